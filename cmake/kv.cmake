@@ -1,0 +1,38 @@
+# kv_test(<name> [SANITIZE] LABEL <label> SOURCES <files…> LIBS <libs…>)
+# One GoogleTest executable, registered with ctest under its label.
+include(GoogleTest)
+function(kv_test name)
+  cmake_parse_arguments(T "SANITIZE" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # SANITIZE: also built and run in the AddressSanitizer/UBSan build (label "sanitize").
+  if(T_SANITIZE)
+    set_property(GLOBAL APPEND PROPERTY KV_SANITIZE_TESTS ${name})
+    set(T_LABEL "${T_LABEL};sanitize")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "KV7400_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;KV7400_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kv_bench(<name> SOURCES <files…> LIBS <libs…>)
+function(kv_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# Adds every immediate sub-folder that has a CMakeLists.txt.
+macro(kv_add_subfolders)
+  file(GLOB _kv_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _kv_children)
+  foreach(_kv_child ${_kv_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_kv_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_kv_child}/CMakeLists.txt)
+      add_subdirectory(${_kv_child})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,84 @@
+#pragma once
+// File helpers with the program's rules: checked writes, atomic whole-file rewrites,
+// listings sorted by name.
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::fs {
+
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+// A regular file its owner may write ("attributes exactly archive").
+bool isExactlyArchive(const std::string& path);
+// A directory its owner may write.
+bool isExactlyDirectory(const std::string& path);
+bool isReadOnly(const std::string& path);
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// Creates one folder level; true only when it was created now.
+bool ensureFolder(const std::string& path);
+// Creates the folder and its parents; true when it exists afterwards.
+bool ensureFolders(const std::string& path);
+// rename that never replaces an existing target.
+bool moveNoReplace(const std::string& from, const std::string& to);
+// Copies to a target that must not exist yet.
+bool copyNoReplace(const std::string& from, const std::string& to);
+bool removeFile(const std::string& path);
+// Removes a folder tree; links are removed, never followed.
+bool removeRecursive(const std::string& path);
+
+// Regular files of `folder` matching `pattern` ("*", "*.*" every name; "*.ext" without case;
+// otherwise exact), sorted by name. Names only.
+std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern = "*");
+std::vector<std::string> listFolders(const std::string& folder);
+// Birth time where the file system keeps it, else the modification time.
+std::optional<std::time_t> creationTime(const std::string& path);
+
+// Whole-file helpers.
+std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
+// Writes the complete file to a temporary file in the same folder, syncs it and renames it
+// over `path`. Returns false (and leaves `path` as it was) on any failure.
+bool writeFileAtomic(const std::string& path, std::string_view bytes);
+// Text lines; a final CR of each line is stripped.
+std::optional<std::vector<std::string>> readLines(const std::string& path);
+
+// fflush + ftruncate at the current position.
+bool truncateHere(std::FILE* f);
+
+// A new file built beside its destination and renamed over it on commit(). Destroyed
+// without commit(), it removes the temporary file and leaves the destination untouched.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool isOpen() const { return file_ != nullptr; }
+  std::FILE* handle() const { return file_; }
+  bool write(const void* data, std::size_t n);
+  bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+  // Every write so far succeeded.
+  bool good() const { return good_; }
+  // Flushes, syncs, closes and renames; false on any failure (the destination is untouched).
+  bool commit();
+  const std::string& path() const { return path_; }
+  const std::string& tempPath() const { return temp_; }
+
+ private:
+  std::string path_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  bool good_ = false;
+};
+
+// Fails the n-th following write of AtomicFile and writeFileAtomic (tests of full disks).
+// n = 0 switches the fault off.
+void failWritesAfter(int n);
+
+}  // namespace plat::fs

@@ -1,0 +1,36 @@
+#pragma once
+// The program's folders and path helpers.
+// Data root: $KV7400_HOME, else $XDG_DATA_HOME/kv7400 (~/.local/share/kv7400).
+// It holds data_vu/, temp/, Log/, KV7400.ini, KV7400_clean.log, kv7400.jpg.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Folder paths end without '/' except appFolder().
+std::string dataRoot();
+std::string appFolder();        // dataRoot() + "/"
+std::string settingsFolder();   // $KV7400_HOME/settings or $XDG_CONFIG_HOME/kv7400
+std::string runFolder();        // $KV7400_HOME/run or $XDG_RUNTIME_DIR/kv7400 (else /tmp/kv7400-<uid>), made 0700
+std::string installShareFolder();  // read-only data of the installation (string tables, pictures)
+
+// Path text helpers; both '/' and '\\' separate.
+std::string fileNameOf(std::string_view path);
+std::string folderOf(std::string_view path);        // without the trailing separator
+std::string extensionOf(std::string_view path);     // ".src" (as written) or empty
+std::string joinPath(std::string_view folder, std::string_view name);
+
+// A path read from a record or link file. A native absolute path is kept; a Windows path
+// (X:\, X:/, or '\' without '/') maps into the data root when it has a data_vu component
+// (matched without case); otherwise nullopt.
+std::optional<std::string> fromStored(std::string_view stored);
+
+// True when `name` is one path component fit to create (no separators, reserved characters,
+// control characters, "." or "..", trailing dot or blank; not empty after trimming;
+// at most maxBytes bytes).
+bool isValidComponent(std::string_view name, std::size_t maxBytes = 255);
+// True when `path`, lexically normalised, lies inside `folder`.
+bool isInside(std::string_view folder, std::string_view path);
+
+}  // namespace plat

@@ -1,0 +1,24 @@
+#pragma once
+// Who and where: user and computer names, and the file check code shown in the About box.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// GBK, cut to 15 bytes.
+std::string userName();
+std::string computerName();  // host name up to the first dot
+
+// CRC-16 (polynomial 0x1021, initial 0, no reflection, no final XOR) of each 512-byte block,
+// summed mod 65536; 0 when the file does not open.
+std::uint16_t fileCrc16(const std::string& path);
+std::uint16_t crc16Block(std::string_view block);
+
+// PBKDF2-HMAC-SHA256 for stored credentials.
+std::string sha256(std::string_view data);  // 32 raw bytes
+std::string pbkdf2Sha256(std::string_view password, std::string_view salt, unsigned iterations, std::size_t length);
+std::string randomBytes(std::size_t n);
+bool constantTimeEqual(std::string_view a, std::string_view b);
+
+}  // namespace plat

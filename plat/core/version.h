@@ -1,0 +1,5 @@
+#pragma once
+
+namespace plat {
+const char* programVersion();
+}  // namespace plat
