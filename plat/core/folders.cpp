@@ -187,7 +187,7 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 std::optional<std::string> fromStored(std::string_view stored) {
   if (stored.empty()) return std::nullopt;
-  if (stored.front() == '/' && !isWindowsPath(stored)) return std::string(stored);
+  if (stored.front() == '/') return std::string(stored);  // ours: native and absolute
   if (!isWindowsPath(stored)) return std::nullopt;
   const auto parts = components(stored);
   std::size_t i = 0;
