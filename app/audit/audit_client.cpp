@@ -37,8 +37,11 @@ AuditRecord CAudit_TrailClient::InitAuditRecord() {
   AuditRecord r;
   r.time = plat::now();
   plat::setField(r.analyst, "testa");
-  plat::setField(r.user, plat::userName());
-  plat::setField(r.computer, plat::computerName());
+  // Looked up once: the user of a process does not change, and the host name hardly.
+  static const std::string user = plat::userName();
+  static const std::string computer = plat::computerName();
+  plat::setField(r.user, user);
+  plat::setField(r.computer, computer);
   return r;
 }
 
