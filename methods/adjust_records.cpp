@@ -1,0 +1,35 @@
+#include "methods/adjust_records.h"
+
+namespace kv {
+
+namespace {
+template <typename List>
+auto findByName(List& list, std::string_view name) -> decltype(&list.front()) {
+  for (auto& e : list)
+    if (e.nameText() == name) return &e;
+  return nullptr;
+}
+}  // namespace
+
+AdjustPoint* AdjustSample::findPoint(std::string_view pointName) { return findByName(points, pointName); }
+const AdjustPoint* AdjustSample::findPoint(std::string_view pointName) const {
+  return findByName(points, pointName);
+}
+
+AdjustComponent* AdjustInfo::findComponent(std::string_view componentName) {
+  return findByName(components, componentName);
+}
+const AdjustComponent* AdjustInfo::findComponent(std::string_view componentName) const {
+  return findByName(components, componentName);
+}
+
+AdjustInfo AdjustInfo::create(std::string_view name, QuantMethod method) {
+  AdjustInfo info;
+  info.setName(name);
+  info.quantMethod = static_cast<std::uint8_t>(method);
+  info.concUnit = 1;
+  info.averageEqual = 1;
+  return info;
+}
+
+}  // namespace kv
