@@ -1,5 +1,8 @@
 #include "methods/adjust_records.h"
 
+#include "data/peak_records.h"
+#include "data/records.h"
+
 namespace kv {
 
 namespace {
@@ -21,6 +24,17 @@ AdjustComponent* AdjustInfo::findComponent(std::string_view componentName) {
 }
 const AdjustComponent* AdjustInfo::findComponent(std::string_view componentName) const {
   return findByName(components, componentName);
+}
+
+AdjustPoint AdjustInfo::pointOf(const PeakResult& peak, const AnalysisParam& method) const {
+  AdjustPoint p;
+  p.setName(peak.name());
+  const AdjustComponent* c = findComponent(p.nameText());
+  p.isIstd = c && c->isIstd ? 1 : 0;
+  p.response = method.QuantBasis == 0 ? peak.fArea * 60000.0f : peak.fHeight * 1000.0f;
+  p.sampleAmount = method.SampleAmount;
+  p.retTime = peak.fRetTime;
+  return p;
 }
 
 AdjustInfo AdjustInfo::create(std::string_view name, QuantMethod method) {

@@ -12,6 +12,11 @@
 #include "plat/core/gbk.h"
 
 namespace kv {
+struct PeakResult;
+struct AnalysisParam;
+}
+
+namespace kv {
 
 // Quantitation method codes of a method and of a calibration head.
 enum class QuantMethod : std::uint8_t {
@@ -96,6 +101,11 @@ struct AdjustInfo {
 
   AdjustComponent* findComponent(std::string_view componentName);
   const AdjustComponent* findComponent(std::string_view componentName) const;
+
+  // The point of a named peak of a standard integrated with `method`: the response is the area
+  // x 60000 (area basis) or the height x 1000; the internal-standard flag is that of the
+  // calibration's component of the same name.
+  AdjustPoint pointOf(const PeakResult& peak, const AnalysisParam& method) const;
 };
 
 }  // namespace kv

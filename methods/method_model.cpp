@@ -180,3 +180,29 @@ std::uint32_t nameCheckMessage(NameCheck check) {
 }
 
 }  // namespace kv
+
+namespace kv {
+
+std::optional<std::string> labelUnitFor(std::string_view unit) {
+  if (unit.empty() || unit == "mV") return std::nullopt;
+  static constexpr std::pair<std::string_view, std::string_view> kSmaller[] = {
+      {"pA", "fA"}, {"mAU", "uAU"}, {"nA", "pA"}, {"uA", "nA"}};
+  for (const auto& [from, to] : kSmaller)
+    if (unit == from) return std::string(to);
+  return std::string(unit);
+}
+
+std::string relabel(std::string_view label, std::string_view unit) {
+  std::string out;
+  for (std::size_t i = 0; i < label.size();) {
+    if (label.substr(i, 2) == "uv") {
+      out += unit;
+      i += 2;
+    } else {
+      out += label[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace kv

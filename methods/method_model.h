@@ -111,3 +111,14 @@ NameCheck checkNewMethodName(std::string_view name, const MethodLibrary& library
 std::uint32_t nameCheckMessage(NameCheck check);
 
 }  // namespace kv
+
+namespace kv {
+
+// The unit the integration page's "uv" labels take for a signal unit: the next smaller unit
+// ("mAU" -> "uAU", "pA" -> "fA", "nA" -> "pA", "uA" -> "nA"), any other unit as it is; none for
+// an empty unit or "mV" (the labels keep "uv").
+std::optional<std::string> labelUnitFor(std::string_view signalUnit);
+// A label with every "uv" replaced by `unit`.
+std::string relabel(std::string_view label, std::string_view unit);
+
+}  // namespace kv

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "data/peak_records.h"
+#include "data/records.h"
 #include "methods/calibration_fit.h"
 
 using namespace kv;
@@ -200,4 +202,29 @@ TEST(CalibrationComponentFit, NewPointDefaults) {
   EXPECT_EQ(p.intercept, 0.0f);
   EXPECT_EQ(componentOfLabel("*IS"), "IS");
   EXPECT_EQ(componentOfLabel("**x"), "*x");
+}
+
+TEST(CalibrationPoints, PointOfAStandardsPeak) {
+  AdjustInfo info = AdjustInfo::create("cal", QuantMethod::InternalStandard);
+  info.components = {component("IS", 1), component("a")};
+  PeakResult peak;
+  peak.setName("IS");
+  peak.fArea = 0.5f;
+  peak.fHeight = 0.25f;
+  peak.fRetTime = 4.5f;
+  AnalysisParam method;
+  method.SampleAmount = 80;
+  AdjustPoint p = info.pointOf(peak, method);
+  EXPECT_EQ(p.nameText(), "IS");
+  EXPECT_EQ(p.isIstd, 1);
+  EXPECT_EQ(p.response, 30000.0f);   // area x 60000
+  EXPECT_EQ(p.sampleAmount, 80.0f);
+  EXPECT_EQ(p.retTime, 4.5f);
+  EXPECT_EQ(p.conc, 0.0f);
+  EXPECT_EQ(p.determination, 1.0f);
+  method.QuantBasis = 1;
+  peak.setName("a");
+  p = info.pointOf(peak, method);
+  EXPECT_EQ(p.response, 250.0f);     // height x 1000
+  EXPECT_EQ(p.isIstd, 0);
 }

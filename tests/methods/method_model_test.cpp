@@ -219,3 +219,14 @@ TEST(MethodModel, NewMethodNameCheck) {
   EXPECT_EQ(nameCheckMessage(NameCheck::Empty), 62060u);
   EXPECT_EQ(nameCheckMessage(NameCheck::Duplicate), 62015u);
 }
+
+TEST(MethodModel, SignalUnitLabels) {
+  EXPECT_EQ(labelUnitFor("mV"), std::nullopt);
+  EXPECT_EQ(labelUnitFor(""), std::nullopt);
+  EXPECT_EQ(labelUnitFor("mAU"), "uAU");
+  EXPECT_EQ(labelUnitFor("nA"), "pA");
+  EXPECT_EQ(labelUnitFor("V"), "V");   // not listed: used as it is
+  EXPECT_EQ(relabel("[uv/min]", "pA"), "[pA/min]");
+  EXPECT_EQ(relabel("[uv*s]", "pA"), "[pA*s]");
+  EXPECT_EQ(relabel(relabel("[uv]", "uAU"), "pA"), "[uAU]");   // only the first relabelling acts
+}
