@@ -12,8 +12,9 @@ plat::gbk rowName(const ComponentRow& r) { return plat::getField(r.CompName); }
 }  // namespace
 
 plat::gbk firstGroupName() {
-  std::string format = plat::str(62830);
-  if (format.empty()) format = "组_%c";
+  // The group names are the result computation's text; its usual form stands in until the
+  // table holds it.
+  std::string format = plat::strings().has("62830") ? plat::str(62830) : std::string("组_%c");
   return plat::utf8ToGbk(plat::fmt(format, 'A'));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "methods/method_library.h"
+#include "methods/messages.h"
 #include "methods/method_model.h"
 #include "methods/quant_units.h"
 #include "plat/core/strings.h"
@@ -229,4 +230,19 @@ TEST(MethodModel, SignalUnitLabels) {
   EXPECT_EQ(relabel("[uv/min]", "pA"), "[pA/min]");
   EXPECT_EQ(relabel("[uv*s]", "pA"), "[pA*s]");
   EXPECT_EQ(relabel(relabel("[uv]", "uAU"), "pA"), "[uAU]");   // only the first relabelling acts
+}
+
+TEST(MethodTexts, BothLanguagesHoldTheSameConversions) {
+  const auto& zh = plat::strings().chinese();
+  const auto& en = plat::strings().english();
+  for (std::string_view k : {std::string_view("62015"), std::string_view("62060"), std::string_view("62072"),
+                             std::string_view("62076"), std::string_view("62919"), std::string_view("62924"),
+                             msg::kAdjustSaveFailed, msg::kLibrarySaveFailed, msg::kComponentSaveFailed,
+                             msg::kComponentTableEmpty}) {
+    std::string key(k);
+    ASSERT_TRUE(zh.count(key)) << key;
+    ASSERT_TRUE(en.count(key)) << key;
+    EXPECT_EQ(plat::conversionsOf(zh.at(key)), plat::conversionsOf(en.at(key))) << key;
+  }
+  EXPECT_EQ(plat::conversionsOf(zh.at(std::string(msg::kLibrarySaveFailed))), "s");
 }
