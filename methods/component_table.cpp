@@ -22,6 +22,39 @@ void ComponentTable::removeUnnamed() {
   std::erase_if(rows, [](const ComponentRow& r) { return r.CompName[0] == '\0'; });
 }
 
+std::size_t ComponentTable::appendRow() {
+  rows.push_back(newRow());
+  return rows.size() - 1;
+}
+
+std::size_t ComponentTable::insertRow(std::size_t at) {
+  if (at > rows.size()) at = rows.size();
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), newRow());
+  return at;
+}
+
+void ComponentTable::removeRow(std::size_t at) {
+  if (at < rows.size()) rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+bool ComponentTable::moveUp(std::size_t at) {
+  if (at == 0 || at >= rows.size()) return false;
+  std::swap(rows[at - 1], rows[at]);
+  return true;
+}
+
+bool ComponentTable::moveDown(std::size_t at) {
+  if (at + 1 >= rows.size()) return false;
+  std::swap(rows[at], rows[at + 1]);
+  return true;
+}
+
+bool ComponentTable::SetComponentTime(std::size_t at, std::string_view name, float time) {
+  if (at >= rows.size() || rowName(rows[at]) != name) return false;
+  rows[at].RetTime = time;
+  return true;
+}
+
 const ComponentRow* ComponentTable::find(std::string_view name) const {
   for (const auto& r : rows)
     if (rowName(r) == name) return &r;

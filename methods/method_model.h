@@ -64,6 +64,13 @@ class MethodModel {
   ComponentTable components;
   std::vector<HandEvent> events;
 
+  // A manual event made on the chromatogram, and the undo of the last one (it stays in the list,
+  // switched off).
+  void AddEvent(const HandEvent& e) { events.push_back(e); }
+  void DisableLastEvent() {
+    if (!events.empty()) events.back().Enabled = 0;
+  }
+
   int samplingPeriodMs() const { return samplingPeriodMs_; }
   // The separation default follows it (1000 / period).
   void setSamplingPeriod(int ms) { samplingPeriodMs_ = ms; }

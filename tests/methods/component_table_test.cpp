@@ -96,3 +96,28 @@ TEST(ComponentTable, OtherCalibrationRebuildsTableInTimeOrderKeepingEqualTimes) 
   kept.ApplyCalibration(nullptr);
   EXPECT_EQ(kept.rows.size(), 1u);
 }
+
+TEST(ComponentTable, RowEditing) {
+  ComponentTable t;
+  t.defTimeWindow = 2;
+  EXPECT_EQ(t.appendRow(), 0u);
+  t.rows[0] = named("a", 1);
+  EXPECT_EQ(t.insertRow(0), 0u);
+  EXPECT_EQ(t.rows[0].Window, 2.0f);
+  EXPECT_EQ(t.rows[0].Factor1, 1.0f);
+  EXPECT_EQ(t.insertRow(9), 2u);
+  t.rows[2] = named("c", 3);
+  EXPECT_FALSE(t.moveUp(0));     // up on the first row
+  EXPECT_FALSE(t.moveDown(2));   // down on the last row
+  EXPECT_TRUE(t.moveUp(2));
+  EXPECT_EQ(plat::getField(t.rows[1].CompName), "c");
+  EXPECT_TRUE(t.moveDown(0));
+  EXPECT_EQ(plat::getField(t.rows[0].CompName), "c");
+  t.removeRow(7);
+  t.removeRow(1);   // the unnamed row
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_FALSE(t.SetComponentTime(0, "a", 4));   // another name at that row
+  EXPECT_TRUE(t.SetComponentTime(1, "a", 4));
+  EXPECT_EQ(t.rows[1].RetTime, 4.0f);
+  EXPECT_FALSE(t.SetComponentTime(5, "a", 4));
+}
