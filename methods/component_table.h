@@ -17,8 +17,9 @@ class ComponentTable {
   std::uint8_t defTimeWindow = 5;
   std::int16_t allowSameComponent = 0;
 
-  // A row with the values of a new table row.
-  ComponentRow newRow(std::string_view name = {}) const { return ComponentRow::newRow(name, defTimeWindow); }
+  // A row with the values of a new table row. (The empty name is a literal: a null view must
+  // never reach the field copy.)
+  ComponentRow newRow(std::string_view name = "") const { return ComponentRow::newRow(name, defTimeWindow); }
 
   // Drops rows without a name (what confirming the table does).
   void removeUnnamed();
