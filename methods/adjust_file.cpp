@@ -87,10 +87,12 @@ AdjustReadStatus parseAdjustFile(std::string_view data, std::vector<AdjustInfo>&
   return r.left() == 0 ? AdjustReadStatus::Ok : AdjustReadStatus::Cut;
 }
 
-std::string adjustFileBytes(const std::vector<AdjustInfo>& list) {
+namespace {
+
+std::string blockBytes(const AdjustInfo& info) {
   std::string out;
   bytes::Writer w(out);
-  for (const auto& info : list) {
+  {
     w.raw(info.name, sizeof info.name);
     w.u8(info.quantMethod);
     w.u8(info.responseBasis);
@@ -129,6 +131,14 @@ std::string adjustFileBytes(const std::vector<AdjustInfo>& list) {
   return out;
 }
 
+}  // namespace
+
+std::string adjustFileBytes(const std::vector<AdjustInfo>& list) {
+  std::string out;
+  for (const auto& info : list) out += blockBytes(info);
+  return out;
+}
+
 AdjustReadStatus LoadAdjustFile(const std::string& folder, std::vector<AdjustInfo>& list) {
   auto data = plat::fs::readFile(plat::joinPath(folder, kAdjustFileName));
   if (!data) return AdjustReadStatus::Missing;
@@ -136,7 +146,11 @@ AdjustReadStatus LoadAdjustFile(const std::string& folder, std::vector<AdjustInf
 }
 
 bool saveAdjustFile(const std::string& folder, const std::vector<AdjustInfo>& list) {
-  return plat::fs::writeFileAtomic(plat::joinPath(folder, kAdjustFileName), adjustFileBytes(list));
+  plat::fs::AtomicFile file(plat::joinPath(folder, kAdjustFileName));
+  if (!file.isOpen()) return false;
+  for (const auto& info : list)
+    if (!file.write(blockBytes(info))) return false;
+  return file.commit();
 }
 
 }  // namespace kv

@@ -79,27 +79,32 @@ bool MethodLibrary::AddMethod(const AnalysisParam& method) {
 }
 
 bool MethodLibrary::SaveMethodLibrary(const AnalysisParam* method) {
-  std::string bytes;
+  // Records are encoded before the temporary file is made: one that cannot be stored leaves
+  // the file untouched.
+  std::vector<std::string> records;
+  std::string kept;
   if (method) {
-    std::string record = methodLibraryRecord(*method);
-    if (record.empty()) return false;
     auto old = plat::fs::readFile(path_);
     // A file that exists but cannot be read is never replaced by a shorter one.
     if (!old && plat::fs::exists(path_)) return false;
     if (old) {
       // A record behind an unreadable one could never be read back: the new record follows the
       // last readable one instead.
-      bytes = old->substr(0, parseMethodLibrary(*old).validBytes);
+      kept = std::move(*old);
+      kept.resize(parseMethodLibrary(kept).validBytes);
     }
-    bytes += record;
+    records.push_back(methodLibraryRecord(*method));
   } else {
-    for (const auto& [name, m] : methods_) {
-      std::string record = methodLibraryRecord(m);
-      if (record.empty()) return false;
-      bytes += record;
-    }
+    for (const auto& [name, m] : methods_) records.push_back(methodLibraryRecord(m));
   }
-  return plat::fs::writeFileAtomic(path_, bytes);
+  for (const auto& r : records)
+    if (r.empty()) return false;
+
+  plat::fs::AtomicFile file(path_);
+  if (!file.isOpen() || (!kept.empty() && !file.write(kept))) return false;
+  for (const auto& r : records)
+    if (!file.write(r)) return false;
+  return file.commit();
 }
 
 bool MethodLibrary::replaceMethod(std::string_view oldName, const AnalysisParam& method) {

@@ -144,7 +144,7 @@ TEST(AdjustFile, SaveReplacesWholeAndFailureKeepsOldFile) {
   ASSERT_EQ(LoadAdjustFile(dir.path(), list), AdjustReadStatus::Ok);
   list.push_back(AdjustInfo::create("second", QuantMethod::Index));
 
-  plat::fs::failWritesAfter(1);
+  plat::fs::failWritesAfter(2);   // the second calibration's block
   EXPECT_FALSE(saveAdjustFile(dir.path(), list));
   plat::fs::failWritesAfter(0);
   EXPECT_EQ(plat::fs::readFile(dir / "adjust.pty"), fixture());

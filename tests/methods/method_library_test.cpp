@@ -80,9 +80,9 @@ TEST(MethodLibrary, FailedRewriteLeavesTheOldFileWhole) {
   for (const char* n : {"a", "b", "c", "d"}) ASSERT_TRUE(lib.AddMethod(method(n, 1, 3)));
   const std::string before = fileOf(lib);
 
-  plat::fs::failWritesAfter(1);
+  plat::fs::failWritesAfter(2);   // the second of three records
   EXPECT_FALSE(lib.removeMethod("b"));
-  plat::fs::failWritesAfter(1);
+  plat::fs::failWritesAfter(2);   // the appended record, after the old ones
   EXPECT_FALSE(lib.AddMethod(method("e", 1)));
   plat::fs::failWritesAfter(0);
   EXPECT_EQ(fileOf(lib), before);
