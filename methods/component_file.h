@@ -13,7 +13,10 @@ std::string componentRowBytes(const std::vector<ComponentRow>& rows);
 // Whole records only; a trailing partial record is ignored.
 std::vector<ComponentRow> parseComponentRows(std::string_view bytes);
 
-// The rows of a ".zf" file; none when it cannot be read.
+// The rows a method can hold.
+inline constexpr std::size_t kMaxComponentRows = 65535;
+
+// The rows of a ".zf" file; none when it cannot be read or holds more rows than a method can.
 std::optional<std::vector<ComponentRow>> readComponentFile(const std::string& path);
 
 enum class ComponentSave { Saved, Empty, Failed };

@@ -72,3 +72,13 @@ TEST(ComponentFile, WriteReadAndRefuseEmpty) {
   plat::fs::failWritesAfter(0);
   EXPECT_EQ(readComponentFile(path)->size(), 2u);
 }
+
+TEST(ComponentFile, MoreRowsThanAMethodHoldsIsRefused) {
+  plat::test::TempDir dir;
+  ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "big.zf", std::string((kMaxComponentRows + 1) * 48, 'a')));
+  EXPECT_FALSE(readComponentFile(dir / "big.zf"));
+  ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "max.zf", std::string(kMaxComponentRows * 48 + 47, 'a')));
+  auto rows = readComponentFile(dir / "max.zf");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->size(), kMaxComponentRows);
+}
