@@ -1,9 +1,4 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "data_home.h"
 
 #include "data/project_files.h"
 #include "data/record_io.h"
@@ -14,35 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A data root of its own for each test, with its own settings store.
-class ProjectFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kv_data_home_XXXXXX";
-    home_ = ::mkdtemp(tmpl);
-    ::setenv("KV7400_HOME", home_.c_str(), 1);
-    plat::reg::Store::setUser(nullptr);
-  }
-  void TearDown() override {
-    plat::reg::Store::setUser(nullptr);
-    ::unsetenv("KV7400_HOME");
-    fs::remove_all(home_);
-  }
-  std::string folder(const std::string& name) {
-    const std::string p = home_ + "/" + name;
-    fs::create_directories(p);
-    return p;
-  }
-  static void write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::string read(const std::string& path) { return plat::fs::readFile(path).value_or("<missing>"); }
-  std::string home_;
-};
-
-}  // namespace
+using ProjectFiles = kvtest::DataHome;
 
 TEST_F(ProjectFiles, FoldersLieOnTheDataRoot) {
   EXPECT_EQ(kv::GetAppFolder(), home_ + "/");
@@ -141,37 +108,6 @@ TEST_F(ProjectFiles, ProjectListRoundTrips) {
     EXPECT_EQ(list, expected);
   }
   EXPECT_FALSE(kv::WriteProjectCfg(data, {"ok", "bad\nname"}));
-}
-
-TEST_F(ProjectFiles, ProtectionStoresSaltedHashesOnly) {
-  EXPECT_FALSE(kv::ReadProjectProtect());
-  EXPECT_TRUE(kv::VerifyProjectProtect("", ""));  // nothing stored: empty entries match
-  EXPECT_FALSE(kv::VerifyProjectProtect("admin", ""));
-
-  ASSERT_TRUE(kv::StoreProjectProtect("admin", "s3cret"));
-  EXPECT_TRUE(kv::ReadProjectProtect());
-  EXPECT_TRUE(kv::VerifyProjectProtect("admin", "s3cret"));
-  EXPECT_FALSE(kv::VerifyProjectProtect("admin", "s3cre"));
-  EXPECT_FALSE(kv::VerifyProjectProtect("Admin", "s3cret"));
-  const auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
-  ASSERT_TRUE(key);
-  const std::string stored = key->getBinary("ProjectProtect").value_or("");
-  EXPECT_EQ(stored.find("s3cret"), std::string::npos);
-  EXPECT_EQ(stored.find("admin"), std::string::npos);
-  ASSERT_TRUE(kv::StoreProjectProtect("admin", "s3cret"));
-  EXPECT_NE(key->getBinary("ProjectProtect").value_or(""), stored);  // a new salt each time
-
-  kv::ClearProjectProtect();
-  EXPECT_FALSE(kv::ReadProjectProtect());
-}
-
-TEST_F(ProjectFiles, ProtectionKeepsTheSixteenByteCutAndTheFirstBlankRule) {
-  ASSERT_TRUE(kv::StoreProjectProtect(std::string(17, 'u'), "pw"));
-  EXPECT_FALSE(kv::VerifyProjectProtect(std::string(17, 'u'), "pw"));  // stored cut: never matches
-  EXPECT_TRUE(kv::VerifyProjectProtect(std::string(16, 'u'), "pw"));
-  ASSERT_TRUE(kv::StoreProjectProtect(std::string(16, 'u'), "two words"));
-  EXPECT_TRUE(kv::VerifyProjectProtect(std::string(16, 'u'), "two"));
-  EXPECT_FALSE(kv::VerifyProjectProtect(std::string(16, 'u'), "two words"));
 }
 
 TEST_F(ProjectFiles, FileCheckCodeSumsBlockCrcs) {

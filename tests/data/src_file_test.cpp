@@ -342,14 +342,16 @@ TEST(SrcFile, DamagedFilesReadWithoutHarm) {
 TEST(SrcFile, ArraysTheFileCannotHoldAreLeftOut) {
   const std::string plain = fileBytes(10, nullptr);
   const std::size_t param = 72 + 40 + 888;
-  kv::MemorySource in(withI32(plain, param + 148, 0x7FFFFFFF));  // extra block "larger" than the file
+  const std::string hugeExtra = withI32(plain, param + 148, 0x7FFFFFFF);  // larger than the file
+  kv::MemorySource in(hugeExtra);
   kv::SrcFile f;
   ASSERT_EQ(kv::readSrcFile(in, f), kv::SrcStatus::Ok);
   EXPECT_EQ(f.record.Param.ExtraSize(), 0);
   EXPECT_EQ(f.record.Param.ComponentCount(), 1);
   EXPECT_EQ(f.record.InstCond.GradStepCount(), 0);  // the rest of the file was taken as cut
 
-  kv::MemorySource in2(withI32(plain, param + 136, -5));
+  const std::string negativeEvents = withI32(plain, param + 136, -5);
+  kv::MemorySource in2(negativeEvents);
   ASSERT_EQ(kv::readSrcFile(in2, f), kv::SrcStatus::Ok);
   EXPECT_EQ(f.record.Param.HandEventCount(), 0);
   EXPECT_EQ(f.record.InstCond.GradStepCount(), 2);  // the negative count read nothing
