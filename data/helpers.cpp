@@ -160,10 +160,14 @@ float GetAxisTickStep(float x) {
       if (x < p) return static_cast<float>(p / 10);
     }
   }
-  float p = 1.0f;
-  for (int n = 0; n >= -4; --n, p /= 10.0f) {
-    if (x > p / 2) return p / 10;
-    if (x > p / 10) return p / 20;
+  // p = 1, 0.1, ... 0.0001 with p / 2, p / 10 and p / 20 as literals, so that the bounds are
+  // exactly the floats one writes (0.1f is not 1.0f / 10 after repeated division).
+  static constexpr float kHalf[] = {0.5f, 0.05f, 0.005f, 0.0005f, 0.00005f};
+  static constexpr float kTenth[] = {0.1f, 0.01f, 0.001f, 0.0001f, 0.00001f};
+  static constexpr float kTwentieth[] = {0.05f, 0.005f, 0.0005f, 0.00005f, 0.000005f};
+  for (int k = 0; k < 5; ++k) {
+    if (x > kHalf[k]) return kTenth[k];
+    if (x > kTenth[k]) return kTwentieth[k];
   }
   return 1.0f;
 }

@@ -52,6 +52,7 @@ class ByteSink {
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view data) : data_(data) {}
+  explicit MemorySource(std::string&&) = delete;  // would outlive its bytes
   std::size_t read(void* dst, std::size_t n) override;
   std::uint64_t remaining() const override { return data_.size() - pos_; }
   bool skip(std::uint64_t n) override;

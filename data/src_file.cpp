@@ -386,6 +386,10 @@ SrcStatus readSrcFile(const std::string& path, SrcFile& out, SrcReadDepth depth,
   FilePtr f = openRead(path);
   if (!f) return SrcStatus::OpenFailed;
   FileSource in(f.get());
+  return readSrcFile(in, out, depth, withSamples);
+}
+
+SrcStatus readSrcFile(ByteSource& in, SrcFile& out, SrcReadDepth depth, bool withSamples) {
   SrcFile file;
   if (!ReadSrcHeader(in, file.header)) return SrcStatus::NotChromatogram;
   if (withSamples) {

@@ -109,6 +109,9 @@ struct SrcFile {
   bool hasStoredResults() const { return groupsStatus >= 0; }
 };
 
+// Reads a chromatogram from a source positioned at its header.
+SrcStatus readSrcFile(ByteSource& in, SrcFile& out, SrcReadDepth depth = SrcReadDepth::Results,
+                      bool withSamples = true);
 // Reads a file. withSamples false skips the samples (callers that need only the record and
 // results). The result sections are read only when the trailer was read.
 SrcStatus readSrcFile(const std::string& path, SrcFile& out, SrcReadDepth depth = SrcReadDepth::Results,
