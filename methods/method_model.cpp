@@ -179,9 +179,6 @@ std::uint32_t nameCheckMessage(NameCheck check) {
   return 0;
 }
 
-}  // namespace kv
-
-namespace kv {
 
 std::optional<std::string> labelUnitFor(std::string_view unit) {
   if (unit.empty() || unit == "mV") return std::nullopt;

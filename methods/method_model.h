@@ -117,10 +117,6 @@ NameCheck checkNewMethodName(std::string_view name, const MethodLibrary& library
 // Message id of a failed check (0 for Ok).
 std::uint32_t nameCheckMessage(NameCheck check);
 
-}  // namespace kv
-
-namespace kv {
-
 // The unit the integration page's "uv" labels take for a signal unit: the next smaller unit
 // ("mAU" -> "uAU", "pA" -> "fA", "nA" -> "pA", "uA" -> "nA"), any other unit as it is; none for
 // an empty unit or "mV" (the labels keep "uv").
