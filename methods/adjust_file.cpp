@@ -146,6 +146,7 @@ AdjustReadStatus LoadAdjustFile(const std::string& folder, std::vector<AdjustInf
 }
 
 bool saveAdjustFile(const std::string& folder, const std::vector<AdjustInfo>& list) {
+  plat::fs::ensureFolders(folder);   // the data folder of a fresh installation
   plat::fs::AtomicFile file(plat::joinPath(folder, kAdjustFileName));
   if (!file.isOpen()) return false;
   for (const auto& info : list)

@@ -55,6 +55,19 @@ bool ComponentTable::SetComponentTime(std::size_t at, std::string_view name, flo
   return true;
 }
 
+bool ComponentTable::importFile(const std::string& path) {
+  rows.clear();
+  auto read = readComponentFile(path);
+  if (!read) return false;
+  rows = std::move(*read);
+  return true;
+}
+
+ComponentSave ComponentTable::exportFile(const std::string& path) {
+  removeUnnamed();
+  return writeComponentFile(path, rows);
+}
+
 const ComponentRow* ComponentTable::find(std::string_view name) const {
   for (const auto& r : rows)
     if (rowName(r) == name) return &r;

@@ -3,11 +3,13 @@
 // given to new rows and the "several peaks per component" flag.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/records.h"
 #include "methods/calibration_catalog.h"
+#include "methods/component_file.h"
 
 namespace kv {
 
@@ -47,6 +49,11 @@ class ComponentTable {
   // components (or carries group results), marks and factors are updated in place; otherwise
   // the table becomes the calibration's components in retention-time order.
   void ApplyCalibration(const CalibrationEntry* calibration);
+
+  // ".zf" files. Importing empties the table first; a file that cannot be read leaves it empty
+  // (false). Exporting drops unnamed rows first; an empty table writes nothing.
+  bool importFile(const std::string& path);
+  ComponentSave exportFile(const std::string& path);
 
   // The row of exactly that name.
   const ComponentRow* find(std::string_view name) const;

@@ -100,6 +100,7 @@ bool MethodLibrary::SaveMethodLibrary(const AnalysisParam* method) {
   for (const auto& r : records)
     if (r.empty()) return false;
 
+  plat::fs::ensureFolders(plat::folderOf(path_));   // the data folder of a fresh installation
   plat::fs::AtomicFile file(path_);
   if (!file.isOpen() || (!kept.empty() && !file.write(kept))) return false;
   for (const auto& r : records)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "methods/component_table.h"
+#include "plat/core/files.h"
+#include "tests/plat/files/temp_dir.h"
 
 using namespace kv;
 
@@ -120,4 +122,22 @@ TEST(ComponentTable, RowEditing) {
   EXPECT_TRUE(t.SetComponentTime(1, "a", 4));
   EXPECT_EQ(t.rows[1].RetTime, 4.0f);
   EXPECT_FALSE(t.SetComponentTime(5, "a", 4));
+}
+
+TEST(ComponentTable, ImportAndExport) {
+  plat::test::TempDir dir;
+  ComponentTable t;
+  t.rows = {named("a", 1), ComponentRow(), named("b", 2)};
+  EXPECT_EQ(t.exportFile(dir / "t.zf"), ComponentSave::Saved);
+  EXPECT_EQ(t.rows.size(), 2u);
+
+  ComponentTable other;
+  other.rows = {named("old", 9)};
+  ASSERT_TRUE(other.importFile(dir / "t.zf"));
+  ASSERT_EQ(other.rows.size(), 2u);
+  EXPECT_EQ(plat::getField(other.rows[1].CompName), "b");
+  EXPECT_FALSE(other.importFile(dir / "missing.zf"));
+  EXPECT_TRUE(other.rows.empty());
+  EXPECT_EQ(other.exportFile(dir / "empty.zf"), ComponentSave::Empty);
+  EXPECT_FALSE(plat::fs::exists(dir / "empty.zf"));
 }

@@ -108,3 +108,11 @@ TEST(MethodLibrary, ReadingStopsAtAForeignTag) {
   EXPECT_EQ(content.methods.size(), 1u);
   EXPECT_FALSE(content.whole);
 }
+
+TEST(MethodLibrary, FirstWriteMakesTheDataFolder) {
+  plat::test::TempDir dir;
+  MethodLibrary lib(dir / "data_vu");
+  lib.LoadMethodLibrary(true);
+  ASSERT_TRUE(lib.AddMethod(method("A", 1)));
+  EXPECT_TRUE(plat::fs::exists(dir / "data_vu/analysis.pty"));
+}
