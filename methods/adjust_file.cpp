@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-
 #include "methods/byte_io.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
 
 namespace kv {
-
 
 namespace {
 
@@ -55,10 +53,8 @@ AdjustReadStatus parseAdjustFile(std::string_view data, std::vector<AdjustInfo>&
     AdjustInfo info;
     std::int32_t sampleCount = 0, componentCount = 0;
     readHead(r, info, sampleCount, componentCount);
-    bool cut = false;
-
     std::size_t nComp = fitting(componentCount, kAdjustComponentSize, r);
-    cut = nComp < static_cast<std::size_t>(std::max(componentCount, 0));
+    bool cut = nComp < static_cast<std::size_t>(std::max(componentCount, 0));
     info.components.resize(nComp);
     for (auto& c : info.components) {
       r.raw(c.name, sizeof c.name);
