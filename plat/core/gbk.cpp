@@ -147,7 +147,7 @@ gbk cutGbk(std::string_view s, std::size_t maxBytes) { return gbk(s.substr(0, cu
 void setField(char* dst, std::size_t width, std::string_view s) {
   if (width == 0) return;
   std::size_t n = cutLength(s, width - 1);
-  std::memcpy(dst, s.data(), n);
+  if (n > 0) std::memcpy(dst, s.data(), n);  // an empty view may carry a null pointer
   std::memset(dst + n, 0, width - n);
 }
 
