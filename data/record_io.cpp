@@ -1,7 +1,5 @@
 #include "data/record_io.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstring>
 
@@ -32,8 +30,16 @@ bool MemorySource::skip(std::uint64_t n) {
 }
 
 FileSource::FileSource(std::FILE* f) : f_(f) {
-  struct stat st {};
-  if (f_ && ::fstat(::fileno(f_), &st) == 0 && st.st_size > 0) size_ = static_cast<std::uint64_t>(st.st_size);
+  if (!f_) return;
+  // Seeking to the end (and back) also sees bytes still held in the stream's write buffer.
+  const off_t pos = ::ftello(f_);
+  if (pos < 0 || ::fseeko(f_, 0, SEEK_END) != 0) return;
+  const off_t end = ::ftello(f_);
+  if (::fseeko(f_, pos, SEEK_SET) != 0) {
+    f_ = nullptr;  // the position is lost: read nothing rather than the wrong bytes
+    return;
+  }
+  if (end > 0) size_ = static_cast<std::uint64_t>(end);
 }
 
 std::size_t FileSource::read(void* dst, std::size_t n) {

@@ -62,8 +62,8 @@ class MemorySource final : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-// An open binary C stream; the size is taken when the source is made (the file is not
-// expected to grow meanwhile).
+// An open binary C stream, read from its current position; the size is taken when the source
+// is made (the file is not expected to grow meanwhile).
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(std::FILE* f);

@@ -178,7 +178,7 @@ bool SrcFileHeader::isValid() const {
   return hasMagic() && FormatNumber == 2 && SampleCount >= 0 && SampleValue > 0;
 }
 
-SrcFileHeader SrcFileHeader::chromatogram(std::int32_t count, std::int32_t periodMs) {
+SrcFileHeader SrcFileHeader::chromatogram(std::int32_t count, std::int32_t periodMs, std::string_view unit) {
   SrcFileHeader h;
   h.setMagic();
   h.Kind = kKindChromatogram;
@@ -186,11 +186,11 @@ SrcFileHeader SrcFileHeader::chromatogram(std::int32_t count, std::int32_t perio
   h.SampleValue = periodMs;
   h.XMin = 0;
   h.XMax = static_cast<float>(static_cast<double>(count) * periodMs / 60000.0);
-  plat::setField(h.SignalUnit, "mV");
+  plat::setField(h.SignalUnit, unit);
   return h;
 }
 
-SrcFileHeader SrcFileHeader::scan(std::int32_t count, float fromNm, float toNm, float stepNm) {
+SrcFileHeader SrcFileHeader::scan(std::int32_t count, float fromNm, float toNm, float stepNm, std::string_view unit) {
   SrcFileHeader h;
   h.setMagic();
   h.Kind = kKindScan;
@@ -199,7 +199,7 @@ SrcFileHeader SrcFileHeader::scan(std::int32_t count, float fromNm, float toNm, 
   h.XMin = fromNm > toNm ? toNm : fromNm;
   const double v = static_cast<double>(stepNm < 0 ? -stepNm : stepNm) * 100.0 + 0.5;
   h.SampleValue = v >= 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(v);
-  plat::setField(h.SignalUnit, "mAU");
+  plat::setField(h.SignalUnit, unit);
   return h;
 }
 

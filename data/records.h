@@ -260,10 +260,10 @@ struct SrcFileHeader {
   bool isValid() const;
 
   // A chromatogram header: samples every periodMs, run length count x period in XMax.
-  static SrcFileHeader chromatogram(std::int32_t count, std::int32_t periodMs);
+  static SrcFileHeader chromatogram(std::int32_t count, std::int32_t periodMs, std::string_view unit = "mV");
   // A wavelength-scan header from the two ends of the scan in either order; the high end goes
-  // to XMax. stepNm is stored x 100.
-  static SrcFileHeader scan(std::int32_t count, float fromNm, float toNm, float stepNm);
+  // to XMax (sample 0 is the highest wavelength). stepNm is stored x 100.
+  static SrcFileHeader scan(std::int32_t count, float fromNm, float toNm, float stepNm, std::string_view unit = "mAU");
 };
 
 }  // namespace kv

@@ -72,6 +72,18 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr openRead(const std::string& path) { return FilePtr(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")); }
 }  // namespace
 
+bool WriteSrcHeader(std::FILE* f, const SrcFileHeader& h) {
+  if (!f) return false;
+  FileSink out(f);
+  return WriteSrcHeader(out, h);
+}
+
+bool ReadSrcHeader(std::FILE* f, SrcFileHeader& h) {
+  if (!f) return false;
+  FileSource in(f);
+  return ReadSrcHeader(in, h);
+}
+
 bool IsSrcFile(const std::string& path) {
   FilePtr f = openRead(path);
   if (!f) return false;
@@ -107,6 +119,24 @@ std::size_t ReadSampleBlockInPlace(std::vector<float>& samples, ByteSource& in, 
   const std::uint64_t fit = in.remaining() / sizeof(float);
   if (n > fit) n = fit;
   return in.read(samples.data(), static_cast<std::size_t>(n) * sizeof(float)) / sizeof(float);
+}
+
+bool WriteSampleBlock(const std::vector<float>& samples, std::FILE* f, std::size_t from) {
+  if (!f) return false;
+  FileSink out(f);
+  return WriteSampleBlock(samples, out, from);
+}
+
+std::size_t ReadSampleBlock(std::vector<float>& samples, std::FILE* f, std::int64_t count) {
+  if (!f) return 0;
+  FileSource in(f);
+  return ReadSampleBlock(samples, in, count);
+}
+
+std::size_t ReadSampleBlockInPlace(std::vector<float>& samples, std::FILE* f, std::int64_t count) {
+  if (!f) return 0;
+  FileSource in(f);
+  return ReadSampleBlockInPlace(samples, in, count);
 }
 
 // ---- peak and baseline records ---------------------------------------------------------------
@@ -347,6 +377,12 @@ bool WriteSplitSection(std::FILE* f, const TailRangeSection& tails) {
   FileSink out(f);
   return WriteSplitSection(out, tails);
 }
+bool WriteSplitSection(std::FILE* f, std::int32_t tailPeak, const std::vector<std::int32_t>& starts,
+                       const std::vector<std::int32_t>& ends) {
+  if (!f) return false;
+  FileSink out(f);
+  return WriteSplitSection(out, tailPeak, starts, ends);
+}
 int ReadBaseLines(std::FILE* f, BaseLineMap& baseLines, DropLineMap& dropLines) {
   if (!f) return -1;
   FileSource in(f);
@@ -425,6 +461,7 @@ SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header, con
 
 SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record, const ResultSections& results,
                             const SrcFileHeader* displayHeader) {
+  if (plat::fs::isReadOnly(path)) return SrcStatus::OpenFailed;  // as an update open would fail
   FilePtr f = openRead(path);
   if (!f) return SrcStatus::OpenFailed;
   FileSource in(f.get());

@@ -38,6 +38,13 @@ std::size_t ReadSampleBlock(std::vector<float>& samples, ByteSource& in, std::in
 // vector's size and the bytes present); returns the number read.
 std::size_t ReadSampleBlockInPlace(std::vector<float>& samples, ByteSource& in, std::int64_t count);
 
+// C stream forms.
+bool WriteSrcHeader(std::FILE* f, const SrcFileHeader& h);
+bool ReadSrcHeader(std::FILE* f, SrcFileHeader& h);
+bool WriteSampleBlock(const std::vector<float>& samples, std::FILE* f, std::size_t from = 0);
+std::size_t ReadSampleBlock(std::vector<float>& samples, std::FILE* f, std::int64_t count);
+std::size_t ReadSampleBlockInPlace(std::vector<float>& samples, std::FILE* f, std::int64_t count);
+
 // ---- peak and baseline records ----
 void encodePeakResult(const PeakResult& p, std::uint8_t* out /* 124 */);
 void decodePeakResult(const std::uint8_t* in, PeakResult& p);
@@ -73,7 +80,10 @@ int SkipSplitSection(ByteSource& in);
 // C stream forms with the classic null-stream results.
 bool WriteBaseLines(std::FILE* f, const BaseLineMap& baseLines, const DropLineMap& dropLines);
 bool WritePeakList(std::FILE* f, const std::vector<PeakResult>& peaks);
+inline bool WritePeakList2(std::FILE* f, const std::vector<PeakResult>& groups) { return WritePeakList(f, groups); }
 bool WriteSplitSection(std::FILE* f, const TailRangeSection& tails);
+bool WriteSplitSection(std::FILE* f, std::int32_t tailPeak, const std::vector<std::int32_t>& starts,
+                       const std::vector<std::int32_t>& ends);
 int ReadBaseLines(std::FILE* f, BaseLineMap& baseLines, DropLineMap& dropLines);  // null: -1, maps unchanged
 int ReadPeakList(std::FILE* f, std::vector<PeakResult>& peaks);                   // null: -1, vector unchanged
 int ReadSplitRanges(std::FILE* f, TailRangeSection& tails);                       // null: 1
@@ -125,7 +135,7 @@ SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header, con
 // Replaces trailer and result sections of an existing file, keeping its samples; the file ends
 // right after the groups section. The header's format number becomes 2; when displayHeader is
 // given, its axis ranges and colours replace the stored ones (the sample count stays). Refused
-// when the header is invalid or the samples reach beyond the end of the file. The new file is
+// when the samples reach beyond the end of the file; a read-only file does not open. The new file is
 // built beside the old one and renamed over it, so a failure leaves the old file intact.
 SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record, const ResultSections& results,
                             const SrcFileHeader* displayHeader = nullptr);

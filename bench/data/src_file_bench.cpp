@@ -51,7 +51,7 @@ std::int64_t fileBytes() {
   return 72 + static_cast<std::int64_t>(kSamples) * 4 + static_cast<std::int64_t>(s.size());
 }
 
-// The whole file through an atomic rewrite: temporary file, fsync, rename.
+// The whole file through an atomic write: temporary file, fsync, rename (the fsync dominates).
 void BM_WriteSrcFile(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
@@ -87,8 +87,26 @@ void BM_RewriteResults(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * fileBytes());
 }
 
+// The writer's own work, into memory: what writing costs before the disk is involved.
+void BM_EncodeSrcFile(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(fileBytes()));
+  for (auto _ : state) {
+    bytes.clear();
+    kv::StringSink out(bytes);
+    kv::WriteSrcHeader(out, f.header);
+    kv::WriteSampleBlock(f.samples, out);
+    kv::WriteAnalysisRecord(out, f.record);
+    kv::WriteResultSections(out, f.results);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+
 }  // namespace
 
-BENCHMARK(BM_WriteSrcFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSrcFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RewriteResults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeSrcFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteSrcFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadSrcFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RewriteResults)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +259,9 @@ TEST(SrcFile, RewriteIsRefusedOrLeavesTheOldFileOnFailure) {
 
   const std::string good = fileBytes(10, nullptr);
   writeBytes(path, good);
+  ::chmod(path.c_str(), 0444);
+  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)), kv::SrcStatus::OpenFailed);
+  ::chmod(path.c_str(), 0644);
   plat::fs::failWritesAfter(2);
   EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)), kv::SrcStatus::WriteFailed);
   plat::fs::failWritesAfter(0);
@@ -403,4 +408,47 @@ TEST(SrcSamples, InPlaceReadIsBoundedByTheVectorAndTheFile) {
   kv::StringSink sink(out);
   EXPECT_TRUE(kv::WriteSampleBlock({1, 2, 3}, sink, 1));
   EXPECT_EQ(out, bytes.substr(4));
+}
+
+TEST(SrcFile, CStreamFormsWorkOnOneOpenFile) {
+  TempDir dir;
+  const std::string path = dir.file("c.src");
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  const std::vector<float> samples{1, 2, 3};
+  const kv::ResultSections r = results(2);
+  ASSERT_TRUE(kv::WriteSrcHeader(f, kv::SrcFileHeader::chromatogram(3, 100)));
+  ASSERT_TRUE(kv::WriteSampleBlock(samples, f));
+  ASSERT_TRUE(kv::WriteAnalysisRecord(f, kv::AnalysisRecord()));
+  ASSERT_TRUE(kv::WriteBaseLines(f, r.baseLines, r.dropLines));
+  ASSERT_TRUE(kv::WritePeakList(f, r.peaks));
+  ASSERT_TRUE(kv::WriteSplitSection(f, 1, {0}, {1}));
+  ASSERT_TRUE(kv::WritePeakList2(f, r.groups));
+  std::rewind(f);
+
+  kv::SrcFileHeader h;
+  ASSERT_TRUE(kv::ReadSrcHeader(f, h));
+  std::vector<float> s;
+  EXPECT_EQ(kv::ReadSampleBlock(s, f, h.SampleCount), 3u);
+  kv::AnalysisRecord rec;
+  EXPECT_EQ(kv::ReadAnalysisRecord(f, rec), 1);
+  kv::BaseLineMap b;
+  kv::DropLineMap d;
+  std::vector<kv::PeakResult> peaks;
+  EXPECT_EQ(kv::ReadBaseLines(f, b, d), 0);
+  EXPECT_EQ(kv::ReadPeakList(f, peaks), 1);
+  EXPECT_EQ(kv::SkipSplitSection(f), 1);
+  EXPECT_EQ(kv::ReadPeakList(f, peaks), 1);
+  EXPECT_EQ(peaks.size(), 1u);  // the groups
+  EXPECT_EQ(kv::ReadPeakList(f, peaks), -1);  // nothing after them
+  std::fclose(f);
+
+  // Null streams: the classic results, nothing touched.
+  EXPECT_EQ(kv::ReadBaseLines(static_cast<std::FILE*>(nullptr), b, d), -1);
+  EXPECT_EQ(b.size(), 2u);
+  peaks = r.peaks;
+  EXPECT_EQ(kv::ReadPeakList(static_cast<std::FILE*>(nullptr), peaks), -1);
+  EXPECT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(kv::SkipSplitSection(static_cast<std::FILE*>(nullptr)), 1);
+  EXPECT_FALSE(kv::WritePeakList(static_cast<std::FILE*>(nullptr), peaks));
 }
