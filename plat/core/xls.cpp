@@ -360,6 +360,7 @@ Sheet& Workbook::addSheet(std::u16string name) {
 StyleId Workbook::addStyle(const Font& f, std::u16string_view format, HAlign h, VAlign v) {
   Font face = f;
   face.name.resize(cut(face.name, 31).size());
+  face.height = std::clamp<std::uint16_t>(face.height, 20, 8191);  // 1 to 409.55 points
   face.weight = std::clamp<std::uint16_t>(face.weight, 100, 1000);
   auto fit = std::find(fonts_.begin(), fonts_.end(), face);
   if (fit == fonts_.end()) fit = fonts_.insert(fonts_.end(), face);

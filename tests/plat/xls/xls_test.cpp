@@ -205,14 +205,15 @@ TEST(Xls, DefaultStyleErrorsAndSecondSheet) {
                     }));
 }
 
-// Enough strings for several CONTINUE records and FAT sectors; each record holds whole strings.
+// Enough strings for several CONTINUE records and FAT sectors, and more than 1027 EXTSST buckets
+// of eight would hold; each record holds whole strings.
 TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
   plat::test::TempDir dir;
   const std::string path = dir / "sst.xls";
   Workbook book;
   auto& sheet = book.addSheet(u"表");
   std::vector<std::u16string> texts;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 9000; ++i) {
     std::u16string t = i % 3 == 0 ? u"组分" : u"peak ";
     for (char ch : std::to_string(i)) t += static_cast<char16_t>(ch);
     texts.push_back(t);
@@ -258,16 +259,18 @@ TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
     if (i == 0) expected.push_back(u"same");
   }
   EXPECT_EQ(stored, expected);
-  // EXTSST: eight strings per bucket, each bucket pointing at its first string.
-  ASSERT_EQ(extsst.size(), 2 + 8 * ((stored.size() + 7) / 8));
-  EXPECT_EQ(le16(extsst, 0), 8);
+  // EXTSST: nine strings per bucket (eight would overfill the record), each bucket pointing at
+  // its first string.
+  ASSERT_EQ(stored.size(), 9001u);
+  ASSERT_EQ(extsst.size(), 2 + 8 * ((stored.size() + 8) / 9));
+  EXPECT_EQ(le16(extsst, 0), 9);
   for (std::size_t k = 0; 2 + 8 * k < extsst.size(); ++k) {
-    EXPECT_EQ(le32(extsst, 2 + 8 * k), starts[8 * k].first) << k;
-    EXPECT_EQ(le16(extsst, 6 + 8 * k), starts[8 * k].second) << k;
+    EXPECT_EQ(le32(extsst, 2 + 8 * k), starts[9 * k].first) << k;
+    EXPECT_EQ(le16(extsst, 6 + 8 * k), starts[9 * k].second) << k;
   }
 
   READ_BACK_OR_SKIP(r, path);
-  std::vector<std::string> want = {"sheet 表 rows 6000 cols 2"};
+  std::vector<std::string> want = {"sheet 表 rows 9000 cols 2"};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     want.push_back("cell " + std::to_string(i) + " 0 text " + utf8(texts[i]) + " | Arial 200 400 | General | 0 2");
     want.push_back("cell " + std::to_string(i) + " 1 text same | Arial 200 400 | General | 0 2");
