@@ -94,7 +94,7 @@ bool IsSrcFile(const std::string& path) {
 
 // ---- samples ---------------------------------------------------------------------------------
 
-// Floats are IEEE single precision and the host is little-endian (le_bytes.h), so the sample
+// Floats are IEEE single precision and the host is little-endian (plat/core/bytes.h), so the sample
 // block is the bytes of the vector.
 bool WriteSampleBlock(const std::vector<float>& samples, ByteSink& out, std::size_t from) {
   if (from >= samples.size()) return true;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "methods/byte_io.h"
+#include "plat/core/bytes.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
 
@@ -10,7 +10,7 @@ namespace kv {
 
 namespace {
 
-void readHead(bytes::Reader& r, AdjustInfo& info, std::int32_t& sampleCount, std::int32_t& componentCount) {
+void readHead(plat::bytes::Reader& r, AdjustInfo& info, std::int32_t& sampleCount, std::int32_t& componentCount) {
   r.raw(info.name, sizeof info.name);
   info.quantMethod = r.u8();
   info.responseBasis = r.u8();
@@ -23,7 +23,7 @@ void readHead(bytes::Reader& r, AdjustInfo& info, std::int32_t& sampleCount, std
   componentCount = r.i32();
 }
 
-void readPoint(bytes::Reader& r, AdjustPoint& p) {
+void readPoint(plat::bytes::Reader& r, AdjustPoint& p) {
   r.raw(p.name, sizeof p.name);
   p.isIstd = r.i32();
   p.response = r.f32();
@@ -40,7 +40,7 @@ void readPoint(bytes::Reader& r, AdjustPoint& p) {
 }
 
 // How many records of `size` bytes the rest holds, at most `count` (none for count <= 0).
-std::size_t fitting(std::int32_t count, std::size_t size, const bytes::Reader& r) {
+std::size_t fitting(std::int32_t count, std::size_t size, const plat::bytes::Reader& r) {
   if (count <= 0) return 0;
   return std::min<std::size_t>(static_cast<std::size_t>(count), r.left() / size);
 }
@@ -48,7 +48,7 @@ std::size_t fitting(std::int32_t count, std::size_t size, const bytes::Reader& r
 }  // namespace
 
 AdjustReadStatus parseAdjustFile(std::string_view data, std::vector<AdjustInfo>& list) {
-  bytes::Reader r(data);
+  plat::bytes::Reader r(data);
   while (r.left() >= kAdjustHeadSize) {
     AdjustInfo info;
     std::int32_t sampleCount = 0, componentCount = 0;
@@ -86,45 +86,42 @@ AdjustReadStatus parseAdjustFile(std::string_view data, std::vector<AdjustInfo>&
 namespace {
 
 std::string blockBytes(const AdjustInfo& info) {
-  std::string out;
-  bytes::Writer w(out);
-  {
-    w.raw(info.name, sizeof info.name);
-    w.u8(info.quantMethod);
-    w.u8(info.responseBasis);
-    w.u8(info.concUnit);
-    w.u8(info.reserved);
-    w.i32(static_cast<std::int32_t>(info.samples.size()));
-    w.u16(info.averageEqual);
-    w.u8(info.throughOrigin);
-    w.u8(info.lineForm);
-    w.i32(static_cast<std::int32_t>(info.components.size()));
-    for (const auto& c : info.components) {
-      w.raw(c.name, sizeof c.name);
-      w.i32(c.isIstd);
-    }
-    for (const auto& s : info.samples) {
-      w.raw(s.fileName, sizeof s.fileName);
-      w.raw(s.path, sizeof s.path);
-      w.i32(static_cast<std::int32_t>(s.points.size()));
-      for (const auto& p : s.points) {
-        w.raw(p.name, sizeof p.name);
-        w.i32(p.isIstd);
-        w.f32(p.response);
-        w.f32(p.conc);
-        w.f32(p.sampleAmount);
-        w.f32(p.fitY);
-        w.f32(p.fitX);
-        w.f32(p.deviation);
-        w.f32(p.slope);
-        w.f32(p.intercept);
-        w.f32(p.determination);
-        w.i32(p.count);
-        w.f32(p.retTime);
-      }
+  plat::bytes::Writer w;
+  w.raw(info.name, sizeof info.name);
+  w.u8(info.quantMethod);
+  w.u8(info.responseBasis);
+  w.u8(info.concUnit);
+  w.u8(info.reserved);
+  w.i32(static_cast<std::int32_t>(info.samples.size()));
+  w.u16(info.averageEqual);
+  w.u8(info.throughOrigin);
+  w.u8(info.lineForm);
+  w.i32(static_cast<std::int32_t>(info.components.size()));
+  for (const auto& c : info.components) {
+    w.raw(c.name, sizeof c.name);
+    w.i32(c.isIstd);
+  }
+  for (const auto& s : info.samples) {
+    w.raw(s.fileName, sizeof s.fileName);
+    w.raw(s.path, sizeof s.path);
+    w.i32(static_cast<std::int32_t>(s.points.size()));
+    for (const auto& p : s.points) {
+      w.raw(p.name, sizeof p.name);
+      w.i32(p.isIstd);
+      w.f32(p.response);
+      w.f32(p.conc);
+      w.f32(p.sampleAmount);
+      w.f32(p.fitY);
+      w.f32(p.fitX);
+      w.f32(p.deviation);
+      w.f32(p.slope);
+      w.f32(p.intercept);
+      w.f32(p.determination);
+      w.i32(p.count);
+      w.f32(p.retTime);
     }
   }
-  return out;
+  return w.take();
 }
 
 }  // namespace

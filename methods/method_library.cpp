@@ -2,7 +2,7 @@
 
 #include "data/helpers.h"
 #include "data/record_io.h"
-#include "methods/byte_io.h"
+#include "plat/core/bytes.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
 
@@ -18,7 +18,7 @@ MethodLibraryContent parseMethodLibrary(std::string_view data) {
   while (src.remaining() > 0) {
     char tagBytes[4];
     if (!src.readExact(tagBytes, sizeof tagBytes)) break;
-    if (!FloatEqual(bytes::Reader(std::string_view(tagBytes, 4)).f32(), kRecordVersion)) break;
+    if (!FloatEqual(plat::bytes::getF32(tagBytes, 0), kRecordVersion)) break;
     AnalysisParam m;
     if (ReadAnalysisParam(src, m) != 1) break;
     out.methods.push_back(std::move(m));
@@ -29,8 +29,9 @@ MethodLibraryContent parseMethodLibrary(std::string_view data) {
 }
 
 std::string methodLibraryRecord(const AnalysisParam& method) {
-  std::string out;
-  bytes::Writer(out).f32(kRecordVersion);
+  plat::bytes::Writer w;
+  w.f32(kRecordVersion);
+  std::string out = w.take();
   StringSink sink(out);
   if (!WriteAnalysisParam(sink, method)) return {};
   return out;

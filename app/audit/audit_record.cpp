@@ -1,33 +1,27 @@
 #include "app/audit/audit_record.h"
 
-#include <bit>
 #include <cstring>
+#include <stdexcept>
+
+#include "plat/core/bytes.h"
 
 namespace kv {
 namespace {
 
-// Little-endian field writer and reader over a fixed buffer.
-struct Put {
-  std::uint8_t* p;
-  void u8(std::uint8_t v) { *p++ = v; }
-  void u16(std::uint16_t v) { u8(std::uint8_t(v)); u8(std::uint8_t(v >> 8)); }
-  void u32(std::uint32_t v) { u16(std::uint16_t(v)); u16(std::uint16_t(v >> 16)); }
-  void raw(const void* s, std::size_t n) { std::memcpy(p, s, n); p += n; }
-};
-
-struct Get {
-  const std::uint8_t* p;
-  std::uint8_t u8() { return *p++; }
-  std::uint16_t u16() { std::uint16_t v = p[0] | std::uint16_t(p[1] << 8); p += 2; return v; }
-  std::uint32_t u32() { std::uint32_t lo = u16(); return lo | (std::uint32_t(u16()) << 16); }
-  void raw(void* d, std::size_t n) { std::memcpy(d, p, n); p += n; }
-};
+// The fields written in order must fill the record exactly.
+template <std::size_t N>
+std::array<std::uint8_t, N> filled(const plat::bytes::Writer& w) {
+  std::array<std::uint8_t, N> b{};
+  const std::string& d = w.data();
+  if (d.size() != N) throw std::logic_error("record fields do not fill the record");
+  std::memcpy(b.data(), d.data(), N);
+  return b;
+}
 
 }  // namespace
 
 AuditRecord::Bytes AuditRecord::toBytes() const {
-  Bytes b{};
-  Put w{b.data()};
+  plat::bytes::Writer w;
   w.u8(status);
   w.u8(eventCode);
   w.u8(reserved2);
@@ -46,12 +40,12 @@ AuditRecord::Bytes AuditRecord::toBytes() const {
   w.raw(computer, sizeof computer);
   w.raw(text, sizeof text);
   w.raw(reserved200, sizeof reserved200);
-  return b;
+  return filled<kSize>(w);
 }
 
 AuditRecord AuditRecord::fromBytes(const std::uint8_t* bytes) {
   AuditRecord r;
-  Get g{bytes};
+  plat::bytes::Reader g(bytes, kSize);
   r.status = g.u8();
   r.eventCode = g.u8();
   r.reserved2 = g.u8();
@@ -81,17 +75,16 @@ void AuditRecord::terminateTexts() {
 }
 
 AuditFileHeader::Bytes AuditFileHeader::toBytes() const {
-  Bytes b{};
-  Put w{b.data()};
-  w.u32(std::bit_cast<std::uint32_t>(marker));
+  plat::bytes::Writer w;
+  w.f32(marker);
   w.raw(reserved, sizeof reserved);
-  return b;
+  return filled<kSize>(w);
 }
 
 AuditFileHeader AuditFileHeader::fromBytes(const std::uint8_t* bytes) {
   AuditFileHeader h;
-  Get g{bytes};
-  h.marker = std::bit_cast<float>(g.u32());
+  plat::bytes::Reader g(bytes, kSize);
+  h.marker = g.f32();
   g.raw(h.reserved, sizeof h.reserved);
   return h;
 }

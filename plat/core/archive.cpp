@@ -1,6 +1,5 @@
 #include "plat/core/archive.h"
 
-#include <cstring>
 
 namespace plat {
 namespace {
@@ -29,36 +28,13 @@ const ArchiveRegistry::Factory* ArchiveRegistry::find(std::string_view name) con
 
 // --- Writer -----------------------------------------------------------------------------------
 
-void ArchiveWriter::u8(std::uint8_t v) { out_ += static_cast<char>(v); }
-
-void ArchiveWriter::u16(std::uint16_t v) {
-  u8(static_cast<std::uint8_t>(v));
-  u8(static_cast<std::uint8_t>(v >> 8));
-}
-
-void ArchiveWriter::u32(std::uint32_t v) {
-  u16(static_cast<std::uint16_t>(v));
-  u16(static_cast<std::uint16_t>(v >> 16));
-}
-
-void ArchiveWriter::i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-
-void ArchiveWriter::f32(float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  u32(bits);
-}
-
-void ArchiveWriter::f64(double v) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  u32(static_cast<std::uint32_t>(bits));
-  u32(static_cast<std::uint32_t>(bits >> 32));
-}
-
-void ArchiveWriter::bytes(const void* p, std::size_t n) {
-  if (n) out_.append(static_cast<const char*>(p), n);
-}
+void ArchiveWriter::u8(std::uint8_t v) { out_.u8(v); }
+void ArchiveWriter::u16(std::uint16_t v) { out_.u16(v); }
+void ArchiveWriter::u32(std::uint32_t v) { out_.u32(v); }
+void ArchiveWriter::i32(std::int32_t v) { out_.i32(v); }
+void ArchiveWriter::f32(float v) { out_.f32(v); }
+void ArchiveWriter::f64(double v) { out_.f64(v); }
+void ArchiveWriter::bytes(const void* p, std::size_t n) { out_.raw(p, n); }
 
 void ArchiveWriter::string(std::string_view gbkText) {
   const std::size_t n = gbkText.size();
@@ -123,39 +99,12 @@ const unsigned char* ArchiveReader::need(std::size_t n) {
 }
 
 std::uint8_t ArchiveReader::u8() { return *need(1); }
-
-std::uint16_t ArchiveReader::u16() {
-  const unsigned char* p = need(2);
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t ArchiveReader::u32() {
-  const unsigned char* p = need(4);
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::int32_t ArchiveReader::i32() { return static_cast<std::int32_t>(u32()); }
-
-float ArchiveReader::f32() {
-  const std::uint32_t bits = u32();
-  float v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
-double ArchiveReader::f64() {
-  const std::uint64_t lo = u32();
-  const std::uint64_t bits = lo | (static_cast<std::uint64_t>(u32()) << 32);
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
-void ArchiveReader::bytes(void* p, std::size_t n) {
-  const unsigned char* src = need(n);
-  if (n) std::memcpy(p, src, n);
-}
+std::uint16_t ArchiveReader::u16() { return plat::bytes::getU16(need(2), 0); }
+std::uint32_t ArchiveReader::u32() { return plat::bytes::getU32(need(4), 0); }
+std::int32_t ArchiveReader::i32() { return plat::bytes::getI32(need(4), 0); }
+float ArchiveReader::f32() { return plat::bytes::getF32(need(4), 0); }
+double ArchiveReader::f64() { return plat::bytes::getF64(need(8), 0); }
+void ArchiveReader::bytes(void* p, std::size_t n) { plat::bytes::getBytes(need(n), 0, p, n); }
 
 std::string ArchiveReader::string() {
   const std::size_t start = pos_;

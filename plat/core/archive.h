@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/core/bytes.h"
+
 namespace plat {
 
 class ArchiveError : public std::runtime_error {
@@ -57,10 +59,10 @@ class ArchiveWriter {
   // Writes a new-class tag or a known-class tag, then the object's record; null writes tag 0.
   // Every object is written whole (the reader takes no references to objects already read).
   void object(const ArchiveObject* obj);
-  const std::string& data() const { return out_; }
+  const std::string& data() const { return out_.data(); }
  private:
   void* owner_;
-  std::string out_;
+  plat::bytes::Writer out_;
   std::map<std::string, std::uint32_t, std::less<>> classIndex_;
   std::uint32_t next_ = 1;
 };

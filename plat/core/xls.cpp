@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <unordered_map>
 
+#include "plat/core/bytes.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
 
@@ -56,55 +56,26 @@ constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t fatSect = 0xFFFFFFFD;
 constexpr std::uint32_t noStream = 0xFFFFFFFF;
 
-// Little-endian byte builder.
-class Bytes {
+// The workbook stream and the compound file, built record by record.
+class Bytes : public plat::bytes::Writer {
  public:
-  void u8(unsigned v) { s_.push_back(static_cast<char>(v & 0xFF)); }
-  void u16(unsigned v) {
-    u8(v);
-    u8(v >> 8);
-  }
-  void u32(std::uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  }
-  void f64(double d) {
-    std::uint64_t v;
-    std::memcpy(&v, &d, sizeof v);
-    u32(static_cast<std::uint32_t>(v));
-    u32(static_cast<std::uint32_t>(v >> 32));
-  }
-  void zeros(std::size_t n) { s_.append(n, '\0'); }
-  void append(std::string_view b) { s_.append(b); }
-  void patch16(std::size_t at, unsigned v) {
-    s_[at] = static_cast<char>(v & 0xFF);
-    s_[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  }
-  void patch32(std::size_t at, std::uint32_t v) {
-    patch16(at, v & 0xFFFF);
-    patch16(at + 2, v >> 16);
-  }
-  std::size_t size() const { return s_.size(); }
-  std::string& str() { return s_; }
-
   // One record written in place: begin(), payload, end() patches the length.
   void begin(std::uint16_t type) {
-    start_ = s_.size();
+    start_ = size();
     u16(type);
     u16(0);
   }
   void end() {
-    const std::size_t n = s_.size() - start_ - 4;
+    const std::size_t n = size() - start_ - 4;
     if (n > maxPayload) tooLong_ = true;
-    patch16(start_ + 2, static_cast<unsigned>(std::min(n, maxPayload)));
+    patchU16(start_ + 2, static_cast<std::uint16_t>(std::min(n, maxPayload)));
   }
   std::size_t recordStart() const { return start_; }
-  std::size_t room() const { return maxPayload - (s_.size() - start_ - 4); }
+  std::size_t room() const { return maxPayload - (size() - start_ - 4); }
   // Every record kept to the payload limit.
   bool ok() const { return !tooLong_; }
 
  private:
-  std::string s_;
   std::size_t start_ = 0;
   bool tooLong_ = false;
 };
@@ -253,7 +224,7 @@ std::optional<std::string> compoundFile(std::string stream) {
   const auto firstFat = dirSector + 1;
 
   Bytes b;
-  b.append(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  b.raw(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
   b.zeros(16);    // class id
   b.u16(0x003E);  // minor version
   b.u16(0x0003);  // major version 3: 512-byte sectors
@@ -273,7 +244,7 @@ std::optional<std::string> compoundFile(std::string stream) {
   for (std::size_t i = 0; i < maxFatSectors; ++i)
     b.u32(i < fatSectors ? firstFat + static_cast<std::uint32_t>(i) : freeSect);
 
-  b.append(stream);
+  b.raw(stream);
   b.zeros(streamSectors * sectorSize - stream.size());
 
   directoryEntry(b, u"Root Entry", 5, 1, endOfChain, 0);
@@ -287,7 +258,7 @@ std::optional<std::string> compoundFile(std::string stream) {
     else if (i >= firstFat && i < firstFat + fatSectors) b.u32(fatSect);
     else b.u32(freeSect);
   }
-  return std::move(b.str());
+  return b.take();
 }
 
 struct BuiltinFormat {
@@ -441,7 +412,7 @@ std::optional<std::string> Workbook::bytes() const {
   for (std::size_t si = 0; si < sheets_.size(); ++si) {
     if (b.size() > maxStreamSize) return std::nullopt;
     const Sheet& sheet = *sheets_[si];
-    b.patch32(sheetOffsetAt[si], static_cast<std::uint32_t>(b.size()));
+    b.patchU32(sheetOffsetAt[si], static_cast<std::uint32_t>(b.size()));
     bof(b, 0x0010);
     for (const auto& [col, width] : sheet.widths_) {
       b.begin(recColinfo);
@@ -510,7 +481,7 @@ std::optional<std::string> Workbook::bytes() const {
     eof(b);
   }
   if (!b.ok()) return std::nullopt;
-  return compoundFile(std::move(b.str()));
+  return compoundFile(b.take());
 }
 
 bool Workbook::save(const std::string& path) const {
