@@ -14,7 +14,7 @@
 #include "plat/core/files.h"
 #include "plat/core/format.h"
 #include "plat/core/identity.h"
-#include "tests/audit/audit_home.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 

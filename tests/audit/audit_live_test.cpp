@@ -17,7 +17,7 @@
 #include "plat/core/clock.h"
 #include "plat/core/folders.h"
 #include "plat/core/strings.h"
-#include "tests/audit/audit_home.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 

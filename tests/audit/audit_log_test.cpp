@@ -6,7 +6,7 @@
 
 #include "app/audit/audit_file.h"
 #include "plat/core/strings.h"
-#include "tests/audit/audit_home.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 

@@ -12,23 +12,14 @@
 #include "data/src_file.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
+#include "tests/support/temp_dir.h"
 
 using kvtest::Bytes;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/kv_data_src_XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
- private:
-  std::string path_;
-};
+using kv::test::TempDir;
 
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -188,7 +179,7 @@ TEST(SrcSections, ShortTailFormReadsAsOneRangeWithTheFlagSet) {
 
 TEST(SrcFile, WritesAndReadsAWholeFile) {
   TempDir dir;
-  const std::string path = dir.file("run.src");
+  const std::string path = dir / "run.src";
   std::vector<float> samples{0.0f, 1.0f, 2.5f, -1.0f};
   kv::AnalysisRecord rec;
   rec.setProjectName("P");
@@ -217,13 +208,13 @@ TEST(SrcFile, WritesAndReadsAWholeFile) {
   EXPECT_EQ(plat::getField(f.record.ProjectName), "P");
 
   EXPECT_FALSE(kv::IsSrcFile(""));
-  EXPECT_FALSE(kv::IsSrcFile(dir.file("missing.src")));
-  EXPECT_EQ(kv::readSrcFile(dir.file("missing.src"), f), kv::SrcStatus::OpenFailed);
+  EXPECT_FALSE(kv::IsSrcFile(dir / "missing.src"));
+  EXPECT_EQ(kv::readSrcFile(dir / "missing.src", f), kv::SrcStatus::OpenFailed);
 }
 
 TEST(SrcFile, RewriteOfLongerResultsEndsExactlyAfterTheGroups) {
   TempDir dir;
-  const std::string path = dir.file("run.src");
+  const std::string path = dir / "run.src";
   writeBytes(path, fileBytes(100, nullptr) + sectionBytes(results(40)));
 
   kv::AnalysisRecord rec;
@@ -247,7 +238,7 @@ TEST(SrcFile, RewriteOfLongerResultsEndsExactlyAfterTheGroups) {
 
 TEST(SrcFile, RewriteIsRefusedOrLeavesTheOldFileOnFailure) {
   TempDir dir;
-  const std::string path = dir.file("run.src");
+  const std::string path = dir / "run.src";
   // Samples said to reach beyond the end of the file.
   std::string cut = fileBytes(10, nullptr).substr(0, 72 + 20);
   writeBytes(path, cut);
@@ -412,7 +403,7 @@ TEST(SrcSamples, InPlaceReadIsBoundedByTheVectorAndTheFile) {
 
 TEST(SrcFile, CStreamFormsWorkOnOneOpenFile) {
   TempDir dir;
-  const std::string path = dir.file("c.src");
+  const std::string path = dir / "c.src";
   std::FILE* f = std::fopen(path.c_str(), "w+b");
   ASSERT_NE(f, nullptr);
   const std::vector<float> samples{1, 2, 3};

@@ -5,7 +5,7 @@
 #include "methods/component_file.h"
 #include "plat/core/gbk.h"
 #include "plat/core/files.h"
-#include "tests/plat/files/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace kv;
 
@@ -50,7 +50,7 @@ TEST(ComponentFile, PartialRecordIsIgnored) {
 }
 
 TEST(ComponentFile, WriteReadAndRefuseEmpty) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   const std::string path = dir / "t.zf";
   std::vector<ComponentRow> rows{ComponentRow::newRow("x", 5), ComponentRow::newRow("y", 5)};
   rows[1].RetTime = 4.5f;
@@ -74,7 +74,7 @@ TEST(ComponentFile, WriteReadAndRefuseEmpty) {
 }
 
 TEST(ComponentFile, MoreRowsThanAMethodHoldsIsRefused) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "big.zf", std::string((kMaxComponentRows + 1) * 48, 'a')));
   EXPECT_FALSE(readComponentFile(dir / "big.zf"));
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "max.zf", std::string(kMaxComponentRows * 48 + 47, 'a')));

@@ -2,7 +2,7 @@
 
 #include "methods/component_table.h"
 #include "plat/core/files.h"
-#include "tests/plat/files/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace kv;
 
@@ -125,7 +125,7 @@ TEST(ComponentTable, RowEditing) {
 }
 
 TEST(ComponentTable, ImportAndExport) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   ComponentTable t;
   t.rows = {named("a", 1), ComponentRow(), named("b", 2)};
   EXPECT_EQ(t.exportFile(dir / "t.zf"), ComponentSave::Saved);

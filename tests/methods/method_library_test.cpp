@@ -2,7 +2,7 @@
 
 #include "methods/method_library.h"
 #include "plat/core/files.h"
-#include "tests/plat/files/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace kv;
 
@@ -25,7 +25,7 @@ std::string fileOf(const MethodLibrary& lib) { return plat::fs::readFile(lib.fil
 }  // namespace
 
 TEST(MethodLibrary, LaterRecordOfANameWinsAndRewriteStoresEachOnce) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   const std::string bytes = methodLibraryRecord(method("A", 1, 2)) + methodLibraryRecord(method("B", 2)) +
                             methodLibraryRecord(method("A", 3, 1));
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "analysis.pty", bytes));
@@ -45,7 +45,7 @@ TEST(MethodLibrary, LaterRecordOfANameWinsAndRewriteStoresEachOnce) {
 }
 
 TEST(MethodLibrary, AddAppendsAndEditsRewrite) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   MethodLibrary lib(dir.path());
   EXPECT_TRUE(lib.LoadMethodLibrary(true).empty());
   ASSERT_TRUE(lib.AddMethod(method("Z", 1)));
@@ -74,7 +74,7 @@ TEST(MethodLibrary, AddAppendsAndEditsRewrite) {
 }
 
 TEST(MethodLibrary, FailedRewriteLeavesTheOldFileWhole) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   MethodLibrary lib(dir.path());
   lib.LoadMethodLibrary(true);
   for (const char* n : {"a", "b", "c", "d"}) ASSERT_TRUE(lib.AddMethod(method(n, 1, 3)));
@@ -91,7 +91,7 @@ TEST(MethodLibrary, FailedRewriteLeavesTheOldFileWhole) {
 }
 
 TEST(MethodLibrary, ReadingStopsAtAForeignTag) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   std::string bytes = methodLibraryRecord(method("A", 1)) + std::string("\0\0\0\0", 4) + methodLibraryRecord(method("B", 2));
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "analysis.pty", bytes));
   MethodLibrary lib(dir.path());
@@ -110,7 +110,7 @@ TEST(MethodLibrary, ReadingStopsAtAForeignTag) {
 }
 
 TEST(MethodLibrary, FirstWriteMakesTheDataFolder) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   MethodLibrary lib(dir / "data_vu");
   lib.LoadMethodLibrary(true);
   ASSERT_TRUE(lib.AddMethod(method("A", 1)));

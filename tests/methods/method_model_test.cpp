@@ -5,7 +5,7 @@
 #include "methods/method_model.h"
 #include "methods/quant_units.h"
 #include "plat/core/strings.h"
-#include "tests/plat/files/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace kv;
 
@@ -207,7 +207,7 @@ TEST(QuantUnits, FieldFlagsAndFormulaOfEveryPair) {
 }
 
 TEST(MethodModel, NewMethodNameCheck) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   MethodLibrary lib(dir.path());
   lib.LoadMethodLibrary(true);
   AnalysisParam p;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/plat/files/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = plat::fs;
-using plat::test::TempDir;
+using kv::test::TempDir;
 
 namespace {
 

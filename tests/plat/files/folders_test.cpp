@@ -8,34 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "tests/plat/files/temp_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using kv::test::ScopedEnv;
 
 TEST(Folders, KvHomeHoldsEverything) {
-  plat::test::TempDir tmp;
+  kv::test::TempDir tmp;
   ScopedEnv home("KV7400_HOME", (tmp.path() + "/").c_str());
   EXPECT_EQ(plat::dataRoot(), tmp.path());
   EXPECT_EQ(plat::appFolder(), tmp.path() + "/");
@@ -63,7 +44,7 @@ TEST(Folders, XdgFoldersWithoutKvHome) {
 }
 
 TEST(Folders, RunFolderRefusedWhenALinkOrTooOpen) {
-  plat::test::TempDir tmp;
+  kv::test::TempDir tmp;
   ScopedEnv home("KV7400_HOME", tmp.path().c_str());
   ASSERT_EQ(::mkdir((tmp / "elsewhere").c_str(), 0755), 0);
   ASSERT_EQ(::symlink((tmp / "elsewhere").c_str(), (tmp / "run").c_str()), 0);

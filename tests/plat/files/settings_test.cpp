@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "plat/core/files.h"
-#include "tests/plat/files/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = plat::fs;
 namespace reg = plat::reg;
-using plat::test::TempDir;
+using kv::test::TempDir;
 
 namespace {
 

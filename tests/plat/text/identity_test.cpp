@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "plat/core/gbk.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,8 +40,8 @@ TEST(Identity, Crc16OfBlocksAndFiles) {
   EXPECT_EQ(plat::crc16Block("123456789"), 0x31C3);  // the published check value
   EXPECT_EQ(plat::crc16Block(""), 0);
 
-  fs::path dir = fs::temp_directory_path() / ("kv-crc-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  kv::test::TempDir tmp;
+  const fs::path dir = tmp.path();
   for (std::size_t size : {0u, 1u, 511u, 512u, 513u, 1300u, 4096u}) {
     std::string data;
     for (std::size_t i = 0; i < size; ++i) data += static_cast<char>((i * 37 + i / 7) & 0xFF);
@@ -59,7 +58,6 @@ TEST(Identity, Crc16OfBlocksAndFiles) {
             static_cast<std::uint16_t>(2 * bitwiseCrc(std::string(512, 'x'))));
   EXPECT_EQ(plat::fileCrc16((dir / "missing.bin").string()), 0);
   EXPECT_EQ(plat::fileCrc16(dir.string()), 0);  // a folder is not a file
-  fs::remove_all(dir);
 }
 
 TEST(Identity, Sha256Vectors) {

@@ -7,27 +7,19 @@
 #include <fstream>
 #include <optional>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using plat::Language;
 using plat::StringTable;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "kv-strings-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << text;
-  }
+using kv::test::TempDir;
 
- private:
-  std::string path_;
-};
+void writeText(const TempDir& dir, const std::string& name, const std::string& text) {
+  std::ofstream(dir / name, std::ios::binary) << text;
+}
 
 std::size_t lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
@@ -59,8 +51,8 @@ TEST(StringTable, EnglishFallsBackToChinesePerKey) {
 
 TEST(StringTable, LoadsFolderAndDropsEnglishWithOtherConversions) {
   TempDir dir;
-  dir.write("zh.tsv", "10\t共 %d 个\n11\t%s：%.2f\n12\t只有中文\n14\t第 %1 行\n");
-  dir.write("en.tsv", "10\t%d items\n11\t%d: %s\n13\tEnglish only\n14\tline %1\n");
+  writeText(dir, "zh.tsv", "10\t共 %d 个\n11\t%s：%.2f\n12\t只有中文\n14\t第 %1 行\n");
+  writeText(dir, "en.tsv", "10\t%d items\n11\t%d: %s\n13\tEnglish only\n14\tline %1\n");
   StringTable t;
   testing::internal::CaptureStderr();
   t.loadLanguage(Language::English, dir.path());
@@ -100,7 +92,7 @@ TEST(StringTable, UnreadableOrRelativeFolderFallsBackToBuiltIn) {
     EXPECT_EQ(t.english(), builtIn.english());
   }
   TempDir onlyZh;
-  onlyZh.write("zh.tsv", "57344\t别的名字\n");
+  writeText(onlyZh, "zh.tsv", "57344\t别的名字\n");
   StringTable t;
   testing::internal::CaptureStderr();
   t.loadLanguage(Language::Chinese, onlyZh.path());

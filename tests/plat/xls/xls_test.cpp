@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "plat/core/files.h"
-#include "../files/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ std::string lines(const std::vector<std::string>& v) {
 
 // The workbook a result export writes: a title row and one row per peak.
 TEST(Xls, ResultTableReadsBackWithNamesFontsFormatsWidthsAndAlignments) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   const std::string path = dir / "result.xls";
   const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
 
@@ -183,7 +183,7 @@ TEST(Xls, ResultTableReadsBackWithNamesFontsFormatsWidthsAndAlignments) {
 
 // An empty table still has its title row; an unstyled cell, an error value and several sheets.
 TEST(Xls, DefaultStyleErrorsAndSecondSheet) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   const std::string path = dir / "misc.xls";
   Workbook book;
   auto& first = book.addSheet(u"Data");
@@ -208,7 +208,7 @@ TEST(Xls, DefaultStyleErrorsAndSecondSheet) {
 // Enough strings for several CONTINUE records and FAT sectors, and more than 1027 EXTSST buckets
 // of eight would hold; each record holds whole strings.
 TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   const std::string path = dir / "sst.xls";
   Workbook book;
   auto& sheet = book.addSheet(u"表");
@@ -280,7 +280,7 @@ TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
 
 // Texts longer than a record are continued inside the string; past 32767 characters they are cut.
 TEST(Xls, OverlongTextsReadBack) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   const std::string path = dir / "long.xls";
   Workbook book;
   auto& sheet = book.addSheet(u"Long");
@@ -328,7 +328,7 @@ TEST(Xls, SheetNamesAreMadeValid) {
 }
 
 TEST(Xls, FailedWriteKeepsTheEarlierFile) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   const std::string path = dir / "out.xls";
   ASSERT_TRUE(plat::fs::writeFileAtomic(path, "earlier contents"));
   Workbook book;
@@ -344,7 +344,7 @@ TEST(Xls, FailedWriteKeepsTheEarlierFile) {
 
 // The container maps at most 109 FAT sectors: a Workbook stream of 7 087 104 bytes.
 TEST(Xls, LargestWorkbookSavesAndALargerOneFailsCleanly) {
-  plat::test::TempDir dir;
+  kv::test::TempDir dir;
   const std::string path = dir / "big.xls";
   Workbook book;
   auto& sheet = book.addSheet(u"Big");

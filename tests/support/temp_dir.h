@@ -1,11 +1,12 @@
 #pragma once
 // A fresh folder under the system temp folder, removed with everything in it.
-#include <cstdlib>
+#include <stdlib.h>
+
 #include <string>
 
 #include "plat/core/files.h"
 
-namespace plat::test {
+namespace kv::test {
 
 class TempDir {
  public:
@@ -26,4 +27,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace plat::test
+}  // namespace kv::test
