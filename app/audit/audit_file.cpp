@@ -36,18 +36,6 @@ class Fd {
   int fd_;
 };
 
-bool writeAll(int fd, const void* data, std::size_t n) {
-  auto* p = static_cast<const std::uint8_t*>(data);
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= std::size_t(w);
-  }
-  return true;
-}
-
 bool lockExclusive(int fd) {
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) return false;
@@ -87,7 +75,7 @@ std::optional<std::uint64_t> openLockedWithHeader(Fd& fd) {
     if (*size > 0 && (!readAt(fd.get(), have, *size, 0) || std::memcmp(have, header.data(), *size) != 0)) {
       return size;  // not our file: appended to as it is, readers take nothing from it
     }
-    if (!writeAll(fd.get(), header.data() + *size, header.size() - *size)) {
+    if (!plat::fs::writeAll(fd.get(), header.data() + *size, header.size() - *size)) {
       if (::ftruncate(fd.get(), off_t(*size)) != 0) { /* leaves a torn header, completed next time */ }
       return std::nullopt;
     }
@@ -129,7 +117,7 @@ bool AppendAuditRecord(const std::string& path, const AuditRecord& record) {
     std::uint64_t torn = (*size - AuditFileHeader::kSize) % AuditRecord::kSize;
     if (torn != 0) {
       const std::uint8_t zeros[AuditRecord::kSize] = {};
-      if (!writeAll(fd.get(), zeros, AuditRecord::kSize - torn)) {
+      if (!plat::fs::writeAll(fd.get(), zeros, AuditRecord::kSize - torn)) {
         if (::ftruncate(fd.get(), off_t(*size)) != 0) { /* the next append pads again */ }
         return false;
       }
@@ -138,7 +126,7 @@ bool AppendAuditRecord(const std::string& path, const AuditRecord& record) {
   }
 
   const auto bytes = record.toBytes();
-  if (!writeAll(fd.get(), bytes.data(), bytes.size())) {
+  if (!plat::fs::writeAll(fd.get(), bytes.data(), bytes.size())) {
     // Take back whatever part of the record reached the file; we still hold the lock.
     if (::ftruncate(fd.get(), off_t(*size)) != 0) { /* the next append pads the torn record */ }
     return false;

@@ -48,6 +48,12 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes);
 // Text lines; a final CR of each line is stripped.
 std::optional<std::vector<std::string>> readLines(const std::string& path);
 
+// Open descriptors, read or written to the end through interrupted calls.
+// Everything from the current position; nothing when a read fails or passes maxBytes.
+std::optional<std::string> readAll(int fd, std::uint64_t maxBytes = UINT64_MAX);
+// False when any part could not be written.
+bool writeAll(int fd, const void* data, std::size_t n);
+
 // fflush + ftruncate at the current position.
 bool truncateHere(std::FILE* f);
 

@@ -503,25 +503,12 @@ struct Store::Impl {
     }
     std::optional<KeyMap> parsed;
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= maxFileBytes) {
-      std::string text;
-      text.reserve(static_cast<std::size_t>(st.st_size));
-      char buf[65536];
-      bool readOk = true;
-      for (;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || text.size() + static_cast<std::size_t>(n) > maxFileBytes) {
-          readOk = false;
-          break;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-      }
-      if (!readOk) {
+      const auto text = fs::readAll(fd, maxFileBytes);
+      if (!text) {
         ::close(fd);
         return false;  // a read error is no proof of a bad file
       }
-      parsed = parse(text);
+      parsed = parse(*text);
     }
     if (parsed) {
       keys = std::move(*parsed);
