@@ -291,6 +291,13 @@ void decodeComponentRow(const std::uint8_t* b, ComponentRow& r) {
   r.IstdAmount = getF32(b, 44);
 }
 
+std::string encodeComponentRows(const ComponentRow* rows, std::size_t count) {
+  std::string out(count * kComponentRowDiskSize, '\0');
+  auto* p = reinterpret_cast<std::uint8_t*>(out.data());
+  for (std::size_t i = 0; i < count; ++i) encodeComponentRow(rows[i], p + i * kComponentRowDiskSize);
+  return out;
+}
+
 void encodeHead(const AnalysisRecord& r, std::uint8_t* b) {
   std::memset(b, 0, kHeadDiskSize);
   putF32(b, 0, versionToWrite(r.Version));
@@ -520,46 +527,32 @@ int ReadAnalysisRecord(ByteSource& in, AnalysisRecord& r) {
 
 // ---- C stream forms --------------------------------------------------------------------------
 
-bool WriteAnalysisRecord(std::FILE* f, const AnalysisRecord& r) {
+namespace {
+
+template <class Rec>
+bool writeToStream(std::FILE* f, const Rec& r, bool (*write)(ByteSink&, const Rec&)) {
   if (!f) return false;
   FileSink out(f);
-  return WriteAnalysisRecord(out, r);
+  return write(out, r);
 }
-int ReadAnalysisRecord(std::FILE* f, AnalysisRecord& r) {
-  if (!f) return 1;
+
+template <class Rec>
+int readFromStream(std::FILE* f, Rec& r, int (*read)(ByteSource&, Rec&), int onNullStream = 0) {
+  if (!f) return onNullStream;
   FileSource in(f);
-  return ReadAnalysisRecord(in, r);
+  return read(in, r);
 }
-bool WriteAnalysisHead(std::FILE* f, const AnalysisRecord& r) {
-  if (!f) return false;
-  FileSink out(f);
-  return WriteAnalysisHead(out, r);
-}
-int ReadAnalysisHead(std::FILE* f, AnalysisRecord& r) {
-  if (!f) return 0;
-  FileSource in(f);
-  return ReadAnalysisHead(in, r);
-}
-bool WriteAnalysisParam(std::FILE* f, const AnalysisParam& p) {
-  if (!f) return false;
-  FileSink out(f);
-  return WriteAnalysisParam(out, p);
-}
-int ReadAnalysisParam(std::FILE* f, AnalysisParam& p) {
-  if (!f) return 0;
-  FileSource in(f);
-  return ReadAnalysisParam(in, p);
-}
-bool WriteInstCondRecord(std::FILE* f, const InstCondRecord& c) {
-  if (!f) return false;
-  FileSink out(f);
-  return WriteInstCondRecord(out, c);
-}
-int ReadInstCondRecord(std::FILE* f, InstCondRecord& c) {
-  if (!f) return 0;
-  FileSource in(f);
-  return ReadInstCondRecord(in, c);
-}
+
+}  // namespace
+
+bool WriteAnalysisRecord(std::FILE* f, const AnalysisRecord& r) { return writeToStream(f, r, WriteAnalysisRecord); }
+int ReadAnalysisRecord(std::FILE* f, AnalysisRecord& r) { return readFromStream(f, r, ReadAnalysisRecord, 1); }
+bool WriteAnalysisHead(std::FILE* f, const AnalysisRecord& r) { return writeToStream(f, r, WriteAnalysisHead); }
+int ReadAnalysisHead(std::FILE* f, AnalysisRecord& r) { return readFromStream(f, r, ReadAnalysisHead); }
+bool WriteAnalysisParam(std::FILE* f, const AnalysisParam& p) { return writeToStream(f, p, WriteAnalysisParam); }
+int ReadAnalysisParam(std::FILE* f, AnalysisParam& p) { return readFromStream(f, p, ReadAnalysisParam); }
+bool WriteInstCondRecord(std::FILE* f, const InstCondRecord& c) { return writeToStream(f, c, WriteInstCondRecord); }
+int ReadInstCondRecord(std::FILE* f, InstCondRecord& c) { return readFromStream(f, c, ReadInstCondRecord); }
 
 std::string recordBytes(const AnalysisRecord& r) {
   std::string bytes;
@@ -572,10 +565,7 @@ std::string recordBytes(const AnalysisRecord& r) {
 
 bool WriteComponentFile(const std::string& path, const ComponentRow* rows, int count) {
   if (count <= 0 || !rows) return false;
-  std::string bytes(static_cast<std::size_t>(count) * kComponentRowDiskSize, '\0');
-  for (int i = 0; i < count; ++i)
-    encodeComponentRow(rows[i], reinterpret_cast<std::uint8_t*>(bytes.data()) + i * kComponentRowDiskSize);
-  return plat::fs::writeFileAtomic(path, bytes);
+  return plat::fs::writeFileAtomic(path, encodeComponentRows(rows, static_cast<std::size_t>(count)));
 }
 
 bool WriteComponentVector(const std::string& path, const std::vector<ComponentRow>& rows) {

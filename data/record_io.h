@@ -98,6 +98,8 @@ void encodeParamFixed(const AnalysisParam& p, std::uint8_t* out /* kParamDiskSiz
 void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* out /* kInstCondDiskSize */);
 void encodeComponentRow(const ComponentRow& row, std::uint8_t* out /* 48 */);
 void decodeComponentRow(const std::uint8_t* in, ComponentRow& row);
+// Rows one after another, as a ".zf" file holds them.
+std::string encodeComponentRows(const ComponentRow* rows, std::size_t count);
 
 // The head alone. Writing stores Version 1.4 unless it already equals 1.4 within 1e-6.
 // Reading returns 1 and takes over the head when 888 bytes were read and the version is 1.4;

@@ -6,13 +6,7 @@
 namespace kv {
 
 std::string componentRowBytes(const std::vector<ComponentRow>& rows) {
-  std::string out(rows.size() * kComponentRowDiskSize, '\0');
-  auto* p = reinterpret_cast<std::uint8_t*>(out.data());
-  for (const auto& r : rows) {
-    encodeComponentRow(r, p);
-    p += kComponentRowDiskSize;
-  }
-  return out;
+  return encodeComponentRows(rows.data(), rows.size());
 }
 
 std::vector<ComponentRow> parseComponentRows(std::string_view data) {
