@@ -129,15 +129,23 @@ std::string ProjectStore::projectOfFolder(std::string_view folder, std::string* 
 // ---- loading ---------------------------------------------------------------------------------
 
 bool ProjectStore::ReloadProjectList() {
-  for (const auto& [name, files] : std::map(open_)) forgetProject(name);
   open_.clear();
+  groups_.clear();
+  groupFiles_.clear();
+  folderMap_.clear();
   std::vector<std::string> names;
-  if (!ReadProjectCfg(dataFolder(), names)) {
-    audit("Project list missing: " + plat::joinPath(dataFolder(), kProjectCfgName));
-    return false;
-  }
+  const bool listed = ReadProjectCfg(dataFolder(), names);
+  if (!listed) audit("Project list missing: " + plat::joinPath(dataFolder(), kProjectCfgName));
   for (const auto& name : names) LoadProjectFolder(name);
-  return true;
+  // Records of projects that stayed open keep their identity; the others go.
+  std::set<std::string> keep;
+  for (const auto& [name, files] : open_) keep.insert(lower(name));
+  std::vector<std::string> gone;
+  for (const auto& [key, rec] : records_)
+    if (!keep.count(key)) gone.push_back(key);
+  for (const auto& key : gone) dropRecord(key);
+  std::erase_if(unreadable_, [&](const std::string& key) { return !keep.count(key); });
+  return listed;
 }
 
 bool ProjectStore::LoadProjectFolder(const std::string& name) {
@@ -289,6 +297,13 @@ StoreStatus ProjectStore::StoreProjectRecord(const AnalysisRecord& rec) {
   const auto existing = records_.find(key);
   const bool isNew = existing == records_.end();
   if (isNew ? !isNewProjectName(name) : !isOpen(name)) return StoreStatus::Duplicate;
+  if (isNew) {
+    // A project folder made since the known projects were read is not replaced either.
+    const auto r = resolve(name);
+    if (r && (plat::fs::exists(plat::joinPath(r->dataPath, kProjectPtyName)) ||
+              plat::fs::exists(plat::joinPath(r->dataPath, kLinkFileName))))
+      return StoreStatus::Duplicate;
+  }
 
   const std::string oldFolder = isNew ? std::string() : folderOfRecord(*existing->second);
   const std::string newFolder = folderOfRecord(rec);
@@ -416,17 +431,21 @@ bool ProjectStore::isCurrentAnywhere(std::string_view name) const {
   return std::any_of(currentProject_.begin(), currentProject_.end(), [&](const std::string& c) { return c == name; });
 }
 
+void ProjectStore::dropRecord(const std::string& key) {
+  const auto it = records_.find(key);
+  if (it == records_.end()) return;
+  for (auto& cached : currentRecord_)
+    if (cached == it->second) cached.reset();
+  records_.erase(it);
+}
+
 void ProjectStore::forgetProject(const std::string& name) {
   const std::string key = lower(name);
   // Another open project may share the record (names differing only in case).
   const bool shared = std::any_of(open_.begin(), open_.end(),
                                   [&](const auto& e) { return e.first != name && lower(e.first) == key; });
   if (!shared) {
-    if (auto it = records_.find(key); it != records_.end()) {
-      for (auto& cached : currentRecord_)
-        if (cached == it->second) cached.reset();
-      records_.erase(it);
-    }
+    dropRecord(key);
     unreadable_.erase(key);
   }
   groups_.erase(name);
@@ -461,6 +480,139 @@ StoreStatus ProjectStore::deleteProject(const std::string& name) {
   if (auto it = std::find(known_.begin(), known_.end(), name); it != known_.end()) known_.erase(it);
   if (wasOpen && hooks_.projectRemoved) hooks_.projectRemoved(name);
   return writeProjectCfg() ? StoreStatus::Ok : StoreStatus::WriteFailed;
+}
+
+void ProjectStore::renameInFiles(const std::string& folder, const std::vector<std::string>& files,
+                                 const std::string& name) {
+  for (const auto& file : files) {
+    const std::string path = plat::joinPath(folder, file);
+    if (RenameProjectInSrc(path, name) != SrcStatus::Ok) audit("Project name not changed in " + path);
+  }
+}
+
+StoreStatus ProjectStore::renameProject(const std::string& name, const std::string& newName) {
+  if (!isOpen(name)) return StoreStatus::NotLoaded;
+  if (!isValidProjectName(newName)) return StoreStatus::InvalidName;
+  if (newName == name) return StoreStatus::Ok;
+  if (isOpen(newName)) return StoreStatus::Duplicate;
+  if (lower(newName) != lower(name) && !isNewProjectName(newName)) return StoreStatus::Duplicate;
+  const auto from = resolve(name);
+  const auto to = resolve(newName);
+  if (!from || !to) return StoreStatus::InvalidName;
+  if (!plat::fs::moveNoReplace(from->dataPath, to->dataPath)) {
+    audit("Project folder not renamed: " + from->dataPath);
+    return StoreStatus::WriteFailed;
+  }
+  // The record object stays the same; only its key and head name change.
+  const std::string oldKey = lower(name), newKey = lower(newName);
+  if (auto it = records_.find(oldKey); it != records_.end()) {
+    auto rec = it->second;
+    records_.erase(it);
+    rec->setProjectName(newName);
+    records_[newKey] = rec;
+  }
+  if (unreadable_.erase(oldKey)) unreadable_.insert(newKey);
+
+  const std::string real = projectFolder(newName);
+  auto files = std::move(open_[name]);
+  open_.erase(name);
+  renameInFiles(real, files, newName);
+  open_[newName] = std::move(files);
+  if (auto it = groups_.find(name); it != groups_.end()) {
+    auto groups = std::move(it->second);
+    groups_.erase(it);
+    for (const auto& g : groups) {
+      auto node = groupFiles_.extract(MakeGroupKey(name, g));
+      if (node.empty()) continue;
+      renameInFiles(plat::joinPath(real, g), node.mapped(), newName);
+      node.key() = MakeGroupKey(newName, g);
+      groupFiles_.insert(std::move(node));
+    }
+    groups_[newName] = std::move(groups);
+  }
+  for (auto& [folder, project] : folderMap_)
+    if (project == name) project = newName;
+  if (auto it = std::find(known_.begin(), known_.end(), name); it != known_.end())
+    *it = newName;
+  else
+    known_.push_back(newName);
+  if (!unreadable_.count(newKey) && !WriteProjectName(real, newName))
+    audit("Project name not changed in " + plat::joinPath(real, kProjectPtyName));
+  writeProjectCfg();
+
+  bool wasCurrent = false;
+  for (auto& current : currentProject_)
+    if (current == name) {
+      current = newName;
+      wasCurrent = true;
+    }
+  if (wasCurrent) {
+    SaveCurrentProject();
+    if (hooks_.currentProjectRenamed) hooks_.currentProjectRenamed();
+  }
+  return StoreStatus::Ok;
+}
+
+StoreStatus ProjectStore::renameGroup(const std::string& project, const std::string& group, const std::string& newName) {
+  if (!isOpen(project)) return StoreStatus::NotLoaded;
+  if (!contains(groupsOf(project), group)) return StoreStatus::NotLoaded;
+  if (!isValidGroupName(newName)) return StoreStatus::InvalidName;
+  if (newName == group) return StoreStatus::Ok;
+  if (lower(newName) != lower(group) && !isNewGroupName(project, newName)) return StoreStatus::Duplicate;
+  const std::string from = GetGroupFolder(project, group);
+  const std::string to = GetGroupFolder(project, newName);
+  if (from.empty() || to.empty()) return StoreStatus::InvalidName;
+  if (!plat::fs::moveNoReplace(from, to)) {
+    audit("Group folder not renamed: " + from);
+    return StoreStatus::WriteFailed;
+  }
+  for (auto& g : groups_[project])
+    if (g == group) g = newName;
+  if (auto node = groupFiles_.extract(MakeGroupKey(project, group)); !node.empty()) {
+    node.key() = MakeGroupKey(project, newName);
+    groupFiles_.insert(std::move(node));
+  }
+  bool slot0 = false;
+  for (int s = 0; s < kSlotCount; ++s)
+    if (currentProject_[s] == project && currentGroup_[s] == group) {
+      currentGroup_[s] = newName;
+      slot0 = slot0 || s == 0;
+    }
+  if (slot0) SaveCurrentGroup();
+  return StoreStatus::Ok;
+}
+
+StoreStatus ProjectStore::importProject(const std::string& folder, const std::string& name) {
+  const auto real = usableExternal(folder);
+  if (!real) return StoreStatus::NotLoaded;
+  const std::string stored = ReadProjectName(*real);
+  if (stored.empty()) return StoreStatus::NotLoaded;
+  // A project of the data folder is opened, never linked to.
+  if (plat::equalsNoCase(*real, dataFolder()) || plat::isInside(dataFolder(), *real)) return StoreStatus::InDataFolder;
+  if (!isValidProjectName(name) || real->size() >= sizeof(AnalysisRecord{}.ProjectFolder)) return StoreStatus::InvalidName;
+  if (!isNewProjectName(name)) return StoreStatus::Duplicate;
+  const auto r = resolve(name);
+  if (!r || plat::fs::exists(r->dataPath)) return StoreStatus::Duplicate;
+  const std::string pty = plat::joinPath(*real, kProjectPtyName);
+  auto rec = readWholeRecord(pty);
+  if (!rec) {
+    audit("Project record unreadable, not imported: " + pty);
+    return StoreStatus::Unreadable;
+  }
+  // The head names the chosen folder, so saves go there and not to another machine's path.
+  rec->setProjectName(name);
+  plat::setField(rec->ProjectFolder, *real);
+  if (!CreateProjectFolder(name, *real)) {
+    audit("Project folder could not be made: " + name);
+    return StoreStatus::WriteFailed;
+  }
+  if (!plat::fs::writeFileAtomic(pty, recordBytes(*rec))) {
+    audit("Project record not written: " + pty);
+    plat::fs::removeRecursive(r->dataPath);
+    return StoreStatus::WriteFailed;
+  }
+  if (!contains(known_, name)) known_.push_back(name);
+  return OpenProject(name);
 }
 
 StoreStatus ProjectStore::addGroup(const std::string& project, const std::string& group) {
@@ -574,15 +726,17 @@ void ProjectStore::settleCurrentNames() {
   }
 }
 
-bool ProjectStore::setCurrentProject(const std::string& name) {
+StoreStatus ProjectStore::setCurrentProject(const std::string& name) {
+  if (!isOpen(name)) return StoreStatus::NotLoaded;
   const auto rec = record(name);
   currentProject_.fill(name);
   currentGroup_.fill(std::string());
   currentRecord_.fill(rec);
   SaveCurrentProject();
   SaveCurrentGroup();
-  if (!rec) audit("Current project has no record; the default method and conditions apply: " + name);
-  return rec != nullptr;
+  if (rec) return StoreStatus::Ok;
+  audit("Current project has no record; the default method and conditions apply: " + name);
+  return StoreStatus::NoRecord;
 }
 
 bool ProjectStore::setCurrentGroup(const std::string& project, const std::string& group) {
@@ -611,11 +765,13 @@ std::shared_ptr<AnalysisRecord> ProjectStore::GetCurrentProjectRecord(int slot) 
   LoadMissingRecords();
   const int s = slot >= 0 && slot < 2 ? slot : 0;
   if (currentRecord_[s]) return currentRecord_[s];
-  std::string name = currentProject_[s];
-  if (name.empty() && hooks_.selection) name = hooks_.selection().project;
-  if (auto rec = record(name)) {
-    currentRecord_[s] = rec;
-    return rec;
+  if (!currentProject_[s].empty()) {
+    if (auto rec = record(currentProject_[s])) {
+      currentRecord_[s] = rec;
+      return rec;
+    }
+  } else if (hooks_.selection) {
+    if (auto rec = record(hooks_.selection().project)) return rec;
   }
   // No record: the defaults, never another project's method and conditions.
   return default_;

@@ -55,8 +55,10 @@ struct ProjectHooks {
   std::function<void(const std::string& project)> projectAdded;
   // A project's lists were read again (its folder changed): rebuild its item's children.
   std::function<void(const std::string& project)> projectReloaded;
-  // A project is no longer open (closed, deleted or renamed away): remove its item.
+  // A project is no longer open (closed or deleted): remove its item.
   std::function<void(const std::string& project)> projectRemoved;
+  // The current project was renamed: apply it to the channel windows again.
+  std::function<void()> currentProjectRenamed;
 };
 
 // A calibration's values for one component, as the calibration table saves them.
@@ -80,6 +82,8 @@ enum class StoreStatus {
   Unreadable,   // the project's project.pty could not be read; it is not overwritten
   Duplicate,    // the name is taken (ignoring case) by another project
   IsCurrent,    // the current project of a channel is neither closed nor deleted
+  NoRecord,     // made current without a record: the channels get the default record
+  InDataFolder, // a folder of the data folder is opened, not imported
   WriteFailed,  // a folder or file could not be written (nothing else was changed)
 };
 
@@ -180,6 +184,17 @@ class ProjectStore {
   // external folder of a linked project stays). The current project of a channel is refused.
   StoreStatus closeProject(const std::string& name);
   StoreStatus deleteProject(const std::string& name);
+  // Renames an open project: its folder in the data folder, the maps, the record (the same
+  // object, now under the new name), the project name inside its chromatogram files, the
+  // known projects, "project.cfg" and the current names.
+  StoreStatus renameProject(const std::string& name, const std::string& newName);
+  // Renames a group folder of an open project, with its lists and the current group names.
+  StoreStatus renameGroup(const std::string& project, const std::string& group, const std::string& newName);
+  // Imports the project kept in `folder` (an absolute path outside the data folder) under
+  // `name`: the name is written into its project.pty when it differs, a link to the folder is
+  // made, the folder becomes the record's project folder, and the project is opened.
+  StoreStatus importProject(const std::string& folder, const std::string& name);
+
   // Adds a group folder to an open project, or removes one (with its folder, or only its
   // chromatogram files when removeFolder is false).
   StoreStatus addGroup(const std::string& project, const std::string& group);
@@ -195,9 +210,10 @@ class ProjectStore {
   bool SaveCurrentGroup();
   std::string GetCurrentProjectName(int slot) const;
   std::string GetCurrentGroupName(int slot) const;
-  // Makes a project current on every channel (groups cleared) and stores it. False when the
-  // project has no record: the channels then get the default record (warn the analyst).
-  bool setCurrentProject(const std::string& name);
+  // Makes an open project current on every channel (groups cleared) and stores it. NoRecord
+  // when the project has no record: the channels then get the default record (warn the
+  // analyst). NotLoaded, and nothing changes, for a project that is not open.
+  StoreStatus setCurrentProject(const std::string& name);
   // Sets (or, with an empty group, clears) the current group of every channel whose current
   // project is `project`, and stores it. Refused for a group the project does not have.
   bool setCurrentGroup(const std::string& project, const std::string& group);
@@ -239,6 +255,8 @@ class ProjectStore {
   std::string currentValueName(std::string_view base) const;
   void audit(const std::string& line) const;
   void forgetProject(const std::string& name);
+  void dropRecord(const std::string& key);
+  void renameInFiles(const std::string& folder, const std::vector<std::string>& files, const std::string& name);
   void settleCurrentNames();
   bool isCurrentAnywhere(std::string_view name) const;
   StoreStatus updateRecord(std::string_view name, const std::function<void(AnalysisRecord&)>& change);

@@ -9,6 +9,7 @@
 #include "data/src_file.h"
 #include "plat/core/gbk.h"
 #include "project/project_store.h"
+#include "project/src_record.h"
 #include "temp_home.h"
 
 namespace {
@@ -165,11 +166,12 @@ TEST_F(Store, CurrentProjectAndGroupSurviveARestartPerStation) {
     ASSERT_EQ(store->StoreProjectRecord(record("A")), kv::StoreStatus::Ok);
     ASSERT_EQ(store->StoreProjectRecord(record("B")), kv::StoreStatus::Ok);
     ASSERT_EQ(store->addGroup("B", "G"), kv::StoreStatus::Ok);
-    EXPECT_TRUE(store->setCurrentProject("B"));
+    EXPECT_EQ(store->setCurrentProject("B"), kv::StoreStatus::Ok);
+    EXPECT_EQ(store->setCurrentProject("not open"), kv::StoreStatus::NotLoaded);
     EXPECT_TRUE(store->setCurrentGroup("B", "G"));
     EXPECT_FALSE(store->setCurrentGroup("B", "nonexistent"));
     auto second = restart(2);
-    EXPECT_TRUE(second->setCurrentProject("A"));
+    EXPECT_EQ(second->setCurrentProject("A"), kv::StoreStatus::Ok);
   }
   auto one = restart(1);
   auto two = restart(2);
@@ -314,7 +316,7 @@ TEST_F(Store, AnUnreadableProjectRecordIsReportedAndNotOverwritten) {
     EXPECT_EQ(store->StoreProjectRecord(record("Bad")), kv::StoreStatus::Unreadable);
     EXPECT_EQ(store->SaveProjectRecord(record("Bad")), kv::StoreStatus::Unreadable);
     EXPECT_EQ(store->UpdateProjectMethod(record("Bad")), kv::StoreStatus::NotLoaded);
-    EXPECT_FALSE(store->setCurrentProject("Bad"));  // the channels get the defaults
+    EXPECT_EQ(store->setCurrentProject("Bad"), kv::StoreStatus::NoRecord);  // the channels get the defaults
     EXPECT_EQ(store->GetCurrentProjectRecord(0), store->defaultRecord());
     EXPECT_EQ(read(data() + "/Bad/project.pty"), damaged);
   }
@@ -370,4 +372,73 @@ TEST_F(Store, ClosingOrDeletingForgetsGroupsAndCurrentProjectsStay) {
   EXPECT_EQ(store->removeGroup("P", "G2", true), kv::StoreStatus::Ok);
   EXPECT_FALSE(exists(data() + "/P/G2"));
   EXPECT_TRUE(store->groupsOf("P").empty());
+}
+
+TEST_F(Store, RenamingAProjectKeepsItsRecordAndRenamesItsFiles) {
+  auto store = restart();
+  ASSERT_EQ(store->StoreProjectRecord(record("Old")), kv::StoreStatus::Ok);
+  ASSERT_EQ(store->StoreProjectRecord(record("Other")), kv::StoreStatus::Ok);
+  ASSERT_EQ(store->addGroup("Old", "G"), kv::StoreStatus::Ok);
+  for (const std::string rel : {"/Old/a.src", "/Old/G/b.src"}) {
+    const std::string path = data() + rel;
+    ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(2, 50), {1, 2}, record("Old")), kv::SrcStatus::Ok);
+  }
+  store = restart();
+  ASSERT_EQ(store->setCurrentProject("Old"), kv::StoreStatus::Ok);
+  ASSERT_TRUE(store->setCurrentGroup("Old", "G"));
+  const auto held = store->GetCurrentProjectRecord(0);
+  int applied = 0;
+  kv::ProjectHooks h = hooks();
+  h.currentProjectRenamed = [&] { ++applied; };
+  store->setHooks(h);
+
+  EXPECT_EQ(store->renameProject("Old", "other"), kv::StoreStatus::Duplicate);  // taken, ignoring case
+  EXPECT_EQ(store->renameProject("Old", "a/b"), kv::StoreStatus::InvalidName);
+  ASSERT_EQ(store->renameProject("Old", "New"), kv::StoreStatus::Ok);
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(store->record("new"), held);  // panels keep a valid record
+  EXPECT_FALSE(store->FindProject("Old"));
+  EXPECT_EQ(plat::getField(held->ProjectName), "New");
+  EXPECT_EQ(store->openProjects().at("New"), Files{"a.src"});
+  EXPECT_EQ(store->groupFiles("New", "G"), Files{"b.src"});
+  EXPECT_EQ(store->knownProjects(), (Files{"New", "Other"}));
+  EXPECT_EQ(read(data() + "/project.cfg"), "New\nOther\n");
+  EXPECT_EQ(kv::ReadProjectName(data() + "/New"), "New");
+  for (const std::string rel : {"/New/a.src", "/New/G/b.src"}) {
+    kv::AnalysisRecord r;
+    ASSERT_EQ(kv::readSrcRecord(data() + rel, r), kv::SrcStatus::Ok);
+    EXPECT_EQ(plat::getField(r.ProjectName), "New") << rel;
+  }
+  EXPECT_EQ(store->GetStationDataPath(1), data() + "/New/G");
+  EXPECT_EQ(restart()->GetCurrentProjectName(0), "New");
+
+  ASSERT_EQ(store->renameGroup("New", "G", "H"), kv::StoreStatus::Ok);
+  EXPECT_EQ(store->groupFiles("New", "H"), Files{"b.src"});
+  EXPECT_EQ(store->GetStationDataPath(0), data() + "/New/H");
+  EXPECT_EQ(restart()->GetCurrentGroupName(0), "H");
+}
+
+TEST_F(Store, AnImportedProjectLinksToItsFolder) {
+  const std::string far = dir("Moved/Proj");
+  // The head still names the folder of the machine it came from.
+  write(far + "/project.pty", kv::recordBytes(record("Taken", "E:\\lab\\Proj")));
+  auto store = restart();
+  ASSERT_EQ(store->StoreProjectRecord(record("Taken")), kv::StoreStatus::Ok);
+  EXPECT_EQ(store->importProject(far, "taken"), kv::StoreStatus::Duplicate);
+  EXPECT_EQ(store->importProject(data() + "/Taken", "Again"), kv::StoreStatus::InDataFolder);
+  EXPECT_EQ(store->importProject(home_ + "/nothing", "X"), kv::StoreStatus::NotLoaded);
+  ASSERT_EQ(store->importProject(far, "Imported"), kv::StoreStatus::Ok);
+  EXPECT_EQ(read(data() + "/Imported/.lnk"), far);
+  EXPECT_EQ(plat::getField(store->record("Imported")->ProjectFolder), far);
+  EXPECT_EQ(kv::ReadProjectName(far), "Imported");
+
+  // Later saves go to the linked folder, and the project is there after a restart.
+  kv::AnalysisRecord changed = *store->record("Imported");
+  changed.Param.setMethodName("m2");
+  ASSERT_EQ(store->UpdateProjectMethod(changed), kv::StoreStatus::Ok);
+  EXPECT_FALSE(exists(data() + "/Imported/project.pty"));
+  store = restart();
+  ASSERT_TRUE(store->record("Imported"));
+  EXPECT_EQ(plat::getField(store->record("Imported")->Param.MethodName), "m2");
+  EXPECT_FALSE(store->isNewProjectName("IMPORTED"));
 }
