@@ -119,7 +119,14 @@ TEST_F(Store, RecordsTakeTheFolderNameAndKeepTheirIdentity) {
 TEST_F(Store, AProjectKeptElsewhereIsReachedThroughItsLink) {
   const std::string far = dir("Elsewhere/MyProject");
   auto store = restart();
+  int reloaded = 0;
+  kv::ProjectHooks h = hooks();
+  h.projectReloaded = [&](const std::string&) { ++reloaded; };
+  store->setHooks(h);
   ASSERT_EQ(store->StoreProjectRecord(record("Far", far + "/")), kv::StoreStatus::Ok);
+  EXPECT_EQ(reloaded, 1);  // the new folder's files are shown
+  ASSERT_EQ(store->StoreProjectRecord(*store->record("Far")), kv::StoreStatus::Ok);
+  EXPECT_EQ(reloaded, 1);  // same folder: the item stays as it is
   EXPECT_EQ(read(data() + "/Far/.lnk"), far);
   EXPECT_TRUE(exists(far + "/project.pty"));
   EXPECT_FALSE(exists(data() + "/Far/project.pty"));
