@@ -163,9 +163,7 @@ bool ProjectStore::LoadProjectFolder(const std::string& name) {
 
   // The project's earlier lists go whatever this read finds.
   groups_.erase(name);
-  const std::string prefix = MakeGroupKey(name, "");
-  for (auto it = groupFiles_.lower_bound(prefix); it != groupFiles_.end() && it->first.starts_with(prefix);)
-    it = groupFiles_.erase(it);
+  eraseGroupFiles(name);
   for (auto it = folderMap_.begin(); it != folderMap_.end();)
     it = it->second == name ? folderMap_.erase(it) : std::next(it);
   if (r->linked) folderMap_[lower(r->real)] = name;
@@ -181,7 +179,7 @@ bool ProjectStore::LoadProjectFolder(const std::string& name) {
     }
     std::vector<std::string> groupFileList;
     ListSrcAndGroups(plat::joinPath(r->real, g), groupFileList, nullptr);
-    groupFiles_[MakeGroupKey(name, g)] = std::move(groupFileList);
+    groupFiles_[groupKey(name, g)] = std::move(groupFileList);
     valid.push_back(g);
   }
   if (!valid.empty()) groups_[name] = std::move(valid);
@@ -372,11 +370,8 @@ StoreStatus ProjectStore::replaceProjectInstCond(std::string_view name, const In
 
 // ---- open projects, groups and files ---------------------------------------------------------
 
-std::string ProjectStore::MakeGroupKey(std::string_view project, std::string_view group) {
-  std::string key(project);
-  key += '+';
-  key += group;
-  return key;
+void ProjectStore::eraseGroupFiles(const std::string& project) {
+  std::erase_if(groupFiles_, [&](const auto& e) { return e.first.first == project; });
 }
 
 std::vector<std::string> ProjectStore::groupsOf(std::string_view project) const {
@@ -385,7 +380,7 @@ std::vector<std::string> ProjectStore::groupsOf(std::string_view project) const 
 }
 
 std::vector<std::string> ProjectStore::groupFiles(std::string_view project, std::string_view group) const {
-  const auto it = groupFiles_.find(MakeGroupKey(project, group));
+  const auto it = groupFiles_.find(groupKey(project, group));
   return it == groupFiles_.end() ? std::vector<std::string>() : it->second;
 }
 
@@ -449,9 +444,7 @@ void ProjectStore::forgetProject(const std::string& name) {
     unreadable_.erase(key);
   }
   groups_.erase(name);
-  const std::string prefix = MakeGroupKey(name, "");
-  for (auto it = groupFiles_.lower_bound(prefix); it != groupFiles_.end() && it->first.starts_with(prefix);)
-    it = groupFiles_.erase(it);
+  eraseGroupFiles(name);
   for (auto it = folderMap_.begin(); it != folderMap_.end();)
     it = it->second == name ? folderMap_.erase(it) : std::next(it);
 }
@@ -522,10 +515,10 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
     auto groups = std::move(it->second);
     groups_.erase(it);
     for (const auto& g : groups) {
-      auto node = groupFiles_.extract(MakeGroupKey(name, g));
+      auto node = groupFiles_.extract(groupKey(name, g));
       if (node.empty()) continue;
       renameInFiles(plat::joinPath(real, g), node.mapped(), newName);
-      node.key() = MakeGroupKey(newName, g);
+      node.key() = groupKey(newName, g);
       groupFiles_.insert(std::move(node));
     }
     groups_[newName] = std::move(groups);
@@ -568,8 +561,8 @@ StoreStatus ProjectStore::renameGroup(const std::string& project, const std::str
   }
   for (auto& g : groups_[project])
     if (g == group) g = newName;
-  if (auto node = groupFiles_.extract(MakeGroupKey(project, group)); !node.empty()) {
-    node.key() = MakeGroupKey(project, newName);
+  if (auto node = groupFiles_.extract(groupKey(project, group)); !node.empty()) {
+    node.key() = groupKey(project, newName);
     groupFiles_.insert(std::move(node));
   }
   bool slot0 = false;
@@ -627,7 +620,7 @@ StoreStatus ProjectStore::addGroup(const std::string& project, const std::string
     return StoreStatus::WriteFailed;
   }
   groups_[project].push_back(group);
-  groupFiles_[MakeGroupKey(project, group)];
+  groupFiles_[groupKey(project, group)];
   return StoreStatus::Ok;
 }
 
@@ -635,7 +628,7 @@ StoreStatus ProjectStore::removeGroup(const std::string& project, const std::str
   if (!isOpen(project)) return StoreStatus::NotLoaded;
   const std::string folder = GetGroupFolder(project, group);
   if (group.empty() || folder.empty()) return StoreStatus::InvalidName;
-  const std::string key = MakeGroupKey(project, group);
+  const GroupKey key = groupKey(project, group);
   if (removeFolder) {
     if (plat::fs::exists(folder) && !plat::fs::removeRecursive(folder)) {
       audit("Group folder not deleted: " + folder);
@@ -661,7 +654,7 @@ bool ProjectStore::AddSampleFile(const std::string& project, const std::string& 
   std::vector<std::string>* list = nullptr;
   if (group.empty()) {
     if (auto it = open_.find(project); it != open_.end()) list = &it->second;
-  } else if (auto it = groupFiles_.find(MakeGroupKey(project, group)); it != groupFiles_.end()) {
+  } else if (auto it = groupFiles_.find(groupKey(project, group)); it != groupFiles_.end()) {
     list = &it->second;
   }
   if (list) {

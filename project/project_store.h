@@ -166,7 +166,6 @@ class ProjectStore {
   bool isOpen(std::string_view name) const { return open_.find(std::string(name)) != open_.end(); }
   std::vector<std::string> groupsOf(std::string_view project) const;
   std::vector<std::string> groupFiles(std::string_view project, std::string_view group) const;
-  static std::string MakeGroupKey(std::string_view project, std::string_view group);
   const std::map<std::string, std::string>& folderMap() const { return folderMap_; }
   // Writes "project.cfg" from the open projects.
   bool writeProjectCfg();
@@ -245,6 +244,7 @@ class ProjectStore {
                            bool updateProject, std::vector<ComponentRow>* rowsOut = nullptr);
 
  private:
+  using GroupKey = std::pair<std::string, std::string>;
   struct Resolved {
     std::string dataPath;   // the project's folder in the data folder
     std::string real;       // its real folder; empty when its link names no usable folder
@@ -255,6 +255,10 @@ class ProjectStore {
   std::string currentValueName(std::string_view base) const;
   void audit(const std::string& line) const;
   void forgetProject(const std::string& name);
+  void eraseGroupFiles(const std::string& project);
+  static GroupKey groupKey(std::string_view project, std::string_view group) {
+    return {std::string(project), std::string(group)};
+  }
   void dropRecord(const std::string& key);
   void renameInFiles(const std::string& folder, const std::vector<std::string>& files, const std::string& name);
   void settleCurrentNames();
@@ -267,7 +271,8 @@ class ProjectStore {
   std::map<std::string, std::shared_ptr<AnalysisRecord>> records_;  // lower-cased name -> record
   std::map<std::string, std::vector<std::string>> open_;            // name -> its own ".src" files
   std::map<std::string, std::vector<std::string>> groups_;          // name -> group names
-  std::map<std::string, std::vector<std::string>> groupFiles_;      // MakeGroupKey -> ".src" files
+  // (project, group) -> ".src" files; a pair, so that "a+b" and "a" + "b" never meet.
+  std::map<GroupKey, std::vector<std::string>> groupFiles_;
   std::set<std::string> unreadable_;                                // lower-cased names
   std::vector<std::string> known_;
   std::array<std::string, kSlotCount> currentProject_;

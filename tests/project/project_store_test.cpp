@@ -270,6 +270,17 @@ TEST_F(Store, SampleFilesAreListedOnce) {
   EXPECT_EQ(store.openProjects().at("P"), Files{"a.src"});
   EXPECT_EQ(store.groupFiles("P", "G"), Files{"a.src"});
   EXPECT_EQ(added_, (Files{"P||a.src", "P|G|a.src"}));
+
+  // Project "Q" with group "G+x" and project "Q+G" with group "x" keep separate lists.
+  ASSERT_EQ(store.StoreProjectRecord(record("Q")), kv::StoreStatus::Ok);
+  ASSERT_EQ(store.StoreProjectRecord(record("Q+G")), kv::StoreStatus::Ok);
+  ASSERT_EQ(store.addGroup("Q", "G+x"), kv::StoreStatus::Ok);
+  ASSERT_EQ(store.addGroup("Q+G", "x"), kv::StoreStatus::Ok);
+  EXPECT_TRUE(store.AddSampleFile("Q", "q.src", "G+x"));
+  EXPECT_TRUE(store.AddSampleFile("Q+G", "qg.src", "x"));
+  EXPECT_EQ(store.groupFiles("Q", "G+x"), Files{"q.src"});
+  EXPECT_EQ(store.closeProject("Q"), kv::StoreStatus::Ok);
+  EXPECT_EQ(store.groupFiles("Q+G", "x"), Files{"qg.src"});
 }
 
 TEST_F(Store, NamesThatAreNotOnePathComponentAreRefused) {
