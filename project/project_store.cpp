@@ -312,7 +312,7 @@ StoreStatus ProjectStore::StoreProjectRecord(const AnalysisRecord& rec) {
   if (isNew) {
     records_.emplace(key, std::make_shared<AnalysisRecord>(rec));
     open_.emplace(name, std::vector<std::string>());
-    if (!contains(known_, name)) known_.push_back(name);
+    addKnown(name);
     if (hooks_.projectAdded) hooks_.projectAdded(name);
   } else {
     *existing->second = rec;
@@ -403,6 +403,11 @@ void ProjectStore::refreshKnownProjects() {
   }
 }
 
+void ProjectStore::addKnown(const std::string& name) {
+  const auto at = std::lower_bound(known_.begin(), known_.end(), name);
+  if (at == known_.end() || *at != name) known_.insert(at, name);
+}
+
 bool ProjectStore::isNewProjectName(std::string_view name) const {
   if (containsNoCase(known_, name)) return false;
   return std::none_of(open_.begin(), open_.end(), [&](const auto& e) { return plat::equalsNoCase(e.first, name); });
@@ -417,7 +422,7 @@ StoreStatus ProjectStore::OpenProject(const std::string& name) {
   if (isOpen(name)) return StoreStatus::Ok;
   if (!LoadProjectFolder(name)) return StoreStatus::NotLoaded;
   LoadProjectRecord(name);
-  if (!contains(known_, name)) known_.push_back(name);
+  addKnown(name);
   if (hooks_.projectAdded) hooks_.projectAdded(name);
   return writeProjectCfg() ? StoreStatus::Ok : StoreStatus::WriteFailed;
 }
@@ -525,10 +530,8 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
   }
   for (auto& [folder, project] : folderMap_)
     if (project == name) project = newName;
-  if (auto it = std::find(known_.begin(), known_.end(), name); it != known_.end())
-    *it = newName;
-  else
-    known_.push_back(newName);
+  if (auto it = std::find(known_.begin(), known_.end(), name); it != known_.end()) known_.erase(it);
+  addKnown(newName);
   if (!unreadable_.count(newKey) && !WriteProjectName(real, newName))
     audit("Project name not changed in " + plat::joinPath(real, kProjectPtyName));
   writeProjectCfg();
@@ -604,7 +607,7 @@ StoreStatus ProjectStore::importProject(const std::string& folder, const std::st
     plat::fs::removeRecursive(r->dataPath);
     return StoreStatus::WriteFailed;
   }
-  if (!contains(known_, name)) known_.push_back(name);
+  addKnown(name);
   return OpenProject(name);
 }
 

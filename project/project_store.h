@@ -170,7 +170,8 @@ class ProjectStore {
   // Writes "project.cfg" from the open projects.
   bool writeProjectCfg();
 
-  // Project folders of the data folder that hold project.pty or a valid link file.
+  // Project folders of the data folder that hold project.pty or a valid link file, in byte
+  // order; kept current on create, open, import, rename and delete.
   const std::vector<std::string>& knownProjects() const { return known_; }
   void refreshKnownProjects();
   // False when a known or open project has the name, ignoring case.
@@ -255,6 +256,7 @@ class ProjectStore {
   std::string currentValueName(std::string_view base) const;
   void audit(const std::string& line) const;
   void forgetProject(const std::string& name);
+  void addKnown(const std::string& name);
   void eraseGroupFiles(const std::string& project);
   static GroupKey groupKey(std::string_view project, std::string_view group) {
     return {std::string(project), std::string(group)};
