@@ -294,8 +294,10 @@ StoreStatus ProjectStore::StoreProjectRecord(const AnalysisRecord& rec) {
   if (unreadable_.count(key)) return StoreStatus::Unreadable;
   const auto existing = records_.find(key);
   const bool isNew = existing == records_.end();
-  if (isNew ? !isNewProjectName(name) : !isOpen(name)) return StoreStatus::Duplicate;
-  if (isNew) {
+  // An open project whose record went missing gets it back under its own item.
+  const bool open = isOpen(name);
+  if (isNew ? !open && !isNewProjectName(name) : !open) return StoreStatus::Duplicate;
+  if (isNew && !open) {
     // A project folder made since the known projects were read is not replaced either.
     const auto r = resolve(name);
     if (r && (plat::fs::exists(plat::joinPath(r->dataPath, kProjectPtyName)) ||
@@ -311,9 +313,11 @@ StoreStatus ProjectStore::StoreProjectRecord(const AnalysisRecord& rec) {
 
   if (isNew) {
     records_.emplace(key, std::make_shared<AnalysisRecord>(rec));
-    open_.emplace(name, std::vector<std::string>());
-    addKnown(name);
-    if (hooks_.projectAdded) hooks_.projectAdded(name);
+    if (!open) {
+      open_.emplace(name, std::vector<std::string>());
+      addKnown(name);
+      if (hooks_.projectAdded) hooks_.projectAdded(name);
+    }
   } else {
     *existing->second = rec;
   }
