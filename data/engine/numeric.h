@@ -1,0 +1,36 @@
+#pragma once
+// The few numeric rules the engine shares with the rest of the program: float tolerance,
+// rounding to decimals, the detector's over-range limit and saturating float-to-int.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kv::engine {
+
+// The program's float equality: |a - b| <= 1e-6.
+inline bool floatEqual(float a, float b) {
+  const float d = a - b;
+  return d >= -1e-6f && d <= 1e-6f;
+}
+
+// A signal beyond the detector's range.
+inline bool isSignalOverRange(float x) { return x > 1000.0f; }
+
+// Truncation toward zero that saturates instead of overflowing (NaN gives 0).
+inline std::int32_t toIntSat(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (x <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(x);
+}
+
+// x rounded half away from zero to n decimals (n clamped to 0..4).
+inline float roundToDecimals(float x, int n) {
+  static constexpr float kScale[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
+  const float m = kScale[n < 0 ? 0 : (n > 4 ? 4 : n)];
+  const float y = x * m;
+  const std::int32_t r = y > 0 ? toIntSat(y + 0.5f) : toIntSat(y - 0.5f);
+  return static_cast<float>(r) / m;
+}
+
+}  // namespace kv::engine
