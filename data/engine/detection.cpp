@@ -586,64 +586,85 @@ void CPeakProcess::detectScanPeaks() {
 
 // ---- Rejection passes ------------------------------------------------------------------------
 
-void CPeakProcess::rejectPeaks() {
-  // Without tail ranges a deletion touches nothing but the peak and its own lines, so the pass
-  // compacts the list in one sweep; with ranges every deletion also moves the ranges.
-  if (!m_bTailPeak || m_vTailStart.empty()) {
-    std::vector<PeakResult> kept;
-    kept.reserve(m_vPeaks.size());
-    const int n = peakCount();
-    for (int k = 0; k < n; ++k) {
-      const PeakResult& p = m_vPeaks[k];
-      if (p.bManual || PassesMinimums(p, false, true)) {
-        kept.push_back(p);
-        continue;
-      }
-      // The neighbours seen by the line removal are the kept peak before and the next peak.
-      m_mapBaseLine.erase({p.lStart, p.lEnd});
-      const PeakResult* before = kept.empty() ? nullptr : &kept.back();
-      const PeakResult* after = k + 1 < n ? &m_vPeaks[k + 1] : nullptr;
-      auto valley = [&](const PeakResult* q, bool endSide) {
-        bool f = false;
-        const BaseLine s = FindBaseLine(*q, f);
-        if (!f) return false;
-        return endSide ? !floatEqual(s.fEndValue, q->fEndValue)
-                       : !floatEqual(s.fStartValue, q->fStartValue);
-      };
-      if (!(before && before->lEnd == p.lStart && valley(before, true)))
-        m_mapVBaseLine.erase(p.lStart);
-      if (!(after && after->lStart == p.lEnd && valley(after, false)))
-        m_mapVBaseLine.erase(p.lEnd);
-    }
-    m_vPeaks.swap(kept);
-    return;
+namespace {
+
+// The rejection passes delete peaks one by one while walking forward. Erasing from the middle of
+// the whole list each time would cost O(n) per deletion; instead the list holds only the peaks
+// up to a little past the one being judged and the rest are appended as the walk needs them.
+// Indices are unchanged by this (the list is always a prefix of the whole list).
+class PeakStream {
+ public:
+  explicit PeakStream(CPeakProcess& e) : e_(e) {
+    rest_.swap(e_.m_vPeaks);
+    e_.m_vPeaks.reserve(rest_.size());
   }
-  for (int k = 0; k < peakCount();) {
+  ~PeakStream() { ensure(std::numeric_limits<int>::max() - 1); }
+  PeakStream(const PeakStream&) = delete;
+  PeakStream& operator=(const PeakStream&) = delete;
+
+  // Makes index i (and everything before it) present when the whole list has it.
+  void ensure(int i) {
+    while (e_.peakCount() <= i && next_ < rest_.size()) e_.m_vPeaks.push_back(rest_[next_++]);
+  }
+  bool exhausted() const { return next_ >= rest_.size(); }
+
+ private:
+  CPeakProcess& e_;
+  std::vector<PeakResult> rest_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+void CPeakProcess::rejectPeaks() {
+  // Manually added peaks always stay.
+  PeakStream stream(*this);
+  for (int k = 0;; ) {
+    stream.ensure(k + 1);
+    if (k >= peakCount()) break;
     const PeakResult& p = m_vPeaks[k];
     if (p.bManual || PassesMinimums(p, false, true)) {
       ++k;
       continue;
     }
     RemovePeakBaseLines(k, k);
-    eraseWithRanges(k, true);
+    eraseWithRanges(k, false);
   }
 }
 
 int CPeakProcess::eraseWithRanges(int k, bool recompute) {
   const int endIndex = (k > 0 && isTailStart(k - 1)) ? m_vPeaks[k].lStart : 0;
+  // Only the ranges holding k change membership; their peaks are relabelled after the shift.
+  int lo = -1, hi = -1;
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+    if (m_vTailStart[r] <= k && k <= m_vTailEnd[r]) {
+      lo = lo < 0 ? m_vTailStart[r] : std::min(lo, m_vTailStart[r]);
+      hi = std::max(hi, m_vTailEnd[r]);
+    }
+  }
   m_vPeaks.erase(m_vPeaks.begin() + k);
-  ShiftTailRanges(1, 0, k, 1, recompute ? 1 : 0, endIndex);
+  ShiftTailRanges(1, 0, k, 0, recompute ? 1 : 0, endIndex);
+  if (lo >= 0) RelabelTailPeaks(lo, hi);
   return k;
 }
 
 void CPeakProcess::rejectPeaksWithRepair() {
-  for (int k = 0; k < peakCount();) {
+  PeakStream stream(*this);
+  for (int k = 0;;) {
+    stream.ensure(k + 2);
+    if (k >= peakCount()) break;
     if (PassesMinimums(m_vPeaks[k], false, true)) {
       ++k;
       continue;
     }
     int flags = 0, first = k, last = k;
-    GetRunExtent(k, flags, first, last);
+    // The run of neighbours may reach past what is loaded: load more until it ends inside.
+    for (int ahead = 8;; ahead *= 2) {
+      GetRunExtent(k, flags, first, last);
+      if (last < peakCount() - 1 || stream.exhausted()) break;
+      stream.ensure(k + ahead);
+    }
+    stream.ensure(std::max(k + 2, last + 1));
     const int dir = FusedDirection(k);
     RemovePeakBaseLines(k, k);
     if (dir != 0) {
@@ -654,8 +675,8 @@ void CPeakProcess::rejectPeaksWithRepair() {
         if (first <= m_vTailStart[r] && m_vTailEnd[r] <= last) rangeInside = true;
       if (!rangeInside && !isInTailRange(first) && !isInTailRange(last)) {
         const int n = peakCount();
-        bool separated = k == 0 || k == n - 1;
-        if (!separated)
+        bool separated = k == 0 || (k == n - 1 && stream.exhausted());
+        if (!separated && k + 1 < n)
           separated = IsSpanWiderThan(m_vPeaks[k + 1].lStart - m_vPeaks[k - 1].lEnd,
                                       m_vPeaks[k - 1].fHalfWidth);
         if (separated) {
