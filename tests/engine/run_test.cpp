@@ -1,39 +1,100 @@
+// The integration run and the model operations.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstring>
 
-#include "tests/engine/chromatogram.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace kv {
 namespace {
 
-void dump(const CPeakProcess& e) {
-  for (const auto& p : e.m_vPeaks)
-    std::printf("%d..%d apex %d h %f a %f hw %f %s pos %d\n", p.lStart, p.lEnd, e.apexIndexOf(p), p.fHeight, p.fArea*60000, p.fHalfWidth, p.szType, p.lPositive);
-  for (auto& [k, b] : e.m_mapVBaseLine) std::printf("drop %d %f %f\n", k, b.fStartValue, b.fEndValue);
-  for (std::size_t r = 0; r < e.m_vTailStart.size(); ++r) std::printf("range %d %d\n", e.m_vTailStart[r], e.m_vTailEnd[r]);
-  for (auto& [k, b] : e.m_mapBaseLine) std::printf("base %d %d %f %f\n", b.lStart, b.lEnd, b.fStartValue, b.fEndValue);
+using test::Chromatogram;
+using test::Engine;
+
+struct Counting : CPeakProcess {
+  int shown = 0, groupsShown = 0, changedFirst = -1, changedLast = -1;
+  void ShowResults() override { ++shown; }
+  void ShowGroupResults() override { ++groupsShown; }
+  void OnSamplesChanged(int a, int b) override {
+    changedFirst = a;
+    changedLast = b;
+  }
+};
+
+TEST(Run, EmptyChromatogramShowsEmptyResults) {
+  AnalysisParam m = test::defaultMethod();
+  Counting e;
+  e.m_pParam = &m;
+  e.Integrate(1);
+  EXPECT_EQ(e.shown, 1);
+  EXPECT_TRUE(e.m_vPeaks.empty());
+  EXPECT_EQ(e.m_lGroupCount, 0);
+  EXPECT_EQ(e.m_bResultChanged, 1);
 }
 
-TEST(Explore, Solvent) {
-  AnalysisParam m = test::defaultMethod();
-  CPeakProcess e;
-  e.m_pParam = &m;
-  e.m_lSamplePeriod = 50;
-  e.m_vSamples = test::Chromatogram(3000).tailing(200, 30, 300, 800).gauss(700, 15, 20).gauss(1000, 15, 10).gauss(2500, 30, 10).v;
-  e.Integrate(1);
-  dump(e);
+TEST(Run, ShowOnlyKeepsLoadedResults) {
+  Engine t(Chromatogram(2000).gauss(1200, 30, 5).gauss(1300, 30, 4).v);
+  t.run();
+  const auto peaks = t.e.m_vPeaks;
+  const auto lines = t.e.m_mapBaseLine;
+  const auto drops = t.e.m_mapVBaseLine;
+  t.e.m_bResultChanged = 0;
+  t.e.Integrate(0);
+  EXPECT_EQ(t.e.m_vPeaks.size(), peaks.size());
+  EXPECT_EQ(0, std::memcmp(t.e.m_vPeaks.data(), peaks.data(), peaks.size() * sizeof(PeakResult)));
+  EXPECT_EQ(t.e.m_mapBaseLine, lines);
+  EXPECT_EQ(t.e.m_mapVBaseLine, drops);
+  EXPECT_EQ(t.e.m_bResultChanged, 0);
 }
-TEST(Explore, Negative) {
-  AnalysisParam m = test::defaultMethod();
-  m.UseHandEvents = 1;
-  m.HandEvents.push_back(HandEvent{17, 0.9f, 1.5f, 0, 1});
-  CPeakProcess e;
-  e.m_pParam = &m;
-  e.m_lSamplePeriod = 50;
-  e.m_vSamples = test::Chromatogram(2000).gauss(500, 20, 10).gauss(1400, 30, -5).v;
-  e.Integrate(1);
-  dump(e);
+
+TEST(Run, RerunGivesTheSameResult) {
+  Engine t(Chromatogram(5000).gauss(1000, 20, 10).gauss(1100, 25, 6).gauss(3000, 40, 3).noise(0.001, 5).v);
+  t.run();
+  const auto peaks = t.e.m_vPeaks;
+  t.run();
+  ASSERT_EQ(t.e.m_vPeaks.size(), peaks.size());
+  EXPECT_EQ(0, std::memcmp(t.e.m_vPeaks.data(), peaks.data(), peaks.size() * sizeof(PeakResult)));
+}
+
+TEST(Run, SmallPeaksAreRejectedButManualOnesStay) {
+  Engine t(Chromatogram(3000).gauss(800, 20, 10).gauss(2000, 20, 0.004).v);   // 4 uV: too low
+  t.run();
+  ASSERT_EQ(t.e.m_vPeaks.size(), 1u);
+  PeakResult tiny;
+  tiny.lStart = 1900;
+  tiny.lEnd = 2100;
+  tiny.lPositive = 1;
+  tiny.bManual = 1;
+  t.e.ComputePeakData(tiny);
+  t.e.InsertPeak(tiny);
+  t.e.rejectPeaks();
+  EXPECT_EQ(t.e.m_vPeaks.size(), 2u);
+  t.e.m_vPeaks[1].bManual = 0;
+  t.e.rejectPeaks();
+  EXPECT_EQ(t.e.m_vPeaks.size(), 1u);
+}
+
+TEST(Run, RangeClampAndInversion) {
+  Counting e;
+  e.m_vSamples = {0, 1, 5, 1, 0, 0};
+  int a = -5, b = 9;
+  e.clampRange(a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 5);
+  e.m_vSamples = {0, -1, -5, -1, 0};
+  e.invertRange(0, 4);   // mirrored about the chord through samples 0 and 4 (zero)
+  EXPECT_EQ(e.m_vSamples, (std::vector<float>{0, 1, 5, 1, 0}));
+  EXPECT_EQ(e.changedFirst, 0);
+  EXPECT_EQ(e.changedLast, 4);
+}
+
+TEST(Run, ScanSkipsRejection) {
+  std::vector<float> v{0, 1, 3, 30, 12, 5, 4, 4, 6, 50, 20, 1};
+  Engine t(v);
+  t.method.MinHeight = 10.0f;
+  t.method.MinArea = 1e9f;   // would reject everything in a chromatogram
+  t.e.m_bScanData = 1;
+  EXPECT_EQ(t.run().m_vPeaks.size(), 2u);
 }
 
 }  // namespace

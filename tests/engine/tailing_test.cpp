@@ -1,1 +1,110 @@
+// Tail-peak ranges: detection, codes and keeping the ranges valid.
 #include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::Chromatogram;
+using test::Engine;
+
+TEST(Tailing, SolventPeakWithRiders) {
+  Engine t(Chromatogram(3000).tailing(200, 30, 300, 800).gauss(1000, 15, 10).gauss(2500, 30, 10).v);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(t.e.m_bTailPeak, 1);
+  ASSERT_EQ(t.e.m_vTailStart.size(), 1u);
+  const int f = t.e.m_vTailStart[0], l = t.e.m_vTailEnd[0];
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(l, static_cast<int>(peaks.size()) - 1);
+  EXPECT_EQ(peaks[0].szType[0], 'S');
+  EXPECT_EQ(peaks[0].lEnd, peaks[l].lEnd);   // the tailing peak spans its riders
+  for (int k = 1; k <= l; ++k) EXPECT_EQ(peaks[k].szType[0], 'T') << k;
+  // The rider at 1000 is skimmed off the tail: its piece lies well above zero.
+  bool found = false;
+  const BaseLine skim = t.e.FindBaseLine(peaks[1], found);
+  ASSERT_TRUE(found);
+  EXPECT_GT(skim.fStartValue, 10.0f);
+  // The tailing peak keeps the rest: its area is the whole span minus riders minus baseline.
+  EXPECT_GT(peaks[0].fArea, 0.0f);
+}
+
+TEST(Tailing, NotTallerThanTheNextNeverTails) {
+  Engine t(Chromatogram(3000).gauss(500, 10, 100).gauss(540, 10, 200).v);
+  std::vector<std::int32_t> firsts, lasts;
+  t.run();
+  t.e.DetectTailRanges(firsts, lasts);
+  for (int f : firsts) EXPECT_NE(f, 0);
+}
+
+// Ranges after deletions, on a hand-made peak list.
+struct RangeFixture : ::testing::Test {
+  Engine t{Chromatogram(1000).gauss(100, 10, 50).gauss(300, 10, 5).gauss(500, 10, 5).v};
+  void SetUp() override {
+    for (int apex : {100, 300, 500}) {
+      PeakResult p;
+      p.lStart = apex - 50;
+      p.lEnd = apex + 50;
+      p.lPositive = 1;
+      t.e.ComputePeakData(p);
+      t.e.m_vPeaks.push_back(p);
+    }
+    t.e.m_vPeaks[0].setType("SBV");
+    t.e.m_vPeaks[1].setType("TBB");
+    t.e.m_vPeaks[2].setType("TBB");
+    t.e.AddSplit(0, 2);
+  }
+};
+
+TEST_F(RangeFixture, DeletingTheOnlyRiderLeavesCodeEndingInB) {
+  t.e.DeletePeak(2);
+  ASSERT_EQ(t.e.m_vTailEnd.size(), 1u);
+  EXPECT_EQ(t.e.m_vTailEnd[0], 1);
+  t.e.DeletePeak(1);
+  ASSERT_EQ(t.e.m_vTailEnd.size(), 1u);
+  EXPECT_EQ(t.e.m_vTailEnd[0], 0);
+  EXPECT_STREQ(t.e.m_vPeaks[0].szType, "SBB");
+}
+
+TEST_F(RangeFixture, DeletingTheTailingPeakRemovesTheRange) {
+  t.e.DeletePeak(0);
+  EXPECT_EQ(t.e.m_bTailPeak, 0);
+  EXPECT_TRUE(t.e.m_vTailStart.empty());
+  EXPECT_STREQ(t.e.m_vPeaks[0].szType, "BB");   // relabelled: no rider any more
+}
+
+TEST_F(RangeFixture, RemovingWithJoinPutsTheEndBack) {
+  t.e.m_vPeaks[0].lEnd = 550;
+  t.e.removeTailRanges(0, 0, true);
+  EXPECT_EQ(t.e.m_bTailPeak, 0);
+  EXPECT_EQ(t.e.m_vPeaks[0].lEnd, t.e.m_vPeaks[1].lStart);
+  EXPECT_STREQ(t.e.m_vPeaks[1].szType, "BB");
+}
+
+TEST_F(RangeFixture, StoredRangeOutsideThePeaksIsSkippedWithAnAuditLine) {
+  t.e.m_vTailStart = {0, 1};
+  t.e.m_vTailEnd = {2, 9};   // the second pair indexes past the peaks
+  t.e.ComputeTailAreas(-1);
+  EXPECT_EQ(t.host.lines.size(), 1u);
+  EXPECT_EQ(t.e.m_vTailEnd[1], 9);   // kept as stored
+}
+
+TEST_F(RangeFixture, ForcedTailingMakesTheTallestTheTailingPeak) {
+  t.e.m_vTailStart.clear();
+  t.e.m_vTailEnd.clear();
+  t.e.m_bTailPeak = 0;
+  // From the rising half of peak 0 to the falling half of peak 2.
+  t.event(16, 60 * t.e.minutesPerSample(), 540 * t.e.minutesPerSample());
+  std::vector<std::int32_t> firsts, lasts;
+  EXPECT_TRUE(t.e.DetectTailRanges(firsts, lasts));
+  ASSERT_FALSE(firsts.empty());
+  EXPECT_EQ(firsts[0], 0);
+  EXPECT_EQ(lasts[0], 2);
+  // An event that selects no peak does nothing.
+  t.e.m_vPeaks.clear();
+  EXPECT_FALSE(t.e.DetectTailRanges(firsts, lasts));
+  EXPECT_TRUE(firsts.empty());
+}
+
+}  // namespace
+}  // namespace kv
