@@ -45,10 +45,12 @@ void integrate(benchmark::State& state, int n, int peaks) {
   const std::vector<float> samples = makeRun(n, peaks, 7);
   std::size_t found = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     kv::CPeakProcess e;
     e.m_pParam = &m;
     e.m_lSamplePeriod = 20;
     e.m_vSamples = samples;
+    state.ResumeTiming();
     e.Integrate(1);
     found = e.m_vPeaks.size();
     benchmark::DoNotOptimize(e.m_vPeaks.data());

@@ -317,14 +317,9 @@ void CPeakProcess::BuildFusedBaseLine(int a, int b, BaseLineMap& run) {
         const auto next = std::find_if(run.begin(), run.end(),
                                        [&](const auto& kv) { return kv.first.first > from; });
         if (next != run.end()) {
-          int lastBefore = -1;
-          for (int j = current; j < peakCount(); ++j) {
-            if (m_vPeaks[j].lEnd <= next->first.first)
-              lastBefore = j;
-            else
-              break;
-          }
-          if (lastBefore >= 0) upTo = lastBefore;
+          upTo = current - 1;
+          for (int j = current; j < peakCount() && m_vPeaks[j].lEnd <= next->first.first; ++j)
+            upTo = j;
         }
         BuildRunBaseLine(current, upTo, run);
       }

@@ -44,6 +44,22 @@ bool farAway(std::int32_t diff, std::int64_t allowance) {
 
 }  // namespace
 
+const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
+  // Stable: among equal values the insertion order decides which index stays.
+  std::stable_sort(raw_.begin(), raw_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  ordered_.clear();
+  for (const auto& point : raw_) {
+    if (!ordered_.empty() && !(ordered_.back().first < point.first)) {
+      if (replace_) ordered_.back().second = point.second;
+      continue;
+    }
+    ordered_.push_back(point);
+  }
+  raw_ = ordered_;
+  return ordered_;
+}
+
 // ---- Slope tests -----------------------------------------------------------------------------
 
 bool CPeakProcess::IsUpSlopeAt(int i) const {
@@ -285,7 +301,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   int start = 0, apex = 0;
   bool inPeak = false, apexFound = false, negative = false;
   float prevDeriv = 0.0f;
-  FlankMap rising, falling;
+  FlankPoints rising(true), falling(false);
   PeakResult candidate, pending;
   const auto& v = m_vSamples;
   float prevRounded = roundToDecimals(v[std::min(from, n - 1)], 4);
@@ -322,9 +338,9 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
           inPeak = true;
         }
         negative = false;
-        rising[v[i - 1]] = i - 1;
+        rising.put(v[i - 1], i - 1);
       } else if (inPeak) {
-        rising[v[i - 1]] = i - 1;
+        rising.put(v[i - 1], i - 1);
       }
     }
     // Falling start of a negative peak.
@@ -334,7 +350,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         start = i;
         inPeak = true;
       }
-      rising[v[i]] = i;
+      rising.put(v[i], i);
     }
     // Apex of a positive peak.
     if (findPos && prevDeriv >= 0 && d < 0 && inPeak && !negative && tests.down(i)) {
@@ -344,7 +360,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // Turning up.
     if (prevDeriv < 0 && d >= 0 && inPeak) {
       if (!negative && findPos && apexFound) {
-        falling.emplace(v[i - 1], i - 1);
+        falling.put(v[i - 1], i - 1);
       } else if (negative && findNeg && tests.up(i)) {
         if (apexFound || IsAboveMinHeight(start, i)) {
           apexFound = true;
@@ -354,7 +370,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     }
     // Turning up after the apex of a negative peak.
     if (findNeg && prevDeriv < 0 && d >= 0 && inPeak && apexFound && negative)
-      falling.emplace(v[i], i);
+      falling.put(v[i], i);
 
     // End of the peak.
     if (inPeak && apexFound && start != -1 && apex != -1) {
@@ -367,13 +383,14 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       if (flat || newUp || newDown) {
         const bool positive = !negative;
         candidate.lPositive = positive ? 1 : 0;
-        const int s = ComputePeakStart(start, rising, positive);
+        const int s = ComputePeakStart(start, rising.ordered(), positive);
         if (variable) w = GetWidthInSamples(i);
         int e = apex + w;
+        const FlankMap& fallingPoints = falling.ordered();
         if (e > i) {
           e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
-        } else if (!falling.empty()) {
-          e = ComputePeakEnd(e, falling, positive);
+        } else if (!fallingPoints.empty()) {
+          e = ComputePeakEnd(e, fallingPoints, positive);
           if (e < i) {
             const float sl = GetSlope(e, i);
             if (positive && sl < -S)
@@ -397,7 +414,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         negative = false;
         if (flat) inPeak = false;
         if (newUp || newDown) {
-          rising[v[i - 1]] = i - 1;
+          rising.put(v[i - 1], i - 1);
           start = i - 1;
           inPeak = true;
           if (newDown) negative = true;
@@ -411,13 +428,14 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   if (inPeak && apexFound && start != -1 && apex != -1) {
     const bool positive = !negative;
     candidate.lPositive = positive ? 1 : 0;
-    const int s = ComputePeakStart(start, rising, positive);
+    const int s = ComputePeakStart(start, rising.ordered(), positive);
     w = GetWidthInSamples(apex);
     int e = std::min(apex + w, i - 1);
-    if (falling.size() < 2)
+    const FlankMap& fallingPoints = falling.ordered();
+    if (fallingPoints.size() < 2)
       e = FindExtremeAfter(apex, i - 1, positive);
     else
-      e = ComputePeakEnd(e, falling, positive);
+      e = ComputePeakEnd(e, fallingPoints, positive);
     AcceptPeak(candidate, s, e, start, apex, pending);
   }
 }
@@ -432,17 +450,25 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
   if (a < 0 || b < 0 || a >= b || b >= n) return 0;
   const int joinGap = m_lSamplePeriod >= 100 ? 40 : (m_lSamplePeriod >= 50 ? 80 : 200);
 
-  // A start inside an existing peak moves to that peak's end. The list is ordered and its
-  // peaks do not overlap, so only the last peak starting before a can hold it.
+  // A start inside an existing peak moves to that peak's end. Without tail ranges the peaks do
+  // not overlap, so only the last peak starting before a can hold it; a tailing peak spans its
+  // riders, so with ranges every peak is asked in order.
   {
-    auto it = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
-                                   [a](const PeakResult& p) { return p.lStart < a; });
-    if (it != m_vPeaks.begin()) {
-      const PeakResult& p = *std::prev(it);
-      if (p.lStart < a && a < p.lEnd) {
-        a = p.lEnd;
-        if (a >= b) return 0;
-      }
+    const PeakResult* holder = nullptr;
+    if (!m_bTailPeak || m_vTailStart.empty()) {
+      auto it = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
+                                     [a](const PeakResult& p) { return p.lStart < a; });
+      if (it != m_vPeaks.begin() && a < std::prev(it)->lEnd) holder = &*std::prev(it);
+    } else {
+      for (const PeakResult& p : m_vPeaks)
+        if (p.lStart < a && a < p.lEnd) {
+          holder = &p;
+          break;
+        }
+    }
+    if (holder) {
+      a = holder->lEnd;
+      if (a >= b) return 0;
     }
   }
 
@@ -453,17 +479,16 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
   int accepted = 0;
 
   if (!m_vPeaks.empty() || pending.lStart != 0) {
-    // The last peak that ends at or before a.
+    // The last peak that ends at or before a, searched from the end (during detection it is
+    // almost always the last one).
     PeakResult* prev = nullptr;
     int prevIndex = -1;
-    {
-      auto it = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
-                                     [a](const PeakResult& p) { return p.lEnd <= a; });
-      if (it != m_vPeaks.begin()) {
-        prevIndex = static_cast<int>(std::prev(it) - m_vPeaks.begin());
-        prev = &m_vPeaks[prevIndex];
+    for (int j = peakCount() - 1; j >= 0; --j)
+      if (m_vPeaks[j].lEnd <= a) {
+        prevIndex = j;
+        prev = &m_vPeaks[j];
+        break;
       }
-    }
     if (pending.lStart != 0 && (!prev || pending.lStart > prev->lEnd)) {
       prev = &pending;
       prevIndex = -1;

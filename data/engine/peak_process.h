@@ -21,7 +21,20 @@ namespace kv {
 
 class CPeakProcess {
  public:
-  using FlankMap = std::map<float, std::int32_t>;   // sample value -> sample index
+  // Flank points ordered by sample value, one index per value: (value, index), ascending.
+  using FlankMap = std::vector<std::pair<float, std::int32_t>>;
+  // Collects flank points during detection and orders them when a peak closes. A value met again
+  // either replaces its index (the rising flank) or keeps the first one (the falling flank).
+  class FlankPoints {
+   public:
+    explicit FlankPoints(bool replaceEqual) : replace_(replaceEqual) {}
+    void put(float value, std::int32_t index) { raw_.emplace_back(value, index); }
+    void clear() { raw_.clear(); }
+    const FlankMap& ordered();   // valid until the next put or clear
+   private:
+    bool replace_;
+    FlankMap raw_, ordered_;
+  };
 
   CPeakProcess() = default;
   virtual ~CPeakProcess() = default;
