@@ -321,7 +321,9 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     const float prv = prevRoundedValid ? prevRounded : roundToDecimals(v[i - 1], 4);
     prevRounded = cur;
     prevRoundedValid = true;
-    const float d = (cur - prv) / mps;
+    // The derivative is only ever compared with 0, so the division by the (positive) minutes per
+    // sample is left out: it cannot change the sign of a difference of rounded values.
+    const float d = cur - prv;
 
     if (useNeg) {
       const bool inside = inRanges(m_vNegRanges, i);

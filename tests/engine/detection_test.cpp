@@ -216,3 +216,51 @@ TEST(Detection, ScanDetector) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// Worked by hand at 1 s per sample: width 1 sample, slope threshold 0.1 mV/min, five-sample
+// flat span. A triangle: the start is the last zero before the rise, the end the first zero
+// after the fall (the flat test closes the peak at sample 13).
+TEST(DetectionByHand, Triangle) {
+  test::Engine t({0, 0, 0, 1, 2, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1000);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 1u);
+  const PeakResult& p = peaks[0];
+  EXPECT_EQ(p.lStart, 2);
+  EXPECT_EQ(t.e.apexIndexOf(p), 5);
+  EXPECT_EQ(p.lEnd, 8);
+  EXPECT_FLOAT_EQ(p.fHeight, 3.0f);
+  EXPECT_NEAR(p.fArea * 60000.0f, 9000.0f, 0.01f);      // 9 mV x 1 s
+  EXPECT_NEAR(p.fHalfWidth * 60.0f, 3.0f, 1e-4f);       // level 1.5 crossed at 4 and 7
+  EXPECT_STREQ(p.szType, "BB");
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+}
+
+// Two triangles meeting in a valley at sample 7 (value 1): one baseline at zero, a drop line
+// from 1 down to 0 at the valley, codes BV and VB.
+TEST(DetectionByHand, TwoTrianglesInAValley) {
+  test::Engine t({0, 0, 0, 1, 2, 3, 2, 1, 2, 3, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1000);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].lStart, 2);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[0]), 5);
+  EXPECT_EQ(peaks[0].lEnd, 7);
+  EXPECT_EQ(peaks[1].lStart, 7);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[1]), 10);
+  EXPECT_EQ(peaks[1].lEnd, 14);
+  EXPECT_STREQ(peaks[0].szType, "BV");
+  EXPECT_STREQ(peaks[1].szType, "VB");
+  EXPECT_FLOAT_EQ(peaks[0].fHeight, 3.0f);
+  EXPECT_FLOAT_EQ(peaks[1].fHeight, 4.0f);
+  EXPECT_NEAR(peaks[0].fArea * 60000.0f, 8500.0f, 0.01f);
+  EXPECT_NEAR(peaks[1].fArea * 60000.0f, 15500.0f, 0.01f);
+  ASSERT_EQ(t.e.m_mapVBaseLine.size(), 1u);
+  EXPECT_EQ(t.e.m_mapVBaseLine.at(7), (BaseLine{7, 7, 1.0f, 0.0f}));
+  EXPECT_EQ(t.e.m_mapBaseLine.at({2, 7}), (BaseLine{2, 7, 0.0f, 0.0f}));
+  EXPECT_EQ(t.e.m_mapBaseLine.at({7, 14}), (BaseLine{7, 14, 0.0f, 0.0f}));
+}
+
+}  // namespace
+}  // namespace kv

@@ -108,3 +108,89 @@ TEST_F(RangeFixture, ForcedTailingMakesTheTallestTheTailingPeak) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// Range finding on a hand-made peak list (50 ms, slope 100 uV/min: a steepness above 320 per
+// second of half width is a tailing peak below 0.04 min, above 80 below 0.16 min).
+struct ListFixture : ::testing::Test {
+  test::Engine t{std::vector<float>(5000, 0.0f)};
+  void add(int start, int end, float height, float halfWidth) {
+    PeakResult p;
+    p.lStart = start;
+    p.lEnd = end;
+    p.lPositive = 1;
+    p.fHeight = height;
+    p.fHalfWidth = halfWidth;
+    p.fRetTime = static_cast<float>((start + end) / 2) * t.e.minutesPerSample();
+    t.e.m_vPeaks.push_back(p);
+  }
+  std::pair<std::vector<std::int32_t>, std::vector<std::int32_t>> ranges() {
+    std::vector<std::int32_t> f, l;
+    t.e.DetectTailRanges(f, l);
+    return {f, l};
+  }
+};
+
+TEST_F(ListFixture, CandidatesAndTheirRiders) {
+  add(100, 200, 100, 0.005f);    // 333 per s: tailing
+  add(200, 300, 1, 0.05f);
+  add(300, 400, 2, 0.05f);
+  add(1000, 1100, 50, 0.002f);   // 417 per s: tailing
+  add(1100, 1200, 1, 0.05f);
+  add(1200, 1300, 1, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{0, 3}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{2, 5}));
+}
+
+TEST_F(ListFixture, NextPeakIsTheNextCandidate) {
+  add(100, 200, 100, 0.005f);
+  add(200, 300, 100, 0.005f);   // as tall and as steep: a candidate of its own
+  add(300, 400, 2, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(ListFixture, LowerThanTheNextPeakIsNoCandidate) {
+  add(100, 200, 100, 0.001f);   // very steep, but the next peak is taller
+  add(200, 300, 101, 0.5f);
+  add(300, 400, 2, 0.05f);
+  EXPECT_TRUE(ranges().first.empty());
+}
+
+TEST_F(ListFixture, RiderMoreThanTwoMinutesAwayEndsTheRange) {
+  add(100, 200, 100, 0.005f);
+  add(200, 300, 1, 0.05f);
+  add(2801, 2900, 1, 0.05f);   // 2501 samples (2.08 min) after the previous end
+  add(2900, 3000, 1, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{1}));
+}
+
+TEST_F(ListFixture, SteepRiderEndsTheRange) {
+  add(100, 200, 100, 0.005f);
+  add(200, 300, 1, 0.05f);
+  add(300, 400, 1, 0.0f);      // no width but a height: steeper than any threshold
+  add(400, 500, 1, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{1}));
+}
+
+TEST_F(ListFixture, GoneRangePutsTheTailingPeaksEndBack) {
+  add(100, 400, 1, 0.05f);     // spans its former riders
+  add(200, 300, 1, 0.05f);
+  add(300, 400, 1, 0.05f);
+  t.e.AddSplit(0, 2);
+  EXPECT_TRUE(t.e.UpdateTailRanges(false));
+  EXPECT_EQ(t.e.m_bTailPeak, 0);
+  EXPECT_EQ(t.e.m_vPeaks[0].lEnd, 200);
+  EXPECT_FALSE(t.e.UpdateTailRanges(false));   // nothing changed any more
+}
+
+}  // namespace
+}  // namespace kv
