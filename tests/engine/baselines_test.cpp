@@ -121,3 +121,53 @@ TEST(Baselines, TangentMovesAnEndOffAPeakFoot) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The rejection pass with neighbour repair, worked by hand at 1 s per sample.
+// A peak too small to keep that is fused with its neighbour is merged into it: the neighbour
+// takes its start and the common baseline is extended under it.
+TEST(RepairByHand, FusedPeakIsMergedIntoItsNeighbour) {
+  test::Engine t({0, 0, 0, 1, 2, 3, 2, 1, 2, 3, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1000);
+  t.method.MinArea = 10000.0f;   // the first triangle (8500 uV s) fails, the second passes
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 1u);
+  EXPECT_EQ(peaks[0].lStart, 2);
+  EXPECT_EQ(peaks[0].lEnd, 14);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[0]), 10);
+  EXPECT_NEAR(peaks[0].fArea * 60000.0f, 24000.0f, 0.01f);
+  EXPECT_FLOAT_EQ(peaks[0].fHeight, 4.0f);
+  EXPECT_STREQ(peaks[0].szType, "VB");   // recomputing never turns a V back
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+  EXPECT_EQ(t.e.m_mapBaseLine.size(), 1u);
+  EXPECT_EQ(t.e.m_mapBaseLine.at({2, 14}), (BaseLine{2, 14, 0.0f, 0.0f}));
+}
+
+// A peak too small to keep between two neighbours that are not fused with it: it separated
+// them (the gap it leaves is wider than 1.5 half widths of the left one), so each side gets a
+// baseline of its own.
+TEST(RepairByHand, SeparatingPeakLeavesTwoRuns) {
+  test::Engine t({0, 0, 0, 2, 4, 6, 4, 2, 2.002f, 2.004f, 2.006f, 2.008f, 2.006f, 2.004f, 2.002f,
+                  2, 4, 6, 8, 6, 4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                 1000);
+  t.method.MinHeight = 3000.0f;   // the 2 mV plateau peak fails
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].lStart, 2);
+  EXPECT_EQ(peaks[0].lEnd, 7);
+  EXPECT_EQ(peaks[1].lStart, 15);
+  EXPECT_EQ(peaks[1].lEnd, 22);
+  EXPECT_STREQ(peaks[0].szType, "BB");
+  EXPECT_STREQ(peaks[1].szType, "BB");
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+  EXPECT_EQ(t.e.m_mapBaseLine.at({2, 7}), (BaseLine{2, 7, 0.0f, 2.0f}));
+  EXPECT_EQ(t.e.m_mapBaseLine.at({15, 22}), (BaseLine{15, 22, 2.0f, 0.0f}));
+  EXPECT_NEAR(peaks[0].fArea * 60000.0f, 12000.0f, 0.01f);   // 17 minus the 5 under the line
+  EXPECT_NEAR(peaks[1].fArea * 60000.0f, 24000.0f, 0.01f);   // 31 minus 7
+  EXPECT_NEAR(peaks[0].fHeight, 4.8f, 1e-5f);
+  EXPECT_NEAR(peaks[1].fHeight, 8.0f - 8.0f / 7.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace kv
