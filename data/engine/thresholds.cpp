@@ -99,7 +99,7 @@ int CPeakProcess::GetWidthInSamples(int i) const {
 }
 
 float CPeakProcess::GetSlope(int from, int to) const {
-  if (from == to) return 0.0f;
+  if (from == to || m_lSamplePeriod <= 0) return 0.0f;
   return (sampleAt(to) - sampleAt(from)) / minutesPerSample() / static_cast<float>(to - from);
 }
 
@@ -132,7 +132,9 @@ bool CPeakProcess::IsInDropEvent(float t) const {
 
 void CPeakProcess::buildNegativeRanges(bool force) {
   m_vNegRanges.clear();
-  if (!m_pParam || !(m_pParam->UseHandEvents || force) || m_pParam->HandEvents.empty()) return;
+  if (!m_pParam || !(m_pParam->UseHandEvents || force) || m_pParam->HandEvents.empty() ||
+      m_lSamplePeriod <= 0)
+    return;
   const float mps = minutesPerSample();
   for (const HandEvent& ev : m_pParam->HandEvents)
     if (ev.EventType == 17 && ev.Enabled)
@@ -143,7 +145,9 @@ bool CPeakProcess::forcedTailRanges(std::vector<std::int32_t>& starts,
                                     std::vector<std::int32_t>& ends) const {
   starts.clear();
   ends.clear();
-  if (!m_pParam || !m_pParam->UseHandEvents || m_pParam->HandEvents.empty()) return false;
+  if (!m_pParam || !m_pParam->UseHandEvents || m_pParam->HandEvents.empty() ||
+      m_lSamplePeriod <= 0)
+    return false;
   const float mps = minutesPerSample();
   for (const HandEvent& ev : m_pParam->HandEvents) {
     if (ev.EventType != 16 || !ev.Enabled) continue;

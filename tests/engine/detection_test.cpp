@@ -264,3 +264,95 @@ TEST(DetectionByHand, TwoTrianglesInAValley) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The small services of the on-line detector and the manual events.
+struct ServiceFixture : ::testing::Test {
+  test::Engine t{std::vector<float>(200, 0.0f), 1000};
+  PeakResult peak(int s, int e, float sv, float ev, float h) {
+    PeakResult p;
+    p.lStart = s;
+    p.lEnd = e;
+    p.fStartValue = sv;
+    p.fEndValue = ev;
+    p.fHeight = h;
+    p.lPositive = 1;
+    return p;
+  }
+};
+
+TEST_F(ServiceFixture, JoinedToLastPeak) {
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1, 0, 1)), 0);   // no peaks yet
+  t.e.m_vPeaks.push_back(peak(0, 10, 0, 1.0f, 2));
+  // Ratio 0.9 > 0.8, same value at the join, gap 0 (under 2 s): joined, falling side -1.
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.0f, 0.1f, 1)), -1);
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.0f, 1.9f, 1)), 1);
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.0f, 0.5f, 1)), 0);    // ratio 0.5
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(12, 20, 1.0f, 0.1f, 1)), 0);    // 2 samples = 2 s
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.003f, 0.1f, 1)), 0);  // values apart
+  t.e.ExtendLastPeak(peak(10, 30, 0, 0.5f, 1));
+  EXPECT_EQ(t.e.m_vPeaks.back().lEnd, 30);
+  EXPECT_FLOAT_EQ(t.e.m_vPeaks.back().fEndValue, 0.5f);
+}
+
+TEST_F(ServiceFixture, RangeDirection) {
+  for (int i = 50; i <= 60; ++i) t.e.m_vSamples[i] = -static_cast<float>(5 - std::abs(i - 55));
+  EXPECT_FALSE(t.e.rangeIsPositive(40, 70));
+  for (int i = 100; i <= 110; ++i) t.e.m_vSamples[i] = static_cast<float>(5 - std::abs(i - 105));
+  EXPECT_TRUE(t.e.rangeIsPositive(95, 115));
+}
+
+TEST_F(ServiceFixture, FreeRangeClip) {
+  t.e.m_vPeaks = {peak(10, 20, 0, 0, 1), peak(30, 40, 0, 0, 1), peak(60, 70, 0, 0, 1)};
+  int a = 35, b = 65;   // reversed ends are ordered first
+  EXPECT_FALSE(t.e.clipToFreeRange(b, a));
+  EXPECT_EQ(b, 40);
+  EXPECT_EQ(a, 60);
+  a = 32;
+  b = 38;
+  EXPECT_FALSE(t.e.clipToFreeRange(a, b));   // inside a peak but not reaching its end
+  a = 32;
+  b = 40;
+  EXPECT_TRUE(t.e.clipToFreeRange(a, b));    // the peak covers the range up to its end
+}
+
+TEST_F(ServiceFixture, FusedDirection) {
+  t.e.m_vPeaks = {peak(10, 20, 0, 0.5f, 2), peak(20, 30, 0.5f, 0, 1), peak(60, 70, 0, 0, 1)};
+  for (const PeakResult& p : t.e.m_vPeaks)
+    t.e.m_mapBaseLine[{p.lStart, p.lEnd}] = BaseLine{p.lStart, p.lEnd, 0, 0};
+  EXPECT_EQ(t.e.FusedDirection(1), -1);   // ratio 0.5, joined to its left neighbour
+  EXPECT_EQ(t.e.FusedDirection(0), 1);    // ratio 0.25, joined to its right neighbour
+  EXPECT_EQ(t.e.FusedDirection(2), 0);    // ratio 0
+  t.e.m_mapBaseLine[{20, 30}] = BaseLine{20, 30, 0, 0.1f};   // baseline pieces of other slopes
+  EXPECT_EQ(t.e.FusedDirection(1), 0);
+}
+
+TEST_F(ServiceFixture, DropLineHelpers) {
+  t.e.m_vPeaks = {peak(10, 20, 0, 1, 2), peak(20, 30, 1, 0, 2)};
+  t.e.m_mapBaseLine[{10, 20}] = BaseLine{10, 20, 0, 0};
+  t.e.m_mapBaseLine[{20, 30}] = BaseLine{20, 30, 0, 0};
+  t.e.m_mapVBaseLine[20] = BaseLine{20, 20, 1, 0};
+  int flags = 0, first = 0, last = 0;
+  t.e.GetRunExtent(1, flags, first, last);
+  EXPECT_EQ(flags, 1);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 1);
+  EXPECT_TRUE(t.e.EndIsValley(0, true));
+  EXPECT_FALSE(t.e.EndIsValley(0, false));
+  EXPECT_EQ(t.e.RemoveNearestVBaseLine(1, 29), 20);   // the end has none: the start loses it
+  EXPECT_EQ(t.e.RemoveNearestVBaseLine(1, 29), 0);
+  EXPECT_EQ(t.e.RemoveNearestVBaseLine(5, 29), 0);
+}
+
+TEST_F(ServiceFixture, DriftLine) {
+  t.method.Drift = 600.0f;   // uV/min: 0.01 mV per 1 s sample
+  PeakResult p = peak(0, 10, 0, 0.09f, 1);
+  EXPECT_TRUE(t.e.IsUnderDrift(0, 0.0f, p));    // the line reaches 0.1 at sample 10
+  p.fEndValue = 0.11f;
+  EXPECT_FALSE(t.e.IsUnderDrift(0, 0.0f, p));
+}
+
+}  // namespace
+}  // namespace kv

@@ -194,3 +194,52 @@ TEST_F(ListFixture, GoneRangePutsTheTailingPeaksEndBack) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(RangeRecords, OpenAndLastSplit) {
+  CPeakProcess e;
+  int f = -1, l = -1;
+  EXPECT_EQ(e.GetOpenSplit(f, l), 0);
+  e.AddSplit(2, 0);   // still open
+  EXPECT_EQ(e.GetOpenSplit(f, l), 1);
+  EXPECT_EQ(f, 2);
+  e.AddSplit(5, 7);
+  EXPECT_EQ(e.GetOpenSplit(f, l), 0);   // an earlier open range does not count
+  EXPECT_EQ(f, 0);
+  e.SetLastSplit(5, 8);
+  EXPECT_EQ(e.FindSplitInterval(8, f, l), 2);
+  EXPECT_EQ(l, 8);
+  EXPECT_EQ(e.FindSplitInterval(4, f, l), 0);
+  e.m_bTailPeak = 0;
+  EXPECT_EQ(e.FindSplitInterval(8, f, l), 0);
+}
+
+TEST(RangeRecords, RemovingASingleTailingPeakStripsItsPrefix) {
+  CPeakProcess e;
+  PeakResult p;
+  p.setType("SBB");
+  e.m_vPeaks = {p};
+  e.AddSplit(0, 0);
+  e.removeTailRanges(0, 0, false);
+  EXPECT_EQ(e.m_bTailPeak, 0);
+  ASSERT_EQ(e.m_vPeaks.size(), 1u);
+  EXPECT_STREQ(e.m_vPeaks[0].szType, "BB");
+}
+
+TEST(RangeRecords, InsertionShiftsRanges) {
+  CPeakProcess e;
+  e.m_vPeaks.resize(8);
+  e.AddSplit(1, 3);
+  e.AddSplit(5, 6);
+  e.ShiftTailRanges(0, 1, 2, 0, 0, 0);   // inserted at 2: inside the first, before the second
+  EXPECT_EQ(e.m_vTailStart, (std::vector<std::int32_t>{1, 6}));
+  EXPECT_EQ(e.m_vTailEnd, (std::vector<std::int32_t>{4, 7}));
+  e.ShiftTailRanges(1, 0, 0, 0, 0, 0);   // deleted before both
+  EXPECT_EQ(e.m_vTailStart, (std::vector<std::int32_t>{0, 5}));
+  EXPECT_EQ(e.m_vTailEnd, (std::vector<std::int32_t>{3, 6}));
+}
+
+}  // namespace
+}  // namespace kv
