@@ -28,7 +28,10 @@ class CPeakProcess {
   class FlankPoints {
    public:
     explicit FlankPoints(bool replaceEqual) : replace_(replaceEqual) {}
-    void put(float value, std::int32_t index) { raw_.emplace_back(value, index); }
+    // A NaN sample (a damaged file) has no place in the value order and is left out.
+    void put(float value, std::int32_t index) {
+      if (value == value) raw_.emplace_back(value, index);
+    }
     void clear() { raw_.clear(); }
     const FlankMap& ordered();   // valid until the next put or clear
    private:

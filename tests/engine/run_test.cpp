@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <random>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -95,6 +97,45 @@ TEST(Run, ScanSkipsRejection) {
   t.method.MinArea = 1e9f;   // would reject everything in a chromatogram
   t.e.m_bScanData = 1;
   EXPECT_EQ(t.run().m_vPeaks.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Damaged or odd input never crashes the run: spikes, over-range values, NaN, odd methods,
+// events outside the samples and stored tail ranges that do not fit the peaks.
+TEST(Run, OddInputIsSurvived) {
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<float> u(-50.0f, 1500.0f);
+  for (int round = 0; round < 20; ++round) {
+    test::Chromatogram c(3000);
+    c.gauss(500, 15, 20).tailing(1500, 20, 200, 600).gauss(1700, 10, 5).noise(0.01, round);
+    for (int k = 0; k < 10; ++k) c.v[gen() % c.v.size()] = u(gen);
+    if (round % 3 == 0) c.v[gen() % c.v.size()] = std::numeric_limits<float>::quiet_NaN();
+    test::Engine t(c.v, round % 2 ? 20 : 50);
+    t.method.Slope = static_cast<float>(round % 4) * 50.0f;
+    t.method.MinWidth = round % 5 == 0 ? 0.0f : 1.0f;
+    t.method.Drift = round % 6 == 0 ? 5.0f : 0.0f;
+    t.method.VarParamTime = round % 7 == 0 ? 0.5f : kNoTime;
+    t.method.TailMode = round % 4;
+    t.event(17, 0.5f, 1.2f);
+    t.event(16, -1.0f, 99.0f);
+    t.event(1, 0.0f, 0.3f, 2.0f);
+    t.event(2, 0.2f, 0.1f, 0.0f);
+    t.e.m_vTailStart = {3, -1, 100};
+    t.e.m_vTailEnd = {2, 4, 200};
+    t.e.m_bTailPeak = 1;
+    t.run();
+    for (std::size_t k = 0; k + 1 < t.e.m_vPeaks.size(); ++k)
+      EXPECT_LE(t.e.m_vPeaks[k].lStart, t.e.m_vPeaks[k + 1].lStart);
+    for (std::size_t r = 0; r < t.e.m_vTailStart.size(); ++r) {
+      EXPECT_GE(t.e.m_vTailStart[r], 0);
+      EXPECT_LT(t.e.m_vTailEnd[r], static_cast<int>(t.e.m_vPeaks.size()));
+    }
+  }
 }
 
 }  // namespace
