@@ -332,8 +332,14 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     }
     const bool findPos = m_bFindPositive != 0, findNeg = m_bFindNegative != 0;
 
+    // The sign changes of the derivative, combined without short-circuits: on a noisy signal
+    // each sign is a coin toss, and one branch per test predicts better than a chain.
+    const bool risingFromFlat = (prevDeriv <= 0) & (d > 0);
+    const bool fallingFromFlat = (prevDeriv >= 0) & (d < 0);
+    const bool turningUp = (prevDeriv < 0) & (d >= 0);
+
     // Rising start of a positive peak.
-    if (findPos && prevDeriv <= 0 && d > 0 && !apexFound) {
+    if (risingFromFlat & findPos & !apexFound) {
       if (tests.up(i)) {
         if (!inPeak) {
           start = i - 1;
@@ -346,7 +352,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       }
     }
     // Falling start of a negative peak.
-    if (findNeg && prevDeriv >= 0 && d < 0 && !apexFound && tests.down(i) && (negative || !inPeak)) {
+    if ((fallingFromFlat & findNeg & !apexFound) && tests.down(i) && (negative || !inPeak)) {
       negative = true;
       if (!inPeak) {
         start = i;
@@ -355,12 +361,12 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       rising.put(v[i], i);
     }
     // Apex of a positive peak.
-    if (findPos && prevDeriv >= 0 && d < 0 && inPeak && !negative && tests.down(i)) {
+    if ((fallingFromFlat & findPos & inPeak & !negative) && tests.down(i)) {
       apexFound = true;
       apex = i - 1;
     }
     // Turning up.
-    if (prevDeriv < 0 && d >= 0 && inPeak) {
+    if (turningUp & inPeak) {
       if (!negative && findPos && apexFound) {
         falling.put(v[i - 1], i - 1);
       } else if (negative && findNeg && tests.up(i)) {
@@ -369,10 +375,9 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
           apex = i - 1;
         }
       }
+      // Turning up after the apex of a negative peak.
+      if (findNeg && apexFound && negative) falling.put(v[i], i);
     }
-    // Turning up after the apex of a negative peak.
-    if (findNeg && prevDeriv < 0 && d >= 0 && inPeak && apexFound && negative)
-      falling.put(v[i], i);
 
     // End of the peak.
     if (inPeak && apexFound && start != -1 && apex != -1) {
@@ -458,8 +463,11 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
   {
     const PeakResult* holder = nullptr;
     if (!m_bTailPeak || m_vTailStart.empty()) {
-      auto it = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
-                                     [a](const PeakResult& p) { return p.lStart < a; });
+      // Detection works forward, so the last peak is nearly always the one to ask.
+      auto it = (!m_vPeaks.empty() && m_vPeaks.back().lStart < a)
+                    ? m_vPeaks.end()
+                    : std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
+                                           [a](const PeakResult& p) { return p.lStart < a; });
       if (it != m_vPeaks.begin() && a < std::prev(it)->lEnd) holder = &*std::prev(it);
     } else {
       for (const PeakResult& p : m_vPeaks)
@@ -555,9 +563,12 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
 }
 
 int CPeakProcess::InsertPeak(PeakResult& candidate) {
-  auto it = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& p) {
-    return p.lStart <= candidate.lStart;
-  });
+  // Detection inserts mostly at the end: try that before searching.
+  auto it = (m_vPeaks.empty() || m_vPeaks.back().lStart <= candidate.lStart)
+                ? m_vPeaks.end()
+                : std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& p) {
+                    return p.lStart <= candidate.lStart;
+                  });
   if (it != m_vPeaks.end() && it->lStart < candidate.lEnd) candidate.lEnd = it->lStart;
   const auto pos = it - m_vPeaks.begin();
   m_vPeaks.insert(it, candidate);

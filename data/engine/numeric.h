@@ -25,16 +25,16 @@ inline std::int32_t toIntSat(double x) {
 }
 
 // x rounded half away from zero to n decimals (n clamped to 0..4), through a saturating
-// conversion to int. Written without branches: the detector calls it for every sample.
+// conversion to int. Kept free of library calls: the detector rounds every sample.
 inline float roundToDecimals(float x, int n) {
   static constexpr float kScale[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
   const float m = kScale[n < 0 ? 0 : (n > 4 ? 4 : n)];
   const float y = x * m;
-  // y > 0: trunc(y + 0.5); otherwise trunc(y - 0.5). copysign keeps 0 on the second branch.
-  float r = std::trunc(y + std::copysign(0.5f, y > 0.0f ? 1.0f : -1.0f));
-  r = std::fmin(std::fmax(r, -2147483648.0f), 2147483520.0f);   // int32 range, as a float
-  if (r != r) r = 0.0f;   // NaN
-  return r / m;
+  float h = y > 0.0f ? y + 0.5f : y - 0.5f;
+  if (!(h == h)) return 0.0f;                     // NaN
+  h = h < -2147483648.0f ? -2147483648.0f : h;    // int32 range, as floats
+  h = h > 2147483520.0f ? 2147483520.0f : h;
+  return static_cast<float>(static_cast<std::int32_t>(h)) / m;
 }
 
 }  // namespace kv::engine
