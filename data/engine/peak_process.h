@@ -45,7 +45,7 @@ class CPeakProcess {
   CPeakProcess& operator=(const CPeakProcess&) = default;
 
   // ---- Members (the owner fills samples, period and method before a run) -----------------
-  const AnalysisParam* m_pParam = nullptr;   // not owned
+  AnalysisParam* m_pParam = nullptr;         // not owned; the owner sets it before a run
   std::int32_t m_lSamplePeriod = 50;         // ms
   std::int32_t m_bTailPeak = 0;
   std::vector<std::int32_t> m_vTailStart;
