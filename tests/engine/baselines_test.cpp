@@ -171,3 +171,26 @@ TEST(RepairByHand, SeparatingPeakLeavesTwoRuns) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The area lies above the baseline once: a peak on a raised or drifting baseline has the area
+// of the same peak on zero.
+TEST(Baselines, AreaIsTakenAboveTheBaselineOnce) {
+  test::Engine flat(test::Chromatogram(2000).gauss(1000, 20, 10).v);
+  flat.run();
+  ASSERT_EQ(flat.e.m_vPeaks.size(), 1u);
+  const float area = flat.e.m_vPeaks[0].fArea;
+  for (const auto& samples : {test::Chromatogram(2000, 1.0f).gauss(1000, 20, 10).v,
+                              test::Chromatogram(2000, 3.0f).gauss(1000, 20, 10).drift(0.0005).v}) {
+    test::Engine t(samples);
+    t.run();
+    ASSERT_EQ(t.e.m_vPeaks.size(), 1u);
+    EXPECT_NEAR(t.e.m_vPeaks[0].fArea, area, area * 2e-3f);
+    EXPECT_NEAR(t.e.m_vPeaks[0].fHeight, 10.0f, 0.02f);
+  }
+}
+
+}  // namespace
+}  // namespace kv
