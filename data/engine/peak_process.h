@@ -85,6 +85,12 @@ class CPeakProcess {
   virtual void AddComponentGroup(int firstPeak, int lastPeak, int group);
   virtual void LabelGroupPeaks(int first, int last, int group);
 
+  // ---- Result sections of a chromatogram file ---------------------------------------------
+  // The engine's results as the file layer stores them, and back. Stored tail ranges are taken
+  // as they are; every use checks them against the peaks.
+  ResultSections resultSections() const;
+  void loadResultSections(const ResultSections& sections);
+
   // ---- Model and run ---------------------------------------------------------------------
   void Integrate(int full);
   void reset();                                 // peaks and both baseline maps
