@@ -45,9 +45,9 @@ bool farAway(std::int32_t diff, std::int64_t allowance) {
 }  // namespace
 
 const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
-  // Stable: among equal values the insertion order decides which index stays.
-  std::stable_sort(raw_.begin(), raw_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Among equal values the insertion order decides which index stays. Points arrive with
+  // non-decreasing indices, so ordering by (value, index) keeps that order without a stable sort.
+  std::sort(raw_.begin(), raw_.end());
   ordered_.clear();
   for (const auto& point : raw_) {
     if (!ordered_.empty() && !(ordered_.back().first < point.first)) {
