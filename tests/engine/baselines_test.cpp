@@ -194,3 +194,29 @@ TEST(Baselines, AreaIsTakenAboveTheBaselineOnce) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The end of a line from (0, 0) to (10, 0.5) cuts the foot of a peak with its apex at 3: walking
+// back from 9, the line lies above the signal first at 9 (H) and below it last at 6 (G); of
+// 6..9 the point seen at the smallest slope from the start is 8, where the line becomes a
+// tangent.
+TEST(Baselines, TangentEndByHand) {
+  test::Engine t({0, 2, 5, 10, 6, 3, 1, 0.2f, 0.1f, 0.3f, 0.5f, 0, 0});
+  PeakResult p;
+  p.lStart = 0;
+  p.lEnd = 10;
+  p.lPositive = 1;
+  p.fRetTime = 3 * t.e.minutesPerSample();
+  t.e.m_vPeaks.push_back(p);
+  int s = 0, e = 10;
+  t.e.AdjustToTangent(&s, &e, 0, 0, true);
+  EXPECT_EQ(s, 0);   // the rise is above the band at once: the start stays
+  EXPECT_EQ(e, 8);
+  EXPECT_EQ(t.e.MinSlopePoint(6, 9, 0), 8);
+  EXPECT_EQ(t.e.MaxSlopePoint(6, 9, 0), 6);
+}
+
+}  // namespace
+}  // namespace kv
