@@ -90,15 +90,25 @@ bool SerialLink::open(const std::string& path, const LineSettings& line, std::un
   t.c_cc[VTIME] = 0;
   ::cfsetispeed(&t, speed);
   ::cfsetospeed(&t, speed);
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+  bool applied = ::tcsetattr(fd, TCSANOW, &t) == 0;
+  if (!applied && errno == EINVAL && (t.c_cflag & PARENB)) {
+    // Pseudo-terminals carry no parity bit and may refuse it: take the line without.
+    t.c_cflag &= ~tcflag_t(PARENB | PARODD);
+    applied = ::tcsetattr(fd, TCSANOW, &t) == 0;
+  }
+  if (!applied) {
+    const int err = errno;
     ::ioctl(fd, TIOCNXCL);
+    errno = err;
     return fail("line settings");
   }
   setModemLine(fd, TIOCMBIC, TIOCM_DTR);
   setModemLine(fd, TIOCMBIS, TIOCM_RTS);
   const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {
+    const int err = errno;
     ::ioctl(fd, TIOCNXCL);
+    errno = err;
     return fail("eventfd");
   }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A clock the test moves by hand, and a send timer that only records when it was armed.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -12,12 +13,12 @@ class FakeClock : public plat::Clock {
  public:
   explicit FakeClock(std::uint32_t start = 100000) : tick_(start) {}
   plat::SysTime now() const override { return plat::SysTime{2026, 12, 1, 14, 9, 0, 0, 0}; }
-  std::uint32_t tickMs() const override { return tick_; }
+  std::uint32_t tickMs() const override { return tick_.load(); }
   void advance(std::uint32_t ms) { tick_ += ms; }
   void set(std::uint32_t tick) { tick_ = tick; }
 
  private:
-  std::uint32_t tick_;
+  std::atomic<std::uint32_t> tick_;  // also read by the link's reader thread
 };
 
 class FakeTimer : public inst::SendTimer {
