@@ -65,10 +65,12 @@ std::string simulatorLinkPath(const std::string& runFolder, int station) {
 }
 
 std::optional<SimProcess> startSimulator(int station, const std::string& simExecutable,
-                                         const std::string& runFolder, int waitMs) {
+                                         const std::string& runFolder,
+                                         const std::vector<std::string>& extraArgs, int waitMs) {
   const std::string link = simulatorLinkPath(runFolder, station);
   ::unlink(link.c_str());  // a stale link of an earlier run
   std::vector<std::string> args = {simExecutable, "--station", std::to_string(station), "--link", link};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace inst {
 
@@ -29,10 +30,12 @@ class SimProcess {
   std::string linkPath_;
 };
 
-// Starts `simExecutable --station N --link <runFolder>/sim-N` and waits up to `waitMs` for the
-// link to appear. nullopt when it cannot be started or no link appears (the child is stopped).
+// Starts `simExecutable --station N --link <runFolder>/sim-N [extraArgs…]` and waits up to
+// `waitMs` for the link to appear. nullopt when it cannot be started or no link appears (the
+// child is then stopped).
 std::optional<SimProcess> startSimulator(int station, const std::string& simExecutable,
-                                         const std::string& runFolder, int waitMs = 2000);
+                                         const std::string& runFolder,
+                                         const std::vector<std::string>& extraArgs = {}, int waitMs = 2000);
 // The link path a station's simulator uses.
 std::string simulatorLinkPath(const std::string& runFolder, int station);
 
