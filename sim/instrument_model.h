@@ -3,6 +3,7 @@
 // autosampler on one link. It answers the program's commands, reports status every second and
 // streams detector data at the rate the program sets. Pure logic: time comes in as
 // milliseconds since the simulator started, bytes go out as payloads with wire hints.
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -85,8 +86,9 @@ class InstrumentModel {
   std::uint32_t injections_ = 0;
   std::vector<std::uint8_t> samplerParams_[3];  // answers to 0x20, 0x21, 0x22
   std::vector<std::uint8_t> pumpCorrection_[4];
-  std::uint64_t commands_ = 0;
-  std::uint64_t badChecksums_ = 0;
+  // Read by tests while the host runs the model on its own thread.
+  std::atomic<std::uint64_t> commands_{0};
+  std::atomic<std::uint64_t> badChecksums_{0};
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 // The link against the simulated instrument through a real pseudo-terminal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -270,6 +271,51 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   const auto captured = host_->captured();
   ASSERT_EQ(captured.size(), 3u);
   for (const auto& c : captured) EXPECT_EQ(c.payload[4], 0x21);
+}
+
+}  // namespace
+
+namespace {
+
+// Other makers' detectors: no simulator, the test plays the detector on the master side.
+TEST(ForeignLink, GreetingRecordsAndNoCommands) {
+  termios raw{};
+  ::cfmakeraw(&raw);
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  LoopTimer timer;
+  {
+    inst::InstLink link(plat::clock(), timer);
+    ASSERT_TRUE(link.open(::ttyname(slave), 19)) << link.lastError();
+    // The type-19 detector is woken with E0 00 00 00.
+    std::uint8_t greeting[8] = {};
+    std::size_t got = 0;
+    const auto until = Clock::now() + 2s;
+    while (got < 4 && Clock::now() < until) {
+      const ssize_t n = ::read(master, greeting + got, sizeof greeting - got);
+      if (n > 0)
+        got += std::size_t(n);
+      else
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(Bytes(greeting, greeting + got), (Bytes{0xE0, 0, 0, 0}));
+
+    const Bytes records = {0x00, 0x8D, 0x00, 0x00, 0x05, 0x8C, 0x7F, 0x00, 0x01};
+    ASSERT_EQ(::write(master, records.data(), records.size()), ssize_t(records.size()));
+    std::vector<Bytes> payloads;
+    const auto until2 = Clock::now() + 2s;
+    while (payloads.empty() && Clock::now() < until2) {
+      link.drain([&](const inst::InstLink::Received& r) { payloads.push_back(r.bytes); });
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(payloads, (std::vector<Bytes>{{0x11, 0x61, 0xA0, 0x00, 0x05, 0, 0, 0}}));
+    // These detectors take no commands: nothing reaches their wire.
+    link.send(inst::acquisitionControl(0x20, true));
+    EXPECT_EQ(link.queue().counts().failed, 1u);
+  }
+  ::close(slave);
+  ::close(master);
 }
 
 }  // namespace
