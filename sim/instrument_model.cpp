@@ -84,9 +84,13 @@ void InstrumentModel::addStatus(std::vector<Output>& out) const {
   put32(p + 8, std::uint32_t(ovenTemp_));
   out.push_back(frame(payload(0x01, 0x80, p), true));
   std::fill(std::begin(p), std::end(p), 0);
-  put32(p + 0, std::uint32_t(wavelength_));
-  put32(p + 4, 1);  // lamp on
-  put32(p + 8, running_ ? 1 : 0);
+  // Until the program has said anything, the detector keeps asking for its settings with an
+  // all-zero status (the program may have opened the line after the first one).
+  if (commands_ > 0 || !options_.greeting) {
+    put32(p + 0, std::uint32_t(wavelength_));
+    put32(p + 4, 1);  // lamp on
+    put32(p + 8, running_ ? 1 : 0);
+  }
   out.push_back(frame(payload(0x70, 0x80, p), true));
   std::fill(std::begin(p), std::end(p), 0);
   out.push_back(frame(payload(0xA0, 0x80, p), true));

@@ -31,7 +31,7 @@ class InstrumentModel {
     std::uint32_t statusPeriodMs = 1000;
     bool periodicStatus = true;
     bool detectorData = true;
-    bool greeting = true;  // one all-zero detector status at start
+    bool greeting = true;  // an all-zero detector status at start, repeated until a command arrives
     std::uint32_t seed = 1;
   };
 

@@ -14,7 +14,7 @@
 
 namespace sim {
 namespace {
-constexpr std::size_t kPeriodicBacklog = 64 * 1024;  // nobody reads: a real line would lose these too
+constexpr std::size_t kPeriodicBacklog = 4096;  // nobody reads: a real line would lose these too
 constexpr std::size_t kBurstChunk = 8192;
 constexpr std::uint32_t kSplitGapMs = 20;
 constexpr int kMaxWaitMs = 100;

@@ -102,6 +102,7 @@ bool SerialLink::open(const std::string& path, const LineSettings& line, std::un
     errno = err;
     return fail("line settings");
   }
+  ::tcflush(fd, TCIFLUSH);  // nothing received before opening belongs to this session
   setModemLine(fd, TIOCMBIC, TIOCM_DTR);
   setModemLine(fd, TIOCMBIS, TIOCM_RTS);
   const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -72,8 +72,9 @@ class SerialLink {
   // call to its own thread that runs drain(). Set it before open().
   void setNotify(std::function<void()> notify);
 
-  // Opens a terminal device exclusively in raw mode with the given line settings, writes
-  // `greeting` (if any) and starts the threads. A link that is open is closed first.
+  // Opens a terminal device exclusively in raw mode with the given line settings, discards
+  // input that arrived before, writes `greeting` (if any) and starts the threads. A link that is
+  // open is closed first.
   // On failure the link stays closed and lastError() tells why.
   bool open(const std::string& path, const LineSettings& line, std::unique_ptr<FrameParser> parser,
             std::span<const std::uint8_t> greeting = {});

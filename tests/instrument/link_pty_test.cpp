@@ -47,6 +47,8 @@ class PtyLink : public ::testing::Test {
     ::cfmakeraw(&raw);
     ASSERT_EQ(::openpty(&master_, &slave_, nullptr, &raw, nullptr), 0);
     path_ = ::ttyname(slave_);
+    // The link discards what arrived before it was opened, so open it before the instrument talks.
+    ASSERT_TRUE(link_->open(path_, 17)) << link_->lastError();
     model_ = std::make_unique<sim::InstrumentModel>(options, std::move(scenario));
     host_ = std::make_unique<sim::SimHost>(master_, *model_);
     host_->start();
@@ -100,7 +102,6 @@ TEST_F(PtyLink, SplitFramesAndJunkArriveWholeAndInOrder) {
   )");
   ASSERT_TRUE(scenario);
   startSim(quiet(), *scenario);
-  ASSERT_TRUE(link_->open(path_, 17)) << link_->lastError();
   std::vector<Bytes> got;
   ASSERT_TRUE(pump([&] { return got.size() >= 6; }, 5000ms, &got)) << got.size();
   std::this_thread::sleep_for(100ms);
@@ -128,7 +129,6 @@ std::size_t burstCount() {
 TEST_F(PtyLink, DetectorBurstSurvivesStalledConsumer) {
   const std::size_t count = burstCount();
   startSim(quiet(), {});
-  ASSERT_TRUE(link_->open(path_, 17)) << link_->lastError();
   std::vector<Bytes> burst;
   burst.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -205,7 +205,6 @@ TEST_F(PtyLink, ClosingDeliversNothingAfterwards) {
 
 TEST_F(PtyLink, RawModePassesChunksUnframed) {
   startSim(quiet(), {});
-  ASSERT_TRUE(link_->open(path_, 17)) << link_->lastError();
   link_->setRawMode(true);
   const Bytes bytes = {0x10, 0x02, 0x20, 0x10, 0x10, 0x10, 0x03, 0x10};  // a trailing DLE is not held back
   host_->sendRaw(bytes);
@@ -226,7 +225,6 @@ TEST_F(PtyLink, RawModePassesChunksUnframed) {
 TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
   sim::InstrumentModel::Options options;  // periodic status and detector data at 50 per second
   startSim(options, sim::Scenario::standard());
-  ASSERT_TRUE(link_->open(path_, 17)) << link_->lastError();
   std::vector<Bytes> heard;
   ASSERT_TRUE(pump([&] { return !heard.empty(); }, 3000ms, &heard));  // the instrument speaks first
 
@@ -256,7 +254,6 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   auto scenario = sim::Scenario::parse("at 0 send 20 70 80 -- 00 00 00 01 00 00 00 00 00 00 00 00");
   ASSERT_TRUE(scenario);
   startSim(quiet(), *scenario);
-  ASSERT_TRUE(link_->open(path_, 17)) << link_->lastError();
   std::vector<Bytes> heard;
   ASSERT_TRUE(pump([&] { return heard.size() == 1; }, 3000ms, &heard));
 

@@ -146,14 +146,19 @@ TEST(InstrumentModel, GreetingThenStatusEverySecond) {
   EXPECT_EQ(greeting.GetCommand(), 0x80);
   EXPECT_EQ(greeting.GetLong4() | greeting.GetLong8() | greeting.GetLong12(), 0u);  // asks for the sampling speed
   EXPECT_TRUE(model.advance(999).empty());
-  const auto status = model.advance(1000);
+  // Nobody has answered yet: the detector asks again with each status.
+  const auto unanswered = model.advance(1000);
+  ASSERT_EQ(unanswered.size(), 6u);
+  EXPECT_EQ(CInstPacket(unanswered[3].bytes).GetLong4(), 0u);
+  model.receive(toBytes(inst::sampleRate(0x20, 1, 50)), 1500);
+  const auto status = model.advance(2000);
   std::vector<std::pair<int, int>> who;
   for (const auto& o : status) who.emplace_back(CInstPacket(o.bytes).GetModule(), CInstPacket(o.bytes).GetCommand());
   const std::vector<std::pair<int, int>> expected = {{0xC0, 0x80}, {0xC1, 0x80}, {0x01, 0x80},
                                                      {0x70, 0x80}, {0xA0, 0x80}, {0xA0, 0x82}};
   EXPECT_EQ(who, expected);
   EXPECT_NE(CInstPacket(status[3].bytes).GetLong4(), 0u);  // the running detector's status is not all zero
-  EXPECT_EQ(model.nextDueMs(), 2000u);
+  EXPECT_EQ(model.nextDueMs(), 3000u);
 }
 
 TEST(InstrumentModel, DetectorDataAtTheRateSet) {
