@@ -9,19 +9,19 @@ bool isAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t
 PacedSendQueue::PacedSendQueue(const plat::Clock& clock, SendTimer& timer, Writer writer)
     : clock_(clock), timer_(timer), writer_(std::move(writer)) {}
 
-void PacedSendQueue::noteFrame(std::uint32_t tick) {
+void PacedSendQueue::absorb(std::uint32_t tick) const {
   if (!lastFrame_ || isAfter(tick, *lastFrame_)) lastFrame_ = tick;
 }
 
-void PacedSendQueue::refreshFrameTick() {
+void PacedSendQueue::refreshFrameTick() const {
   if (!frameSource_) return;
-  if (const auto tick = frameSource_()) noteFrame(*tick);
+  if (const auto tick = frameSource_()) absorb(*tick);
 }
 
 std::optional<std::uint32_t> PacedSendQueue::lastFrameTick() const { return lastFrame_; }
 
 bool PacedSendQueue::isStale() const {
-  const_cast<PacedSendQueue*>(this)->refreshFrameTick();
+  refreshFrameTick();
   if (!lastFrame_) return true;
   return clock_.tickMs() - *lastFrame_ > kStaleAfterMs;
 }
@@ -34,22 +34,31 @@ bool PacedSendQueue::gateOpen(std::uint32_t now) const {
 void PacedSendQueue::enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs) {
   if (payload.empty()) return;
   items_.push_back({{payload.begin(), payload.end()}, gapMs});
-  onTimer();
+  schedule();
 }
 
 void PacedSendQueue::pause(std::uint32_t ms) {
   if (ms == 0) return;
   items_.push_back({{}, ms});
-  onTimer();
+  schedule();
+}
+
+void PacedSendQueue::schedule() {
+  if (armed_ || servicing_) return;  // the coming timer call or the running loop takes it
+  const std::uint32_t quiet = clock_.tickMs() - gapStart_;
+  armed_ = true;
+  timer_.arm(quiet < gapMs_ ? gapMs_ - quiet : 0);
 }
 
 void PacedSendQueue::onTimer() {
+  armed_ = false;
   if (servicing_) return;  // a writer that enqueues again is served by the running loop
   servicing_ = true;
   while (!items_.empty()) {
     const std::uint32_t now = clock_.tickMs();
     const std::uint32_t quiet = now - gapStart_;  // unsigned: wraps safely
     if (quiet < gapMs_) {
+      armed_ = true;
       timer_.arm(gapMs_ - quiet);
       break;
     }
@@ -73,6 +82,15 @@ void PacedSendQueue::onTimer() {
     gapMs_ = item.gapMs;
   }
   servicing_ = false;
+  if (items_.empty()) reportIfDrained();
+}
+
+void PacedSendQueue::reportIfDrained() {
+  const Counts batch{counts_.written - reported_.written, counts_.dropped - reported_.dropped,
+                     counts_.failed - reported_.failed};
+  if (batch.written + batch.dropped + batch.failed == 0) return;
+  reported_ = counts_;
+  if (drained_) drained_(batch);
 }
 
 void PacedSendQueue::clear() {
@@ -80,6 +98,7 @@ void PacedSendQueue::clear() {
     if (!item.payload.empty()) ++counts_.dropped;
   items_.clear();
   gapMs_ = 0;
+  reportIfDrained();
 }
 
 }  // namespace inst

@@ -47,11 +47,16 @@ class PacedSendQueue {
   bool enabled() const { return enabled_; }
   void setFrameSource(FrameSource source) { frameSource_ = std::move(source); }
   // A payload was received (or fed in by the program) at `tick`.
-  void noteFrame(std::uint32_t tick);
+  void noteFrame(std::uint32_t tick) { absorb(tick); }
   // True when nothing has been received yet or more than 5000 ms have passed.
   bool isStale() const;
+  // Called each time the queue runs empty, with what happened to the commands since the last
+  // call (so a download can log how many of its commands were really written).
+  void setDrainedCallback(std::function<void(const Counts& batch)> callback) { drained_ = std::move(callback); }
   std::optional<std::uint32_t> lastFrameTick() const;
 
+  // Commands never leave from inside enqueue(): the timer sends them, so everything a caller
+  // queues in one go is one batch.
   void enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs = kCommandGapMs);
   void pause(std::uint32_t ms);
   // Sends what is due; re-arms the timer for the rest.
@@ -68,19 +73,25 @@ class PacedSendQueue {
     std::uint32_t gapMs;
   };
   bool gateOpen(std::uint32_t now) const;
-  void refreshFrameTick();
+  void refreshFrameTick() const;
+  void absorb(std::uint32_t tick) const;
+  void reportIfDrained();
+  void schedule();
 
   const plat::Clock& clock_;
   SendTimer& timer_;
   Writer writer_;
   FrameSource frameSource_;
+  std::function<void(const Counts&)> drained_;
   bool enabled_ = true;
-  std::optional<std::uint32_t> lastFrame_;
+  mutable std::optional<std::uint32_t> lastFrame_;  // refreshed from the live source on every query
   std::uint32_t gapStart_ = 0;  // tick of the last write or pause
   std::uint32_t gapMs_ = 0;     // quiet owed after it
   std::deque<Item> items_;
   Counts counts_;
+  Counts reported_;  // counts at the last drained report
   bool servicing_ = false;
+  bool armed_ = false;
 };
 
 }  // namespace inst

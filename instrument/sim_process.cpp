@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "plat/core/folders.h"
+
 extern char** environ;
 
 namespace inst {
@@ -88,6 +90,19 @@ std::optional<SimProcess> startSimulator(int station, const std::string& simExec
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return process;
+}
+
+std::string simulatorBesideProgram() {
+  std::vector<char> buffer(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return "kv7400-sim";
+  const std::string self(buffer.data(), std::size_t(n));
+  const auto slash = self.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/kv7400-sim";
+}
+
+std::optional<SimProcess> startSimulator(int station) {
+  return startSimulator(station, simulatorBesideProgram(), plat::runFolder());
 }
 
 }  // namespace inst

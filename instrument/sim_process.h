@@ -36,7 +36,11 @@ class SimProcess {
 std::optional<SimProcess> startSimulator(int station, const std::string& simExecutable,
                                          const std::string& runFolder,
                                          const std::vector<std::string>& extraArgs = {}, int waitMs = 2000);
+// The same in the program's run folder, with the simulator installed beside the program.
+std::optional<SimProcess> startSimulator(int station);
 // The link path a station's simulator uses.
 std::string simulatorLinkPath(const std::string& runFolder, int station);
+// kv7400-sim in the folder of the running program (they are installed together).
+std::string simulatorBesideProgram();
 
 }  // namespace inst

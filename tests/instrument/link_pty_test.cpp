@@ -258,8 +258,10 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   ASSERT_TRUE(pump([&] { return heard.size() == 1; }, 3000ms, &heard));
 
   for (int i = 0; i < 3; ++i) link_->send(inst::acquisitionControl(0x20, true), 0);
+  link_->onTimer();  // the owner's timer fires
   fake->advance(5001);  // five seconds of silence
   for (int i = 0; i < 5; ++i) link_->send(inst::acquisitionControl(0x20, false));
+  link_->onTimer();
   EXPECT_EQ(link_->queue().counts().written, 3u);
   EXPECT_EQ(link_->queue().counts().dropped, 5u);
   EXPECT_TRUE(link_->queue().isStale());
@@ -309,6 +311,7 @@ TEST(ForeignLink, GreetingRecordsAndNoCommands) {
     EXPECT_EQ(payloads, (std::vector<Bytes>{{0x11, 0x61, 0xA0, 0x00, 0x05, 0, 0, 0}}));
     // These detectors take no commands: nothing reaches their wire.
     link.send(inst::acquisitionControl(0x20, true));
+    link.onTimer();
     EXPECT_EQ(link.queue().counts().failed, 1u);
   }
   ::close(slave);

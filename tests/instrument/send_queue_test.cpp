@@ -41,11 +41,13 @@ class SendQueueTest : public ::testing::Test {
 
 TEST_F(SendQueueTest, InstrumentSpeaksFirst) {
   queue.enqueue(command(1));
+  runTimer();
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(queue.counts().dropped, 1u);
   EXPECT_TRUE(queue.isStale());
   queue.noteFrame(clock.tickMs());
   queue.enqueue(command(2));
+  runTimer();
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].payload, command(2));
 }
@@ -54,10 +56,12 @@ TEST_F(SendQueueTest, FiveSecondBoundary) {
   queue.noteFrame(clock.tickMs());
   clock.advance(5000);
   queue.enqueue(command(1));
+  runTimer();
   EXPECT_EQ(written.size(), 1u);
   queue.noteFrame(clock.tickMs());
   clock.advance(5001);
   queue.enqueue(command(2));
+  runTimer();
   EXPECT_EQ(written.size(), 1u);
   EXPECT_EQ(queue.counts().dropped, 1u);
   EXPECT_TRUE(queue.isStale());
@@ -71,8 +75,8 @@ TEST_F(SendQueueTest, KeepsOrderAndSpacingWithoutSleeping) {
   queue.pause(inst::PacedSendQueue::kModuleGapMs);
   queue.enqueue(command(3), 0);
   queue.enqueue(command(4));
-  EXPECT_EQ(written.size(), 1u);  // the first goes at once, the rest wait for the timer
-  EXPECT_EQ(timer.armed, 10u);
+  EXPECT_TRUE(written.empty());  // nothing leaves from inside enqueue()
+  EXPECT_EQ(timer.armed, 0u);
   runTimer();
   ASSERT_EQ(written.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(written[i].payload, command(i + 1));
@@ -83,7 +87,7 @@ TEST_F(SendQueueTest, KeepsOrderAndSpacingWithoutSleeping) {
   EXPECT_EQ(queue.pending(), 0u);
   // A command queued within the gap still waits for it.
   queue.enqueue(command(5));
-  EXPECT_EQ(written.size(), 4u);
+  EXPECT_EQ(timer.armed, 10u);
   runTimer();
   EXPECT_EQ(written.back().tick - t0, 80u);
 }
@@ -117,9 +121,11 @@ TEST_F(SendQueueTest, LiveFrameSourceKeepsTheGateOpen) {
   std::optional<std::uint32_t> live;
   queue.setFrameSource([&] { return live; });
   queue.enqueue(command(1));
+  runTimer();
   EXPECT_EQ(queue.counts().dropped, 1u);
   live = clock.tickMs();
   queue.enqueue(command(2));
+  runTimer();
   EXPECT_EQ(written.size(), 1u);
 }
 
@@ -152,13 +158,37 @@ TEST_F(SendQueueTest, FailedWritesAndClearAreCounted) {
   inst::PacedSendQueue closed(clock, timer, [](std::span<const std::uint8_t>) { return false; });
   closed.noteFrame(clock.tickMs());
   closed.enqueue(command(1));
+  timer.fire(clock, closed);
   EXPECT_EQ(closed.counts().failed, 1u);
   queue.noteFrame(clock.tickMs());
   for (int i = 0; i < 5; ++i) queue.enqueue(command(i));
+  timer.fire(clock, queue);  // the first goes, the rest wait for their gaps
   queue.clear();
   EXPECT_EQ(queue.pending(), 0u);
   EXPECT_EQ(queue.counts().written, 1u);
   EXPECT_EQ(queue.counts().dropped, 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SendQueueTest, ReportsEachDrainedBatch) {
+  std::vector<inst::PacedSendQueue::Counts> batches;
+  queue.setDrainedCallback([&](const inst::PacedSendQueue::Counts& c) { batches.push_back(c); });
+  queue.noteFrame(clock.tickMs());
+  for (int i = 0; i < 38; ++i) queue.enqueue(command(i));  // a gradient download
+  EXPECT_TRUE(batches.empty());                             // still sending
+  runTimer();
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].written, 38u);
+  EXPECT_EQ(batches[0].dropped, 0u);
+  clock.advance(6000);
+  queue.enqueue(command(99));  // the instrument has gone quiet
+  runTimer();
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[1].written, 0u);
+  EXPECT_EQ(batches[1].dropped, 1u);
 }
 
 }  // namespace

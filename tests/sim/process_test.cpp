@@ -54,7 +54,7 @@ TEST_F(SimProcessTest, StartsTalksAndStops) {
   bool greeted = false;
   int data = 0;
   const auto until = Clock::now() + 5s;
-  while ((!greeted || data < 10) && Clock::now() < until) {
+  while ((!greeted || data < 10 || link.queue().pending() > 0) && Clock::now() < until) {
     link.drain([&](const inst::InstLink::Received& r) {
       const CInstPacket p(r.bytes);
       EXPECT_TRUE(p.VerifyChecksum());
@@ -111,6 +111,16 @@ TEST(ChooseDevice, SettingsAndEnvironment) {
   ::setenv("KV7400_SERIAL", "/dev/pts/9", 1);
   EXPECT_EQ(inst::chooseDevice(0, std::string("sim")).path, "/dev/pts/9");
   ::unsetenv("KV7400_SERIAL");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimulatorPath, BesideTheProgram) {
+  const std::string path = inst::simulatorBesideProgram();
+  EXPECT_EQ(path.substr(path.rfind('/')), "/kv7400-sim");
+  EXPECT_EQ(path[0], '/');
 }
 
 }  // namespace
