@@ -102,7 +102,9 @@ std::string simulatorBesideProgram() {
 }
 
 std::optional<SimProcess> startSimulator(int station) {
-  return startSimulator(station, simulatorBesideProgram(), plat::runFolder());
+  const std::string run = plat::runFolder();
+  if (run.empty()) return std::nullopt;  // no safe place for the link
+  return startSimulator(station, simulatorBesideProgram(), run);
 }
 
 }  // namespace inst
