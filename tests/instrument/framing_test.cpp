@@ -140,3 +140,44 @@ TEST(Framing, LinkTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Line noise: random bytes (DLE-rich) never upset the parser, and frames separated by noise
+// without DLE bytes all arrive intact.
+TEST(Framing, SurvivesLineNoise) {
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  inst::OwnFrameParser parser;
+  std::size_t longest = 0;
+  for (int round = 0; round < 2000; ++round) {
+    Bytes chunk(1 + next() % 64);
+    for (auto& b : chunk) b = (next() % 4 == 0) ? 0x10 : std::uint8_t(next() % 5);
+    parser.feed(chunk, [&](std::span<const std::uint8_t> p) { longest = std::max(longest, p.size()); });
+  }
+  EXPECT_LE(longest, inst::kMaxFrame);
+
+  Bytes stream;
+  std::vector<Bytes> sent;
+  for (int i = 0; i < 500; ++i) {
+    Bytes payload(16);
+    for (auto& b : payload) b = next();
+    sent.push_back(payload);
+    const auto wire = inst::frameOwn(payload);
+    stream.insert(stream.end(), wire->begin(), wire->end());
+    for (int j = next() % 8; j > 0; --j) stream.push_back(next() == 0x10 ? 0x11 : next() | 0x20);  // no DLE
+  }
+  inst::OwnFrameParser clean;
+  std::vector<Bytes> got;
+  for (std::size_t at = 0; at < stream.size();) {
+    const std::size_t n = std::min<std::size_t>(stream.size() - at, 1 + next() % 50);
+    clean.feed({stream.data() + at, n}, [&](std::span<const std::uint8_t> p) { got.emplace_back(p.begin(), p.end()); });
+    at += n;
+  }
+  EXPECT_EQ(got, sent);
+}
+
+}  // namespace
