@@ -71,13 +71,26 @@ std::optional<SimProcess> startSimulator(int station, const std::string& simExec
                                          const std::vector<std::string>& extraArgs, int waitMs) {
   const std::string link = simulatorLinkPath(runFolder, station);
   ::unlink(link.c_str());  // a stale link of an earlier run
-  std::vector<std::string> args = {simExecutable, "--station", std::to_string(station), "--link", link};
+  std::vector<std::string> args = {simExecutable, "--station", std::to_string(station), "--link", link,
+                                   "--exit-with-parent"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The child starts with default signal handling and nothing blocked, whatever the program set.
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  ::sigemptyset(&none);
+  ::sigemptyset(&defaults);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) ::sigaddset(&defaults, sig);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, simExecutable.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  const int spawned = ::posix_spawn(&pid, simExecutable.c_str(), nullptr, &attr, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
+  if (spawned != 0) return std::nullopt;
   SimProcess process(pid, link);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (!linkReady(link)) {

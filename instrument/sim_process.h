@@ -30,7 +30,8 @@ class SimProcess {
   std::string linkPath_;
 };
 
-// Starts `simExecutable --station N --link <runFolder>/sim-N [extraArgs…]` and waits up to
+// Starts `simExecutable --station N --link <runFolder>/sim-N --exit-with-parent [extraArgs…]`
+// (the child ends with this process, even after a crash) and waits up to
 // `waitMs` for the link to appear. nullopt when it cannot be started or no link appears (the
 // child is then stopped).
 std::optional<SimProcess> startSimulator(int station, const std::string& simExecutable,

@@ -1,8 +1,9 @@
 // kv7400-sim: the simulated instrument on a pseudo-terminal.
-//   kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>]
+//   kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>] [--exit-with-parent]
 // The slave side of the pseudo-terminal is linked at <path>; open it like a serial device.
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,12 +23,13 @@ namespace {
 sim::SimHost* g_host = nullptr;
 
 void onSignal(int) {
-  if (g_host) g_host->stop();
+  if (g_host) g_host->requestStop();
 }
 
 int usage(const char* why) {
   std::fprintf(stderr,
-               "kv7400-sim: %s\nusage: kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>]\n",
+               "kv7400-sim: %s\nusage: kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>] "
+               "[--exit-with-parent]\n",
                why);
   return 2;
 }
@@ -37,6 +39,7 @@ int usage(const char* why) {
 int main(int argc, char** argv) {
   int station = 1;
   std::string link, scenarioPath, capturePath;
+  bool exitWithParent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -48,12 +51,20 @@ int main(int argc, char** argv) {
       scenarioPath = argv[++i];
     } else if (a == "--capture" && hasValue) {
       capturePath = argv[++i];
+    } else if (a == "--exit-with-parent") {
+      exitWithParent = true;
     } else if (a == "--help" || a == "-h") {
       usage("the simulated instrument");
       return 0;
     } else {
       return usage(("unknown argument " + a).c_str());
     }
+  }
+  if (exitWithParent) {
+    // Started by the workstation: do not outlive it, even when it crashes.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) return 0;
   }
   if (station != 1 && station != 2) return usage("--station must be 1 or 2");
   if (link.empty()) return usage("--link is required");

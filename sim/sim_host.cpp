@@ -67,10 +67,14 @@ void SimHost::start() {
   thread_ = std::thread([this] { run(); });
 }
 
-void SimHost::stop() {
+void SimHost::requestStop() {
   stopping_ = true;
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);  // async-signal-safe
+}
+
+void SimHost::stop() {
+  requestStop();
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

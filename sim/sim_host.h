@@ -31,11 +31,14 @@ class SimHost {
   // Also appends "<ms> <hex payload>" lines for every received frame to this file.
   bool setCaptureFile(const std::string& path);
 
-  // Runs on the calling thread until stop() is called (safe from a signal handler).
+  // Runs on the calling thread until stop() or requestStop() is called.
   void run();
   // Runs on an own thread.
   void start();
+  // Ends run() and joins the own thread, if any.
   void stop();
+  // Only asks run() to end; safe from a signal handler.
+  void requestStop();
 
   // Writes these payloads framed, back to back, as fast as the pseudo-terminal takes them.
   void sendBurst(std::vector<std::vector<std::uint8_t>> payloads);
