@@ -1,6 +1,14 @@
 #pragma once
 // The program's link to the instrument: the serial device with the framing of its link type,
 // the paced send queue in front of it, and the choice of device.
+//
+// How the main window drives it (all on the user-interface thread except the notification):
+//   link.setNotify([w] { post a queued call to w that runs link.drain(handler) });
+//   the handler gets each payload with its receive tick, in order (the INSTFRAME handling);
+//   a single-shot precise timer implements SendTimer and calls link.onTimer() when it fires;
+//   inst::setPacketSender([&](auto p) { link.send(p); }) routes CInstPacket::SendCommand here;
+//   link.queue().setEnabled(commMode == 0); link.pause(50) between modules of a download;
+//   link.queue().setDrainedCallback(...) reports how many commands of a batch were written.
 #include <cstdint>
 #include <functional>
 #include <limits>

@@ -98,6 +98,8 @@ class SerialLink {
 
   // Hands queued payloads of the current generation to `handle` in arrival order, at most
   // `limit` of them; returns how many were handled. Safe to call close() from the handler.
+  // The notification comes again only after a drain() that emptied the queue, so a caller that
+  // stops at `limit` calls drain() again itself (pending() tells whether it must).
   std::size_t drain(const std::function<void(const Received&)>& handle,
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
   std::size_t pending() const;
