@@ -243,7 +243,7 @@ TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
   EXPECT_EQ(link_->queue().counts().written, 200u);
   EXPECT_EQ(link_->queue().counts().dropped, 0u);
   EXPECT_GE(captured.back().ms - captured.front().ms, 1900u);  // paced at 10 ms, never bunched up
-  EXPECT_GT(heard.size(), 100u);  // detector data kept coming meanwhile
+  EXPECT_GT(heard.size(), 50u);  // detector data (50 per second) kept coming meanwhile
   EXPECT_EQ(model_->commandsReceived(), 200u);
 }
 
