@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-CPacketValue::CPacketValue(const CInstPacket& packet, bool raw) : m_packet(packet), m_bRaw(raw) {
-  const std::uint32_t d4 = packet.GetLong4();
-  const std::uint32_t d8 = packet.GetLong8();
-  const std::uint32_t d12 = packet.GetLong12();
+CPacketValue::CPacketValue(const CInstPacket& packet, bool raw)
+    : m_dwReference(packet.GetLong4()), m_dwSample(packet.GetLong8()), m_dwMode(packet.GetLong12()), m_bRaw(raw) {
+  const std::uint32_t d4 = m_dwReference;
+  const std::uint32_t d8 = m_dwSample;
+  const std::uint32_t d12 = m_dwMode;
   m_bInvalid = d4 == 0xFFFFFFFFu && d8 == 0xFFFFFFFFu && d12 == 0xFFFFFFFFu;
   // A zero energy has no logarithm: the value stays 0.
   if (d12 == 1) {

@@ -15,12 +15,15 @@ class CPacketValue {
   bool IsSingle() const { return m_bSingle; }
   bool IsInvalid() const { return m_bInvalid; }
   bool IsMode2() const { return m_bMode2; }
-  std::uint32_t GetMode() const { return m_packet.GetLong12(); }
-  std::uint32_t GetReference() const { return m_packet.GetLong4() >> 7; }
-  std::uint32_t GetSample() const { return m_packet.GetLong8() >> 7; }
+  std::uint32_t GetMode() const { return m_dwMode; }
+  std::uint32_t GetReference() const { return m_dwReference >> 7; }
+  std::uint32_t GetSample() const { return m_dwSample >> 7; }
 
  private:
-  const CInstPacket& m_packet;
+  // Copies of the packet's values, so the decoder may outlive the packet it read.
+  std::uint32_t m_dwReference = 0;
+  std::uint32_t m_dwSample = 0;
+  std::uint32_t m_dwMode = 0;
   float m_fValue = 0;
   bool m_bSingle = false;
   bool m_bInvalid = false;
