@@ -20,8 +20,7 @@ DeviceChoice chooseDevice(std::optional<int> storedPort, std::optional<std::stri
 
 InstLink::InstLink(const plat::Clock& clock, SendTimer& timer)
     : queue_(clock, timer, [this](std::span<const std::uint8_t> payload) {
-        if (isForeignLinkType(linkType_)) return false;  // those detectors take no commands
-        const auto wire = frameOwn(payload);
+        const auto wire = frameOwn(payload);  // framed the same way whatever the link type
         return wire && serial_.send(*wire, 0);  // the queue keeps the spacing
       }) {
   queue_.setFrameSource([this] { return serial_.lastReceiveTick(); });

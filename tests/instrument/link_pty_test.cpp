@@ -309,10 +309,21 @@ TEST(ForeignLink, GreetingRecordsAndNoCommands) {
       std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(payloads, (std::vector<Bytes>{{0x11, 0x61, 0xA0, 0x00, 0x05, 0, 0, 0}}));
-    // These detectors take no commands: nothing reaches their wire.
+    // Commands go out framed as on the own link, whatever the detector makes of them.
     link.send(inst::acquisitionControl(0x20, true));
     link.onTimer();
-    EXPECT_EQ(link.queue().counts().failed, 1u);
+    EXPECT_EQ(link.queue().counts().written, 1u);
+    Bytes wire;
+    const auto until3 = Clock::now() + 2s;
+    while (wire.size() < 20 && Clock::now() < until3) {
+      std::uint8_t b[64];
+      const ssize_t n = ::read(master, b, sizeof b);
+      if (n > 0)
+        wire.insert(wire.end(), b, b + n);
+      else
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(wire, *inst::frameOwn(inst::acquisitionControl(0x20, true)));
   }
   ::close(slave);
   ::close(master);
