@@ -19,6 +19,9 @@ namespace {
 // The reader waits for room for one full read; each pair of bytes can yield one payload at most.
 constexpr std::size_t kReadHeadroom = SerialLink::kReadBufferSize / 2;
 constexpr int kWriteStallMs = 2000;
+// What close() allows the writer for the bytes already handed over (a stop command sent just
+// before closing must still reach the instrument); pauses are skipped then.
+constexpr auto kCloseFlush = std::chrono::milliseconds(500);
 
 speed_t speedOf(int baud) {
   switch (baud) {
@@ -117,6 +120,7 @@ bool SerialLink::open(const std::string& path, const LineSettings& line, std::un
   wakeFd_ = wake;
   parser_ = std::move(parser);
   stopping_ = false;
+  flushing_ = false;
   const std::uint32_t generation = ++generation_;
   {
     std::lock_guard lock(queueMutex_);
@@ -143,18 +147,20 @@ void SerialLink::close() {
   if (fd_ < 0) return;
   open_ = false;
   {
+    std::lock_guard lock(writeMutex_);
+    flushDeadline_ = std::chrono::steady_clock::now() + kCloseFlush;
+    flushing_ = true;
+  }
+  writeReady_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  {
     std::lock_guard lock(queueMutex_);
     stopping_ = true;
   }
-  {
-    std::lock_guard lock(writeMutex_);
-  }
   spaceFreed_.notify_all();
-  writeReady_.notify_all();
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
   if (reader_.joinable()) reader_.join();
-  if (writer_.joinable()) writer_.join();
   std::size_t dropped = 0;
   {
     std::lock_guard lock(writeMutex_);
@@ -277,10 +283,16 @@ bool SerialLink::writeAll(std::span<const std::uint8_t> bytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLOUT, 0}};
-    const int r = ::poll(fds, 2, kWriteStallMs);
+    int waitMs = kWriteStallMs;
+    if (flushing_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(flushDeadline_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      waitMs = std::min<int>(waitMs, int(left.count()));
+    }
+    pollfd fds[1] = {{fd_, POLLOUT, 0}};
+    const int r = ::poll(fds, 1, waitMs);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || fds[0].revents != 0 || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    if (r <= 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
   }
   return true;
 }
@@ -290,8 +302,9 @@ void SerialLink::writerLoop() {
     WriteItem item;
     {
       std::unique_lock lock(writeMutex_);
-      writeReady_.wait(lock, [&] { return stopping_ || !writes_.empty(); });
-      if (stopping_) return;
+      writeReady_.wait(lock, [&] { return flushing_ || !writes_.empty(); });
+      if (writes_.empty()) return;  // closing and all handed over
+      if (flushing_ && std::chrono::steady_clock::now() >= flushDeadline_) return;  // the rest is dropped
       item = std::move(writes_.front());
       writes_.pop_front();
     }
@@ -305,8 +318,7 @@ void SerialLink::writerLoop() {
     }
     if (item.gapMs > 0) {
       std::unique_lock lock(writeMutex_);
-      if (writeReady_.wait_for(lock, std::chrono::milliseconds(item.gapMs), [&] { return stopping_.load(); }))
-        return;
+      writeReady_.wait_for(lock, std::chrono::milliseconds(item.gapMs), [&] { return flushing_.load(); });
     }
   }
 }

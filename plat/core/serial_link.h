@@ -10,6 +10,7 @@
 //
 // The writer sends queued wire bytes in order, with a quiet gap after each.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -58,7 +59,7 @@ class SerialLink {
     std::uint64_t bytesWritten = 0;
     std::uint64_t writesQueued = 0;
     std::uint64_t writesFailed = 0;   // wire writes that could not be completed
-    std::uint64_t writesDropped = 0;  // still queued when the port closed
+    std::uint64_t writesDropped = 0;  // still queued when closing ran out of time
     std::uint64_t queueFull = 0;      // times the reader paused because the owner fell behind
     bool deviceLost = false;          // the device hung up or failed while open
   };
@@ -78,8 +79,9 @@ class SerialLink {
   // On failure the link stays closed and lastError() tells why.
   bool open(const std::string& path, const LineSettings& line, std::unique_ptr<FrameParser> parser,
             std::span<const std::uint8_t> greeting = {});
-  // Stops both threads and closes the device; queued payloads and writes are dropped and
-  // nothing more is delivered. Closing a closed link does nothing.
+  // Writes what was already queued (skipping pauses, for at most half a second), stops both
+  // threads and closes the device; received payloads still queued are dropped and nothing more
+  // is delivered. Closing a closed link does nothing.
   void close();
   bool isOpen() const { return open_.load(); }
   const std::string& path() const { return path_; }
@@ -132,6 +134,8 @@ class SerialLink {
   std::atomic<bool> open_{false};
   std::atomic<bool> raw_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> flushing_{false};                   // close() is handing over the last writes
+  std::chrono::steady_clock::time_point flushDeadline_;  // guarded by writeMutex_
   std::atomic<std::uint32_t> generation_{0};
 
   mutable std::mutex queueMutex_;

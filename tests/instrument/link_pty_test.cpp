@@ -178,13 +178,20 @@ TEST_F(PtyLink, ClosingDeliversNothingAfterwards) {
   while (link_->serial().pending() < 20 && Clock::now() < until) std::this_thread::sleep_for(1ms);
   ASSERT_GE(link_->serial().pending(), 20u);
   EXPECT_GE(notifications.load(), 1);
-  // A long pause in the write queue does not hold up closing.
+  // A long pause in the write queue does not hold up closing, and what was handed over before
+  // it still goes out (a stop command sent just before the program closes).
   link_->serial().pause(10000);
-  link_->serial().send(Bytes{0x10, 0x02, 0x20, 0x10, 0x03}, 0);
+  const auto stop = inst::frameOwn(inst::acquisitionControl(0x20, false));
+  link_->serial().send(*stop, 0);
   const auto t0 = Clock::now();
   link_->close();
   EXPECT_LT(Clock::now() - t0, 1s);
-  EXPECT_EQ(link_->serial().stats().writesDropped, 1u);
+  EXPECT_EQ(link_->serial().stats().writesDropped, 0u);
+  EXPECT_EQ(link_->serial().stats().writesFailed, 0u);
+  const auto heardUntil = Clock::now() + 2s;
+  while (host_->capturedCount() < 1 && Clock::now() < heardUntil) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(host_->capturedCount(), 1u);
+  EXPECT_EQ(host_->captured()[0].payload[4], 0x22);
   const int after = notifications.load();
   std::this_thread::sleep_for(100ms);
   int handled = 0;
