@@ -1,0 +1,104 @@
+#include "instrument/send_queue.h"
+
+namespace inst {
+namespace {
+// Ticks wrap: order them by their signed difference.
+bool isAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }
+}  // namespace
+
+PacedSendQueue::PacedSendQueue(const plat::Clock& clock, SendTimer& timer, Writer writer)
+    : clock_(clock), timer_(timer), writer_(std::move(writer)) {}
+
+void PacedSendQueue::absorb(std::uint32_t tick) const {
+  if (!lastFrame_ || isAfter(tick, *lastFrame_)) lastFrame_ = tick;
+}
+
+void PacedSendQueue::refreshFrameTick() const {
+  if (!frameSource_) return;
+  if (const auto tick = frameSource_()) absorb(*tick);
+}
+
+std::optional<std::uint32_t> PacedSendQueue::lastFrameTick() const { return lastFrame_; }
+
+bool PacedSendQueue::isStale() const {
+  refreshFrameTick();
+  if (!lastFrame_) return true;
+  return clock_.tickMs() - *lastFrame_ > kStaleAfterMs;
+}
+
+bool PacedSendQueue::gateOpen(std::uint32_t now) const {
+  if (!enabled_ || !lastFrame_) return false;
+  return now - *lastFrame_ <= kStaleAfterMs;  // unsigned: a wrap of the tick does not block
+}
+
+void PacedSendQueue::enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs) {
+  if (payload.empty()) return;
+  items_.push_back({{payload.begin(), payload.end()}, gapMs});
+  schedule();
+}
+
+void PacedSendQueue::pause(std::uint32_t ms) {
+  if (ms == 0) return;
+  items_.push_back({{}, ms});
+  schedule();
+}
+
+void PacedSendQueue::schedule() {
+  if (armed_ || servicing_) return;  // the coming timer call or the running loop takes it
+  const std::uint32_t quiet = clock_.tickMs() - gapStart_;
+  armed_ = true;
+  timer_.arm(quiet < gapMs_ ? gapMs_ - quiet : 0);
+}
+
+void PacedSendQueue::onTimer() {
+  armed_ = false;
+  if (servicing_) return;  // a writer that enqueues again is served by the running loop
+  servicing_ = true;
+  while (!items_.empty()) {
+    const std::uint32_t now = clock_.tickMs();
+    const std::uint32_t quiet = now - gapStart_;  // unsigned: wraps safely
+    if (quiet < gapMs_) {
+      armed_ = true;
+      timer_.arm(gapMs_ - quiet);
+      break;
+    }
+    Item item = std::move(items_.front());
+    items_.pop_front();
+    if (item.payload.empty()) {
+      gapStart_ = now;
+      gapMs_ = item.gapMs;
+      continue;
+    }
+    refreshFrameTick();
+    if (!gateOpen(now)) {
+      ++counts_.dropped;
+      continue;  // nothing reached the wire, so no gap is owed
+    }
+    if (writer_ && writer_(item.payload))
+      ++counts_.written;
+    else
+      ++counts_.failed;
+    gapStart_ = now;
+    gapMs_ = item.gapMs;
+  }
+  servicing_ = false;
+  if (items_.empty()) reportIfDrained();
+}
+
+void PacedSendQueue::reportIfDrained() {
+  const Counts batch{counts_.written - reported_.written, counts_.dropped - reported_.dropped,
+                     counts_.failed - reported_.failed};
+  if (batch.written + batch.dropped + batch.failed == 0) return;
+  reported_ = counts_;
+  if (drained_) drained_(batch);
+}
+
+void PacedSendQueue::clear() {
+  for (const Item& item : items_)
+    if (!item.payload.empty()) ++counts_.dropped;
+  items_.clear();
+  gapMs_ = 0;
+  reportIfDrained();
+}
+
+}  // namespace inst

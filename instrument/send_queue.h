@@ -1,0 +1,97 @@
+#pragma once
+// The paced send queue: every outgoing command waits here, in order, and leaves with the gap
+// it asked for (10 ms after each command, longer pauses between modules) without the caller
+// ever sleeping. Whether a command may go out is judged when it leaves the queue: the link
+// must be in use, and the instrument must have spoken within the last 5000 ms (it speaks
+// first; after a silence commands are dropped and counted).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "plat/core/clock.h"
+
+namespace inst {
+
+// A single-shot timer the owner provides (a QTimer in the program, a fake in tests).
+class SendTimer {
+ public:
+  virtual ~SendTimer() = default;
+  // Have PacedSendQueue::onTimer() called once, `delayMs` from now; replaces an earlier arming.
+  virtual void arm(std::uint32_t delayMs) = 0;
+};
+
+class PacedSendQueue {
+ public:
+  static constexpr std::uint32_t kStaleAfterMs = 5000;
+  static constexpr std::uint32_t kCommandGapMs = 10;
+  static constexpr std::uint32_t kModuleGapMs = 50;
+
+  // Hands the payload to the link; false when it could not be queued for the wire.
+  using Writer = std::function<bool(std::span<const std::uint8_t>)>;
+  // The newest receive tick known to the link (live), if any.
+  using FrameSource = std::function<std::optional<std::uint32_t>()>;
+
+  struct Counts {
+    std::uint64_t written = 0;  // handed to the link
+    std::uint64_t dropped = 0;  // refused by the gate (link not in use, or instrument silent)
+    std::uint64_t failed = 0;   // the link refused them (closed port)
+  };
+
+  PacedSendQueue(const plat::Clock& clock, SendTimer& timer, Writer writer);
+
+  // Off when the communication mode is not the serial link: every command is dropped.
+  void setEnabled(bool on) { enabled_ = on; }
+  bool enabled() const { return enabled_; }
+  void setFrameSource(FrameSource source) { frameSource_ = std::move(source); }
+  // A payload was received (or fed in by the program) at `tick`.
+  void noteFrame(std::uint32_t tick) { absorb(tick); }
+  // True when nothing has been received yet or more than 5000 ms have passed.
+  bool isStale() const;
+  // Called each time the queue runs empty, with what happened to the commands since the last
+  // call (so a download can log how many of its commands were really written).
+  void setDrainedCallback(std::function<void(const Counts& batch)> callback) { drained_ = std::move(callback); }
+  std::optional<std::uint32_t> lastFrameTick() const;
+
+  // Commands never leave from inside enqueue(): the timer sends them, so everything a caller
+  // queues in one go is one batch.
+  void enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs = kCommandGapMs);
+  void pause(std::uint32_t ms);
+  // Sends what is due; re-arms the timer for the rest.
+  void onTimer();
+  // Forgets every waiting command (counted as dropped) and the pacing.
+  void clear();
+
+  std::size_t pending() const { return items_.size(); }
+  const Counts& counts() const { return counts_; }
+
+ private:
+  struct Item {
+    std::vector<std::uint8_t> payload;  // empty: a pause
+    std::uint32_t gapMs;
+  };
+  bool gateOpen(std::uint32_t now) const;
+  void refreshFrameTick() const;
+  void absorb(std::uint32_t tick) const;
+  void reportIfDrained();
+  void schedule();
+
+  const plat::Clock& clock_;
+  SendTimer& timer_;
+  Writer writer_;
+  FrameSource frameSource_;
+  std::function<void(const Counts&)> drained_;
+  bool enabled_ = true;
+  mutable std::optional<std::uint32_t> lastFrame_;  // refreshed from the live source on every query
+  std::uint32_t gapStart_ = 0;  // tick of the last write or pause
+  std::uint32_t gapMs_ = 0;     // quiet owed after it
+  std::deque<Item> items_;
+  Counts counts_;
+  Counts reported_;  // counts at the last drained report
+  bool servicing_ = false;
+  bool armed_ = false;
+};
+
+}  // namespace inst

@@ -1,0 +1,293 @@
+#include "sim/instrument_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "instrument/inst_packet.h"
+
+namespace sim {
+namespace {
+
+constexpr std::uint8_t kAddress = 0x20;
+constexpr double kReferenceEnergy = 8.0e6;
+constexpr std::uint32_t kCatchUpMs = 2000;  // after a longer stall the data stream resumes at "now"
+
+void put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+
+bool isPump(std::uint8_t m) { return (m >= 0xC0 && m <= 0xC3) || m == 0xE0; }
+int pumpIndex(std::uint8_t m) { return m == 0xE0 ? 3 : m - 0xC0; }
+
+Output frame(std::vector<std::uint8_t> payload, bool periodic = false) {
+  Output o;
+  o.bytes = std::move(payload);
+  o.periodic = periodic;
+  return o;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> InstrumentModel::payload(std::uint8_t module, std::uint8_t command,
+                                                   std::span<const std::uint8_t> params) {
+  std::vector<std::uint8_t> p(16, 0);
+  p[0] = kAddress;
+  p[1] = module;
+  p[2] = command;
+  std::copy_n(params.begin(), std::min<std::size_t>(params.size(), 12), p.begin() + 4);
+  p[3] = inst::checksumOf(p);
+  return p;
+}
+
+InstrumentModel::InstrumentModel(Options options, Scenario scenario)
+    : options_(options), scenario_(std::move(scenario)), random_(options.seed), rate_(options.sampleRate) {
+  if (rate_ < 1) rate_ = 1;
+  nextStatusMs_ = options_.statusPeriodMs;
+  for (auto& a : samplerParams_) a.assign(12, 0);
+  samplerParams_[0][0] = 1;  // a plausible parameter set: syringe 1, loop 20 µL
+  samplerParams_[0][4] = 20;
+  for (auto& c : pumpCorrection_) c.assign(12, 0);
+}
+
+double InstrumentModel::absorbanceAt(std::uint32_t nowMs) const {
+  const double t = double(nowMs - runStartMs_) / 1000.0;
+  double a = 0;
+  for (const Peak& p : scenario_.peaks) {
+    const double z = (t - p.minutes * 60.0) / p.sigmaSeconds;
+    if (std::abs(z) < 12) a += p.mAU * std::exp(-0.5 * z * z);
+  }
+  return a;
+}
+
+void InstrumentModel::startRun(std::uint32_t nowMs) {
+  running_ = true;
+  runStartMs_ = nowMs;
+}
+
+void InstrumentModel::addStatus(std::vector<Output>& out) const {
+  std::uint8_t p[12] = {};
+  for (int i = 0; i < 2; ++i) {
+    std::fill(std::begin(p), std::end(p), 0);
+    const Pump& pump = pumps_[i];
+    p[0] = pump.on ? 1 : 0;
+    put32(p + 4, pump.on ? std::uint32_t(pump.flow) : 0);
+    put32(p + 8, pump.on ? std::uint32_t(pump.flow) * 8 : 0);  // about 8 MPa per mL/min
+    out.push_back(frame(payload(std::uint8_t(0xC0 + i), 0x80, p), true));
+  }
+  std::fill(std::begin(p), std::end(p), 0);
+  p[0] = 1;  // column oven on, unit 0
+  put32(p + 8, std::uint32_t(ovenTemp_));
+  out.push_back(frame(payload(0x01, 0x80, p), true));
+  std::fill(std::begin(p), std::end(p), 0);
+  // Until the program has said anything, the detector keeps asking for its settings with an
+  // all-zero status (the program may have opened the line after the first one).
+  if (commands_ > 0 || !options_.greeting) {
+    put32(p + 0, std::uint32_t(wavelength_));
+    put32(p + 4, 1);  // lamp on
+    put32(p + 8, running_ ? 1 : 0);
+  }
+  out.push_back(frame(payload(0x70, 0x80, p), true));
+  std::fill(std::begin(p), std::end(p), 0);
+  out.push_back(frame(payload(0xA0, 0x80, p), true));
+  put32(p + 4, injections_);
+  out.push_back(frame(payload(0xA0, 0x82, p), true));
+}
+
+void InstrumentModel::addSample(std::vector<Output>& out, std::uint32_t atMs) {
+  const double a = absorbanceAt(atMs) + scenario_.noiseMau * gauss_(random_);
+  const double sample = kReferenceEnergy / std::pow(10.0, a / 1000.0);
+  const auto d8 = static_cast<std::uint32_t>(std::clamp(sample, 1.0, 4.0e9));
+  std::uint8_t p[12] = {};
+  put32(p, static_cast<std::uint32_t>(kReferenceEnergy));
+  put32(p + 4, d8);
+  put32(p + 8, singleValue_ ? 1 : 0);
+  out.push_back(frame(payload(0x70, 0xA0, p), true));
+}
+
+void InstrumentModel::addScenarioEvent(std::vector<Output>& out, const ScenarioEvent& e, std::uint32_t nowMs) {
+  using Kind = ScenarioEvent::Kind;
+  std::uint8_t p[12] = {};
+  switch (e.kind) {
+    case Kind::StartRun:
+      startRun(nowMs);
+      p[0] = 0x21;
+      out.push_back(frame(payload(0x00, 0x81, p)));
+      return;
+    case Kind::Inject:
+      ++injections_;
+      put32(p, std::uint32_t(e.sample));
+      out.push_back(frame(payload(0xA0, 0x85, p)));
+      return;
+    case Kind::Junk: {
+      Output o;
+      o.wire = Output::Wire::Raw;
+      o.bytes = e.bytes;
+      out.push_back(std::move(o));
+      return;
+    }
+    default:
+      break;
+  }
+  std::vector<std::uint8_t> bytes = e.bytes;
+  for (int at : e.checksumAt) bytes[std::size_t(at)] = 0;
+  const std::uint8_t sum = inst::checksumOf(bytes);
+  if (e.kind == Kind::ZeroChecksum)
+    bytes[3] = 0;
+  else if (e.kind == Kind::WrongChecksum)
+    bytes[3] = static_cast<std::uint8_t>(sum == 0xFF ? 0x01 : sum + 1);  // never 0, never right
+  else
+    for (int at : e.checksumAt) bytes[std::size_t(at)] = sum;
+  Output o = frame(std::move(bytes));
+  if (e.kind == Kind::Split) {
+    o.wire = Output::Wire::Split;
+    o.splitSize = e.splitSize;
+  }
+  out.push_back(std::move(o));
+}
+
+std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
+  std::vector<Output> out;
+  if (options_.greeting && !greeted_) {
+    greeted_ = true;
+    const std::uint8_t zeros[12] = {};
+    out.push_back(frame(payload(0x70, 0x80, zeros), true));
+  }
+  if (options_.periodicStatus && options_.statusPeriodMs > 0) {
+    if (nowMs - nextStatusMs_ < 0x80000000u && nowMs - nextStatusMs_ > 3 * options_.statusPeriodMs)
+      nextStatusMs_ = nowMs;  // the host stalled: report once, not a backlog
+    while (std::int32_t(nowMs - nextStatusMs_) >= 0) {
+      addStatus(out);
+      nextStatusMs_ += options_.statusPeriodMs;
+    }
+  }
+  while (nextEvent_ < scenario_.events.size() && scenario_.events[nextEvent_].atMs <= nowMs)
+    addScenarioEvent(out, scenario_.events[nextEvent_++], nowMs);
+  if (options_.detectorData) {
+    auto sampleTime = [&](std::uint64_t i) {
+      return sampleEpochMs_ + static_cast<std::uint32_t>(i * 1000 / std::uint64_t(rate_));
+    };
+    if (std::int32_t(nowMs - sampleTime(sampleIndex_)) > std::int32_t(kCatchUpMs)) {
+      sampleEpochMs_ = nowMs;
+      sampleIndex_ = 0;
+    }
+    while (std::int32_t(nowMs - sampleTime(sampleIndex_)) >= 0) {
+      addSample(out, sampleTime(sampleIndex_));
+      ++sampleIndex_;
+    }
+  }
+  return out;
+}
+
+std::uint32_t InstrumentModel::nextDueMs() const {
+  std::uint32_t due = std::numeric_limits<std::uint32_t>::max();
+  if (options_.periodicStatus && options_.statusPeriodMs > 0) due = std::min(due, nextStatusMs_);
+  if (nextEvent_ < scenario_.events.size()) due = std::min(due, scenario_.events[nextEvent_].atMs);
+  if (options_.detectorData)
+    due = std::min(due, sampleEpochMs_ + static_cast<std::uint32_t>((sampleIndex_ * 1000) / std::uint64_t(rate_)));
+  return due;
+}
+
+std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes, std::uint32_t nowMs) {
+  std::vector<Output> out;
+  const CInstPacket packet(bytes);
+  if (!packet.VerifyChecksum()) {
+    ++badChecksums_;
+    return out;
+  }
+  ++commands_;
+  const std::uint8_t m = packet.GetModule();
+  const std::uint8_t c = packet.GetCommand();
+  const std::span<const std::uint8_t> params = bytes.size() > 4 ? bytes.subspan(4) : std::span<const std::uint8_t>();
+  const bool allZero = std::all_of(params.begin(), params.end(), [](std::uint8_t b) { return b == 0; });
+  std::uint8_t p[12] = {};
+
+  if (c == 0x81) {
+    const std::uint8_t sub = packet.GetByte4();
+    if (m == 0x00) {
+      if (sub == 0x21) startRun(nowMs);
+      if (sub == 0x22) running_ = false;
+    } else if (isPump(m)) {
+      if (sub == 9) pumps_[pumpIndex(m)].on = true;
+      if (sub == 0) pumps_[pumpIndex(m)].on = false;
+    }
+    return out;  // control commands are taken silently
+  }
+  if (c == 0x25 && m == 0x6F + options_.station) {
+    const auto rate = static_cast<std::int32_t>(packet.GetLong4());
+    if (rate >= 1 && rate <= 1000 && rate != rate_) {
+      rate_ = rate;
+      sampleEpochMs_ = nowMs;
+      sampleIndex_ = 0;
+    }
+    return out;
+  }
+  if (c == 0x25 && (isPump(m) || m == 0x01)) {
+    if (m == 0x01) {
+      const std::uint16_t pid[5] = {50, 10, 5, 300, 600};
+      for (int i = 0; i < 5; ++i) put16(p + 2 * i, pid[i]);
+    } else {
+      put32(p, 1);
+      put16(p + 4, 100);
+      put16(p + 6, 200);
+    }
+    out.push_back(frame(payload(m, 0x85, p)));
+    return out;
+  }
+  if (c == 0x20 && isPump(m)) {
+    if (packet.GetByte4() == 1) pumps_[pumpIndex(m)].flow = static_cast<std::int32_t>(packet.GetLong8());
+    return out;
+  }
+  if (c == 0x20 && m == 0x01) {
+    if (packet.GetLong4() == 1 && packet.GetLong12() == 0) ovenTemp_ = static_cast<std::int32_t>(packet.GetLong8());
+    return out;
+  }
+  if (m == 0x70 && c == 0x22) {
+    wavelength_ = static_cast<std::int32_t>(packet.GetLong4());
+    singleValue_ = false;
+    return out;
+  }
+  if (m == 0x70 && c == 0x23) {
+    singleValue_ = true;
+    return out;
+  }
+  if (m == 0x70 && c == 0x87) {
+    put32(p, 1000);
+    put32(p + 4, 2000);
+    out.push_back(frame(payload(0x70, 0x87, p)));
+    return out;
+  }
+  if (c == 0x23 && isPump(m)) {
+    auto& stored = pumpCorrection_[pumpIndex(m)];
+    if (!allZero) stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
+    out.push_back(frame(payload(m, 0x84, stored)));
+    return out;
+  }
+  if (c == 0x84 && m == 0xD0) {
+    put32(p, 261201);
+    put32(p + 4, 261202);
+    put32(p + 8, 261203);
+    out.push_back(frame(payload(0xD0, 0x84, p)));
+    return out;
+  }
+  if (c == 0x86 && m == 0xA0 && packet.GetByte4() == 2) {
+    p[0] = 2;
+    const char number[] = "AS5520-0001";  // 11 bytes at payload offset 5, no room for a NUL
+    std::copy_n(number, 11, p + 1);
+    out.push_back(frame(payload(0xA0, 0x86, p)));
+    return out;
+  }
+  if ((c == 0x20 || c == 0x21 || c == 0x22) && m == 0xA0) {
+    auto& stored = samplerParams_[c - 0x20];
+    if (!allZero) stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
+    out.push_back(frame(payload(0xA0, c, stored)));
+    return out;
+  }
+  return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,94 @@
+#pragma once
+// The simulated chromatograph: pumps A and B, the column oven, the UV detector and the
+// autosampler on one link. It answers the program's commands, reports status every second and
+// streams detector data at the rate the program sets. Pure logic: time comes in as
+// milliseconds since the simulator started, bytes go out as payloads with wire hints.
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/scenario.h"
+
+namespace sim {
+
+// One thing to put on the wire.
+struct Output {
+  enum class Wire { Frame, Split, Raw };
+  Wire wire = Wire::Frame;
+  std::vector<std::uint8_t> bytes;  // a payload (Frame, Split) or raw bytes
+  int splitSize = 0;
+  bool periodic = false;  // status and detector data (may be dropped when nobody reads)
+};
+
+class InstrumentModel {
+ public:
+  struct Options {
+    int station = 1;
+    int sampleRate = 50;  // detector samples per second until the program sets one
+    std::uint32_t statusPeriodMs = 1000;
+    bool periodicStatus = true;
+    bool detectorData = true;
+    bool greeting = true;  // an all-zero detector status at start, repeated until a command arrives
+    std::uint32_t seed = 1;
+  };
+
+  InstrumentModel(Options options, Scenario scenario);
+
+  // A payload from the program (already de-framed); returns the answers.
+  std::vector<Output> receive(std::span<const std::uint8_t> payload, std::uint32_t nowMs);
+  // Everything due up to `nowMs`.
+  std::vector<Output> advance(std::uint32_t nowMs);
+  // When advance() has something next (for the host's wait).
+  std::uint32_t nextDueMs() const;
+
+  bool running() const { return running_; }
+  int sampleRate() const { return rate_; }
+  std::uint64_t commandsReceived() const { return commands_; }
+  std::uint64_t badChecksums() const { return badChecksums_; }
+  // The modelled absorbance in mAU at a time (without noise).
+  double absorbanceAt(std::uint32_t nowMs) const;
+
+  // Payload from this instrument: address 0x20, checksum filled in.
+  static std::vector<std::uint8_t> payload(std::uint8_t module, std::uint8_t command,
+                                           std::span<const std::uint8_t> params);
+
+ private:
+  struct Pump {
+    bool on = false;
+    std::int32_t flow = 1000;  // mL/min × 1000
+  };
+  void addStatus(std::vector<Output>& out) const;
+  void addSample(std::vector<Output>& out, std::uint32_t atMs);
+  void addScenarioEvent(std::vector<Output>& out, const ScenarioEvent& e, std::uint32_t nowMs);
+  void startRun(std::uint32_t nowMs);
+
+  Options options_;
+  Scenario scenario_;
+  std::mt19937 random_;
+  std::normal_distribution<double> gauss_{0.0, 1.0};
+
+  int rate_;
+  bool greeted_ = false;
+  std::uint32_t nextStatusMs_ = 0;
+  std::uint64_t sampleIndex_ = 0;
+  std::uint32_t sampleEpochMs_ = 0;
+  std::size_t nextEvent_ = 0;
+
+  bool running_ = false;
+  std::uint32_t runStartMs_ = 0;
+  bool singleValue_ = false;
+  std::int32_t wavelength_ = 254;
+  Pump pumps_[4];
+  std::int32_t ovenTemp_ = 30000;  // °C × 1000
+  std::uint32_t injections_ = 0;
+  std::vector<std::uint8_t> samplerParams_[3];  // answers to 0x20, 0x21, 0x22
+  std::vector<std::uint8_t> pumpCorrection_[4];
+  // Read by tests while the host runs the model on its own thread.
+  std::atomic<std::uint64_t> commands_{0};
+  std::atomic<std::uint64_t> badChecksums_{0};
+};
+
+}  // namespace sim

@@ -1,0 +1,240 @@
+// The simulated instrument's model: scenarios, answers, status and detector data.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "instrument/inst_commands.h"
+#include "instrument/inst_packet.h"
+#include "instrument/packet_value.h"
+#include "sim/instrument_model.h"
+#include "sim/scenario.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+sim::InstrumentModel::Options quiet() {
+  sim::InstrumentModel::Options o;
+  o.periodicStatus = false;
+  o.detectorData = false;
+  o.greeting = false;
+  return o;
+}
+
+Bytes toBytes(const inst::Command& c) { return {c.begin(), c.end()}; }
+
+Bytes command(std::uint8_t module, std::uint8_t cmd, const InstCmdParam& p = {}) {
+  const auto c = inst::buildCommand(0x20, module, cmd, p);
+  return {c.begin(), c.end()};
+}
+
+TEST(Scenario, ParsesEventsInTimeOrder) {
+  const auto s = sim::Scenario::parse(R"(# a scenario
+noise 0.5
+peak 1.5 40 4
+at 200 send 20 70 80 -- 00 00
+start-run 100
+inject 150 3
+at 50 split 4 20C08000 0110
+at 10 junk ff 00
+)");
+  ASSERT_TRUE(s);
+  EXPECT_DOUBLE_EQ(s->noiseMau, 0.5);
+  ASSERT_EQ(s->peaks.size(), 1u);
+  EXPECT_DOUBLE_EQ(s->peaks[0].sigmaSeconds, 4);
+  ASSERT_EQ(s->events.size(), 5u);
+  std::uint32_t last = 0;
+  for (const auto& e : s->events) {
+    EXPECT_GE(e.atMs, last);
+    last = e.atMs;
+  }
+  EXPECT_EQ(s->events[1].kind, sim::ScenarioEvent::Kind::Split);
+  EXPECT_EQ(s->events[1].splitSize, 4);
+  EXPECT_EQ(s->events[1].bytes, (Bytes{0x20, 0xC0, 0x80, 0x00, 0x01, 0x10}));
+  EXPECT_EQ(s->events[4].checksumAt, std::vector<int>{3});
+  EXPECT_EQ(s->events[3].sample, 3);
+}
+
+TEST(Scenario, RefusesMalformedLines) {
+  const char* bad[] = {
+      "noise -1",        "peak 1 2",           "peak 1 2 0",        "at x send 2070",
+      "at 5 send 2",     "at 5 send zz00aa00", "at 5 fly 20708000", "at 5 split 0 20708000",
+      "at 5 send 207080", "inject 5",          "bogus 1",
+  };
+  for (const char* line : bad) {
+    std::string error;
+    EXPECT_FALSE(sim::Scenario::parse(std::string("# ok\n") + line, &error)) << line;
+    EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+  }
+}
+
+std::optional<std::pair<std::uint8_t, std::uint8_t>> answerTo(const Bytes& cmd) {
+  sim::InstrumentModel model(quiet(), {});
+  const auto out = model.receive(cmd, 0);
+  if (out.empty()) return std::nullopt;
+  EXPECT_EQ(out.size(), 1u);
+  const CInstPacket p(out[0].bytes);
+  EXPECT_TRUE(p.VerifyChecksum());
+  EXPECT_EQ(p.GetAddress(), 0x20);
+  return std::make_pair(p.GetModule(), p.GetCommand());
+}
+
+TEST(InstrumentModel, AnswersTheProgramsQuestions) {
+  InstCmdParam kind2;
+  kind2.Set(2, 0, 0, 0, 0, 0);
+  using Answer = std::optional<std::pair<std::uint8_t, std::uint8_t>>;
+  const struct {
+    Bytes cmd;
+    Answer answer;
+  } cases[] = {
+      {command(0xC0, 0x25), std::make_pair(0xC0, 0x85)},
+      {command(0xE0, 0x25), std::make_pair(0xE0, 0x85)},
+      {command(0x01, 0x25), std::make_pair(0x01, 0x85)},
+      {command(0x70, 0x87), std::make_pair(0x70, 0x87)},
+      {command(0xC1, 0x23), std::make_pair(0xC1, 0x84)},
+      {command(0xD0, 0x84), std::make_pair(0xD0, 0x84)},
+      {command(0xA0, 0x86, kind2), std::make_pair(0xA0, 0x86)},
+      {command(0xA0, 0x20), std::make_pair(0xA0, 0x20)},
+      {command(0xA0, 0x21), std::make_pair(0xA0, 0x21)},
+      {command(0xA0, 0x22), std::make_pair(0xA0, 0x22)},
+      {command(0xA0, 0x86), std::nullopt},  // only kind 2 is asked for
+      {toBytes(inst::acquisitionControl(0x20, true)), std::nullopt},
+      {toBytes(inst::sampleRate(0x20, 1, 100)), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CInstPacket(c.cmd).ToHexString());
+    EXPECT_EQ(answerTo(c.cmd), c.answer);
+  }
+}
+
+TEST(InstrumentModel, InstrumentNumberAndSamplerEchoes) {
+  sim::InstrumentModel model(quiet(), {});
+  InstCmdParam kind2;
+  kind2.Set(2, 0, 0, 0, 0, 0);
+  const auto number = model.receive(command(0xA0, 0x86, kind2), 0);
+  ASSERT_EQ(number.size(), 1u);
+  EXPECT_EQ(CInstPacket(number[0].bytes).GetByte4(), 2);
+  EXPECT_EQ(CInstPacket(number[0].bytes).GetText5(), "AS5520-0001");
+  // Setting the sampler's parameters is echoed; asking with zeros returns what was set.
+  InstCmdParam params;
+  params.SetLongs(7, 8, 9);
+  model.receive(command(0xA0, 0x20, params), 0);
+  const auto asked = model.receive(command(0xA0, 0x20), 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(CInstPacket(asked[0].bytes).GetLong8(), 8u);
+}
+
+TEST(InstrumentModel, RefusesBadChecksums) {
+  sim::InstrumentModel model(quiet(), {});
+  Bytes cmd = command(0x70, 0x87);
+  cmd[3] ^= 0x01;
+  EXPECT_TRUE(model.receive(cmd, 0).empty());
+  EXPECT_EQ(model.badChecksums(), 1u);
+  EXPECT_EQ(model.commandsReceived(), 0u);
+}
+
+TEST(InstrumentModel, GreetingThenStatusEverySecond) {
+  auto options = quiet();
+  options.greeting = true;
+  options.periodicStatus = true;
+  sim::InstrumentModel model(options, {});
+  const auto first = model.advance(0);
+  ASSERT_EQ(first.size(), 1u);
+  const CInstPacket greeting(first[0].bytes);
+  EXPECT_EQ(greeting.GetModule(), 0x70);
+  EXPECT_EQ(greeting.GetCommand(), 0x80);
+  EXPECT_EQ(greeting.GetLong4() | greeting.GetLong8() | greeting.GetLong12(), 0u);  // asks for the sampling speed
+  EXPECT_TRUE(model.advance(999).empty());
+  // Nobody has answered yet: the detector asks again with each status.
+  const auto unanswered = model.advance(1000);
+  ASSERT_EQ(unanswered.size(), 6u);
+  EXPECT_EQ(CInstPacket(unanswered[3].bytes).GetLong4(), 0u);
+  model.receive(toBytes(inst::sampleRate(0x20, 1, 50)), 1500);
+  const auto status = model.advance(2000);
+  std::vector<std::pair<int, int>> who;
+  for (const auto& o : status) who.emplace_back(CInstPacket(o.bytes).GetModule(), CInstPacket(o.bytes).GetCommand());
+  const std::vector<std::pair<int, int>> expected = {{0xC0, 0x80}, {0xC1, 0x80}, {0x01, 0x80},
+                                                     {0x70, 0x80}, {0xA0, 0x80}, {0xA0, 0x82}};
+  EXPECT_EQ(who, expected);
+  EXPECT_NE(CInstPacket(status[3].bytes).GetLong4(), 0u);  // the running detector's status is not all zero
+  EXPECT_EQ(model.nextDueMs(), 3000u);
+}
+
+TEST(InstrumentModel, DetectorDataAtTheRateSet) {
+  auto options = quiet();
+  options.detectorData = true;
+  sim::InstrumentModel model(options, {});
+  EXPECT_EQ(model.advance(999).size(), 50u);  // 50 per second until told otherwise
+  model.receive(toBytes(inst::sampleRate(0x20, 1, 100)), 1000);
+  EXPECT_EQ(model.sampleRate(), 100);
+  EXPECT_EQ(model.advance(1999).size(), 100u);
+  // Station 2's speed goes to module 0x71; station 1 ignores it.
+  model.receive(toBytes(inst::sampleRate(0x20, 2, 10)), 2000);
+  EXPECT_EQ(model.sampleRate(), 100);
+}
+
+TEST(InstrumentModel, DetectorDataCarryTheModelledPeak) {
+  auto options = quiet();
+  options.detectorData = true;
+  options.sampleRate = 10;
+  auto scenario = sim::Scenario::parse("noise 0\npeak 0.1 100 1\n");
+  ASSERT_TRUE(scenario);
+  sim::InstrumentModel model(options, *scenario);
+  std::vector<sim::Output> out;
+  for (std::uint32_t t = 0; t <= 10000; t += 100)
+    for (auto& o : model.advance(t)) out.push_back(std::move(o));
+  ASSERT_EQ(out.size(), 101u);
+  const CInstPacket apex(out[60].bytes);  // 6.0 s
+  ASSERT_EQ(apex.GetModule(), 0x70);
+  ASSERT_EQ(apex.GetCommand(), 0xA0);
+  EXPECT_NEAR(CPacketValue(apex, false).GetValue(), 100.0, 0.01);
+  EXPECT_NEAR(CPacketValue(CInstPacket(out[70].bytes), false).GetValue(), 100.0 * std::exp(-0.5), 0.01);
+  EXPECT_NEAR(CPacketValue(CInstPacket(out[0].bytes), false).GetValue(), 0.0, 0.01);
+}
+
+TEST(InstrumentModel, RunsStartedByProgramOrInstrument) {
+  auto scenario = sim::Scenario::parse("start-run 100\ninject 200 4\n");
+  ASSERT_TRUE(scenario);
+  sim::InstrumentModel model(quiet(), *scenario);
+  EXPECT_TRUE(model.receive(toBytes(inst::acquisitionControl(0x20, true)), 0).empty());
+  EXPECT_TRUE(model.running());
+  model.receive(toBytes(inst::acquisitionControl(0x20, false)), 50);
+  EXPECT_FALSE(model.running());
+  const auto started = model.advance(100);
+  ASSERT_EQ(started.size(), 1u);
+  const CInstPacket start(started[0].bytes);
+  EXPECT_EQ(start.GetModule(), 0x00);
+  EXPECT_EQ(start.GetCommand(), 0x81);
+  EXPECT_EQ(start.GetByte4(), 0x21);
+  EXPECT_TRUE(model.running());
+  const auto injected = model.advance(250);
+  ASSERT_EQ(injected.size(), 1u);
+  EXPECT_EQ(CInstPacket(injected[0].bytes).GetCommand(), 0x85);
+  EXPECT_EQ(CInstPacket(injected[0].bytes).GetLong4(), 4u);
+}
+
+TEST(InstrumentModel, WireFaultsFromTheScenario) {
+  auto scenario = sim::Scenario::parse(R"(
+at 0 send 20 70 80 -- 01 00 00 00
+at 0 zero-checksum 20 70 80 55 01 00 00 00
+at 0 wrong-checksum 20 70 80 -- 01 00 00 00
+at 0 split 2 20 70 80 -- 01 00 00 00
+at 0 junk 10 41
+)");
+  ASSERT_TRUE(scenario);
+  sim::InstrumentModel model(quiet(), *scenario);
+  const auto out = model.advance(0);
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_TRUE(CInstPacket(out[0].bytes).VerifyChecksum());
+  EXPECT_EQ(out[1].bytes[3], 0);
+  EXPECT_TRUE(CInstPacket(out[1].bytes).VerifyChecksum());
+  EXPECT_NE(out[2].bytes[3], 0);
+  EXPECT_FALSE(CInstPacket(out[2].bytes).VerifyChecksum());
+  EXPECT_EQ(out[3].wire, sim::Output::Wire::Split);
+  EXPECT_EQ(out[3].splitSize, 2);
+  EXPECT_EQ(out[4].wire, sim::Output::Wire::Raw);
+  EXPECT_EQ(out[4].bytes, (Bytes{0x10, 0x41}));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The kv7400-sim program, started the way the workstation starts it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "instrument/inst_commands.h"
+#include "instrument/inst_link.h"
+#include "instrument/inst_packet.h"
+#include "instrument/sim_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string simExecutable() { return KV_SIM_EXECUTABLE; }
+
+class TimerStub : public inst::SendTimer {
+ public:
+  void arm(std::uint32_t) override { armed = true; }
+  bool armed = false;
+};
+
+class SimProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kv-sim-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+TEST_F(SimProcessTest, StartsTalksAndStops) {
+  const std::string capture = dir_ + "/capture.txt";
+  auto process = inst::startSimulator(2, simExecutable(), dir_, {"--capture", capture});
+  ASSERT_TRUE(process) << simExecutable();
+  EXPECT_EQ(process->linkPath(), dir_ + "/sim-2");
+  const pid_t pid = process->pid();
+
+  TimerStub timer;
+  inst::InstLink link(plat::clock(), timer);
+  ASSERT_TRUE(link.open(process->linkPath(), 17)) << link.lastError();
+  bool greeted = false;
+  int data = 0;
+  const auto until = Clock::now() + 5s;
+  while ((!greeted || data < 10 || link.queue().pending() > 0) && Clock::now() < until) {
+    link.drain([&](const inst::InstLink::Received& r) {
+      const CInstPacket p(r.bytes);
+      EXPECT_TRUE(p.VerifyChecksum());
+      if (p.GetModule() == 0x70 && p.GetCommand() == 0x80 && p.GetLong4() == 0 && p.GetLong8() == 0) {
+        if (!greeted) {
+          // What the program answers to the all-zero detector status.
+          link.send(inst::sampleRate(0x20, 2, 20));
+          link.send(inst::languageRequest(0x20, true));
+        }
+        greeted = true;
+      }
+      if (p.GetModule() == 0x70 && p.GetCommand() == 0xA0) ++data;
+    });
+    if (timer.armed) {
+      timer.armed = false;
+      std::this_thread::sleep_for(10ms);
+      link.onTimer();
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(greeted);
+  EXPECT_GE(data, 10);
+  link.close();
+
+  std::this_thread::sleep_for(100ms);
+  std::ifstream in(capture);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find(" 20 71 25 "), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find(" 20 70 81 "), std::string::npos) << text.str();
+
+  process.reset();
+  EXPECT_NE(::kill(pid, 0), 0);  // gone
+  struct stat st{};
+  EXPECT_NE(::lstat((dir_ + "/sim-2").c_str(), &st), 0);  // and its link removed
+}
+
+TEST_F(SimProcessTest, RefusesAMissingProgram) {
+  EXPECT_FALSE(inst::startSimulator(1, dir_ + "/no-such-sim", dir_, {}, 300));
+  // A program that never makes the link is stopped after the wait.
+  EXPECT_FALSE(inst::startSimulator(1, "/bin/sleep", dir_, {}, 300));
+}
+
+TEST(ChooseDevice, SettingsAndEnvironment) {
+  ::unsetenv("KV7400_SERIAL");
+  using K = inst::DeviceChoice::Kind;
+  EXPECT_EQ(inst::chooseDevice(std::nullopt, std::nullopt).kind, K::Simulator);  // fresh installation
+  EXPECT_EQ(inst::chooseDevice(1, std::nullopt).path, "/dev/ttyS0");
+  EXPECT_EQ(inst::chooseDevice(4, std::string()).path, "/dev/ttyS3");
+  EXPECT_EQ(inst::chooseDevice(0, std::nullopt).kind, K::NoPort);
+  EXPECT_EQ(inst::chooseDevice(-2, std::nullopt).kind, K::NoPort);
+  EXPECT_EQ(inst::chooseDevice(1, std::string("sim")).kind, K::Simulator);
+  EXPECT_EQ(inst::chooseDevice(1, std::string("/dev/ttyUSB0")).path, "/dev/ttyUSB0");
+  ::setenv("KV7400_SERIAL", "/dev/pts/9", 1);
+  EXPECT_EQ(inst::chooseDevice(0, std::string("sim")).path, "/dev/pts/9");
+  ::unsetenv("KV7400_SERIAL");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimulatorPath, BesideTheProgram) {
+  const std::string path = inst::simulatorBesideProgram();
+  EXPECT_EQ(path.substr(path.rfind('/')), "/kv7400-sim");
+  EXPECT_EQ(path[0], '/');
+}
+
+}  // namespace
