@@ -1,0 +1,68 @@
+// Whole integration runs on long synthetic chromatograms at a 20 ms sampling period.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "data/engine/peak_process.h"
+
+namespace {
+
+// n samples with `peaks` Gaussian and tailing peaks spread evenly, 5 uV detector noise and a
+// slow baseline drift (0.2 mV over the run plus a gentle wander).
+std::vector<float> makeRun(int n, int peaks, unsigned seed) {
+  std::vector<float> v(static_cast<std::size_t>(n));
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> noise(0.0, 0.005);
+  std::uniform_real_distribution<double> height(0.5, 80.0), width(60.0, 400.0), jitter(-0.2, 0.2);
+  for (int i = 0; i < n; ++i)
+    v[i] = static_cast<float>(0.2 * i / n + 0.05 * std::sin(i * 6.283 / 900000.0) + noise(gen));
+  const double spacing = static_cast<double>(n) / (peaks + 1);
+  for (int k = 1; k <= peaks; ++k) {
+    const double c = spacing * (k + jitter(gen)), sd = width(gen), h = height(gen);
+    const bool tails = k % 3 == 0;
+    const int from = std::max(0, static_cast<int>(c - 8 * sd)), to = std::min(n, static_cast<int>(c + 30 * sd));
+    for (int i = from; i < to; ++i) {
+      const double x = (i - c) / sd;
+      double y = std::exp(-0.5 * x * x);
+      if (tails && x > 0) y = std::max(y, std::exp(-x / 3.0) * 0.6 * std::exp(-0.5 * std::min(x, 1.0)));
+      v[i] += static_cast<float>(h * y);
+    }
+  }
+  return v;
+}
+
+void integrate(benchmark::State& state, int n, int peaks) {
+  kv::AnalysisParam m;
+  m.Slope = 100.0f;
+  m.MinWidth = 1.0f;
+  m.MinArea = 10.0f;
+  m.MinHeight = 10.0f;
+  m.Resolution = 1.0f;
+  m.StopTime = kv::kNoTime;
+  m.VarParamTime = kv::kNoTime;
+  const std::vector<float> samples = makeRun(n, peaks, 7);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    kv::CPeakProcess e;
+    e.m_pParam = &m;
+    e.m_lSamplePeriod = 20;
+    e.m_vSamples = samples;
+    state.ResumeTiming();
+    e.Integrate(1);
+    found = e.m_vPeaks.size();
+    benchmark::DoNotOptimize(e.m_vPeaks.data());
+  }
+  state.counters["samples/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+  state.counters["peaks"] = static_cast<double>(found);
+}
+
+void BM_OneHour40Peaks(benchmark::State& s) { integrate(s, 180000, 40); }
+void BM_Day1000Peaks(benchmark::State& s) { integrate(s, 4320000, 1000); }
+BENCHMARK(BM_OneHour40Peaks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Day1000Peaks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,543 @@
+// Baselines under the peaks: runs of close peaks share one line, cut where it would pass above
+// the signal; line ends move to tangent points; valleys get perpendicular drop lines.
+#include <algorithm>
+#include <cmath>
+
+#include "data/engine/numeric.h"
+#include "data/engine/peak_process.h"
+
+namespace kv {
+
+using engine::floatEqual;
+
+namespace {
+BaseLine lineThrough(int s, float sv, int e, float ev) { return BaseLine{s, e, sv, ev}; }
+}  // namespace
+
+// ---- Lookup and removal ----------------------------------------------------------------------
+
+BaseLine CPeakProcess::FindBaseLine(const PeakResult& peak, bool& found) const {
+  const auto it = m_mapBaseLine.find({peak.lStart, peak.lEnd});
+  found = it != m_mapBaseLine.end();
+  return found ? it->second : BaseLine{};
+}
+
+BaseLine CPeakProcess::GetBaseLineOf(int k, bool erase) {
+  if (!validPeak(k)) return BaseLine{};
+  const auto it = m_mapBaseLine.find({m_vPeaks[k].lStart, m_vPeaks[k].lEnd});
+  if (it == m_mapBaseLine.end()) return BaseLine{};
+  const BaseLine seg = it->second;
+  if (erase) m_mapBaseLine.erase(it);
+  return seg;
+}
+
+void CPeakProcess::ClearBaseLines() {
+  m_mapBaseLine.clear();
+  m_mapVBaseLine.clear();
+}
+
+bool CPeakProcess::EndIsValley(int k, bool endSide) const {
+  if (!validPeak(k)) return false;
+  bool found = false;
+  const PeakResult& p = m_vPeaks[k];
+  const BaseLine seg = FindBaseLine(p, found);
+  if (!found) return false;
+  return endSide ? !floatEqual(seg.fEndValue, p.fEndValue)
+                 : !floatEqual(seg.fStartValue, p.fStartValue);
+}
+
+void CPeakProcess::RemovePeakBaseLines(int a, int b) {
+  const int n = peakCount();
+  for (int k = std::max(a, 0); k <= b && k < n; ++k) {
+    const PeakResult& p = m_vPeaks[k];
+    m_mapBaseLine.erase({p.lStart, p.lEnd});
+    const bool keepStart =
+        k == a && k > 0 && m_vPeaks[k - 1].lEnd == p.lStart && EndIsValley(k - 1, true);
+    if (!keepStart) m_mapVBaseLine.erase(p.lStart);
+    const bool keepEnd =
+        k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd && EndIsValley(k + 1, false);
+    if (!keepEnd) m_mapVBaseLine.erase(p.lEnd);
+  }
+}
+
+void CPeakProcess::RemoveVBaseLines(int k) {
+  if (!validPeak(k)) return;
+  const PeakResult& p = m_vPeaks[k];
+  if (k > 0 && !EndIsValley(k - 1, true)) m_mapVBaseLine.erase(p.lStart);
+  if (k < peakCount() - 1 && !EndIsValley(k + 1, false)) m_mapVBaseLine.erase(p.lEnd);
+}
+
+int CPeakProcess::RemoveNearestVBaseLine(int k, int i) {
+  if (!validPeak(k)) return 0;
+  const PeakResult& p = m_vPeaks[k];
+  const int near = (i - p.lStart < p.lEnd - i) ? p.lStart : p.lEnd;
+  const int far = near == p.lStart ? p.lEnd : p.lStart;
+  for (int idx : {near, far}) {
+    if (m_mapVBaseLine.erase(idx)) return idx;
+  }
+  return 0;
+}
+
+void CPeakProcess::GetRunExtent(int k, int& flags, int& first, int& last) const {
+  flags = 0;
+  first = last = k;
+  if (!validPeak(k)) return;
+  bool found = false;
+  const BaseLine own = FindBaseLine(m_vPeaks[k], found);
+  if (!found) return;
+  if (m_mapVBaseLine.count(own.lStart)) flags |= 1;
+  if (m_mapVBaseLine.count(own.lEnd)) flags |= 2;
+  const float slope = own.slope();
+  auto sameSlope = [&](int j) {
+    bool f = false;
+    const BaseLine seg = FindBaseLine(m_vPeaks[j], f);
+    return f && floatEqual(seg.slope(), slope);
+  };
+  if (flags & 1)
+    while (first > 0 && sameSlope(first - 1)) --first;
+  if (flags & 2)
+    while (last < peakCount() - 1 && sameSlope(last + 1)) ++last;
+}
+
+bool CPeakProcess::IsOffSegmentEnds(int i, float v, const BaseLine& seg) const {
+  if (i == seg.lStart && floatEqual(v, seg.fStartValue)) return false;
+  if (i == seg.lEnd && floatEqual(v, seg.fEndValue)) return false;
+  if (i != seg.lStart && i != seg.lEnd) {
+    const float toPoint = (v - seg.fStartValue) / static_cast<float>(i - seg.lStart);
+    if (floatEqual(toPoint, seg.slope())) return false;
+  }
+  return true;
+}
+
+void CPeakProcess::AddEndVBaseLines(int k, const BaseLine& seg) {
+  if (!validPeak(k)) return;
+  const PeakResult& p = m_vPeaks[k];
+  if (IsOffSegmentEnds(p.lStart, p.fStartValue, seg) && !m_mapVBaseLine.count(p.lStart))
+    m_mapVBaseLine[p.lStart] = BaseLine{p.lStart, p.lStart, p.fStartValue, seg.valueAt(p.lStart)};
+  if (IsOffSegmentEnds(p.lEnd, p.fEndValue, seg) && !m_mapVBaseLine.count(p.lEnd))
+    m_mapVBaseLine[p.lEnd] = BaseLine{p.lEnd, p.lEnd, p.fEndValue, seg.valueAt(p.lEnd)};
+}
+
+bool CPeakProcess::HasValleyPeak(int a, int b) const {
+  for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k)
+    if (m_vPeaks[k].type().find("BB") == std::string_view::npos) return true;
+  return false;
+}
+
+// ---- Tangent points --------------------------------------------------------------------------
+
+int CPeakProcess::MinSlopePoint(int g, int h, int r) const {
+  int best = -1;
+  float bestSlope = 0.0f;
+  for (int j = g; j <= h; ++j) {
+    if (j == r) continue;
+    const float sl = (sampleAt(j) - sampleAt(r)) / static_cast<float>(j - r);
+    if (best < 0 || sl < bestSlope) {
+      best = j;
+      bestSlope = sl;
+    }
+  }
+  return best < 0 ? g : best;
+}
+
+int CPeakProcess::MaxSlopePoint(int l, int m, int r) const {
+  int best = -1;
+  float bestSlope = 0.0f;
+  for (int j = l; j <= m; ++j) {
+    if (j == r) continue;
+    const float sl = (sampleAt(j) - sampleAt(r)) / static_cast<float>(j - r);
+    if (best < 0 || sl > bestSlope) {
+      best = j;
+      bestSlope = sl;
+    }
+  }
+  return best < 0 ? l : best;
+}
+
+void CPeakProcess::AddBaseLineSegment(int* s, int* e, int a, int b, bool positive) const {
+  AdjustToTangent(s, e, a, b, positive);
+}
+
+void CPeakProcess::AdjustToTangent(int* s, int* e, int a, int b, bool positive) const {
+  if (!s || !e || m_vSamples.empty() || *s < 0 || *e < 0 || *s >= sampleCount() ||
+      *e >= sampleCount())
+    return;
+  adjustChord(s, e, m_vSamples[*s], m_vSamples[*e], a, b, positive);
+}
+
+void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
+                               bool positive) const {
+  if (!validPeak(a) || !validPeak(b) || m_vSamples.empty()) return;
+  const int n = sampleCount();
+  if (*s < 0 || *e < 0 || *s >= n || *e >= n) return;
+  const auto& v = m_vSamples;
+  const BaseLine seg = lineThrough(*s, sv, *e, ev);
+  const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), 0, n - 1);
+  const int apexB = std::clamp(apexIndexOf(m_vPeaks[b]), 0, n - 1);
+  const int s0 = *s, e0 = *e;
+  if (positive) {
+    const float top = std::max(sv, ev);
+    // End side: walk back from the end towards the apex.
+    {
+      const float band = (v[apexB] - top) * 0.1f;
+      int h = -1, g = -1;
+      for (int i = e0 - 1; i > apexB; --i) {
+        if (v[i] > top + band) break;
+        const float line = seg.valueAt(i);
+        if (h < 0) {
+          if (line > v[i]) h = i;
+        } else if (line < v[i]) {
+          g = i;
+        }
+      }
+      if (h >= 0 && g >= 0) *e = MinSlopePoint(g, h, s0);
+    }
+    // Start side, judged on the unchanged segment.
+    {
+      const float band = (v[apexA] - top) * 0.1f;
+      int l = -1, m = -1;
+      for (int i = s0 + 1; i < apexA; ++i) {
+        if (v[i] > top + band) break;
+        const float line = seg.valueAt(i);
+        if (l < 0) {
+          if (line > v[i]) l = i;
+        } else if (line <= v[i]) {
+          m = i;
+        }
+      }
+      if (l >= 0 && m >= 0) *s = MaxSlopePoint(l, m, *e);
+    }
+    return;
+  }
+  const float bottom = std::min(sv, ev);
+  {
+    const float band = (bottom - v[apexA]) * 0.1f;
+    int l = -1, m = -1;
+    for (int i = s0 + 1; i < apexA; ++i) {
+      if (v[i] < bottom - band) break;
+      const float line = seg.valueAt(i);
+      if (l < 0) {
+        if (line < v[i]) l = i;
+      } else if (!(line > v[i])) {
+        m = i;
+      }
+    }
+    if (l >= 0) *s = m >= 0 ? MaxSlopePoint(l, m, e0) : l;
+  }
+  {
+    const float band = (bottom - v[apexB]) * 0.1f;
+    int h = -1, g = -1;
+    for (int i = e0 - 1; i > apexB; --i) {
+      if (v[i] < bottom - band) break;
+      const float line = seg.valueAt(i);
+      if (h < 0) {
+        if (line < v[i]) h = i;
+      } else if (!(line > v[i])) {
+        g = i;
+      }
+    }
+    if (h >= 0 && g >= 0) *e = MinSlopePoint(g, h, *s);
+  }
+}
+
+// ---- Construction ----------------------------------------------------------------------------
+
+void CPeakProcess::BuildBaseLines(int rederiveTails) {
+  ClearBaseLines();
+  const int n = peakCount();
+  if (n == 0) return;
+  if (rederiveTails) {
+    std::vector<std::int32_t> firsts, lasts;
+    DetectTailRanges(firsts, lasts);
+    m_vTailStart = std::move(firsts);
+    m_vTailEnd = std::move(lasts);
+    m_bTailPeak = m_vTailStart.empty() ? 0 : 1;
+  }
+  BaseLineMap run;
+  if (m_bTailPeak && !m_vTailStart.empty()) BuildTailBaseLines(run);
+
+  int runStart = 0;
+  const float drift = m_pParam ? m_pParam->Drift : 0.0f;
+  if (drift != 0.0f) {
+    int lineIndex = m_vPeaks[0].lStart;
+    float lineValue = m_vPeaks[0].fStartValue;
+    for (int k = 0; k + 1 < peakCount(); ++k) {
+      if (isInTailRange(k)) continue;
+      if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k])) {
+        BuildFusedBaseLine(runStart, k, run);
+        runStart = k + 1;
+        lineIndex = m_vPeaks[k + 1].lStart;
+        lineValue = m_vPeaks[k + 1].fStartValue;
+      }
+    }
+  } else {
+    for (int k = 0; k + 1 < peakCount(); ++k) {
+      if (isInTailRange(k)) continue;
+      const PeakResult& p = m_vPeaks[k];
+      const PeakResult& q = m_vPeaks[k + 1];
+      if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) || (p.lPositive != 0) != (q.lPositive != 0)) {
+        BuildFusedBaseLine(runStart, k, run);
+        runStart = k + 1;
+      }
+    }
+  }
+  BuildFusedBaseLine(runStart, peakCount() - 1, run);
+  AssignPeakBaseLines(0, peakCount() - 1, run);
+}
+
+void CPeakProcess::BuildFusedBaseLine(int a, int b, BaseLineMap& run) {
+  if (!validPeak(a) || !validPeak(b) || a > b) return;
+  BaseLine line = lineThrough(m_vPeaks[a].lStart, m_vPeaks[a].fStartValue, m_vPeaks[b].lEnd,
+                              m_vPeaks[b].fEndValue);
+  int current = a;
+  // The first tail range lying wholly inside [a, b].
+  int rangeFirst = -1, rangeLast = -1;
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+    if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && m_vTailStart[r] <= m_vTailEnd[r]) {
+      rangeFirst = m_vTailStart[r];
+      rangeLast = m_vTailEnd[r];
+      break;
+    }
+  }
+  for (int k = a; k <= b; ++k) {
+    if (isInTailRange(k)) continue;
+    const PeakResult& p = m_vPeaks[k];
+    if (rangeFirst >= 0 && k == rangeLast + 1) {
+      // The peaks before the range get their own run unless the range's run already covers them.
+      const int beforeRange = rangeFirst - 1;
+      bool covered = false;
+      if (beforeRange >= 0) {
+        const int from = m_vPeaks[current].lStart, to = m_vPeaks[beforeRange].lEnd;
+        for (const auto& [key, seg] : run)
+          if (key.first <= from && key.second >= to) covered = true;
+      }
+      if (!covered) {
+        int upTo = beforeRange;
+        const int from = m_vPeaks[current].lStart;
+        const auto next = std::find_if(run.begin(), run.end(),
+                                       [&](const auto& kv) { return kv.first.first > from; });
+        if (next != run.end()) {
+          upTo = current - 1;
+          for (int j = current; j < peakCount() && m_vPeaks[j].lEnd <= next->first.first; ++j)
+            upTo = j;
+        }
+        BuildRunBaseLine(current, upTo, run);
+      }
+      current = k;
+    }
+    if (line.valueAt(p.lStart) > p.fStartValue) {
+      BuildRunBaseLine(current, k - 1, run);
+      current = k;
+      line = lineThrough(p.lStart, p.fStartValue, line.lEnd, line.fEndValue);
+    }
+    if (line.valueAt(p.lEnd) > p.fEndValue) {
+      BuildRunBaseLine(current, k, run);
+      current = k + 1;
+      if (current <= b)
+        line = lineThrough(m_vPeaks[current].lStart, m_vPeaks[current].fStartValue, line.lEnd,
+                           line.fEndValue);
+    }
+  }
+  if (current <= b) BuildRunBaseLine(current, b, run);
+}
+
+void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
+  if (b < a || !validPeak(a) || !validPeak(b)) return;
+  bool positive = true;
+  for (int k = a; k <= b; ++k)
+    if (m_vPeaks[k].lPositive == 0) positive = false;
+  const int s0 = m_vPeaks[a].lStart, e0 = m_vPeaks[b].lEnd;
+  int s = s0, e = e0;
+  AddBaseLineSegment(&s, &e, a, b, positive);
+
+  auto moveEnd = [&](int k) {
+    PeakResult& p = m_vPeaks[k];
+    const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
+    std::optional<BaseLine> old;
+    if (it != m_mapBaseLine.end()) {
+      old = it->second;
+      m_mapBaseLine.erase(it);
+    }
+    p.lEnd = e;
+    p.fEndValue = m_vSamples[e];
+    RecomputePeak(k, std::nullopt, false, false);
+    if (old) {
+      BaseLine seg = *old;
+      seg.lEnd = e;
+      seg.fEndValue = m_vPeaks[k].fEndValue;
+      m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+      ComputePeakHeight(k, seg);
+    }
+  };
+  if (s == s0 || s < 0) {
+    if (e != e0 && e >= 0) {
+      moveEnd(b);
+      int f = 0, l = 0;
+      for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
+        if (m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b) {
+          f = m_vTailStart[r];
+          l = b;
+          moveEnd(f);
+          break;
+        }
+      (void)l;
+    }
+  } else {
+    PeakResult& p = m_vPeaks[a];
+    const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
+    std::optional<BaseLine> old;
+    if (it != m_mapBaseLine.end()) {
+      old = it->second;
+      m_mapBaseLine.erase(it);
+    }
+    p.lStart = s;
+    p.fStartValue = m_vSamples[s];
+    RecomputePeak(a, std::nullopt, false, false);
+    if (old && old->lEnd != 0) {
+      BaseLine seg = *old;
+      seg.lStart = s;
+      seg.fStartValue = m_vPeaks[a].fStartValue;
+      m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+      ComputePeakHeight(a, seg);
+    }
+  }
+  const PeakResult& pa = m_vPeaks[a];
+  const PeakResult& pb = m_vPeaks[b];
+  run[{pa.lStart, pb.lEnd}] = BaseLine{pa.lStart, pb.lEnd, pa.fStartValue, pb.fEndValue};
+}
+
+void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
+  if (run.empty()) return;
+  // A tail range wholly inside [a, b] whose first peak's end closes a segment keeps its peaks.
+  int rangeFirstEnd = -1;
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+    if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && validPeak(m_vTailStart[r])) {
+      rangeFirstEnd = m_vPeaks[m_vTailStart[r]].lEnd;
+      break;
+    }
+  auto it = run.begin();
+  for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
+    if (isInTailRange(k)) continue;
+    while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
+    const BaseLine d = it->second;
+    PeakResult& p = m_vPeaks[k];
+    const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
+    bool own = vs >= p.fStartValue && ve >= p.fEndValue;
+    if (!own) {
+      int s = p.lStart, e = p.lEnd;
+      adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
+      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd))
+        own = true;
+    }
+    if (own) {
+      m_vPeaks[k].setType("BB");
+      SetValleyToValley(k, k, true);
+      continue;
+    }
+    char code[3] = {'B', 'B', '\0'};
+    float startValue = p.fStartValue, endValue = p.fEndValue;
+    if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
+      m_mapVBaseLine[p.lStart] = BaseLine{p.lStart, p.lStart, p.fStartValue, vs};
+      code[0] = 'V';
+      startValue = vs;
+    }
+    if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
+      m_mapVBaseLine[p.lEnd] = BaseLine{p.lEnd, p.lEnd, p.fEndValue, ve};
+      code[1] = 'V';
+      endValue = ve;
+    }
+    const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
+    m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
+    ComputePeakHeight(k, piece);
+    m_vPeaks[k].setType(code);
+  }
+}
+
+void CPeakProcess::RebuildBaseLines(int a, int b) {
+  if (!validPeak(a) || !validPeak(b) || a > b) return;
+  BaseLineMap run;
+  BuildFusedBaseLine(a, b, run);
+  AssignPeakBaseLines(a, b, run);
+}
+
+void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
+  for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
+    int s = m_vPeaks[k].lStart, e = m_vPeaks[k].lEnd;
+    AddBaseLineSegment(&s, &e, k, k, m_vPeaks[k].lPositive == 1);
+    const BaseLine seg{s, e, sampleAt(s), sampleAt(e)};
+    m_mapBaseLine[{s, e}] = seg;
+    RecomputePeak(k, seg, !recomputeOnly, !recomputeOnly);
+  }
+}
+
+void CPeakProcess::SetForcedDrops(int a, int b) {
+  if (!validPeak(a) || !validPeak(b) || a > b) return;
+  const BaseLine line{m_vPeaks[a].lStart, m_vPeaks[b].lEnd, m_vPeaks[a].fStartValue,
+                      m_vPeaks[b].fEndValue};
+  for (int k = a; k <= b; ++k) {
+    PeakResult& p = m_vPeaks[k];
+    float sv = p.fStartValue, ev = p.fEndValue;
+    if (IsOffSegmentEnds(p.lStart, p.fStartValue, line)) {
+      const float g = line.valueAt(p.lStart);
+      if (g < p.fStartValue) {
+        m_mapVBaseLine[p.lStart] = BaseLine{p.lStart, p.lStart, p.fStartValue, g};
+        sv = g;
+      }
+    }
+    if (IsOffSegmentEnds(p.lEnd, p.fEndValue, line)) {
+      const float g = line.valueAt(p.lEnd);
+      if (g < p.fEndValue) {
+        m_mapVBaseLine[p.lEnd] = BaseLine{p.lEnd, p.lEnd, p.fEndValue, g};
+        ev = g;
+      }
+    }
+    const BaseLine piece{p.lStart, p.lEnd, sv, ev};
+    m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
+    RecomputePeak(k, piece, true, true);
+  }
+}
+
+void CPeakProcess::ProcessUnionPeak(int k, int direction) {
+  const int r = k + direction;
+  if (!validPeak(k) || !validPeak(r) || direction == 0) return;
+  if (direction == 1)
+    m_vPeaks[k].lEnd = 0;
+  else
+    m_vPeaks[k].lStart = 0;
+  bool found = false;
+  BaseLine piece = FindBaseLine(m_vPeaks[r], found);
+  if (!found) return;
+  const PeakResult& gone = m_vPeaks[k];
+  const bool extend = direction == 1 ? !floatEqual(piece.fStartValue, m_vPeaks[r].fStartValue)
+                                     : !floatEqual(piece.fEndValue, m_vPeaks[r].fEndValue);
+  RemovePeakBaseLines(r, r);
+  PeakResult& p = m_vPeaks[r];
+  if (direction == 1) {
+    p.lStart = gone.lStart;
+    p.fStartValue = gone.fStartValue;
+  } else {
+    p.lEnd = gone.lEnd;
+    p.fEndValue = gone.fEndValue;
+  }
+  if (extend) {
+    if (direction == 1) {
+      piece.fStartValue = piece.valueAt(p.lStart);
+      piece.lStart = p.lStart;
+    } else {
+      piece.fEndValue = piece.valueAt(p.lEnd);
+      piece.lEnd = p.lEnd;
+    }
+  } else {
+    BaseLineMap run;
+    BuildRunBaseLine(r, r, run);
+    const PeakResult& q = m_vPeaks[r];
+    const auto it = run.find({q.lStart, q.lEnd});
+    piece = it != run.end() ? it->second : BaseLine{q.lStart, q.lEnd, q.fStartValue, q.fEndValue};
+  }
+  const PeakResult& q = m_vPeaks[r];
+  m_mapBaseLine[{q.lStart, q.lEnd}] = piece;
+  AddEndVBaseLines(r, piece);
+  RecomputePeak(r, piece, false, false);
+}
+
+}  // namespace kv

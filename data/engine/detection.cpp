@@ -1,0 +1,826 @@
+// Peak detection: the main derivative-driven detector, boundary refinement, acceptance, the
+// scan detector, the rejection passes and the small services of the on-line detector.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "data/engine/numeric.h"
+#include "data/engine/peak_process.h"
+
+namespace kv {
+
+using engine::floatEqual;
+using engine::isSignalOverRange;
+using engine::roundToDecimals;
+using engine::toIntSat;
+
+namespace {
+
+// Smallest step between consecutive values of a flank map.
+float minValueStep(const CPeakProcess::FlankMap& m) {
+  if (m.size() == 1) return 0.001f;
+  float step = 99999.9f;
+  auto it = m.begin();
+  float prev = it->first;
+  for (++it; it != m.end(); ++it) {
+    step = std::min(step, std::fabs(it->first - prev));
+    prev = it->first;
+  }
+  return step;
+}
+
+// How much a value step f widens the allowance, for the map's minimum step m and width w.
+std::int64_t allowanceIncrement(float f, float m, int w) {
+  if (floatEqual(f, m) || m == 0.0f) return 0;
+  return toIntSat((f / m - 1.0f) * static_cast<float>(w));
+}
+
+// Index differences against the allowance compare as unsigned 32-bit numbers: a point that lies
+// before the current result always counts as far away.
+bool farAway(std::int32_t diff, std::int64_t allowance) {
+  return static_cast<std::int64_t>(static_cast<std::uint32_t>(diff)) > allowance;
+}
+
+}  // namespace
+
+const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
+  // Stable: among equal values the insertion order decides which index stays.
+  std::stable_sort(raw_.begin(), raw_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  ordered_.clear();
+  for (const auto& point : raw_) {
+    if (!ordered_.empty() && !(ordered_.back().first < point.first)) {
+      if (replace_) ordered_.back().second = point.second;
+      continue;
+    }
+    ordered_.push_back(point);
+  }
+  raw_ = ordered_;
+  return ordered_;
+}
+
+// ---- Slope tests -----------------------------------------------------------------------------
+
+bool CPeakProcess::IsUpSlopeAt(int i) const {
+  const int n = sampleCount();
+  if (i < 0 || i >= n) return false;
+  if (isSignalOverRange(m_vSamples[i] + zeroOffset())) return false;
+  const float t = static_cast<float>(i) * minutesPerSample();
+  const float f = (m_pParam && !floatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
+  const float sw = GetSlopeThreshold(t) * GetWidthThreshold(t) * f;
+  const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
+  return m_vSamples[j] - m_vSamples[i] > sw;
+}
+
+bool CPeakProcess::IsDownSlopeAt(int i) const {
+  const int n = sampleCount();
+  if (i < 0 || i >= n) return false;
+  const float t = static_cast<float>(i) * minutesPerSample();
+  const float f = (m_pParam && !floatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
+  const float sw = GetSlopeThreshold(t) * GetWidthThreshold(t) * f;
+  const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
+  return m_vSamples[j] - m_vSamples[i] < -sw;
+}
+
+// ---- Boundary refinement ---------------------------------------------------------------------
+
+int CPeakProcess::ComputePeakStart(int start, const FlankMap& rising, bool positive) const {
+  if (rising.empty()) return start;
+  const int w = GetWidthInSamples(start);
+  if (positive) {
+    const float m = minValueStep(rising);
+    const std::int64_t top = rising.rbegin()->second;
+    auto it = rising.begin();
+    std::int32_t result = it->second;
+    float prev = it->first;
+    std::int64_t allowance = w;
+    for (++it; it != rising.end(); ++it) {
+      const std::int32_t index = it->second;
+      if (index + allowance > top) break;
+      allowance += allowanceIncrement(std::fabs(it->first - prev), m, w);
+      if (farAway(index - result, allowance)) {
+        result = index;
+        allowance = w;
+      } else if (allowance < 65536) {
+        allowance += 2 * static_cast<std::int64_t>(w);
+      }
+      prev = it->first;
+    }
+    return result;
+  }
+  const std::int64_t limit = static_cast<std::int64_t>(start) + w;
+  auto it = rising.rbegin();
+  std::int32_t result = it->second;
+  std::int64_t allowance = w;
+  for (++it; it != rising.rend(); ++it) {
+    const std::int32_t index = it->second;
+    if (index > limit) break;
+    if (farAway(index - result, allowance)) {
+      result = index;
+      allowance = w;
+    } else if (allowance < 65536) {
+      allowance += w;
+    }
+  }
+  return result;
+}
+
+int CPeakProcess::ComputePeakEnd(int endGuess, const FlankMap& falling, bool positive) const {
+  if (falling.empty()) return endGuess;
+  const int w = GetWidthInSamples(endGuess);
+  const float m = minValueStep(falling);
+  if (positive) {
+    auto it = falling.begin();
+    std::int32_t result = it->second;
+    float prev = sampleAt(result);
+    std::int64_t allowance = w;
+    for (++it; it != falling.end(); ++it) {
+      allowance += allowanceIncrement(std::fabs(it->first - prev), m, w);
+      if (!farAway(result - it->second, allowance)) break;
+      result = it->second;
+      allowance = w;
+      prev = it->first;
+    }
+    return result;
+  }
+  auto it = falling.rbegin();
+  std::int32_t result = it->second;
+  const float prev = sampleAt(result);
+  std::int64_t allowance = w;
+  for (++it; it != falling.rend(); ++it) {
+    allowance += allowanceIncrement(std::fabs(it->first - prev), m, w);
+    if (!farAway(result - it->second, allowance)) break;
+    result = it->second;
+    allowance = w;
+  }
+  return result;
+}
+
+// ---- Extreme searches ------------------------------------------------------------------------
+
+namespace {
+bool inRanges(const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges, int i) {
+  for (const auto& [s, e] : ranges)
+    if (s <= i && i <= e) return true;
+  return false;
+}
+}  // namespace
+
+int CPeakProcess::FindValleyAfter(int a, int b) const {
+  const int n = sampleCount();
+  if (a >= n) return a;
+  a = std::max(a, 0);
+  b = std::min(b, n - 1);
+  int best = a;
+  for (int i = a + 1; i <= b; ++i)
+    if (m_vSamples[i] < m_vSamples[best]) best = i;
+  return best;
+}
+
+int CPeakProcess::FindApexAfter(int a, int b) const {
+  const int n = sampleCount();
+  if (a >= n) return a;
+  a = std::max(a, 0);
+  b = std::min(b, n - 1);
+  int best = a;
+  for (int i = a + 1; i <= b; ++i)
+    if (m_vSamples[i] > m_vSamples[best]) best = i;
+  return best;
+}
+
+int CPeakProcess::FindValleyBefore(int a, int b) const {
+  const int n = sampleCount();
+  if (n == 0) return b;
+  b = std::min(b, n - 1);
+  int best = b;
+  for (int i = b; i >= a + 1 && i >= 0; --i)
+    if (m_vSamples[i] <= m_vSamples[best]) best = i;
+  if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, 2 * b - a);
+  return best;
+}
+
+int CPeakProcess::FindApexBefore(int a, int b) const {
+  const int n = sampleCount();
+  if (n == 0) return b;
+  b = std::min(b, n - 1);
+  int best = b;
+  for (int i = b; i >= a + 1 && i >= 0; --i)
+    if (m_vSamples[i] >= m_vSamples[best]) best = i;
+  if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, 2 * b - a);
+  return best;
+}
+
+int CPeakProcess::FindExtremeAfter(int a, int b, bool positive) const {
+  return positive ? FindValleyAfter(a, b) : FindApexAfter(a, b);
+}
+
+int CPeakProcess::FindExtremeBefore(int a, int b, bool positive) const {
+  return positive ? FindValleyBefore(a, b) : FindApexBefore(a, b);
+}
+
+bool CPeakProcess::IsAboveMinHeight(int start, int i) const {
+  if (start < 0 || start >= sampleCount()) return false;
+  const float mh = m_pParam ? m_pParam->MinHeight : 10.0f;
+  const float h = floatEqual(mh, 0.0f) ? 0.01f : mh * 0.001f;
+  const int last = std::min(i, sampleCount() - 1);
+  for (int k = start + 1; k <= last; ++k)
+    if (m_vSamples[k] < m_vSamples[start] - h) return true;
+  return false;
+}
+
+// ---- Main detector ---------------------------------------------------------------------------
+
+namespace {
+
+// The thresholds of one detection. Without time-programmed values they are constant over the
+// run and are looked up once; otherwise every sample asks the engine.
+struct SlopeTests {
+  const CPeakProcess& e;
+  bool constant = false;
+  float s = 0, wt = 0, sw = 0;
+  int w = 0;
+  float zero = 0;
+
+  explicit SlopeTests(const CPeakProcess& engine) : e(engine) {
+    const AnalysisParam& p = *e.m_pParam;
+    bool timed = false;
+    if (p.UseHandEvents)
+      for (const HandEvent& ev : p.HandEvents)
+        if (ev.EventType == 1 || ev.EventType == 2) timed = true;
+    const bool variable = !floatEqual(p.VarParamTime, kNoTime) && !floatEqual(p.VarParamTime, 0.0f);
+    constant = !timed && !variable;
+    zero = p.UseZero ? p.ZeroValue : 0.0f;
+    if (constant) {
+      s = e.GetSlopeThreshold(0.0f);
+      wt = e.GetWidthThreshold(0.0f);
+      const float f = floatEqual(p.Resolution, 0.0f) ? 1.0f : p.Resolution;
+      sw = s * wt * f;
+      w = e.GetWidthInSamples(0);
+    }
+  }
+  bool up(int i) const {
+    if (!constant) return e.IsUpSlopeAt(i);
+    const auto& v = e.m_vSamples;
+    if (isSignalOverRange(v[i] + zero)) return false;
+    const int j = std::clamp(i + w, 0, static_cast<int>(v.size()) - 1);
+    return v[j] - v[i] > sw;
+  }
+  bool down(int i) const {
+    if (!constant) return e.IsDownSlopeAt(i);
+    const auto& v = e.m_vSamples;
+    const int j = std::clamp(i + w, 0, static_cast<int>(v.size()) - 1);
+    return v[j] - v[i] < -sw;
+  }
+  float slope(float t) const { return constant ? s : e.GetSlopeThreshold(t); }
+  float width(float t) const { return constant ? wt : e.GetWidthThreshold(t); }
+};
+
+}  // namespace
+
+void CPeakProcess::DetectPeaks(int from, int to, int force) {
+  const int n = sampleCount();
+  if (n == 0 || !m_pParam || m_lSamplePeriod <= 0) return;
+  m_bFindPositive = 1;
+  m_bFindNegative = 0;
+  buildNegativeRanges(true);
+  if (to == 0 || to > n) to = n;
+  from = std::max(from, 0);
+  const bool useNeg = (m_pParam->UseHandEvents || force) && !m_vNegRanges.empty();
+
+  const float mps = minutesPerSample();
+  const float lockTime = GetLockTime();
+  const float stopTime = m_pParam->StopTime;
+  const bool variable = HasVariableParamTime();
+  const SlopeTests tests(*this);
+  int w = GetWidthInSamples(0);
+  const float minWidth = floatEqual(m_pParam->MinWidth, 0.0f) ? 1.0f : m_pParam->MinWidth;
+  const int flatSpan =
+      std::max(0, toIntSat(minWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 5.0f));
+
+  int start = 0, apex = 0;
+  bool inPeak = false, apexFound = false, negative = false;
+  float prevDeriv = 0.0f;
+  FlankPoints rising(true), falling(false);
+  PeakResult candidate, pending;
+  const auto& v = m_vSamples;
+  float prevRounded = roundToDecimals(v[std::min(from, n - 1)], 4);
+  bool prevRoundedValid = true;
+
+  int i = from + 1;
+  for (; i < to; ++i) {
+    const float t = static_cast<float>(i) * mps;
+    if (lockTime > t) {
+      prevRoundedValid = false;
+      continue;
+    }
+    if (t > stopTime) break;
+    const float S = tests.slope(t);
+    const float Wt = tests.width(t);
+    const float cur = roundToDecimals(v[i], 4);
+    const float prv = prevRoundedValid ? prevRounded : roundToDecimals(v[i - 1], 4);
+    prevRounded = cur;
+    prevRoundedValid = true;
+    // The derivative is only ever compared with 0, so the division by the (positive) minutes per
+    // sample is left out: it cannot change the sign of a difference of rounded values.
+    const float d = cur - prv;
+
+    if (useNeg) {
+      const bool inside = inRanges(m_vNegRanges, i);
+      m_bFindNegative = inside ? 1 : 0;
+      m_bFindPositive = inside ? 0 : 1;
+    }
+    const bool findPos = m_bFindPositive != 0, findNeg = m_bFindNegative != 0;
+
+    // The sign changes of the derivative, combined without short-circuits: on a noisy signal
+    // each sign is a coin toss, and one branch per test predicts better than a chain.
+    const bool risingFromFlat = (prevDeriv <= 0) & (d > 0);
+    const bool fallingFromFlat = (prevDeriv >= 0) & (d < 0);
+    const bool turningUp = (prevDeriv < 0) & (d >= 0);
+
+    // Rising start of a positive peak.
+    if (risingFromFlat & findPos & !apexFound) {
+      if (tests.up(i)) {
+        if (!inPeak) {
+          start = i - 1;
+          inPeak = true;
+        }
+        negative = false;
+        rising.put(v[i - 1], i - 1);
+      } else if (inPeak) {
+        rising.put(v[i - 1], i - 1);
+      }
+    }
+    // Falling start of a negative peak.
+    if ((fallingFromFlat & findNeg & !apexFound) && tests.down(i) && (negative || !inPeak)) {
+      negative = true;
+      if (!inPeak) {
+        start = i;
+        inPeak = true;
+      }
+      rising.put(v[i], i);
+    }
+    // Apex of a positive peak.
+    if ((fallingFromFlat & findPos & inPeak & !negative) && tests.down(i)) {
+      apexFound = true;
+      apex = i - 1;
+    }
+    // Turning up.
+    if (turningUp & inPeak) {
+      if (!negative && findPos && apexFound) {
+        falling.put(v[i - 1], i - 1);
+      } else if (negative && findNeg && tests.up(i)) {
+        if (apexFound || IsAboveMinHeight(start, i)) {
+          apexFound = true;
+          apex = i - 1;
+        }
+      }
+      // Turning up after the apex of a negative peak.
+      if (findNeg && apexFound && negative) falling.put(v[i], i);
+    }
+
+    // End of the peak.
+    if (inPeak && apexFound && start != -1 && apex != -1) {
+      bool flat = false;
+      if (static_cast<std::int64_t>(i) - apex - w > flatSpan &&
+          std::fabs(v[i] - v[i - flatSpan]) < S * Wt * 5.0f)
+        flat = true;
+      const bool newUp = findPos && tests.up(i);
+      const bool newDown = findNeg && tests.down(i);
+      if (flat || newUp || newDown) {
+        const bool positive = !negative;
+        candidate.lPositive = positive ? 1 : 0;
+        const int s = ComputePeakStart(start, rising.ordered(), positive);
+        if (variable) w = GetWidthInSamples(i);
+        int e = apex + w;
+        const FlankMap& fallingPoints = falling.ordered();
+        if (e > i) {
+          e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
+        } else if (!fallingPoints.empty()) {
+          e = ComputePeakEnd(e, fallingPoints, positive);
+          if (e < i) {
+            const float sl = GetSlope(e, i);
+            if (positive && sl < -S)
+              e = FindValleyBefore(e, i + w);
+            else if (!positive && sl > S)
+              e = FindApexBefore(e, i + w);
+          }
+        } else {
+          e = FindExtremeAfter(apex, i + w, positive);
+        }
+        if (AcceptPeak(candidate, s, e, start, apex, pending) == 0)
+          pending = candidate;
+        else
+          pending = PeakResult{};
+        candidate = PeakResult{};
+        apexFound = false;
+        rising.clear();
+        falling.clear();
+        start = -1;
+        apex = -1;
+        negative = false;
+        if (flat) inPeak = false;
+        if (newUp || newDown) {
+          rising.put(v[i - 1], i - 1);
+          start = i - 1;
+          inPeak = true;
+          if (newDown) negative = true;
+        }
+      }
+    }
+    prevDeriv = d;
+  }
+
+  // A peak still open when the scan ends.
+  if (inPeak && apexFound && start != -1 && apex != -1) {
+    const bool positive = !negative;
+    candidate.lPositive = positive ? 1 : 0;
+    const int s = ComputePeakStart(start, rising.ordered(), positive);
+    w = GetWidthInSamples(apex);
+    int e = std::min(apex + w, i - 1);
+    const FlankMap& fallingPoints = falling.ordered();
+    if (fallingPoints.size() < 2)
+      e = FindExtremeAfter(apex, i - 1, positive);
+    else
+      e = ComputePeakEnd(e, fallingPoints, positive);
+    AcceptPeak(candidate, s, e, start, apex, pending);
+  }
+}
+
+// ---- Acceptance and insertion ----------------------------------------------------------------
+
+int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, int apex,
+                             PeakResult& pending) {
+  (void)rawStart;
+  (void)apex;
+  const int n = sampleCount();
+  if (a < 0 || b < 0 || a >= b || b >= n) return 0;
+  const int joinGap = m_lSamplePeriod >= 100 ? 40 : (m_lSamplePeriod >= 50 ? 80 : 200);
+
+  // A start inside an existing peak moves to that peak's end. Without tail ranges the peaks do
+  // not overlap, so only the last peak starting before a can hold it; a tailing peak spans its
+  // riders, so with ranges every peak is asked in order.
+  {
+    const PeakResult* holder = nullptr;
+    if (!m_bTailPeak || m_vTailStart.empty()) {
+      // Detection works forward, so the last peak is nearly always the one to ask.
+      auto it = (!m_vPeaks.empty() && m_vPeaks.back().lStart < a)
+                    ? m_vPeaks.end()
+                    : std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
+                                           [a](const PeakResult& p) { return p.lStart < a; });
+      if (it != m_vPeaks.begin() && a < std::prev(it)->lEnd) holder = &*std::prev(it);
+    } else {
+      for (const PeakResult& p : m_vPeaks)
+        if (p.lStart < a && a < p.lEnd) {
+          holder = &p;
+          break;
+        }
+    }
+    if (holder) {
+      a = holder->lEnd;
+      if (a >= b) return 0;
+    }
+  }
+
+  candidate.lStart = a;
+  candidate.fStartValue = m_vSamples[a];
+  candidate.lEnd = b;
+  candidate.fEndValue = m_vSamples[b];
+  int accepted = 0;
+
+  if (!m_vPeaks.empty() || pending.lStart != 0) {
+    // The last peak that ends at or before a, searched from the end (during detection it is
+    // almost always the last one).
+    PeakResult* prev = nullptr;
+    int prevIndex = -1;
+    for (int j = peakCount() - 1; j >= 0; --j)
+      if (m_vPeaks[j].lEnd <= a) {
+        prevIndex = j;
+        prev = &m_vPeaks[j];
+        break;
+      }
+    if (pending.lStart != 0 && (!prev || pending.lStart > prev->lEnd)) {
+      prev = &pending;
+      prevIndex = -1;
+    }
+    if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
+      const float gapMin = static_cast<float>(a - prev->lEnd) * minutesPerSample();
+      const float k = gapMin == 0.0f ? 0.0f : (candidate.fStartValue - prev->fEndValue) / gapMin;
+      if (k < -0.005f && a - prev->lEnd < 2 * m_lPeakWidthSamples) {
+        // The signal was still falling: the earlier peak ends here.
+        prev->lEnd = a;
+        prev->fEndValue = candidate.fStartValue;
+        if (prevIndex >= 0)
+          RecomputePeak(prevIndex, std::nullopt, false, false);
+        else
+          recomputeRecord(*prev);
+      }
+      if (floatEqual(prev->fEndValue, candidate.fStartValue) && a - prev->lEnd < joinGap)
+        candidate.lStart = prev->lEnd;
+    }
+  }
+
+  ComputePeakData(candidate);
+  const bool centred = IsApexCentred(candidate);
+  const bool over = IsBaseOverRange(candidate);
+  if (centred && !over) {
+    candidate.fHalfWidth = FindWidthAtLevel(candidate.lStart, candidate.lEnd, candidate.fRetTime,
+                                            sampleAt(apexIndexOf(candidate)),
+                                            candidate.lPositive == 0, 0.0f);
+    if (candidate.fHalfWidth > 0) {
+      accepted = 1;
+      const float fs = candidate.fStartValue, fe = candidate.fEndValue, h = candidate.fHeight;
+      if (candidate.lPositive) {
+        if (2.0f * h > fs + fe) {
+          const float g = std::fabs(fs - fe) / (h - std::min(fs, fe));
+          if (g < m_fFuseRatio + 0.19f)
+            InsertPeak(candidate);
+          else
+            accepted = 0;
+        }
+      } else if (2.0f * h < fs + fe) {
+        const float den = fe - h;
+        const bool ok = den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f;
+        if (ok)
+          InsertPeak(candidate);
+        else
+          accepted = 0;
+      }
+    }
+  }
+
+  if (pending.lStart != 0) {
+    if (over) {
+      candidate.lStart = pending.lStart;
+      candidate.fStartValue = pending.fStartValue;
+    } else {
+      PeakResult copy = pending;
+      PeakResult none;
+      AcceptPeak(copy, copy.lStart, copy.lEnd, copy.lStart, copy.lEnd, none);
+    }
+  }
+  return accepted;
+}
+
+int CPeakProcess::InsertPeak(PeakResult& candidate) {
+  // Detection inserts mostly at the end: try that before searching.
+  auto it = (m_vPeaks.empty() || m_vPeaks.back().lStart <= candidate.lStart)
+                ? m_vPeaks.end()
+                : std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& p) {
+                    return p.lStart <= candidate.lStart;
+                  });
+  if (it != m_vPeaks.end() && it->lStart < candidate.lEnd) candidate.lEnd = it->lStart;
+  const auto pos = it - m_vPeaks.begin();
+  m_vPeaks.insert(it, candidate);
+  return static_cast<int>(pos);
+}
+
+bool CPeakProcess::IsApexCentred(PeakResult& peak) const {
+  if (peak.fRetTime == 0.0f) ComputePeakData(peak);
+  const int apex = apexIndexOf(peak);
+  const int q = GetWidthInSamples(peak.lStart) / 4;
+  return q < apex - peak.lStart && q < peak.lEnd - apex;
+}
+
+bool CPeakProcess::IsBaseOverRange(const PeakResult& peak) const {
+  const float z = zeroOffset();
+  return isSignalOverRange(peak.fStartValue + z) || isSignalOverRange(peak.fEndValue + z);
+}
+
+// ---- Scan detector ---------------------------------------------------------------------------
+
+void CPeakProcess::detectScanPeaks() {
+  const int n = sampleCount();
+  if (n == 0 || !m_pParam) return;
+  const auto& v = m_vSamples;
+  bool inPeak = false;
+  int start = 0, lastEnd = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!inPeak && v[i] - v[0] > m_pParam->MinHeight) {
+      inPeak = true;
+      start = i;
+      while (start > lastEnd && !(v[start - 1] > v[start])) --start;
+    }
+    if (inPeak && i > 0 && v[i] < v[i - 1]) {
+      int end = i - 1;
+      while (end + 1 < n && !(v[end + 1] > v[end])) ++end;
+      if (start < end) {
+        PeakResult p;
+        p.lStart = start;
+        p.lEnd = end;
+        p.fStartValue = v[start];
+        p.fEndValue = v[end];
+        p.lPositive = 1;
+        ComputePeakData(p);
+        p.fHalfWidth = FindWidthAtLevel(start, end, p.fRetTime, sampleAt(apexIndexOf(p)), false, 0.0f);
+        InsertPeak(p);
+        lastEnd = end;
+        i = end;   // the walk goes on after the peak
+      }
+      inPeak = false;
+    }
+  }
+}
+
+// ---- Rejection passes ------------------------------------------------------------------------
+
+namespace {
+
+// The rejection passes delete peaks one by one while walking forward. Erasing from the middle of
+// the whole list each time would cost O(n) per deletion; instead the list holds only the peaks
+// up to a little past the one being judged and the rest are appended as the walk needs them.
+// Indices are unchanged by this (the list is always a prefix of the whole list).
+class PeakStream {
+ public:
+  explicit PeakStream(CPeakProcess& e) : e_(e) {
+    rest_.swap(e_.m_vPeaks);
+    e_.m_vPeaks.reserve(rest_.size());
+  }
+  ~PeakStream() { ensure(std::numeric_limits<int>::max() - 1); }
+  PeakStream(const PeakStream&) = delete;
+  PeakStream& operator=(const PeakStream&) = delete;
+
+  // Makes index i (and everything before it) present when the whole list has it.
+  void ensure(int i) {
+    while (e_.peakCount() <= i && next_ < rest_.size()) e_.m_vPeaks.push_back(rest_[next_++]);
+  }
+  bool exhausted() const { return next_ >= rest_.size(); }
+
+ private:
+  CPeakProcess& e_;
+  std::vector<PeakResult> rest_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+void CPeakProcess::rejectPeaks() {
+  // Manually added peaks always stay.
+  PeakStream stream(*this);
+  for (int k = 0;; ) {
+    stream.ensure(k + 1);
+    if (k >= peakCount()) break;
+    const PeakResult& p = m_vPeaks[k];
+    if (p.bManual || PassesMinimums(p, false, true)) {
+      ++k;
+      continue;
+    }
+    RemovePeakBaseLines(k, k);
+    eraseWithRanges(k, false);
+  }
+}
+
+int CPeakProcess::eraseWithRanges(int k, bool recompute) {
+  const int endIndex = (k > 0 && isTailStart(k - 1)) ? m_vPeaks[k].lStart : 0;
+  // Only the ranges holding k change membership; their peaks are relabelled after the shift.
+  int lo = -1, hi = -1;
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+    if (m_vTailStart[r] <= k && k <= m_vTailEnd[r]) {
+      lo = lo < 0 ? m_vTailStart[r] : std::min(lo, m_vTailStart[r]);
+      hi = std::max(hi, m_vTailEnd[r]);
+    }
+  }
+  m_vPeaks.erase(m_vPeaks.begin() + k);
+  ShiftTailRanges(1, 0, k, 0, recompute ? 1 : 0, endIndex);
+  if (lo >= 0) RelabelTailPeaks(lo, hi);
+  return k;
+}
+
+void CPeakProcess::rejectPeaksWithRepair() {
+  PeakStream stream(*this);
+  for (int k = 0;;) {
+    stream.ensure(k + 2);
+    if (k >= peakCount()) break;
+    if (PassesMinimums(m_vPeaks[k], false, true)) {
+      ++k;
+      continue;
+    }
+    int flags = 0, first = k, last = k;
+    // The run of neighbours may reach past what is loaded: load more until it ends inside.
+    for (int ahead = 8;; ahead *= 2) {
+      GetRunExtent(k, flags, first, last);
+      if (last < peakCount() - 1 || stream.exhausted()) break;
+      stream.ensure(k + ahead);
+    }
+    stream.ensure(std::max(k + 2, last + 1));
+    const int dir = FusedDirection(k);
+    RemovePeakBaseLines(k, k);
+    if (dir != 0) {
+      ProcessUnionPeak(k, dir);
+    } else if (flags != 0 && m_pParam && m_pParam->Drift == 0.0f) {
+      bool rangeInside = false;
+      for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+        if (first <= m_vTailStart[r] && m_vTailEnd[r] <= last) rangeInside = true;
+      if (!rangeInside && !isInTailRange(first) && !isInTailRange(last)) {
+        const int n = peakCount();
+        bool separated = k == 0 || (k == n - 1 && stream.exhausted());
+        if (!separated && k + 1 < n)
+          separated = IsSpanWiderThan(m_vPeaks[k + 1].lStart - m_vPeaks[k - 1].lEnd,
+                                      m_vPeaks[k - 1].fHalfWidth);
+        if (separated) {
+          auto rebuild = [&](int a, int b) {
+            if (a > b || !validPeak(a) || !validPeak(b)) return;
+            RemovePeakBaseLines(a, b);
+            RebuildBaseLines(a, b);
+            for (int j = a; j <= b; ++j) RecomputePeak(j, std::nullopt, false, false);
+          };
+          if (flags & 1) rebuild(first, k - 1);
+          if (flags & 2) rebuild(k + 1, last);
+        }
+      }
+    }
+    eraseWithRanges(k, false);
+  }
+}
+
+bool CPeakProcess::IsSpanWiderThan(int samples, float widthMin) const {
+  return 1.5f * widthMin < static_cast<float>(samples) * static_cast<float>(m_lSamplePeriod) / 60000.0f;
+}
+
+bool CPeakProcess::IsUnderDrift(int index, float value, const PeakResult& peak) const {
+  const float drift = m_pParam ? m_pParam->Drift : 0.0f;
+  return peak.fEndValue <
+         value + minutesPerSample() * drift * static_cast<float>(peak.lEnd - index) / 1000.0f;
+}
+
+int CPeakProcess::FusedDirection(int k) const {
+  if (!validPeak(k)) return 0;
+  const PeakResult& p = m_vPeaks[k];
+  const float r = p.fHeight != 0.0f ? std::fabs(p.fStartValue - p.fEndValue) / p.fHeight
+                                    : std::numeric_limits<float>::infinity();
+  bool found = false;
+  const float ownSlope = FindBaseLine(p, found).slope();
+  auto fusedWith = [&](int j, bool left) {
+    if (!validPeak(j)) return false;
+    const PeakResult& q = m_vPeaks[j];
+    if (!(0.9f - m_fFuseRatio < r && r < 1.0f)) return false;
+    const float gapValue = left ? p.fStartValue - q.fEndValue : q.fStartValue - p.fEndValue;
+    const int gap = left ? p.lStart - q.lEnd : q.lStart - p.lEnd;
+    bool f = false;
+    return std::fabs(gapValue) <= 0.002f && gap < 100 &&
+           floatEqual(FindBaseLine(q, f).slope(), ownSlope);
+  };
+  const bool left = fusedWith(k - 1, true), right = fusedWith(k + 1, false);
+  if (left && right) return p.fStartValue > p.fEndValue ? -1 : 1;
+  if (left) return -1;
+  if (right) return 1;
+  return 0;
+}
+
+// ---- Services of the on-line detector and the manual events -----------------------------------
+
+int CPeakProcess::IsJoinedToLastPeak(const PeakResult& c) const {
+  if (m_vPeaks.empty() || m_lSamplePeriod <= 0) return 0;
+  const PeakResult& last = m_vPeaks.back();
+  if (c.fHeight == 0.0f) return 0;
+  const float r = std::fabs(c.fStartValue - c.fEndValue) / c.fHeight;
+  const int gap = c.lStart - last.lEnd;
+  if (r > m_fFuseRatio && std::fabs(c.fStartValue - last.fEndValue) <= 0.002f && gap >= 0 &&
+      gap < 2000 / m_lSamplePeriod)
+    return c.fStartValue > c.fEndValue ? -1 : 1;
+  return 0;
+}
+
+void CPeakProcess::ExtendLastPeak(const PeakResult& c) {
+  if (m_vPeaks.empty()) return;
+  PeakResult& last = m_vPeaks.back();
+  if (last.lEnd < c.lEnd) {
+    last.lEnd = c.lEnd;
+    last.fEndValue = c.fEndValue;
+    RecomputePeak(peakCount() - 1, std::nullopt, false, false);
+  }
+}
+
+bool CPeakProcess::rangeIsPositive(int a, int b) const {
+  clampRange(a, b);
+  if (m_vSamples.empty()) return true;
+  const BaseLine chord{a, b, m_vSamples[a], m_vSamples[b]};
+  float largest = 0.0f, smallest = 0.0f;
+  for (int i = std::min(a, b); i <= std::max(a, b); ++i) {
+    const float d = m_vSamples[i] - (a == b ? m_vSamples[a] : chord.valueAt(i));
+    largest = std::max(largest, d);
+    smallest = std::min(smallest, d);
+  }
+  return std::fabs(largest) > std::fabs(smallest);
+}
+
+bool CPeakProcess::clipToFreeRange(int& a, int& b) const {
+  if (a > b) std::swap(a, b);
+  const int n = peakCount();
+  int stop = n;
+  for (int k = 0; k < n; ++k) {
+    if (isTailStart(k)) continue;
+    const PeakResult& p = m_vPeaks[k];
+    if (p.lEnd > b) {
+      stop = k;
+      break;
+    }
+    if (p.lStart <= a && p.lEnd >= b) return true;
+  }
+  const int before = stop - 1;
+  if (before >= 0 && !isTailStart(before) && a < m_vPeaks[before].lEnd) a = m_vPeaks[before].lEnd;
+  if (stop < n && m_vPeaks[stop].lStart < b) b = m_vPeaks[stop].lStart;
+  return false;
+}
+
+}  // namespace kv

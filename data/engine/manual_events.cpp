@@ -1,0 +1,116 @@
+// Manual integration events: dispatch of a stored event to its operation, component groups.
+// The editing operations themselves follow with the manual integration; until then they leave
+// the integration result as it is.
+#include <algorithm>
+
+#include "data/engine/numeric.h"
+#include "data/engine/peak_process.h"
+
+namespace kv {
+
+using engine::toIntSat;
+
+namespace {
+// Event times to sample indices, rounded; the start is raised to 0, the end lowered to the last
+// sample.
+void eventIndices(const CPeakProcess& e, const HandEvent& ev, int& a, int& b) {
+  const float mps = static_cast<float>(e.m_lSamplePeriod) * 1.6666667e-5f;
+  const int top = std::max(e.sampleCount() - 1, 0);
+  a = std::clamp(toIntSat(ev.StartMin / mps + 0.5f), 0, top);
+  b = toIntSat(ev.EndMin / mps + 0.5f);
+  if (b >= e.sampleCount()) b = top;
+}
+}  // namespace
+
+void CPeakProcess::DispatchHandEvent(const HandEvent& ev, int sampleChanges, int grouping) {
+  if (!ev.Enabled || m_lSamplePeriod <= 0) return;
+  int a = 0, b = 0;
+  eventIndices(*this, ev, a, b);
+  if (a > b && b != 0) return;
+  switch (ev.EventType) {
+    case 7: ValleyBaseline(a, b); break;
+    case 8: ForceDropLines(a, b); break;
+    case 9:
+      if (b != 0) AddPeakRange(a, b, 1); else AddSinglePeak(a);
+      break;
+    case 10:
+      if (b != 0) DeletePeakRange(a, b, 1, 0); else DeleteSinglePeak(a);
+      break;
+    case 11: AdjustPeakEnd(a, 1, toIntSat(ev.Value), 1); break;
+    case 12: AdjustPeakEnd(a, 0, toIntSat(ev.Value), 1); break;
+    case 13: AddSplitLine(a); break;
+    case 14: DeleteSplitLine(a); break;
+    case 15: MoveSplitLine(a); break;
+    case 16: ForceTailing(a, b); break;
+    case 17: FindNegativePeaks(a, b); break;
+    case 18:
+      if (sampleChanges) InvertNegativePeak(a, b, 0);
+      break;
+    case 19: ExtendBaseLevel(a, b, 1, 0); break;
+    case 20: ExtendBaseLevel(a, b, 0, 0); break;
+    case 21:
+      if (grouping) GroupPeaks(a, b);
+      break;
+    default: break;
+  }
+}
+
+void CPeakProcess::ApplyGroupEvents(int rebuild) {
+  if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return;
+  if (!rebuild) {
+    int n = 0;
+    for (const HandEvent& ev : m_pParam->HandEvents) {
+      if (ev.EventType != 21) continue;
+      LabelGroupEvent(ev, n);
+      // Each label carries the letter of the group result the rebuild makes of its event.
+      if (ev.Enabled && m_lSamplePeriod > 0) {
+        int a = 0, b = 0;
+        eventIndices(*this, ev, a, b);
+        const int first = PeakIndexAt(a, true), last = PeakIndexAt(b, false);
+        if (a <= b && validPeak(first) && validPeak(last) && first <= last) ++n;
+      }
+    }
+    ShowGroupResults();
+    return;
+  }
+  m_vGroupPeaks.clear();
+  for (const HandEvent& ev : m_pParam->HandEvents)
+    if (ev.EventType == 21) DispatchHandEvent(ev, 0, 1);
+  m_lGroupCount = static_cast<std::int32_t>(m_vGroupPeaks.size());
+}
+
+void CPeakProcess::LabelGroupEvent(const HandEvent& ev, int group) {
+  if (!ev.Enabled || m_lSamplePeriod <= 0) return;
+  int a = 0, b = 0;
+  eventIndices(*this, ev, a, b);
+  if (a > b) return;
+  LabelGroupPeaks(PeakIndexAt(a, true), PeakIndexAt(b, false), group);
+}
+
+int CPeakProcess::IsInGroupEvent(const PeakResult& peak) const {
+  if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return 0;
+  for (const HandEvent& ev : m_pParam->HandEvents)
+    if (ev.EventType == 21 && ev.Enabled && ev.StartMin < peak.fRetTime && peak.fRetTime < ev.EndMin)
+      return 1;
+  return 0;
+}
+
+// The fifteen editing operations: declared with their final signatures, filled in with the
+// manual integration.
+void CPeakProcess::AddPeakRange(int, int, int) {}
+void CPeakProcess::AddSinglePeak(int) {}
+void CPeakProcess::DeletePeakRange(int, int, int, int) {}
+void CPeakProcess::DeleteSinglePeak(int) {}
+void CPeakProcess::ValleyBaseline(int, int) {}
+void CPeakProcess::ForceDropLines(int, int) {}
+void CPeakProcess::GroupPeaks(int, int) {}
+void CPeakProcess::ForceTailing(int, int) {}
+void CPeakProcess::FindNegativePeaks(int, int) {}
+void CPeakProcess::InvertNegativePeak(int, int, int) {}
+void CPeakProcess::ExtendBaseLevel(int, int, int, int) {}
+void CPeakProcess::AddSplitLine(int) {}
+void CPeakProcess::DeleteSplitLine(int) {}
+void CPeakProcess::MoveSplitLine(int) {}
+void CPeakProcess::AdjustPeakEnd(int, int, int, int) {}
+
+}  // namespace kv

@@ -1,0 +1,180 @@
+// Measuring a peak from its samples: apex, raw height and area, height on a baseline piece,
+// width at a level, areas above the baseline.
+#include <algorithm>
+#include <cmath>
+
+#include "data/engine/numeric.h"
+#include "data/engine/peak_process.h"
+
+namespace kv {
+
+using engine::floatEqual;
+using engine::toIntSat;
+
+void CPeakProcess::ComputePeakData(PeakResult& p) const {
+  const int n = sampleCount();
+  if (n == 0) return;
+  const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
+  bool found = false;
+  BaseLine piece;
+  if (!m_bScanData) piece = FindBaseLine(p, found);
+  const float dt = minutesPerSample();
+  const auto& v = m_vSamples;
+  float best = found ? std::fabs(v[s] - piece.valueAt(s)) : v[s];
+  int apex = s;
+  float area = 0.0f;
+  const bool positive = p.lPositive == 1;
+  for (int i = s + 1; i <= e; ++i) {
+    const float d = found ? v[i] - piece.valueAt(i) : v[i];
+    if (positive ? d > best : d < best) {
+      best = d;
+      apex = i;
+    }
+    area += (v[i - 1] + v[i]) * dt / 2.0f;
+  }
+  p.fRetTime = static_cast<float>(apex) * dt;
+  p.fHeight = best;
+  p.fArea = area;
+}
+
+void CPeakProcess::ComputePeakAt(int k) {
+  if (validPeak(k)) ComputePeakData(m_vPeaks[k]);
+}
+
+void CPeakProcess::setHalfWidth(PeakResult& p) const {
+  const float dt = minutesPerSample();
+  const int i = std::clamp(toIntSat(p.fRetTime / dt + 0.5f), 0, std::max(sampleCount() - 1, 0));
+  const float apexValue = sampleAt(i);
+  const bool negative = p.lPositive == 0;
+  const float level = negative ? apexValue + p.fHeight / 2.0f : apexValue - p.fHeight / 2.0f;
+  p.fHalfWidth = FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, apexValue, negative, level);
+}
+
+void CPeakProcess::heightOn(PeakResult& p, const BaseLine& seg) const {
+  const int i = apexIndexOf(p);
+  p.fHeight = std::fabs(sampleAt(i) - seg.valueAt(i));
+  setHalfWidth(p);
+}
+
+PeakResult& CPeakProcess::ComputePeakHeight(int k, const BaseLine& seg) {
+  heightOn(m_vPeaks[k], seg);
+  return m_vPeaks[k];
+}
+
+void CPeakProcess::recomputeRecord(PeakResult& p) const {
+  ComputePeakData(p);
+  bool found = false;
+  heightOn(p, FindBaseLine(p, found));
+}
+
+float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negative, float level,
+                                     int* outLeft, int* outRight) const {
+  const int n = sampleCount();
+  if (n == 0) return 0.0f;
+  a = std::clamp(a, 0, n - 1);
+  b = std::clamp(b, 0, n - 1);
+  const auto& s = m_vSamples;
+  if (floatEqual(level, 0.0f)) level = (v - s[a]) / 2.0f + s[a];
+  const float dt = minutesPerSample();
+  const int g = std::clamp(toIntSat(t / dt + 0.5f), a, std::max(a, b));
+  const int stepL = (g - a) / 10 + 1, stepR = (b - g) / 10 + 1;
+  // Reached the level: at or above it on a positive peak's flank, at or below on a negative one.
+  auto reached = [&](int i) { return negative ? s[i] <= level : s[i] >= level; };
+  auto fallen = [&](int i) { return negative ? s[i] >= level : s[i] <= level; };
+
+  // Left crossing: coarse steps of a tenth of the flank, then sample by sample.
+  int coarseStop = g;
+  for (int u = a; u <= g; u += stepL) {
+    if (reached(u)) {
+      coarseStop = u;
+      break;
+    }
+    a = u;
+  }
+  int left = coarseStop;
+  for (int j = a; j <= coarseStop; ++j) {
+    if (reached(j)) {
+      left = j;
+      break;
+    }
+  }
+  // Right crossing.
+  int lastAbove = g;
+  for (int u = g; u <= b; u += stepR) {
+    if (fallen(u)) {
+      b = u;
+      break;
+    }
+    lastAbove = u;
+  }
+  int right = -1;
+  for (int j = lastAbove; j <= b; ++j) {
+    if (fallen(j)) {
+      right = j;
+      break;
+    }
+  }
+  // No sample falls back to the level: the width is 0, never an undefined value.
+  if (right < left) right = left;
+  if (outLeft) *outLeft = left;
+  if (outRight) *outRight = right;
+  return static_cast<float>(right - left) * 0.1f * static_cast<float>(m_lSamplePeriod) / 6000.0f;
+}
+
+void CPeakProcess::ComputePeakArea(int k) {
+  if (!validPeak(k)) return;
+  ComputePeakData(m_vPeaks[k]);
+  if (isTailStart(k)) {
+    ComputeTailAreas(k);
+    return;
+  }
+  PeakResult& p = m_vPeaks[k];
+  bool found = false;
+  const BaseLine piece = FindBaseLine(p, found);
+  if (found)
+    p.fArea = std::fabs(p.fArea - (piece.fStartValue + piece.fEndValue) * minutesPerSample() *
+                                      static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
+}
+
+void CPeakProcess::ComputerArea(bool tails) {
+  const float dt = minutesPerSample();
+  for (PeakResult& p : m_vPeaks) {
+    const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
+    if (it == m_mapBaseLine.end()) continue;
+    const BaseLine& piece = it->second;
+    p.fArea = std::fabs(p.fArea - (piece.fStartValue + piece.fEndValue) * dt *
+                                      static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
+  }
+  if (tails && m_bTailPeak && !m_vTailStart.empty()) ComputeTailAreas(-1);
+}
+
+void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool results, bool tails) {
+  if (!validPeak(k)) return;
+  ComputePeakArea(k);
+  PeakResult& p = m_vPeaks[k];
+  if (!seg) {
+    bool found = false;
+    seg = FindBaseLine(p, found);
+  }
+  char* code = p.szType;
+  const std::size_t len = p.type().size();
+  if (len >= 2) {
+    if (m_mapVBaseLine.count(p.lStart)) code[len - 2] = 'V';
+    if (m_mapVBaseLine.count(p.lEnd)) code[len - 1] = 'V';
+  }
+  ComputePeakHeight(k, *seg);
+  if (tails) {
+    int f = 0, l = 0;
+    if (FindSplitInterval(k, f, l) && f != k) ComputeTailAreas(f);
+  }
+  if (results) ComputeResults();
+  EvaluatePeak(k);
+}
+
+float CPeakProcess::EndRatio(const PeakResult& p, bool subtractLower) const {
+  const float den = p.fHeight - (subtractLower ? std::min(p.fStartValue, p.fEndValue) : 0.0f);
+  if (den == 0.0f) return 0.0f;
+  return std::fabs(p.fStartValue - p.fEndValue) / den;
+}
+
+}  // namespace kv

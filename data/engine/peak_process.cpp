@@ -1,0 +1,147 @@
+// The engine's model and the integration run.
+#include "data/engine/peak_process.h"
+
+#include <algorithm>
+
+#include "data/engine/numeric.h"
+
+namespace kv {
+
+using engine::floatEqual;
+
+// ---- Virtual hooks: a bare engine integrates silently ----------------------------------------
+
+void CPeakProcess::ApplyHandEvents() {
+  if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return;
+  for (const HandEvent& ev : m_pParam->HandEvents) DispatchHandEvent(ev, 0, 0);
+  // Manually added peaks carry bManual and survive this pass.
+  if (!m_pParam->HandEvents.empty()) rejectPeaks();
+}
+
+void CPeakProcess::OnHandEventAdded(float, float, float, int) {}
+void CPeakProcess::OnHandEventAddedAt(int, int, float, int) {}
+void CPeakProcess::OnPeakEventAdded(int, int) {}
+void CPeakProcess::OnSamplesChanged(int, int) {}
+void CPeakProcess::ShowResults() {}
+void CPeakProcess::ShowGroupResults() {}
+int CPeakProcess::ParamsFromPages() { return 0; }
+int CPeakProcess::ComponentsFromPage() { return 0; }
+void CPeakProcess::AddComponentGroup(int, int, int) {}
+void CPeakProcess::LabelGroupPeaks(int, int, int) {}
+
+// ---- Small shared services -------------------------------------------------------------------
+
+void CPeakProcess::log(const std::string& line) const {
+  if (host_) host_->logText(line);
+}
+
+float CPeakProcess::minutesPerSample() const {
+  return static_cast<float>(m_lSamplePeriod) * 0.1f / 6000.0f;
+}
+
+int CPeakProcess::apexIndexOf(const PeakResult& p) const {
+  if (m_lSamplePeriod <= 0) return 0;
+  return engine::toIntSat(p.fRetTime * 60000.0f / static_cast<float>(m_lSamplePeriod));
+}
+
+float CPeakProcess::sampleAt(int i) const {
+  if (m_vSamples.empty()) return 0.0f;
+  return m_vSamples[static_cast<std::size_t>(std::clamp(i, 0, sampleCount() - 1))];
+}
+
+float CPeakProcess::zeroOffset() const {
+  return (m_pParam && m_pParam->UseZero) ? m_pParam->ZeroValue : 0.0f;
+}
+
+bool CPeakProcess::validRange(std::size_t r) const {
+  if (r >= m_vTailStart.size() || r >= m_vTailEnd.size()) return false;
+  const int f = m_vTailStart[r], l = m_vTailEnd[r];
+  if (f >= 0 && l < peakCount() && f <= l) return true;
+  log("Tail range (" + std::to_string(f) + ", " + std::to_string(l) + ") does not fit the " +
+      std::to_string(peakCount()) + " peaks; skipped.");
+  return false;
+}
+
+// ---- Model operations ------------------------------------------------------------------------
+
+void CPeakProcess::reset() {
+  m_vPeaks.clear();
+  m_mapBaseLine.clear();
+  m_mapVBaseLine.clear();
+}
+
+void CPeakProcess::clampRange(int& first, int& last) const {
+  const int top = std::max(sampleCount() - 1, 0);
+  first = std::clamp(first, 0, top);
+  last = std::clamp(last, 0, top);
+}
+
+void CPeakProcess::invertRange(int first, int last) {
+  if (m_vSamples.empty()) return;
+  clampRange(first, last);
+  if (first < last) {
+    BaseLine chord{first, last, m_vSamples[first], m_vSamples[last]};
+    for (int i = first; i < last; ++i) m_vSamples[i] = 2.0f * chord.valueAt(i) - m_vSamples[i];
+  }
+  OnSamplesChanged(first, last);
+}
+
+// ---- The integration run ---------------------------------------------------------------------
+
+void CPeakProcess::Integrate(int full) {
+  if (!full) {
+    ShowResults();
+    ApplyGroupEvents(0);
+    return;
+  }
+  m_bResultChanged = 1;
+  m_lGroupCount = 0;
+
+  // Detection. Every full run starts from scratch, so ranges of an earlier peak list go too.
+  reset();
+  m_vTailStart.clear();
+  m_vTailEnd.clear();
+  m_bTailPeak = 0;
+  if (!m_pParam) {
+    log("Integration without a method: nothing to do.");
+    ShowResults();
+    return;
+  }
+  if (m_bScanData)
+    detectScanPeaks();
+  else
+    DetectPeaks(0, 0, 0);
+
+  BuildBaseLines(1);
+  ComputerArea(false);
+  if (!m_bScanData) {
+    rejectPeaksWithRepair();
+    rejectPeaks();
+  }
+
+  m_bInteractive = 0;
+  ApplyHandEvents();
+  m_bInteractive = 1;
+
+  if (!m_bScanData) {
+    if (UpdateTailRanges(true)) {
+      ClearBaseLines();
+      for (int k = 0; k < peakCount(); ++k) RecomputePeak(k, std::nullopt, false, false);
+      BuildBaseLines(0);
+      ComputerArea(false);
+      rejectPeaks();
+    }
+    ComputeTailAreas(-1);
+  }
+
+  IdentifyAll();
+  ComputeResults();
+  if (!m_bScanData) EvaluateAll();
+  ShowResults();
+
+  m_bInteractive = 0;
+  ApplyGroupEvents(1);
+  m_bInteractive = 1;
+}
+
+}  // namespace kv

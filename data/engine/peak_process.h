@@ -1,0 +1,261 @@
+#pragma once
+// CPeakProcess: the peak-integration engine. It holds one chromatogram's samples and everything
+// found in them (peaks, baseline pieces, drop lines, tail-peak ranges, group results) and runs
+// the integration from raw samples to results. It has no window: the analysis result and the
+// chromatogram display derive from it and fill in the virtual hooks.
+//
+// Units: samples in the signal unit (mV), times in minutes, one sample lasts
+// m_lSamplePeriod / 60000 minutes.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/engine/engine_host.h"
+#include "data/peak_records.h"
+#include "data/records.h"
+
+namespace kv {
+
+class CPeakProcess {
+ public:
+  // Flank points ordered by sample value, one index per value: (value, index), ascending.
+  using FlankMap = std::vector<std::pair<float, std::int32_t>>;
+  // Collects flank points during detection and orders them when a peak closes. A value met again
+  // either replaces its index (the rising flank) or keeps the first one (the falling flank).
+  class FlankPoints {
+   public:
+    explicit FlankPoints(bool replaceEqual) : replace_(replaceEqual) {}
+    // A NaN sample (a damaged file) has no place in the value order and is left out.
+    void put(float value, std::int32_t index) {
+      if (value == value) raw_.emplace_back(value, index);
+    }
+    void clear() { raw_.clear(); }
+    const FlankMap& ordered();   // valid until the next put or clear
+   private:
+    bool replace_;
+    FlankMap raw_, ordered_;
+  };
+
+  CPeakProcess() = default;
+  virtual ~CPeakProcess() = default;
+  CPeakProcess(const CPeakProcess&) = default;
+  CPeakProcess& operator=(const CPeakProcess&) = default;
+
+  // ---- Members (the owner fills samples, period and method before a run) -----------------
+  const AnalysisParam* m_pParam = nullptr;   // not owned
+  std::int32_t m_lSamplePeriod = 50;         // ms
+  std::int32_t m_bTailPeak = 0;
+  std::vector<std::int32_t> m_vTailStart;
+  std::vector<std::int32_t> m_vTailEnd;
+  std::int32_t m_lPeakWidthSamples = 50;
+  float m_fFuseRatio = 0.8f;
+  float m_fCarried1 = 0.0f;
+  float m_fCarried2 = 0.0f;
+  std::vector<float> m_vSamples;
+  BaseLineMap m_mapBaseLine;
+  DropLineMap m_mapVBaseLine;
+  std::vector<PeakResult> m_vPeaks;
+  std::vector<PeakResult> m_vGroupPeaks;
+  std::int32_t m_bScanData = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> m_vNegRanges;
+  std::int32_t m_bFindPositive = 1;
+  std::int32_t m_bFindNegative = 0;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> m_mapInverted;
+  std::int32_t m_bResultChanged = 0;
+  std::int32_t m_bInteractive = 1;
+  std::int32_t m_lGroupCount = 0;
+
+  // Where trace lines go (audit trail); may stay unset.
+  void setHost(EngineHost* host) { host_ = host; }
+
+  // ---- Virtual hooks (base versions: silent engine) --------------------------------------
+  virtual void ApplyHandEvents();
+  virtual void ApplyGroupEvents(int rebuild);
+  virtual void OnHandEventAdded(float startMin, float endMin, float value, int type);
+  virtual void OnHandEventAddedAt(int startIndex, int endIndex, float value, int type);
+  virtual void OnPeakEventAdded(int peak, int type);
+  virtual void OnSamplesChanged(int first, int last);
+  virtual void ShowResults();
+  virtual void ShowGroupResults();
+  virtual int ParamsFromPages();
+  virtual int ComponentsFromPage();
+  virtual void AddComponentGroup(int firstPeak, int lastPeak, int group);
+  virtual void LabelGroupPeaks(int first, int last, int group);
+
+  // ---- Model and run ---------------------------------------------------------------------
+  void Integrate(int full);
+  void reset();                                 // peaks and both baseline maps
+  void clampRange(int& first, int& last) const;
+  void invertRange(int first, int last);        // mirror samples about the chord
+  int sampleCount() const { return static_cast<int>(m_vSamples.size()); }
+  int peakCount() const { return static_cast<int>(m_vPeaks.size()); }
+  float minutesPerSample() const;               // period x 0.1 / 6000, single precision
+  int apexIndexOf(const PeakResult& p) const;   // (int)(fRetTime x 60000 / period)
+
+  // ---- Thresholds and time-programmed parameters ----------------------------------------
+  std::vector<int> GetEventsOfType(int type) const;
+  bool GetTimedParam(int type, float t, float& value) const;
+  float GetSlopeThreshold(float t) const;
+  float GetWidthThreshold(float t) const;
+  float GetMinAreaThreshold(float t) const;
+  float GetLockTime() const;
+  bool IsBeforeLockTime(float t) const;
+  bool HasVariableParamTime() const;
+  int GetWidthInSamples(int i) const;
+  float GetSlope(int from, int to) const;
+  static float segmentSlope(const BaseLine& seg) { return seg.slope(); }
+  float GetTailThreshold(float halfWidth) const;
+  bool IsInDropEvent(float t) const;
+  void buildNegativeRanges(bool force);
+  bool forcedTailRanges(std::vector<std::int32_t>& starts, std::vector<std::int32_t>& ends) const;
+  bool PassesMinimums(const PeakResult& peak, bool subtractChord, bool checkWidth) const;
+  int PeakIndexAt(int i, bool forStart) const;
+  void FitLineRange(float startMin, float endMin, double& intercept, double& slope,
+                    double& r2) const;
+
+  // ---- Peak detection ------------------------------------------------------------------
+  void DetectPeaks(int from, int to, int force);
+  bool IsUpSlopeAt(int i) const;
+  bool IsDownSlopeAt(int i) const;
+  int ComputePeakStart(int start, const FlankMap& rising, bool positive) const;
+  int ComputePeakEnd(int endGuess, const FlankMap& falling, bool positive) const;
+  int FindValleyBefore(int from, int to) const;
+  int FindValleyAfter(int from, int to) const;
+  int FindApexBefore(int from, int to) const;
+  int FindApexAfter(int from, int to) const;
+  int FindExtremeAfter(int from, int to, bool positive) const;
+  int FindExtremeBefore(int from, int to, bool positive) const;
+  int AcceptPeak(PeakResult& candidate, int start, int end, int rawStart, int apex,
+                 PeakResult& pending);
+  int InsertPeak(PeakResult& candidate);
+  bool IsAboveMinHeight(int start, int i) const;
+  bool IsApexCentred(PeakResult& peak) const;
+  bool IsBaseOverRange(const PeakResult& peak) const;
+  void detectScanPeaks();
+  void rejectPeaks();                  // plain rejection pass
+  void rejectPeaksWithRepair();        // rejection pass with neighbour repair
+  bool IsSpanWiderThan(int samples, float widthMin) const;
+  bool IsUnderDrift(int index, float value, const PeakResult& peak) const;
+  int FusedDirection(int k) const;
+  int IsJoinedToLastPeak(const PeakResult& candidate) const;
+  void ExtendLastPeak(const PeakResult& candidate);
+  bool rangeIsPositive(int a, int b) const;
+  bool clipToFreeRange(int& a, int& b) const;
+
+  // ---- Baselines -------------------------------------------------------------------------
+  void BuildBaseLines(int rederiveTails);
+  void BuildFusedBaseLine(int first, int last, BaseLineMap& run);
+  void BuildRunBaseLine(int first, int last, BaseLineMap& run);
+  void AddBaseLineSegment(int* start, int* end, int firstPeak, int lastPeak, bool positive) const;
+  void AdjustToTangent(int* start, int* end, int firstPeak, int lastPeak, bool positive) const;
+  int MinSlopePoint(int g, int h, int r) const;
+  int MaxSlopePoint(int l, int m, int r) const;
+  void AssignPeakBaseLines(int first, int last, const BaseLineMap& run);
+  void RebuildBaseLines(int first, int last);
+  void SetValleyToValley(int first, int last, bool recomputeOnly);
+  void SetForcedDrops(int first, int last);
+  void ProcessUnionPeak(int k, int direction);
+  void RemovePeakBaseLines(int first, int last);
+  void RemoveVBaseLines(int k);
+  int RemoveNearestVBaseLine(int k, int i);
+  void ClearBaseLines();
+  BaseLine FindBaseLine(const PeakResult& peak, bool& found) const;
+  BaseLine GetBaseLineOf(int k, bool erase);
+  void GetRunExtent(int k, int& flags, int& first, int& last) const;
+  bool IsOffSegmentEnds(int i, float v, const BaseLine& seg) const;
+  bool EndIsValley(int k, bool endSide) const;
+  void AddEndVBaseLines(int k, const BaseLine& seg);
+  bool HasValleyPeak(int first, int last) const;
+
+  // ---- Tail-peak ranges and tangent skimming ---------------------------------------------
+  void AddSplit(int first, int last);
+  int GetOpenSplit(int& first, int& last) const;
+  void SetLastSplit(int first, int last);
+  int FindSplitInterval(int index, int& first, int& last) const;
+  bool isInTailRange(int k) const;
+  bool isTailStart(int k) const;
+  bool DetectTailRanges(std::vector<std::int32_t>& firsts, std::vector<std::int32_t>& lasts) const;
+  bool UpdateTailRanges(bool recompute);
+  void BuildTailBaseLines(BaseLineMap& run);
+  void BuildRiderBaseLines(int first, int last);
+  void FitSplitBaseLine(int* runStart, int last);
+  void ComputeTailAreas(int first);
+  void RelabelTailPeaks(int from, int to);
+  void ShiftTailRanges(int deleted, int inserted, int k, int relabel, int recompute, int endIndex);
+  void removeTailRanges(int from, int to, bool join);
+  void DeletePeak(int k);
+  void DeletePeaks(int first, int last);
+  int DeletePeakAt(int i, bool erase);
+  int HighestPeakIn(int first, int last) const;
+  static int IsInAnyRange(const std::vector<std::int32_t>& starts,
+                          const std::vector<std::int32_t>& ends, int a, int b);
+
+  // ---- Measurement (raw measurement, heights, widths, areas) -----------------------------
+  void ComputePeakData(PeakResult& peak) const;
+  void ComputePeakAt(int k);
+  PeakResult& ComputePeakHeight(int k, const BaseLine& seg);
+  float FindWidthAtLevel(int a, int b, float retTime, float apexValue, bool negative, float level,
+                         int* left = nullptr, int* right = nullptr) const;
+  void ComputePeakArea(int k);
+  void ComputerArea(bool tails);
+  void RecomputePeak(int k, std::optional<BaseLine> seg, bool results, bool tails);
+  float EndRatio(const PeakResult& peak, bool subtractLower) const;
+
+  // ---- Identification, quantitation, system evaluation (declared; filled with the results) ----
+  bool InWindow(float t, const ComponentRow& row, bool& before) const;
+  bool MatchComponent(PeakResult& peak, bool sorted);
+  void IdentifyAll();
+  bool FactorsByName(PeakResult& peak) const;
+  float TotalOf(int basis, int method) const;
+  void ComputeResults();
+  float QuantContent(int basis, int method, int k, float total, int istd, float amount,
+                     int direction) const;
+  float GroupContent(int basis, int method, const std::string& name, float response, float total,
+                     int istd, float amount) const;
+  float ConvertContent(float content) const;
+  void EvaluatePeak(int k);
+  void EvaluateAll();
+
+  // ---- Manual events and operations (declared; filled with the manual integration) --------
+  void DispatchHandEvent(const HandEvent& ev, int sampleChanges, int grouping);
+  void LabelGroupEvent(const HandEvent& ev, int group);
+  int IsInGroupEvent(const PeakResult& peak) const;
+  void AddPeakRange(int a, int b, int record);
+  void AddSinglePeak(int x);
+  void DeletePeakRange(int a, int b, int record, int cut);
+  void DeleteSinglePeak(int x);
+  void ValleyBaseline(int a, int b);
+  void ForceDropLines(int a, int b);
+  void GroupPeaks(int a, int b);
+  void ForceTailing(int a, int b);
+  void FindNegativePeaks(int a, int b);
+  void InvertNegativePeak(int a, int b, int record);
+  void ExtendBaseLevel(int a, int b, int forward, int record);
+  void AddSplitLine(int x);
+  void DeleteSplitLine(int x);
+  void MoveSplitLine(int x);
+  void AdjustPeakEnd(int x, int startSide, int tailFlag, int record);
+
+ protected:
+  void log(const std::string& line) const;
+  bool validPeak(int k) const { return k >= 0 && k < peakCount(); }
+  // The tail-range pair at position r when it indexes existing peaks (first <= last);
+  // a stored pair that does not is reported once per call site and skipped.
+  bool validRange(std::size_t r) const;
+  float sampleAt(int i) const;                 // clamped read
+  float zeroOffset() const;
+  void recomputeRecord(PeakResult& p) const;   // raw measurement + height + half width
+  void setHalfWidth(PeakResult& p) const;
+  void heightOn(PeakResult& p, const BaseLine& seg) const;
+  void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
+                   bool positive) const;
+  int eraseWithRanges(int k, bool recompute);
+
+ private:
+  EngineHost* host_ = nullptr;
+};
+
+}  // namespace kv

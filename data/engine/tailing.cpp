@@ -1,0 +1,546 @@
+// Tail-peak ranges: a steep peak carrying smaller riders on its tail. The tailing peak's baseline
+// runs under the whole group; each rider is skimmed off by a tangent line.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "data/engine/numeric.h"
+#include "data/engine/peak_process.h"
+
+namespace kv {
+
+using engine::floatEqual;
+using engine::toIntSat;
+
+// ---- Range records ---------------------------------------------------------------------------
+
+void CPeakProcess::AddSplit(int first, int last) {
+  m_bTailPeak = 1;
+  m_vTailStart.push_back(first);
+  m_vTailEnd.push_back(last);
+}
+
+int CPeakProcess::GetOpenSplit(int& first, int& last) const {
+  first = last = 0;
+  if (!m_bTailPeak || m_vTailStart.empty() || m_vTailEnd.size() != m_vTailStart.size()) return 0;
+  if (m_vTailEnd.back() != 0) return 0;
+  first = m_vTailStart.back();
+  last = m_vTailEnd.back();
+  return 1;
+}
+
+void CPeakProcess::SetLastSplit(int first, int last) {
+  if (!m_bTailPeak || m_vTailStart.empty() || m_vTailEnd.empty()) return;
+  m_vTailStart.back() = first;
+  m_vTailEnd.back() = last;
+}
+
+int CPeakProcess::FindSplitInterval(int index, int& first, int& last) const {
+  first = last = 0;
+  if (!m_bTailPeak) return 0;
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+    if (m_vTailStart[r] <= index && index <= m_vTailEnd[r] && m_vTailStart[r] >= 0) {
+      first = m_vTailStart[r];
+      last = m_vTailEnd[r];
+      return static_cast<int>(r) + 1;
+    }
+  }
+  return 0;
+}
+
+bool CPeakProcess::isInTailRange(int k) const {
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+    if (m_vTailStart[r] >= 0 && m_vTailStart[r] <= k && k <= m_vTailEnd[r]) return true;
+  return false;
+}
+
+bool CPeakProcess::isTailStart(int k) const {
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+    if (m_vTailStart[r] == k && k <= m_vTailEnd[r]) return true;
+  return false;
+}
+
+int CPeakProcess::HighestPeakIn(int first, int last) const {
+  int best = -1;
+  for (int k = std::max(first, 0); k <= last && k < peakCount(); ++k)
+    if (m_vPeaks[k].fHeight > 0.0f && (best < 0 || m_vPeaks[k].fHeight > m_vPeaks[best].fHeight))
+      best = k;
+  return best;
+}
+
+int CPeakProcess::IsInAnyRange(const std::vector<std::int32_t>& starts,
+                               const std::vector<std::int32_t>& ends, int a, int b) {
+  for (std::size_t r = 0; r < starts.size() && r < ends.size(); ++r)
+    if ((starts[r] <= a && a <= ends[r]) || (starts[r] <= b && b <= ends[r])) return 1;
+  return 0;
+}
+
+// ---- Finding the ranges ----------------------------------------------------------------------
+
+namespace {
+float steepness(const PeakResult& p) {
+  return p.fHalfWidth <= 0.0f ? 0.0f : std::fabs(p.fHeight) / (p.fHalfWidth * 60.0f);
+}
+// A rider without a width is steeper than any threshold as soon as it has a height.
+float riderSteepness(const PeakResult& p) {
+  if (p.fHalfWidth == 0.0f)
+    return p.fHeight == 0.0f ? 0.0f : std::numeric_limits<float>::infinity();
+  return std::fabs(p.fHeight) / (p.fHalfWidth * 60.0f);
+}
+}  // namespace
+
+bool CPeakProcess::DetectTailRanges(std::vector<std::int32_t>& firsts,
+                                    std::vector<std::int32_t>& lasts) const {
+  firsts.clear();
+  lasts.clear();
+  const int n = peakCount();
+  bool any = false;
+  std::vector<std::int32_t> fs, fe;
+  if (forcedTailRanges(fs, fe)) {
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+      const int b = PeakIndexAt(fs[i], true), c = PeakIndexAt(fe[i], false);
+      // An event that selects no peak does nothing (its row stays recorded).
+      if (b < 0 || c < 0 || b >= n || c >= n || c < b) continue;
+      const int h = HighestPeakIn(b, c);
+      if (h < 0) continue;
+      firsts.push_back(h);
+      lasts.push_back(c);
+      any = true;
+    }
+  }
+  if (!m_pParam || m_lSamplePeriod <= 0) return any;
+
+  std::vector<int> candidates;
+  for (int i = 0; i < n; ++i) {
+    const PeakResult& p = m_vPeaks[i];
+    if (i + 1 < n && p.fHeight < m_vPeaks[i + 1].fHeight) continue;
+    if (steepness(p) > GetTailThreshold(p.fHalfWidth) && !IsInDropEvent(p.fRetTime))
+      candidates.push_back(i);
+  }
+  if (!candidates.empty()) any = true;
+  const int rise =
+      std::max(50, toIntSat(m_pParam->MinWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 10.0f));
+  const int gapMax = 120000 / m_lSamplePeriod;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const int f = candidates[c];
+    int last = c + 1 < candidates.size() ? candidates[c + 1] - 1 : n - 1;
+    for (int k = f + 1; k < last; ++k) {
+      const PeakResult& p = m_vPeaks[k];
+      if (riderSteepness(p) > GetTailThreshold(p.fHalfWidth)) {
+        last = k - 1;
+        break;
+      }
+      const float S = GetSlopeThreshold(static_cast<float>(p.lStart) * minutesPerSample());
+      const float sl = GetSlope(std::max(p.lStart - rise, 0), p.lStart);
+      const int gap = k > f + 1 ? p.lStart - m_vPeaks[k - 1].lEnd : 0;
+      if (!((sl <= -S || sl >= 0.0f) && gap <= gapMax)) {
+        last = k - 1;
+        break;
+      }
+    }
+    if (!IsInAnyRange(firsts, lasts, f, last) && f != last) {
+      firsts.push_back(f);
+      lasts.push_back(last);
+    }
+  }
+  return any;
+}
+
+bool CPeakProcess::UpdateTailRanges(bool recompute) {
+  std::vector<std::int32_t> firsts, lasts;
+  DetectTailRanges(firsts, lasts);
+  const std::int32_t flag = firsts.empty() ? 0 : 1;
+  if (flag == (m_bTailPeak ? 1 : 0) && firsts == m_vTailStart && lasts == m_vTailEnd) return false;
+  const int n = peakCount();
+  for (std::int32_t b : m_vTailStart) {
+    if (b < 0 || b >= n - 1) continue;
+    if (std::find(firsts.begin(), firsts.end(), b) != firsts.end()) continue;
+    PeakResult& p = m_vPeaks[b];
+    p.lEnd = m_vPeaks[b + 1].lStart;
+    p.fEndValue = sampleAt(p.lEnd);
+    if (recompute) RecomputePeak(b, std::nullopt, false, false);
+  }
+  m_vTailStart = std::move(firsts);
+  m_vTailEnd = std::move(lasts);
+  m_bTailPeak = flag;
+  return true;
+}
+
+// ---- Baselines of the ranges -----------------------------------------------------------------
+
+void CPeakProcess::FitSplitBaseLine(int* runStart, int last) {
+  if (!runStart) return;
+  std::size_t pos = m_vTailEnd.size();
+  for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
+    if (m_vTailEnd[r] == last) {
+      pos = r;
+      break;
+    }
+  if (pos == m_vTailEnd.size()) return;
+  // Every round either moves the run start up or takes a rider off the range.
+  for (int guard = 0; guard <= 2 * peakCount() + 2; ++guard) {
+    const int a = *runStart, l = m_vTailEnd[pos];
+    if (!validPeak(a) || !validPeak(l) || a > l) return;
+    const BaseLine line{m_vPeaks[a].lStart, m_vPeaks[l].lEnd, m_vPeaks[a].fStartValue,
+                        m_vPeaks[l].fEndValue};
+    int below = -1;
+    for (int k = a; k <= l; ++k) {
+      if (isTailStart(k)) continue;
+      const PeakResult& p = m_vPeaks[k];
+      if (p.fStartValue < line.valueAt(p.lStart) || p.fEndValue < line.valueAt(p.lEnd)) {
+        below = k;
+        break;
+      }
+    }
+    if (below < 0) return;
+    bool rangeInside = false;
+    for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+      if (m_vTailStart[r] >= below && m_vTailEnd[r] <= l) rangeInside = true;
+    if (rangeInside) {
+      *runStart = below == a ? below + 1 : below;
+    } else {
+      if (m_vTailEnd[pos] <= m_vTailStart[pos]) return;
+      --m_vTailEnd[pos];
+    }
+  }
+}
+
+void CPeakProcess::BuildTailBaseLines(BaseLineMap& run) {
+  const int n = peakCount();
+  const float drift = m_pParam ? m_pParam->Drift : 0.0f;
+  bool restart = true;
+  while (restart) {
+    restart = false;
+    for (std::size_t r = 0; r < m_vTailStart.size(); ++r) {
+      if (!validRange(r)) continue;
+      int f = m_vTailStart[r];
+      int l = m_vTailEnd[r];
+      // The run that leads into the tailing peak.
+      int a = f;
+      if (!floatEqual(m_vPeaks[f].fStartValue, sampleAt(0))) {
+        a = 0;
+        if (drift != 0.0f) {
+          int lineIndex = m_vPeaks[0].lStart;
+          float lineValue = m_vPeaks[0].fStartValue;
+          for (int k = 0; k <= f - 2; ++k) {
+            if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k])) {
+              a = k + 1;
+              lineIndex = m_vPeaks[k + 1].lStart;
+              lineValue = m_vPeaks[k + 1].fStartValue;
+            }
+          }
+        } else {
+          for (int d = f - 1; d >= 0; --d) {
+            if (IsSpanWiderThan(m_vPeaks[d + 1].lStart - m_vPeaks[d].lEnd, m_vPeaks[d].fHalfWidth)) {
+              a = d + 1;
+              break;
+            }
+          }
+        }
+      }
+      FitSplitBaseLine(&a, l);
+      if (m_vTailEnd[r] <= f) {
+        // Nothing rides on the tail any more: the peak ends again where its successor starts.
+        PeakResult& p = m_vPeaks[f];
+        p.lEnd = f + 1 < n ? m_vPeaks[f + 1].lStart : sampleCount() - 1;
+        p.fEndValue = sampleAt(p.lEnd);
+        removeTailRanges(f, f, false);
+        if (m_vTailStart.empty()) {
+          RecomputePeak(f, std::nullopt, false, false);
+          return;
+        }
+        restart = true;
+        break;
+      }
+      f = m_vTailStart[r];
+      l = m_vTailEnd[r];
+      BuildRiderBaseLines(f, l);
+
+      const char last = f == l ? 'B' : 'V';
+      BaseLine seg;
+      if (a >= f) {
+        int s = m_vPeaks[f].lStart, e = m_vPeaks[l].lEnd;
+        const int s0 = s, e0 = e;
+        AdjustToTangent(&s, &e, f, l, true);
+        if (s == s0) {
+          if (e != e0) {
+            m_vPeaks[l].lEnd = e;
+            m_vPeaks[l].fEndValue = sampleAt(e);
+            RecomputePeak(l, std::nullopt, false, false);
+          }
+        } else {
+          m_vPeaks[f].lStart = s;
+          m_vPeaks[f].fStartValue = sampleAt(s);
+        }
+        seg = BaseLine{m_vPeaks[f].lStart, m_vPeaks[l].lEnd, m_vPeaks[f].fStartValue,
+                       m_vPeaks[l].fEndValue};
+        m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+        const char code[4] = {'S', 'B', last, '\0'};
+        m_vPeaks[f].setType(code);
+      } else {
+        const PeakResult& pa = m_vPeaks[a];
+        const PeakResult& pf = m_vPeaks[f];
+        const PeakResult& pl = m_vPeaks[l];
+        const BaseLine line{pa.lStart, pl.lEnd, pa.fStartValue, pl.fEndValue};
+        const float x = line.valueAt(pf.lStart);
+        m_mapVBaseLine[pf.lStart] = BaseLine{pf.lStart, pf.lStart, pf.fStartValue, x};
+        seg = BaseLine{pf.lStart, pl.lEnd, x, pl.fEndValue};
+        m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+        const char code[4] = {'S', 'V', last, '\0'};
+        m_vPeaks[f].setType(code);
+        BuildRunBaseLine(a, l, run);
+      }
+      PeakResult& pf = m_vPeaks[f];
+      pf.lEnd = m_vPeaks[l].lEnd;
+      pf.fEndValue = m_vPeaks[l].fEndValue;
+      ComputePeakHeight(f, seg);
+    }
+  }
+}
+
+void CPeakProcess::BuildRiderBaseLines(int f, int l) {
+  if (!validPeak(f) || !validPeak(l)) return;
+  int last = 0;
+  BaseLine skim;
+  for (int s = f + 1; s <= l; ++s) {
+    char code[4] = {'T', 'B', 'B', '\0'};
+    PeakResult* p = &m_vPeaks[s];
+    float sv = p->fStartValue, ev = p->fEndValue;
+    auto endOnSkim = [&] {
+      const float at = skim.valueAt(p->lEnd);
+      if (at < p->fEndValue) {
+        m_mapVBaseLine[p->lEnd] = BaseLine{p->lEnd, p->lEnd, p->fEndValue, at};
+        code[2] = 'V';
+        ev = at;
+      } else {
+        ev = p->fEndValue;
+      }
+    };
+    if (s > last) {
+      if (p->fStartValue > p->fEndValue) {
+        // On a falling tail: tangent to its own foot.
+        int a = p->lStart, e = p->lEnd;
+        AdjustToTangent(&a, &e, s, s, p->lPositive != 0);
+        if (a != p->lStart || e != p->lEnd) {
+          p->lStart = a;
+          p->fStartValue = sampleAt(a);
+          p->lEnd = e;
+          p->fEndValue = sampleAt(e);
+          RecomputePeak(s, std::nullopt, false, false);
+        }
+        sv = p->fStartValue;
+        ev = p->fEndValue;
+      } else {
+        skim = BaseLine{p->lStart, p->lEnd, p->fStartValue, p->fEndValue};
+        last = s;
+        for (int v = s + 1; v <= l; ++v) {
+          if (!(m_vPeaks[v].fEndValue < p->fStartValue)) continue;
+          bool positive = true;
+          for (int j = s; j <= v; ++j)
+            if (m_vPeaks[j].lPositive == 0) positive = false;
+          int a = p->lStart, e = m_vPeaks[v].lEnd;
+          const int a0 = a, e0 = e;
+          AdjustToTangent(&a, &e, s, v, positive);
+          if (a != a0 && a < p->lEnd) {
+            p->lStart = a;
+            p->fStartValue = sampleAt(a);
+            const BaseLine chord{p->lStart, m_vPeaks[v].lEnd, p->fStartValue, m_vPeaks[v].fEndValue};
+            RecomputePeak(s, chord, false, false);
+          } else if (e != e0 && e >= m_vPeaks[v].lStart) {
+            m_vPeaks[v].lEnd = e;
+            m_vPeaks[v].fEndValue = sampleAt(e);
+            const BaseLine chord{p->lStart, m_vPeaks[v].lEnd, p->fStartValue, m_vPeaks[v].fEndValue};
+            RecomputePeak(v, chord, false, false);
+          }
+          skim = BaseLine{p->lStart, m_vPeaks[v].lEnd, p->fStartValue, m_vPeaks[v].fEndValue};
+          last = v;
+          break;
+        }
+        sv = p->fStartValue;
+        endOnSkim();
+      }
+    } else {
+      const float at = skim.valueAt(p->lStart);
+      if (at < p->fStartValue) {
+        m_mapVBaseLine[p->lStart] = BaseLine{p->lStart, p->lStart, p->fStartValue, at};
+        code[1] = 'V';
+        sv = at;
+      } else {
+        sv = p->fStartValue;
+      }
+      if (s < last)
+        endOnSkim();
+      else
+        ev = p->fEndValue;
+    }
+    const BaseLine piece{p->lStart, p->lEnd, sv, ev};
+    m_mapBaseLine[{p->lStart, p->lEnd}] = piece;
+    p->setType(code);
+    ComputePeakHeight(s, piece);
+  }
+}
+
+void CPeakProcess::ComputeTailAreas(int k) {
+  if (!m_bTailPeak) return;
+  const float dt = minutesPerSample();
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+    const int f = m_vTailStart[r];
+    if (k >= 0 && f != k) continue;
+    if (!validRange(r)) continue;
+    PeakResult& p = m_vPeaks[f];
+    const int s = std::clamp(p.lStart, 0, std::max(sampleCount() - 1, 0));
+    const int e = std::clamp(p.lEnd, 0, std::max(sampleCount() - 1, 0));
+    float area = 0.0f;
+    for (int i = s + 1; i <= e; ++i) area += (m_vSamples[i - 1] + m_vSamples[i]) * dt / 2.0f;
+    for (int j = f + 1; j <= m_vTailEnd[r]; ++j) area -= m_vPeaks[j].fArea;
+    bool found = false;
+    const BaseLine seg = FindBaseLine(p, found);
+    if (found)
+      area -= (seg.fStartValue + seg.fEndValue) * dt * static_cast<float>(seg.lEnd - seg.lStart) / 2.0f;
+    else
+      area -= (sampleAt(p.lStart) + sampleAt(p.lEnd)) * dt * static_cast<float>(p.lEnd - p.lStart) / 2.0f;
+    p.fArea = std::fabs(area);
+  }
+}
+
+void CPeakProcess::RelabelTailPeaks(int from, int to) {
+  for (int k = std::max(from, 0); k < to && k < peakCount(); ++k) {
+    PeakResult& p = m_vPeaks[k];
+    std::string code(p.type());
+    const bool prefixed = !code.empty() && (code[0] == 'S' || code[0] == 'T');
+    if (isInTailRange(k)) {
+      const char letter = isTailStart(k) ? 'S' : 'T';
+      if (!code.empty() && code[0] == letter) continue;
+      if (prefixed)
+        code[0] = letter;
+      else
+        code.insert(code.begin(), letter);
+    } else if (prefixed) {
+      code.erase(code.begin());
+    } else {
+      continue;
+    }
+    p.setType(code);
+  }
+}
+
+// ---- Keeping the ranges valid ----------------------------------------------------------------
+
+void CPeakProcess::ShiftTailRanges(int deleted, int inserted, int k, int relabel, int recompute,
+                                   int endIndex) {
+  if (!m_bTailPeak || m_vTailStart.empty()) return;
+  bool extentChanged = false;
+  std::vector<bool> removed(m_vTailStart.size(), false);
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+    std::int32_t& first = m_vTailStart[r];
+    std::int32_t& last = m_vTailEnd[r];
+    if (deleted) {
+      if (first == k) {
+        removed[r] = true;
+        extentChanged = true;
+      } else if (first > k) {
+        --first;
+        --last;
+      } else if (last < k) {
+        // before the deletion: unchanged
+      } else {
+        if (k == last && validPeak(first)) {
+          PeakResult& f = m_vPeaks[first];
+          bool found = false;
+          BaseLine seg = FindBaseLine(f, found);
+          m_mapBaseLine.erase({f.lStart, f.lEnd});
+          const bool single = first + 1 == last;
+          int newEnd = single ? endIndex : (validPeak(last - 1) ? m_vPeaks[last - 1].lEnd : f.lEnd);
+          if (newEnd <= f.lStart) newEnd = f.lEnd;   // no valid end: keep the span
+          f.lEnd = newEnd;
+          f.fEndValue = sampleAt(newEnd);
+          int s = f.lStart, e = f.lEnd;
+          AdjustToTangent(&s, &e, first, std::min(last - 1, peakCount() - 1), true);
+          const float startValue = (s != f.lStart || !found) ? sampleAt(s) : seg.fStartValue;
+          if (s != f.lStart) {
+            f.lStart = s;
+            f.fStartValue = sampleAt(s);
+          }
+          seg = BaseLine{f.lStart, f.lEnd, startValue, f.fEndValue};
+          m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+          ComputePeakHeight(first, seg);
+        }
+        --last;
+        extentChanged = true;
+        if (last == first && validPeak(first) && m_vPeaks[first].type().size() >= 3)
+          m_vPeaks[first].szType[2] = 'B';
+      }
+    } else if (inserted) {
+      if (first >= k) {
+        ++first;
+        ++last;
+      } else if (k <= last) {
+        ++last;
+        extentChanged = true;
+      }
+    }
+  }
+  for (std::size_t r = removed.size(); r-- > 0;) {
+    if (!removed[r]) continue;
+    m_vTailStart.erase(m_vTailStart.begin() + static_cast<std::ptrdiff_t>(r));
+    m_vTailEnd.erase(m_vTailEnd.begin() + static_cast<std::ptrdiff_t>(r));
+  }
+  m_bTailPeak = m_vTailStart.empty() ? 0 : 1;
+  if (extentChanged && recompute) {
+    ComputeTailAreas(-1);
+    ComputeResults();
+  }
+  if (relabel) RelabelTailPeaks(0, peakCount());
+}
+
+void CPeakProcess::removeTailRanges(int from, int to, bool join) {
+  for (std::size_t r = m_vTailStart.size(); r-- > 0;) {
+    if (r >= m_vTailEnd.size()) continue;
+    const int f = m_vTailStart[r], l = m_vTailEnd[r];
+    if (f < from || f > to) continue;
+    m_vTailStart.erase(m_vTailStart.begin() + static_cast<std::ptrdiff_t>(r));
+    m_vTailEnd.erase(m_vTailEnd.begin() + static_cast<std::ptrdiff_t>(r));
+    if (join && validPeak(f) && validPeak(f + 1)) {
+      m_vPeaks[f].lEnd = m_vPeaks[f + 1].lStart;
+      m_vPeaks[f].fEndValue = sampleAt(m_vPeaks[f].lEnd);
+      RecomputePeak(f, std::nullopt, false, false);
+    }
+    if (validPeak(f)) RelabelTailPeaks(f, std::min(l, peakCount() - 1) + 1);
+  }
+  m_bTailPeak = m_vTailStart.empty() ? 0 : 1;
+}
+
+void CPeakProcess::DeletePeak(int k) {
+  if (!validPeak(k)) return;
+  const int endIndex = (k > 0 && isTailStart(k - 1)) ? m_vPeaks[k].lStart : 0;
+  m_vPeaks.erase(m_vPeaks.begin() + k);
+  ShiftTailRanges(1, 0, k, 1, 1, endIndex);
+}
+
+void CPeakProcess::DeletePeaks(int a, int b) {
+  a = std::max(a, 0);
+  b = std::min(b, peakCount() - 1);
+  if (a > b) return;
+  if (!m_bTailPeak || m_vTailStart.empty()) {
+    m_vPeaks.erase(m_vPeaks.begin() + a, m_vPeaks.begin() + b + 1);
+    return;
+  }
+  const int endIndex = (a > 0 && isTailStart(a - 1)) ? m_vPeaks[a].lStart : 0;
+  for (int k = b; k >= a; --k) {
+    m_vPeaks.erase(m_vPeaks.begin() + k);
+    ShiftTailRanges(1, 0, k, 1, 0, endIndex);
+  }
+  ComputeTailAreas(-1);
+}
+
+int CPeakProcess::DeletePeakAt(int i, bool erase) {
+  int found = -1;
+  for (int k = 0; k < peakCount(); ++k) {
+    const PeakResult& p = m_vPeaks[k];
+    if (p.lStart <= i && i <= p.lEnd && !(found >= 0 && p.lStart == i)) found = k;
+  }
+  if (erase && found >= 0) DeletePeak(found);
+  return found;
+}
+
+}  // namespace kv

@@ -1,0 +1,173 @@
+// Baselines, drop lines and baseline edits.
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::Chromatogram;
+using test::Engine;
+
+TEST(Baselines, SeparatedPeaksGetTheirOwnBaselines) {
+  Engine t(Chromatogram(3000).gauss(800, 20, 10).gauss(2000, 20, 6).v);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+  for (const PeakResult& p : peaks) {
+    EXPECT_STREQ(p.szType, "BB");
+    bool found = false;
+    const BaseLine b = t.e.FindBaseLine(p, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(b.lStart, p.lStart);
+    EXPECT_EQ(b.lEnd, p.lEnd);
+  }
+}
+
+TEST(Baselines, PositiveThenNegativeNeverShare) {
+  Engine t(Chromatogram(2000).gauss(900, 25, 6).gauss(1010, 25, -6).v);
+  t.event(17, 0.80f, 1.5f);   // samples 960..1800: the negative peak only
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].lPositive, 1);
+  EXPECT_EQ(peaks[1].lPositive, 0);
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+  EXPECT_EQ(peaks[0].szType[1], 'B');
+}
+
+TEST(Baselines, DriftRuleReplacesTheGapRule) {
+  // Far apart, yet with a drift allowance the run only ends where a peak's end falls below the
+  // drift line; on a flat baseline none does, so both peaks share one line.
+  const std::vector<float> v = Chromatogram(3000).gauss(800, 20, 10).gauss(2000, 20, 6).v;
+  Engine gap(v);
+  gap.run();
+  Engine drift(v);
+  drift.method.Drift = 1.0f;
+  drift.run();
+  ASSERT_EQ(drift.e.m_vPeaks.size(), 2u);
+  // Both peaks' ends lie on the common line (zero), so their pieces are the same as before.
+  EXPECT_EQ(drift.e.m_mapBaseLine, gap.e.m_mapBaseLine);
+}
+
+TEST(Baselines, LineAboveAnInnerStartCutsTheRun) {
+  // Three fused peaks where the middle valley lies lower than the line over the run.
+  std::vector<float> v = Chromatogram(3000).gauss(1000, 30, 10).gauss(1110, 30, 8).gauss(1220, 30, 9).v;
+  for (int i = 1000; i < 1600; ++i) v[i] += 0.5f;   // a raised stretch under the first two
+  Engine t(v);
+  t.run();
+  EXPECT_GE(t.e.m_vPeaks.size(), 2u);
+  // Every piece lies at or below the signal at both of its peak's ends.
+  for (const PeakResult& p : t.e.m_vPeaks) {
+    bool found = false;
+    const BaseLine b = t.e.FindBaseLine(p, found);
+    if (!found) continue;
+    EXPECT_LE(b.fStartValue, p.fStartValue + 1e-6f);
+    EXPECT_LE(b.fEndValue, p.fEndValue + 1e-6f);
+  }
+}
+
+TEST(Baselines, RemovingAPeakKeepsTheDropLineItsNeighbourNeeds) {
+  Engine t(Chromatogram(2000).gauss(1200, 30, 5).gauss(1300, 30, 4).v);
+  t.run();
+  ASSERT_EQ(t.e.m_vPeaks.size(), 2u);
+  const int valley = t.e.m_vPeaks[1].lStart;
+  ASSERT_TRUE(t.e.m_mapVBaseLine.count(valley));
+  // The left neighbour ends exactly at peak 1's start and above its own baseline there.
+  t.e.RemovePeakBaseLines(1, 1);
+  EXPECT_TRUE(t.e.m_mapVBaseLine.count(valley));
+  t.e.RemovePeakBaseLines(0, 0);
+  EXPECT_FALSE(t.e.m_mapVBaseLine.count(valley));
+  EXPECT_TRUE(t.e.m_mapBaseLine.empty());
+}
+
+TEST(Baselines, ForcedDropsAndValleyToValley) {
+  Engine t(Chromatogram(2000).gauss(1200, 30, 5).gauss(1300, 30, 4).v);
+  t.run();
+  EXPECT_TRUE(t.e.HasValleyPeak(0, 1));
+  t.e.ClearBaseLines();
+  t.e.SetValleyToValley(0, 1, true);
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+  // Each peak's line runs under its own ends (tangent-adjusted): none lies above the signal.
+  for (const auto& [key, b] : t.e.m_mapBaseLine) {
+    EXPECT_FLOAT_EQ(b.fStartValue, t.e.m_vSamples[b.lStart]);
+    EXPECT_FLOAT_EQ(b.fEndValue, t.e.m_vSamples[b.lEnd]);
+  }
+  t.e.ClearBaseLines();
+  t.e.SetForcedDrops(0, 1);
+  ASSERT_EQ(t.e.m_mapVBaseLine.size(), 1u);
+  EXPECT_EQ(t.e.m_mapVBaseLine.begin()->first, t.e.m_vPeaks[1].lStart);
+}
+
+TEST(Baselines, TangentMovesAnEndOffAPeakFoot) {
+  // A line end lifted above the peak's foot moves to the tangent point.
+  Engine t(Chromatogram(400).gauss(100, 10, 10).v);
+  PeakResult p;
+  p.lStart = 60;
+  p.lEnd = 140;
+  p.lPositive = 1;
+  t.e.ComputePeakData(p);
+  t.e.m_vPeaks.push_back(p);
+  int s = 60, e = 140;
+  t.e.AdjustToTangent(&s, &e, 0, 0, true);
+  EXPECT_EQ(s, 60);   // a symmetric foot at zero: nothing to move
+  EXPECT_EQ(e, 140);
+  t.e.m_vSamples[140] = 0.5f;   // the end is lifted above the foot
+  s = 60;
+  e = 140;
+  t.e.AdjustToTangent(&s, &e, 0, 0, true);
+  EXPECT_LT(e, 140);
+  EXPECT_GT(e, 100);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The rejection pass with neighbour repair, worked by hand at 1 s per sample.
+// A peak too small to keep that is fused with its neighbour is merged into it: the neighbour
+// takes its start and the common baseline is extended under it.
+TEST(RepairByHand, FusedPeakIsMergedIntoItsNeighbour) {
+  test::Engine t({0, 0, 0, 1, 2, 3, 2, 1, 2, 3, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1000);
+  t.method.MinArea = 10000.0f;   // the first triangle (8500 uV s) fails, the second passes
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 1u);
+  EXPECT_EQ(peaks[0].lStart, 2);
+  EXPECT_EQ(peaks[0].lEnd, 14);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[0]), 10);
+  EXPECT_NEAR(peaks[0].fArea * 60000.0f, 24000.0f, 0.01f);
+  EXPECT_FLOAT_EQ(peaks[0].fHeight, 4.0f);
+  EXPECT_STREQ(peaks[0].szType, "VB");   // recomputing never turns a V back
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+  EXPECT_EQ(t.e.m_mapBaseLine.size(), 1u);
+  EXPECT_EQ(t.e.m_mapBaseLine.at({2, 14}), (BaseLine{2, 14, 0.0f, 0.0f}));
+}
+
+// A peak too small to keep between two neighbours that are not fused with it: it separated
+// them (the gap it leaves is wider than 1.5 half widths of the left one), so each side gets a
+// baseline of its own.
+TEST(RepairByHand, SeparatingPeakLeavesTwoRuns) {
+  test::Engine t({0, 0, 0, 2, 4, 6, 4, 2, 2.002f, 2.004f, 2.006f, 2.008f, 2.006f, 2.004f, 2.002f,
+                  2, 4, 6, 8, 6, 4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                 1000);
+  t.method.MinHeight = 3000.0f;   // the 2 mV plateau peak fails
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].lStart, 2);
+  EXPECT_EQ(peaks[0].lEnd, 7);
+  EXPECT_EQ(peaks[1].lStart, 15);
+  EXPECT_EQ(peaks[1].lEnd, 22);
+  EXPECT_STREQ(peaks[0].szType, "BB");
+  EXPECT_STREQ(peaks[1].szType, "BB");
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+  EXPECT_EQ(t.e.m_mapBaseLine.at({2, 7}), (BaseLine{2, 7, 0.0f, 2.0f}));
+  EXPECT_EQ(t.e.m_mapBaseLine.at({15, 22}), (BaseLine{15, 22, 2.0f, 0.0f}));
+  EXPECT_NEAR(peaks[0].fArea * 60000.0f, 12000.0f, 0.01f);   // 17 minus the 5 under the line
+  EXPECT_NEAR(peaks[1].fArea * 60000.0f, 24000.0f, 0.01f);   // 31 minus 7
+  EXPECT_NEAR(peaks[0].fHeight, 4.8f, 1e-5f);
+  EXPECT_NEAR(peaks[1].fHeight, 8.0f - 8.0f / 7.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace kv

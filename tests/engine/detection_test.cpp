@@ -1,0 +1,358 @@
+// Peak detection on small synthetic chromatograms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::Chromatogram;
+using test::Engine;
+
+TEST(Detection, NothingFromEmptyShortOrRisingSignals) {
+  for (std::vector<float> v : {std::vector<float>{}, std::vector<float>{1.0f}}) {
+    Engine t(v);
+    EXPECT_TRUE(t.run().m_vPeaks.empty());
+    EXPECT_TRUE(t.e.m_mapBaseLine.empty());
+  }
+  std::vector<float> rising;
+  for (int i = 0; i < 2000; ++i) rising.push_back(0.01f * static_cast<float>(i));
+  Engine t(rising);
+  EXPECT_TRUE(t.run().m_vPeaks.empty());
+}
+
+// Isolated Gaussians on a flat noiseless baseline: found at their true apex. The share of the
+// true area between the detected ends is printed for the record.
+TEST(Detection, IsolatedGaussiansAtTheirApex) {
+  struct Case { int period; double sd, h; };
+  for (const Case c : {Case{50, 20, 10}, Case{50, 12, 50}, Case{20, 60, 2}, Case{100, 10, 100},
+                       Case{20, 150, 0.5}}) {
+    const int n = 4000, centre = 1500;
+    Engine t(Chromatogram(n).gauss(centre, c.sd, c.h).v, c.period);
+    const auto& peaks = t.run().m_vPeaks;
+    ASSERT_EQ(peaks.size(), 1u) << c.sd;
+    const PeakResult& p = peaks[0];
+    EXPECT_EQ(std::lround(p.fRetTime / t.e.minutesPerSample()), centre);
+    EXPECT_EQ(t.e.apexIndexOf(p), centre);
+    EXPECT_STREQ(p.szType, "BB");
+    double inside = 0, total = 0;
+    for (int i = 0; i < n; ++i) {
+      const double x = (i - centre) / c.sd, y = c.h * std::exp(-0.5 * x * x);
+      total += y;
+      if (i >= p.lStart && i <= p.lEnd) inside += y;
+    }
+    const double share = inside / total;
+    std::printf("[area] period %d ms sd %.0f samples: start %d end %d (%.2f / %.2f sd), %.3f %% "
+                "of the true area inside\n",
+                c.period, c.sd, p.lStart, p.lEnd, (centre - p.lStart) / c.sd, (p.lEnd - centre) / c.sd,
+                100.0 * share);
+    EXPECT_GT(share, 0.9);
+  }
+}
+
+// A fused pair: one baseline, a drop line at the valley, codes BV and VB.
+TEST(Detection, FusedPairSplitsAtTheValley) {
+  const std::vector<float> v = Chromatogram(2000).gauss(1200, 30, 5).gauss(1300, 30, 4).v;
+  Engine t(v);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  int valley = 1200;
+  for (int i = 1200; i <= 1300; ++i)
+    if (v[i] < v[valley]) valley = i;
+  EXPECT_EQ(peaks[0].lEnd, valley);
+  EXPECT_EQ(peaks[1].lStart, valley);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[0]), 1200);
+  EXPECT_STREQ(peaks[0].szType, "BV");
+  EXPECT_STREQ(peaks[1].szType, "VB");
+  ASSERT_EQ(t.e.m_mapVBaseLine.size(), 1u);
+  const BaseLine& drop = t.e.m_mapVBaseLine.begin()->second;
+  EXPECT_EQ(drop.lStart, valley);
+  EXPECT_FLOAT_EQ(drop.fStartValue, v[valley]);
+  // The common baseline runs from the first start to the second end; the drop ends on it.
+  const BaseLine common{peaks[0].lStart, peaks[1].lEnd, peaks[0].fStartValue, peaks[1].fEndValue};
+  EXPECT_NEAR(drop.fEndValue, common.valueAt(valley), 1e-6);
+}
+
+// Boundary refinement over flank maps, worked by hand (width 20 samples, value step 0.5).
+TEST(Detection, BoundaryRefinementByHand) {
+  std::vector<float> v(300, 0.0f);
+  Engine t(v);
+  // Start: lowest point 10; 40 is farther than the allowance of 20 and becomes the start;
+  // 45 + 20 lies beyond the top index 60, which ends the walk.
+  CPeakProcess::FlankMap rising{{0.0f, 10}, {0.5f, 40}, {1.0f, 45}, {5.0f, 60}};
+  EXPECT_EQ(t.e.ComputePeakStart(0, rising, true), 40);
+  EXPECT_EQ(t.e.ComputePeakStart(7, {}, true), 7);
+  // End: the lowest point 110; 105 lies within the allowance, so 110 stays.
+  EXPECT_EQ(t.e.ComputePeakEnd(100, {{0.0f, 110}, {0.5f, 105}}, true), 110);
+  // A point 95 samples before it is far away and takes over.
+  EXPECT_EQ(t.e.ComputePeakEnd(100, {{0.0f, 200}, {0.5f, 105}}, true), 105);
+  // A point after the current result always counts as far away.
+  EXPECT_EQ(t.e.ComputePeakEnd(100, {{0.0f, 110}, {0.5f, 115}}, true), 115);
+}
+
+TEST(Detection, ExtremeSearches) {
+  std::vector<float> v{5, 4, 3, 3, 4, 6, 2, 2, 7, 9};
+  Engine t(v);
+  EXPECT_EQ(t.e.FindValleyAfter(0, 5), 2);     // equal values keep the earliest
+  EXPECT_EQ(t.e.FindApexAfter(0, 100), 9);     // clamped to the last sample
+  EXPECT_EQ(t.e.FindValleyAfter(20, 30), 20);
+  EXPECT_EQ(t.e.FindValleyBefore(0, 7), 6);    // equal values move it earlier
+  EXPECT_EQ(t.e.FindApexBefore(0, 5), 5);      // result still b: no negative range, so kept
+  // When the backward search finds nothing better than b it looks forward from b instead.
+  EXPECT_EQ(t.e.FindValleyBefore(4, 5), 6);
+}
+
+TEST(Detection, ApexTooCloseToAnEndIsNotAccepted) {
+  Engine t(Chromatogram(400).gauss(200, 20, 10).v);
+  PeakResult c, pending;
+  c.lPositive = 1;
+  // Width 20 samples: the apex must lie more than 5 samples inside both ends.
+  EXPECT_EQ(t.e.AcceptPeak(c, 196, 300, 196, 200, pending), 0);
+  EXPECT_TRUE(t.e.m_vPeaks.empty());
+  PeakResult c2, pending2;
+  c2.lPositive = 1;
+  EXPECT_EQ(t.e.AcceptPeak(c2, 194, 300, 194, 200, pending2), 1);
+  EXPECT_EQ(t.e.m_vPeaks.size(), 1u);
+}
+
+TEST(Detection, OverRangeEndIsNotAcceptedAndTakesThePendingStart) {
+  std::vector<float> v = Chromatogram(400).gauss(200, 20, 10).v;
+  v[300] = 1200.0f;
+  Engine t(v);
+  PeakResult c, pending;
+  pending.lStart = 50;
+  pending.lEnd = 120;
+  pending.fStartValue = 0.25f;
+  pending.lPositive = 1;
+  c.lPositive = 1;
+  EXPECT_EQ(t.e.AcceptPeak(c, 150, 300, 150, 200, pending), 0);
+  EXPECT_EQ(c.lStart, 50);
+  EXPECT_FLOAT_EQ(c.fStartValue, 0.25f);
+}
+
+TEST(Detection, JoinGapDependsOnThePeriod) {
+  // Two candidates whose boundary values agree: joined when the gap is under the join gap.
+  struct Case { int period, gap; bool joined; };
+  for (const Case c : {Case{50, 79, true}, Case{50, 80, false}, Case{100, 39, true},
+                       Case{100, 40, false}, Case{20, 199, true}}) {
+    // Narrow peaks: both boundary values are exactly 0.
+    Engine t(Chromatogram(3000).gauss(500, 8, 10).gauss(1500, 8, 10).v, c.period);
+    PeakResult first, none;
+    first.lPositive = 1;
+    ASSERT_EQ(t.e.AcceptPeak(first, 400, 600, 400, 500, none), 1);
+    PeakResult second, none2;
+    second.lPositive = 1;
+    t.e.AcceptPeak(second, 600 + c.gap, 1600, 600 + c.gap, 1500, none2);
+    ASSERT_EQ(t.e.m_vPeaks.size(), 2u) << c.period << " " << c.gap;
+    EXPECT_EQ(t.e.m_vPeaks[1].lStart == 600, c.joined) << c.period << " " << c.gap;
+  }
+}
+
+TEST(Detection, LockAndStopTime) {
+  const std::vector<float> v = Chromatogram(3000).gauss(500, 20, 10).gauss(2000, 20, 10).v;
+  Engine lock(v);   // 50 ms: sample 1000 is 0.8333 min
+  lock.method.LockTime = 0.8f;
+  ASSERT_EQ(lock.run().m_vPeaks.size(), 1u);
+  EXPECT_EQ(lock.e.apexIndexOf(lock.e.m_vPeaks[0]), 2000);
+  Engine stop(v);
+  stop.method.StopTime = 0.8f;
+  ASSERT_EQ(stop.run().m_vPeaks.size(), 1u);
+  EXPECT_EQ(stop.e.apexIndexOf(stop.e.m_vPeaks[0]), 500);
+}
+
+TEST(Detection, NegativePeaksOnlyInsideTheirRange) {
+  // A positive peak at 500, a negative one at 1400, and a negative dip at 300 outside the range.
+  const std::vector<float> v =
+      Chromatogram(2000).gauss(500, 20, 10).gauss(1400, 30, -5).gauss(200, 20, -5).v;
+  Engine t(v);
+  t.event(17, 0.9f, 1.5f);   // samples 1080..1800
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].lPositive, 1);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[0]), 500);
+  EXPECT_EQ(peaks[1].lPositive, 0);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[1]), 1400);
+  Engine none(v);   // without the event no negative peak is looked for
+  ASSERT_EQ(none.run().m_vPeaks.size(), 1u);
+  EXPECT_EQ(none.e.m_vPeaks[0].lPositive, 1);
+}
+
+TEST(Detection, NoisyDriftingBaseline) {
+  const std::vector<float> v = Chromatogram(12000)
+                                   .gauss(2000, 40, 20)
+                                   .gauss(5000, 60, 8)
+                                   .gauss(9000, 50, 30)
+                                   .drift(0.00005)
+                                   .noise(0.002, 3)
+                                   .v;
+  Engine t(v);
+  t.method.MinArea = 500.0f;   // noise peaks stay below this
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const int expected[] = {2000, 5000, 9000};
+    EXPECT_NEAR(t.e.apexIndexOf(peaks[k]), expected[k], 10);
+    EXPECT_LT(peaks[k].lStart, expected[k] - 2 * 40);
+    EXPECT_GT(peaks[k].lEnd, expected[k] + 2 * 40);
+  }
+}
+
+TEST(Detection, ScanDetector) {
+  // Wavelength scan: any rise above MinHeight (used as it stands) over the first sample.
+  std::vector<float> v{0, 1, 3, 30, 12, 5, 4, 4, 6, 50, 20, 1};
+  Engine t(v);
+  t.method.MinHeight = 10.0f;
+  t.e.m_bScanData = 1;
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].lStart, 0);
+  EXPECT_EQ(peaks[0].lEnd, 7);   // falls until sample 7, whose successor is not higher
+  EXPECT_EQ(peaks[1].lStart, 7);
+  EXPECT_EQ(peaks[1].lEnd, 11);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Worked by hand at 1 s per sample: width 1 sample, slope threshold 0.1 mV/min, five-sample
+// flat span. A triangle: the start is the last zero before the rise, the end the first zero
+// after the fall (the flat test closes the peak at sample 13).
+TEST(DetectionByHand, Triangle) {
+  test::Engine t({0, 0, 0, 1, 2, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1000);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 1u);
+  const PeakResult& p = peaks[0];
+  EXPECT_EQ(p.lStart, 2);
+  EXPECT_EQ(t.e.apexIndexOf(p), 5);
+  EXPECT_EQ(p.lEnd, 8);
+  EXPECT_FLOAT_EQ(p.fHeight, 3.0f);
+  EXPECT_NEAR(p.fArea * 60000.0f, 9000.0f, 0.01f);      // 9 mV x 1 s
+  EXPECT_NEAR(p.fHalfWidth * 60.0f, 3.0f, 1e-4f);       // level 1.5 crossed at 4 and 7
+  EXPECT_STREQ(p.szType, "BB");
+  EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
+}
+
+// Two triangles meeting in a valley at sample 7 (value 1): one baseline at zero, a drop line
+// from 1 down to 0 at the valley, codes BV and VB.
+TEST(DetectionByHand, TwoTrianglesInAValley) {
+  test::Engine t({0, 0, 0, 1, 2, 3, 2, 1, 2, 3, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1000);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].lStart, 2);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[0]), 5);
+  EXPECT_EQ(peaks[0].lEnd, 7);
+  EXPECT_EQ(peaks[1].lStart, 7);
+  EXPECT_EQ(t.e.apexIndexOf(peaks[1]), 10);
+  EXPECT_EQ(peaks[1].lEnd, 14);
+  EXPECT_STREQ(peaks[0].szType, "BV");
+  EXPECT_STREQ(peaks[1].szType, "VB");
+  EXPECT_FLOAT_EQ(peaks[0].fHeight, 3.0f);
+  EXPECT_FLOAT_EQ(peaks[1].fHeight, 4.0f);
+  EXPECT_NEAR(peaks[0].fArea * 60000.0f, 8500.0f, 0.01f);
+  EXPECT_NEAR(peaks[1].fArea * 60000.0f, 15500.0f, 0.01f);
+  ASSERT_EQ(t.e.m_mapVBaseLine.size(), 1u);
+  EXPECT_EQ(t.e.m_mapVBaseLine.at(7), (BaseLine{7, 7, 1.0f, 0.0f}));
+  EXPECT_EQ(t.e.m_mapBaseLine.at({2, 7}), (BaseLine{2, 7, 0.0f, 0.0f}));
+  EXPECT_EQ(t.e.m_mapBaseLine.at({7, 14}), (BaseLine{7, 14, 0.0f, 0.0f}));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The small services of the on-line detector and the manual events.
+struct ServiceFixture : ::testing::Test {
+  test::Engine t{std::vector<float>(200, 0.0f), 1000};
+  PeakResult peak(int s, int e, float sv, float ev, float h) {
+    PeakResult p;
+    p.lStart = s;
+    p.lEnd = e;
+    p.fStartValue = sv;
+    p.fEndValue = ev;
+    p.fHeight = h;
+    p.lPositive = 1;
+    return p;
+  }
+};
+
+TEST_F(ServiceFixture, JoinedToLastPeak) {
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1, 0, 1)), 0);   // no peaks yet
+  t.e.m_vPeaks.push_back(peak(0, 10, 0, 1.0f, 2));
+  // Ratio 0.9 > 0.8, same value at the join, gap 0 (under 2 s): joined, falling side -1.
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.0f, 0.1f, 1)), -1);
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.0f, 1.9f, 1)), 1);
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.0f, 0.5f, 1)), 0);    // ratio 0.5
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(12, 20, 1.0f, 0.1f, 1)), 0);    // 2 samples = 2 s
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.003f, 0.1f, 1)), 0);  // values apart
+  t.e.ExtendLastPeak(peak(10, 30, 0, 0.5f, 1));
+  EXPECT_EQ(t.e.m_vPeaks.back().lEnd, 30);
+  EXPECT_FLOAT_EQ(t.e.m_vPeaks.back().fEndValue, 0.5f);
+}
+
+TEST_F(ServiceFixture, RangeDirection) {
+  for (int i = 50; i <= 60; ++i) t.e.m_vSamples[i] = -static_cast<float>(5 - std::abs(i - 55));
+  EXPECT_FALSE(t.e.rangeIsPositive(40, 70));
+  for (int i = 100; i <= 110; ++i) t.e.m_vSamples[i] = static_cast<float>(5 - std::abs(i - 105));
+  EXPECT_TRUE(t.e.rangeIsPositive(95, 115));
+}
+
+TEST_F(ServiceFixture, FreeRangeClip) {
+  t.e.m_vPeaks = {peak(10, 20, 0, 0, 1), peak(30, 40, 0, 0, 1), peak(60, 70, 0, 0, 1)};
+  int a = 35, b = 65;   // reversed ends are ordered first
+  EXPECT_FALSE(t.e.clipToFreeRange(b, a));
+  EXPECT_EQ(b, 40);
+  EXPECT_EQ(a, 60);
+  a = 32;
+  b = 38;
+  EXPECT_FALSE(t.e.clipToFreeRange(a, b));   // inside a peak but not reaching its end
+  a = 32;
+  b = 40;
+  EXPECT_TRUE(t.e.clipToFreeRange(a, b));    // the peak covers the range up to its end
+}
+
+TEST_F(ServiceFixture, FusedDirection) {
+  t.e.m_vPeaks = {peak(10, 20, 0, 0.5f, 2), peak(20, 30, 0.5f, 0, 1), peak(60, 70, 0, 0, 1)};
+  for (const PeakResult& p : t.e.m_vPeaks)
+    t.e.m_mapBaseLine[{p.lStart, p.lEnd}] = BaseLine{p.lStart, p.lEnd, 0, 0};
+  EXPECT_EQ(t.e.FusedDirection(1), -1);   // ratio 0.5, joined to its left neighbour
+  EXPECT_EQ(t.e.FusedDirection(0), 1);    // ratio 0.25, joined to its right neighbour
+  EXPECT_EQ(t.e.FusedDirection(2), 0);    // ratio 0
+  t.e.m_mapBaseLine[{20, 30}] = BaseLine{20, 30, 0, 0.1f};   // baseline pieces of other slopes
+  EXPECT_EQ(t.e.FusedDirection(1), 0);
+}
+
+TEST_F(ServiceFixture, DropLineHelpers) {
+  t.e.m_vPeaks = {peak(10, 20, 0, 1, 2), peak(20, 30, 1, 0, 2)};
+  t.e.m_mapBaseLine[{10, 20}] = BaseLine{10, 20, 0, 0};
+  t.e.m_mapBaseLine[{20, 30}] = BaseLine{20, 30, 0, 0};
+  t.e.m_mapVBaseLine[20] = BaseLine{20, 20, 1, 0};
+  int flags = 0, first = 0, last = 0;
+  t.e.GetRunExtent(1, flags, first, last);
+  EXPECT_EQ(flags, 1);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 1);
+  EXPECT_TRUE(t.e.EndIsValley(0, true));
+  EXPECT_FALSE(t.e.EndIsValley(0, false));
+  EXPECT_EQ(t.e.RemoveNearestVBaseLine(1, 29), 20);   // the end has none: the start loses it
+  EXPECT_EQ(t.e.RemoveNearestVBaseLine(1, 29), 0);
+  EXPECT_EQ(t.e.RemoveNearestVBaseLine(5, 29), 0);
+}
+
+TEST_F(ServiceFixture, DriftLine) {
+  t.method.Drift = 600.0f;   // uV/min: 0.01 mV per 1 s sample
+  PeakResult p = peak(0, 10, 0, 0.09f, 1);
+  EXPECT_TRUE(t.e.IsUnderDrift(0, 0.0f, p));    // the line reaches 0.1 at sample 10
+  p.fEndValue = 0.11f;
+  EXPECT_FALSE(t.e.IsUnderDrift(0, 0.0f, p));
+}
+
+}  // namespace
+}  // namespace kv

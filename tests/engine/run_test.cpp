@@ -1,0 +1,142 @@
+// The integration run and the model operations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::Chromatogram;
+using test::Engine;
+
+struct Counting : CPeakProcess {
+  int shown = 0, groupsShown = 0, changedFirst = -1, changedLast = -1;
+  void ShowResults() override { ++shown; }
+  void ShowGroupResults() override { ++groupsShown; }
+  void OnSamplesChanged(int a, int b) override {
+    changedFirst = a;
+    changedLast = b;
+  }
+};
+
+TEST(Run, EmptyChromatogramShowsEmptyResults) {
+  AnalysisParam m = test::defaultMethod();
+  Counting e;
+  e.m_pParam = &m;
+  e.Integrate(1);
+  EXPECT_EQ(e.shown, 1);
+  EXPECT_TRUE(e.m_vPeaks.empty());
+  EXPECT_EQ(e.m_lGroupCount, 0);
+  EXPECT_EQ(e.m_bResultChanged, 1);
+}
+
+TEST(Run, ShowOnlyKeepsLoadedResults) {
+  Engine t(Chromatogram(2000).gauss(1200, 30, 5).gauss(1300, 30, 4).v);
+  t.run();
+  const auto peaks = t.e.m_vPeaks;
+  const auto lines = t.e.m_mapBaseLine;
+  const auto drops = t.e.m_mapVBaseLine;
+  t.e.m_bResultChanged = 0;
+  t.e.Integrate(0);
+  EXPECT_EQ(t.e.m_vPeaks.size(), peaks.size());
+  EXPECT_EQ(0, std::memcmp(t.e.m_vPeaks.data(), peaks.data(), peaks.size() * sizeof(PeakResult)));
+  EXPECT_EQ(t.e.m_mapBaseLine, lines);
+  EXPECT_EQ(t.e.m_mapVBaseLine, drops);
+  EXPECT_EQ(t.e.m_bResultChanged, 0);
+}
+
+TEST(Run, RerunGivesTheSameResult) {
+  Engine t(Chromatogram(5000).gauss(1000, 20, 10).gauss(1100, 25, 6).gauss(3000, 40, 3).noise(0.001, 5).v);
+  t.run();
+  const auto peaks = t.e.m_vPeaks;
+  t.run();
+  ASSERT_EQ(t.e.m_vPeaks.size(), peaks.size());
+  EXPECT_EQ(0, std::memcmp(t.e.m_vPeaks.data(), peaks.data(), peaks.size() * sizeof(PeakResult)));
+}
+
+TEST(Run, SmallPeaksAreRejectedButManualOnesStay) {
+  Engine t(Chromatogram(3000).gauss(800, 20, 10).gauss(2000, 20, 0.004).v);   // 4 uV: too low
+  t.run();
+  ASSERT_EQ(t.e.m_vPeaks.size(), 1u);
+  PeakResult tiny;
+  tiny.lStart = 1900;
+  tiny.lEnd = 2100;
+  tiny.lPositive = 1;
+  tiny.bManual = 1;
+  t.e.ComputePeakData(tiny);
+  t.e.InsertPeak(tiny);
+  t.e.rejectPeaks();
+  EXPECT_EQ(t.e.m_vPeaks.size(), 2u);
+  t.e.m_vPeaks[1].bManual = 0;
+  t.e.rejectPeaks();
+  EXPECT_EQ(t.e.m_vPeaks.size(), 1u);
+}
+
+TEST(Run, RangeClampAndInversion) {
+  Counting e;
+  e.m_vSamples = {0, 1, 5, 1, 0, 0};
+  int a = -5, b = 9;
+  e.clampRange(a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 5);
+  e.m_vSamples = {0, -1, -5, -1, 0};
+  e.invertRange(0, 4);   // mirrored about the chord through samples 0 and 4 (zero)
+  EXPECT_EQ(e.m_vSamples, (std::vector<float>{0, 1, 5, 1, 0}));
+  EXPECT_EQ(e.changedFirst, 0);
+  EXPECT_EQ(e.changedLast, 4);
+}
+
+TEST(Run, ScanSkipsRejection) {
+  std::vector<float> v{0, 1, 3, 30, 12, 5, 4, 4, 6, 50, 20, 1};
+  Engine t(v);
+  t.method.MinHeight = 10.0f;
+  t.method.MinArea = 1e9f;   // would reject everything in a chromatogram
+  t.e.m_bScanData = 1;
+  EXPECT_EQ(t.run().m_vPeaks.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Damaged or odd input never crashes the run: spikes, over-range values, NaN, odd methods,
+// events outside the samples and stored tail ranges that do not fit the peaks.
+TEST(Run, OddInputIsSurvived) {
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<float> u(-50.0f, 1500.0f);
+  for (int round = 0; round < 20; ++round) {
+    test::Chromatogram c(3000);
+    c.gauss(500, 15, 20).tailing(1500, 20, 200, 600).gauss(1700, 10, 5).noise(0.01, round);
+    for (int k = 0; k < 10; ++k) c.v[gen() % c.v.size()] = u(gen);
+    if (round % 3 == 0) c.v[gen() % c.v.size()] = std::numeric_limits<float>::quiet_NaN();
+    test::Engine t(c.v, round % 2 ? 20 : 50);
+    t.method.Slope = static_cast<float>(round % 4) * 50.0f;
+    t.method.MinWidth = round % 5 == 0 ? 0.0f : 1.0f;
+    t.method.Drift = round % 6 == 0 ? 5.0f : 0.0f;
+    t.method.VarParamTime = round % 7 == 0 ? 0.5f : kNoTime;
+    t.method.TailMode = round % 4;
+    t.event(17, 0.5f, 1.2f);
+    t.event(16, -1.0f, 99.0f);
+    t.event(1, 0.0f, 0.3f, 2.0f);
+    t.event(2, 0.2f, 0.1f, 0.0f);
+    t.e.m_vTailStart = {3, -1, 100};
+    t.e.m_vTailEnd = {2, 4, 200};
+    t.e.m_bTailPeak = 1;
+    t.run();
+    for (std::size_t k = 0; k + 1 < t.e.m_vPeaks.size(); ++k)
+      EXPECT_LE(t.e.m_vPeaks[k].lStart, t.e.m_vPeaks[k + 1].lStart);
+    for (std::size_t r = 0; r < t.e.m_vTailStart.size(); ++r) {
+      EXPECT_GE(t.e.m_vTailStart[r], 0);
+      EXPECT_LT(t.e.m_vTailEnd[r], static_cast<int>(t.e.m_vPeaks.size()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv

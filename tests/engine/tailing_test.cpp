@@ -1,0 +1,245 @@
+// Tail-peak ranges: detection, codes and keeping the ranges valid.
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kv {
+namespace {
+
+using test::Chromatogram;
+using test::Engine;
+
+TEST(Tailing, SolventPeakWithRiders) {
+  Engine t(Chromatogram(3000).tailing(200, 30, 300, 800).gauss(1000, 15, 10).gauss(2500, 30, 10).v);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(t.e.m_bTailPeak, 1);
+  ASSERT_EQ(t.e.m_vTailStart.size(), 1u);
+  const int f = t.e.m_vTailStart[0], l = t.e.m_vTailEnd[0];
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(l, static_cast<int>(peaks.size()) - 1);
+  EXPECT_EQ(peaks[0].szType[0], 'S');
+  EXPECT_EQ(peaks[0].lEnd, peaks[l].lEnd);   // the tailing peak spans its riders
+  for (int k = 1; k <= l; ++k) EXPECT_EQ(peaks[k].szType[0], 'T') << k;
+  // The rider at 1000 is skimmed off the tail: its piece lies well above zero.
+  bool found = false;
+  const BaseLine skim = t.e.FindBaseLine(peaks[1], found);
+  ASSERT_TRUE(found);
+  EXPECT_GT(skim.fStartValue, 10.0f);
+  // The tailing peak keeps the rest: its area is the whole span minus riders minus baseline.
+  EXPECT_GT(peaks[0].fArea, 0.0f);
+}
+
+TEST(Tailing, NotTallerThanTheNextNeverTails) {
+  Engine t(Chromatogram(3000).gauss(500, 10, 100).gauss(540, 10, 200).v);
+  std::vector<std::int32_t> firsts, lasts;
+  t.run();
+  t.e.DetectTailRanges(firsts, lasts);
+  for (int f : firsts) EXPECT_NE(f, 0);
+}
+
+// Ranges after deletions, on a hand-made peak list.
+struct RangeFixture : ::testing::Test {
+  Engine t{Chromatogram(1000).gauss(100, 10, 50).gauss(300, 10, 5).gauss(500, 10, 5).v};
+  void SetUp() override {
+    for (int apex : {100, 300, 500}) {
+      PeakResult p;
+      p.lStart = apex - 50;
+      p.lEnd = apex + 50;
+      p.lPositive = 1;
+      t.e.ComputePeakData(p);
+      t.e.m_vPeaks.push_back(p);
+    }
+    t.e.m_vPeaks[0].setType("SBV");
+    t.e.m_vPeaks[1].setType("TBB");
+    t.e.m_vPeaks[2].setType("TBB");
+    t.e.AddSplit(0, 2);
+  }
+};
+
+TEST_F(RangeFixture, DeletingTheOnlyRiderLeavesCodeEndingInB) {
+  t.e.DeletePeak(2);
+  ASSERT_EQ(t.e.m_vTailEnd.size(), 1u);
+  EXPECT_EQ(t.e.m_vTailEnd[0], 1);
+  t.e.DeletePeak(1);
+  ASSERT_EQ(t.e.m_vTailEnd.size(), 1u);
+  EXPECT_EQ(t.e.m_vTailEnd[0], 0);
+  EXPECT_STREQ(t.e.m_vPeaks[0].szType, "SBB");
+}
+
+TEST_F(RangeFixture, DeletingTheTailingPeakRemovesTheRange) {
+  t.e.DeletePeak(0);
+  EXPECT_EQ(t.e.m_bTailPeak, 0);
+  EXPECT_TRUE(t.e.m_vTailStart.empty());
+  EXPECT_STREQ(t.e.m_vPeaks[0].szType, "BB");   // relabelled: no rider any more
+}
+
+TEST_F(RangeFixture, RemovingWithJoinPutsTheEndBack) {
+  t.e.m_vPeaks[0].lEnd = 550;
+  t.e.removeTailRanges(0, 0, true);
+  EXPECT_EQ(t.e.m_bTailPeak, 0);
+  EXPECT_EQ(t.e.m_vPeaks[0].lEnd, t.e.m_vPeaks[1].lStart);
+  EXPECT_STREQ(t.e.m_vPeaks[1].szType, "BB");
+}
+
+TEST_F(RangeFixture, StoredRangeOutsideThePeaksIsSkippedWithAnAuditLine) {
+  t.e.m_vTailStart = {0, 1};
+  t.e.m_vTailEnd = {2, 9};   // the second pair indexes past the peaks
+  t.e.ComputeTailAreas(-1);
+  EXPECT_EQ(t.host.lines.size(), 1u);
+  EXPECT_EQ(t.e.m_vTailEnd[1], 9);   // kept as stored
+}
+
+TEST_F(RangeFixture, ForcedTailingMakesTheTallestTheTailingPeak) {
+  t.e.m_vTailStart.clear();
+  t.e.m_vTailEnd.clear();
+  t.e.m_bTailPeak = 0;
+  // From the rising half of peak 0 to the falling half of peak 2.
+  t.event(16, 60 * t.e.minutesPerSample(), 540 * t.e.minutesPerSample());
+  std::vector<std::int32_t> firsts, lasts;
+  EXPECT_TRUE(t.e.DetectTailRanges(firsts, lasts));
+  ASSERT_FALSE(firsts.empty());
+  EXPECT_EQ(firsts[0], 0);
+  EXPECT_EQ(lasts[0], 2);
+  // An event that selects no peak does nothing.
+  t.e.m_vPeaks.clear();
+  EXPECT_FALSE(t.e.DetectTailRanges(firsts, lasts));
+  EXPECT_TRUE(firsts.empty());
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Range finding on a hand-made peak list (50 ms, slope 100 uV/min: a steepness above 320 per
+// second of half width is a tailing peak below 0.04 min, above 80 below 0.16 min).
+struct ListFixture : ::testing::Test {
+  test::Engine t{std::vector<float>(5000, 0.0f)};
+  void add(int start, int end, float height, float halfWidth) {
+    PeakResult p;
+    p.lStart = start;
+    p.lEnd = end;
+    p.lPositive = 1;
+    p.fHeight = height;
+    p.fHalfWidth = halfWidth;
+    p.fRetTime = static_cast<float>((start + end) / 2) * t.e.minutesPerSample();
+    t.e.m_vPeaks.push_back(p);
+  }
+  std::pair<std::vector<std::int32_t>, std::vector<std::int32_t>> ranges() {
+    std::vector<std::int32_t> f, l;
+    t.e.DetectTailRanges(f, l);
+    return {f, l};
+  }
+};
+
+TEST_F(ListFixture, CandidatesAndTheirRiders) {
+  add(100, 200, 100, 0.005f);    // 333 per s: tailing
+  add(200, 300, 1, 0.05f);
+  add(300, 400, 2, 0.05f);
+  add(1000, 1100, 50, 0.002f);   // 417 per s: tailing
+  add(1100, 1200, 1, 0.05f);
+  add(1200, 1300, 1, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{0, 3}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{2, 5}));
+}
+
+TEST_F(ListFixture, NextPeakIsTheNextCandidate) {
+  add(100, 200, 100, 0.005f);
+  add(200, 300, 100, 0.005f);   // as tall and as steep: a candidate of its own
+  add(300, 400, 2, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(ListFixture, LowerThanTheNextPeakIsNoCandidate) {
+  add(100, 200, 100, 0.001f);   // very steep, but the next peak is taller
+  add(200, 300, 101, 0.5f);
+  add(300, 400, 2, 0.05f);
+  EXPECT_TRUE(ranges().first.empty());
+}
+
+TEST_F(ListFixture, RiderMoreThanTwoMinutesAwayEndsTheRange) {
+  add(100, 200, 100, 0.005f);
+  add(200, 300, 1, 0.05f);
+  add(2801, 2900, 1, 0.05f);   // 2501 samples (2.08 min) after the previous end
+  add(2900, 3000, 1, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{1}));
+}
+
+TEST_F(ListFixture, SteepRiderEndsTheRange) {
+  add(100, 200, 100, 0.005f);
+  add(200, 300, 1, 0.05f);
+  add(300, 400, 1, 0.0f);      // no width but a height: steeper than any threshold
+  add(400, 500, 1, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{1}));
+}
+
+TEST_F(ListFixture, GoneRangePutsTheTailingPeaksEndBack) {
+  add(100, 400, 1, 0.05f);     // spans its former riders
+  add(200, 300, 1, 0.05f);
+  add(300, 400, 1, 0.05f);
+  t.e.AddSplit(0, 2);
+  EXPECT_TRUE(t.e.UpdateTailRanges(false));
+  EXPECT_EQ(t.e.m_bTailPeak, 0);
+  EXPECT_EQ(t.e.m_vPeaks[0].lEnd, 200);
+  EXPECT_FALSE(t.e.UpdateTailRanges(false));   // nothing changed any more
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(RangeRecords, OpenAndLastSplit) {
+  CPeakProcess e;
+  int f = -1, l = -1;
+  EXPECT_EQ(e.GetOpenSplit(f, l), 0);
+  e.AddSplit(2, 0);   // still open
+  EXPECT_EQ(e.GetOpenSplit(f, l), 1);
+  EXPECT_EQ(f, 2);
+  e.AddSplit(5, 7);
+  EXPECT_EQ(e.GetOpenSplit(f, l), 0);   // an earlier open range does not count
+  EXPECT_EQ(f, 0);
+  e.SetLastSplit(5, 8);
+  EXPECT_EQ(e.FindSplitInterval(8, f, l), 2);
+  EXPECT_EQ(l, 8);
+  EXPECT_EQ(e.FindSplitInterval(4, f, l), 0);
+  e.m_bTailPeak = 0;
+  EXPECT_EQ(e.FindSplitInterval(8, f, l), 0);
+}
+
+TEST(RangeRecords, RemovingASingleTailingPeakStripsItsPrefix) {
+  CPeakProcess e;
+  PeakResult p;
+  p.setType("SBB");
+  e.m_vPeaks = {p};
+  e.AddSplit(0, 0);
+  e.removeTailRanges(0, 0, false);
+  EXPECT_EQ(e.m_bTailPeak, 0);
+  ASSERT_EQ(e.m_vPeaks.size(), 1u);
+  EXPECT_STREQ(e.m_vPeaks[0].szType, "BB");
+}
+
+TEST(RangeRecords, InsertionShiftsRanges) {
+  CPeakProcess e;
+  e.m_vPeaks.resize(8);
+  e.AddSplit(1, 3);
+  e.AddSplit(5, 6);
+  e.ShiftTailRanges(0, 1, 2, 0, 0, 0);   // inserted at 2: inside the first, before the second
+  EXPECT_EQ(e.m_vTailStart, (std::vector<std::int32_t>{1, 6}));
+  EXPECT_EQ(e.m_vTailEnd, (std::vector<std::int32_t>{4, 7}));
+  e.ShiftTailRanges(1, 0, 0, 0, 0, 0);   // deleted before both
+  EXPECT_EQ(e.m_vTailStart, (std::vector<std::int32_t>{0, 5}));
+  EXPECT_EQ(e.m_vTailEnd, (std::vector<std::int32_t>{3, 6}));
+}
+
+}  // namespace
+}  // namespace kv
