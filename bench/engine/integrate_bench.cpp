@@ -62,7 +62,13 @@ void integrate(benchmark::State& state, int n, int peaks) {
 
 void BM_OneHour40Peaks(benchmark::State& s) { integrate(s, 180000, 40); }
 void BM_Day1000Peaks(benchmark::State& s) { integrate(s, 4320000, 1000); }
+// Runs of 1, 4 and 16 hours at the day's peak density: the cost per sample should stay flat.
+void BM_Scaling(benchmark::State& s) {
+  const int hours = static_cast<int>(s.range(0));
+  integrate(s, 180000 * hours, 1000 * hours / 24);
+}
 BENCHMARK(BM_OneHour40Peaks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Day1000Peaks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Day1000Peaks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Scaling)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

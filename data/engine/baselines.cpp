@@ -466,7 +466,14 @@ void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
     AddBaseLineSegment(&s, &e, k, k, m_vPeaks[k].lPositive == 1);
     const BaseLine seg{s, e, sampleAt(s), sampleAt(e)};
     m_mapBaseLine[{s, e}] = seg;
-    RecomputePeak(k, seg, !recomputeOnly, !recomputeOnly);
+    if (recomputeOnly) {
+      // Measured from the samples (raw area) with the height on the new line: the area is
+      // taken above the baseline later, once for all peaks.
+      ComputePeakAt(k);
+      ComputePeakHeight(k, seg);
+    } else {
+      RecomputePeak(k, seg, true, true);
+    }
   }
 }
 

@@ -45,9 +45,9 @@ bool farAway(std::int32_t diff, std::int64_t allowance) {
 }  // namespace
 
 const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
-  // Stable: among equal values the insertion order decides which index stays.
-  std::stable_sort(raw_.begin(), raw_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Among equal values the insertion order decides which index stays. Points arrive with
+  // non-decreasing indices, so ordering by (value, index) keeps that order without a stable sort.
+  std::sort(raw_.begin(), raw_.end());
   ordered_.clear();
   for (const auto& point : raw_) {
     if (!ordered_.empty() && !(ordered_.back().first < point.first)) {
@@ -307,6 +307,24 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   float prevRounded = roundToDecimals(v[std::min(from, n - 1)], 4);
   bool prevRoundedValid = true;
 
+  // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
+  // so a long negative peak is not rescanned from its start at every turning point.
+  int lowStart = -1, lowUpTo = -1;
+  float lowest = 0.0f;
+  const float minHeight = floatEqual(m_pParam->MinHeight, 0.0f) ? 0.01f : m_pParam->MinHeight * 0.001f;
+  auto aboveMinHeight = [&](int s, int upTo) {
+    if (s < 0 || s >= n) return false;
+    upTo = std::min(upTo, n - 1);
+    if (s != lowStart || upTo < lowUpTo) {
+      lowStart = s;
+      lowUpTo = s;
+      lowest = std::numeric_limits<float>::infinity();
+    }
+    for (int k = lowUpTo + 1; k <= upTo; ++k) lowest = std::min(lowest, v[k]);
+    lowUpTo = std::max(lowUpTo, upTo);
+    return lowest < v[s] - minHeight;
+  };
+
   int i = from + 1;
   for (; i < to; ++i) {
     const float t = static_cast<float>(i) * mps;
@@ -370,7 +388,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       if (!negative && findPos && apexFound) {
         falling.put(v[i - 1], i - 1);
       } else if (negative && findNeg && tests.up(i)) {
-        if (apexFound || IsAboveMinHeight(start, i)) {
+        if (apexFound || aboveMinHeight(start, i)) {
           apexFound = true;
           apex = i - 1;
         }

@@ -126,7 +126,7 @@ void CPeakProcess::Integrate(int full) {
   if (!m_bScanData) {
     if (UpdateTailRanges(true)) {
       ClearBaseLines();
-      for (int k = 0; k < peakCount(); ++k) RecomputePeak(k, std::nullopt, false, false);
+      for (int k = 0; k < peakCount(); ++k) ComputePeakAt(k);
       BuildBaseLines(0);
       ComputerArea(false);
       rejectPeaks();

@@ -45,7 +45,7 @@ class CPeakProcess {
   CPeakProcess& operator=(const CPeakProcess&) = default;
 
   // ---- Members (the owner fills samples, period and method before a run) -----------------
-  const AnalysisParam* m_pParam = nullptr;   // not owned
+  AnalysisParam* m_pParam = nullptr;         // not owned; the owner sets it before a run
   std::int32_t m_lSamplePeriod = 50;         // ms
   std::int32_t m_bTailPeak = 0;
   std::vector<std::int32_t> m_vTailStart;
@@ -84,6 +84,12 @@ class CPeakProcess {
   virtual int ComponentsFromPage();
   virtual void AddComponentGroup(int firstPeak, int lastPeak, int group);
   virtual void LabelGroupPeaks(int first, int last, int group);
+
+  // ---- Result sections of a chromatogram file ---------------------------------------------
+  // The engine's results as the file layer stores them, and back. Stored tail ranges are taken
+  // as they are; every use checks them against the peaks.
+  ResultSections resultSections() const;
+  void loadResultSections(const ResultSections& sections);
 
   // ---- Model and run ---------------------------------------------------------------------
   void Integrate(int full);

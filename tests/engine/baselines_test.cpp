@@ -171,3 +171,52 @@ TEST(RepairByHand, SeparatingPeakLeavesTwoRuns) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The area lies above the baseline once: a peak on a raised or drifting baseline has the area
+// of the same peak on zero.
+TEST(Baselines, AreaIsTakenAboveTheBaselineOnce) {
+  test::Engine flat(test::Chromatogram(2000).gauss(1000, 20, 10).v);
+  flat.run();
+  ASSERT_EQ(flat.e.m_vPeaks.size(), 1u);
+  const float area = flat.e.m_vPeaks[0].fArea;
+  for (const auto& samples : {test::Chromatogram(2000, 1.0f).gauss(1000, 20, 10).v,
+                              test::Chromatogram(2000, 3.0f).gauss(1000, 20, 10).drift(0.0005).v}) {
+    test::Engine t(samples);
+    t.run();
+    ASSERT_EQ(t.e.m_vPeaks.size(), 1u);
+    EXPECT_NEAR(t.e.m_vPeaks[0].fArea, area, area * 2e-3f);
+    EXPECT_NEAR(t.e.m_vPeaks[0].fHeight, 10.0f, 0.02f);
+  }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The end of a line from (0, 0) to (10, 0.5) cuts the foot of a peak with its apex at 3: walking
+// back from 9, the line lies above the signal first at 9 (H) and below it last at 6 (G); of
+// 6..9 the point seen at the smallest slope from the start is 8, where the line becomes a
+// tangent.
+TEST(Baselines, TangentEndByHand) {
+  test::Engine t({0, 2, 5, 10, 6, 3, 1, 0.2f, 0.1f, 0.3f, 0.5f, 0, 0});
+  PeakResult p;
+  p.lStart = 0;
+  p.lEnd = 10;
+  p.lPositive = 1;
+  p.fRetTime = 3 * t.e.minutesPerSample();
+  t.e.m_vPeaks.push_back(p);
+  int s = 0, e = 10;
+  t.e.AdjustToTangent(&s, &e, 0, 0, true);
+  EXPECT_EQ(s, 0);   // the rise is above the band at once: the start stays
+  EXPECT_EQ(e, 8);
+  EXPECT_EQ(t.e.MinSlopePoint(6, 9, 0), 8);
+  EXPECT_EQ(t.e.MaxSlopePoint(6, 9, 0), 6);
+}
+
+}  // namespace
+}  // namespace kv

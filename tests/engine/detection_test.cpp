@@ -53,6 +53,34 @@ TEST(Detection, IsolatedGaussiansAtTheirApex) {
   }
 }
 
+// Broad or low Gaussians: the start and end fall where the flank's slope crosses the slope
+// threshold, so a peak whose flanks are barely steeper than it loses its feet; unequal ends
+// tilt the baseline and the apex above it moves a little. The shares are printed for the record.
+TEST(Detection, BroadAndLowGaussians) {
+  struct Case { int period; double sd, h; };
+  for (const Case c : {Case{20, 250, 0.05}, Case{20, 500, 0.05}, Case{20, 2000, 1},
+                       Case{50, 120, 0.05}, Case{50, 250, 0.05}, Case{50, 2000, 1}}) {
+    const int n = static_cast<int>(c.sd * 30) + 400, centre = n / 2;
+    Engine t(Chromatogram(n).gauss(centre, c.sd, c.h).v, c.period);
+    const auto& peaks = t.run().m_vPeaks;
+    ASSERT_EQ(peaks.size(), 1u) << c.sd;
+    const PeakResult& p = peaks[0];
+    double inside = 0, total = 0;
+    for (int i = 0; i < n; ++i) {
+      const double x = (i - centre) / c.sd, y = c.h * std::exp(-0.5 * x * x);
+      total += y;
+      if (i >= p.lStart && i <= p.lEnd) inside += y;
+    }
+    const int offset = t.e.apexIndexOf(p) - centre;
+    std::printf("[area] period %d ms sd %.0f samples height %.2f mV: start %.2f sd, end %.2f sd, "
+                "apex %+d, %.3f %% of the true area inside\n",
+                c.period, c.sd, c.h, (centre - p.lStart) / c.sd, (p.lEnd - centre) / c.sd, offset,
+                100.0 * inside / total);
+    EXPECT_LE(std::abs(offset), 0.05 * c.sd);
+    EXPECT_GT(inside / total, 0.9);
+  }
+}
+
 // A fused pair: one baseline, a drop line at the valley, codes BV and VB.
 TEST(Detection, FusedPairSplitsAtTheValley) {
   const std::vector<float> v = Chromatogram(2000).gauss(1200, 30, 5).gauss(1300, 30, 4).v;

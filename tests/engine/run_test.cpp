@@ -140,3 +140,28 @@ TEST(Run, OddInputIsSurvived) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(Run, ResultSectionsRoundTrip) {
+  test::Engine t(test::Chromatogram(3000).tailing(200, 30, 300, 800).gauss(1000, 15, 10).gauss(2500, 30, 10).v);
+  t.run();
+  const ResultSections stored = t.e.resultSections();
+  EXPECT_EQ(stored.peaks.size(), t.e.m_vPeaks.size());
+  ASSERT_EQ(stored.tails.ranges.size(), 1u);
+  CPeakProcess loaded;
+  loaded.m_vSamples = t.e.m_vSamples;
+  loaded.loadResultSections(stored);
+  EXPECT_EQ(loaded.m_mapBaseLine, t.e.m_mapBaseLine);
+  EXPECT_EQ(loaded.m_mapVBaseLine, t.e.m_mapVBaseLine);
+  EXPECT_EQ(loaded.m_vTailStart, t.e.m_vTailStart);
+  EXPECT_EQ(loaded.m_vTailEnd, t.e.m_vTailEnd);
+  EXPECT_EQ(0, std::memcmp(loaded.m_vPeaks.data(), t.e.m_vPeaks.data(),
+                           t.e.m_vPeaks.size() * sizeof(PeakResult)));
+  loaded.Integrate(0);   // shown as loaded
+  EXPECT_EQ(loaded.m_vPeaks.size(), t.e.m_vPeaks.size());
+}
+
+}  // namespace
+}  // namespace kv

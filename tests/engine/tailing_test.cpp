@@ -1,6 +1,8 @@
 // Tail-peak ranges: detection, codes and keeping the ranges valid.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/engine/engine_fixture.h"
 
 namespace kv {
@@ -25,8 +27,19 @@ TEST(Tailing, SolventPeakWithRiders) {
   const BaseLine skim = t.e.FindBaseLine(peaks[1], found);
   ASSERT_TRUE(found);
   EXPECT_GT(skim.fStartValue, 10.0f);
-  // The tailing peak keeps the rest: its area is the whole span minus riders minus baseline.
-  EXPECT_GT(peaks[0].fArea, 0.0f);
+  // The tailing peak keeps the rest: the whole span minus its riders minus its baseline.
+  const PeakResult& f0 = peaks[0];
+  const float dt = t.e.minutesPerSample();
+  double whole = 0;
+  for (int i = f0.lStart + 1; i <= f0.lEnd; ++i)
+    whole += (t.e.m_vSamples[i - 1] + t.e.m_vSamples[i]) * dt / 2.0;
+  for (int k = 1; k <= l; ++k) whole -= peaks[k].fArea;
+  const BaseLine base = t.e.FindBaseLine(f0, found);
+  ASSERT_TRUE(found);
+  whole -= (base.fStartValue + base.fEndValue) * dt * (base.lEnd - base.lStart) / 2.0;
+  EXPECT_NEAR(f0.fArea, std::fabs(whole), std::fabs(whole) * 1e-4);
+  // Riders are measured above their skim lines.
+  for (int k = 1; k <= l; ++k) EXPECT_GT(peaks[k].fArea, 0.0f);
 }
 
 TEST(Tailing, NotTallerThanTheNextNeverTails) {

@@ -1,0 +1,60 @@
+#pragma once
+// A data root and a settings store of their own for each test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/record_io.h"
+#include "data/records.h"
+#include "plat/core/files.h"
+#include "plat/core/settings.h"
+
+namespace kvtest {
+
+class TempHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kv_project_home_XXXXXX";
+    home_ = ::mkdtemp(tmpl);
+    ::setenv("KV7400_HOME", home_.c_str(), 1);
+    std::filesystem::create_directories(home_ + "/settings");
+    useSettings(home_ + "/settings/registry.txt");
+    std::filesystem::create_directories(data());
+  }
+  void TearDown() override {
+    plat::fs::failWritesAfter(0);
+    plat::reg::Store::setUser(nullptr);
+    ::unsetenv("KV7400_HOME");
+    std::filesystem::permissions(home_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(home_);
+  }
+  // A fresh store object on the same file, as after a restart.
+  static void useSettings(const std::string& file) { plat::reg::Store::setUser(plat::reg::Store::open(file)); }
+
+  std::string data() const { return home_ + "/data_vu"; }
+  std::string dir(const std::string& relative) const {
+    const std::string p = home_ + "/" + relative;
+    std::filesystem::create_directories(p);
+    return p;
+  }
+  static void write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::string read(const std::string& path) { return plat::fs::readFile(path).value_or("<missing>"); }
+  static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+  static kv::AnalysisRecord record(const std::string& name, const std::string& folder = {}) {
+    kv::AnalysisRecord r;
+    r.setProjectName(name);
+    plat::setField(r.ProjectFolder, folder);
+    return r;
+  }
+
+  std::string home_;
+};
+
+}  // namespace kvtest
