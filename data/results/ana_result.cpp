@@ -154,18 +154,6 @@ int CAnaResult::ReadSplitSection(ByteSource* in) {
 
 // ---- Storing -----------------------------------------------------------------------------------
 
-ResultSections CAnaResult::resultSections() const {
-  ResultSections s;
-  s.baseLines = m_mapBaseLine;
-  s.dropLines = m_mapVBaseLine;
-  s.peaks = m_vPeaks;
-  s.tails.tailPeak = m_bTailPeak;
-  const std::size_t n = std::min(m_vTailStart.size(), m_vTailEnd.size());
-  for (std::size_t i = 0; i < n; ++i) s.tails.ranges.emplace_back(m_vTailStart[i], m_vTailEnd[i]);
-  s.groups = m_vGroupPeaks;
-  return s;
-}
-
 std::optional<std::vector<float>> CAnaResult::fileSamples() const {
   if (!samplesAltered_) return m_vSamples;
   SrcFile file;

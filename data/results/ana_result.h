@@ -109,8 +109,6 @@ class CAnaResult : public CPeakProcess {
   float scanStep() const { return scanStep_; }
   void setShowEvaluation(bool show) { showEvaluation_ = show ? 1 : 0; }
   int showEvaluation() const { return showEvaluation_; }
-  // The result sections as they are written to the file.
-  ResultSections resultSections() const;
 
  private:
   // Engine trace lines go to the audit trail.
