@@ -357,6 +357,48 @@ void CAnaResult::AddComponentGroup(int firstPeak, int lastPeak, int group) {
   if (host_) host_->showGroupResult(static_cast<int>(m_vGroupPeaks.size()) - 1);
 }
 
+// ---- Panel operations --------------------------------------------------------------------------
+
+bool CAnaResult::RenameResultRow(int row, std::string_view name) {
+  PeakResult* target = nullptr;
+  if (row >= 0 && row < peakCount()) {
+    target = &m_vPeaks[static_cast<std::size_t>(row)];
+  } else if (row >= peakCount() && row - peakCount() < static_cast<int>(m_vGroupPeaks.size())) {
+    target = &m_vGroupPeaks[static_cast<std::size_t>(row - peakCount())];
+  }
+  if (!target) return false;
+  userChanged_ = 1;
+  m_bResultChanged = 1;
+  target->setName(name);
+  if (host_ && row < peakCount()) host_->peakChanged(row);
+  return true;
+}
+
+void CAnaResult::SetComponentTime(int row, float time) {
+  if (!m_pParam || row < 0 || row >= static_cast<int>(record_.Param.Components.size())) return;
+  record_.Param.Components[static_cast<std::size_t>(row)].RetTime = time;
+  auto& rows = model_.components.rows;
+  if (row < static_cast<int>(rows.size())) rows[static_cast<std::size_t>(row)].RetTime = time;
+  if (pages_) pages_->showComponents(model_);
+  IdentifyAll();
+  ComputeResults();
+  ShowResults();
+}
+
+void CAnaResult::TakePeaks() {
+  ComponentTable& table = model_.components;
+  table.beginTakePeaks();
+  const plat::gbk prefix = plat::utf8ToGbk(plat::str(results::kComponentPrefix));
+  int number = 1;
+  for (const PeakResult& p : m_vPeaks) {
+    const plat::gbk name = p.name().empty() ? prefix + std::to_string(number) : plat::gbk(p.name());
+    table.AddComponentAtTime(p.fRetTime, name);
+    ++number;
+  }
+  for (const PeakResult& g : m_vGroupPeaks) table.AddComponentAtTime(g.fRetTime, g.name());
+  if (pages_) pages_->showComponents(model_);
+}
+
 // ---- Titles ------------------------------------------------------------------------------------
 
 void CAnaResult::SetContentHeader(int unitIndex) {

@@ -73,6 +73,17 @@ class CAnaResult : public CPeakProcess {
   // The stored method's negative-peak inversions applied to the samples (before integrating).
   void ApplyInversionEvents();
 
+  // ---- Panel operations on the results -----------------------------------------------------
+  // A label edited in the result list: row `row` (a peak, then the groups) takes `name`, cut to
+  // 31 bytes; both change flags are set. False for a row that is neither.
+  bool RenameResultRow(int row, std::string_view name);
+  // A component marker moved to `time` (minutes): the peaks are identified and quantified again.
+  void SetComponentTime(int row, float time);
+  // The component table becomes the peaks (named, or "组份" and their number) and the groups.
+  void TakePeaks();
+  // Whether the system-evaluation list is shown.
+  void ShowPerformTab(bool show) { showEvaluation_ = show ? 1 : 0; }
+
   // ---- Titles ------------------------------------------------------------------------------
   const ResultTitles& titles() const { return titles_; }
   void SetUnitLabels(std::string_view signalUnit) { titles_.setUnitLabels(signalUnit); }
@@ -107,7 +118,6 @@ class CAnaResult : public CPeakProcess {
   const SrcFileHeader& fileHeader() const { return fileHeader_; }
   float scanStartWavelength() const { return scanStart_; }
   float scanStep() const { return scanStep_; }
-  void setShowEvaluation(bool show) { showEvaluation_ = show ? 1 : 0; }
   int showEvaluation() const { return showEvaluation_; }
 
  private:

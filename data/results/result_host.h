@@ -26,6 +26,8 @@ class MethodPages {
   virtual void updateControls(const MethodModel& model) = 0;
   // The event list of the model changed (an event was recorded or switched off).
   virtual void showEvents(const MethodModel& model) = 0;
+  // The component table of the model changed (peaks taken, a component time moved).
+  virtual void showComponents(const MethodModel& model) = 0;
   // The chromatogram's signal unit for the integration page's labels.
   virtual void setSignalUnit(std::string_view unit) = 0;
   // The instrument-condition summary page shows these conditions (a deep copy).
@@ -42,6 +44,8 @@ class ResultHost {
   // The group results are shown after the peaks (all of them, or the one just added).
   virtual void showGroupResults() {}
   virtual void showGroupResult(int /*group*/) {}
+  // Peak `peak` changed (renamed); the chromatogram view takes the new record.
+  virtual void peakChanged(int /*peak*/) {}
   // Rows first..last carry the letter of group `group`.
   virtual void labelGroupPeaks(int /*first*/, int /*last*/, int /*group*/) {}
   // Samples first..last changed (the chromatogram view copies them from `samples`).

@@ -360,6 +360,45 @@ TEST_F(AnaResult, GroupOfPeaksWithoutContentHasContentZero) {
   EXPECT_FLOAT_EQ(g.fContent, 0.0f);
 }
 
+TEST_F(AnaResult, RenamingARowMarksTheResultsChanged) {
+  CAnaResult r;
+  PeakResult p;
+  r.m_vPeaks = {p, p};
+  r.m_vGroupPeaks = {p};
+  EXPECT_TRUE(r.RenameResultRow(1, "Toluene-with-a-name-far-too-long-for-it"));
+  EXPECT_EQ(r.m_vPeaks[1].name(), "Toluene-with-a-name-far-too-lon");
+  EXPECT_TRUE(r.RenameResultRow(2, "G"));
+  EXPECT_EQ(r.m_vGroupPeaks[0].name(), "G");
+  EXPECT_FALSE(r.RenameResultRow(3, "none"));
+  EXPECT_FALSE(r.RenameResultRow(-1, "none"));
+  EXPECT_EQ(r.userChanged(), 1);
+  EXPECT_EQ(r.m_bResultChanged, 1);
+}
+
+TEST_F(AnaResult, TakingPeaksFillsTheComponentTable) {
+  CAnaResult r;
+  kv::AnalysisParam m;
+  m.SetDefaults();
+  r.LoadMethod(&m);
+  PeakResult a, b, grp;
+  a.setName("A");
+  a.fRetTime = 1.0f;
+  b.fRetTime = 2.0f;
+  grp.setName("G");
+  grp.fRetTime = 199.0f;
+  r.m_vPeaks = {a, b};
+  r.m_vGroupPeaks = {grp};
+  r.TakePeaks();
+  const auto& rows = r.pages().components.rows;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(plat::getField(rows[0].CompName), "A");
+  EXPECT_EQ(plat::getField(rows[1].CompName), plat::utf8ToGbk("组份2"));
+  EXPECT_FLOAT_EQ(rows[1].RetTime, 2.0f);
+  EXPECT_EQ(plat::getField(rows[2].CompName), "G");
+  EXPECT_EQ(r.ComponentsFromPage(), 1);
+  EXPECT_EQ(r.record().Param.Components.size(), 3u);
+}
+
 TEST_F(AnaResult, AutomaticTextExportUsesTheCurrentTitles) {
   const std::string file = path("text.src");
   kvtest::writeSrc(file, kvtest::threePeaks());
