@@ -123,7 +123,11 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
   } else if (static_cast<std::int64_t>(m_vSamples.size()) < kAutoIntegrateMs / m_lSamplePeriod) {
     Integrate(1);
     logLine("Compute Analysis Result[%s]", path);
-    if (!m_vPeaks.empty()) {
+    if (!m_vPeaks.empty() && file.recordStatus == 0) {
+      // The file's record is of another version: writing would replace it with the defaults
+      // shown here. The results stay marked changed; only a deliberate save writes them.
+      logLine("Analysis record of another version, results not written[%s]", path);
+    } else if (!m_vPeaks.empty()) {
       if (WriteAnalysisResult(path, 0)) {
         logLine("Write Analysis Result to File[%s]", path);
       } else {

@@ -177,6 +177,22 @@ TEST_F(AnaResult, IntegrationWithoutPeaksWritesNothing) {
   EXPECT_EQ(read(file), before);
 }
 
+TEST_F(AnaResult, RecordOfAnotherVersionIsNotOverwrittenOnOpening) {
+  const std::string file = path("v13.src");
+  kvtest::writeSrc(file, kvtest::threePeaks());
+  std::string bytes = read(file);
+  const float version = 1.3f;
+  std::memcpy(&bytes[72 + 6000 * 4], &version, 4);  // the head starts with its version
+  ASSERT_TRUE(plat::fs::writeFileAtomic(file, bytes));
+
+  CAnaResult r;
+  ASSERT_EQ(r.LoadAndCompute(file), 1);
+  EXPECT_FALSE(r.m_vPeaks.empty()) << "integrated with the default method";
+  EXPECT_EQ(r.m_bResultChanged, 1);
+  EXPECT_EQ(audited("Analysis record of another version"), 1);
+  EXPECT_EQ(read(file), bytes);
+}
+
 TEST_F(AnaResult, OldTailSectionGivesOneRange) {
   // Header, samples, trailer, baselines, peaks, then the form before the marker: flag, one pair.
   const std::vector<float> samples = kvtest::threePeaks();
