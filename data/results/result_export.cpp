@@ -84,6 +84,20 @@ std::string resultTextBytes(std::string_view headerLine, const std::vector<PeakR
   return out;
 }
 
+ExportTarget exportTargetOf(std::string_view documentPath, std::string_view resultFolder) {
+  ExportTarget t;
+  const std::size_t sep = documentPath.find_last_of("/\\");
+  if (sep == std::string_view::npos) {
+    t.name = documentPath;
+  } else {
+    t.folder = documentPath.substr(0, sep);
+    t.name = documentPath.substr(sep + 1);
+    if (const std::size_t dot = t.name.rfind('.'); dot != std::string::npos) t.name.resize(dot);
+  }
+  if (!resultFolder.empty()) t.folder = resultFolder;
+  return t;
+}
+
 std::string resultTextPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';

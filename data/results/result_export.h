@@ -33,6 +33,15 @@ plat::gbk resultTextLine(const std::vector<plat::gbk>& fields);
 // The whole text file: the title line, then one line per peak, each followed by CR LF.
 std::string resultTextBytes(std::string_view headerLine, const std::vector<PeakResult>& peaks);
 
+// Base name and folder of a chromatogram's exports: the document path split at its last
+// separator, the name cut before its last '.'; a result folder, when set, replaces the folder.
+// A path without a separator is taken whole as the name.
+struct ExportTarget {
+  std::string name;
+  std::string folder;
+};
+ExportTarget exportTargetOf(std::string_view documentPath, std::string_view resultFolder);
+
 // Path of the automatic text export: folder + separator + name + ".txt"; a separator is added
 // only when the folder is not empty and does not already end in '/' or '\'.
 std::string resultTextPath(std::string_view folder, std::string_view name);

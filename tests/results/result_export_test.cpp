@@ -116,6 +116,23 @@ TEST(ResultText, AutomaticPathAddsASeparatorOnlyWhenNeeded) {
   EXPECT_EQ(kv::resultTextPath("", "run.a"), "run.a.txt");
 }
 
+TEST(ResultText, ExportNameAndFolderComeFromTheDocumentPath) {
+  struct Case {
+    const char* path;
+    const char* resultFolder;
+    const char* name;
+    const char* folder;
+  } cases[] = {{"/data/P1/a.b.src", "", "a.b", "/data/P1"},
+               {"/data/P1/a.b.src", "/results", "a.b", "/results"},
+               {"/data/P1/noext", "", "noext", "/data/P1"},
+               {"a.src", "", "a.src", ""}};
+  for (const Case& c : cases) {
+    const kv::ExportTarget t = kv::exportTargetOf(c.path, c.resultFolder);
+    EXPECT_EQ(t.name, c.name) << c.path;
+    EXPECT_EQ(t.folder, c.folder) << c.path;
+  }
+}
+
 TEST(ResultText, TitlesAreTheFirstNineTabTerminatedPieces) {
   const auto t = kv::exportTitles("a\tb\tc\t");
   ASSERT_EQ(t.size(), 9u);
