@@ -69,6 +69,7 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
   m_vTailStart.clear();
   m_vTailEnd.clear();
   m_bTailPeak = 0;
+  m_bResultChanged = 0;  // what is shown now is what the file holds
   samplesAltered_ = false;
 
   fileHeader_ = file.header;
@@ -362,6 +363,13 @@ void CAnaResult::AddComponentGroup(int firstPeak, int lastPeak, int group) {
 }
 
 // ---- Panel operations --------------------------------------------------------------------------
+
+void CAnaResult::Recalculate() {
+  userChanged_ = 1;
+  ParamsFromPages();
+  UpdateContentHeader();
+  Integrate(1);
+}
 
 bool CAnaResult::RenameResultRow(int row, std::string_view name) {
   PeakResult* target = nullptr;

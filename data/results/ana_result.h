@@ -74,6 +74,9 @@ class CAnaResult : public CPeakProcess {
   void ApplyInversionEvents();
 
   // ---- Panel operations on the results -----------------------------------------------------
+  // The recalculation command: the pages are taken into the method and the chromatogram is
+  // integrated again; the next save asks before writing.
+  void Recalculate();
   // A label edited in the result list: row `row` (a peak, then the groups) takes `name`, cut to
   // 31 bytes; both change flags are set. False for a row that is neither.
   bool RenameResultRow(int row, std::string_view name);

@@ -348,8 +348,14 @@ TEST_F(AnaResult, ChangedMethodIsGatheredIntoTheRecord) {
   EXPECT_EQ(r.record().Param.Extra, (std::vector<std::uint8_t>{1, 2, 3})) << "KeepExtra keeps the block";
   EXPECT_EQ(r.m_pParam, &r.record().Param);
 
-  // A method changed on the pages is written back on saving (no host: nobody to ask).
+  // A method changed on the pages and recalculated is written back on saving (no host: nobody
+  // to ask).
   r.pages().integration.slope = 300.0f;
+  r.pages().quant.quantMethod = 3;
+  r.pages().quant.curUnit = 3;
+  r.Recalculate();
+  EXPECT_EQ(r.userChanged(), 1);
+  EXPECT_EQ(r.titles().titles()[7], plat::utf8ToGbk("含量[ug/mL]"));
   EXPECT_EQ(r.WriteAnalysisResult(file, 0), 1);
   EXPECT_FLOAT_EQ(readAll(read(file)).record.Param.Slope, 300.0f);
 }
