@@ -7,7 +7,6 @@
 
 namespace kv {
 
-using engine::floatEqual;
 
 // ---- Virtual hooks: a bare engine integrates silently ----------------------------------------
 

@@ -259,6 +259,10 @@ class CPeakProcess {
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
                    bool positive) const;
   int eraseWithRanges(int k, bool recompute);
+  // A peak takes part in totals, percent and content (named, grouped, or normalisation).
+  bool isCounted(const PeakResult& p) const;
+  // The first peak named like the row, -1 when none is.
+  int internalStandardPeak(const ComponentRow& row) const;
 
  private:
   EngineHost* host_ = nullptr;
