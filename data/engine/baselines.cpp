@@ -462,10 +462,9 @@ void CPeakProcess::RebuildBaseLines(int a, int b) {
 
 void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
-    int s = m_vPeaks[k].lStart, e = m_vPeaks[k].lEnd;
-    AddBaseLineSegment(&s, &e, k, k, m_vPeaks[k].lPositive == 1);
-    const BaseLine seg{s, e, sampleAt(s), sampleAt(e)};
-    m_mapBaseLine[{s, e}] = seg;
+    // The peak's ends follow tangent points: a piece stored under moved ends that the peak
+    // does not share would never be found again, and the peak would keep its raw area.
+    const BaseLine seg = ownPiece(k, m_vPeaks[k].lPositive == 1);
     if (recomputeOnly) {
       // Measured from the samples (raw area) with the height on the new line: the area is
       // taken above the baseline later, once for all peaks.
