@@ -329,6 +329,32 @@ TEST_F(AnaResult, SaveAsWritesTheSamplesOfTheFileNotTheInvertedOnes) {
   EXPECT_EQ(peakBytes(saved.results.peaks), peakBytes(r.m_vPeaks));
 }
 
+TEST_F(AnaResult, InversionEventsOfTheMethodApplyOnEveryOpening) {
+  const std::string file = path("negative.src");
+  std::vector<float> samples = kvtest::threePeaks();
+  const std::vector<float> dip = kvtest::gaussians(6000, {{{3000, 50, -30}}});
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] += dip[i];
+  kv::AnalysisRecord rec = kvtest::newRecord();
+  rec.Param.UseHandEvents = 1;
+  rec.Param.HandEvents = {kv::HandEvent{18, 2800.0f / 1200.0f, 3200.0f / 1200.0f, 0, 1}};
+  kvtest::writeSrc(file, samples, 50, rec);
+
+  CAnaResult r;
+  for (int run = 0; run < 2; ++run) {  // a hidden document is loaded twice
+    ASSERT_EQ(r.LoadAndCompute(file), 1);
+    EXPECT_EQ(r.m_mapInverted.size(), 1u);
+    EXPECT_GT(r.m_vSamples[3000], 25.0f) << "the dip is mirrored into a peak, once";
+    EXPECT_EQ(r.m_vPeaks.size(), 4u);
+  }
+  const kv::SrcFile stored = readAll(read(file));
+  EXPECT_EQ(stored.samples, samples) << "the file keeps the measured samples";
+  EXPECT_EQ(stored.results.peaks.size(), 4u);
+
+  const std::string copy = path("negative-copy.src");
+  ASSERT_EQ(r.WriteAnalysisResult(copy, 1), 1);
+  EXPECT_EQ(readAll(read(copy)).samples, samples);
+}
+
 TEST_F(AnaResult, ChangedMethodIsGatheredIntoTheRecord) {
   const std::string file = path("method.src");
   kv::AnalysisRecord rec = kvtest::newRecord();
