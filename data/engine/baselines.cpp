@@ -5,10 +5,10 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/helpers.h"
 
 namespace kv {
 
-using engine::floatEqual;
 
 namespace {
 BaseLine lineThrough(int s, float sv, int e, float ev) { return BaseLine{s, e, sv, ev}; }
@@ -42,8 +42,8 @@ bool CPeakProcess::EndIsValley(int k, bool endSide) const {
   const PeakResult& p = m_vPeaks[k];
   const BaseLine seg = FindBaseLine(p, found);
   if (!found) return false;
-  return endSide ? !floatEqual(seg.fEndValue, p.fEndValue)
-                 : !floatEqual(seg.fStartValue, p.fStartValue);
+  return endSide ? !FloatEqual(seg.fEndValue, p.fEndValue)
+                 : !FloatEqual(seg.fStartValue, p.fStartValue);
 }
 
 void CPeakProcess::RemovePeakBaseLines(int a, int b) {
@@ -91,7 +91,7 @@ void CPeakProcess::GetRunExtent(int k, int& flags, int& first, int& last) const 
   auto sameSlope = [&](int j) {
     bool f = false;
     const BaseLine seg = FindBaseLine(m_vPeaks[j], f);
-    return f && floatEqual(seg.slope(), slope);
+    return f && FloatEqual(seg.slope(), slope);
   };
   if (flags & 1)
     while (first > 0 && sameSlope(first - 1)) --first;
@@ -100,11 +100,11 @@ void CPeakProcess::GetRunExtent(int k, int& flags, int& first, int& last) const 
 }
 
 bool CPeakProcess::IsOffSegmentEnds(int i, float v, const BaseLine& seg) const {
-  if (i == seg.lStart && floatEqual(v, seg.fStartValue)) return false;
-  if (i == seg.lEnd && floatEqual(v, seg.fEndValue)) return false;
+  if (i == seg.lStart && FloatEqual(v, seg.fStartValue)) return false;
+  if (i == seg.lEnd && FloatEqual(v, seg.fEndValue)) return false;
   if (i != seg.lStart && i != seg.lEnd) {
     const float toPoint = (v - seg.fStartValue) / static_cast<float>(i - seg.lStart);
-    if (floatEqual(toPoint, seg.slope())) return false;
+    if (FloatEqual(toPoint, seg.slope())) return false;
   }
   return true;
 }
@@ -462,10 +462,9 @@ void CPeakProcess::RebuildBaseLines(int a, int b) {
 
 void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
-    int s = m_vPeaks[k].lStart, e = m_vPeaks[k].lEnd;
-    AddBaseLineSegment(&s, &e, k, k, m_vPeaks[k].lPositive == 1);
-    const BaseLine seg{s, e, sampleAt(s), sampleAt(e)};
-    m_mapBaseLine[{s, e}] = seg;
+    // The peak's ends follow tangent points: a piece stored under moved ends that the peak
+    // does not share would never be found again, and the peak would keep its raw area.
+    const BaseLine seg = ownPiece(k, m_vPeaks[k].lPositive == 1);
     if (recomputeOnly) {
       // Measured from the samples (raw area) with the height on the new line: the area is
       // taken above the baseline later, once for all peaks.
@@ -515,8 +514,8 @@ void CPeakProcess::ProcessUnionPeak(int k, int direction) {
   BaseLine piece = FindBaseLine(m_vPeaks[r], found);
   if (!found) return;
   const PeakResult& gone = m_vPeaks[k];
-  const bool extend = direction == 1 ? !floatEqual(piece.fStartValue, m_vPeaks[r].fStartValue)
-                                     : !floatEqual(piece.fEndValue, m_vPeaks[r].fEndValue);
+  const bool extend = direction == 1 ? !FloatEqual(piece.fStartValue, m_vPeaks[r].fStartValue)
+                                     : !FloatEqual(piece.fEndValue, m_vPeaks[r].fEndValue);
   RemovePeakBaseLines(r, r);
   PeakResult& p = m_vPeaks[r];
   if (direction == 1) {

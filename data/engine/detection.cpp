@@ -7,12 +7,10 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/helpers.h"
 
 namespace kv {
 
-using engine::floatEqual;
-using engine::isSignalOverRange;
-using engine::roundToDecimals;
 using engine::toIntSat;
 
 namespace {
@@ -32,7 +30,7 @@ float minValueStep(const CPeakProcess::FlankMap& m) {
 
 // How much a value step f widens the allowance, for the map's minimum step m and width w.
 std::int64_t allowanceIncrement(float f, float m, int w) {
-  if (floatEqual(f, m) || m == 0.0f) return 0;
+  if (FloatEqual(f, m) || m == 0.0f) return 0;
   return toIntSat((f / m - 1.0f) * static_cast<float>(w));
 }
 
@@ -65,9 +63,9 @@ const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
 bool CPeakProcess::IsUpSlopeAt(int i) const {
   const int n = sampleCount();
   if (i < 0 || i >= n) return false;
-  if (isSignalOverRange(m_vSamples[i] + zeroOffset())) return false;
+  if (IsSignalOverRange(m_vSamples[i] + zeroOffset())) return false;
   const float t = static_cast<float>(i) * minutesPerSample();
-  const float f = (m_pParam && !floatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
+  const float f = (m_pParam && !FloatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
   const float sw = GetSlopeThreshold(t) * GetWidthThreshold(t) * f;
   const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
   return m_vSamples[j] - m_vSamples[i] > sw;
@@ -77,7 +75,7 @@ bool CPeakProcess::IsDownSlopeAt(int i) const {
   const int n = sampleCount();
   if (i < 0 || i >= n) return false;
   const float t = static_cast<float>(i) * minutesPerSample();
-  const float f = (m_pParam && !floatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
+  const float f = (m_pParam && !FloatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
   const float sw = GetSlopeThreshold(t) * GetWidthThreshold(t) * f;
   const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
   return m_vSamples[j] - m_vSamples[i] < -sw;
@@ -222,7 +220,7 @@ int CPeakProcess::FindExtremeBefore(int a, int b, bool positive) const {
 bool CPeakProcess::IsAboveMinHeight(int start, int i) const {
   if (start < 0 || start >= sampleCount()) return false;
   const float mh = m_pParam ? m_pParam->MinHeight : 10.0f;
-  const float h = floatEqual(mh, 0.0f) ? 0.01f : mh * 0.001f;
+  const float h = FloatEqual(mh, 0.0f) ? 0.01f : mh * 0.001f;
   const int last = std::min(i, sampleCount() - 1);
   for (int k = start + 1; k <= last; ++k)
     if (m_vSamples[k] < m_vSamples[start] - h) return true;
@@ -248,13 +246,13 @@ struct SlopeTests {
     if (p.UseHandEvents)
       for (const HandEvent& ev : p.HandEvents)
         if (ev.EventType == 1 || ev.EventType == 2) timed = true;
-    const bool variable = !floatEqual(p.VarParamTime, kNoTime) && !floatEqual(p.VarParamTime, 0.0f);
+    const bool variable = !FloatEqual(p.VarParamTime, kNoTime) && !FloatEqual(p.VarParamTime, 0.0f);
     constant = !timed && !variable;
     zero = p.UseZero ? p.ZeroValue : 0.0f;
     if (constant) {
       s = e.GetSlopeThreshold(0.0f);
       wt = e.GetWidthThreshold(0.0f);
-      const float f = floatEqual(p.Resolution, 0.0f) ? 1.0f : p.Resolution;
+      const float f = FloatEqual(p.Resolution, 0.0f) ? 1.0f : p.Resolution;
       sw = s * wt * f;
       w = e.GetWidthInSamples(0);
     }
@@ -262,7 +260,7 @@ struct SlopeTests {
   bool up(int i) const {
     if (!constant) return e.IsUpSlopeAt(i);
     const auto& v = e.m_vSamples;
-    if (isSignalOverRange(v[i] + zero)) return false;
+    if (IsSignalOverRange(v[i] + zero)) return false;
     const int j = std::clamp(i + w, 0, static_cast<int>(v.size()) - 1);
     return v[j] - v[i] > sw;
   }
@@ -294,7 +292,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   const bool variable = HasVariableParamTime();
   const SlopeTests tests(*this);
   int w = GetWidthInSamples(0);
-  const float minWidth = floatEqual(m_pParam->MinWidth, 0.0f) ? 1.0f : m_pParam->MinWidth;
+  const float minWidth = FloatEqual(m_pParam->MinWidth, 0.0f) ? 1.0f : m_pParam->MinWidth;
   const int flatSpan =
       std::max(0, toIntSat(minWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 5.0f));
 
@@ -304,14 +302,14 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   FlankPoints rising(true), falling(false);
   PeakResult candidate, pending;
   const auto& v = m_vSamples;
-  float prevRounded = roundToDecimals(v[std::min(from, n - 1)], 4);
+  float prevRounded = RoundToDecimals(v[std::min(from, n - 1)], 4);
   bool prevRoundedValid = true;
 
   // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
   // so a long negative peak is not rescanned from its start at every turning point.
   int lowStart = -1, lowUpTo = -1;
   float lowest = 0.0f;
-  const float minHeight = floatEqual(m_pParam->MinHeight, 0.0f) ? 0.01f : m_pParam->MinHeight * 0.001f;
+  const float minHeight = FloatEqual(m_pParam->MinHeight, 0.0f) ? 0.01f : m_pParam->MinHeight * 0.001f;
   auto aboveMinHeight = [&](int s, int upTo) {
     if (s < 0 || s >= n) return false;
     upTo = std::min(upTo, n - 1);
@@ -335,8 +333,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     if (t > stopTime) break;
     const float S = tests.slope(t);
     const float Wt = tests.width(t);
-    const float cur = roundToDecimals(v[i], 4);
-    const float prv = prevRoundedValid ? prevRounded : roundToDecimals(v[i - 1], 4);
+    const float cur = RoundToDecimals(v[i], 4);
+    const float prv = prevRoundedValid ? prevRounded : RoundToDecimals(v[i - 1], 4);
     prevRounded = cur;
     prevRoundedValid = true;
     // The derivative is only ever compared with 0, so the division by the (positive) minutes per
@@ -533,7 +531,7 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
         else
           recomputeRecord(*prev);
       }
-      if (floatEqual(prev->fEndValue, candidate.fStartValue) && a - prev->lEnd < joinGap)
+      if (FloatEqual(prev->fEndValue, candidate.fStartValue) && a - prev->lEnd < joinGap)
         candidate.lStart = prev->lEnd;
     }
   }
@@ -602,7 +600,7 @@ bool CPeakProcess::IsApexCentred(PeakResult& peak) const {
 
 bool CPeakProcess::IsBaseOverRange(const PeakResult& peak) const {
   const float z = zeroOffset();
-  return isSignalOverRange(peak.fStartValue + z) || isSignalOverRange(peak.fEndValue + z);
+  return IsSignalOverRange(peak.fStartValue + z) || IsSignalOverRange(peak.fEndValue + z);
 }
 
 // ---- Scan detector ---------------------------------------------------------------------------
@@ -776,7 +774,7 @@ int CPeakProcess::FusedDirection(int k) const {
     const int gap = left ? p.lStart - q.lEnd : q.lStart - p.lEnd;
     bool f = false;
     return std::fabs(gapValue) <= 0.002f && gap < 100 &&
-           floatEqual(FindBaseLine(q, f).slope(), ownSlope);
+           FloatEqual(FindBaseLine(q, f).slope(), ownSlope);
   };
   const bool left = fusedWith(k - 1, true), right = fusedWith(k + 1, false);
   if (left && right) return p.fStartValue > p.fEndValue ? -1 : 1;

@@ -1,6 +1,5 @@
-// Manual integration events: dispatch of a stored event to its operation, component groups.
-// The editing operations themselves follow with the manual integration; until then they leave
-// the integration result as it is.
+// Manual integration events: dispatch of a stored event to its operation, component groups and
+// the recording of new events.
 #include <algorithm>
 
 #include "data/engine/numeric.h"
@@ -94,23 +93,5 @@ int CPeakProcess::IsInGroupEvent(const PeakResult& peak) const {
       return 1;
   return 0;
 }
-
-// The fifteen editing operations: declared with their final signatures, filled in with the
-// manual integration.
-void CPeakProcess::AddPeakRange(int, int, int) {}
-void CPeakProcess::AddSinglePeak(int) {}
-void CPeakProcess::DeletePeakRange(int, int, int, int) {}
-void CPeakProcess::DeleteSinglePeak(int) {}
-void CPeakProcess::ValleyBaseline(int, int) {}
-void CPeakProcess::ForceDropLines(int, int) {}
-void CPeakProcess::GroupPeaks(int, int) {}
-void CPeakProcess::ForceTailing(int, int) {}
-void CPeakProcess::FindNegativePeaks(int, int) {}
-void CPeakProcess::InvertNegativePeak(int, int, int) {}
-void CPeakProcess::ExtendBaseLevel(int, int, int, int) {}
-void CPeakProcess::AddSplitLine(int) {}
-void CPeakProcess::DeleteSplitLine(int) {}
-void CPeakProcess::MoveSplitLine(int) {}
-void CPeakProcess::AdjustPeakEnd(int, int, int, int) {}
 
 }  // namespace kv

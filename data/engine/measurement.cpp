@@ -5,10 +5,10 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/helpers.h"
 
 namespace kv {
 
-using engine::floatEqual;
 using engine::toIntSat;
 
 void CPeakProcess::ComputePeakData(PeakResult& p) const {
@@ -74,7 +74,7 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
   a = std::clamp(a, 0, n - 1);
   b = std::clamp(b, 0, n - 1);
   const auto& s = m_vSamples;
-  if (floatEqual(level, 0.0f)) level = (v - s[a]) / 2.0f + s[a];
+  if (FloatEqual(level, 0.0f)) level = (v - s[a]) / 2.0f + s[a];
   const float dt = minutesPerSample();
   const int g = std::clamp(toIntSat(t / dt + 0.5f), a, std::max(a, b));
   const int stepL = (g - a) / 10 + 1, stepR = (b - g) / 10 + 1;

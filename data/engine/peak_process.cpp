@@ -7,7 +7,6 @@
 
 namespace kv {
 
-using engine::floatEqual;
 
 // ---- Virtual hooks: a bare engine integrates silently ----------------------------------------
 
@@ -19,8 +18,21 @@ void CPeakProcess::ApplyHandEvents() {
 }
 
 void CPeakProcess::OnHandEventAdded(float, float, float, int) {}
-void CPeakProcess::OnHandEventAddedAt(int, int, float, int) {}
-void CPeakProcess::OnPeakEventAdded(int, int) {}
+// Sample indices become the minutes of a method event; only an interactive edit is recorded,
+// so replaying the method never adds its own events again.
+void CPeakProcess::OnHandEventAddedAt(int startIndex, int endIndex, float value, int type) {
+  if (!m_bInteractive) return;
+  const float mps = static_cast<float>(static_cast<double>(m_lSamplePeriod) * 0.1 / 6000.0);
+  OnHandEventAdded(static_cast<float>(startIndex) * mps, static_cast<float>(endIndex) * mps, value,
+                   type);
+}
+void CPeakProcess::OnPeakEventAdded(int peak, int type) {
+  if (!m_bInteractive || !validPeak(peak)) return;
+  const PeakResult& p = m_vPeaks[peak];
+  const float mps = static_cast<float>(static_cast<double>(m_lSamplePeriod) * 0.1 / 6000.0);
+  OnHandEventAdded(static_cast<float>(p.lStart) * mps, static_cast<float>(p.lEnd) * mps, p.fRetTime,
+                   type);
+}
 void CPeakProcess::OnSamplesChanged(int, int) {}
 void CPeakProcess::ShowResults() {}
 void CPeakProcess::ShowGroupResults() {}

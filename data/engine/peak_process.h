@@ -210,7 +210,7 @@ class CPeakProcess {
   void RecomputePeak(int k, std::optional<BaseLine> seg, bool results, bool tails);
   float EndRatio(const PeakResult& peak, bool subtractLower) const;
 
-  // ---- Identification, quantitation, system evaluation (declared; filled with the results) ----
+  // ---- Identification, quantitation, system evaluation -------------------------------------
   bool InWindow(float t, const ComponentRow& row, bool& before) const;
   bool MatchComponent(PeakResult& peak, bool sorted);
   void IdentifyAll();
@@ -225,7 +225,7 @@ class CPeakProcess {
   void EvaluatePeak(int k);
   void EvaluateAll();
 
-  // ---- Manual events and operations (declared; filled with the manual integration) --------
+  // ---- Manual events and operations -----------------------------------------------------
   void DispatchHandEvent(const HandEvent& ev, int sampleChanges, int grouping);
   void LabelGroupEvent(const HandEvent& ev, int group);
   int IsInGroupEvent(const PeakResult& peak) const;
@@ -259,6 +259,15 @@ class CPeakProcess {
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
                    bool positive) const;
   int eraseWithRanges(int k, bool recompute);
+  // The peaks c..d of the sample range [a, b]; false when it holds none.
+  bool peaksOfRange(int a, int b, int& c, int& d) const;
+  // Peak k's own baseline piece from its start to its end, at tangent points where the signal
+  // asks for them; the peak's ends follow the piece. The piece is stored and returned.
+  BaseLine ownPiece(int k, bool positive);
+  // A peak takes part in totals, percent and content (named, grouped, or normalisation).
+  bool isCounted(const PeakResult& p) const;
+  // The first peak named like the row, -1 when none is.
+  int internalStandardPeak(const ComponentRow& row) const;
 
  private:
   EngineHost* host_ = nullptr;

@@ -1,25 +1,353 @@
-// Identification, quantitation and system evaluation: declared with their final signatures and
-// filled in with the result computation. Until then a run leaves names, contents and the
-// system-evaluation figures as measured (empty).
+// Identification by retention-time windows, quantitation by the method's quantitation method with
+// the unit conversion, and the system-evaluation figures.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/helpers.h"
 
 namespace kv {
 
-bool CPeakProcess::InWindow(float, const ComponentRow&, bool& before) const {
-  before = false;
-  return false;
+using engine::toIntSat;
+
+namespace {
+
+std::string_view rowName(const ComponentRow& row) {
+  return {row.CompName, strnlen(row.CompName, sizeof row.CompName)};
 }
-bool CPeakProcess::MatchComponent(PeakResult&, bool) { return false; }
-void CPeakProcess::IdentifyAll() {}
-bool CPeakProcess::FactorsByName(PeakResult&) const { return false; }
-float CPeakProcess::TotalOf(int, int) const { return 0.0f; }
-void CPeakProcess::ComputeResults() {}
-float CPeakProcess::QuantContent(int, int, int, float, int, float, int) const { return 0.0f; }
-float CPeakProcess::GroupContent(int, int, const std::string&, float, float, int, float) const {
-  return 0.0f;
+
+void clearIdentity(PeakResult& p) {
+  p.setName("");
+  p.fFactor1 = 1.0f;
+  p.fFactor2 = 0.0f;
 }
-float CPeakProcess::ConvertContent(float content) const { return content; }
-void CPeakProcess::EvaluatePeak(int) {}
-void CPeakProcess::EvaluateAll() {}
+
+// Factors of the concentration units, of the sample-amount units and of the volume units; a unit
+// outside its table has no factor.
+std::optional<double> concFactor(int unit) {
+  static constexpr double kConc[kConcUnitCount] = {0.01,  1.0,   0.01,     0.001,    0.001,
+                                                   1e-6,  0.001, 1e-6,     1e-6,     0.001,
+                                                   1e-6,  0.001, 1e-6,     1e-9};
+  if (unit < 0 || unit >= kConcUnitCount) return std::nullopt;
+  return kConc[unit];
+}
+std::optional<double> sampleUnitFactor(int unit) {
+  static constexpr double k[] = {0.001, 1.0, 1e-6};   // mg, g, ug
+  if (unit < 0 || unit > 2) return std::nullopt;
+  return k[unit];
+}
+std::optional<double> volumeUnitFactor(int unit) {
+  static constexpr double k[] = {0.001, 1.0, 1000.0};   // mL, L, m3
+  if (unit < 0 || unit > 2) return std::nullopt;
+  return k[unit];
+}
+
+enum class UnitClass { perVolume, mass, fraction, none };
+UnitClass classOf(int unit) {
+  if (unit >= 0 && IsVolumeConcUnit(static_cast<unsigned>(unit))) return UnitClass::perVolume;
+  if (IsMassUnit(unit)) return UnitClass::mass;
+  if (IsFractionUnit(unit)) return UnitClass::fraction;
+  return UnitClass::none;
+}
+
+double orOne(float x) { return x == 0.0f ? 1.0 : static_cast<double>(x); }
+
+}  // namespace
+
+// ---- Identification --------------------------------------------------------------------------
+
+bool CPeakProcess::InWindow(float t, const ComponentRow& row, bool& before) const {
+  float w = row.Window;
+  if (toIntSat(row.WindowKind) != 1) {
+    // A percent window is taken of at most 20 minutes' worth of retention time.
+    float r = row.RetTime;
+    if (row.RetTime > 20.0f)
+      r = 20.0f;
+    else if (row.RetTime > 10.0f)
+      r = 10.0f;
+    w = r * row.Window / 100.0f;
+  }
+  before = t < row.RetTime - w;
+  return t >= row.RetTime - w && t <= row.RetTime + w;
+}
+
+bool CPeakProcess::MatchComponent(PeakResult& peak, bool sorted) {
+  clearIdentity(peak);
+  if (!m_pParam || m_pParam->Components.empty()) return false;
+  const ComponentRow* best = nullptr;
+  for (const ComponentRow& row : m_pParam->Components) {
+    bool before = false;
+    if (InWindow(peak.fRetTime, row, before)) {
+      if (!best || std::fabs(row.RetTime - peak.fRetTime) < std::fabs(best->RetTime - peak.fRetTime)) {
+        peak.setName(rowName(row));
+        peak.fFactor1 = row.Factor1;
+        peak.fFactor2 = row.Factor2;
+        best = &row;
+      }
+    }
+    if (sorted && before) break;
+  }
+  if (!best) return false;
+  if (!m_pParam->AllowSameComponent) {
+    // One peak per component: the one nearest the component's retention time keeps the name.
+    const float mine = std::fabs(peak.fRetTime - best->RetTime);
+    for (PeakResult& q : m_vPeaks) {
+      if (&q == &peak || q.name() != peak.name() || q.fRetTime == peak.fRetTime) continue;
+      bool before = false;
+      if (!InWindow(q.fRetTime, *best, before)) continue;
+      if (mine < std::fabs(q.fRetTime - best->RetTime)) {
+        clearIdentity(q);
+      } else {
+        clearIdentity(peak);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+void CPeakProcess::IdentifyAll() {
+  bool sorted = true;
+  if (m_pParam) {
+    const auto& rows = m_pParam->Components;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      if (rows[i].RetTime < rows[i - 1].RetTime) sorted = false;
+  }
+  for (PeakResult& p : m_vPeaks) MatchComponent(p, sorted);
+}
+
+bool CPeakProcess::FactorsByName(PeakResult& peak) const {
+  peak.fFactor1 = 1.0f;
+  peak.fFactor2 = 0.0f;
+  if (!m_pParam) return false;
+  bool found = false;
+  for (const ComponentRow& row : m_pParam->Components)
+    if (rowName(row) == peak.name()) {
+      peak.fFactor1 = row.Factor1;
+      peak.fFactor2 = row.Factor2;
+      found = true;
+    }
+  return found;
+}
+
+// ---- Quantitation ----------------------------------------------------------------------------
+
+namespace {
+
+// A peak's response: height in uV or area in uV s for a signal in mV.
+double responseOf(const PeakResult& p, int basis) {
+  return basis == 1 ? static_cast<double>(p.fHeight) * 1000.0 : static_cast<double>(p.fArea) * 60000.0;
+}
+
+// The amount a calibration gives for a response: with direction set the factors give the
+// response from the amount (c = F2 + F1 A), otherwise the amount from the response.
+double calibrated(double c, double f1, double f2, int direction) {
+  if (!direction) return f2 + f1 * c;
+  return f1 == 0.0 ? c : (c - f2) / f1;
+}
+
+// The formulas shared by a peak's and a group's content.
+double contentOf(const AnalysisParam& m, int method, double resp, double f1, double f2,
+                 double total, double r, double amount, int direction) {
+  if (method == 0) return total > 0.0 ? resp * 100.0 / total : 0.0;
+  if (method < 0 || method > 4) return 0.0;
+  const double sampleAmount = m.SampleAmount;
+  if (direction) {
+    if (f1 == 0.0) return 0.0;
+    switch (method) {
+      case 1: return total > 0.0 ? sampleAmount * ((resp - f2) / f1) / total : 0.0;
+      case 2: return r > 0.0 ? amount * ((resp / r - f2) / f1 * 100.0) / 100.0 : 0.0;
+      case 3: return (resp - f2) / f1 * 100.0 / 100.0;
+      default:   // an index method needs a positive response for its logarithm
+        return resp > 0.0 ? std::exp((std::log(resp) - f2) / f1) * 100.0 / 100.0 : 0.0;
+    }
+  }
+  switch (method) {
+    case 1: return total > 0.0 ? sampleAmount * (f2 + resp * f1) / total : 0.0;
+    case 2: return r > 0.0 ? amount * ((f2 + resp * f1 / r) * 100.0) / 100.0 : 0.0;
+    case 3: return (f2 + resp * f1) * 100.0 / 100.0;
+    default:
+      return resp > 0.0 ? std::exp(f2 + std::log(resp) * f1) * 100.0 / 100.0 : 0.0;
+  }
+}
+
+}  // namespace
+
+bool CPeakProcess::isCounted(const PeakResult& p) const {
+  return !p.name().empty() || IsInGroupEvent(p) || (m_pParam && m_pParam->QuantMethod == 0);
+}
+
+float CPeakProcess::TotalOf(int basis, int method) const {
+  if (!m_pParam) return 0.0f;
+  double sum = 0.0;
+  for (const PeakResult& p : m_vPeaks) {
+    if (method != 0 && !isCounted(p)) continue;
+    const double c = responseOf(p, basis);
+    sum += method == 1 ? calibrated(c, p.fFactor1, p.fFactor2, m_pParam->AdjustBasis) : c;
+  }
+  return static_cast<float>(sum);
+}
+
+int CPeakProcess::internalStandardPeak(const ComponentRow& row) const {
+  for (int k = 0; k < peakCount(); ++k)
+    if (m_vPeaks[k].name() == rowName(row)) return k;
+  return -1;
+}
+
+void CPeakProcess::ComputeResults() {
+  if (!m_pParam) return;
+  const AnalysisParam& m = *m_pParam;
+  const int basis = m.QuantBasis, method = m.QuantMethod;
+  const float total = TotalOf(basis, method);
+  const float pctTotal = TotalOf(0, method == 1 ? 0 : method);
+  const auto& rows = m.Components;
+
+  int istdRows = 0;
+  const ComponentRow* firstIstd = nullptr;
+  for (const ComponentRow& row : rows)
+    if (row.IsIstd == 1.0f) {
+      ++istdRows;
+      if (!firstIstd) firstIstd = &row;
+    }
+  const bool several = method == 2 && istdRows > 1;
+  int istd = -1;
+  bool missingLogged = false;
+  auto standardMissing = [&](const ComponentRow& row) {
+    // Without its standard peak no content can be given against it; say so once per run.
+    if (missingLogged) return;
+    missingLogged = true;
+    log("Internal standard \"" + std::string(rowName(row)) +
+        "\" not found among the peaks; contents against it are 0.");
+  };
+  if (method == 2 && !rows.empty()) {
+    const ComponentRow& row = firstIstd ? *firstIstd : rows.front();
+    istd = internalStandardPeak(row);
+    if (istd < 0) standardMissing(row);
+  }
+  float amount = m.IstdAmount;
+
+  for (int k = 0; k < peakCount(); ++k) {
+    PeakResult& p = m_vPeaks[k];
+    if (!isCounted(p)) {
+      p.fAreaPct = 0.0f;
+      p.fContent = 0.0f;
+      continue;
+    }
+    p.fAreaPct = pctTotal > 0.0f ? static_cast<float>(static_cast<double>(p.fArea) * 60000.0 /
+                                                      pctTotal * 100.0)
+                                 : 0.0f;
+    if (several) {
+      // The standard of a component is the last standard row up to its own row.
+      const ComponentRow* standard = nullptr;
+      bool passed = false;
+      for (const ComponentRow& row : rows) {
+        if (row.IsIstd == 1.0f) standard = &row;
+        if (rowName(row) == p.name()) passed = true;
+        if (passed && standard) break;
+      }
+      if (standard) {
+        istd = internalStandardPeak(*standard);
+        if (istd < 0) standardMissing(*standard);
+        amount = standard->IstdAmount != 0.0f ? standard->IstdAmount : m.IstdAmount;
+      }
+    }
+    p.fContent = ConvertContent(QuantContent(basis, method, k, total, istd, amount, m.AdjustBasis));
+  }
+}
+
+float CPeakProcess::QuantContent(int basis, int method, int k, float total, int istd, float amount,
+                                 int direction) const {
+  if (!m_pParam || !validPeak(k)) return 0.0f;
+  if (k == istd) return -1.0f;   // the internal standard itself gets no content
+  const PeakResult& p = m_vPeaks[k];
+  const double r = validPeak(istd) ? responseOf(m_vPeaks[istd], basis) : 0.0;
+  return static_cast<float>(contentOf(*m_pParam, method, responseOf(p, basis), p.fFactor1,
+                                      p.fFactor2, total, r, amount, direction));
+}
+
+float CPeakProcess::GroupContent(int basis, int method, const std::string& name, float response,
+                                 float total, int istd, float amount) const {
+  if (!m_pParam) return 0.0f;
+  PeakResult factors;
+  factors.setName(name);
+  FactorsByName(factors);
+  const double r = validPeak(istd) ? responseOf(m_vPeaks[istd], basis) : 0.0;
+  return static_cast<float>(contentOf(*m_pParam, method, response, factors.fFactor1,
+                                      factors.fFactor2, total, r, amount, m_pParam->AdjustBasis));
+}
+
+float CPeakProcess::ConvertContent(float x) const {
+  if (!m_pParam) return x;
+  const AnalysisParam& m = *m_pParam;
+  if (m.QuantMethod == 0 || !m.ResetUnit || !(x > 0.0f)) return x;
+  const auto c = concFactor(m.CurUnit), r = concFactor(m.RealUnit);
+  const auto s = sampleUnitFactor(m.SampleUnit), l = volumeUnitFactor(m.VolumeUnit);
+  if (!c || !r || !s || !l) return x;   // a unit without a factor converts nothing
+  const double d = orOne(m.Dilution), v = orOne(m.Volume), w = orOne(m.SampleAmount),
+               f = orOne(m.ConvFactor);
+  const double dvl = d * v * *l, ws = w * *s;
+  const double xc = static_cast<double>(x) * *c;
+  const UnitClass from = classOf(m.CurUnit), to = classOf(m.RealUnit);
+  double y = x;
+  switch (from) {
+    case UnitClass::perVolume:
+      y = to == UnitClass::mass ? xc * dvl / *r : xc * dvl / ws / *r;
+      break;
+    case UnitClass::mass:
+      y = to == UnitClass::mass       ? xc / *r
+          : to == UnitClass::fraction ? xc / ws / *r
+                                      : xc / dvl / *r;
+      break;
+    case UnitClass::fraction:
+      y = to == UnitClass::mass ? xc * dvl / *r : xc * dvl / ws / *r;
+      break;
+    case UnitClass::none:
+      return x;
+  }
+  return static_cast<float>(y * f);
+}
+
+// ---- System evaluation -----------------------------------------------------------------------
+
+void CPeakProcess::EvaluatePeak(int k) {
+  if (!validPeak(k)) return;
+  PeakResult& p = m_vPeaks[k];
+  const double t = p.fRetTime, w = p.fHalfWidth;
+  p.lPlates = w > 0.0 ? toIntSat(5.54 * (t / w) * (t / w)) : 0;
+
+  p.fResolution = 0.0f;
+  if (k > 0) {
+    const PeakResult& q = m_vPeaks[k - 1];
+    const double widths = static_cast<double>(p.fHalfWidth) + q.fHalfWidth;
+    if (widths > 0.0)
+      p.fResolution = static_cast<float>(2.0 * (t - q.fRetTime) / (1.69864 * widths));
+  }
+
+  // Tailing factor: the width at 5 % of the height over twice its front part.
+  const float dt = minutesPerSample();
+  p.fTailing = 0.0f;
+  if (dt > 0.0f && !m_vSamples.empty()) {
+    const float apexValue = sampleAt(toIntSat(p.fRetTime / dt + 0.5f));
+    const bool negative = p.lPositive == 0;
+    const float level = negative ? apexValue + 0.95f * p.fHeight : apexValue - 0.95f * p.fHeight;
+    int left = 0;
+    const float width5 = FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, apexValue, negative, level, &left);
+    float front = std::fabs(p.fRetTime - static_cast<float>(left) * dt);
+    if (front < 2.0f * dt) front = 0.0f;
+    if (width5 > 0.0f && front > 0.0f) p.fTailing = width5 / (2.0f * front);
+  }
+
+  const float t0 = 0.5f * m_fCarried1 * m_fCarried2 * m_fCarried2;
+  p.fCapacity = FloatEqual(t0, 0.0f) ? 0.0f : (p.fRetTime - t0) / t0;
+}
+
+void CPeakProcess::EvaluateAll() {
+  if (m_bScanData) return;
+  for (int k = 0; k < peakCount(); ++k) EvaluatePeak(k);
+}
 
 }  // namespace kv

@@ -6,10 +6,10 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/helpers.h"
 
 namespace kv {
 
-using engine::floatEqual;
 using engine::toIntSat;
 
 // ---- Range records ---------------------------------------------------------------------------
@@ -217,7 +217,7 @@ void CPeakProcess::BuildTailBaseLines(BaseLineMap& run) {
       int l = m_vTailEnd[r];
       // The run that leads into the tailing peak.
       int a = f;
-      if (!floatEqual(m_vPeaks[f].fStartValue, sampleAt(0))) {
+      if (!FloatEqual(m_vPeaks[f].fStartValue, sampleAt(0))) {
         a = 0;
         if (drift != 0.0f) {
           int lineIndex = m_vPeaks[0].lStart;

@@ -4,10 +4,10 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/helpers.h"
 
 namespace kv {
 
-using engine::floatEqual;
 using engine::toIntSat;
 
 namespace {
@@ -23,7 +23,7 @@ int halvings(std::int32_t n) {
 }
 
 bool variableTimeOn(const AnalysisParam& p) {
-  return !floatEqual(p.VarParamTime, kNoTime) && !floatEqual(p.VarParamTime, 0.0f);
+  return !FloatEqual(p.VarParamTime, kNoTime) && !FloatEqual(p.VarParamTime, 0.0f);
 }
 
 }  // namespace
@@ -50,9 +50,9 @@ bool CPeakProcess::GetTimedParam(int type, float t, float& value) const {
 float CPeakProcess::GetSlopeThreshold(float t) const {
   if (!m_pParam) return 0.1f;
   float v = 0.0f;
-  if (GetTimedParam(2, t, v)) return floatEqual(v, 0.0f) ? 0.1f : v;
+  if (GetTimedParam(2, t, v)) return FloatEqual(v, 0.0f) ? 0.1f : v;
   v = m_pParam->Slope * 0.001f;
-  if (floatEqual(v, 0.0f)) v = 0.1f;
+  if (FloatEqual(v, 0.0f)) v = 0.1f;
   if (variableTimeOn(*m_pParam))
     v = std::ldexp(v, -halvings(toIntSat(t / m_pParam->VarParamTime)));
   return v;
@@ -87,14 +87,14 @@ bool CPeakProcess::IsBeforeLockTime(float t) const { return GetLockTime() > t; }
 
 bool CPeakProcess::HasVariableParamTime() const {
   // 0 counts as on here, unlike in the threshold rules.
-  return m_pParam && !floatEqual(m_pParam->VarParamTime, kNoTime);
+  return m_pParam && !FloatEqual(m_pParam->VarParamTime, kNoTime);
 }
 
 int CPeakProcess::GetWidthInSamples(int i) const {
   if (!m_pParam || m_lSamplePeriod <= 0) return 50;
   float w = GetWidthThreshold(static_cast<float>(i) * minutesPerSample());
-  if (floatEqual(w, 0.0f)) w = 0.016666668f;
-  const float f = floatEqual(m_pParam->Resolution, 0.0f) ? 1.0f : m_pParam->Resolution;
+  if (FloatEqual(w, 0.0f)) w = 0.016666668f;
+  const float f = FloatEqual(m_pParam->Resolution, 0.0f) ? 1.0f : m_pParam->Resolution;
   return toIntSat(f * w * 60000.0f / static_cast<float>(m_lSamplePeriod));
 }
 
@@ -213,7 +213,7 @@ void CPeakProcess::FitLineRange(float a, float b, double& intercept, double& slo
   }
   const double cnt = e - s + 1;
   const double d = cnt * sxx - sx * sx;
-  if (floatEqual(static_cast<float>(d), 0.0f)) {
+  if (FloatEqual(static_cast<float>(d), 0.0f)) {
     slope = 1.0;
     intercept = 0.0;
   } else {

@@ -200,7 +200,9 @@ TEST(Detection, NegativePeaksOnlyInsideTheirRange) {
   const auto& peaks = t.run().m_vPeaks;
   ASSERT_EQ(peaks.size(), 2u);
   EXPECT_EQ(peaks[0].lPositive, 1);
-  EXPECT_EQ(t.e.apexIndexOf(peaks[0]), 500);
+  // The negative-peak event measures the peaks again on their pieces; the positive peak starts
+  // in the dip, so its apex above that sloped piece may lie one sample early.
+  EXPECT_NEAR(t.e.apexIndexOf(peaks[0]), 500, 1);
   EXPECT_EQ(peaks[1].lPositive, 0);
   EXPECT_EQ(t.e.apexIndexOf(peaks[1]), 1400);
   Engine none(v);   // without the event no negative peak is looked for

@@ -1,0 +1,44 @@
+#pragma once
+// Each test gets its own data root (KV7400_HOME) and captures the audit trail.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/audit/audit_log.h"
+#include "plat/core/files.h"
+#include "plat/core/settings.h"
+
+namespace kvtest {
+
+class ResultsHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kv_results_XXXXXX";
+    home_ = ::mkdtemp(tmpl);
+    ::setenv("KV7400_HOME", home_.c_str(), 1);
+    plat::reg::Store::setUser(nullptr);
+    std::filesystem::create_directories(home_ + "/data_vu");
+  }
+  void TearDown() override {
+    plat::fs::failWritesAfter(0);
+    plat::reg::Store::setUser(nullptr);
+    ::unsetenv("KV7400_HOME");
+    std::filesystem::remove_all(home_);
+  }
+  std::string path(const std::string& name) const { return home_ + "/data_vu/" + name; }
+  static std::string read(const std::string& p) { return plat::fs::readFile(p).value_or("<missing>"); }
+  // Audit lines written so far that begin with `prefix`.
+  int audited(std::string_view prefix) const {
+    int n = 0;
+    for (const auto& e : audit_.entries()) n += std::string_view(e.text).substr(0, prefix.size()) == prefix;
+    return n;
+  }
+
+  std::string home_;
+  kv::AuditCapture audit_;
+  kv::ScopedAuditSink sink_{audit_};
+};
+
+}  // namespace kvtest
