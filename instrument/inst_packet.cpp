@@ -1,5 +1,7 @@
 #include "instrument/inst_packet.h"
 
+#include "data/helpers.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -34,16 +36,7 @@ Command buildCommand(std::uint8_t address, std::uint8_t module, std::uint8_t com
 void setPacketSender(PacketSender s) { sender() = std::move(s); }
 int sentCommandCount() { return g_sentCommands.load(); }
 
-int addressKind(std::uint8_t address) {
-  switch (address) {
-    case 0x20: return 1;
-    case 0x50: return 2;
-    case 0x90: return 3;
-    case 0x92: return 4;
-    case 0x11: return 5;
-    default: return 0;
-  }
-}
+int addressKind(std::uint8_t address) { return kv::ModuleIndexFromAddress(address); }
 
 }  // namespace inst
 

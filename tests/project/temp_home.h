@@ -12,25 +12,21 @@
 #include "data/records.h"
 #include "plat/core/files.h"
 #include "plat/core/settings.h"
+#include "tests/support/temp_home.h"
 
 namespace kvtest {
 
 class TempHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kv_project_home_XXXXXX";
-    home_ = ::mkdtemp(tmpl);
-    ::setenv("KV7400_HOME", home_.c_str(), 1);
     std::filesystem::create_directories(home_ + "/settings");
     useSettings(home_ + "/settings/registry.txt");
     std::filesystem::create_directories(data());
   }
   void TearDown() override {
     plat::fs::failWritesAfter(0);
-    plat::reg::Store::setUser(nullptr);
-    ::unsetenv("KV7400_HOME");
+    // Tests may leave folders read-only; the temporary root is removed after this.
     std::filesystem::permissions(home_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    std::filesystem::remove_all(home_);
   }
   // A fresh store object on the same file, as after a restart.
   static void useSettings(const std::string& file) { plat::reg::Store::setUser(plat::reg::Store::open(file)); }
@@ -54,7 +50,8 @@ class TempHome : public ::testing::Test {
     return r;
   }
 
-  std::string home_;
+  kv::test::TempHome temp_;
+  const std::string home_ = temp_.path();
 };
 
 }  // namespace kvtest

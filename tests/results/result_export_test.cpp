@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "data/results/result_titles.h"
+#include "tests/support/xls_reader.h"
 #include "plat/core/files.h"
 #include "tests/results/results_home.h"
 
@@ -143,35 +144,14 @@ TEST(ResultText, TitlesAreTheFirstNineTabTerminatedPieces) {
 
 // ---- Workbook ------------------------------------------------------------------------------
 
-std::string readBack(const std::string& file) {
-  for (const char* python : {"/usr/bin/python3", "python3"}) {
-    const std::string cmd = std::string(python) + " '" + KV_XLS_READER + "' '" + file + "' 2>&1";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) continue;
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = ::pclose(p);
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 77 || code == 127) continue;
-    EXPECT_EQ(code, 0) << out;
-    return out;
-  }
-  return {};
-}
-
 TEST_F(ResultFiles, WorkbookReadsBackWithSheetTextsNumbersWidthsAndFormats) {
   const std::string file = path("result.xls");
   std::vector<PeakResult> peaks = {peak(g("苯"), 1.25f, 0.0625f, 0.5f, 0.25f, 62.5f, 1.5f, "BB"),
                                    peak("Toluene", 2.5f, 0.125f, 1.0f, 0.001953125f, 37.5f, -1.0f, "BV")};
   ASSERT_TRUE(kv::ExportResultXls(file, g("分析结果"), defaultHeader(), peaks));
 
-  const std::string r = readBack(file);
-  if (r.empty()) {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "python3 with xlrd is required in CI";
-    GTEST_SKIP() << "python3-xlrd is not installed";
-  }
+  KV_READ_XLS_OR_SKIP(reading, file);
+  const std::string& r = reading.text;
   std::string expected = "sheet 分析结果 rows 3 cols 9\n";
   for (int c = 1; c <= 8; ++c) expected += "width " + std::to_string(c) + (c <= 6 ? " 4000\n" : " 3000\n");
   const char* titles[] = {"峰序",         "组分名",   "保留时间[min]", "半峰宽[min]", "峰高[uV]",
@@ -201,7 +181,7 @@ TEST_F(ResultFiles, WorkbookReadsBackWithSheetTextsNumbersWidthsAndFormats) {
 
   // An empty list: the title row alone.
   ASSERT_TRUE(kv::ExportResultXls(file, g("分析结果"), defaultHeader(), {}));
-  EXPECT_NE(readBack(file).find("sheet 分析结果 rows 1 cols 9\n"), std::string::npos);
+  EXPECT_NE(kv::test::readXls(file).text.find("sheet 分析结果 rows 1 cols 9\n"), std::string::npos);
 }
 
 TEST_F(ResultFiles, FailedWorkbookWriteLeavesTheEarlierFileWhole) {

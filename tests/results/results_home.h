@@ -9,24 +9,14 @@
 #include "app/audit/audit_log.h"
 #include "plat/core/files.h"
 #include "plat/core/settings.h"
+#include "tests/support/temp_home.h"
 
 namespace kvtest {
 
 class ResultsHome : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kv_results_XXXXXX";
-    home_ = ::mkdtemp(tmpl);
-    ::setenv("KV7400_HOME", home_.c_str(), 1);
-    plat::reg::Store::setUser(nullptr);
-    std::filesystem::create_directories(home_ + "/data_vu");
-  }
-  void TearDown() override {
-    plat::fs::failWritesAfter(0);
-    plat::reg::Store::setUser(nullptr);
-    ::unsetenv("KV7400_HOME");
-    std::filesystem::remove_all(home_);
-  }
+  void SetUp() override { std::filesystem::create_directories(home_ + "/data_vu"); }
+  void TearDown() override { plat::fs::failWritesAfter(0); }
   std::string path(const std::string& name) const { return home_ + "/data_vu/" + name; }
   static std::string read(const std::string& p) { return plat::fs::readFile(p).value_or("<missing>"); }
   // Audit lines written so far that begin with `prefix`.
@@ -36,7 +26,8 @@ class ResultsHome : public ::testing::Test {
     return n;
   }
 
-  std::string home_;
+  kv::test::TempHome temp_;
+  const std::string home_ = temp_.path();
   kv::AuditCapture audit_;
   kv::ScopedAuditSink sink_{audit_};
 };

@@ -1,6 +1,7 @@
 // Workbooks written by plat::xls, read back with Debian's python3-xlrd and walked record by
 // record.
 #include "plat/core/xls.h"
+#include "tests/support/xls_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -46,39 +47,6 @@ std::string utf8(std::u16string_view s) {
   }
   return out;
 }
-
-struct Reading {
-  bool available = false;
-  std::string text;
-};
-
-// Runs read_xls.py on `path` with the first Python that has xlrd (Debian's own comes first:
-// the one on PATH may be another installation).
-Reading readBack(const std::string& path, bool brief = false) {
-  for (const char* python : {"/usr/bin/python3", "python3"}) {
-    const std::string cmd = std::string(python) + " '" + KV_XLS_READER + "' " + (brief ? "--brief " : "") + "'" +
-                            path + "' 2>&1";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) continue;
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = ::pclose(p);
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 77 || code == 127) continue;  // no xlrd, or no such interpreter
-    EXPECT_EQ(code, 0) << out;
-    return {true, out};
-  }
-  return {};
-}
-
-#define READ_BACK_OR_SKIP(reading, ...)                                                 \
-  const Reading reading = readBack(__VA_ARGS__);                                        \
-  if (!reading.available) {                                                             \
-    const char* ci = std::getenv("CI");                                                 \
-    if (ci && std::string(ci) == "true") FAIL() << "python3 with xlrd is required in CI"; \
-    GTEST_SKIP() << "python3-xlrd is not installed";                                    \
-  }
 
 std::uint16_t le16(const std::string& b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
@@ -153,7 +121,7 @@ TEST(Xls, ResultTableReadsBackWithNamesFontsFormatsWidthsAndAlignments) {
   ASSERT_TRUE(book.save(path));
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
 
-  READ_BACK_OR_SKIP(r, path);
+  KV_READ_XLS_OR_SKIP(r, path);
   std::vector<std::string> expected = {"sheet 分析结果 rows 3 cols 9"};
   for (int c = 1; c <= 8; ++c) expected.push_back("width " + std::to_string(c) + (c <= 6 ? " 4000" : " 3000"));
   for (int c = 0; c < 9; ++c)
@@ -194,7 +162,7 @@ TEST(Xls, DefaultStyleErrorsAndSecondSheet) {
   book.addSheet(u"Empty");
   ASSERT_TRUE(book.save(path));
 
-  READ_BACK_OR_SKIP(r, path);
+  KV_READ_XLS_OR_SKIP(r, path);
   EXPECT_EQ(r.text, lines({
                         "sheet Data rows 65536 cols 256",
                         "cell 0 0 text x | Arial 200 400 | General | 0 2",
@@ -269,7 +237,7 @@ TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
     EXPECT_EQ(le16(extsst, 6 + 8 * k), starts[9 * k].second) << k;
   }
 
-  READ_BACK_OR_SKIP(r, path);
+  KV_READ_XLS_OR_SKIP(r, path);
   std::vector<std::string> want = {"sheet 表 rows 9000 cols 2"};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     want.push_back("cell " + std::to_string(i) + " 0 text " + utf8(texts[i]) + " | Arial 200 400 | General | 0 2");
@@ -294,7 +262,7 @@ TEST(Xls, OverlongTextsReadBack) {
   ASSERT_TRUE(sheet.text(3, 0, u""));
   ASSERT_TRUE(book.save(path));
 
-  READ_BACK_OR_SKIP(r, path);
+  KV_READ_XLS_OR_SKIP(r, path);
   EXPECT_EQ(r.text, lines({
                         "sheet Long rows 4 cols 1",
                         "cell 0 0 text " + utf8(chinese) + " | Arial 200 400 | General | 0 2",
@@ -355,7 +323,7 @@ TEST(Xls, LargestWorkbookSavesAndALargerOneFailsCleanly) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(le32(*saved, 44), 109u);
   {
-    READ_BACK_OR_SKIP(r, path, true);
+    KV_READ_XLS_OR_SKIP(r, path, true);
     EXPECT_EQ(r.text, lines({"sheet Big rows 65536 cols 6", "cell 65535 5 number 65535.625 | Arial 200 400 | General | 0 2"}));
   }
 
