@@ -3,6 +3,7 @@
 // rounded half away from zero, exponents with at least two digits.
 // Arguments are type-checked at run time against the conversions; a mismatch gives
 // "<bad format>" (and a warning on stderr) instead of undefined behaviour.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +21,14 @@ std::string vformat(std::string_view format, const std::vector<FormatArg>& args,
 namespace detail {
 template <typename T> FormatArg toArg(const T& v) {
   using D = std::decay_t<T>;
-  if constexpr (std::is_same_v<D, bool>) return std::int64_t(v);
+  if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>) {
+    // A fixed char field: its text ends at the first zero or at the end of the array.
+    std::size_t n = 0;
+    while (n < std::extent_v<T> && v[n] != 0) ++n;
+    return std::string_view(v, n);
+  } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+    return v ? std::string_view(v) : std::string_view("(null)");
+  } else if constexpr (std::is_same_v<D, bool>) return std::int64_t(v);
   else if constexpr (std::is_same_v<D, char> || std::is_same_v<D, signed char>) return std::int64_t(v);
   else if constexpr (std::is_same_v<D, unsigned char>) return std::uint64_t(v);
   else if constexpr (std::is_enum_v<D>) return std::int64_t(static_cast<std::underlying_type_t<D>>(v));

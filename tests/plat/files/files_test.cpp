@@ -1,0 +1,164 @@
+#include "plat/core/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/plat/files/temp_dir.h"
+
+namespace fs = plat::fs;
+using plat::test::TempDir;
+
+namespace {
+
+std::vector<std::string> tempLeftovers(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& n : fs::listFiles(folder))
+    if (!n.empty() && n.front() == '.') out.push_back(n);
+  return out;
+}
+
+TEST(AtomicWrite, ReplacesWholeFileAndLeavesNoTemp) {
+  TempDir tmp;
+  const std::string p = tmp / "a.cfg";
+  ASSERT_TRUE(fs::writeFileAtomic(p, "old contents"));
+  ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
+  ASSERT_TRUE(fs::writeFileAtomic(p, "new"));
+  EXPECT_EQ(fs::readFile(p), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file's permissions are kept
+  EXPECT_TRUE(tempLeftovers(tmp.path()).empty());
+}
+
+TEST(AtomicWrite, FailedWriteLeavesOldFileWhole) {
+  TempDir tmp;
+  const std::string p = tmp / "project.cfg";
+  const std::string old(100000, 'x');
+  ASSERT_TRUE(fs::writeFileAtomic(p, old));
+
+  fs::failWritesAfter(1);
+  EXPECT_FALSE(fs::writeFileAtomic(p, "short"));
+  EXPECT_EQ(fs::readFile(p), old);
+
+  {
+    fs::AtomicFile f(p);
+    ASSERT_TRUE(f.isOpen());
+    fs::failWritesAfter(3);
+    EXPECT_TRUE(f.write("part 1 "));
+    EXPECT_TRUE(f.write("part 2 "));
+    EXPECT_FALSE(f.write("part 3"));  // the disk is full
+    EXPECT_FALSE(f.write("part 4"));  // and the file stays failed
+    EXPECT_FALSE(f.good());
+    EXPECT_FALSE(f.commit());
+  }
+  EXPECT_EQ(fs::readFile(p), old);
+  EXPECT_TRUE(tempLeftovers(tmp.path()).empty());
+
+  // The fault fired once; writes work again.
+  EXPECT_TRUE(fs::writeFileAtomic(p, "next"));
+  EXPECT_EQ(fs::readFile(p), "next");
+}
+
+TEST(AtomicWrite, AbandonedFileRemovesTemp) {
+  TempDir tmp;
+  const std::string p = tmp / "x.bin";
+  {
+    fs::AtomicFile f(p);
+    ASSERT_TRUE(f.write("data"));
+    EXPECT_TRUE(fs::exists(f.tempPath()));
+  }
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_TRUE(tempLeftovers(tmp.path()).empty());
+  EXPECT_FALSE(fs::writeFileAtomic(tmp / "missing/x.bin", "data"));
+}
+
+TEST(Listing, SortedByNameWithPatterns) {
+  TempDir tmp;
+  for (const char* n : {"b.src", "A.SRC", "c.Src", "a.txt", "noext", "x.srcx"})
+    ASSERT_TRUE(fs::writeFileAtomic(tmp / n, "1"));
+  ASSERT_TRUE(fs::ensureFolder(tmp / "dir.src"));
+  ASSERT_EQ(::symlink((tmp / "b.src").c_str(), (tmp / "link.src").c_str()), 0);
+
+  using V = std::vector<std::string>;
+  EXPECT_EQ(fs::listFiles(tmp.path(), "*.src"), (V{"A.SRC", "b.src", "c.Src", "link.src"}));
+  EXPECT_EQ(fs::listFiles(tmp.path(), "*"), (V{"A.SRC", "a.txt", "b.src", "c.Src", "link.src", "noext", "x.srcx"}));
+  EXPECT_EQ(fs::listFiles(tmp.path(), "*.*"), fs::listFiles(tmp.path(), "*"));
+  EXPECT_EQ(fs::listFiles(tmp.path(), "A.TXT"), (V{"a.txt"}));
+  EXPECT_EQ(fs::listFiles(tmp.path(), "?.src"), (V{"A.SRC", "b.src", "c.Src"}));
+  EXPECT_EQ(fs::listFolders(tmp.path()), (V{"dir.src"}));
+  EXPECT_TRUE(fs::listFiles(tmp / "missing").empty());
+}
+
+TEST(Files, MoveAndCopyNeverReplace) {
+  TempDir tmp;
+  ASSERT_TRUE(fs::writeFileAtomic(tmp / "a", "A"));
+  ASSERT_TRUE(fs::writeFileAtomic(tmp / "b", "B"));
+  EXPECT_FALSE(fs::moveNoReplace(tmp / "a", tmp / "b"));
+  EXPECT_EQ(fs::readFile(tmp / "b"), "B");
+  EXPECT_TRUE(fs::moveNoReplace(tmp / "a", tmp / "c"));
+  EXPECT_FALSE(fs::exists(tmp / "a"));
+  EXPECT_EQ(fs::readFile(tmp / "c"), "A");
+
+  EXPECT_FALSE(fs::copyNoReplace(tmp / "c", tmp / "b"));
+  EXPECT_EQ(fs::readFile(tmp / "b"), "B");
+  EXPECT_TRUE(fs::copyNoReplace(tmp / "c", tmp / "d"));
+  EXPECT_EQ(fs::readFile(tmp / "d"), "A");
+  EXPECT_FALSE(fs::copyNoReplace(tmp / "missing", tmp / "e"));
+  EXPECT_FALSE(fs::exists(tmp / "e"));
+}
+
+TEST(Files, RemoveRecursiveNeverFollowsLinks) {
+  TempDir tmp;
+  ASSERT_TRUE(fs::ensureFolders(tmp / "keep/inner"));
+  ASSERT_TRUE(fs::writeFileAtomic(tmp / "keep/inner/precious", "p"));
+  ASSERT_TRUE(fs::ensureFolders(tmp / "gone/sub/deeper"));
+  ASSERT_TRUE(fs::writeFileAtomic(tmp / "gone/sub/f", "f"));
+  ASSERT_EQ(::symlink((tmp / "keep").c_str(), (tmp / "gone/sub/link").c_str()), 0);
+  ASSERT_EQ(::symlink((tmp / "keep/inner/precious").c_str(), (tmp / "gone/flink").c_str()), 0);
+
+  EXPECT_TRUE(fs::removeRecursive(tmp / "gone"));
+  EXPECT_FALSE(fs::exists(tmp / "gone"));
+  EXPECT_EQ(fs::readFile(tmp / "keep/inner/precious"), "p");
+  // A link given directly is removed itself.
+  ASSERT_EQ(::symlink((tmp / "keep").c_str(), (tmp / "l2").c_str()), 0);
+  EXPECT_TRUE(fs::removeRecursive(tmp / "l2"));
+  EXPECT_TRUE(fs::isDirectory(tmp / "keep/inner"));
+}
+
+TEST(Files, FoldersAttributesAndLines) {
+  TempDir tmp;
+  EXPECT_TRUE(fs::ensureFolder(tmp / "a"));
+  EXPECT_FALSE(fs::ensureFolder(tmp / "a"));  // true only when made now
+  EXPECT_TRUE(fs::ensureFolders(tmp / "a/b/c"));
+  EXPECT_TRUE(fs::isExactlyDirectory(tmp / "a/b/c"));
+
+  ASSERT_TRUE(fs::writeFileAtomic(tmp / "t.txt", "one\r\ntwo\n\nlast"));
+  EXPECT_EQ(fs::readLines(tmp / "t.txt"), (std::vector<std::string>{"one", "two", "", "last"}));
+  EXPECT_EQ(fs::fileSize(tmp / "t.txt"), 14u);
+  EXPECT_TRUE(fs::isExactlyArchive(tmp / "t.txt"));
+  EXPECT_FALSE(fs::readFile(tmp / "t.txt", 13).has_value());
+  ASSERT_EQ(::chmod((tmp / "t.txt").c_str(), 0444), 0);
+  EXPECT_TRUE(fs::isReadOnly(tmp / "t.txt"));
+  EXPECT_FALSE(fs::isExactlyArchive(tmp / "t.txt"));
+  EXPECT_TRUE(fs::creationTime(tmp / "t.txt").has_value());
+}
+
+TEST(Files, TruncateHere) {
+  TempDir tmp;
+  const std::string p = tmp / "log";
+  ASSERT_TRUE(fs::writeFileAtomic(p, "0123456789"));
+  std::FILE* f = std::fopen(p.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fseek(f, 4, SEEK_SET), 0);
+  ASSERT_GE(std::fputs("ab", f), 0);
+  EXPECT_TRUE(fs::truncateHere(f));
+  std::fclose(f);
+  EXPECT_EQ(fs::readFile(p), "0123ab");
+}
+
+}  // namespace
