@@ -1,5 +1,6 @@
 #pragma once
 // Who and where: user and computer names, and the file check code shown in the About box.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,10 +16,12 @@ std::string computerName();  // host name up to the first dot
 std::uint16_t fileCrc16(const std::string& path);
 std::uint16_t crc16Block(std::string_view block);
 
-// PBKDF2-HMAC-SHA256 for stored credentials.
+// PBKDF2-HMAC-SHA256 for stored credentials (an iteration count of 0 counts as 1).
 std::string sha256(std::string_view data);  // 32 raw bytes
 std::string pbkdf2Sha256(std::string_view password, std::string_view salt, unsigned iterations, std::size_t length);
+// n bytes from the kernel's random source (getrandom); throws std::system_error if it fails.
 std::string randomBytes(std::size_t n);
+// Compares in time that depends only on the lengths.
 bool constantTimeEqual(std::string_view a, std::string_view b);
 
 }  // namespace plat

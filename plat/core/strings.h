@@ -4,6 +4,7 @@
 // Texts are UTF-8 in the tables; callers that store them in records convert to GBK.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,15 +21,24 @@ Language languageFromEnvironment();
 // 936 for Chinese, 1252 otherwise (the value the program calls its ANSI code page).
 int codePageOf(Language lang);
 
+// The folder of the installed tables: <share>/kv7400/lang of the installation when it exists,
+// else the one in the build tree.
+std::string defaultLangFolder();
+
+using TextMap = std::map<std::string, std::string, std::less<>>;
+
 class StringTable {
  public:
-  // Parses "key<TAB>text" lines (UTF-8; escapes \t \n \r \\). Lines without a tab and lines
-  // starting with '#' are skipped.
-  static StringTable parse(std::string_view tsv);
+  // Parses "key<TAB>text" lines (UTF-8; escapes \t \n \r \\). Lines without a tab, with an
+  // empty key or starting with '#' are skipped; a later line wins over an earlier one.
+  static TextMap parse(std::string_view tsv);
 
-  // Loads <folder>/zh.tsv and <folder>/en.tsv, falling back to the tables compiled into the
-  // program. English texts whose printf conversions differ from the Chinese ones are dropped.
+  // Loads <folder>/zh.tsv and <folder>/en.tsv (folder an absolute path), falling back per file
+  // to the tables compiled into the program (with a warning unless folder is empty), and
+  // selects `lang`. English texts whose printf conversions differ from the Chinese ones are
+  // dropped, so those keys show the Chinese text.
   void loadLanguage(Language lang, const std::string& folder);
+  void setLanguage(Language lang) { lang_ = lang; }
 
   // The text of a key in the current language, Chinese when English lacks it, empty (and one
   // warning) when both lack it.
@@ -44,18 +54,19 @@ class StringTable {
   // %1 / %2 insertion.
   std::string insertId(std::uint32_t id, std::string_view a1, std::string_view a2 = {}) const;
 
-  const std::map<std::string, std::string, std::less<>>& chinese() const { return zh_; }
-  const std::map<std::string, std::string, std::less<>>& english() const { return en_; }
+  const TextMap& chinese() const { return zh_; }
+  const TextMap& english() const { return en_; }
   void set(Language lang, std::string key, std::string text);
 
  private:
   Language lang_ = Language::Chinese;
-  std::map<std::string, std::string, std::less<>> zh_;
-  std::map<std::string, std::string, std::less<>> en_;
-  mutable std::map<std::string, bool, std::less<>> warned_;
+  TextMap zh_;
+  TextMap en_;
+  mutable std::set<std::string, std::less<>> warned_;  // keys missing in both, reported once
 };
 
-// The program-wide table (Chinese built-in texts until loadLanguage is called).
+// The program-wide table (Chinese built-in texts until loadLanguage is called). Load it at
+// start-up, before other threads read it.
 StringTable& strings();
 inline std::string str(std::uint32_t id) { return strings().str(id); }
 
@@ -63,7 +74,9 @@ inline std::string str(std::uint32_t id) { return strings().str(id); }
 std::vector<std::string> splitBar(std::string_view text);
 // Replaces %1 and %2.
 std::string insertArgs(std::string_view text, std::string_view a1, std::string_view a2 = {});
-// The printf conversions of a format, e.g. "%d %.2f %s" -> "dfs" (used to compare languages).
+// The argument kinds of a format's printf conversions, e.g. "%d %.2f %s" -> "dfs": 'd' for
+// d i u x X o, 'f' for f e E g G, 'c', 's', 'p', and '*' for a width or precision taken from an
+// argument. "%%" and %1..%9 insertion marks are not conversions. Used to compare languages.
 std::string conversionsOf(std::string_view format);
 
 }  // namespace plat
