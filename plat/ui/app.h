@@ -69,6 +69,11 @@ class App : public CommandTarget {
   void removeRecentFile(const QString& path);
   void loadRecentFiles();
 
+  // The display options of chromatograms (bit n belongs to command 40041 + n); not stored.
+  unsigned viewOptions() const { return viewOptions_; }
+  void setViewOptions(unsigned mask) { viewOptions_ = mask; }
+  bool testViewOption(int bit) const { return (viewOptions_ >> bit) & 1u; }
+
   // Printer paper: read once (or again after a failure when refreshing).
   PrinterPaper printerPaper(bool refresh);
   int printerState() const { return printerState_; }  // -1 never read, 0 failed, 1 read
@@ -90,6 +95,7 @@ class App : public CommandTarget {
   QStringList recent_;
   PrinterPaper paper_;
   int printerState_ = -1;
+  unsigned viewOptions_ = 0x1C6;
 };
 
 }  // namespace plat::ui

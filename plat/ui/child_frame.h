@@ -18,6 +18,7 @@ enum class FrameKind { Gathered, Other };
 
 class ChildFrame : public QWidget, public MessageTarget, public CommandTarget, public TimerHost {
  public:
+  using TimerHost::killTimer;  // not QObject's
   explicit ChildFrame(Document* doc, FrameKind kind = FrameKind::Other);
   ~ChildFrame() override;
 

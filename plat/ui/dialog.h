@@ -16,6 +16,7 @@ inline int dluY(int units) { return (units * 13 + 4) / 8; }
 
 class Dialog : public QDialog, public Form, public TimerHost, public MessageTarget, public CommandTarget {
  public:
+  using TimerHost::killTimer;  // not QObject's
   explicit Dialog(QWidget* parent = nullptr);
 
   // Runs the dialog modally: IDOK, IDCANCEL or whatever the dialog ends with.

@@ -85,7 +85,8 @@ QToolBar* MainFrame::addCommandToolbar(const ToolbarData& data, const QString& o
       continue;
     }
     QString text = pos < caps.size() ? fromUtf8(caps[pos]) : QString();
-    QString tip = qtext("tip." + std::to_string(id));
+    const std::string tipKey = "tip." + std::to_string(id);
+    QString tip = plat::strings().has(tipKey) ? qtext(tipKey) : QString();
     if (text.trimmed().isEmpty()) text = tip;
     QAction* a = bar->addAction(text);
     a->setData(id);

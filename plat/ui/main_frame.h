@@ -26,6 +26,7 @@ class View;
 
 class MainFrame : public QMainWindow, public MessageTarget, public CommandTarget, public TimerHost {
  public:
+  using TimerHost::killTimer;  // not QObject's
   explicit MainFrame(QWidget* parent = nullptr);
   ~MainFrame() override;
 

@@ -25,6 +25,7 @@ constexpr unsigned PSWIZB_BACK = 1, PSWIZB_NEXT = 2, PSWIZB_FINISH = 4, PSWIZB_D
 
 class PropertyPage : public QWidget, public Form, public MessageTarget, public CommandTarget, public TimerHost {
  public:
+  using TimerHost::killTimer;  // not QObject's
   explicit PropertyPage(int dialogId = 0, QWidget* parent = nullptr);
 
   int dialogId() const { return dialogId_; }
@@ -71,6 +72,7 @@ class PropertyPage : public QWidget, public Form, public MessageTarget, public C
 
 class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
  public:
+  using TimerHost::killTimer;  // not QObject's
   explicit PropertySheet(const QString& caption, QWidget* parent = nullptr, int firstPage = 0);
   ~PropertySheet() override;
 

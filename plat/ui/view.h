@@ -13,6 +13,7 @@ class ChildFrame;
 
 class View : public QWidget, public MessageTarget, public CommandTarget, public TimerHost {
  public:
+  using TimerHost::killTimer;  // not QObject's
   explicit View(QWidget* parent = nullptr);
   ~View() override;
 
