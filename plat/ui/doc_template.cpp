@@ -22,11 +22,9 @@ DocTemplate::DocTemplate(int id, const QString& docString, MakeDoc makeDoc, Make
 }
 
 DocTemplate::~DocTemplate() {
+  // Frames in the tab area may have gone with the main window already.
   for (auto& d : docs_)
-    if (ChildFrame* f = d->frame()) {
-      d->frame_ = nullptr;
-      delete f;
-    }
+    if (ChildFrame* f = d->frame()) delete f;
 }
 
 QString DocTemplate::docString(Field f) const { return fields_.value(int(f)); }

@@ -1,5 +1,6 @@
 #pragma once
 // Documents: a path, a title, a modified flag and the views that show them.
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/ui/child_frame.h"
 #include "plat/ui/command.h"
 
 namespace plat::ui {
@@ -30,7 +32,7 @@ class Document : public CommandTarget {
   bool isModified() const { return modified_; }
   void setModified(bool m = true) { modified_ = m; }
   DocTemplate* docTemplate() const { return template_; }
-  ChildFrame* frame() const { return frame_; }
+  ChildFrame* frame() const { return frame_.data(); }
 
   const std::vector<View*>& views() const { return views_; }
   void addView(View* v);
@@ -62,7 +64,7 @@ class Document : public CommandTarget {
   QString title_;
   bool modified_ = false;
   DocTemplate* template_ = nullptr;
-  ChildFrame* frame_ = nullptr;
+  QPointer<ChildFrame> frame_;
   std::vector<View*> views_;
 };
 
