@@ -119,6 +119,7 @@ bool CMainFrame::create(bool hidden) {
   }
   workspaceTabs()->setCurrentIndex(0);
 
+  addToolBarBreak(Qt::TopToolBarArea);
   m_wndChromBar = addCommandToolbar(data.toolbars.at(165), QStringLiteral("toolbar165"), false);
   m_wndChromBar->setWindowTitle(qtext("bar.165"));
   for (auto [button, menuId] : {std::pair{40036, 203}, std::pair{41081, 334}}) {

@@ -6,6 +6,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <cmath>
 
 #include "app/about_dialog.h"
@@ -90,7 +91,11 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     }
 
   if (m_cmdInfo.hide) m_pMainWnd->hide();
-  else m_pMainWnd->showMaximized();
+  else {
+    // Without a window manager "maximised" means nothing: cover the screen ourselves.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->availableGeometry());
+    m_pMainWnd->showMaximized();
+  }
 
   if (m_cmdInfo.print) {
     // Only a chromatogram window prints its report; then the program ends.

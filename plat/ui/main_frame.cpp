@@ -121,6 +121,8 @@ QDockWidget* MainFrame::createWorkspaceBar(int width) {
   workspace_->setAllowedAreas(Qt::AllDockWidgetAreas);
   workspaceTabs_ = new QTabWidget(workspace_);
   workspaceTabs_->setTabPosition(QTabWidget::South);
+  workspaceTabs_->setUsesScrollButtons(false);
+  workspaceTabs_->setElideMode(Qt::ElideRight);
   workspace_->setWidget(workspaceTabs_);
   addDockWidget(Qt::LeftDockWidgetArea, workspace_);
   resizeDocks({workspace_}, {width}, Qt::Horizontal);
