@@ -29,4 +29,13 @@ void View::onUpdate(View*, std::intptr_t, void*) { update(); }
 void View::onActivateView(bool) {}
 CommandTarget* View::commandDelegate() { return nullptr; }
 
+bool View::onPreparePrinting(PrintInfo&) { return true; }
+void View::onBeginPrinting(Dc&, PrintInfo&) {}
+void View::onPrepareDC(Dc&, PrintInfo& info) {
+  // Without a known page count one page prints.
+  if (info.maxPage == 0xFFFF && info.currentPage > 1) info.continuePrinting = false;
+}
+void View::onPrint(Dc&, PrintInfo&) {}
+void View::onEndPrinting(Dc&, PrintInfo&) {}
+
 }  // namespace plat::ui

@@ -10,6 +10,21 @@ namespace plat::ui {
 
 class Document;
 class ChildFrame;
+class Dc;
+
+// One print or preview job as the view sees it.
+struct PrintInfo {
+  int minPage = 1;
+  int maxPage = 0xFFFF;  // unknown until the view says
+  int currentPage = 1;
+  bool preview = false;
+  bool direct = false;           // no print dialog (57608, unattended printing)
+  bool continuePrinting = true;  // a view clears it when the pages run out
+  int dpiX = 96, dpiY = 96;
+  QRect printablePx;             // printable area in device pixels
+  QSize printableMm;             // whole millimetres
+  QPoint physicalOffsetPx;       // printable area's offset from the paper's corner
+};
 
 class View : public QWidget, public MessageTarget, public CommandTarget, public TimerHost {
  public:
@@ -27,6 +42,13 @@ class View : public QWidget, public MessageTarget, public CommandTarget, public 
   virtual void onActivateView(bool active);
   // A control that sees commands first (a chart); null when none.
   virtual CommandTarget* commandDelegate();
+
+  // Printing: prepare (false cancels) -> begin -> per page prepareDC, print -> end.
+  virtual bool onPreparePrinting(PrintInfo& info);
+  virtual void onBeginPrinting(Dc& dc, PrintInfo& info);
+  virtual void onPrepareDC(Dc& dc, PrintInfo& info);
+  virtual void onPrint(Dc& dc, PrintInfo& info);
+  virtual void onEndPrinting(Dc& dc, PrintInfo& info);
 
  private:
   Document* doc_ = nullptr;

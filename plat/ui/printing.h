@@ -1,0 +1,22 @@
+#pragma once
+// Printing and print preview of views.
+#include <QString>
+
+class QPrinter;
+
+namespace plat::ui {
+
+class View;
+struct PrintInfo;
+
+enum class PrintMode { Dialog, Direct, Preview };
+
+// 57607 (print dialog), 57608 (no dialog; also every unattended print) or 57609 (preview).
+// False when cancelled or the printer failed.
+bool printView(View& view, PrintMode mode);
+// The page loop on a printer that is ready.
+bool printViewOn(View& view, QPrinter& printer, PrintInfo& info);
+// Prints into a PDF file (no printer needed).
+bool printViewToPdf(View& view, const QString& path);
+
+}  // namespace plat::ui
