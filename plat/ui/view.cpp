@@ -1,6 +1,7 @@
 #include "plat/ui/view.h"
 
 #include "plat/ui/child_frame.h"
+#include "plat/ui/dc.h"
 #include "plat/ui/document.h"
 
 namespace plat::ui {
@@ -28,6 +29,13 @@ void View::onInitialUpdate() { onUpdate(nullptr, 0, nullptr); }
 void View::onUpdate(View*, std::intptr_t, void*) { update(); }
 void View::onActivateView(bool) {}
 CommandTarget* View::commandDelegate() { return nullptr; }
+
+void View::onDraw(Dc&) {}
+
+void View::paintEvent(QPaintEvent*) {
+  Dc dc(this);
+  onDraw(dc);
+}
 
 bool View::onPreparePrinting(PrintInfo&) { return true; }
 void View::onBeginPrinting(Dc&, PrintInfo&) {}

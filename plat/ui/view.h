@@ -40,6 +40,8 @@ class View : public QWidget, public MessageTarget, public CommandTarget, public 
   virtual void onInitialUpdate();
   virtual void onUpdate(View* sender, std::intptr_t hint, void* obj);
   virtual void onActivateView(bool active);
+  // Paints the view (called from paintEvent with a Dc on the widget).
+  virtual void onDraw(Dc& dc);
   // A control that sees commands first (a chart); null when none.
   virtual CommandTarget* commandDelegate();
 
@@ -49,6 +51,9 @@ class View : public QWidget, public MessageTarget, public CommandTarget, public 
   virtual void onPrepareDC(Dc& dc, PrintInfo& info);
   virtual void onPrint(Dc& dc, PrintInfo& info);
   virtual void onEndPrinting(Dc& dc, PrintInfo& info);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   Document* doc_ = nullptr;

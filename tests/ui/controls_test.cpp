@@ -1,0 +1,67 @@
+// Combo helpers, the window registry, folder and colour choosers, scroll views.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include "plat/ui/common_dialogs.h"
+#include "plat/ui/dc.h"
+#include "plat/ui/scroll_view.h"
+#include "plat/ui/window_registry.h"
+#include "tests/ui/qt_test_env.h"
+
+using namespace plat::ui;
+
+namespace {
+
+TEST(Controls, ComboSearchWrapsAndFoldsOnlyAscii) {
+  kvtest::qtApp();
+  QComboBox c;
+  c.addItems({"Alpha", "beta", "ALPHA2", "苯", "Ab"});
+  EXPECT_EQ(selectString(&c, -1, "al"), 0);
+  EXPECT_EQ(selectString(&c, 0, "al"), 2);
+  EXPECT_EQ(selectString(&c, 2, "al"), 0) << "wraps";
+  EXPECT_EQ(selectString(&c, 2, "苯"), 3);
+  EXPECT_EQ(selectString(&c, 0, "x"), -1);
+  EXPECT_EQ(findExact(&c, "Ab"), 4);
+  EXPECT_EQ(findExact(&c, "ab"), -1);
+}
+
+TEST(Controls, RegistryForgetsClosedWindows) {
+  kvtest::qtApp();
+  auto* w = new QWidget;
+  WindowRegistry::instance().add("pumpParam", 2, w);
+  EXPECT_TRUE(WindowRegistry::instance().isOpen("pumpParam", 2));
+  EXPECT_FALSE(WindowRegistry::instance().isOpen("pumpParam", 1));
+  delete w;
+  EXPECT_FALSE(WindowRegistry::instance().isOpen("pumpParam", 2));
+}
+
+TEST(Controls, ChoosersCanBeScripted) {
+  kvtest::qtApp();
+  setPickColorHook([](std::uint32_t c) { return std::optional<std::uint32_t>(c ^ 0xFF); });
+  ColorButton b;
+  std::uint32_t got = 1;
+  b.onColorChanged = [&](std::uint32_t c) { got = c; };
+  b.setColor(RGB(0, 0, 0));
+  b.click();
+  EXPECT_EQ(got, RGB(255, 0, 0));
+  EXPECT_EQ(b.color(), RGB(255, 0, 0));
+  setPickColorHook(nullptr);
+  setBrowseForFolderHook([](const QString& t) { return "/data/" + t; });
+  EXPECT_EQ(browseForFolder("x"), "/data/x");
+  setBrowseForFolderHook(nullptr);
+}
+
+TEST(Controls, ScrollViewScrollsWithinItsSize) {
+  kvtest::qtApp();
+  ScrollView v;
+  v.resize(200, 100);
+  v.setScrollSizes({1000, 800});
+  v.show();
+  v.scrollToPosition({300, 5000});
+  EXPECT_EQ(v.scrollPosition().x(), 300);
+  EXPECT_LE(v.scrollPosition().y(), 800);
+  EXPECT_GT(v.scrollPosition().y(), 0);
+}
+
+}  // namespace
