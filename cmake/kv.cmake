@@ -5,17 +5,22 @@ function(kv_test name)
   cmake_parse_arguments(T "SANITIZE" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # SANITIZE: also built and run in the AddressSanitizer/UBSan build (label "sanitize").
+  # Tests find their fixtures and the build tree through these definitions.
+  target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+                                             KV_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  # SANITIZE: also built and run in the AddressSanitizer/UBSan build.
   if(T_SANITIZE)
     set_property(GLOBAL APPEND PROPERTY KV_SANITIZE_TESTS ${name})
-    set(T_LABEL "${T_LABEL};sanitize")
+    # One label word (gtest_discover_tests cannot pass a list); ctest -L matches by regex,
+    # so both "-L <area>" and "-L sanitize" find it.
+    set(T_LABEL "${T_LABEL}-sanitize")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "KV7400_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/fixtures;KV7400_BUILD_DIR=${CMAKE_BINARY_DIR}"
+               ENVIRONMENT "KV7400_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -55,6 +55,7 @@ class ArchiveWriter {
   void string(std::string_view gbkText);
   void count(std::uint32_t n);
   // Writes a new-class tag or a known-class tag, then the object's record; null writes tag 0.
+  // Every object is written whole (the reader takes no references to objects already read).
   void object(const ArchiveObject* obj);
   const std::string& data() const { return out_; }
  private:
@@ -77,7 +78,9 @@ class ArchiveReader {
   bool boolean() { return u16() != 0; }
   void bytes(void* p, std::size_t n);
   std::string string();
-  std::uint32_t count();
+  // A count of records of at least minRecordBytes each; refused when they cannot fit in
+  // the bytes left.
+  std::uint32_t count(std::size_t minRecordBytes = 1);
   // Reads a tagged object; null for tag 0 only where allowNull.
   std::unique_ptr<ArchiveObject> object(bool allowNull = false);
   std::size_t bytesLeft() const { return data_.size() - pos_; }
@@ -89,6 +92,7 @@ class ArchiveReader {
   const ArchiveRegistry& registry_;
   void* owner_;
   std::vector<std::string> classByIndex_;  // index -> class name ("" for object slots)
+  int depth_ = 0;                          // objects being read inside each other
 };
 
 }  // namespace plat

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "plat/core/gbk.h"
+
 namespace plat::fs {
 namespace {
 
@@ -32,16 +34,14 @@ std::optional<struct stat> statOf(const std::string& path) {
   return st;
 }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// '*' and '?' wildcards without ASCII case, as the Windows file finder matches.
+// '*' and '?' wildcards; both texts come folded to lower case.
 bool globMatch(std::string_view pat, std::string_view name) {
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
     if (p < pat.size() && pat[p] == '*') {
       starP = p++;
       starN = n;
-    } else if (p < pat.size() && (pat[p] == '?' || foldAscii(pat[p]) == foldAscii(name[n]))) {
+    } else if (p < pat.size() && (pat[p] == '?' || pat[p] == name[n])) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {
@@ -235,9 +235,11 @@ bool removeRecursive(const std::string& path) {
 }
 
 std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern) {
+  // Names match without ASCII case, as the Windows file finder matched them.
   const bool all = pattern.empty() || pattern == "*" || pattern == "*.*";
+  const std::string pat = toLowerGbk(pattern);
   return listEntries(folder, [&](std::string_view name, const struct stat& st) {
-    return S_ISREG(st.st_mode) && (all || globMatch(pattern, name));
+    return S_ISREG(st.st_mode) && (all || globMatch(pat, toLowerGbk(name)));
   });
 }
 

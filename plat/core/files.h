@@ -32,8 +32,9 @@ bool removeFile(const std::string& path);
 // Removes a folder tree; links are removed, never followed.
 bool removeRecursive(const std::string& path);
 
-// Regular files of `folder` matching `pattern` ("*", "*.*" every name; "*.ext" without case;
-// otherwise exact), sorted by name. Names only.
+// Regular files of `folder` (links followed) matching `pattern`, sorted by name; names only.
+// "*" and "*.*" match every name; otherwise '*' and '?' are wildcards and letters match
+// without ASCII case ("*.src" finds "A.SRC").
 std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern = "*");
 std::vector<std::string> listFolders(const std::string& folder);
 // Birth time where the file system keeps it, else the modification time.

@@ -77,24 +77,6 @@ std::vector<std::string> components(std::string_view p) {
   return out;
 }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// ASCII case folding that leaves both bytes of a double-byte character alone.
-std::string foldCase(std::string_view s) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (isLeadByte(c) && i + 1 < out.size()) {
-      ++i;
-      continue;
-    }
-    out[i] = foldAscii(out[i]);
-  }
-  return out;
-}
-
-bool equalsNoCaseAscii(std::string_view a, std::string_view b) { return foldCase(a) == foldCase(b); }
-
 bool isWindowsPath(std::string_view s) {
   if (s.size() >= 3 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) && s[1] == ':' &&
       isSeparator(s[2]))
@@ -106,7 +88,7 @@ bool isReservedDeviceName(std::string_view name) {
   // Windows refuses these as file names, with any extension and trailing blanks before it.
   std::string base(name.substr(0, name.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  base = foldCase(base);
+  base = toLowerGbk(base);
   static constexpr std::array<std::string_view, 4> plain{"con", "prn", "aux", "nul"};
   for (auto r : plain)
     if (base == r) return true;
@@ -205,11 +187,11 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 std::optional<std::string> fromStored(std::string_view stored) {
   if (stored.empty()) return std::nullopt;
-  if (stored.front() == '/' && !isWindowsPath(stored)) return std::string(stored);
+  if (stored.front() == '/') return std::string(stored);  // ours: native and absolute
   if (!isWindowsPath(stored)) return std::nullopt;
   const auto parts = components(stored);
   std::size_t i = 0;
-  while (i < parts.size() && !equalsNoCaseAscii(parts[i], "data_vu")) ++i;
+  while (i < parts.size() && !equalsNoCase(parts[i], "data_vu")) ++i;
   if (i == parts.size()) return std::nullopt;
   std::string out = dataRoot() + "/data_vu";
   for (++i; i < parts.size(); ++i) {
@@ -254,7 +236,7 @@ bool isInside(std::string_view folder, std::string_view path) {
   const auto p = normalised(path, pathAbs);
   if (folderAbs != pathAbs || p.size() <= f.size()) return false;
   for (std::size_t i = 0; i < f.size(); ++i)
-    if (!equalsNoCaseAscii(f[i], p[i])) return false;
+    if (!equalsNoCase(f[i], p[i])) return false;
   // A relative folder cannot hold a path that climbs out of it.
   for (std::size_t i = f.size(); i < p.size(); ++i)
     if (p[i] == "..") return false;

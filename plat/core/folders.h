@@ -12,10 +12,13 @@ namespace plat {
 std::string dataRoot();
 std::string appFolder();        // dataRoot() + "/"
 std::string settingsFolder();   // $KV7400_HOME/settings or $XDG_CONFIG_HOME/kv7400
-std::string runFolder();        // $KV7400_HOME/run or $XDG_RUNTIME_DIR/kv7400 (else /tmp/kv7400-<uid>), made 0700
+// $KV7400_HOME/run or $XDG_RUNTIME_DIR/kv7400 (else /tmp/kv7400-<uid>), made 0700; empty when
+// that path is a link, not a directory or not ours (it is never used then).
+std::string runFolder();
 std::string installShareFolder();  // read-only data of the installation (string tables, pictures)
 
-// Path text helpers; both '/' and '\\' separate.
+// Path text helpers; both '/' and '\\' separate (a '\\' that is the trail byte of a GBK
+// character does not).
 std::string fileNameOf(std::string_view path);
 std::string folderOf(std::string_view path);        // without the trailing separator
 std::string extensionOf(std::string_view path);     // ".src" (as written) or empty
@@ -23,14 +26,15 @@ std::string joinPath(std::string_view folder, std::string_view name);
 
 // A path read from a record or link file. A native absolute path is kept; a Windows path
 // (X:\, X:/, or '\' without '/') maps into the data root when it has a data_vu component
-// (matched without case); otherwise nullopt.
+// (matched without case) and no ".." after it; otherwise nullopt.
 std::optional<std::string> fromStored(std::string_view stored);
 
-// True when `name` is one path component fit to create (no separators, reserved characters,
-// control characters, "." or "..", trailing dot or blank; not empty after trimming;
-// at most maxBytes bytes).
+// True when `name` is one path component fit to create (well-formed GBK; no separators,
+// reserved characters, control characters, "." or "..", trailing dot or blank, Windows
+// device names such as "CON" or "lpt1.txt"; not empty after trimming; at most maxBytes bytes).
 bool isValidComponent(std::string_view name, std::size_t maxBytes = 255);
-// True when `path`, lexically normalised, lies inside `folder`.
+// True when `path`, lexically normalised, lies strictly inside `folder` (ASCII case folded,
+// as identity tests on the data folder are).
 bool isInside(std::string_view folder, std::string_view path);
 
 }  // namespace plat

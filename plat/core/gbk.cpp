@@ -116,6 +116,16 @@ std::size_t utf8SequenceLength(std::string_view s) {
   return n;
 }
 
+// Bytes of a malformed UTF-8 sequence that make up one '?': a lead byte with the continuation
+// bytes that follow it, or one stray byte.
+std::size_t malformedLength(std::string_view s) {
+  auto b = static_cast<unsigned char>(s[0]);
+  std::size_t n = 1;
+  if (b >= 0xC0)
+    while (n < s.size() && n < 4 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
 }  // namespace
 
 std::size_t cutLength(std::string_view s, std::size_t maxBytes) {
@@ -137,7 +147,7 @@ gbk cutGbk(std::string_view s, std::size_t maxBytes) { return gbk(s.substr(0, cu
 void setField(char* dst, std::size_t width, std::string_view s) {
   if (width == 0) return;
   std::size_t n = cutLength(s, width - 1);
-  std::memcpy(dst, s.data(), n);
+  if (n > 0) std::memcpy(dst, s.data(), n);  // an empty view may carry a null pointer
   std::memset(dst + n, 0, width - n);
 }
 
@@ -160,11 +170,12 @@ gbk utf8ToGbk(std::string_view s, bool* lossless) {
   gbk out;
   out.reserve(s.size());
   bool exact = true;
-  Converters::run(converters().toGbk(), s, out, [&](std::string_view rest, bool /*incomplete*/) {
+  Converters::run(converters().toGbk(), s, out, [&](std::string_view rest, bool incomplete) {
     exact = false;
     out += '?';
-    std::size_t n = utf8SequenceLength(rest);
-    return n ? n : 1;
+    if (incomplete) return rest.size();  // a sequence cut off at the end
+    if (std::size_t n = utf8SequenceLength(rest)) return n;  // well formed, but not in GBK
+    return malformedLength(rest);
   });
   if (lossless) *lossless = exact;
   return out;

@@ -1,7 +1,6 @@
 #include "plat/core/settings.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,42 +22,6 @@ namespace {
 constexpr std::uint64_t maxFileBytes = 64u << 20;  // far beyond any real settings file
 constexpr std::size_t maxNameBytes = 255;           // one key name, as the registry allowed
 
-// --- GBK helpers (ASCII-only case folding that never touches a trail byte) ------------------
-
-std::size_t gbkCutLength(std::string_view s, std::size_t maxBytes) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const bool pair = isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
-                      isTrailByte(static_cast<unsigned char>(s[i + 1]));
-    const std::size_t n = pair ? 2 : 1;
-    if (i + n > maxBytes) break;
-    i += n;
-  }
-  return i;
-}
-
-bool endsWithLoneLead(std::string_view s) {
-  std::size_t i = 0;
-  while (i + 1 < s.size())
-    i += (isLeadByte(static_cast<unsigned char>(s[i])) && isTrailByte(static_cast<unsigned char>(s[i + 1]))) ? 2 : 1;
-  return i + 1 == s.size() && isLeadByte(static_cast<unsigned char>(s[i]));
-}
-
-std::string foldCase(std::string_view s) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (isLeadByte(c) && i + 1 < out.size()) {
-      ++i;
-      continue;
-    }
-    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && foldCase(a) == foldCase(b); }
-
 bool isAscii(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -67,41 +30,12 @@ bool isAscii(std::string_view s) {
 
 // --- Text conversion: the file holds UTF-8, the program GBK ----------------------------------
 
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) ::iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  // Converts as much as it can; returns the input bytes left unconverted (0 when done).
-  std::size_t run(std::string_view in, std::string& out) {
-    char* src = const_cast<char*>(in.data());
-    std::size_t left = in.size();
-    while (left > 0) {
-      char buf[1024];
-      char* dst = buf;
-      std::size_t room = sizeof buf;
-      const std::size_t r = ::iconv(cd_, &src, &left, &dst, &room);
-      out.append(buf, static_cast<std::size_t>(dst - buf));
-      if (r == static_cast<std::size_t>(-1) && errno != E2BIG) break;
-    }
-    return left;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 // GBK text to UTF-8; nullopt when the bytes are not GBK (nothing is silently replaced).
 std::optional<std::string> gbkToUtf8Strict(std::string_view s) {
   if (isAscii(s)) return std::string(s);
-  Iconv cv("UTF-8", "GBK");
-  std::string out;
-  if (!cv.ok() || cv.run(s, out) != 0) return std::nullopt;
-  return out;
+  std::string utf8 = gbkToUtf8(s);
+  if (plat::utf8ToGbk(utf8) != s) return std::nullopt;
+  return utf8;
 }
 
 // Length of the valid UTF-8 sequence at the start of s, or 0.
@@ -117,21 +51,14 @@ std::size_t utf8SequenceLength(std::string_view s) {
 
 // UTF-8 from the file to GBK: a character GBK lacks (a hand-edited file) becomes '?';
 // invalid UTF-8 gives nullopt.
-std::optional<std::string> utf8ToGbk(std::string_view s) {
+std::optional<std::string> utf8ToGbkChecked(std::string_view s) {
   if (isAscii(s)) return std::string(s);
-  Iconv cv("GBK", "UTF-8");
-  if (!cv.ok()) return std::nullopt;
-  std::string out;
-  while (!s.empty()) {
-    const std::size_t left = cv.run(s, out);
-    if (left == 0) break;
-    s.remove_prefix(s.size() - left);
-    const std::size_t n = utf8SequenceLength(s);
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = utf8SequenceLength(s.substr(i));
     if (n == 0) return std::nullopt;
-    out += '?';
-    s.remove_prefix(n);
+    i += n;
   }
-  return out;
+  return plat::utf8ToGbk(s);
 }
 
 // --- JSON string literals ----------------------------------------------------------------------
@@ -346,7 +273,7 @@ bool createKeyIn(KeyMap& keys, const std::string& path) {
   bool added = false;
   for (std::size_t n = 1; n <= parts.size(); ++n) {
     const std::string p = joinKeyPath(parts, n);
-    auto [it, inserted] = keys.try_emplace(foldCase(p));
+    auto [it, inserted] = keys.try_emplace(toLowerGbk(p));
     if (inserted) {
       it->second.path = p;
       added = true;
@@ -356,7 +283,7 @@ bool createKeyIn(KeyMap& keys, const std::string& path) {
 }
 
 KeyData* keyDataFor(KeyMap& keys, const std::string& path) {
-  const std::string folded = foldCase(path);
+  const std::string folded = toLowerGbk(path);
   if (auto it = keys.find(folded); it != keys.end()) return &it->second;
   if (!keyExistsIn(keys, folded)) return nullptr;
   createKeyIn(keys, path);
@@ -424,7 +351,7 @@ std::optional<Store::Value> parseValue(std::string_view s) {
     s.remove_prefix(3);
     auto text = parseJsonString(s);
     if (!text || !s.empty()) return std::nullopt;
-    auto g = utf8ToGbk(*text);
+    auto g = utf8ToGbkChecked(*text);
     if (!g) return std::nullopt;
     v.type = Store::Value::Type::Sz;
     v.bytes = std::move(*g);
@@ -460,19 +387,19 @@ std::optional<KeyMap> parse(std::string_view text) {
     if (line.empty()) continue;
     if (line.front() == '[') {
       if (line.back() != ']') return std::nullopt;
-      auto path = utf8ToGbk(line.substr(1, line.size() - 2));
+      auto path = utf8ToGbkChecked(line.substr(1, line.size() - 2));
       if (!path) return std::nullopt;
       auto norm = normalPath(*path);
       if (!norm) return std::nullopt;
       createKeyIn(keys, *norm);
-      current = &keys.find(foldCase(*norm))->second;
+      current = &keys.find(toLowerGbk(*norm))->second;
       continue;
     }
     if (!current) return std::nullopt;
     auto name = parseJsonString(line);
     if (!name || line.empty() || line.front() != '=') return std::nullopt;
     line.remove_prefix(1);
-    auto gname = utf8ToGbk(*name);
+    auto gname = utf8ToGbkChecked(*name);
     auto value = parseValue(line);
     if (!gname || !value) return std::nullopt;
     bool replaced = false;
@@ -690,13 +617,13 @@ bool Store::keyExists(std::string_view path) {
   if (!norm) return false;
   std::lock_guard g(impl_->mutex);
   impl_->refresh(false);
-  return keyExistsIn(impl_->keys, foldCase(*norm));
+  return keyExistsIn(impl_->keys, toLowerGbk(*norm));
 }
 
 bool Store::deleteKey(std::string_view path) {
   auto norm = normalPath(path);
   if (!norm) return false;
-  const std::string folded = foldCase(*norm);
+  const std::string folded = toLowerGbk(*norm);
   std::lock_guard g(impl_->mutex);
   return impl_->write([&](KeyMap& keys) {
     if (!keyExistsIn(keys, folded)) return false;
@@ -718,7 +645,7 @@ std::optional<Store::Value> readValue(Store& store, const std::string& keyPath, 
   auto& impl = store.impl();
   std::lock_guard g(impl.mutex);
   impl.refresh(false);
-  auto it = impl.keys.find(foldCase(keyPath));
+  auto it = impl.keys.find(toLowerGbk(keyPath));
   if (it == impl.keys.end()) return std::nullopt;
   if (const Store::Value* v = it->second.find(name)) return *v;
   return std::nullopt;
@@ -755,7 +682,7 @@ SzResult Key::getSz(std::string_view name, std::size_t bufBytes) const {
   if (!v || v->type != Store::Value::Type::Sz) return {};
   if (v->bytes.size() < bufBytes) return {SzStatus::Ok, std::move(v->bytes)};
   const std::size_t room = bufBytes == 0 ? 0 : bufBytes - 1;
-  v->bytes.resize(gbkCutLength(v->bytes, room));
+  v->bytes.resize(cutLength(v->bytes, room));
   return {SzStatus::TooLong, std::move(v->bytes)};
 }
 
@@ -780,7 +707,7 @@ bool Key::setDword(std::string_view name, std::uint32_t value) {
 
 bool Key::setSz(std::string_view name, std::string_view gbkText) {
   // A lone lead byte at the end is what a careless cut leaves: it is dropped, never stored.
-  if (endsWithLoneLead(gbkText)) gbkText.remove_suffix(1);
+  gbkText = gbkText.substr(0, cutLength(gbkText, gbkText.size()));
   if (!gbkToUtf8Strict(gbkText)) return false;
   Store::Value v;
   v.type = Store::Value::Type::Sz;
@@ -799,7 +726,7 @@ bool Key::deleteValue(std::string_view name) {
   auto& impl = store_->impl();
   std::lock_guard g(impl.mutex);
   return impl.write([&](KeyMap& keys) {
-    auto it = keys.find(foldCase(path_));
+    auto it = keys.find(toLowerGbk(path_));
     if (it == keys.end()) return false;
     auto& values = it->second.values;
     for (auto v = values.begin(); v != values.end(); ++v) {
@@ -817,7 +744,7 @@ std::vector<std::string> Key::enumValues() const {
   std::lock_guard g(impl.mutex);
   impl.refresh(false);
   std::vector<std::string> out;
-  if (auto it = impl.keys.find(foldCase(path_)); it != impl.keys.end())
+  if (auto it = impl.keys.find(toLowerGbk(path_)); it != impl.keys.end())
     for (const auto& [n, v] : it->second.values) out.push_back(n);
   return out;
 }
@@ -826,12 +753,12 @@ std::vector<std::string> Key::enumSubkeys() const {
   auto& impl = store_->impl();
   std::lock_guard g(impl.mutex);
   impl.refresh(false);
-  const std::string prefix = foldCase(path_) + '\\';
+  const std::string prefix = toLowerGbk(path_) + '\\';
   const auto depth = splitKeyPath(path_)->size();
   std::map<std::string, std::string> children;  // by folded name, so each is listed once, in order
   for (auto it = impl.keys.lower_bound(prefix); it != impl.keys.end() && it->first.rfind(prefix, 0) == 0; ++it) {
     const auto parts = *splitKeyPath(it->second.path);
-    if (parts.size() > depth) children.try_emplace(foldCase(parts[depth]), parts[depth]);
+    if (parts.size() > depth) children.try_emplace(toLowerGbk(parts[depth]), parts[depth]);
   }
   std::vector<std::string> out;
   for (auto& [folded, name] : children) out.push_back(std::move(name));

@@ -16,7 +16,8 @@ namespace plat {
 enum class Language { Chinese, English };
 
 // The language the environment asks for: KV7400_LANG (zh/en) if set, else the first non-empty
-// of LC_ALL, LC_MESSAGES, LANG; unset, "C", "POSIX" and "zh*" give Chinese, anything else English.
+// of LC_ALL, LC_MESSAGES, LANG; unset, "C" (also "C.<codeset>"), "POSIX" and "zh*" give
+// Chinese, anything else English.
 Language languageFromEnvironment();
 // 936 for Chinese, 1252 otherwise (the value the program calls its ANSI code page).
 int codePageOf(Language lang);
@@ -47,7 +48,8 @@ class StringTable {
   bool has(std::string_view key) const;
   Language language() const { return lang_; }
 
-  // Uses the text of `id` as a printf format, checked against the argument types.
+  // Uses the text of `id` as a printf format, checked against the argument types. The result is
+  // UTF-8 like the tables, so %s arguments are UTF-8 too.
   template <typename... A> std::string fmtId(std::uint32_t id, const A&... args) const {
     return vformat(str(id), std::vector<FormatArg>{detail::toArg(args)...});
   }

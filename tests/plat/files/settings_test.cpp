@@ -89,6 +89,11 @@ TEST_F(Settings, KeyExistenceIsObservable) {
   EXPECT_TRUE(store()->keyExists("software\\Kv7400\\device-x"));
   EXPECT_FALSE(fresh->deleteKey("Software\\Kv7400\\device"));
 
+  // A GBK character whose trail byte is '\' is one key name, not two.
+  ASSERT_TRUE(fresh->openKey("Software\\\xCA\x5C", reg::Open::Create));
+  EXPECT_EQ(fresh->openKey("Software", reg::Open::Existing)->enumSubkeys(),
+            (std::vector<std::string>{"Kv7400", "\xCA\x5C"}));
+
   for (const char* bad : {"", "\\", "a\\\\b", "a\nb"}) EXPECT_FALSE(fresh->openKey(bad, reg::Open::Create)) << bad;
 }
 
@@ -122,6 +127,9 @@ TEST_F(Settings, ValuesRoundTripInTheDocumentedFormat) {
   EXPECT_FALSE(other->getDword("Path").has_value());  // another type counts as missing
   EXPECT_EQ(other->getSz("Color", 10).status, reg::SzStatus::Missing);
   EXPECT_EQ(other->enumValues(), (std::vector<std::string>{"Color", "Path", "Protect", "Empty"}));
+
+  ASSERT_TRUE(other->setSz("Euro", "\x80 \xCA\x5C"));  // '\' as a trail byte stays in its character
+  EXPECT_EQ(key->getSz("euro"), "\x80 \xCA\x5C");
 
   EXPECT_TRUE(other->deleteValue("PATH"));
   EXPECT_FALSE(other->deleteValue("PATH"));

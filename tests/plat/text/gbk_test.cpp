@@ -92,8 +92,10 @@ TEST(Gbk, EncodingMarksWhatGbkLacks) {
   EXPECT_FALSE(lossless);
   EXPECT_EQ(plat::utf8ToGbk("a\xff" "b", &lossless), "a?b");  // malformed UTF-8
   EXPECT_FALSE(lossless);
-  EXPECT_EQ(plat::utf8ToGbk("ab\xe4", &lossless), "ab?");  // cut UTF-8 sequence
+  EXPECT_EQ(plat::utf8ToGbk("ab\xe4\xb8", &lossless), "ab?");  // UTF-8 sequence cut at the end
   EXPECT_FALSE(lossless);
+  EXPECT_EQ(plat::utf8ToGbk("\xe4\xb8x\x80y"), "?x?y");  // lead without its last byte; stray byte
+  EXPECT_EQ(plat::utf8ToGbk("\xed\xa0\x80z"), "?z");     // an encoded surrogate is one character
   EXPECT_EQ(plat::gbkToUtf8(plat::utf8ToGbk("色谱工作站")), "色谱工作站");
 }
 

@@ -1,0 +1,145 @@
+#pragma once
+// Disk forms of the analysis records (project.pty, the ".src" trailer, the method and condition
+// libraries, ".zf" component tables). Every field is written and read on its own, little-endian,
+// at the offsets of the format; the in-memory layout never reaches a file.
+//
+// Reading rules: a fixed part is read into a scratch block and taken over only when it is
+// whole; an array count read from a file is refused when negative and bounded by the bytes left
+// (an array the file cannot hold is dropped: count 0, no array); no allocation is asked for
+// from an unchecked count.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/records.h"
+
+namespace kv {
+
+// Sizes of the disk forms.
+inline constexpr std::size_t kHeadDiskSize = 888;
+inline constexpr std::size_t kParamDiskSize = 172;
+inline constexpr std::size_t kComponentRowDiskSize = 48;
+inline constexpr std::size_t kHandEventDiskSize = 20;
+inline constexpr std::size_t kInstCondDiskSize = 264;
+inline constexpr std::size_t kGradStepDiskSize = 28;
+inline constexpr std::size_t kProgStepDiskSize = 12;
+inline constexpr std::size_t kWaveStepDiskSize = 12;
+inline constexpr std::size_t kSrcHeaderDiskSize = 72;
+inline constexpr std::size_t kPeakResultDiskSize = 124;
+inline constexpr std::size_t kBaseLineDiskSize = 16;
+
+// Where disk forms are read from. remaining() is the number of bytes before the end.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes; returns the number read (fewer only at the end).
+  virtual std::size_t read(void* dst, std::size_t n) = 0;
+  virtual std::uint64_t remaining() const = 0;
+  // Skips n bytes; false (positioned at the end) when fewer remain.
+  virtual bool skip(std::uint64_t n) = 0;
+  bool readExact(void* dst, std::size_t n) { return read(dst, n) == n; }
+};
+
+// Where disk forms are written to. Every write is checked.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual bool write(const void* src, std::size_t n) = 0;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view data) : data_(data) {}
+  explicit MemorySource(std::string&&) = delete;  // would outlive its bytes
+  std::size_t read(void* dst, std::size_t n) override;
+  std::uint64_t remaining() const override { return data_.size() - pos_; }
+  bool skip(std::uint64_t n) override;
+  std::size_t position() const { return pos_; }
+ private:
+  std::string_view data_;
+  std::size_t pos_ = 0;
+};
+
+// An open binary C stream, read from its current position; the size is taken when the source
+// is made (the file is not expected to grow meanwhile).
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(std::FILE* f);
+  std::size_t read(void* dst, std::size_t n) override;
+  std::uint64_t remaining() const override;
+  bool skip(std::uint64_t n) override;
+ private:
+  std::FILE* f_;
+  std::uint64_t size_ = 0;
+};
+
+class StringSink final : public ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  bool write(const void* src, std::size_t n) override;
+ private:
+  std::string& out_;
+};
+
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(std::FILE* f) : f_(f) {}
+  bool write(const void* src, std::size_t n) override;
+ private:
+  std::FILE* f_;
+};
+
+// Fixed parts as bytes (also used by the tests to pin every offset).
+void encodeHead(const AnalysisRecord& r, std::uint8_t* out /* kHeadDiskSize */);
+void decodeHead(const std::uint8_t* in, AnalysisRecord& r);
+void encodeParamFixed(const AnalysisParam& p, std::uint8_t* out /* kParamDiskSize */);
+void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* out /* kInstCondDiskSize */);
+void encodeComponentRow(const ComponentRow& row, std::uint8_t* out /* 48 */);
+void decodeComponentRow(const std::uint8_t* in, ComponentRow& row);
+
+// The head alone. Writing stores Version 1.4 unless it already equals 1.4 within 1e-6.
+// Reading returns 1 and takes over the head when 888 bytes were read and the version is 1.4;
+// else 0 and the record is unchanged.
+bool WriteAnalysisHead(ByteSink& out, const AnalysisRecord& r);
+int ReadAnalysisHead(ByteSource& in, AnalysisRecord& r);
+
+// Fixed part and arrays. Writing refuses (false, nothing written) more than 65535 rows.
+bool WriteAnalysisParam(ByteSink& out, const AnalysisParam& p);
+// 1 when the 172-byte fixed part was whole (the block is then replaced by the one read);
+// 0 otherwise (the block is unchanged). A short or refused array is left out.
+int ReadAnalysisParam(ByteSource& in, AnalysisParam& p);
+
+// Writing refuses (false, nothing written) more than 255 extraction or CMC steps.
+bool WriteInstCondRecord(ByteSink& out, const InstCondRecord& c);
+int ReadInstCondRecord(ByteSource& in, InstCondRecord& c);
+
+// Head, method and conditions.
+bool WriteAnalysisRecord(ByteSink& out, const AnalysisRecord& r);
+// 0 when a whole head carries another version (the record is unchanged). When the head cannot
+// be read whole (no trailer) the record is reset to a new record's content and 1 is returned,
+// so the file opens with the default method and conditions. A method or conditions block whose
+// fixed part is cut short is likewise given its defaults.
+int ReadAnalysisRecord(ByteSource& in, AnalysisRecord& r);
+
+// The same on C streams: null streams keep their classic results (reading a record from a
+// null stream returns 1 without reading; writers write nothing and return false).
+bool WriteAnalysisRecord(std::FILE* f, const AnalysisRecord& r);
+int ReadAnalysisRecord(std::FILE* f, AnalysisRecord& r);
+bool WriteAnalysisHead(std::FILE* f, const AnalysisRecord& r);
+int ReadAnalysisHead(std::FILE* f, AnalysisRecord& r);
+bool WriteAnalysisParam(std::FILE* f, const AnalysisParam& p);
+int ReadAnalysisParam(std::FILE* f, AnalysisParam& p);
+bool WriteInstCondRecord(std::FILE* f, const InstCondRecord& c);
+int ReadInstCondRecord(std::FILE* f, InstCondRecord& c);
+
+// The whole record as bytes and back (project.pty content).
+std::string recordBytes(const AnalysisRecord& r);
+
+// ".zf" component tables: the rows back to back in a new file (written atomically). Nothing,
+// and no file, when there are no rows; false when the file cannot be written.
+bool WriteComponentVector(const std::string& path, const std::vector<ComponentRow>& rows);
+bool WriteComponentFile(const std::string& path, const ComponentRow* rows, int count);
+
+}  // namespace kv

@@ -1,0 +1,39 @@
+#include "methods/component_file.h"
+
+#include "data/record_io.h"
+#include "plat/core/files.h"
+
+namespace kv {
+
+std::string componentRowBytes(const std::vector<ComponentRow>& rows) {
+  std::string out(rows.size() * kComponentRowDiskSize, '\0');
+  auto* p = reinterpret_cast<std::uint8_t*>(out.data());
+  for (const auto& r : rows) {
+    encodeComponentRow(r, p);
+    p += kComponentRowDiskSize;
+  }
+  return out;
+}
+
+std::vector<ComponentRow> parseComponentRows(std::string_view data) {
+  std::vector<ComponentRow> rows(data.size() / kComponentRowDiskSize);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
+  for (auto& row : rows) {
+    decodeComponentRow(p, row);
+    p += kComponentRowDiskSize;
+  }
+  return rows;
+}
+
+std::optional<std::vector<ComponentRow>> readComponentFile(const std::string& path) {
+  auto data = plat::fs::readFile(path, kMaxComponentRows * kComponentRowDiskSize + kComponentRowDiskSize - 1);
+  if (!data) return std::nullopt;
+  return parseComponentRows(*data);
+}
+
+ComponentSave writeComponentFile(const std::string& path, const std::vector<ComponentRow>& rows) {
+  if (rows.empty()) return ComponentSave::Empty;
+  return WriteComponentVector(path, rows) ? ComponentSave::Saved : ComponentSave::Failed;
+}
+
+}  // namespace kv
