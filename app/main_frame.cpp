@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/audit_sink.h"
+#include "app/audit/audit_log.h"
 #include "app/instrument_link.h"
 #include "app/templates.h"
 #include "plat/core/files.h"
@@ -45,7 +45,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
   killTimer(kLinkWatchdogTimer);
-  if (m_audit) m_audit->stop();
+  kv::auditLog().stop();
 }
 
 void CMainFrame::LoadIniSettings() {
@@ -154,9 +154,9 @@ bool CMainFrame::create(bool hidden) {
   if (!hidden && m_nCommMode == 0 && m_link) m_link->open(m_nCommPort, m_nLinkType);
   sendMsg(static_cast<MessageTarget*>(this), Msg::LOADSAMPLEQUEUE, 0, 0);
   setTimer(kLinkWatchdogTimer, 10000);
-  if (m_audit) m_audit->start();
+  kv::auditLog().start();
   setTimer(kAuditReconnectTimer, 2000);
-  LogResString(62803, 0);
+  LogResString(0, 62803);
   return true;
 }
 
@@ -203,13 +203,9 @@ void CMainFrame::setWorkspaceView(WorkspaceTab tab, QWidget* view) {
 }
 
 void CMainFrame::setInstrumentLink(std::unique_ptr<InstrumentLink> link) { m_link = std::move(link); }
-void CMainFrame::setAuditSink(std::unique_ptr<AuditSink> audit) { m_audit = std::move(audit); }
+void CMainFrame::LogText(int eventCode, const plat::gbk& text) { kv::auditLog().LogText(eventCode, text); }
 
-void CMainFrame::LogText(const plat::gbk& text, int eventCode) {
-  if (m_audit) m_audit->log(text, eventCode);
-}
-
-void CMainFrame::LogResString(std::uint32_t id, int eventCode) { LogText(plat::utf8ToGbk(plat::str(id)), eventCode); }
+void CMainFrame::LogResString(int eventCode, std::uint32_t id) { kv::auditLog().LogResString(eventCode, id); }
 
 void CMainFrame::OpenStartupAcqWindow() {
   // Detector data from module 0x70 whose three values (-1) carry no sample.
@@ -290,7 +286,7 @@ std::intptr_t CMainFrame::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
 
 void CMainFrame::onTimer(int id) {
   if (id == kAuditReconnectTimer) {
-    if (m_audit) m_audit->reconnect();
+    if (!kv::auditLog().isConnected()) kv::auditLog().reconnect();
     return;
   }
   MainFrame::onTimer(id);

@@ -14,7 +14,6 @@
 class QToolBar;
 class QSpinBox;
 class InstrumentLink;
-class AuditSink;
 
 class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
  public:
@@ -38,8 +37,9 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void SetStatusPaneText(int pane, const QString& text);
   // Feeds the frame an empty detector packet, which opens the first acquisition window.
   void OpenStartupAcqWindow();
-  void LogText(const plat::gbk& text, int eventCode = 0);
-  void LogResString(std::uint32_t id, int eventCode = 0);
+  // The audit trail (the program-wide writer).
+  void LogText(int eventCode, const plat::gbk& text);
+  void LogResString(int eventCode, std::uint32_t id);
 
   // The three workspace views (placeholders until the trees are plugged in).
   QWidget* workspaceView(WorkspaceTab tab) const;
@@ -47,7 +47,6 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
 
   void setInstrumentLink(std::unique_ptr<InstrumentLink> link);
   InstrumentLink* instrumentLink() const { return m_link.get(); }
-  void setAuditSink(std::unique_ptr<AuditSink> audit);
 
   QToolBar* mainToolbar() const { return m_wndToolBar; }
   QToolBar* chromToolbar() const { return m_wndChromBar; }
@@ -88,7 +87,6 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QSpinBox* m_spinAtte = nullptr;
   std::array<QWidget*, 3> m_workspaceViews{};
   std::unique_ptr<InstrumentLink> m_link;
-  std::unique_ptr<AuditSink> m_audit;
 };
 
 // The menus and toolbars of the program (compiled in).

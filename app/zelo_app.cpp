@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/about_dialog.h"
+#include "app/audit/audit_log.h"
 #include "app/main_frame.h"
 #include "app/templates.h"
 #include "plat/core/folders.h"
@@ -67,6 +68,8 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   plat::strings().loadLanguage(lang, plat::joinPath(plat::installShareFolder(), "lang"));
 
   setStation(m_cmdInfo.station ? m_cmdInfo.station : 1);
+  // Boxes of unattended work go to the audit trail instead of waiting for an answer.
+  setUnattendedLog([](const QString& text) { kv::auditLog().LogText(0, toGbk(text)); });
   loadRecentFiles();
 
   createFirstTemplates(*this);

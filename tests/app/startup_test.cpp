@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-#include "app/audit_sink.h"
+#include "app/audit/audit_log.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/templates.h"
@@ -47,13 +47,13 @@ class FakeLink : public InstrumentLink {
   LinkLog& log_;
 };
 
-class FakeAudit : public AuditSink {
+class FakeAudit : public kv::AuditSink {
  public:
   explicit FakeAudit(LinkLog& l) : log_(l) {}
-  void start() override {}
-  void stop() override {}
-  void reconnect() override {}
-  void log(const plat::gbk& text, int) override { log_.audit.push_back(plat::gbkToUtf8(text)); }
+  bool WriteAuditRecord(std::string_view text, int, int) override {
+    log_.audit.push_back(plat::gbkToUtf8(text));
+    return true;
+  }
 
  private:
   LinkLog& log_;
@@ -75,12 +75,13 @@ class StartupTest : public ::testing::Test {
   StartupTest() {
     CZeloApp::frameWiring() = [this](CMainFrame& f) {
       f.setInstrumentLink(std::make_unique<FakeLink>(log));
-      f.setAuditSink(std::make_unique<FakeAudit>(log));
     };
+    kv::auditLog().setSink(&audit);
     ReportFrame::reports.clear();
   }
   ~StartupTest() override {
     CZeloApp::frameWiring() = nullptr;
+    kv::auditLog().setSink(nullptr);
     templateFactories().frames.clear();
     setFileDialogHook(nullptr);
     kvtest::pump();
@@ -99,6 +100,7 @@ class StartupTest : public ::testing::Test {
 
   kvtest::Sandbox box;
   LinkLog log;
+  FakeAudit audit{log};
 };
 
 TEST_F(StartupTest, TemplatesInOrderAndTheOpenDialogFilters) {
