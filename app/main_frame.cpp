@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
@@ -57,6 +58,7 @@ void CMainFrame::LoadIniSettings() {
 
 void CMainFrame::SetStation(int station) {
   selectStation(station);
+  m_nChannelMask |= 1 << (m_nStation - 1);
   UpdateTitle();
 }
 
@@ -149,6 +151,7 @@ bool CMainFrame::create(bool hidden) {
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), 41088);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), 41089);
 
+  setLinkIndicator(true);
   UpdateTitle();
 
   if (!hidden && m_nCommMode == 0 && m_link) m_link->open(m_nCommPort, m_nLinkType);
@@ -177,6 +180,28 @@ void CMainFrame::buildAtteBar() {
 void CMainFrame::ShowReportToolbar(bool report) {
   if (m_wndChromBar) m_wndChromBar->setVisible(!report);
   if (m_wndReportBar) m_wndReportBar->setVisible(report);
+}
+
+namespace {
+// The link button's two images: a green lamp while packets arrive, a red one when lost.
+QIcon linkIcon(bool up) {
+  QPixmap pm(18, 18);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(QColor(60, 60, 60), 1));
+  p.setBrush(up ? QColor(40, 170, 60) : QColor(210, 40, 40));
+  p.drawEllipse(QRectF(2.5, 2.5, 13, 13));
+  return QIcon(pm);
+}
+}  // namespace
+
+void CMainFrame::setLinkIndicator(bool up) {
+  m_bLinkUp = up ? 1 : 0;
+  if (!m_wndToolBar) return;
+  for (QAction* a : m_wndToolBar->actions())
+    if (commandIdOf(a) == 1094) a->setIcon(linkIcon(up));
+  if (QToolButton* b = toolButton(m_wndToolBar, 1094)) b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 void CMainFrame::showTabMenu(ChildFrame*, QPoint pos) {
@@ -280,6 +305,10 @@ std::intptr_t CMainFrame::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
       return 0;
     }
     case Msg::LOADSAMPLEQUEUE: return 1;
+    case Msg::RESETSEQ:
+      m_nFileSeq.fill(1);
+      return 1;
+    case Msg::ADJUSTCHANGED: return 0;  // nothing cached yet
     default: return MainFrame::onMessage(msg, w, l);
   }
 }

@@ -55,6 +55,9 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QSpinBox* atteSpin() const { return m_spinAtte; }
   // Hides the chromatogram toolbar and shows the report toolbar (1), or the reverse (0).
   void ShowReportToolbar(bool report);
+  // The toolbar's link button: connected or lost.
+  void setLinkIndicator(bool up);
+  bool linkIndicator() const { return m_bLinkUp != 0; }
 
   bool onCommand(int id) override;
   bool onUpdateCommand(int id, plat::ui::CmdUi& ui) override;
@@ -71,6 +74,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::uint8_t m_byInstAddress = 0x20;  // the address of commands sent; replaced by accepted packets
   std::map<int, QPointer<plat::ui::ChildFrame>> m_mapChannelWnd;
   bool m_bHidden = false;
+  int m_nChannelMask = 0;  // bit n-1 for station n
+  int m_bLinkUp = 1;
 
  protected:
   bool onClose() override;

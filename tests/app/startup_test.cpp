@@ -180,6 +180,18 @@ TEST_F(StartupTest, MainWindowBarsPanesAndCaption) {
   f->route(40052);
   EXPECT_FALSE(f->workspaceBar()->isVisible());
   EXPECT_EQ(f->queryCommand(40052).checked, std::optional<bool>(false));
+  EXPECT_EQ(f->m_nChannelMask, 2);
+  f->setLinkIndicator(false);
+  EXPECT_FALSE(f->linkIndicator());
+  // Messages with a receiver here answer; those without one change nothing.
+  MessageTarget* target = f;
+  f->m_nFileSeq[5] = 9;
+  EXPECT_EQ(sendMsg(target, Msg::RESETSEQ), 1);
+  EXPECT_EQ(f->m_nFileSeq[5], 1);
+  EXPECT_EQ(sendMsg(target, Msg::LOADSAMPLEQUEUE), 1);
+  for (Msg m : {Msg::ACQSTARTED, Msg::ACQCHANNEL, Msg::ENDINPLACEEDIT, Msg::SHEETNOP})
+    EXPECT_EQ(sendMsg(target, m, 1, 0), 0);
+  EXPECT_EQ(f->mdi()->children().size(), 1u);
   EXPECT_EQ(f->GetInjectTypeLetter(0), 'B');
   EXPECT_EQ(f->GetInjectTypeLetter(1), 'S');
 }
