@@ -47,7 +47,7 @@ bool Document::onNewDocument() {
 bool Document::onOpenDocument(const QString& path) {
   auto bytes = plat::fs::readFile(path.toStdString());
   if (!bytes) {
-    msgBoxId(61440, MB_OK | MB_ICONERROR);
+    msgBoxId(61697, MB_OK | MB_ICONERROR);
     return false;
   }
   if (!load(*bytes)) {
@@ -94,7 +94,7 @@ bool Document::doSave(const QString& path, bool replace) {
     target = chosen.front();
   }
   if (!onSaveDocument(target)) {
-    msgBoxId(61440, MB_OK | MB_ICONERROR);
+    msgBox(qtext("doc.savefailed"), MB_OK | MB_ICONERROR);
     return false;
   }
   if (App::canonicalPath(target) != path_) {
