@@ -122,7 +122,9 @@ QDockWidget* MainFrame::createWorkspaceBar(int width) {
   workspaceTabs_ = new QTabWidget(workspace_);
   workspaceTabs_->setTabPosition(QTabWidget::South);
   workspaceTabs_->setUsesScrollButtons(false);
-  workspaceTabs_->setElideMode(Qt::ElideRight);
+  workspaceTabs_->setElideMode(Qt::ElideNone);
+  // Three tabs share the pane's narrow width.
+  workspaceTabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
   workspace_->setWidget(workspaceTabs_);
   addDockWidget(Qt::LeftDockWidgetArea, workspace_);
   resizeDocks({workspace_}, {width}, Qt::Horizontal);
