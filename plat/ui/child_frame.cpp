@@ -51,4 +51,8 @@ bool ChildFrame::onCommand(int id) {
 
 bool ChildFrame::hasCommand(int id) const { return id == cmd::FileClose; }
 
+void closeFrame(ChildFrame* frame) {
+  if (frame) frame->onCommand(cmd::FileClose);
+}
+
 }  // namespace plat::ui

@@ -49,4 +49,7 @@ class ChildFrame : public QWidget, public MessageTarget, public CommandTarget, p
   std::vector<View*> views_;
 };
 
+// Sends a frame the close it would get from its tab (57602).
+void closeFrame(ChildFrame* frame);
+
 }  // namespace plat::ui

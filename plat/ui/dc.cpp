@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPainterPath>
+#include <QPixmap>
 #include <cmath>
 
 namespace plat::ui {
@@ -270,6 +272,60 @@ void Dc::setClip(const QRect& r) {
 }
 
 void Dc::clearClip() { painter_.setClipping(false); }
+
+Region Region::rect(int l, int t, int r, int b) { return Region(QRegion(QRect(QPoint(l, t), QPoint(r - 1, b - 1)))); }
+
+Region Region::elliptic(int l, int t, int r, int b) {
+  return Region(QRegion(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), QRegion::Ellipse));
+}
+
+Region Region::roundRect(int l, int t, int r, int b, int cw, int ch) {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(l, t, r - l, b - t), cw / 2.0, ch / 2.0);
+  return Region(QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill));
+}
+
+Region Region::polygon(const std::vector<QPoint>& pts) {
+  QPolygon poly;
+  for (const QPoint& p : pts) poly << p;
+  return Region(QRegion(poly, Qt::OddEvenFill));
+}
+
+Region& Region::offset(int dx, int dy) {
+  region_.translate(dx, dy);
+  return *this;
+}
+Region& Region::subtract(const Region& o) {
+  region_ = region_.subtracted(o.region_);
+  return *this;
+}
+Region& Region::unite(const Region& o) {
+  region_ = region_.united(o.region_);
+  return *this;
+}
+
+void Region::fill(Dc& dc, COLORREF c) const {
+  for (const QRect& r : region_) dc.painter().fillRect(r, toQColor(c));
+}
+
+void Region::clip(Dc& dc) const { dc.painter().setClipRegion(region_); }
+
+std::vector<QIcon> cutImageStrip(const QImage& strip, int size, COLORREF mask) {
+  std::vector<QIcon> out;
+  if (size <= 0 || strip.isNull()) return out;
+  const QImage src = strip.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask));
+  for (int x = 0; x + size <= src.width(); x += size) {
+    QImage part = src.copy(x, 0, size, std::min(size, src.height()));
+    for (int y = 0; y < part.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+      for (int i = 0; i < part.width(); ++i)
+        if ((line[i] & 0xFFFFFF) == (key & 0xFFFFFF)) line[i] = 0;
+    }
+    out.emplace_back(QPixmap::fromImage(part));
+  }
+  return out;
+}
 
 std::vector<std::uint8_t> toDib24(const QImage& src) {
   const QImage img = src.convertToFormat(QImage::Format_RGB32);

@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QIcon>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -152,6 +154,33 @@ class Dc {
   unsigned textAlign_ = TA_LEFT | TA_TOP;
   QPoint cur_{0, 0};
 };
+
+// Areas in device pixels for hit tests, fills, clips and window shapes (QWidget::setMask).
+// Rectangle-based shapes exclude their right and bottom edges, as GDI's do.
+class Region {
+ public:
+  Region() = default;
+  static Region rect(int l, int t, int r, int b);
+  static Region elliptic(int l, int t, int r, int b);
+  static Region roundRect(int l, int t, int r, int b, int cw, int ch);
+  static Region polygon(const std::vector<QPoint>& pts);  // odd-even filling
+  Region& offset(int dx, int dy);
+  Region& subtract(const Region& other);
+  Region& unite(const Region& other);
+  bool contains(int x, int y) const { return region_.contains(QPoint(x, y)); }
+  bool isEmpty() const { return region_.isEmpty(); }
+  void fill(Dc& dc, COLORREF c) const;
+  void clip(Dc& dc) const;
+  const QRegion& qregion() const { return region_; }
+
+ private:
+  explicit Region(QRegion r) : region_(std::move(r)) {}
+  QRegion region_;
+};
+
+// Cuts an image strip into square images of `size` pixels; pixels of the mask colour become
+// transparent (0xC0C0C0, 0xFF00FF or white, as COLORREF).
+std::vector<QIcon> cutImageStrip(const QImage& strip, int size, COLORREF mask);
 
 // A 24-bit bottom-up device-independent bitmap: 40-byte info header, then B,G,R rows padded to 4.
 std::vector<std::uint8_t> toDib24(const QImage& img);

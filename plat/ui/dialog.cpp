@@ -1,5 +1,7 @@
 #include "plat/ui/dialog.h"
 
+#include <QKeyEvent>
+
 namespace plat::ui {
 
 Dialog::Dialog(QWidget* parent) : QDialog(parent), Form(this) {}
@@ -20,6 +22,15 @@ void Dialog::showEvent(QShowEvent* e) {
     onInitDialog();
   }
   QDialog::showEvent(e);
+}
+
+void Dialog::keyPressEvent(QKeyEvent* e) {
+  const int k = e->key();
+  if (swallowKeys_ && (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape)) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 }  // namespace plat::ui

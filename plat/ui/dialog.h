@@ -24,6 +24,10 @@ class Dialog : public QDialog, public Form, public TimerHost, public MessageTarg
   // Ends the modal loop with a result.
   void endDialog(int result) { done(result); }
   bool initialised() const { return initialised_; }
+  // Enter and Escape do nothing (dialogs that must not close by keyboard).
+  void setSwallowEnterEscape(bool on) { swallowKeys_ = on; }
+  // Makes the dialog `dy` pixels shorter (hidden optional parts).
+  void shrinkBy(int dy) { resize(width(), std::max(0, height() - dy)); }
 
  protected:
   // Called once, before the dialog is first shown; the default loads the members.
@@ -35,9 +39,11 @@ class Dialog : public QDialog, public Form, public TimerHost, public MessageTarg
   void accept() override { onOK(); }
   void reject() override { onCancel(); }
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   bool initialised_ = false;
+  bool swallowKeys_ = false;
 };
 
 }  // namespace plat::ui

@@ -132,12 +132,13 @@ QDockWidget* MainFrame::createWorkspaceBar(int width) {
   return workspace_;
 }
 
-std::vector<CommandTarget*> MainFrame::commandChain() const {
+std::vector<CommandTarget*> MainFrame::commandChain(int id) const {
   std::vector<CommandTarget*> chain;
   ChildFrame* f = activeChild();
   View* v = f ? f->activeView() : nullptr;
+  const bool passedToView = id == 5 || id == 40175 || id == 41098 || id == cmd::EditCopy;
   if (v) {
-    if (CommandTarget* d = v->commandDelegate()) chain.push_back(d);
+    if (CommandTarget* d = v->commandDelegate(); d && !passedToView) chain.push_back(d);
     chain.push_back(v);
     if (v->document()) chain.push_back(v->document());
   } else if (f && f->document()) {
@@ -149,17 +150,16 @@ std::vector<CommandTarget*> MainFrame::commandChain() const {
   return chain;
 }
 
-bool MainFrame::route(int id) { return routeCommand(commandChain(), id); }
+bool MainFrame::route(int id) { return routeCommand(commandChain(id), id); }
 
-CmdUi MainFrame::queryCommand(int id) const { return routeUpdate(commandChain(), id); }
+CmdUi MainFrame::queryCommand(int id) const { return routeUpdate(commandChain(id), id); }
 
 void MainFrame::updateActions(const QList<QAction*>& actions) const {
-  const auto chain = commandChain();
   for (QAction* a : actions) {
     if (a->isSeparator() || a->menu()) continue;
     const int id = commandIdOf(a);
     if (!id) continue;
-    const CmdUi ui = routeUpdate(chain, id);
+    const CmdUi ui = queryCommand(id);
     a->setEnabled(ui.enabled);
     if (ui.checked) {
       a->setCheckable(true);

@@ -49,7 +49,8 @@ class MainFrame : public QMainWindow, public MessageTarget, public CommandTarget
 
   // The route: the active view's delegate, the active view, its document, the child frame,
   // this frame, the application.
-  std::vector<CommandTarget*> commandChain() const;
+  // The chart delegate does not see the ids it passes on to its view (5, 40175, 41098, 57634).
+  std::vector<CommandTarget*> commandChain(int id = 0) const;
   bool route(int id);
   CmdUi queryCommand(int id) const;
   // Refreshes enable/check/text of the actions from their update handlers.

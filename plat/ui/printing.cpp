@@ -29,6 +29,8 @@ void describe(QPrinter& printer, PrintInfo& info) {
 }
 }  // namespace
 
+int reportUnitsFromMm(int mm) { return int(std::lround(mm * 1000.0 / 254.0)); }
+
 bool printViewOn(View& view, QPrinter& printer, PrintInfo& info) {
   describe(printer, info);
   Dc dc(&printer);

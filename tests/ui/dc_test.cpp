@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "plat/ui/dc.h"
+#include "plat/ui/printing.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -118,6 +119,33 @@ TEST(Dc, Dib24IsBottomUpWithPaddedRows) {
   EXPECT_EQ(dib[52], 3);
   EXPECT_EQ(substituteFace("宋体"), "Noto Serif CJK SC");
   EXPECT_EQ(substituteFace("Courier New"), "Liberation Mono");
+}
+
+TEST(Dc, RegionsHitTestAndStripsCut) {
+  kvtest::qtApp();
+  Region e = Region::elliptic(0, 0, 20, 10);
+  EXPECT_TRUE(e.contains(10, 5));
+  EXPECT_FALSE(e.contains(0, 0));
+  Region ring = Region::rect(0, 0, 10, 10).subtract(Region::rect(2, 2, 8, 8));
+  EXPECT_TRUE(ring.contains(1, 1));
+  EXPECT_FALSE(ring.contains(5, 5));
+  EXPECT_FALSE(Region::rect(0, 0, 10, 10).contains(10, 5)) << "right edge excluded";
+  ring.offset(100, 0);
+  EXPECT_TRUE(ring.contains(101, 1));
+  Region tri = Region::polygon({{0, 0}, {10, 0}, {0, 10}});
+  EXPECT_TRUE(tri.contains(2, 2));
+  EXPECT_FALSE(tri.contains(9, 9));
+
+  QImage strip(48, 16, QImage::Format_RGB32);
+  strip.fill(qRgb(192, 192, 192));
+  strip.setPixel(20, 3, qRgb(255, 0, 0));
+  const auto icons = cutImageStrip(strip, 16, RGB(192, 192, 192));
+  ASSERT_EQ(icons.size(), 3u);
+  const QImage second = icons[1].pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(second.pixel(0, 0)), 0) << "the mask colour is transparent";
+  EXPECT_EQ(second.pixel(4, 3), qRgb(255, 0, 0));
+  EXPECT_EQ(reportUnitsFromMm(201), 791);
+  EXPECT_EQ(reportUnitsFromMm(288), 1134);
 }
 
 }  // namespace

@@ -37,15 +37,26 @@ class TextDoc : public Document {
   std::string bytes;
 };
 
+// A chart control that takes every command it is offered.
+struct GreedyChart : CommandTarget {
+  std::vector<int> taken;
+  bool onCommand(int id) override {
+    taken.push_back(id);
+    return true;
+  }
+};
+
 class RecordingView : public View {
  public:
   std::vector<Msg> messages;
   int commands = 0;
+  GreedyChart* chart = nullptr;
+  CommandTarget* commandDelegate() override { return chart; }
   std::intptr_t onMessage(Msg m, std::intptr_t, std::intptr_t) override {
     messages.push_back(m);
     return 7;
   }
-  bool onCommand(int id) override { return id == 9000 && ++commands; }
+  bool onCommand(int id) override { return (id == 9000 || id == 57634) && ++commands; }
   bool onUpdateCommand(int id, CmdUi& ui) override {
     if (id != 9000) return false;
     ui.enable(true);
@@ -160,6 +171,15 @@ TEST_F(FrameTest, CommandsRouteFromTheViewAndUnhandledOnesAreDisabled) {
   EXPECT_FALSE(frame->route(9002));
   EXPECT_EQ(sendMsg(static_cast<MessageTarget*>(view), Msg::SHEETNOP), 7);
   EXPECT_EQ(sendMsg(static_cast<QObject*>(nullptr), Msg::SHEETNOP), 0);
+
+  // A chart sees commands first, except those it passes on to its view.
+  GreedyChart chart;
+  view->chart = &chart;
+  EXPECT_TRUE(frame->route(40032));
+  EXPECT_TRUE(frame->route(57634));
+  EXPECT_EQ(chart.taken, std::vector<int>{40032});
+  EXPECT_EQ(view->commands, 2);
+  view->chart = nullptr;
 
   sendMsg(static_cast<MessageTarget*>(frame), Msg::SHOWFRAMEBAR, 0, 0);
   EXPECT_FALSE(frame->mdi()->tabStripVisible());
