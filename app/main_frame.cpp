@@ -150,6 +150,7 @@ bool CMainFrame::create(bool hidden) {
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+K")), 324);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), 41088);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), 41089);
+  addAccelerator(QKeySequence(QKeySequence::Delete), 57632);
 
   setLinkIndicator(true);
   UpdateTitle();

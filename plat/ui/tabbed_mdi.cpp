@@ -47,6 +47,14 @@ void TabbedMdi::addChild(ChildFrame* f) {
   const int pos = insertPosition(gathered, f->kind() == FrameKind::Gathered);
   order_.insert(order_.begin() + pos, f);
   stack_->addWidget(f);
+  // A frame deleted without removeChild leaves the strip too.
+  connect(f, &QObject::destroyed, this, [this, f] {
+    auto it = std::find(order_.begin(), order_.end(), f);
+    if (it == order_.end()) return;
+    const int i = int(it - order_.begin());
+    order_.erase(it);
+    tabs_->removeTab(i);
+  });
   f->show();
   QSignalBlocker block(tabs_);
   tabs_->insertTab(pos, f->tabText());
@@ -58,6 +66,7 @@ void TabbedMdi::removeChild(ChildFrame* f) {
   if (it == order_.end()) return;
   const int i = int(it - order_.begin());
   order_.erase(it);
+  disconnect(f, &QObject::destroyed, this, nullptr);
   stack_->removeWidget(f);
   tabs_->removeTab(i);  // activates a neighbour through currentChanged
 }

@@ -110,6 +110,10 @@ TEST_F(FrameTest, GatheredFramesStayLeftInOpeningOrder) {
   QStringList order;
   for (ChildFrame* f : frame->mdi()->children()) order << f->document()->title();
   EXPECT_EQ(order, (QStringList{"A1", "A2", "A3", "c1.src", "c2.src"}));
+  frame->mdi()->activate(frame->mdi()->children()[4]);
+  EXPECT_EQ(frame->mdi()->activateNext(), frame->mdi()->children()[0]) << "cycling wraps";
+  delete frame->mdi()->children()[1];  // a frame that goes by itself leaves the strip
+  EXPECT_EQ(frame->mdi()->children().size(), 4u);
   EXPECT_EQ(TabbedMdi::insertPosition({true, false, false}, true), 1);
   EXPECT_EQ(TabbedMdi::insertPosition({true, true}, true), 2);
   EXPECT_EQ(TabbedMdi::insertPosition({true}, false), 1);
