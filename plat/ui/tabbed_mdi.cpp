@@ -33,6 +33,12 @@ TabbedMdi::TabbedMdi(QWidget* parent) : QWidget(parent) {
   });
 }
 
+TabbedMdi::~TabbedMdi() {
+  // The children go with the base class, after our members: stop listening first.
+  for (ChildFrame* f : order_) disconnect(f, nullptr, this, nullptr);
+  order_.clear();
+}
+
 int TabbedMdi::insertPosition(const std::vector<bool>& gathered, bool newGathered) {
   if (!newGathered) return int(gathered.size());
   for (std::size_t i = 0; i < gathered.size(); ++i)

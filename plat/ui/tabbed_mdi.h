@@ -14,6 +14,7 @@ class ChildFrame;
 class TabbedMdi : public QWidget {
  public:
   explicit TabbedMdi(QWidget* parent = nullptr);
+  ~TabbedMdi() override;
 
   // Gathered frames (acquisition, plain chart, audit) join at the left, in opening order;
   // others at the end.
