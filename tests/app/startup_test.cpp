@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "app/about_dialog.h"
 #include "app/audit/audit_log.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
@@ -270,6 +271,16 @@ TEST_F(StartupTest, RecentFilesOpenByTheirLowerCaseExtension) {
   app.addRecentFile(lower);
   app.OnOpenRecentFile(cmd::RecentFirst);
   EXPECT_EQ(app.templateById(2000)->documents().size(), 1u);
+}
+
+TEST_F(StartupTest, AboutTextCarriesCheckCodeAndBuildDate) {
+  EXPECT_EQ(CAboutDlg::versionText(0x1a2b, 2026, 3, 4),
+            QStringLiteral("液相色谱KV7400数据工作站 Version 1.3, 检验码:0x1a2b (2026-03-04) "));
+  int y = 0, m = 0, d = 0;
+  CAboutDlg::buildDate(y, m, d);
+  EXPECT_GE(y, 2024);
+  EXPECT_TRUE(m >= 1 && m <= 12);
+  EXPECT_TRUE(d >= 1 && d <= 31);
 }
 
 }  // namespace

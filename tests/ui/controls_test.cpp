@@ -65,3 +65,43 @@ TEST(Controls, ScrollViewScrollsWithinItsSize) {
 }
 
 }  // namespace
+
+#include "plat/ui/tree.h"
+
+namespace {
+
+TEST(Controls, TreeLabelEditsAreOfferedAndLimited) {
+  kvtest::qtApp();
+  Tree t;
+  QTreeWidgetItem* root = t.insertItem("项目");
+  QTreeWidgetItem* a = t.insertItem("a", root);
+  QTreeWidgetItem* b = t.insertItem("b", root);
+  t.setLabelLimit(4);
+  QStringList offered;
+  bool accept = true;
+  t.onEndLabelEdit = [&](QTreeWidgetItem*, const QString& s) {
+    offered << s;
+    return accept;
+  };
+  t.editLabel(a);
+  a->setText(0, "ok");
+  EXPECT_EQ(a->text(0), "ok");
+  t.editLabel(a);
+  a->setText(0, "色谱柱");  // 6 GBK bytes: over the limit
+  EXPECT_EQ(a->text(0), "ok");
+  accept = false;
+  t.editLabel(b);
+  b->setText(0, "c");
+  EXPECT_EQ(b->text(0), "b") << "the handler refused";
+  EXPECT_EQ(offered, (QStringList{"ok", "", "c"}));
+
+  b->setSelected(true);
+  root->setSelected(true);
+  EXPECT_EQ(t.selectedInOrder(), (std::vector<QTreeWidgetItem*>{root, b}));
+  t.setItemColor(a, RGB(255, 0, 0));
+  EXPECT_EQ(a->foreground(0).color(), QColor(255, 0, 0));
+  t.setItemColor(a, 0);
+  EXPECT_FALSE(a->data(0, Qt::ForegroundRole).isValid());
+}
+
+}  // namespace
