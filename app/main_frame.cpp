@@ -99,7 +99,7 @@ bool CMainFrame::create(bool hidden) {
   buildMenuBar(data, 130);
 
   // Toolbar 1 with its captions; buttons size to their caption.
-  m_wndToolBar = addCommandToolbar(data.toolbars.at(129), QStringLiteral("toolbar129"), true);
+  m_wndToolBar = addCommandToolbar(data.toolbars.at(129), QStringLiteral("toolbar129"));
   m_wndToolBar->setWindowTitle(qtext("bar.129"));
 
   // Status bar: seven panes.
@@ -122,7 +122,7 @@ bool CMainFrame::create(bool hidden) {
   workspaceTabs()->setCurrentIndex(0);
 
   addToolBarBreak(Qt::TopToolBarArea);
-  m_wndChromBar = addCommandToolbar(data.toolbars.at(165), QStringLiteral("toolbar165"), false);
+  m_wndChromBar = addCommandToolbar(data.toolbars.at(165), QStringLiteral("toolbar165"));
   m_wndChromBar->setWindowTitle(qtext("bar.165"));
   for (auto [button, menuId] : {std::pair{40036, 203}, std::pair{41081, 334}}) {
     if (QToolButton* b = toolButton(m_wndChromBar, button); b && data.menus.count(menuId)) {
@@ -136,7 +136,7 @@ bool CMainFrame::create(bool hidden) {
     }
   }
   if (m_bAtteUsed) buildAtteBar();
-  m_wndReportBar = addCommandToolbar(data.toolbars.at(175), QStringLiteral("toolbar175"), false);
+  m_wndReportBar = addCommandToolbar(data.toolbars.at(175), QStringLiteral("toolbar175"));
   m_wndReportBar->setWindowTitle(qtext("bar.175"));
   for (QAction* a : m_wndReportBar->actions())
     if (commandIdOf(a) == 40072) a->setVisible(false);

@@ -72,10 +72,10 @@ void MainFrame::buildMenuBar(const MenuData& data, int menuId) {
   }
 }
 
-QToolBar* MainFrame::addCommandToolbar(const ToolbarData& data, const QString& objectName, bool captions) {
+QToolBar* MainFrame::addCommandToolbar(const ToolbarData& data, const QString& objectName) {
   auto* bar = new QToolBar(this);
   bar->setObjectName(objectName);
-  bar->setToolButtonStyle(captions ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextOnly);
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   const std::vector<std::string> caps =
       data.captionsId ? plat::splitBar(plat::str(data.captionsId)) : std::vector<std::string>{};
   for (std::size_t pos = 0; pos < data.buttons.size(); ++pos) {

@@ -37,8 +37,9 @@ class MainFrame : public QMainWindow, public MessageTarget, public CommandTarget
 
   // The menu bar from menu `menuId` of the data.
   void buildMenuBar(const MenuData& data, int menuId);
-  // A toolbar of command buttons; captions from the toolbar's '|' string.
-  QToolBar* addCommandToolbar(const ToolbarData& data, const QString& objectName, bool captions);
+  // A toolbar of command buttons sized to their captions: the toolbar's '|' string, or the
+  // button's tooltip ("tip.<id>") where it gives none.
+  QToolBar* addCommandToolbar(const ToolbarData& data, const QString& objectName);
   QToolButton* toolButton(QToolBar* bar, int id) const;
   // The accelerator table: a shortcut that runs a command anywhere in the frame.
   void addAccelerator(const QKeySequence& keys, int id);

@@ -8,6 +8,7 @@ class QObject;
 
 namespace plat::ui {
 
+// The program's messages by number; each name is the message's WM_ name without "WM_".
 enum class Msg : std::uint32_t {
   PSM_QUERYSIBLINGS = 0x46C,
   SHEETNOP = 0x823,
