@@ -213,6 +213,10 @@ std::intptr_t PropertySheet::querySiblings(std::intptr_t w, std::intptr_t l) {
   return 0;
 }
 
+std::intptr_t PropertySheet::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
+  return msg == Msg::PSM_QUERYSIBLINGS ? querySiblings(w, l) : 0;
+}
+
 bool PropertySheet::onInitDialog() { return true; }
 
 void PropertySheet::showEvent(QShowEvent* e) {

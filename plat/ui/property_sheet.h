@@ -94,8 +94,9 @@ class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
   void setWizardButtons(unsigned flags);
   unsigned wizardButtons() const { return wizardButtons_; }
 
-  // The first non-zero answer of the pages.
+  // The first non-zero answer of the pages (also as PSM_QUERYSIBLINGS).
   std::intptr_t querySiblings(std::intptr_t w, std::intptr_t l);
+  std::intptr_t onMessage(Msg msg, std::intptr_t w, std::intptr_t l) override;
 
   // IDOK, IDCANCEL or, in wizard mode, 12325 (finish).
   int doModal();

@@ -128,6 +128,7 @@ TEST_F(SheetTest, LeavingAPageWithABadFieldIsRefused) {
   EXPECT_EQ(box.prompter().boxes().back().text, QStringLiteral("请输入一个介于 0 和 100 之间的整数。"));
   EXPECT_EQ(sheet.querySiblings(2, 0), 2);
   EXPECT_EQ(sheet.querySiblings(9, 0), 0);
+  EXPECT_EQ(sendMsg(static_cast<MessageTarget*>(&sheet), Msg::PSM_QUERYSIBLINGS, 1, 0), 1);
 }
 
 TEST_F(SheetTest, PagesComeAndGoWhileShown) {
