@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   CZeloApp app;
   if (!app.InitInstance(args)) {
     app.ExitInstance();
-    return 0;
+    return app.exitCode();
   }
   const int rc = qapp.exec();
   app.ExitInstance();

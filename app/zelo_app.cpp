@@ -85,7 +85,10 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   m_pMainWnd->SetCodePage(plat::codePageOf(lang));
   setMainFrame(m_pMainWnd.get());
   if (frameWiring()) frameWiring()(*m_pMainWnd);
-  if (!m_pMainWnd->create(m_cmdInfo.hide)) return false;
+  if (!m_pMainWnd->create(m_cmdInfo.hide)) {
+    m_exitCode = 1;
+    return false;
+  }
 
   // No empty document; files named on the command line are opened now.
   for (const QString& f : m_cmdInfo.files)

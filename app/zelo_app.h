@@ -19,6 +19,8 @@ class CZeloApp : public plat::ui::App {
 
   // Start-up. False: the program ends now ("quit", a failed start, or "print" done).
   bool InitInstance(const QStringList& args);
+  // The program's exit code when InitInstance ended it: 0 after "quit" or "print", 1 on failure.
+  int exitCode() const { return m_exitCode; }
   void ExitInstance();
 
   CMainFrame* mainWnd() const { return m_pMainWnd.get(); }
@@ -55,4 +57,5 @@ class CZeloApp : public plat::ui::App {
   CZeloCmdLineInfo m_cmdInfo;
   plat::ui::CMultiSelDocManager m_docManager;
   std::unique_ptr<CMainFrame> m_pMainWnd;
+  int m_exitCode = 0;
 };
