@@ -36,7 +36,7 @@ QString desktopValue(QString s) {
   return s;
 }
 
-// Exec argument quoting of the desktop-entry specification.
+// Quoting of an Exec argument in a desktop entry.
 QString execQuoted(const QString& path) {
   QString q = path;
   for (QChar c : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
