@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QPointer>
+#include <QPushButton>
 
 #include "plat/core/folders.h"
 #include "plat/ui/text.h"
@@ -68,11 +71,28 @@ std::vector<QString> fileDialog(const FileDialogRequest& r) {
   if (folder.isEmpty()) folder = fromUtf8(plat::joinPath(plat::dataRoot(), "data_vu"));
   dlg.setDirectory(folder);
   // A data-folder entry in the sidebar.
-  QList<QUrl> side = dlg.sidebarUrls();
-  side << QUrl::fromLocalFile(fromUtf8(plat::joinPath(plat::dataRoot(), "data_vu")));
-  dlg.setSidebarUrls(side);
+  QList<QUrl> places = dlg.sidebarUrls();
+  places << QUrl::fromLocalFile(fromUtf8(plat::joinPath(plat::dataRoot(), "data_vu")));
+  dlg.setSidebarUrls(places);
   if (!r.name.isEmpty()) dlg.selectFile(r.name);
-  if (dlg.exec() != QDialog::Accepted) return {};
+  QPointer<QWidget> side = r.sideWidget;
+  QWidget* sideParent = side ? side->parentWidget() : nullptr;
+  if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+    if (side) grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
+    if (!r.extraButton.isEmpty()) {
+      auto* b = new QPushButton(r.extraButton, &dlg);
+      if (r.onExtraButton) QObject::connect(b, &QPushButton::clicked, &dlg, r.onExtraButton);
+      grid->addWidget(b, grid->rowCount(), 0);
+    }
+  }
+  if (r.onSelection)
+    QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [&r](const QString& p) { r.onSelection(p); });
+  const int result = dlg.exec();
+  if (side) {
+    side->hide();
+    side->setParent(sideParent);  // the caller's widget outlives the dialog
+  }
+  if (result != QDialog::Accepted) return {};
   std::vector<QString> out;
   for (const QString& f : dlg.selectedFiles())
     out.push_back(r.mode == FileDialogMode::Save ? addDefaultExtension(f, r.defaultExt) : f);

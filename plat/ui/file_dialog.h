@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace plat::ui {
 
 enum class FileDialogMode { Open, Save };
@@ -21,6 +23,11 @@ struct FileDialogRequest {
   QString folder;
   QString name;
   unsigned flags = 0;
+  // Extras: a preview beside the file list told of every selection, and one more button.
+  QWidget* sideWidget = nullptr;  // reparented into the dialog while it shows
+  std::function<void(const QString& path)> onSelection;
+  QString extraButton;
+  std::function<void()> onExtraButton;
 };
 
 // "desc|*.a;*.b|desc2|*.c||" -> {"desc (*.a *.b)", "desc2 (*.c)"}; a description that already

@@ -1,6 +1,7 @@
 // Combo helpers, the window registry, folder and colour choosers, scroll views.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 
 #include "plat/ui/common_dialogs.h"
@@ -102,6 +103,39 @@ TEST(Controls, TreeLabelEditsAreOfferedAndLimited) {
   EXPECT_EQ(a->foreground(0).color(), QColor(255, 0, 0));
   t.setItemColor(a, 0);
   EXPECT_FALSE(a->data(0, Qt::ForegroundRole).isValid());
+}
+
+}  // namespace
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "plat/ui/file_dialog.h"
+
+namespace {
+
+TEST(Controls, FileDialogCarriesThePreviewAndTheExtraButton) {
+  kvtest::Sandbox box;
+  QLabel preview("preview");
+  bool sawPreview = false, sawButton = false;
+  QTimer::singleShot(50, [&] {
+    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    sawPreview = preview.window() == dlg;
+    for (auto* b : dlg->findChildren<QPushButton*>())
+      if (b->text() == "Import") sawButton = true;
+    dlg->reject();
+  });
+  FileDialogRequest r;
+  r.sideWidget = &preview;
+  r.extraButton = "Import";
+  r.folder = box.path();
+  EXPECT_TRUE(fileDialog(r).empty());
+  EXPECT_TRUE(sawPreview);
+  EXPECT_TRUE(sawButton);
+  EXPECT_EQ(preview.parentWidget(), nullptr) << "the preview goes back to its owner";
 }
 
 }  // namespace
