@@ -1,14 +1,21 @@
 // The workstation program.
 #include <QApplication>
-#include <QMainWindow>
 #include <clocale>
 
+#include "app/zelo_app.h"
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QApplication qapp(argc, argv);
   // Numbers are always written and parsed the C way, whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
-  QMainWindow frame;
-  frame.setWindowTitle(QStringLiteral("色谱工作站"));
-  frame.showMaximized();
-  return app.exec();
+  QStringList args = QApplication::arguments();
+  args.removeFirst();
+  CZeloApp app;
+  if (!app.InitInstance(args)) {
+    app.ExitInstance();
+    return app.exitCode();
+  }
+  const int rc = qapp.exec();
+  app.ExitInstance();
+  return rc;
 }

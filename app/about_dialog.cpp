@@ -1,0 +1,75 @@
+#include "app/about_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "plat/core/files.h"
+#include "plat/core/folders.h"
+#include "plat/core/identity.h"
+#include "plat/core/strings.h"
+#include "plat/ui/text.h"
+
+using namespace plat::ui;
+
+namespace {
+constexpr int kVersionControl = 1063;
+QImage loadPicture(const std::string& path) {
+  QImageReader r(QString::fromStdString(path));
+  r.setAllocationLimit(64);
+  const QByteArray fmt = r.format();
+  for (const char* ok : {"bmp", "jpeg", "jpg", "png", "gif", "ico"})
+    if (fmt == ok) return r.read();
+  return {};
+}
+}  // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {
+  setWindowTitle(qtext("dlg.100"));
+  auto* lay = new QVBoxLayout(this);
+  lay->addSpacing(200);  // the picture's place (control 1064)
+  auto* text = new QLabel(qtext("dlg.100.1063"), this);
+  text->setWordWrap(true);
+  lay->addWidget(text);
+  addControl(kVersionControl, text);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  lay->addWidget(box);
+  connect(box, &QDialogButtonBox::accepted, this, [this] { onOK(); });
+  resize(420, 320);
+}
+
+void CAboutDlg::buildDate(int& year, int& month, int& day) {
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const char* d = __DATE__;  // "Mmm dd yyyy"
+  month = 1;
+  for (int i = 0; i < 12; ++i)
+    if (std::strncmp(d, months[i], 3) == 0) month = i + 1;
+  day = std::atoi(d + 4);
+  year = std::atoi(d + 7);
+}
+
+QString CAboutDlg::versionText(std::uint16_t checkCode, int year, int month, int day) {
+  return qtext("dlg.100.1063") + QStringLiteral(", ") + fromUtf8(plat::strings().fmtId(62511, checkCode)) +
+         fromUtf8(plat::fmt(" (%04d-%02d-%02d) ", year, month, day));
+}
+
+bool CAboutDlg::onInitDialog() {
+  const std::string root = plat::joinPath(plat::dataRoot(), "kv7400.jpg");
+  const std::string installed = plat::joinPath(plat::installShareFolder(), "kv7400.jpg");
+  picture_ = loadPicture(plat::fs::exists(root) ? root : installed);
+  pictureRect_ = QRect(10, 10, width() - 20, 190);
+  int y, m, d;
+  buildDate(y, m, d);
+  setText(kVersionControl, versionText(plat::fileCrc16("/proc/self/exe"), y, m, d));
+  return true;
+}
+
+void CAboutDlg::paintEvent(QPaintEvent* e) {
+  Dialog::paintEvent(e);
+  if (picture_.isNull()) return;
+  QPainter p(this);
+  p.drawImage(pictureRect_, picture_);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The program's main window: bars, workspace pane, tab area, settings, caption, and the hub
+// that the instrument link and the audit trail hang on.
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <map>
+#include <memory>
+
+#include "app/frame_settings.h"
+#include "plat/ui/child_frame.h"
+#include "plat/ui/main_frame.h"
+
+class QToolBar;
+class QSpinBox;
+class InstrumentLink;
+
+class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
+ public:
+  // Workspace tabs.
+  enum WorkspaceTab { ProjectTab = 0, AnalysisTab = 1, InstTab = 2 };
+
+  // Reads the instance file and every setting.
+  CMainFrame();
+  ~CMainFrame() override;
+
+  void SetStation(int station);
+  void SetCodePage(int codePage) { m_nCodePage = codePage; }
+  // Builds the bars and panes, opens the link (unless hidden or CommMode is not 0), starts the
+  // timers and the audit client. False when a bar could not be built.
+  bool create(bool hidden);
+  void UpdateTitle();
+  // The program folder's "data_vu", made when missing.
+  QString GetDataFolder();
+  // 1 "S", 2 "T", 3 "B"; 0 gives the letter of the frame's injection type.
+  char GetInjectTypeLetter(int position) const;
+  void SetStatusPaneText(int pane, const QString& text);
+  // Feeds the frame an empty detector packet, which opens the first acquisition window.
+  void OpenStartupAcqWindow();
+  // The audit trail (the program-wide writer).
+  void LogText(int eventCode, const plat::gbk& text);
+  void LogResString(int eventCode, std::uint32_t id);
+
+  // The three workspace views (placeholders until the trees are plugged in).
+  QWidget* workspaceView(WorkspaceTab tab) const;
+  void setWorkspaceView(WorkspaceTab tab, QWidget* view);
+
+  void setInstrumentLink(std::unique_ptr<InstrumentLink> link);
+  InstrumentLink* instrumentLink() const { return m_link.get(); }
+
+  QToolBar* mainToolbar() const { return m_wndToolBar; }
+  QToolBar* chromToolbar() const { return m_wndChromBar; }
+  QToolBar* reportToolbar() const { return m_wndReportBar; }
+  QToolBar* atteBar() const { return m_wndAtteBar; }
+  QSpinBox* atteSpin() const { return m_spinAtte; }
+  // Hides the chromatogram toolbar and shows the report toolbar (1), or the reverse (0).
+  void ShowReportToolbar(bool report);
+  // The toolbar's link button: connected or lost.
+  void setLinkIndicator(bool up);
+  bool linkIndicator() const { return m_bLinkUp != 0; }
+
+  bool onCommand(int id) override;
+  bool onUpdateCommand(int id, plat::ui::CmdUi& ui) override;
+  bool hasCommand(int id) const override;
+  std::intptr_t onMessage(plat::ui::Msg msg, std::intptr_t w, std::intptr_t l) override;
+  void onTimer(int id) override;
+
+  int m_nCodePage = 936;
+  int m_bIniSuffix = 0;
+  QString m_strDataFolder;
+  std::array<int, 24> m_nFileSeq{};
+  int m_bChooseFileName = 0;
+  int m_nInjectType = 2;
+  std::uint8_t m_byInstAddress = 0x20;  // the address of commands sent; replaced by accepted packets
+  std::map<int, QPointer<plat::ui::ChildFrame>> m_mapChannelWnd;
+  bool m_bHidden = false;
+  int m_nChannelMask = 0;  // bit n-1 for station n
+  int m_bLinkUp = 1;
+
+ protected:
+  bool onClose() override;
+
+ private:
+  void LoadIniSettings();
+  void buildAtteBar();
+  void showTabMenu(plat::ui::ChildFrame* f, QPoint pos);
+
+  QToolBar* m_wndToolBar = nullptr;
+  QToolBar* m_wndChromBar = nullptr;
+  QToolBar* m_wndReportBar = nullptr;
+  QToolBar* m_wndAtteBar = nullptr;
+  QSpinBox* m_spinAtte = nullptr;
+  std::array<QWidget*, 3> m_workspaceViews{};
+  std::unique_ptr<InstrumentLink> m_link;
+};
+
+// The menus and toolbars of the program (compiled in).
+const plat::ui::MenuData& programMenus();

@@ -1,0 +1,92 @@
+#include "app/templates.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "plat/ui/app.h"
+#include "plat/ui/child_frame.h"
+#include "plat/ui/document.h"
+#include "plat/ui/text.h"
+#include "plat/ui/view.h"
+
+using namespace plat::ui;
+
+namespace {
+
+constexpr int kSharedMenu = 130;
+
+// Keeps the file's bytes so that a kind whose document is not built yet still opens and saves.
+class PlaceholderDocument : public Document {
+ protected:
+  bool load(std::string_view bytes) override {
+    bytes_.assign(bytes);
+    return true;
+  }
+  std::optional<std::string> save() const override { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+class PlaceholderView : public View {
+ public:
+  PlaceholderView() {
+    auto* lay = new QVBoxLayout(this);
+    label_ = new QLabel(this);
+    label_->setAlignment(Qt::AlignCenter);
+    lay->addWidget(label_);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+  }
+  void onUpdate(View*, std::intptr_t, void*) override {
+    if (document()) label_->setText(document()->title());
+  }
+
+ private:
+  QLabel* label_;
+};
+
+FrameKind kindOf(int id) {
+  return id == kTemplateAcquisition || id == kTemplatePlain || id == kTemplateAudit ? FrameKind::Gathered
+                                                                                     : FrameKind::Other;
+}
+
+void add(App& app, int id, bool registered, bool multiTemplate) {
+  auto& f = templateFactories();
+  DocTemplate::MakeDoc makeDoc = f.docs.count(id) ? f.docs[id] : [] { return std::make_unique<PlaceholderDocument>(); };
+  DocTemplate::MakeFrame makeFrame = f.frames.count(id) ? f.frames[id] : [id](Document& d) {
+    auto* frame = new ChildFrame(&d, kindOf(id));
+    frame->setView(new PlaceholderView);
+    return frame;
+  };
+  const QString docString = qstr(std::uint32_t(id));
+  std::unique_ptr<DocTemplate> t =
+      multiTemplate ? std::make_unique<CMyMultiDocTemplate>(id, docString, std::move(makeDoc), std::move(makeFrame))
+                    : std::make_unique<DocTemplate>(id, docString, std::move(makeDoc), std::move(makeFrame));
+  t->setMenuId(kSharedMenu);
+  app.addTemplate(std::move(t), registered);
+}
+
+}  // namespace
+
+TemplateFactories& templateFactories() {
+  static TemplateFactories f;
+  return f;
+}
+
+void createFirstTemplates(App& app) {
+  add(app, kTemplateSource, true, true);
+  add(app, kTemplateReport, true, true);
+  add(app, kTemplateReportTemplate, true, true);
+  add(app, kTemplateOverlay, true, false);
+  add(app, kTemplateArithmetic, true, false);
+}
+
+void createRemainingTemplates(App& app) {
+  add(app, kTemplatePlain, false, false);
+  add(app, kTemplateAcquisition, true, false);
+  add(app, kTemplateCalibration, true, false);
+  add(app, kTemplateAudit, true, false);
+}

@@ -1,0 +1,209 @@
+#include "app/zelo_app.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <cmath>
+
+#include "app/about_dialog.h"
+#include "app/audit/audit_log.h"
+#include "app/main_frame.h"
+#include "app/templates.h"
+#include "plat/core/folders.h"
+#include "plat/core/strings.h"
+#include "plat/ui/child_frame.h"
+#include "plat/ui/doc_template.h"
+#include "plat/ui/document.h"
+#include "plat/ui/message_box.h"
+#include "plat/ui/tabbed_mdi.h"
+#include "plat/ui/text.h"
+#include "plat/ui/view.h"
+
+using namespace plat::ui;
+
+namespace {
+constexpr int kNewProject = 40006;
+constexpr int kCloseAll = 41067;
+// Templates closed by "Close all", in this order.
+constexpr int kClosedByCloseAll[] = {kTemplateSource, kTemplateReport, kTemplateReportTemplate,
+                                     kTemplateOverlay, kTemplateArithmetic, kTemplateCalibration};
+}  // namespace
+
+CZeloApp::CZeloApp() : App(QStringLiteral("KV7400")), m_docManager(*this) {}
+
+CZeloApp::~CZeloApp() {
+  setMainFrame(nullptr);
+  m_pMainWnd.reset();
+}
+
+std::function<void(CMainFrame&)>& CZeloApp::frameWiring() {
+  static std::function<void(CMainFrame&)> f;
+  return f;
+}
+
+FileTypeRegistration CZeloApp::fileTypeRegistration() const {
+  FileTypeRegistration r;
+  r.dataHome = userDataHome();
+  r.programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
+  r.appName = qstr(57344);
+  for (int id : {kTemplateSource, kTemplateReport, kTemplateReportTemplate, kTemplateOverlay, kTemplateArithmetic})
+    if (DocTemplate* t = templateById(id)) {
+      QString desc = t->docString(DocTemplate::FilterName);
+      if (const int paren = desc.indexOf(QLatin1Char('(')); paren > 0) desc = desc.left(paren).trimmed();
+      r.kinds.push_back({t->filterExt(), desc});
+    }
+  return r;
+}
+
+bool CZeloApp::InitInstance(const QStringList& args) {
+  m_cmdInfo = CZeloCmdLineInfo::parse(args);
+
+  // Translations are data files read by absolute path; no code is loaded.
+  const plat::Language lang = plat::languageFromEnvironment();
+  setLanguage(lang);
+  plat::strings().loadLanguage(lang, plat::joinPath(plat::installShareFolder(), "lang"));
+
+  setStation(m_cmdInfo.station ? m_cmdInfo.station : 1);
+  // Boxes of unattended work go to the audit trail instead of waiting for an answer.
+  setUnattendedLog([](const QString& text) { kv::auditLog().LogText(0, toGbk(text)); });
+  loadRecentFiles();
+
+  createFirstTemplates(*this);
+
+  if (m_cmdInfo.unregTypes) unregisterFileTypes(fileTypeRegistration());
+  if (m_cmdInfo.regTypes) registerFileTypes(fileTypeRegistration());
+  if (m_cmdInfo.quit) return false;
+
+  createRemainingTemplates(*this);
+
+  m_pMainWnd = std::make_unique<CMainFrame>();
+  m_pMainWnd->SetStation(station());
+  m_pMainWnd->SetCodePage(plat::codePageOf(lang));
+  setMainFrame(m_pMainWnd.get());
+  if (frameWiring()) frameWiring()(*m_pMainWnd);
+  if (!m_pMainWnd->create(m_cmdInfo.hide)) {
+    m_exitCode = 1;
+    return false;
+  }
+
+  // No empty document; files named on the command line are opened now.
+  for (const QString& f : m_cmdInfo.files)
+    if (!openDocumentFile(f, true)) {
+      if (!m_cmdInfo.print && !m_cmdInfo.hide) msgBoxId(61697, MB_OK | MB_ICONERROR);
+    }
+
+  if (m_cmdInfo.hide) m_pMainWnd->hide();
+  else {
+    // Without a window manager "maximised" means nothing: cover the screen ourselves.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->availableGeometry());
+    m_pMainWnd->showMaximized();
+  }
+
+  if (m_cmdInfo.print) {
+    // Only a chromatogram window prints its report; then the program ends.
+    ChildFrame* active = m_pMainWnd->activeChild();
+    if (active && active->document() && active->document()->docTemplate() &&
+        active->document()->docTemplate()->id() == kTemplateSource) {
+      Unattended quiet;
+      sendMsg(static_cast<MessageTarget*>(active), Msg::AUTOREPORT, 1, 0);
+    }
+    m_pMainWnd->close();
+    return false;
+  }
+
+  m_pMainWnd->OpenStartupAcqWindow();
+  return true;
+}
+
+void CZeloApp::ExitInstance() {
+  setMainFrame(nullptr);
+  m_pMainWnd.reset();
+}
+
+void CZeloApp::GetPrinterPaper(int& width, int& height, int& orientation, bool refresh) {
+  const PrinterPaper p = printerPaper(refresh);
+  width = p.widthMm;
+  height = p.heightMm;
+  orientation = p.orientation;
+}
+
+void CZeloApp::OnFileNew() {
+  if (m_pMainWnd) sendCommand(m_pMainWnd.get(), kNewProject);
+}
+
+void CZeloApp::OnFileOpen() { m_docManager.OnFileOpen(); }
+
+void CZeloApp::OnOpenRecentFile(int id) {
+  const QStringList files = recentFiles();
+  const int i = id - cmd::RecentFirst;
+  if (i < 0 || i >= files.size()) return;
+  const QString path = files[i];
+  if (!isFileOpen(path)) {
+    static const std::pair<const char*, int> kinds[] = {{"src", kTemplateSource},   {"rpt", kTemplateReport},
+                                                        {"pan", kTemplateReportTemplate}, {"msr", kTemplateOverlay},
+                                                        {"osr", kTemplateArithmetic}};
+    // The last three characters, compared with case.
+    const QString tail = path.right(3);
+    for (auto [ext, id] : kinds)
+      if (tail == QLatin1String(ext)) {
+        DocTemplate* t = templateById(id);
+        if (!t || !t->openDocumentFile(path, true)) return;  // the entry stays
+        break;
+      }
+  }
+  activateDocWindow(path, QString());
+}
+
+void CZeloApp::OnCloseAllDocuments() {
+  for (int id : kClosedByCloseAll)
+    if (DocTemplate* t = templateById(id)) t->closeAllDocuments();
+}
+
+void CZeloApp::OnFilePrintSetup() {
+  QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) {
+    printerPaper(true);
+    return;
+  }
+  QPrinter printer(info);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  QPageSetupDialog dlg(&printer, m_pMainWnd.get());
+  if (dlg.exec() != QDialog::Accepted) return;
+  printer.setPageSize(QPageSize(QPageSize::A4));  // the paper is always A4
+  const QRectF r = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+  applyPrintSetup(printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1, int(std::lround(r.width())),
+                  int(std::lround(r.height())));
+}
+
+void CZeloApp::OnAppAbout() {
+  CAboutDlg dlg(m_pMainWnd.get());
+  dlg.doModal();
+}
+
+bool CZeloApp::hasCommand(int id) const {
+  return id == cmd::FileNew || id == cmd::FileOpen || id == kCloseAll || id == cmd::FilePrintSetup ||
+         id == cmd::AppAbout || (id >= cmd::RecentFirst && id <= cmd::RecentLast) || id == 57665;
+}
+
+bool CZeloApp::onCommand(int id) {
+  switch (id) {
+    case cmd::FileNew: OnFileNew(); return true;
+    case cmd::FileOpen: OnFileOpen(); return true;
+    case kCloseAll: OnCloseAllDocuments(); return true;
+    case cmd::FilePrintSetup: OnFilePrintSetup(); return true;
+    case cmd::AppAbout: OnAppAbout(); return true;
+    case 57665:  // exit
+      if (m_pMainWnd) m_pMainWnd->close();
+      return true;
+    default: break;
+  }
+  if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
+    OnOpenRecentFile(id);
+    return true;
+  }
+  return false;
+}

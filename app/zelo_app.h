@@ -1,0 +1,61 @@
+#pragma once
+// The application: command line, language, templates, shell registration, the main frame and
+// the application-level commands.
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/file_types.h"
+#include "plat/ui/app.h"
+#include "plat/ui/doc_manager.h"
+
+class CMainFrame;
+
+class CZeloApp : public plat::ui::App {
+ public:
+  CZeloApp();
+  ~CZeloApp() override;
+
+  // Start-up. False: the program ends now ("quit", a failed start, or "print" done).
+  bool InitInstance(const QStringList& args);
+  // The program's exit code when InitInstance ended it: 0 after "quit" or "print", 1 on failure.
+  int exitCode() const { return m_exitCode; }
+  void ExitInstance();
+
+  CMainFrame* mainWnd() const { return m_pMainWnd.get(); }
+  const CZeloCmdLineInfo& cmdInfo() const { return m_cmdInfo; }
+  plat::ui::CMultiSelDocManager& docManager() { return m_docManager; }
+
+  // Services the program's windows call.
+  bool IsFileOpen(const QString& key) const { return isFileOpen(key); }
+  void RemoveOpenFile(const QString& key) { removeOpenFile(key); }
+  void ActivateDocWindow(const QString& path, const QString& title) { activateDocWindow(path, title); }
+  void CloseDocWindow(const QString& path) { closeDocWindow(path); }
+  int GetChannelNo() const { return station(); }
+  void GetPrinterPaper(int& width, int& height, int& orientation, bool refresh);
+  void SetPrinterOrientation(int orientation, int paperCode) { setPrinterOrientation(orientation, paperCode); }
+
+  void OnFileNew();
+  void OnFileOpen();
+  void OnOpenRecentFile(int id);
+  void OnCloseAllDocuments();
+  void OnFilePrintSetup();
+  void OnAppAbout();
+
+  bool onCommand(int id) override;
+  bool hasCommand(int id) const override;
+
+  // The desktop registration of the registered file templates.
+  FileTypeRegistration fileTypeRegistration() const;
+
+  // Called right after the main frame is built, before its creation: the program plugs the
+  // instrument link and the audit client in here.
+  static std::function<void(CMainFrame&)>& frameWiring();
+
+ private:
+  CZeloCmdLineInfo m_cmdInfo;
+  plat::ui::CMultiSelDocManager m_docManager;
+  std::unique_ptr<CMainFrame> m_pMainWnd;
+  int m_exitCode = 0;
+};

@@ -1,0 +1,115 @@
+#include "plat/ui/document.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "plat/core/files.h"
+#include "plat/ui/app.h"
+#include "plat/ui/doc_template.h"
+#include "plat/ui/file_dialog.h"
+#include "plat/ui/message_box.h"
+#include "plat/ui/text.h"
+#include "plat/ui/view.h"
+
+namespace plat::ui {
+
+Document::Document() = default;
+
+Document::~Document() {
+  for (View* v : views_) v->attach(nullptr);
+}
+
+void Document::setTitle(const QString& t) { title_ = t; }
+
+void Document::setPathName(const QString& path, bool addToRecent) {
+  path_ = App::canonicalPath(path);
+  title_ = QFileInfo(path_).fileName();
+  if (addToRecent && App::instance()) App::instance()->addRecentFile(path_);
+}
+
+void Document::addView(View* v) {
+  if (v && std::find(views_.begin(), views_.end(), v) == views_.end()) views_.push_back(v);
+}
+
+void Document::removeView(View* v) { views_.erase(std::remove(views_.begin(), views_.end(), v), views_.end()); }
+
+void Document::updateAllViews(View* sender, std::intptr_t hint, void* obj) {
+  const auto views = views_;
+  for (View* v : views)
+    if (v != sender) v->onUpdate(sender, hint, obj);
+}
+
+bool Document::onNewDocument() {
+  modified_ = false;
+  return true;
+}
+
+bool Document::onOpenDocument(const QString& path) {
+  auto bytes = plat::fs::readFile(path.toStdString());
+  if (!bytes) {
+    msgBoxId(61697, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (!load(*bytes)) {
+    msgBoxId(61697, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  modified_ = false;
+  return true;
+}
+
+bool Document::onSaveDocument(const QString& path) {
+  auto bytes = save();
+  if (!bytes || !plat::fs::writeFileAtomic(path.toStdString(), *bytes)) return false;
+  modified_ = false;
+  return true;
+}
+
+void Document::onCloseDocument() {
+  if (App::instance()) App::instance()->removeOpenFile(openKey());
+}
+
+bool Document::saveModified() {
+  if (!modified_) return true;
+  if (Unattended::active()) return true;  // never asked on unattended paths
+  const QString name = title_.isEmpty() ? path_ : title_;
+  const QString text = fromUtf8(plat::insertArgs(plat::str(61699), name.toStdString()));
+  switch (msgBox(text, MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDCANCEL: return false;
+    case IDYES: return doSave(path_, false);
+    default: return true;
+  }
+}
+
+bool Document::doSave(const QString& path, bool replace) {
+  QString target = path;
+  if (target.isEmpty() || replace) {
+    QString filter, ext;
+    if (template_) {
+      filter = template_->filterString();
+      ext = template_->filterExt();
+    }
+    auto chosen = fileDialog(FileDialogMode::Save, filter, ext, {}, title_, FileDialogFlags::OverwritePrompt);
+    if (chosen.empty()) return false;
+    target = chosen.front();
+  }
+  if (!onSaveDocument(target)) {
+    msgBox(qtext("doc.savefailed"), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (App::canonicalPath(target) != path_) {
+    if (App::instance()) {
+      App::instance()->removeOpenFile(openKey());
+      setPathName(target, true);
+      App::instance()->addOpenFile(openKey());
+    } else {
+      setPathName(target, false);
+    }
+  }
+  return true;
+}
+
+bool Document::load(std::string_view) { return false; }
+std::optional<std::string> Document::save() const { return std::nullopt; }
+
+}  // namespace plat::ui

@@ -1,0 +1,364 @@
+#include "plat/ui/grid.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <cmath>
+
+#include "plat/ui/form.h"
+
+namespace plat::ui {
+
+namespace {
+constexpr int kStored = Qt::UserRole + 7;
+const QColor kFixedBack(240, 240, 240);
+}  // namespace
+
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  explicit GridDelegate(Grid* g) : QStyledItemDelegate(g), grid_(g) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    QWidget* ed;
+    auto it = grid_->combos_.find(idx.column());
+    if (it != grid_->combos_.end()) {
+      auto* cb = new QComboBox(parent);
+      for (const auto& e : it->second) cb->addItem(e.shown, e.stored);
+      ed = cb;
+    } else {
+      ed = QStyledItemDelegate::createEditor(parent, opt, idx);
+    }
+    ed->installEventFilter(const_cast<GridDelegate*>(this));
+    editor_ = ed;
+    return ed;
+  }
+
+  void setEditorData(QWidget* ed, const QModelIndex& idx) const override {
+    const QString stored = idx.data(kStored).toString();
+    if (auto* cb = qobject_cast<QComboBox*>(ed)) cb->setCurrentIndex(std::max(0, cb->findData(stored)));
+    else if (auto* le = qobject_cast<QLineEdit*>(ed)) le->setText(stored);
+  }
+
+  void setModelData(QWidget* ed, QAbstractItemModel*, const QModelIndex& idx) const override {
+    QString value;
+    if (auto* cb = qobject_cast<QComboBox*>(ed)) value = cb->currentData().toString();
+    else if (auto* le = qobject_cast<QLineEdit*>(ed)) value = le->text();
+    else return;
+    grid_->editText_ = value;
+    bool cancel = false;
+    if (grid_->ValidateEdit) grid_->ValidateEdit(idx.row(), idx.column(), cancel);
+    if (cancel) {
+      // The editor opens again on the same cell with the refused text.
+      QPointer<Grid> g = grid_;
+      const int r = idx.row(), c = idx.column();
+      QTimer::singleShot(0, g, [g, r, c, value] {
+        if (!g) return;
+        g->setCurrentCell(r, c);
+        g->editCell();
+        if (auto* le = qobject_cast<QLineEdit*>(g->delegate_->editor_.data())) le->setText(value);
+      });
+      return;
+    }
+    grid_->setText(idx.row(), idx.column(), value);
+    if (grid_->AfterEdit) grid_->AfterEdit(idx.row(), idx.column());
+  }
+
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    return QStyledItemDelegate::displayText(value, locale);
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    auto im = grid_->images_.find(idx.column());
+    if (im != grid_->images_.end() && idx.row() > 0) {
+      QStyleOptionViewItem o = opt;
+      initStyleOption(&o, idx);
+      o.text.clear();
+      QStyledItemDelegate::paint(p, o, idx);
+      bool ok = false;
+      const int n = idx.data(kStored).toString().toInt(&ok);
+      if (ok && n >= 0 && n < int(im->second.size())) {
+        const QRect r = opt.rect;
+        const int s = std::min(16, r.height());
+        im->second[std::size_t(n)].paint(p, QRect(r.center().x() - s / 2, r.center().y() - s / 2, s, s));
+      }
+      return;
+    }
+    QStyledItemDelegate::paint(p, opt, idx);
+  }
+
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && grid_->KeyPressEdit) {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      int key = ke->key() == Qt::Key_Backspace ? 8 : ke->text().isEmpty() ? -1 : ke->text().at(0).unicode();
+      if (key >= 0) {
+        grid_->KeyPressEdit(grid_->currentRow(), grid_->currentColumn(), key);
+        if (key == 0) return true;  // swallowed
+      }
+    }
+    return QStyledItemDelegate::eventFilter(obj, e);
+  }
+
+  mutable QPointer<QWidget> editor_;
+
+ private:
+  Grid* grid_;
+};
+
+Grid::Grid(QWidget* parent) : QTableWidget(parent) {
+  delegate_ = new GridDelegate(this);
+  setItemDelegate(delegate_);
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  verticalHeader()->setDefaultSectionSize(pxFromTwips(285));
+  setRows(2);
+  setCols(2);
+  connect(this, &QTableWidget::currentCellChanged, this, [this](int, int, int pr, int pc) {
+    if (pr >= 0 && pc >= 0 && LeaveCell) LeaveCell();
+    if (EnterCell) EnterCell();
+  });
+}
+
+Grid::~Grid() = default;
+
+int Grid::pxFromTwips(int twips) const { return int(std::lround(twips * logicalDpiX() / 1440.0)); }
+int Grid::twipsFromPx(int px) const { return int(std::lround(px * 1440.0 / logicalDpiX())); }
+
+QTableWidgetItem* Grid::item(int r, int c, bool create) const {
+  QTableWidgetItem* it = QTableWidget::item(r, c);
+  if (!it && create && r >= 0 && c >= 0 && r < rowCount() && c < columnCount()) {
+    it = new QTableWidgetItem;
+    const_cast<Grid*>(this)->setItem(r, c, it);
+    const_cast<Grid*>(this)->styleFixed(r, c);
+  }
+  return it;
+}
+
+void Grid::styleFixed(int r, int c) {
+  QTableWidgetItem* it = QTableWidget::item(r, c);
+  if (!it) return;
+  const bool fixed = r == 0 || c < fixedCols_;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (!fixed && editable_ == 2) f |= Qt::ItemIsEditable;
+  it->setFlags(f);
+  if (fixed) it->setBackground(kFixedBack);
+  auto a = colAlign_.find(c);
+  it->setTextAlignment(alignmentOf(a == colAlign_.end() ? (fixed ? Align::Center : Align::Left) : a->second));
+}
+
+Qt::Alignment Grid::alignmentOf(Align a) const {
+  switch (a) {
+    case Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+void Grid::setRows(int n) {
+  setRowCount(std::max(1, n));
+  for (int r = 0; r < rowCount(); ++r)
+    for (int c = 0; c < columnCount(); ++c) styleFixed(r, c);
+}
+
+void Grid::setCols(int n) {
+  setColumnCount(std::max(1, n));
+  for (int r = 0; r < rowCount(); ++r)
+    for (int c = 0; c < columnCount(); ++c) styleFixed(r, c);
+}
+
+void Grid::setFixedCols(int n) {
+  fixedCols_ = std::clamp(n, 0, 1);
+  setCols(columnCount());
+}
+
+QString Grid::text(int r, int c) const {
+  QTableWidgetItem* it = item(r, c, false);
+  return it ? it->data(kStored).toString() : QString();
+}
+
+void Grid::setText(int r, int c, const QString& t) {
+  QTableWidgetItem* it = item(r, c, true);
+  if (!it) return;
+  it->setData(kStored, t);
+  it->setText(displayText(r, c));
+}
+
+QString Grid::displayText(int r, int c) const {
+  const QString v = text(r, c);
+  if (r == 0 || c < fixedCols_) return v;
+  if (images_.count(c)) return QString();
+  if (auto it = combos_.find(c); it != combos_.end()) {
+    for (const auto& e : it->second)
+      if (e.stored == v) return e.shown;
+    return v;
+  }
+  if (auto f = formats_.find(c); f != formats_.end()) return formatNumber(v, f->second);
+  return v;
+}
+
+int Grid::colWidth(int c) const { return twipsFromPx(columnWidth(c)); }
+void Grid::setColWidth(int c, int twips) { setColumnWidth(c, pxFromTwips(twips)); }
+int Grid::rowHeight(int r) const { return twipsFromPx(QTableWidget::rowHeight(r)); }
+void Grid::setRowHeight(int r, int twips) { QTableWidget::setRowHeight(r, pxFromTwips(twips)); }
+
+QRect Grid::cellRectTwips(int r, int c) const {
+  const QRect px = visualRect(model()->index(r, c));
+  return QRect(twipsFromPx(px.x()), twipsFromPx(px.y()), twipsFromPx(px.width()), twipsFromPx(px.height()));
+}
+
+void Grid::setColAlignment(int c, Align a) {
+  colAlign_[c] = a;
+  for (int r = 0; r < rowCount(); ++r) styleFixed(r, c);
+}
+
+void Grid::setCellAlignment(int r, int c, Align a) {
+  if (QTableWidgetItem* it = item(r, c, true)) it->setTextAlignment(alignmentOf(a));
+}
+
+void Grid::setCellBackColor(int r, int c, std::uint32_t cr) {
+  if (QTableWidgetItem* it = item(r, c, true))
+    it->setBackground(QColor(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF)));
+}
+
+void Grid::setEditable(int mode) {
+  editable_ = mode == 2 ? 2 : 0;
+  setEditTriggers(editable_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed
+                            : QAbstractItemView::NoEditTriggers);
+  for (int r = 0; r < rowCount(); ++r)
+    for (int c = 0; c < columnCount(); ++c) styleFixed(r, c);
+}
+
+void Grid::setCurrent(int r, int c) { setCurrentCell(r, c); }
+
+bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (trigger != QAbstractItemView::NoEditTriggers && trigger != QAbstractItemView::CurrentChanged &&
+      index.isValid() && (index.flags() & Qt::ItemIsEditable)) {
+    if (state() != QAbstractItemView::EditingState) {
+      bool cancel = false;
+      if (BeforeEdit) BeforeEdit(index.row(), index.column(), cancel);
+      if (cancel) return false;
+    }
+  }
+  return QTableWidget::edit(index, trigger, event);
+}
+
+void Grid::editCell() {
+  const QModelIndex idx = currentIndex();
+  if (!idx.isValid()) return;
+  item(idx.row(), idx.column(), true);
+  edit(idx, QAbstractItemView::EditKeyPressed, nullptr);
+}
+
+QWidget* Grid::currentEditor() const { return isEditing() ? delegate_->editor_.data() : nullptr; }
+
+void Grid::finishEditing() {
+  if (QWidget* ed = delegate_->editor_.data()) {
+    emit delegate_->commitData(ed);
+    emit delegate_->closeEditor(ed, QAbstractItemDelegate::NoHint);
+  }
+}
+
+void Grid::addItem(const QString& tabText, int row) {
+  const int at = row < 1 || row > rowCount() ? rowCount() : row;
+  insertRow(at);
+  const QStringList cells = tabText.split(QLatin1Char('\t'));
+  for (int c = 0; c < columnCount(); ++c) {
+    item(at, c, true);
+    if (c < cells.size()) setText(at, c, cells[c]);
+  }
+}
+
+void Grid::removeItem(int row) {
+  if (row >= 1 && row < rowCount()) removeRow(row);
+}
+
+std::vector<int> Grid::selectedRows() const {
+  std::vector<int> out;
+  for (const QModelIndex& i : selectionModel()->selectedRows(0))
+    if (i.row() > 0) out.push_back(i.row());
+  std::sort(out.begin(), out.end());
+  // Rows partly selected count too.
+  for (const QModelIndex& i : selectionModel()->selectedIndexes())
+    if (i.row() > 0 && std::find(out.begin(), out.end(), i.row()) == out.end()) out.push_back(i.row());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void Grid::select(int r1, int c1, int r2, int c2) {
+  clearSelection();
+  setRangeSelected(QTableWidgetSelectionRange(std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)),
+                   true);
+  setCurrentCell(r1, c1, QItemSelectionModel::NoUpdate);
+}
+
+void Grid::setColComboList(int c, const QString& list) {
+  std::vector<ComboEntry> entries;
+  for (const QString& part : list.split(QLatin1Char('|'))) {
+    if (part.startsWith(QLatin1Char('#'))) {
+      const int semi = part.indexOf(QLatin1Char(';'));
+      if (semi > 1) {
+        entries.push_back({part.mid(1, semi - 1), part.mid(semi + 1)});
+        continue;
+      }
+    }
+    entries.push_back({part, part});
+  }
+  combos_[c] = std::move(entries);
+  for (int r = 1; r < rowCount(); ++r)
+    if (QTableWidget::item(r, c)) setText(r, c, text(r, c));
+}
+
+void Grid::setColFormat(int c, const QString& format) {
+  formats_[c] = format;
+  for (int r = 1; r < rowCount(); ++r)
+    if (QTableWidget::item(r, c)) setText(r, c, text(r, c));
+}
+
+QString Grid::formatNumber(const QString& value, const QString& format) {
+  const auto v = parseWholeDouble(value);
+  if (!v || format.isEmpty()) return value;
+  const int dot = format.indexOf(QLatin1Char('.'));
+  const QString intPart = dot < 0 ? format : format.left(dot);
+  const QString frac = dot < 0 ? QString() : format.mid(dot + 1);
+  const int minInt = int(intPart.count(QLatin1Char('0')));
+  const int minDec = int(frac.count(QLatin1Char('0')));
+  const int maxDec = int(frac.size());
+  QString s = QString::number(*v, 'f', maxDec);
+  if (maxDec > minDec) {
+    while (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0')) &&
+           s.size() - s.indexOf(QLatin1Char('.')) - 1 > minDec)
+      s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+  }
+  const bool neg = s.startsWith(QLatin1Char('-'));
+  if (neg) s.remove(0, 1);
+  const int intLen = s.contains(QLatin1Char('.')) ? int(s.indexOf(QLatin1Char('.'))) : int(s.size());
+  if (intLen < minInt) s.prepend(QString(minInt - intLen, QLatin1Char('0')));
+  return neg ? QLatin1Char('-') + s : s;
+}
+
+void Grid::setCellChecked(int r, int c, int state) {
+  QTableWidgetItem* it = item(r, c, true);
+  if (!it) return;
+  if (state == 0) it->setData(Qt::CheckStateRole, QVariant());
+  else it->setCheckState(state == 1 ? Qt::Checked : Qt::Unchecked);
+}
+
+int Grid::cellChecked(int r, int c) const {
+  QTableWidgetItem* it = item(r, c, false);
+  if (!it || !it->data(Qt::CheckStateRole).isValid()) return 0;
+  return it->checkState() == Qt::Checked ? 1 : 2;
+}
+
+void Grid::setColImageList(int c, std::vector<QIcon> images) {
+  images_[c] = std::move(images);
+  viewport()->update();
+}
+
+}  // namespace plat::ui

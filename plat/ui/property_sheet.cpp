@@ -1,0 +1,284 @@
+#include "plat/ui/property_sheet.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "plat/ui/message_box.h"
+#include "plat/ui/text.h"
+
+namespace plat::ui {
+
+// ---- PropertyPage ----
+
+PropertyPage::PropertyPage(int dialogId, QWidget* parent) : QWidget(parent), Form(this), dialogId_(dialogId) {}
+
+void PropertyPage::ensureCreated() {
+  if (created_) return;
+  created_ = true;
+  onInitDialog();
+}
+
+bool PropertyPage::onInitDialog() { return updateData(false); }
+bool PropertyPage::onSetActive() { return true; }
+bool PropertyPage::onKillActive() { return updateData(true); }
+bool PropertyPage::onApply() { return true; }
+int PropertyPage::onWizardNext() { return 0; }
+int PropertyPage::onWizardBack() { return 0; }
+bool PropertyPage::onWizardFinish() { return true; }
+std::intptr_t PropertyPage::onQuerySiblings(std::intptr_t, std::intptr_t) { return 0; }
+void PropertyPage::onDestroyWindow() {}
+
+void PropertyPage::onOK() {
+  if (updateData(true)) endAlone(IDOK);
+}
+void PropertyPage::onCancel() { endAlone(IDCANCEL); }
+
+void PropertyPage::endAlone(int result) {
+  if (alone_) alone_->done(result);
+}
+
+int PropertyPage::runAlone(QWidget* parent) {
+  QDialog dlg(parent);
+  // "设置" followed directly by the page's own caption.
+  dlg.setWindowTitle(qstr(62384) + caption_);
+  auto* lay = new QVBoxLayout(&dlg);
+  QWidget* oldParent = parentWidget();
+  setParent(&dlg);
+  lay->addWidget(this);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  lay->addWidget(box);
+  QObject::connect(box, &QDialogButtonBox::accepted, &dlg, [this] { onOK(); });
+  QObject::connect(box, &QDialogButtonBox::rejected, &dlg, [this] { onCancel(); });
+  alone_ = &dlg;
+  ensureCreated();
+  show();
+  // The buttons sit below the page area: 40 px taller than the page.
+  dlg.resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()) + 40);
+  const int r = dlg.exec();
+  onDestroyWindow();
+  alone_ = nullptr;
+  lay->removeWidget(this);
+  setParent(oldParent);
+  return r;
+}
+
+// ---- PropertySheet ----
+
+PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstPage)
+    : QDialog(parent), firstPage_(firstPage) {
+  setWindowTitle(caption);
+  auto* lay = new QVBoxLayout(this);
+  tabs_ = new QTabBar(this);
+  tabs_->setExpanding(false);
+  stack_ = new QStackedWidget(this);
+  lay->addWidget(tabs_);
+  lay->addWidget(stack_, 1);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  back_ = new QPushButton(qtext("sheet.back"), this);
+  next_ = new QPushButton(qtext("sheet.next"), this);
+  finish_ = new QPushButton(qtext("sheet.finish"), this);
+  ok_ = new QPushButton(qtext("sheet.ok"), this);
+  cancel_ = new QPushButton(qtext("sheet.cancel"), this);
+  for (QPushButton* b : {back_, next_, finish_, ok_, cancel_}) {
+    b->setAutoDefault(false);
+    row->addWidget(b);
+  }
+  ok_->setDefault(true);
+  lay->addLayout(row);
+  connect(ok_, &QPushButton::clicked, this, [this] { pressOk(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { pressCancel(); });
+  connect(next_, &QPushButton::clicked, this, [this] { pressNext(); });
+  connect(back_, &QPushButton::clicked, this, [this] { pressBack(); });
+  connect(finish_, &QPushButton::clicked, this, [this] { pressFinish(); });
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
+    if (i == active_ || i < 0) return;
+    if (!setActivePage(i)) {
+      QSignalBlocker block(tabs_);
+      tabs_->setCurrentIndex(active_);
+    }
+  });
+  setWizardMode(false);
+}
+
+PropertySheet::~PropertySheet() {
+  // Pages are not ours: take them out before the stack deletes its children.
+  for (auto& p : pages_)
+    if (p) {
+      stack_->removeWidget(p);
+      p->setParent(nullptr);
+      p->sheet_ = nullptr;
+    }
+}
+
+void PropertySheet::addPage(PropertyPage* page) {
+  if (!page || pageIndex(page) >= 0) return;
+  page->sheet_ = this;
+  pages_.emplace_back(page);
+  stack_->addWidget(page);
+  {
+    QSignalBlocker block(tabs_);
+    tabs_->addTab(page->caption());
+  }
+  if (started_ && active_ < 0) showPage(0);
+}
+
+void PropertySheet::removePage(PropertyPage* page) { removePage(pageIndex(page)); }
+
+void PropertySheet::removePage(int index) {
+  PropertyPage* p = page(index);
+  if (!p) return;
+  if (p->created()) p->onDestroyWindow();  // commit before its controls go
+  stack_->removeWidget(p);
+  p->setParent(nullptr);
+  p->sheet_ = nullptr;
+  pages_.erase(pages_.begin() + index);
+  {
+    QSignalBlocker block(tabs_);
+    tabs_->removeTab(index);
+  }
+  if (index == active_) {
+    active_ = -1;
+    if (!pages_.empty()) showPage(std::min(index, pageCount() - 1));
+  } else if (index < active_) {
+    --active_;
+    QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(active_);
+  }
+}
+
+PropertyPage* PropertySheet::page(int index) const {
+  return index >= 0 && index < pageCount() ? pages_[std::size_t(index)].data() : nullptr;
+}
+
+int PropertySheet::pageIndex(const PropertyPage* page) const {
+  for (int i = 0; i < pageCount(); ++i)
+    if (pages_[std::size_t(i)] == page) return i;
+  return -1;
+}
+
+void PropertySheet::showPage(int index) {
+  PropertyPage* p = page(index);
+  if (!p) return;
+  active_ = index;
+  stack_->setCurrentWidget(p);
+  {
+    QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(index);
+  }
+  p->ensureCreated();
+  p->onSetActive();
+}
+
+bool PropertySheet::setActivePage(int index) {
+  if (!page(index)) return false;
+  if (index == active_) return true;
+  if (PropertyPage* cur = activePage(); cur && cur->created() && !cur->onKillActive()) return false;
+  showPage(index);
+  return true;
+}
+
+void PropertySheet::setWizardMode(bool on) {
+  wizard_ = on;
+  tabs_->setVisible(!on);
+  ok_->setVisible(!on);
+  back_->setVisible(on);
+  setWizardButtons(wizardButtons_);
+}
+
+void PropertySheet::setWizardButtons(unsigned flags) {
+  wizardButtons_ = flags;
+  if (!wizard_) {
+    next_->hide();
+    finish_->hide();
+    return;
+  }
+  const bool finish = flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH);
+  back_->setEnabled(flags & PSWIZB_BACK);
+  next_->setVisible(!finish);
+  next_->setEnabled(flags & PSWIZB_NEXT);
+  finish_->setVisible(finish);
+  finish_->setEnabled(flags & PSWIZB_FINISH);
+  (finish ? finish_ : next_)->setDefault(true);
+}
+
+std::intptr_t PropertySheet::querySiblings(std::intptr_t w, std::intptr_t l) {
+  for (auto& p : pages_)
+    if (p)
+      if (std::intptr_t r = p->onQuerySiblings(w, l)) return r;
+  return 0;
+}
+
+std::intptr_t PropertySheet::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
+  return msg == Msg::PSM_QUERYSIBLINGS ? querySiblings(w, l) : 0;
+}
+
+bool PropertySheet::onInitDialog() { return true; }
+
+void PropertySheet::showEvent(QShowEvent* e) {
+  if (!started_) {
+    started_ = true;
+    onInitDialog();
+    if (active_ < 0 && !pages_.empty()) showPage(page(firstPage_) ? firstPage_ : 0);
+  }
+  QDialog::showEvent(e);
+}
+
+int PropertySheet::doModal() { return exec(); }
+
+void PropertySheet::closeWith(int result) {
+  for (auto& p : pages_)
+    if (p && p->created()) p->onDestroyWindow();
+  done(result);
+}
+
+void PropertySheet::pressOk() {
+  if (wizard_) return;
+  if (PropertyPage* cur = activePage(); cur && cur->created() && !cur->onKillActive()) return;
+  for (int i = 0; i < pageCount(); ++i) {
+    PropertyPage* p = page(i);
+    if (!p->created()) continue;  // pages never shown keep the owner's values
+    if (!p->onApply()) {
+      if (i != active_) showPage(i);
+      return;
+    }
+  }
+  closeWith(IDOK);
+}
+
+void PropertySheet::pressCancel() { closeWith(IDCANCEL); }
+
+void PropertySheet::wizardStep(int result, int direction) {
+  if (result == -1) return;
+  int target = -1;
+  if (result == 0) {
+    target = active_ + direction;
+  } else {
+    for (int i = 0; i < pageCount(); ++i)
+      if (page(i)->dialogId() == result) target = i;
+  }
+  // An id that names no page leaves the move to the page itself.
+  if (target >= 0 && target != active_) setActivePage(target);
+}
+
+void PropertySheet::pressNext() {
+  if (!wizard_ || !(wizardButtons_ & PSWIZB_NEXT) || !activePage()) return;
+  wizardStep(activePage()->onWizardNext(), +1);
+}
+
+void PropertySheet::pressBack() {
+  if (!wizard_ || !(wizardButtons_ & PSWIZB_BACK) || !activePage()) return;
+  wizardStep(activePage()->onWizardBack(), -1);
+}
+
+void PropertySheet::pressFinish() {
+  if (!wizard_ || !(wizardButtons_ & PSWIZB_FINISH)) return;
+  if (PropertyPage* cur = activePage(); cur && !cur->onWizardFinish()) return;
+  closeWith(12325);
+}
+
+}  // namespace plat::ui

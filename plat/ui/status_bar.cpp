@@ -1,0 +1,51 @@
+#include "plat/ui/status_bar.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace plat::ui {
+
+namespace {
+class PaneLabel : public QLabel {
+ public:
+  PaneLabel(StatusBar* bar, int index) : QLabel(bar), bar_(bar), index_(index) {}
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (bar_->onPaneDoubleClick) bar_->onPaneDoubleClick(index_);
+    QLabel::mouseDoubleClickEvent(e);
+  }
+
+ private:
+  StatusBar* bar_;
+  int index_;
+};
+}  // namespace
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(true); }
+
+void StatusBar::setPanes(const std::vector<StatusPane>& panes) {
+  for (QLabel* l : labels_) {
+    removeWidget(l);
+    delete l;
+  }
+  labels_.clear();
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    auto* l = new PaneLabel(this, int(i));
+    l->setFrameShape(panes[i].noBorder ? QFrame::NoFrame : QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    if (!panes[i].stretch) l->setFixedWidth(panes[i].width);
+    addPermanentWidget(l, panes[i].stretch ? 1 : 0);
+    labels_.push_back(l);
+  }
+}
+
+void StatusBar::setPaneText(int index, const QString& text) {
+  if (index >= 0 && index < paneCount()) labels_[std::size_t(index)]->setText(text);
+}
+
+QString StatusBar::paneText(int index) const {
+  return index >= 0 && index < paneCount() ? labels_[std::size_t(index)]->text() : QString();
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,31 @@
+#pragma once
+// A status bar of panes addressed by index.
+#include <QStatusBar>
+#include <functional>
+#include <vector>
+
+class QLabel;
+
+namespace plat::ui {
+
+struct StatusPane {
+  int width = 0;        // pixels; ignored when stretching
+  bool stretch = false;
+  bool noBorder = false;
+};
+
+class StatusBar : public QStatusBar {
+ public:
+  explicit StatusBar(QWidget* parent = nullptr);
+  void setPanes(const std::vector<StatusPane>& panes);
+  int paneCount() const { return int(labels_.size()); }
+  void setPaneText(int index, const QString& text);
+  QString paneText(int index) const;
+  // Double-click on a pane, with its index.
+  std::function<void(int)> onPaneDoubleClick;
+
+ private:
+  std::vector<QLabel*> labels_;
+};
+
+}  // namespace plat::ui

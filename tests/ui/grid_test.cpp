@@ -1,0 +1,107 @@
+// The grid: header row, stored versus shown values, twips, edit events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "plat/ui/grid.h"
+#include "tests/ui/qt_test_env.h"
+
+using namespace plat::ui;
+
+namespace {
+
+TEST(Grid, StoredValuesShowThroughListsAndFormats) {
+  kvtest::qtApp();
+  Grid g;
+  g.setRows(4);
+  g.setCols(4);
+  g.setText(0, 1, "名称\n(单位)");
+  g.setColComboList(1, "#1;是|#0;否");
+  g.setColComboList(2, "a|b");
+  g.setColFormat(3, "0.####");
+  g.setText(1, 1, "0");
+  g.setText(1, 2, "b");
+  g.setText(1, 3, "1.50000");
+  g.setText(2, 3, "2");
+  EXPECT_EQ(g.text(1, 1), "0");
+  EXPECT_EQ(g.displayText(1, 1), "否");
+  EXPECT_EQ(g.displayText(1, 2), "b");
+  EXPECT_EQ(g.displayText(1, 3), "1.5");
+  EXPECT_EQ(g.displayText(2, 3), "2");
+  EXPECT_EQ(g.displayText(0, 1), "名称\n(单位)") << "header texts are shown as they are";
+
+  struct Case { const char* value; const char* format; const char* shown; };
+  const Case cases[] = {{"3", "000", "003"},   {"12.34567", "0.####", "12.3457"}, {"0.1", "0.000", "0.100"},
+                        {"-2.5", "0.####", "-2.5"}, {"abc", "0.##", "abc"},        {"1234", "000", "1234"}};
+  for (const Case& c : cases) EXPECT_EQ(Grid::formatNumber(c.value, c.format), c.shown) << c.value << " " << c.format;
+
+  g.setColWidth(2, 1500);
+  EXPECT_EQ(g.columnWidth(2), g.pxFromTwips(1500));
+  EXPECT_NEAR(g.colWidth(2), 1500, 15);
+  g.setCellChecked(1, 0, 1);
+  EXPECT_EQ(g.cellChecked(1, 0), 1);
+  g.setCellChecked(1, 0, 2);
+  EXPECT_EQ(g.cellChecked(1, 0), 2);
+  g.setCellChecked(1, 0, 0);
+  EXPECT_EQ(g.cellChecked(1, 0), 0);
+
+  g.addItem("x\ty", 2);
+  EXPECT_EQ(g.rows(), 5);
+  EXPECT_EQ(g.text(2, 0), "x");
+  EXPECT_EQ(g.text(3, 3), "2");
+  g.removeItem(0);  // the header stays
+  EXPECT_EQ(g.rows(), 5);
+  g.select(2, 0, 3, 1);
+  EXPECT_EQ(g.selectedRows(), (std::vector<int>{2, 3}));
+}
+
+TEST(Grid, EditEventsCancelValidateAndCommit) {
+  kvtest::qtApp();
+  Grid g;
+  g.setRows(3);
+  g.setCols(2);
+  g.setEditable(2);
+  g.show();
+  std::vector<std::string> events;
+  bool refuseBefore = true, refuseValue = true;
+  g.BeforeEdit = [&](int r, int c, bool& cancel) {
+    events.push_back("before " + std::to_string(r) + "," + std::to_string(c));
+    cancel = refuseBefore;
+  };
+  g.ValidateEdit = [&](int, int, bool& cancel) {
+    events.push_back("validate " + g.editText().toStdString());
+    cancel = refuseValue && g.editText() == "bad";
+  };
+  g.AfterEdit = [&](int r, int c) { events.push_back("after " + std::to_string(r) + "," + std::to_string(c)); };
+  g.KeyPressEdit = [&](int, int, int& key) {
+    if (key == 'x') key = 0;
+  };
+  g.setCurrent(1, 1);
+  g.editCell();
+  EXPECT_FALSE(g.isEditing()) << "BeforeEdit cancelled";
+  refuseBefore = false;
+  g.editCell();
+  ASSERT_TRUE(g.isEditing());
+  auto* editor = qobject_cast<QLineEdit*>(g.currentEditor());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "1x2");
+  EXPECT_EQ(editor->text(), "12") << "KeyPressEdit swallowed the x";
+  editor->setText("bad");
+  g.finishEditing();
+  EXPECT_EQ(g.text(1, 1), "") << "a refused value is not stored";
+  kvtest::pump();
+  editor = qobject_cast<QLineEdit*>(g.currentEditor());
+  ASSERT_NE(editor, nullptr) << "the editor opens again";
+  EXPECT_EQ(editor->text(), "bad");
+  refuseValue = false;
+  editor->setText("3.5");
+  g.finishEditing();
+  EXPECT_EQ(g.text(1, 1), "3.5");
+  EXPECT_EQ(events.back(), "after 1,1");
+  EXPECT_EQ(events.front(), "before 1,1");
+}
+
+}  // namespace
