@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QStringList args = QApplication::arguments();
   args.removeFirst();
+  CZeloApp::frameWiring() = CZeloApp::wireInstrumentLink;
   CZeloApp app;
   if (!app.InitInstance(args)) {
     app.ExitInstance();

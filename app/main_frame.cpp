@@ -16,6 +16,8 @@
 #include "app/audit/audit_log.h"
 #include "app/instrument_link.h"
 #include "app/templates.h"
+#include "instrument/inst_packet.h"
+#include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
 #include "plat/core/settings.h"
@@ -47,6 +49,8 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() {
   killTimer(kLinkWatchdogTimer);
   kv::auditLog().stop();
+  if (m_ownsPacketSender) inst::setPacketSender(nullptr);
+  m_link.reset();  // nothing is delivered to a frame that is going
 }
 
 void CMainFrame::LoadIniSettings() {
@@ -155,6 +159,10 @@ bool CMainFrame::create(bool hidden) {
   setLinkIndicator(true);
   UpdateTitle();
 
+  // Every command goes through SendInstPacket; the link's queue paces and gates it.
+  inst::setPacketSender([this](std::span<const std::uint8_t> p) { SendInstPacket(p.data(), int(p.size())); });
+  m_ownsPacketSender = true;
+  if (m_link) m_link->setSendEnabled(m_nCommMode == 0);
   if (!hidden && m_nCommMode == 0 && m_link) m_link->open(m_nCommPort, m_nLinkType);
   sendMsg(static_cast<MessageTarget*>(this), Msg::LOADSAMPLEQUEUE, 0, 0);
   setTimer(kLinkWatchdogTimer, 10000);
@@ -228,7 +236,45 @@ void CMainFrame::setWorkspaceView(WorkspaceTab tab, QWidget* view) {
   delete old;
 }
 
-void CMainFrame::setInstrumentLink(std::unique_ptr<InstrumentLink> link) { m_link = std::move(link); }
+void CMainFrame::setInstrumentLink(std::unique_ptr<InstrumentLink> link) {
+  m_link = std::move(link);
+  if (!m_link) return;
+  m_link->setReceiver([this](std::span<const std::uint8_t> bytes, std::uint32_t tick, bool raw) {
+    if (raw)  // the serial monitor's bytes
+      sendMsg(static_cast<MessageTarget*>(this), Msg::INSTRAWDATA, std::intptr_t(bytes.size()),
+              reinterpret_cast<std::intptr_t>(bytes.data()));
+    else
+      OnInstFrame(bytes, tick);
+  });
+}
+
+void CMainFrame::OnInstFrame(std::span<const std::uint8_t> payload, std::uint32_t tick) {
+  // Every payload counts as traffic, whether the dispatcher accepts it or not.
+  if (m_linkState.noteFrame(tick)) setLinkIndicator(true);
+  if (m_link) m_link->noteFrame(tick);
+  DispatchInstFrame(payload);
+}
+
+void CMainFrame::DispatchInstFrame(std::span<const std::uint8_t> p) {
+  // The start-up detector packet (and the first detector data) opens the first acquisition window.
+  if (p.size() < 16 || p[0] != 0x20 || p[1] != 0x70 || p[2] != 0xA0) return;
+  const int key = 1 * 1000 + 0x70;
+  if (m_mapChannelWnd.count(key) && m_mapChannelWnd[key]) return;
+  if (App* app = App::instance())
+    if (DocTemplate* t = app->templateById(kTemplateAcquisition))
+      if (Document* d = t->openDocumentFile(std::nullopt, true)) m_mapChannelWnd[key] = d->frame();
+}
+
+void CMainFrame::SendInstPacket(const std::uint8_t* payload, int length) {
+  if (!m_link || !payload || length <= 0) return;
+  m_link->send(std::span<const std::uint8_t>(payload, std::size_t(length)));
+}
+
+bool CMainFrame::IsLinkStale() const {
+  if (m_link) return m_link->isStale();
+  const auto last = m_linkState.lastFrameTick();
+  return !last || plat::tickMs() - *last > 5000;
+}
 void CMainFrame::LogText(int eventCode, const plat::gbk& text) { kv::auditLog().LogText(eventCode, text); }
 
 void CMainFrame::LogResString(int eventCode, std::uint32_t id) { kv::auditLog().LogResString(eventCode, id); }
@@ -295,16 +341,15 @@ bool CMainFrame::onUpdateCommand(int id, CmdUi& ui) {
 std::intptr_t CMainFrame::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
   switch (msg) {
     case Msg::INSTFRAME: {
-      // The start-up detector packet opens the first acquisition window.
+      // A payload handed in by the program itself (the start-up packet): received now.
       const auto* p = reinterpret_cast<const std::uint8_t*>(l);
-      if (!p || w < 16 || p[0] != 0x20 || p[1] != 0x70 || p[2] != 0xA0) return 0;
-      const int key = 1 * 1000 + 0x70;
-      if (m_mapChannelWnd.count(key) && m_mapChannelWnd[key]) return 0;
-      if (App* app = App::instance())
-        if (DocTemplate* t = app->templateById(kTemplateAcquisition))
-          if (Document* d = t->openDocumentFile(std::nullopt, true)) m_mapChannelWnd[key] = d->frame();
+      if (p && w > 0) OnInstFrame(std::span<const std::uint8_t>(p, std::size_t(w)), plat::tickMs());
       return 0;
     }
+    case Msg::SENDINSTBYTES:
+      SendInstPacket(reinterpret_cast<const std::uint8_t*>(l), int(w));
+      return 0;
+    case Msg::INSTRAWDATA: return 0;  // no serial monitor is open
     case Msg::LOADSAMPLEQUEUE: return 1;
     case Msg::RESETSEQ:
       m_nFileSeq.fill(1);
@@ -315,6 +360,10 @@ std::intptr_t CMainFrame::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
 }
 
 void CMainFrame::onTimer(int id) {
+  if (id == kLinkWatchdogTimer) {
+    if (m_linkState.watchdog(plat::tickMs(), m_bChooseFileName != 0)) setLinkIndicator(false);
+    return;
+  }
   if (id == kAuditReconnectTimer) {
     if (!kv::auditLog().isConnected()) kv::auditLog().reconnect();
     return;

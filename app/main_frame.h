@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 
 #include "app/frame_settings.h"
+#include "instrument/link_state.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/main_frame.h"
 
@@ -45,8 +48,21 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QWidget* workspaceView(WorkspaceTab tab) const;
   void setWorkspaceView(WorkspaceTab tab, QWidget* view);
 
+  // The link to the instrument; received payloads come to OnInstFrame. Set before create().
   void setInstrumentLink(std::unique_ptr<InstrumentLink> link);
   InstrumentLink* instrumentLink() const { return m_link.get(); }
+
+  // Every received payload, in arrival order, with the tick at which it was received: keeps
+  // the link state (and the send gate) fresh, then dispatches it.
+  void OnInstFrame(std::span<const std::uint8_t> payload, std::uint32_t tick);
+  // Routes one payload to its receivers.
+  virtual void DispatchInstFrame(std::span<const std::uint8_t> payload);
+  // The one road of outgoing payloads: queued on the link, which drops them when the
+  // communication mode is not 0 or the instrument has been silent for more than 5000 ms.
+  void SendInstPacket(const std::uint8_t* payload, int length);
+  // True when more than 5000 ms have passed since the last payload (or none arrived yet).
+  bool IsLinkStale() const;
+  const inst::LinkState& linkState() const { return m_linkState; }
 
   QToolBar* mainToolbar() const { return m_wndToolBar; }
   QToolBar* chromToolbar() const { return m_wndChromBar; }
@@ -75,7 +91,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::map<int, QPointer<plat::ui::ChildFrame>> m_mapChannelWnd;
   bool m_bHidden = false;
   int m_nChannelMask = 0;  // bit n-1 for station n
-  int m_bLinkUp = 1;
+  int m_bLinkUp = 1;  // what the link button shows
+  inst::LinkState m_linkState;
 
  protected:
   bool onClose() override;
@@ -92,6 +109,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QSpinBox* m_spinAtte = nullptr;
   std::array<QWidget*, 3> m_workspaceViews{};
   std::unique_ptr<InstrumentLink> m_link;
+  bool m_ownsPacketSender = false;
 };
 
 // The menus and toolbars of the program (compiled in).

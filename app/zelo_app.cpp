@@ -12,6 +12,7 @@
 #include "app/about_dialog.h"
 #include "app/audit/audit_log.h"
 #include "app/main_frame.h"
+#include "app/serial_instrument_link.h"
 #include "app/templates.h"
 #include "plat/core/folders.h"
 #include "plat/core/strings.h"
@@ -43,6 +44,10 @@ CZeloApp::~CZeloApp() {
 std::function<void(CMainFrame&)>& CZeloApp::frameWiring() {
   static std::function<void(CMainFrame&)> f;
   return f;
+}
+
+void CZeloApp::wireInstrumentLink(CMainFrame& frame) {
+  frame.setInstrumentLink(std::make_unique<SerialInstrumentLink>(frame.m_nStation));
 }
 
 FileTypeRegistration CZeloApp::fileTypeRegistration() const {

@@ -52,6 +52,8 @@ class CZeloApp : public plat::ui::App {
   // Called right after the main frame is built, before its creation: the program plugs the
   // instrument link and the audit client in here.
   static std::function<void(CMainFrame&)>& frameWiring();
+  // The program's wiring: the serial link of the settings (or the simulated instrument).
+  static void wireInstrumentLink(CMainFrame& frame);
 
  private:
   CZeloCmdLineInfo m_cmdInfo;

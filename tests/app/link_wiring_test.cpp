@@ -1,0 +1,344 @@
+// The main frame on the instrument link: payloads reach it in order through queued calls,
+// commands leave paced through the Qt timer, the watchdog drops the link indicator after 10 s
+// of silence, and the real simulated instrument is started, heard and stopped.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/audit/audit_log.h"
+#include "app/instrument_link.h"
+#include "app/main_frame.h"
+#include "app/serial_instrument_link.h"
+#include "instrument/inst_commands.h"
+#include "instrument/inst_packet.h"
+#include "plat/core/folders.h"
+#include "plat/core/settings.h"
+#include "plat/core/strings.h"
+#include "plat/ui/text.h"
+#include "sim/instrument_model.h"
+#include "sim/scenario.h"
+#include "sim/sim_host.h"
+#include "tests/instrument/fake_time.h"
+#include "tests/ui/qt_test_env.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using SteadyClock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A main frame that records what reaches its dispatcher.
+class RecordingFrame : public CMainFrame {
+ public:
+  void DispatchInstFrame(std::span<const std::uint8_t> p) override {
+    got.emplace_back(p.begin(), p.end());
+    if (onPayload) onPayload(p);
+  }
+  std::vector<Bytes> got;
+  std::function<void(std::span<const std::uint8_t>)> onPayload;
+};
+
+// Runs the event loop until `done` holds or the time is up.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = SteadyClock::now() + limit;
+  while (!done()) {
+    if (SteadyClock::now() >= until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// The simulated instrument's model on the master side of a pseudo-terminal in this process.
+class PtyInstrument {
+ public:
+  explicit PtyInstrument(sim::Scenario scenario) {
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) return;
+    path_ = ::ttyname(slave_);
+    sim::InstrumentModel::Options o;
+    o.periodicStatus = false;
+    o.detectorData = false;
+    o.greeting = false;
+    model_ = std::make_unique<sim::InstrumentModel>(o, std::move(scenario));
+    host_ = std::make_unique<sim::SimHost>(master_, *model_);
+  }
+  ~PtyInstrument() {
+    host_.reset();
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  const std::string& path() const { return path_; }
+  sim::SimHost& host() { return *host_; }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::string path_;
+  std::unique_ptr<sim::InstrumentModel> model_;
+  std::unique_ptr<sim::SimHost> host_;
+};
+
+Bytes statusPayload(std::uint32_t seq) {
+  const std::uint8_t p[12] = {std::uint8_t(seq), std::uint8_t(seq >> 8), std::uint8_t(seq >> 16), 0};
+  return sim::InstrumentModel::payload(0xC0, 0x80, p);
+}
+
+class LinkWiringTest : public ::testing::Test {
+ protected:
+  LinkWiringTest() {
+    ::unsetenv("KV7400_SERIAL");
+    kv::auditLog().setSink(&audit);
+  }
+  ~LinkWiringTest() override {
+    frame.reset();
+    kv::auditLog().setSink(nullptr);
+    plat::setClock(nullptr);
+    kvtest::pump();
+  }
+  // A frame whose link is the given device (as stored by the communication dialog).
+  RecordingFrame& openFrameOn(const std::string& device) {
+    plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)->setSz("CommDevice", device);
+    return makeFrame(std::make_unique<SerialInstrumentLink>(1));
+  }
+  RecordingFrame& makeFrame(std::unique_ptr<InstrumentLink> link, bool hidden = false) {
+    frame = std::make_unique<RecordingFrame>();
+    frame->SetStation(1);
+    frame->setInstrumentLink(std::move(link));
+    EXPECT_TRUE(frame->create(hidden));
+    return *frame;
+  }
+  SerialInstrumentLink& serialLink() { return *static_cast<SerialInstrumentLink*>(frame->instrumentLink()); }
+  std::vector<std::string> auditTexts() const {
+    std::vector<std::string> out;
+    for (const auto& e : audit.entries()) out.push_back(plat::gbkToUtf8(e.text));
+    return out;
+  }
+  static std::string batchLine(int written, int dropped, int failed) {
+    return plat::fmt(plat::strings().text("link.batch"), written, dropped, failed);
+  }
+
+  kvtest::Sandbox box;
+  kv::AuditCapture audit;
+  std::unique_ptr<RecordingFrame> frame;
+};
+
+TEST_F(LinkWiringTest, PayloadsReachTheFrameInOrderOnlyThroughTheEventLoop) {
+  PtyInstrument instrument(sim::Scenario{});
+  ASSERT_FALSE(instrument.path().empty());
+  RecordingFrame& f = openFrameOn(instrument.path());
+  ASSERT_TRUE(f.instrumentLink()->isOpen());
+  instrument.host().start();
+
+  constexpr std::uint32_t kCount = 2000;
+  std::vector<Bytes> sent;
+  for (std::uint32_t i = 0; i < kCount; ++i) sent.push_back(statusPayload(i));
+  instrument.host().sendBurst(sent);
+
+  // The reader takes them in, but nothing reaches the frame outside the event loop.
+  const auto until = SteadyClock::now() + 5s;
+  while (!instrument.host().idle() && SteadyClock::now() < until) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(f.got.empty());
+  EXPECT_GT(serialLink().link().serial().pending(), 0u);
+
+  ASSERT_TRUE(pumpUntil([&] { return f.got.size() >= kCount; }, 10s)) << f.got.size();
+  EXPECT_EQ(f.got, sent);
+  EXPECT_TRUE(f.linkIndicator());
+  EXPECT_TRUE(f.linkState().lastFrameTick().has_value());
+  EXPECT_FALSE(f.IsLinkStale());
+}
+
+TEST_F(LinkWiringTest, AModalHandlerIsReenteredByLaterPayloadsInOrder) {
+  PtyInstrument instrument(sim::Scenario{});
+  RecordingFrame& f = openFrameOn(instrument.path());
+  instrument.host().start();
+
+  // The first payload opens a "dialog" (a nested event loop) that waits for the rest.
+  constexpr std::size_t kCount = 50;
+  std::size_t seenInsideDialog = 0;
+  bool inDialog = false;
+  f.onPayload = [&](std::span<const std::uint8_t>) {
+    if (inDialog || f.got.size() != 1) return;
+    inDialog = true;
+    pumpUntil([&] { return f.got.size() >= kCount; }, 5s);
+    seenInsideDialog = f.got.size();
+    inDialog = false;
+  };
+  std::vector<Bytes> sent;
+  for (std::uint32_t i = 0; i < kCount; ++i) sent.push_back(statusPayload(i));
+  instrument.host().sendBurst(sent);
+
+  ASSERT_TRUE(pumpUntil([&] { return f.got.size() >= kCount && !inDialog; }, 10s)) << f.got.size();
+  EXPECT_EQ(seenInsideDialog, kCount);
+  EXPECT_EQ(f.got, sent);
+}
+
+TEST_F(LinkWiringTest, CommandsLeavePacedThroughTheTimerInOrder) {
+  auto scenario = sim::Scenario::parse("at 0 send 20 70 80 -- 00 00 00 00 00 00 00 00 00 00 00 00\n");
+  ASSERT_TRUE(scenario);
+  PtyInstrument instrument(*scenario);
+  RecordingFrame& f = openFrameOn(instrument.path());
+  instrument.host().start();
+  ASSERT_TRUE(pumpUntil([&] { return !f.got.empty(); }, 5s));  // the instrument spoke first
+
+  constexpr int kCount = 20;
+  std::vector<Bytes> expected;
+  const auto start = SteadyClock::now();
+  for (int i = 0; i < kCount; ++i) {
+    InstCmdParam param;
+    param.SetLongs(0, 1000 + i, 0);
+    CInstPacket::SendCommand(0x20, 0xC0, 0x20, &param);
+    const inst::Command c = inst::buildCommand(0x20, 0xC0, 0x20, param);
+    expected.emplace_back(c.begin(), c.end());
+  }
+  // Queued, not written: the caller never waits.
+  EXPECT_EQ(serialLink().link().queue().pending(), std::size_t(kCount));
+
+  ASSERT_TRUE(pumpUntil([&] { return instrument.host().capturedCount() >= std::size_t(kCount); }, 5s));
+  // Nineteen gaps of 10 ms lie between the first and the last command.
+  EXPECT_GE(SteadyClock::now() - start, 190ms);
+  std::vector<Bytes> got;
+  for (const sim::Captured& c : instrument.host().captured()) got.push_back(c.payload);
+  EXPECT_EQ(got, expected);
+  ASSERT_TRUE(pumpUntil([&] { return !audit.entries().empty(); }, 1s));
+  EXPECT_EQ(auditTexts().back(), batchLine(kCount, 0, 0));
+}
+
+TEST_F(LinkWiringTest, BeforeTheInstrumentSpeaksCommandsAreDroppedAndCounted) {
+  PtyInstrument instrument(sim::Scenario{});
+  RecordingFrame& f = openFrameOn(instrument.path());
+  instrument.host().start();
+  EXPECT_TRUE(f.IsLinkStale());
+  const int before = inst::sentCommandCount();
+  for (bool start : {true, false}) {
+    const inst::Command c = inst::acquisitionControl(0x20, start);
+    CInstPacket::SendCommand(c[0], c[1], c[2], nullptr);
+  }
+  EXPECT_EQ(inst::sentCommandCount(), before + 2);  // the counter advances all the same
+  ASSERT_TRUE(pumpUntil([&] { return serialLink().link().queue().pending() == 0; }, 2s));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(instrument.host().capturedCount(), 0u);
+  EXPECT_EQ(serialLink().link().queue().counts().dropped, 2u);
+  ASSERT_FALSE(auditTexts().empty());
+  EXPECT_EQ(auditTexts().back(), batchLine(0, 2, 0));
+}
+
+TEST_F(LinkWiringTest, CommModeOneLeavesThePortClosedAndDropsEveryCommand) {
+  PtyInstrument instrument(sim::Scenario{});
+  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)->setDword("CommMode", 1);
+  RecordingFrame& f = openFrameOn(instrument.path());
+  EXPECT_FALSE(f.instrumentLink()->isOpen());
+  EXPECT_FALSE(serialLink().link().queue().enabled());
+  f.OnInstFrame(statusPayload(1), plat::tickMs());  // even with a fresh payload
+  CInstPacket::SendCommand(0x20, 0x00, 0x81, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return serialLink().link().queue().pending() == 0; }, 2s));
+  EXPECT_EQ(serialLink().link().queue().counts().dropped, 1u);
+  EXPECT_EQ(serialLink().link().queue().counts().written, 0u);
+}
+
+TEST_F(LinkWiringTest, AMissingDeviceShowsTheFailedOpenMessage) {
+  RecordingFrame& f = openFrameOn(box.path().toStdString() + "/no-such-tty");
+  EXPECT_FALSE(f.instrumentLink()->isOpen());
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  const auto& shown = box.prompter().boxes()[0];
+  EXPECT_TRUE(shown.text.startsWith(plat::ui::qstr(62346)));
+  EXPECT_TRUE(shown.text.contains(QStringLiteral("no-such-tty")));  // the reason follows
+  EXPECT_EQ(shown.caption, plat::ui::qstr(62227));
+}
+
+// The watchdog on a clock the test moves. Ticks are chosen so that the 32-bit tick wraps.
+TEST_F(LinkWiringTest, WatchdogDropsTheIndicatorAfterTenSecondsOfSilence) {
+  auto clock = std::make_shared<testing_inst::FakeClock>(0xFFFFF000u);
+  plat::setClock(clock);
+  RecordingFrame& f = makeFrame(nullptr, true);
+  auto watchdog = [&] { f.onTimer(11); };
+
+  f.OpenStartupAcqWindow();  // the made-up start-up packet counts as traffic
+  ASSERT_EQ(f.got.size(), 1u);
+  clock->advance(10000);
+  watchdog();
+  EXPECT_TRUE(f.linkIndicator()) << "exactly 10,000 ms still counts as up";
+  clock->advance(1);
+  watchdog();
+  EXPECT_FALSE(f.linkIndicator());
+  EXPECT_FALSE(f.linkState().linkUp());
+
+  f.OnInstFrame(statusPayload(7), clock->tickMs());
+  EXPECT_TRUE(f.linkIndicator());
+
+  // While the analyst chooses a file name the link is never marked lost.
+  f.m_bChooseFileName = 1;
+  clock->advance(30000);
+  watchdog();
+  EXPECT_TRUE(f.linkIndicator());
+  f.m_bChooseFileName = 0;
+  watchdog();
+  EXPECT_FALSE(f.linkIndicator());
+}
+
+TEST_F(LinkWiringTest, SendingStaysOpenForFiveSecondsAfterAPayload) {
+  auto clock = std::make_shared<testing_inst::FakeClock>(50000);
+  plat::setClock(clock);
+  RecordingFrame& f = makeFrame(std::make_unique<SerialInstrumentLink>(1, SerialInstrumentLink::SimulatorSetup{}, *clock), true);
+  EXPECT_TRUE(f.IsLinkStale());
+  f.OnInstFrame(statusPayload(1), clock->tickMs());
+  clock->advance(5000);
+  EXPECT_FALSE(f.IsLinkStale());
+  clock->advance(1);
+  EXPECT_TRUE(f.IsLinkStale());
+}
+
+// The real kv7400-sim, started because nothing is configured (a fresh installation).
+TEST_F(LinkWiringTest, TheSimulatedInstrumentIsStartedHeardAndStopped) {
+  const std::string capture = box.path().toStdString() + "/capture.txt";
+  SerialInstrumentLink::SimulatorSetup setup;
+  setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
+  setup.extraArgs = {"--capture", capture};
+  RecordingFrame& f = makeFrame(std::make_unique<SerialInstrumentLink>(1, setup));
+  ASSERT_TRUE(f.instrumentLink()->isOpen()) << (box.prompter().boxes().empty() ? QString() : box.prompter().boxes()[0].text).toStdString();
+  ASSERT_TRUE(serialLink().simulator().has_value());
+  const pid_t pid = serialLink().simulator()->pid();
+  EXPECT_EQ(serialLink().simulator()->linkPath(), plat::runFolder() + "/sim-1");
+
+  auto detectorData = [&] {
+    std::size_t n = 0;
+    for (const Bytes& p : f.got)
+      if (p.size() >= 3 && p[0] == 0x20 && p[1] == 0x70 && p[2] == 0xA0) ++n;
+    return n;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return detectorData() >= 20; }, 5s)) << f.got.size();
+  EXPECT_TRUE(f.linkIndicator());
+  EXPECT_FALSE(f.IsLinkStale());
+
+  // A command reaches the instrument: the sampling rate.
+  const inst::Command rate = inst::sampleRate(0x20, 1, 20);
+  InstCmdParam param;
+  param.SetLongs(20, 0, 0);
+  CInstPacket::SendCommand(rate[0], rate[1], rate[2], &param);
+  const std::string hex = CInstPacket(rate).ToHexString();
+  auto captured = [&] {
+    QFile file(QString::fromStdString(capture));
+    return file.open(QIODevice::ReadOnly) && file.readAll().toLower().contains(QByteArray::fromStdString(hex).trimmed());
+  };
+  EXPECT_TRUE(pumpUntil(captured, 3s)) << hex;
+
+  frame.reset();  // the program ends: the child is stopped and reaped
+  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+}  // namespace
