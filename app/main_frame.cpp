@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -37,6 +38,7 @@ using namespace plat::ui;
 
 namespace {
 constexpr int kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
+constexpr int kReconnect = 1094;  // the link button
 constexpr int kViewOptionFirst = 40041, kViewOptionLast = 40051;
 }  // namespace
 
@@ -270,6 +272,15 @@ void CMainFrame::SendInstPacket(const std::uint8_t* payload, int length) {
   m_link->send(std::span<const std::uint8_t>(payload, std::size_t(length)));
 }
 
+void CMainFrame::OnReconnect() {
+  if (m_nCommMode != 0 || !m_link) return;
+  m_link->close();
+  // The line rests 50 ms before it is opened again; the interface does not wait meanwhile.
+  QTimer::singleShot(50, this, [this] {
+    if (m_link && m_nCommMode == 0) m_link->open(m_nCommPort, m_nLinkType);
+  });
+}
+
 bool CMainFrame::IsLinkStale() const {
   if (m_link) return m_link->isStale();
   const auto last = m_linkState.lastFrameTick();
@@ -288,7 +299,7 @@ void CMainFrame::OpenStartupAcqWindow() {
 
 bool CMainFrame::hasCommand(int id) const {
   switch (id) {
-    case 40052: case 40055: case 40053: case 59392: case 59393: return true;
+    case 40052: case 40055: case 40053: case 59392: case 59393: case kReconnect: return true;
     default: return id >= kViewOptionFirst && id <= kViewOptionLast;
   }
 }
@@ -304,6 +315,7 @@ bool CMainFrame::onCommand(int id) {
       if (m_wndReportBar) m_wndReportBar->setVisible(!m_wndReportBar->isVisible());
       return true;
     case 40053: return true;  // the acquisition frame handles it when active
+    case kReconnect: OnReconnect(); return true;
     case 59392:
       if (m_wndToolBar) m_wndToolBar->setVisible(!m_wndToolBar->isVisible());
       return true;
@@ -326,6 +338,7 @@ bool CMainFrame::onUpdateCommand(int id, CmdUi& ui) {
     case 40052: ui.enable(); ui.setCheck(workspaceBar() && workspaceBar()->isVisible()); return true;
     case 40055: ui.enable(); ui.setCheck(m_wndChromBar && m_wndChromBar->isVisible()); return true;
     case 40053: ui.enable(); ui.setCheck(false); return true;
+    case kReconnect: ui.enable(); return true;
     case 59392: ui.enable(); ui.setCheck(m_wndToolBar && m_wndToolBar->isVisible()); return true;
     case 59393: ui.enable(); ui.setCheck(statusBar()->isVisible()); return true;
     default: break;

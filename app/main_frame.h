@@ -60,6 +60,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The one road of outgoing payloads: queued on the link, which drops them when the
   // communication mode is not 0 or the instrument has been silent for more than 5000 ms.
   void SendInstPacket(const std::uint8_t* payload, int length);
+  // The link button: closes the port and opens it again with the stored port and link type.
+  void OnReconnect();
   // True when more than 5000 ms have passed since the last payload (or none arrived yet).
   bool IsLinkStale() const;
   const inst::LinkState& linkState() const { return m_linkState; }

@@ -260,6 +260,21 @@ TEST_F(LinkWiringTest, AMissingDeviceShowsTheFailedOpenMessage) {
   EXPECT_EQ(shown.caption, plat::ui::qstr(62227));
 }
 
+TEST_F(LinkWiringTest, TheLinkButtonReopensTheLine) {
+  PtyInstrument instrument(sim::Scenario{});
+  RecordingFrame& f = openFrameOn(instrument.path());
+  instrument.host().start();
+  const std::uint32_t generation = serialLink().link().serial().generation();
+  EXPECT_TRUE(f.onCommand(1094));
+  EXPECT_FALSE(f.instrumentLink()->isOpen());  // closed now, opened again a moment later
+  ASSERT_TRUE(pumpUntil([&] { return f.instrumentLink()->isOpen(); }, 2s));
+  EXPECT_EQ(serialLink().link().serial().generation(), generation + 1);
+  instrument.host().sendBurst({statusPayload(5)});
+  ASSERT_TRUE(pumpUntil([&] { return !f.got.empty(); }, 2s));
+  EXPECT_EQ(f.got.back(), statusPayload(5));
+  EXPECT_TRUE(box.prompter().boxes().empty());
+}
+
 // The watchdog on a clock the test moves. Ticks are chosen so that the 32-bit tick wraps.
 TEST_F(LinkWiringTest, WatchdogDropsTheIndicatorAfterTenSecondsOfSilence) {
   auto clock = std::make_shared<testing_inst::FakeClock>(0xFFFFF000u);
