@@ -303,7 +303,9 @@ void CPeakProcess::AddSplitLine(int x) {
   }
   RecomputePeak(k, std::nullopt, false, false);
   other.setType("BB");
-  other.bManual = 0;
+  // The part is made by hand like an added peak: the rejection pass that follows the replay of
+  // the events keeps it, so the next integration reproduces the split.
+  other.bManual = 1;
   const int j = InsertPeak(other);
   ShiftTailRanges(0, 1, j, 1, 0, 0);
   RecomputePeak(j, std::nullopt, false, false);

@@ -227,6 +227,9 @@ class CPeakProcess {
 
   // ---- Manual events and operations -----------------------------------------------------
   void DispatchHandEvent(const HandEvent& ev, int sampleChanges, int grouping);
+  // The method's enabled inversion events mirror their ranges; run once after the samples are
+  // loaded and before the first integration, so that the run sees the mirrored samples.
+  void ApplyInversionEvents();
   void LabelGroupEvent(const HandEvent& ev, int group);
   int IsInGroupEvent(const PeakResult& peak) const;
   void AddPeakRange(int a, int b, int record);
