@@ -441,10 +441,13 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
       const float dt = minutesPerSample();
       const float apex = dt > 0.0f ? p.fRetTime / dt : 0.0f;
       int s = p.lStart, e = p.lEnd;
+      // (A tailing peak that spans this rider is no neighbour to keep clear of.)
+      const bool nextApart = validPeak(k + 1) && m_vPeaks[k + 1].lStart >= p.lEnd;
+      const bool prevApart = validPeak(k - 1) && m_vPeaks[k - 1].lEnd <= p.lStart;
       if (static_cast<float>(x) >= apex)
-        e = validPeak(k + 1) ? std::min(x, m_vPeaks[k + 1].lStart) : x;
+        e = nextApart ? std::min(x, m_vPeaks[k + 1].lStart) : x;
       else
-        s = validPeak(k - 1) ? std::max(x, m_vPeaks[k - 1].lEnd) : x;
+        s = prevApart ? std::max(x, m_vPeaks[k - 1].lEnd) : x;
       clampRange(s, e);
       if (s < e) {
         AddBaseLineSegment(&s, &e, k, k, p.lPositive == 1);

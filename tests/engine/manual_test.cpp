@@ -429,6 +429,22 @@ TEST(Manual, AdjustTailingGroupEndMovesTheTailingPeaksEnd) {
   EXPECT_EQ(lastEvent(m).Value, 1.0f);
 }
 
+TEST(Manual, AdjustTailingGroupStartUsesThePlainForm) {
+  // The start side has no end of the tailing peak to move: the rider's own start moves, on a
+  // piece from its own samples (never from a start value of 0).
+  Manual m;
+  m.e.ForceTailing(1400, 1700);
+  const PeakResult rider = m.peak(2);
+  m.e.AdjustPeakEnd(rider.lStart + 10, 1, 1, 1);
+  const PeakResult& p = m.peak(2);
+  EXPECT_GE(p.lStart, rider.lStart + 10);
+  bool found = false;
+  const BaseLine piece = m.e.FindBaseLine(p, found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(piece.fStartValue, m.e.m_vSamples[static_cast<std::size_t>(p.lStart)]);
+  EXPECT_GT(p.fArea, 0.0f);
+}
+
 // ---- Events ----------------------------------------------------------------------------------
 
 TEST(ManualEvents, DisabledAndReversedEventsDoNothing) {
