@@ -270,7 +270,7 @@ class CPeakProcess {
   // A peak takes part in totals, percent and content (named, grouped, or normalisation).
   bool isCounted(const PeakResult& p) const;
   // The first peak named like the row, -1 when none is.
-  int internalStandardPeak(const ComponentRow& row) const;
+  int peakNamedLike(const ComponentRow& row) const;
 
  private:
   EngineHost* host_ = nullptr;

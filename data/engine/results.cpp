@@ -213,7 +213,7 @@ float CPeakProcess::TotalOf(int basis, int method) const {
   return static_cast<float>(sum);
 }
 
-int CPeakProcess::internalStandardPeak(const ComponentRow& row) const {
+int CPeakProcess::peakNamedLike(const ComponentRow& row) const {
   for (int k = 0; k < peakCount(); ++k)
     if (m_vPeaks[k].name() == rowName(row)) return k;
   return -1;
@@ -246,7 +246,7 @@ void CPeakProcess::ComputeResults() {
   };
   if (method == 2 && !rows.empty()) {
     const ComponentRow& row = firstIstd ? *firstIstd : rows.front();
-    istd = internalStandardPeak(row);
+    istd = peakNamedLike(row);
     if (istd < 0) standardMissing(row);
   }
   float amount = m.IstdAmount;
@@ -271,7 +271,7 @@ void CPeakProcess::ComputeResults() {
         if (passed && standard) break;
       }
       if (standard) {
-        istd = internalStandardPeak(*standard);
+        istd = peakNamedLike(*standard);
         if (istd < 0) standardMissing(*standard);
         amount = standard->IstdAmount != 0.0f ? standard->IstdAmount : m.IstdAmount;
       }
