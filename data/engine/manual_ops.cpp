@@ -37,7 +37,9 @@ BaseLine CPeakProcess::ownPiece(int k, bool positive) {
 }
 
 void CPeakProcess::AddPeakRange(int a, int b, int record) {
-  m_bResultChanged = ComponentsFromPage();
+  // The component page is taken into the method first; a change there is a change of results,
+  // and a change made before (an earlier edit) stays one even when nothing is added now.
+  if (ComponentsFromPage()) m_bResultChanged = 1;
   if (clipToFreeRange(a, b)) return;   // inside an existing peak
   clampRange(a, b);
   if (a >= b) return;                  // no free samples left between the neighbours

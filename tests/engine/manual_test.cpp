@@ -122,10 +122,11 @@ TEST(Manual, AddPeakRange) {
 
 TEST(Manual, AddPeakInsideAPeakDoesNothingAndRecordsNothing) {
   Manual m;
-  const Snapshot before(m.e);
+  m.e.m_bResultChanged = 1;   // an earlier edit is still to be saved
   m.e.AddPeakRange(550, 650, 1);
   EXPECT_EQ(m.count(), 5);
   EXPECT_TRUE(m.method.HandEvents.empty());
+  EXPECT_EQ(m.e.m_bResultChanged, 1);
 }
 
 TEST(Manual, AddSinglePeakFindsTheDetectedPeakAgain) {
