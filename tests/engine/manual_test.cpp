@@ -454,6 +454,10 @@ TEST(ManualEvents, DisabledAndReversedEventsDoNothing) {
   t.event(10, 2.2f, 2.1f);             // end before start
   t.run();
   EXPECT_EQ(t.e.peakCount(), 5);
+  t.event(10, 0.5f, 0.0f);   // end time 0: the single-point form deletes the peak under 0.5 min
+  t.run();
+  ASSERT_EQ(t.e.peakCount(), 4);
+  EXPECT_NEAR(t.e.apexIndexOf(t.e.m_vPeaks[0]), 1500, 1);
 }
 
 TEST(ManualEvents, TimesBeyondTheLastSampleAreClamped) {
