@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "app/audit/audit_log.h"
+#include "app/audit_view.h"
 #include "app/instrument_link.h"
 #include "app/templates.h"
 #include "instrument/inst_packet.h"
@@ -290,6 +291,8 @@ void CMainFrame::LogText(int eventCode, const plat::gbk& text) { kv::auditLog().
 
 void CMainFrame::LogResString(int eventCode, std::uint32_t id) { kv::auditLog().LogResString(eventCode, id); }
 
+void CMainFrame::OnShowLogWindow() { showLiveAuditWindow(); }
+
 void CMainFrame::OpenStartupAcqWindow() {
   // Detector data from module 0x70 whose three values (-1) carry no sample.
   std::uint8_t packet[16] = {m_byInstAddress, 0x70, 0xA0, 0};
@@ -299,7 +302,7 @@ void CMainFrame::OpenStartupAcqWindow() {
 
 bool CMainFrame::hasCommand(int id) const {
   switch (id) {
-    case 40052: case 40055: case 40053: case 59392: case 59393: case kReconnect: return true;
+    case 40052: case 40055: case 40053: case 59392: case 59393: case kReconnect: case 1269: return true;
     default: return id >= kViewOptionFirst && id <= kViewOptionLast;
   }
 }
@@ -320,6 +323,7 @@ bool CMainFrame::onCommand(int id) {
       if (m_wndToolBar) m_wndToolBar->setVisible(!m_wndToolBar->isVisible());
       return true;
     case 59393: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case 1269: OnShowLogWindow(); return true;
     default: break;
   }
   if (id >= kViewOptionFirst && id <= kViewOptionLast) {

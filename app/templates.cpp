@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/audit_doc.h"
+#include "app/audit_view.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
@@ -53,14 +55,18 @@ FrameKind kindOf(int id) {
                                                                                      : FrameKind::Other;
 }
 
-void add(App& app, int id, bool registered, bool multiTemplate) {
+// A kind's own document and frame (`ownDoc`, `ownFrame`) unless templateFactories() plugs in others.
+void add(App& app, int id, bool registered, bool multiTemplate, DocTemplate::MakeDoc ownDoc = {},
+         DocTemplate::MakeFrame ownFrame = {}) {
   auto& f = templateFactories();
-  DocTemplate::MakeDoc makeDoc = f.docs.count(id) ? f.docs[id] : [] { return std::make_unique<PlaceholderDocument>(); };
-  DocTemplate::MakeFrame makeFrame = f.frames.count(id) ? f.frames[id] : [id](Document& d) {
+  if (!ownDoc) ownDoc = [] { return std::make_unique<PlaceholderDocument>(); };
+  if (!ownFrame) ownFrame = [id](Document& d) {
     auto* frame = new ChildFrame(&d, kindOf(id));
     frame->setView(new PlaceholderView);
     return frame;
   };
+  DocTemplate::MakeDoc makeDoc = f.docs.count(id) ? f.docs[id] : ownDoc;
+  DocTemplate::MakeFrame makeFrame = f.frames.count(id) ? f.frames[id] : ownFrame;
   const QString docString = qstr(std::uint32_t(id));
   std::unique_ptr<DocTemplate> t =
       multiTemplate ? std::make_unique<CMyMultiDocTemplate>(id, docString, std::move(makeDoc), std::move(makeFrame))
@@ -88,5 +94,5 @@ void createRemainingTemplates(App& app) {
   add(app, kTemplatePlain, false, false);
   add(app, kTemplateAcquisition, true, false);
   add(app, kTemplateCalibration, true, false);
-  add(app, kTemplateAudit, true, false);
+  add(app, kTemplateAudit, true, false, &CAudit_TrailDoc::create, &makeAuditFrame);
 }

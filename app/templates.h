@@ -1,7 +1,7 @@
 #pragma once
 // The nine document templates, in the order the program creates them. Subsystems plug in their
-// documents and frames through templateFactories(); a template without them uses a placeholder
-// document (kept bytes) in a frame with one empty view.
+// documents and frames through templateFactories(); a template without them uses its own (the
+// audit trail's) or a placeholder document (kept bytes) in a frame with one empty view.
 #include <map>
 
 #include "plat/ui/doc_template.h"

@@ -33,7 +33,7 @@ std::vector<float> makeRun(int n, int peaks, unsigned seed) {
   return v;
 }
 
-void integrate(benchmark::State& state, int n, int peaks) {
+kv::AnalysisParam baseMethod() {
   kv::AnalysisParam m;
   m.Slope = 100.0f;
   m.MinWidth = 1.0f;
@@ -42,8 +42,53 @@ void integrate(benchmark::State& state, int n, int peaks) {
   m.Resolution = 1.0f;
   m.StopTime = kv::kNoTime;
   m.VarParamTime = kv::kNoTime;
+  return m;
+}
+
+constexpr double kMinutesPerSample = 20.0 / 60000.0;
+
+// External standard with one component row per synthetic peak, at its nominal time with a 2 %
+// window, as a method built from a calibration run would have.
+void addComponents(kv::AnalysisParam& m, int n, int peaks) {
+  m.QuantMethod = 3;
+  const double spacing = static_cast<double>(n) / (peaks + 1);
+  for (int k = 1; k <= peaks; ++k) {
+    kv::ComponentRow r(("c" + std::to_string(k)).c_str());
+    r.RetTime = static_cast<float>(spacing * k * kMinutesPerSample);
+    r.Window = 2.0f;
+    r.Factor1 = 0.001f * static_cast<float>(k);
+    r.Factor2 = 0.1f;
+    m.Components.push_back(r);
+  }
+}
+
+// Twenty manual events spread over the run, every kind of edit, around the nominal peaks.
+void addManualEvents(kv::AnalysisParam& m, int n, int peaks) {
+  m.UseHandEvents = 1;
+  const double spacing = static_cast<double>(n) / (peaks + 1);
+  const int types[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 7, 8, 10, 13, 11, 21};
+  for (int k = 0; k < 20; ++k) {
+    const double c = spacing * (2 * k + 1);   // every other peak
+    float start = static_cast<float>((c - spacing * 0.6) * kMinutesPerSample);
+    float end = static_cast<float>((c + spacing * 0.6) * kMinutesPerSample);
+    const int t = types[k];
+    if (t == 11 || t == 12 || t == 13 || t == 14 || t == 15) {   // single-point edits
+      start = static_cast<float>((c + (t == 11 ? -200 : 200)) * kMinutesPerSample);
+      end = 0.0f;
+    }
+    if (t == 9) start = static_cast<float>((c + spacing * 0.5) * kMinutesPerSample);
+    m.HandEvents.push_back(kv::HandEvent{t, start, end, 0.0f, 1});
+  }
+}
+
+enum class Setup { plain, quantitated, manual };
+
+void integrate(benchmark::State& state, int n, int peaks, Setup setup = Setup::plain) {
+  kv::AnalysisParam m = baseMethod();
+  if (setup != Setup::plain) addComponents(m, n, peaks);
+  if (setup == Setup::manual) addManualEvents(m, n, peaks);
   const std::vector<float> samples = makeRun(n, peaks, 7);
-  std::size_t found = 0;
+  std::size_t found = 0, named = 0;
   for (auto _ : state) {
     state.PauseTiming();
     kv::CPeakProcess e;
@@ -53,11 +98,14 @@ void integrate(benchmark::State& state, int n, int peaks) {
     state.ResumeTiming();
     e.Integrate(1);
     found = e.m_vPeaks.size();
+    named = 0;
+    for (const kv::PeakResult& p : e.m_vPeaks) named += p.name().empty() ? 0 : 1;
     benchmark::DoNotOptimize(e.m_vPeaks.data());
   }
   state.counters["samples/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
                                                    benchmark::Counter::kIsRate);
   state.counters["peaks"] = static_cast<double>(found);
+  state.counters["named"] = static_cast<double>(named);
 }
 
 void BM_OneHour40Peaks(benchmark::State& s) { integrate(s, 180000, 40); }
@@ -67,8 +115,19 @@ void BM_Scaling(benchmark::State& s) {
   const int hours = static_cast<int>(s.range(0));
   integrate(s, 180000 * hours, 1000 * hours / 24);
 }
+// The complete integration: detection, baselines, measurement, identification against a
+// component table, external-standard contents and system evaluation; and the same with a method
+// carrying 20 manual events that every run replays.
+void BM_OneHourQuantitated(benchmark::State& s) { integrate(s, 180000, 40, Setup::quantitated); }
+void BM_OneHour20ManualEvents(benchmark::State& s) { integrate(s, 180000, 40, Setup::manual); }
+void BM_DayQuantitated(benchmark::State& s) { integrate(s, 4320000, 1000, Setup::quantitated); }
+void BM_Day20ManualEvents(benchmark::State& s) { integrate(s, 4320000, 1000, Setup::manual); }
 BENCHMARK(BM_OneHour40Peaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Day1000Peaks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OneHourQuantitated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneHour20ManualEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayQuantitated)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Day20ManualEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Scaling)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

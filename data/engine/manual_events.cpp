@@ -54,6 +54,12 @@ void CPeakProcess::DispatchHandEvent(const HandEvent& ev, int sampleChanges, int
   }
 }
 
+void CPeakProcess::ApplyInversionEvents() {
+  if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return;
+  for (const HandEvent& ev : m_pParam->HandEvents)
+    if (ev.EventType == 18) DispatchHandEvent(ev, 1, 0);
+}
+
 void CPeakProcess::ApplyGroupEvents(int rebuild) {
   if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return;
   if (!rebuild) {

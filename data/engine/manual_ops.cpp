@@ -37,7 +37,9 @@ BaseLine CPeakProcess::ownPiece(int k, bool positive) {
 }
 
 void CPeakProcess::AddPeakRange(int a, int b, int record) {
-  m_bResultChanged = ComponentsFromPage();
+  // The component page is taken into the method first; a change there is a change of results,
+  // and a change made before (an earlier edit) stays one even when nothing is added now.
+  if (ComponentsFromPage()) m_bResultChanged = 1;
   if (clipToFreeRange(a, b)) return;   // inside an existing peak
   clampRange(a, b);
   if (a >= b) return;                  // no free samples left between the neighbours
@@ -303,7 +305,9 @@ void CPeakProcess::AddSplitLine(int x) {
   }
   RecomputePeak(k, std::nullopt, false, false);
   other.setType("BB");
-  other.bManual = 0;
+  // The part is made by hand like an added peak: the rejection pass that follows the replay of
+  // the events keeps it, so the next integration reproduces the split.
+  other.bManual = 1;
   const int j = InsertPeak(other);
   ShiftTailRanges(0, 1, j, 1, 0, 0);
   RecomputePeak(j, std::nullopt, false, false);
@@ -439,10 +443,13 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
       const float dt = minutesPerSample();
       const float apex = dt > 0.0f ? p.fRetTime / dt : 0.0f;
       int s = p.lStart, e = p.lEnd;
+      // (A tailing peak that spans this rider is no neighbour to keep clear of.)
+      const bool nextApart = validPeak(k + 1) && m_vPeaks[k + 1].lStart >= p.lEnd;
+      const bool prevApart = validPeak(k - 1) && m_vPeaks[k - 1].lEnd <= p.lStart;
       if (static_cast<float>(x) >= apex)
-        e = validPeak(k + 1) ? std::min(x, m_vPeaks[k + 1].lStart) : x;
+        e = nextApart ? std::min(x, m_vPeaks[k + 1].lStart) : x;
       else
-        s = validPeak(k - 1) ? std::max(x, m_vPeaks[k - 1].lEnd) : x;
+        s = prevApart ? std::max(x, m_vPeaks[k - 1].lEnd) : x;
       clampRange(s, e);
       if (s < e) {
         AddBaseLineSegment(&s, &e, k, k, p.lPositive == 1);

@@ -227,6 +227,9 @@ class CPeakProcess {
 
   // ---- Manual events and operations -----------------------------------------------------
   void DispatchHandEvent(const HandEvent& ev, int sampleChanges, int grouping);
+  // The method's enabled inversion events mirror their ranges; run once after the samples are
+  // loaded and before the first integration, so that the run sees the mirrored samples.
+  void ApplyInversionEvents();
   void LabelGroupEvent(const HandEvent& ev, int group);
   int IsInGroupEvent(const PeakResult& peak) const;
   void AddPeakRange(int a, int b, int record);
@@ -267,7 +270,7 @@ class CPeakProcess {
   // A peak takes part in totals, percent and content (named, grouped, or normalisation).
   bool isCounted(const PeakResult& p) const;
   // The first peak named like the row, -1 when none is.
-  int internalStandardPeak(const ComponentRow& row) const;
+  int peakNamedLike(const ComponentRow& row) const;
 
  private:
   EngineHost* host_ = nullptr;

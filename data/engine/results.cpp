@@ -60,17 +60,22 @@ double orOne(float x) { return x == 0.0f ? 1.0 : static_cast<double>(x); }
 
 // ---- Identification --------------------------------------------------------------------------
 
+namespace {
+// Half the width of a component's window in minutes: a time band, or a percent of at most 20
+// minutes' worth of retention time.
+float windowHalfWidth(const ComponentRow& row) {
+  if (toIntSat(row.WindowKind) == 1) return row.Window;
+  float r = row.RetTime;
+  if (row.RetTime > 20.0f)
+    r = 20.0f;
+  else if (row.RetTime > 10.0f)
+    r = 10.0f;
+  return r * row.Window / 100.0f;
+}
+}  // namespace
+
 bool CPeakProcess::InWindow(float t, const ComponentRow& row, bool& before) const {
-  float w = row.Window;
-  if (toIntSat(row.WindowKind) != 1) {
-    // A percent window is taken of at most 20 minutes' worth of retention time.
-    float r = row.RetTime;
-    if (row.RetTime > 20.0f)
-      r = 20.0f;
-    else if (row.RetTime > 10.0f)
-      r = 10.0f;
-    w = r * row.Window / 100.0f;
-  }
+  const float w = windowHalfWidth(row);
   before = t < row.RetTime - w;
   return t >= row.RetTime - w && t <= row.RetTime + w;
 }
@@ -95,10 +100,26 @@ bool CPeakProcess::MatchComponent(PeakResult& peak, bool sorted) {
   if (!m_pParam->AllowSameComponent) {
     // One peak per component: the one nearest the component's retention time keeps the name.
     const float mine = std::fabs(peak.fRetTime - best->RetTime);
-    for (PeakResult& q : m_vPeaks) {
-      if (&q == &peak || q.name() != peak.name() || q.fRetTime == peak.fRetTime) continue;
-      bool before = false;
-      if (!InWindow(q.fRetTime, *best, before)) continue;
+    const std::string_view name = peak.name();
+    // Only peaks around the window can lie in it. The list is ordered by start and its peaks do
+    // not overlap (a tailing peak spans only its own riders), so walk back from the last peak
+    // that starts inside the window's reach until one ends clearly before the window.
+    bool before = false;
+    const float dt = minutesPerSample();
+    const float w = windowHalfWidth(*best);
+    const float lo = best->RetTime - w, hi = best->RetTime + w;
+    const float margin = 2.0f * dt;
+    auto upper = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& q) {
+      return static_cast<float>(q.lStart) * dt <= hi + margin;
+    });
+    auto first = upper;
+    while (first != m_vPeaks.begin() && !(static_cast<float>(std::prev(first)->lEnd) * dt + margin < lo))
+      --first;
+    for (auto it = first; it != upper; ++it) {
+      PeakResult& q = *it;
+      if (&q == &peak || q.fRetTime == peak.fRetTime || !InWindow(q.fRetTime, *best, before) ||
+          q.name() != name)
+        continue;
       if (mine < std::fabs(q.fRetTime - best->RetTime)) {
         clearIdentity(q);
       } else {
@@ -192,7 +213,7 @@ float CPeakProcess::TotalOf(int basis, int method) const {
   return static_cast<float>(sum);
 }
 
-int CPeakProcess::internalStandardPeak(const ComponentRow& row) const {
+int CPeakProcess::peakNamedLike(const ComponentRow& row) const {
   for (int k = 0; k < peakCount(); ++k)
     if (m_vPeaks[k].name() == rowName(row)) return k;
   return -1;
@@ -225,7 +246,7 @@ void CPeakProcess::ComputeResults() {
   };
   if (method == 2 && !rows.empty()) {
     const ComponentRow& row = firstIstd ? *firstIstd : rows.front();
-    istd = internalStandardPeak(row);
+    istd = peakNamedLike(row);
     if (istd < 0) standardMissing(row);
   }
   float amount = m.IstdAmount;
@@ -250,7 +271,7 @@ void CPeakProcess::ComputeResults() {
         if (passed && standard) break;
       }
       if (standard) {
-        istd = internalStandardPeak(*standard);
+        istd = peakNamedLike(*standard);
         if (istd < 0) standardMissing(*standard);
         amount = standard->IstdAmount != 0.0f ? standard->IstdAmount : m.IstdAmount;
       }

@@ -309,24 +309,13 @@ void CAnaResult::LabelGroupPeaks(int first, int last, int group) {
   if (host_) host_->labelGroupPeaks(first, last, group);
 }
 
-void CAnaResult::ApplyInversionEvents() {
-  if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return;
-  const std::vector<HandEvent> events = m_pParam->HandEvents;
-  for (const HandEvent& ev : events) {
-    if (ev.EventType == 18) DispatchHandEvent(ev, 1, 0);
-  }
-}
-
 int CAnaResult::internalStandardPeak() const {
   if (!m_pParam || m_pParam->QuantMethod != 2 || m_pParam->Components.empty()) return -1;
   const auto& rows = m_pParam->Components;
   auto row = std::find_if(rows.begin(), rows.end(), [](const ComponentRow& r) { return r.IsIstd == 1.0f; });
   if (row == rows.end()) row = rows.begin();
-  const plat::gbk name = plat::getField(row->CompName);
-  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) {
-    if (m_vPeaks[k].name() == name) return static_cast<int>(k);
-  }
-  return 0;
+  // No peak of the standard's name means no standard: contents against it are 0.
+  return peakNamedLike(*row);
 }
 
 void CAnaResult::AddComponentGroup(int firstPeak, int lastPeak, int group) {

@@ -70,8 +70,6 @@ class CAnaResult : public CPeakProcess {
   void ShowGroupResults() override;
   void AddComponentGroup(int firstPeak, int lastPeak, int group) override;
   void LabelGroupPeaks(int first, int last, int group) override;
-  // The stored method's negative-peak inversions applied to the samples (before integrating).
-  void ApplyInversionEvents();
 
   // ---- Panel operations on the results -----------------------------------------------------
   // The recalculation command: the pages are taken into the method and the chromatogram is

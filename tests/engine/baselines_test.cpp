@@ -119,6 +119,24 @@ TEST(Baselines, TangentMovesAnEndOffAPeakFoot) {
   EXPECT_GT(e, 100);
 }
 
+TEST(Baselines, ValleyToValleyPeakFollowsItsTangentPoints) {
+  // A negative peak right after a positive one gets its own piece; where the piece starts at a
+  // tangent point the peak starts there too, so it finds its piece and its area is taken above
+  // it (positive), never the raw signed area under the signal.
+  Engine t(Chromatogram(2000).gauss(900, 25, 6).gauss(1010, 25, -6).v);
+  t.event(17, 0.80f, 1.5f);
+  const auto& peaks = t.run().m_vPeaks;
+  ASSERT_EQ(peaks.size(), 2u);
+  for (const PeakResult& p : peaks) {
+    bool found = false;
+    const BaseLine b = t.e.FindBaseLine(p, found);
+    EXPECT_TRUE(found) << p.lStart << ".." << p.lEnd;
+    EXPECT_EQ(b.fStartValue, p.fStartValue);
+    EXPECT_EQ(b.fEndValue, p.fEndValue);
+    EXPECT_GT(p.fArea, 0.0f);
+  }
+}
+
 }  // namespace
 }  // namespace kv
 
