@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 
+#include "plat/core/strings.h"
 #include "plat/ui/dc.h"
+#include "plat/ui/text.h"
 
 namespace plat::ui {
 
@@ -30,9 +32,9 @@ bool startsWithAscii(const QString& s, const QString& prefix) {
 void setBrowseForFolderHook(std::function<QString(const QString&)> h) { folderHook() = std::move(h); }
 void setPickColorHook(std::function<std::optional<std::uint32_t>(std::uint32_t)> h) { colorHook() = std::move(h); }
 
-QString browseForFolder(const QString& title, QWidget* parent) {
+QString BrowseForFolder(QWidget* owner, const QString& title) {
   if (folderHook()) return folderHook()(title);
-  QFileDialog dlg(parent, title);
+  QFileDialog dlg(owner, title);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
@@ -82,6 +84,11 @@ int findExact(QComboBox* combo, const QString& text) {
   for (int i = 0; i < combo->count(); ++i)
     if (combo->itemText(i) == text) return i;
   return -1;
+}
+
+void FillComboFromResString(QComboBox* combo, unsigned id) {
+  if (!combo) return;
+  for (const std::string& piece : plat::splitBar(plat::str(id))) combo->addItem(fromUtf8(piece));
 }
 
 }  // namespace plat::ui

@@ -12,7 +12,7 @@ class QComboBox;
 namespace plat::ui {
 
 // The chosen folder, or empty when cancelled.
-QString browseForFolder(const QString& title, QWidget* parent = nullptr);
+QString BrowseForFolder(QWidget* owner, const QString& title);
 // A colour chosen starting from `initial` (COLORREF), or nothing when cancelled.
 std::optional<std::uint32_t> pickColor(std::uint32_t initial, QWidget* parent = nullptr);
 // Replaces the folder and colour dialogs (tests); empty functions restore them.
@@ -42,5 +42,8 @@ class DateTimeDisplay : public QDateTimeEdit {
 int selectString(QComboBox* combo, int after, const QString& prefix);
 // The item whose text equals `text`, or -1.
 int findExact(QComboBox* combo, const QString& text);
+// Adds the pieces of string `id`, split at '|', to the combo in order (an empty piece between
+// two bars is added, a bar at the very end adds nothing).
+void FillComboFromResString(QComboBox* combo, unsigned id);
 
 }  // namespace plat::ui

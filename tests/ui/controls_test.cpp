@@ -49,8 +49,19 @@ TEST(Controls, ChoosersCanBeScripted) {
   EXPECT_EQ(b.color(), RGB(255, 0, 0));
   setPickColorHook(nullptr);
   setBrowseForFolderHook([](const QString& t) { return "/data/" + t; });
-  EXPECT_EQ(browseForFolder("x"), "/data/x");
+  EXPECT_EQ(BrowseForFolder(nullptr, "x"), "/data/x");
   setBrowseForFolderHook(nullptr);
+}
+
+TEST(Controls, ComboFilledFromABarSeparatedString) {
+  kvtest::qtApp();
+  plat::strings().set(plat::Language::Chinese, "99901", "甲||乙|");
+  QComboBox combo;
+  FillComboFromResString(&combo, 99901);
+  ASSERT_EQ(combo.count(), 3);
+  EXPECT_EQ(combo.itemText(0), QString::fromUtf8("甲"));
+  EXPECT_EQ(combo.itemText(1), QString());
+  EXPECT_EQ(combo.itemText(2), QString::fromUtf8("乙"));
 }
 
 TEST(Controls, ScrollViewScrollsWithinItsSize) {
