@@ -4,6 +4,9 @@ namespace inst {
 namespace {
 // Ticks wrap: order them by their signed difference.
 bool isAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }
+// The reader stamps payloads on its own thread, so the newest stamp may be a little ahead of a
+// tick read just before it: that counts as age 0, not as an age of almost 50 days.
+std::uint32_t ageOf(std::uint32_t stamp, std::uint32_t now) { return isAfter(stamp, now) ? 0 : now - stamp; }
 }  // namespace
 
 PacedSendQueue::PacedSendQueue(const plat::Clock& clock, SendTimer& timer, Writer writer)
@@ -23,12 +26,12 @@ std::optional<std::uint32_t> PacedSendQueue::lastFrameTick() const { return last
 bool PacedSendQueue::isStale() const {
   refreshFrameTick();
   if (!lastFrame_) return true;
-  return clock_.tickMs() - *lastFrame_ > kStaleAfterMs;
+  return ageOf(*lastFrame_, clock_.tickMs()) > kStaleAfterMs;
 }
 
 bool PacedSendQueue::gateOpen(std::uint32_t now) const {
   if (!enabled_ || !lastFrame_) return false;
-  return now - *lastFrame_ <= kStaleAfterMs;  // unsigned: a wrap of the tick does not block
+  return ageOf(*lastFrame_, now) <= kStaleAfterMs;  // a wrap of the tick does not block
 }
 
 void PacedSendQueue::enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs) {

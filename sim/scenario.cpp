@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace sim {
@@ -82,7 +83,8 @@ std::optional<Scenario> Scenario::parse(std::string_view text, std::string* erro
       ScenarioEvent e;
       e.kind = ScenarioEvent::Kind::Inject;
       double sample = 0;
-      if (!readMs(in, e.atMs) || !readNumber(in, sample)) return fail("inject needs <ms> <sample>");
+      if (!readMs(in, e.atMs) || !readNumber(in, sample) || sample < INT32_MIN || sample > INT32_MAX)
+        return fail("inject needs <ms> <sample>");
       e.sample = static_cast<std::int32_t>(sample);
       s.events.push_back(e);
     } else if (word == "at") {

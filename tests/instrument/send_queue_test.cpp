@@ -129,6 +129,20 @@ TEST_F(SendQueueTest, LiveFrameSourceKeepsTheGateOpen) {
   EXPECT_EQ(written.size(), 1u);
 }
 
+TEST_F(SendQueueTest, FrameStampedJustAfterTheClockWasReadKeepsTheGateOpen) {
+  // The reader stamps payloads on its own thread: the newest stamp can be a millisecond ahead of
+  // the tick the queue took before asking for it. That is a fresh payload, not a stale one.
+  std::optional<std::uint32_t> live;
+  queue.setFrameSource([&] { return live; });
+  queue.noteFrame(clock.tickMs());
+  queue.enqueue(command(1));
+  live = clock.tickMs() + 1;
+  runTimer();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(queue.counts().dropped, 0u);
+  EXPECT_FALSE(queue.isStale());
+}
+
 TEST_F(SendQueueTest, DisabledLinkDropsEverything) {
   queue.setEnabled(false);
   queue.noteFrame(clock.tickMs());

@@ -61,6 +61,7 @@ TEST(Scenario, RefusesMalformedLines) {
       "noise -1",        "peak 1 2",           "peak 1 2 0",        "at x send 2070",
       "at 5 send 2",     "at 5 send zz00aa00", "at 5 fly 20708000", "at 5 split 0 20708000",
       "at 5 send 207080", "inject 5",          "bogus 1",
+      "inject 5 1e20",    "inject 5 -3e9",
   };
   for (const char* line : bad) {
     std::string error;
