@@ -19,6 +19,7 @@ namespace {
 // The reader waits for room for one full read; each pair of bytes can yield one payload at most.
 constexpr std::size_t kReadHeadroom = SerialLink::kReadBufferSize / 2;
 constexpr int kWriteStallMs = 2000;
+constexpr std::int64_t kWriteSliceMs = 50;
 // What close() allows the writer for the bytes already handed over (a stop command sent just
 // before closing must still reach the instrument); pauses are skipped then.
 constexpr auto kCloseFlush = std::chrono::milliseconds(500);
@@ -275,24 +276,27 @@ void SerialLink::readerLoop(std::uint32_t generation) {
 
 bool SerialLink::writeAll(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
+  std::optional<std::chrono::steady_clock::time_point> stalledSince;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += std::size_t(n);
+      stalledSince.reset();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    int waitMs = kWriteStallMs;
-    if (flushing_) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(flushDeadline_ - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      waitMs = std::min<int>(waitMs, int(left.count()));
-    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!stalledSince) stalledSince = now;
+    auto until = *stalledSince + std::chrono::milliseconds(kWriteStallMs);
+    if (flushing_) until = std::min(until, flushDeadline_);
+    if (now >= until) return false;
+    // Waits in short slices: close() may begin meanwhile and shortens what is left.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
     pollfd fds[1] = {{fd_, POLLOUT, 0}};
-    const int r = ::poll(fds, 1, waitMs);
+    const int r = ::poll(fds, 1, int(std::min<std::int64_t>(left, kWriteSliceMs)));
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    if (r < 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
   }
   return true;
 }

@@ -337,3 +337,38 @@ TEST(ForeignLink, GreetingRecordsAndNoCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that stops taking bytes (nobody reads the other side) must not hold up closing
+// beyond the half second closing allows for the last writes.
+TEST(SerialLinkClose, AStalledDeviceDoesNotHoldUpClosing) {
+  termios raw{};
+  ::cfmakeraw(&raw);
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+  {
+    plat::SerialLink link;
+    ASSERT_TRUE(link.open(::ttyname(slave), {115200, false}, inst::makeFrameParser(inst::kOwnLinkType)))
+        << link.lastError();
+    const Bytes block(plat::SerialLink::kMaxWrite, 0x55);
+    for (int i = 0; i < 4000; ++i) ASSERT_TRUE(link.send(block, 0));
+    // Wait until the writer has filled the line and is waiting for room.
+    std::uint64_t written = 0;
+    for (int i = 0; i < 200; ++i) {
+      std::this_thread::sleep_for(20ms);
+      const std::uint64_t now = link.stats().bytesWritten;
+      if (now == written && now > 0) break;
+      written = now;
+    }
+    std::this_thread::sleep_for(100ms);
+    const auto t0 = Clock::now();
+    link.close();
+    EXPECT_LT(Clock::now() - t0, 1s);
+    EXPECT_GT(link.stats().writesDropped, 0u);
+  }
+  ::close(slave);
+  ::close(master);
+}
+
+}  // namespace
