@@ -20,7 +20,12 @@ MethodLibraryContent parseMethodLibrary(std::string_view data) {
     if (!src.readExact(tagBytes, sizeof tagBytes)) break;
     if (!FloatEqual(plat::bytes::getF32(tagBytes, 0), kRecordVersion)) break;
     AnalysisParam m;
+    const std::size_t start = src.position();
     if (ReadAnalysisParam(src, m) != 1) break;
+    // A count that overruns the file makes the reader skip to the end with the rows left out:
+    // the record is damaged, and a record appended behind it could never be read back.
+    const std::string encoded = methodLibraryRecord(m);
+    if (encoded.empty() || src.position() - start != encoded.size() - sizeof tagBytes) break;
     out.methods.push_back(std::move(m));
     out.validBytes = src.position();
   }

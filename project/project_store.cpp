@@ -633,6 +633,8 @@ StoreStatus ProjectStore::addGroup(const std::string& project, const std::string
 
 StoreStatus ProjectStore::removeGroup(const std::string& project, const std::string& group, bool removeFolder) {
   if (!isOpen(project)) return StoreStatus::NotLoaded;
+  // Only a group of the project: any other name would take the record or another folder with it.
+  if (!contains(groupsOf(project), group)) return StoreStatus::NotLoaded;
   const std::string folder = GetGroupFolder(project, group);
   if (group.empty() || folder.empty()) return StoreStatus::InvalidName;
   const GroupKey key = groupKey(project, group);
