@@ -224,8 +224,14 @@ bool copyNoReplace(const std::string& from, const std::string& to) {
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool removeRecursive(const std::string& path) {
-  if (path.empty()) return false;
-  return removeTreeAt(AT_FDCWD, path.c_str());
+  // "link/" names the link's target and "x/.." another folder than x: a link is removed itself,
+  // and a path whose last part is "." or ".." is refused.
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const auto slash = p.rfind('/');
+  const std::string_view last = slash == std::string::npos ? std::string_view(p) : std::string_view(p).substr(slash + 1);
+  if (p.empty() || last == "." || last == "..") return false;
+  return removeTreeAt(AT_FDCWD, p.c_str());
 }
 
 std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern) {

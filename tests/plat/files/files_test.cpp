@@ -146,6 +146,16 @@ TEST(Files, RemoveRecursiveNeverFollowsLinks) {
   ASSERT_EQ(::symlink((tmp / "keep").c_str(), (tmp / "l2").c_str()), 0);
   EXPECT_TRUE(fs::removeRecursive(tmp / "l2"));
   EXPECT_TRUE(fs::isDirectory(tmp / "keep/inner"));
+  // So is a link named with a trailing '/', which would otherwise name the target's contents;
+  // a path ending in "." or ".." names a folder other than the one spelt, and is refused.
+  ASSERT_EQ(::symlink((tmp / "keep").c_str(), (tmp / "l3").c_str()), 0);
+  EXPECT_TRUE(fs::removeRecursive(tmp / "l3/"));
+  EXPECT_FALSE(fs::exists(tmp / "l3"));
+  ASSERT_TRUE(fs::ensureFolders(tmp / "keep/sub"));
+  EXPECT_FALSE(fs::removeRecursive(tmp / "keep/sub/.."));
+  EXPECT_FALSE(fs::removeRecursive(tmp / "keep/sub/."));
+  EXPECT_TRUE(fs::isDirectory(tmp / "keep/sub"));
+  EXPECT_EQ(fs::readFile(tmp / "keep/inner/precious"), "p");
 }
 
 TEST(Files, FoldersAttributesAndLines) {
