@@ -470,6 +470,9 @@ StoreStatus ProjectStore::closeProject(const std::string& name) {
 StoreStatus ProjectStore::deleteProject(const std::string& name) {
   const auto r = resolve(name);
   if (!r) return StoreStatus::InvalidName;
+  // Only a project: any other name of the data folder is the method library, the project list
+  // or a folder that is no project.
+  if (!isOpen(name) && !contains(known_, name)) return StoreStatus::NotLoaded;
   if (isCurrentAnywhere(name)) return StoreStatus::IsCurrent;
   // Only the folder in the data folder goes; a linked project's external folder stays.
   if (plat::fs::exists(r->dataPath) && !plat::fs::removeRecursive(r->dataPath)) {
