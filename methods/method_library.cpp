@@ -22,11 +22,13 @@ MethodLibraryContent parseMethodLibrary(std::string_view data) {
     AnalysisParam m;
     const std::size_t start = src.position();
     if (ReadAnalysisParam(src, m) != 1) break;
-    // A count that overruns the file makes the reader skip to the end with the rows left out:
-    // the record is damaged, and a record appended behind it could never be read back.
+    // Rows cut short or a count that overruns the file: the reader keeps the method without
+    // them and skips to the end. The file is damaged from this record on, so a record appended
+    // behind it could never be read back.
     const std::string encoded = methodLibraryRecord(m);
-    if (encoded.empty() || src.position() - start != encoded.size() - sizeof tagBytes) break;
+    const bool whole = !encoded.empty() && src.position() - start == encoded.size() - sizeof tagBytes;
     out.methods.push_back(std::move(m));
+    if (!whole) break;
     out.validBytes = src.position();
   }
   out.whole = out.validBytes == data.size();

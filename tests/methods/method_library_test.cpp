@@ -120,7 +120,8 @@ TEST(MethodLibrary, ARecordWhoseRowsOverrunTheFileCountsAsDamaged) {
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "analysis.pty", bytes));
 
   MethodLibrary lib(dir.path());
-  EXPECT_EQ(lib.LoadMethodLibrary(true), (std::vector<plat::gbk>{"A"}));
+  EXPECT_EQ(lib.LoadMethodLibrary(true), (std::vector<plat::gbk>{"A", "B"}));  // B without its rows
+  EXPECT_TRUE(lib.find("B")->Components.empty());
   EXPECT_TRUE(lib.fileWasDamaged());
   // The added record must read back, not vanish behind the damaged one.
   ASSERT_TRUE(lib.AddMethod(method("D", 4)));
