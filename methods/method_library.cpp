@@ -20,8 +20,15 @@ MethodLibraryContent parseMethodLibrary(std::string_view data) {
     if (!src.readExact(tagBytes, sizeof tagBytes)) break;
     if (!FloatEqual(plat::bytes::getF32(tagBytes, 0), kRecordVersion)) break;
     AnalysisParam m;
+    const std::size_t start = src.position();
     if (ReadAnalysisParam(src, m) != 1) break;
+    // Rows cut short or a count that overruns the file: the reader keeps the method without
+    // them and skips to the end. The file is damaged from this record on, so a record appended
+    // behind it could never be read back.
+    const std::string encoded = methodLibraryRecord(m);
+    const bool whole = !encoded.empty() && src.position() - start == encoded.size() - sizeof tagBytes;
     out.methods.push_back(std::move(m));
+    if (!whole) break;
     out.validBytes = src.position();
   }
   out.whole = out.validBytes == data.size();

@@ -18,7 +18,9 @@ namespace kv {
 inline constexpr std::string_view kMethodLibraryFileName = "analysis.pty";
 
 // The records of a library file in file order. Reading stops at a record whose tag is not 1.4
-// or whose fixed part is cut short; `validBytes` is the length of the records read.
+// or whose fixed part is cut short; a record whose rows are cut short (or counted beyond the
+// file) is kept without them and ends the reading. `validBytes` is the length of the whole
+// records read.
 struct MethodLibraryContent {
   std::vector<AnalysisParam> methods;
   std::size_t validBytes = 0;

@@ -470,6 +470,9 @@ StoreStatus ProjectStore::closeProject(const std::string& name) {
 StoreStatus ProjectStore::deleteProject(const std::string& name) {
   const auto r = resolve(name);
   if (!r) return StoreStatus::InvalidName;
+  // Only a project: any other name of the data folder is the method library, the project list
+  // or a folder that is no project.
+  if (!isOpen(name) && !contains(known_, name)) return StoreStatus::NotLoaded;
   if (isCurrentAnywhere(name)) return StoreStatus::IsCurrent;
   // Only the folder in the data folder goes; a linked project's external folder stays.
   if (plat::fs::exists(r->dataPath) && !plat::fs::removeRecursive(r->dataPath)) {
@@ -633,6 +636,8 @@ StoreStatus ProjectStore::addGroup(const std::string& project, const std::string
 
 StoreStatus ProjectStore::removeGroup(const std::string& project, const std::string& group, bool removeFolder) {
   if (!isOpen(project)) return StoreStatus::NotLoaded;
+  // Only a group of the project: any other name would take the record or another folder with it.
+  if (!contains(groupsOf(project), group)) return StoreStatus::NotLoaded;
   const std::string folder = GetGroupFolder(project, group);
   if (group.empty() || folder.empty()) return StoreStatus::InvalidName;
   const GroupKey key = groupKey(project, group);

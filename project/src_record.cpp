@@ -91,6 +91,11 @@ SrcStatus rebuild(std::FILE* f, const std::string& path, const RecordSpan& span,
 
 FilePtr openRead(const std::string& path) { return FilePtr(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")); }
 
+// A read-only run file is not rewritten, as an update open of it would fail.
+FilePtr openForRewrite(const std::string& path) {
+  return plat::fs::isReadOnly(path) ? nullptr : openRead(path);
+}
+
 }  // namespace
 
 SrcStatus readSrcRecord(const std::string& path, AnalysisRecord& record) {
@@ -103,7 +108,7 @@ SrcStatus readSrcRecord(const std::string& path, AnalysisRecord& record) {
 }
 
 SrcStatus editSrcRecord(const std::string& path, const std::function<bool(AnalysisRecord&)>& edit) {
-  FilePtr f = openRead(path);
+  FilePtr f = openForRewrite(path);
   if (!f) return SrcStatus::OpenFailed;
   RecordSpan span;
   if (const SrcStatus s = locateRecordStart(f.get(), span); s != SrcStatus::Ok) return s;
@@ -115,7 +120,7 @@ SrcStatus editSrcRecord(const std::string& path, const std::function<bool(Analys
 }
 
 SrcStatus WriteSrcTrailer(const std::string& path, const AnalysisRecord& record) {
-  FilePtr f = openRead(path);
+  FilePtr f = openForRewrite(path);
   if (!f) return SrcStatus::OpenFailed;
   RecordSpan span;
   if (const SrcStatus s = locateRecordStart(f.get(), span); s != SrcStatus::Ok) return s;
@@ -129,7 +134,7 @@ SrcStatus WriteSrcTrailer(const std::string& path, const AnalysisRecord& record)
 }
 
 SrcStatus RenameProjectInSrc(const std::string& path, std::string_view name) {
-  FilePtr f = openRead(path);
+  FilePtr f = openForRewrite(path);
   if (!f) return SrcStatus::OpenFailed;
   RecordSpan span;
   if (const SrcStatus s = locateRecordStart(f.get(), span); s != SrcStatus::Ok) return s;

@@ -224,8 +224,14 @@ bool copyNoReplace(const std::string& from, const std::string& to) {
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool removeRecursive(const std::string& path) {
-  if (path.empty()) return false;
-  return removeTreeAt(AT_FDCWD, path.c_str());
+  // "link/" names the link's target and "x/.." another folder than x: a link is removed itself,
+  // and a path whose last part is "." or ".." is refused.
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const auto slash = p.rfind('/');
+  const std::string_view last = slash == std::string::npos ? std::string_view(p) : std::string_view(p).substr(slash + 1);
+  if (p.empty() || last == "." || last == "..") return false;
+  return removeTreeAt(AT_FDCWD, p.c_str());
 }
 
 std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern) {
@@ -320,10 +326,13 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   std::string tmpl = (folder == "/" ? std::string() : folder) + "/." + name + ".XXXXXX";
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return;
-  // The new file takes the old one's permissions, or the usual ones for a new file.
+  // The new file takes the old one's owner, group and permissions, or the usual ones for a new
+  // file. Only root may give a file away; anyone may keep a group they belong to.
   struct stat st {};
-  const mode_t mode = ::stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
-  ::fchmod(fd, mode);
+  const bool replacing = ::stat(path_.c_str(), &st) == 0;
+  if (replacing && ::fchown(fd, st.st_uid, st.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  const mode_t mode = replacing ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+  ::fchmod(fd, mode);  // after the owner: changing it clears the set-id bits
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
     ::close(fd);

@@ -601,7 +601,9 @@ std::optional<Key> Store::openKey(std::string_view path, Open mode) {
 
 bool Store::keyExists(std::string_view path) {
   auto norm = normalPath(path);
-  if (!norm) return false;
+  // A path that is no GBK text (a lone lead byte at its end) would reach a sibling key whose
+  // name goes on with a '\' trail byte.
+  if (!norm || !gbkToUtf8Strict(*norm)) return false;
   std::lock_guard g(impl_->mutex);
   impl_->refresh(false);
   return keyExistsIn(impl_->keys, toLowerGbk(*norm));
@@ -609,7 +611,7 @@ bool Store::keyExists(std::string_view path) {
 
 bool Store::deleteKey(std::string_view path) {
   auto norm = normalPath(path);
-  if (!norm) return false;
+  if (!norm || !gbkToUtf8Strict(*norm)) return false;  // as in keyExists
   const std::string folded = toLowerGbk(*norm);
   std::lock_guard g(impl_->mutex);
   return impl_->write([&](KeyMap& keys) {

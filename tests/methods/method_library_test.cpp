@@ -109,6 +109,26 @@ TEST(MethodLibrary, ReadingStopsAtAForeignTag) {
   EXPECT_FALSE(content.whole);
 }
 
+TEST(MethodLibrary, ARecordWhoseRowsOverrunTheFileCountsAsDamaged) {
+  kv::test::TempDir dir;
+  // B's component count (offset 132 of the method, after the 4-byte tag) claims 65535 rows:
+  // reading them would swallow C and anything appended later.
+  std::string b = methodLibraryRecord(method("B", 2, 1));
+  b[4 + 132] = '\xFF';
+  b[4 + 133] = '\xFF';
+  const std::string bytes = methodLibraryRecord(method("A", 1, 2)) + b + methodLibraryRecord(method("C", 3));
+  ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "analysis.pty", bytes));
+
+  MethodLibrary lib(dir.path());
+  EXPECT_EQ(lib.LoadMethodLibrary(true), (std::vector<plat::gbk>{"A", "B"}));  // B without its rows
+  EXPECT_TRUE(lib.find("B")->Components.empty());
+  EXPECT_TRUE(lib.fileWasDamaged());
+  // The added record must read back, not vanish behind the damaged one.
+  ASSERT_TRUE(lib.AddMethod(method("D", 4)));
+  MethodLibrary reread(dir.path());
+  EXPECT_EQ(reread.LoadMethodLibrary(true), (std::vector<plat::gbk>{"A", "D"}));
+}
+
 TEST(MethodLibrary, FirstWriteMakesTheDataFolder) {
   kv::test::TempDir dir;
   MethodLibrary lib(dir / "data_vu");

@@ -392,6 +392,43 @@ TEST_F(Store, ClosingOrDeletingForgetsGroupsAndCurrentProjectsStay) {
   EXPECT_TRUE(store->groupsOf("P").empty());
 }
 
+TEST_F(Store, RemovingAGroupTouchesOnlyAGroupOfTheProject) {
+  auto store = restart();
+  ASSERT_EQ(store->StoreProjectRecord(record("P")), kv::StoreStatus::Ok);
+  ASSERT_EQ(store->addGroup("P", "G"), kv::StoreStatus::Ok);
+  dir("data_vu/P/notes");
+  touch(data() + "/P/notes/n.src");
+  // Names that are no group of the project: the record, a folder never listed as a group.
+  for (const char* name : {"project.pty", "notes"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(store->removeGroup("P", name, true), kv::StoreStatus::NotLoaded);
+    EXPECT_EQ(store->removeGroup("P", name, false), kv::StoreStatus::NotLoaded);
+  }
+  EXPECT_TRUE(exists(data() + "/P/project.pty"));
+  EXPECT_TRUE(exists(data() + "/P/notes/n.src"));
+  EXPECT_EQ(store->removeGroup("P", "G", true), kv::StoreStatus::Ok);
+  EXPECT_FALSE(exists(data() + "/P/G"));
+}
+
+TEST_F(Store, DeletingTakesOnlyAProjectsFolder) {
+  auto store = restart();
+  ASSERT_EQ(store->StoreProjectRecord(record("P")), kv::StoreStatus::Ok);
+  write(data() + "/analysis.pty", "methods");
+  dir("data_vu/Loose");
+  touch(data() + "/Loose/a.src");
+  // The method library, the project list and a folder that is no project are not projects.
+  for (const char* name : {"analysis.pty", "project.cfg", "Loose", "p"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(store->deleteProject(name), kv::StoreStatus::NotLoaded);
+  }
+  EXPECT_EQ(read(data() + "/analysis.pty"), "methods");
+  EXPECT_TRUE(exists(data() + "/project.cfg"));
+  EXPECT_TRUE(exists(data() + "/Loose/a.src"));
+  EXPECT_TRUE(store->isOpen("P"));
+  EXPECT_EQ(store->deleteProject("P"), kv::StoreStatus::Ok);
+  EXPECT_FALSE(exists(data() + "/P"));
+}
+
 TEST_F(Store, RenamingAProjectKeepsItsRecordAndRenamesItsFiles) {
   auto store = restart();
   ASSERT_EQ(store->StoreProjectRecord(record("Old")), kv::StoreStatus::Ok);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "data/record_io.h"
 #include "data/src_file.h"
@@ -127,6 +128,19 @@ TEST_F(SrcRecord, AFileWithoutRecordGetsOneAppended) {
   const kv::AnalysisRecord rec = recordWith("P", {"a"});
   ASSERT_EQ(kv::WriteSrcTrailer(path(), rec), kv::SrcStatus::Ok);
   EXPECT_EQ(read(path()), head + kv::recordBytes(rec));
+}
+
+TEST_F(SrcRecord, AReadOnlyFileIsReadButNeverRewritten) {
+  const std::string before = headerBytes(5) + kv::recordBytes(recordWith("P", {"a"})) + oldResultBytes();
+  write(path(), before);
+  ASSERT_EQ(::chmod(path().c_str(), 0444), 0);
+  kv::AnalysisRecord r;
+  EXPECT_EQ(kv::readSrcRecord(path(), r), kv::SrcStatus::Ok);
+  EXPECT_EQ(kv::WriteSrcTrailer(path(), recordWith("P", {"a", "b"})), kv::SrcStatus::OpenFailed);
+  EXPECT_EQ(kv::editSrcRecord(path(), [](kv::AnalysisRecord&) { return true; }), kv::SrcStatus::OpenFailed);
+  EXPECT_EQ(kv::RenameProjectInSrc(path(), "New"), kv::SrcStatus::OpenFailed);
+  EXPECT_EQ(read(path()), before);
+  ::chmod(path().c_str(), 0644);
 }
 
 TEST_F(SrcRecord, AFailedWriteLeavesTheOldFile) {

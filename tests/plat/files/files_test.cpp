@@ -35,6 +35,24 @@ TEST(AtomicWrite, ReplacesWholeFileAndLeavesNoTemp) {
   EXPECT_TRUE(tempLeftovers(tmp.path()).empty());
 }
 
+TEST(AtomicWrite, KeepsTheOldFilesOwnerAndGroup) {
+  // A shared project folder: another analyst's group-writable file must stay theirs and the
+  // group's, or the next station to save it is refused.
+  if (::geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
+  TempDir tmp;
+  const std::string p = tmp / "project.pty";
+  ASSERT_TRUE(fs::writeFileAtomic(p, "old"));
+  ASSERT_EQ(::chown(p.c_str(), 4242, 4343), 0);
+  ASSERT_EQ(::chmod(p.c_str(), 0664), 0);
+  ASSERT_TRUE(fs::writeFileAtomic(p, "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4242u);
+  EXPECT_EQ(st.st_gid, 4343u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(fs::readFile(p), "new");
+}
+
 TEST(AtomicWrite, FailedWriteLeavesOldFileWhole) {
   TempDir tmp;
   const std::string p = tmp / "project.cfg";
@@ -128,6 +146,16 @@ TEST(Files, RemoveRecursiveNeverFollowsLinks) {
   ASSERT_EQ(::symlink((tmp / "keep").c_str(), (tmp / "l2").c_str()), 0);
   EXPECT_TRUE(fs::removeRecursive(tmp / "l2"));
   EXPECT_TRUE(fs::isDirectory(tmp / "keep/inner"));
+  // So is a link named with a trailing '/', which would otherwise name the target's contents;
+  // a path ending in "." or ".." names a folder other than the one spelt, and is refused.
+  ASSERT_EQ(::symlink((tmp / "keep").c_str(), (tmp / "l3").c_str()), 0);
+  EXPECT_TRUE(fs::removeRecursive(tmp / "l3/"));
+  EXPECT_FALSE(fs::exists(tmp / "l3"));
+  ASSERT_TRUE(fs::ensureFolders(tmp / "keep/sub"));
+  EXPECT_FALSE(fs::removeRecursive(tmp / "keep/sub/.."));
+  EXPECT_FALSE(fs::removeRecursive(tmp / "keep/sub/."));
+  EXPECT_TRUE(fs::isDirectory(tmp / "keep/sub"));
+  EXPECT_EQ(fs::readFile(tmp / "keep/inner/precious"), "p");
 }
 
 TEST(Files, FoldersAttributesAndLines) {

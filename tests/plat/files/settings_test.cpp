@@ -97,6 +97,17 @@ TEST_F(Settings, KeyExistenceIsObservable) {
   for (const char* bad : {"", "\\", "a\\\\b", "a\nb"}) EXPECT_FALSE(fresh->openKey(bad, reg::Open::Create)) << bad;
 }
 
+TEST_F(Settings, APathEndingInALoneLeadByteNamesNoKey) {
+  // "ab" + the character CA 5C + "cd" is one key name; its first bytes with the lead byte CA
+  // are no key, and must not reach it through the trail byte '\'.
+  auto s = store();
+  ASSERT_TRUE(s->openKey("Software\\ab\xCA\x5C" "cd", reg::Open::Create));
+  EXPECT_FALSE(s->keyExists("Software\\ab\xCA"));
+  EXPECT_FALSE(s->openKey("Software\\ab\xCA", reg::Open::Existing));
+  EXPECT_FALSE(s->deleteKey("Software\\ab\xCA"));
+  EXPECT_TRUE(store()->keyExists("Software\\ab\xCA\x5C" "cd"));
+}
+
 TEST_F(Settings, ValuesRoundTripInTheDocumentedFormat) {
   auto key = store()->openKey("Software\\Kv7400\\settings", reg::Open::Create);
   ASSERT_TRUE(key);
