@@ -140,7 +140,10 @@ AdjustReadStatus LoadAdjustFile(const std::string& folder, std::vector<AdjustInf
 
 bool saveAdjustFile(const std::string& folder, const std::vector<AdjustInfo>& list) {
   plat::fs::ensureFolders(folder);   // the data folder of a fresh installation
-  plat::fs::AtomicFile file(plat::joinPath(folder, kAdjustFileName));
+  const std::string path = plat::joinPath(folder, kAdjustFileName);
+  // A file that exists but cannot be read is never replaced: what it holds was never loaded.
+  if (plat::fs::exists(path) && !plat::fs::readFile(path)) return false;
+  plat::fs::AtomicFile file(path);
   if (!file.isOpen()) return false;
   for (const auto& info : list)
     if (!file.write(blockBytes(info))) return false;

@@ -91,10 +91,10 @@ bool MethodLibrary::SaveMethodLibrary(const AnalysisParam* method) {
   // the file untouched.
   std::vector<std::string> records;
   std::string kept;
+  // A file that exists but cannot be read is never replaced: what it holds was never loaded.
+  auto old = plat::fs::readFile(path_);
+  if (!old && plat::fs::exists(path_)) return false;
   if (method) {
-    auto old = plat::fs::readFile(path_);
-    // A file that exists but cannot be read is never replaced by a shorter one.
-    if (!old && plat::fs::exists(path_)) return false;
     if (old) {
       // A record behind an unreadable one could never be read back: the new record follows the
       // last readable one instead.
