@@ -398,7 +398,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // End of the peak.
     if (inPeak && apexFound && start != -1 && apex != -1) {
       bool flat = false;
-      if (static_cast<std::int64_t>(i) - apex - w > flatSpan &&
+      // A negative width (odd method) must not reach back before the first sample.
+      if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
           std::fabs(v[i] - v[i - flatSpan]) < S * Wt * 5.0f)
         flat = true;
       const bool newUp = findPos && tests.up(i);

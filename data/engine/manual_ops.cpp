@@ -377,7 +377,9 @@ void CPeakProcess::MoveSplitLine(int x) {
     p.lStart = x;
     p.fStartValue = sampleAt(x);
     RecomputePeak(k, std::nullopt, true, false);
-    if (k > 0) {
+    // Only the peak on the other side of the split line moves with it; an earlier peak that
+    // does not end there (a tailing peak spanning its riders) keeps its ends.
+    if (k > 0 && m_vPeaks[k - 1].lEnd == s) {
       PeakResult& q = m_vPeaks[k - 1];
       if (m_mapBaseLine.count({q.lStart, q.lEnd})) {
         BaseLine qp = GetBaseLineOf(k - 1, true);
@@ -398,7 +400,7 @@ void CPeakProcess::MoveSplitLine(int x) {
     p.lEnd = x;
     p.fEndValue = sampleAt(x);
     RecomputePeak(k, std::nullopt, true, false);
-    if (validPeak(k + 1)) {
+    if (validPeak(k + 1) && m_vPeaks[k + 1].lStart == s) {
       PeakResult& q = m_vPeaks[k + 1];
       if (m_mapBaseLine.count({q.lStart, q.lEnd})) {
         BaseLine qp = GetBaseLineOf(k + 1, true);
@@ -431,6 +433,7 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
       const BaseLine old = GetBaseLineOf(f, true);
       if (x <= m_vPeaks[k].lEnd || (validPeak(k + 1) && x >= m_vPeaks[k + 1].lStart))
         x = m_vPeaks[k].lEnd;
+      x = std::min(x, std::max(sampleCount() - 1, 0));   // a click past the run ends at its last sample
       PeakResult& t = m_vPeaks[f];
       t.lEnd = x;
       t.fEndValue = sampleAt(x);
