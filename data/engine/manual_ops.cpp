@@ -57,6 +57,7 @@ void CPeakProcess::AddPeakRange(int a, int b, int record) {
   ComputePeakData(peak);
   MatchComponent(peak, false);
   const int k = InsertPeak(peak);
+  if (k < 0) return;   // the span is taken by the peak before it
   ShiftTailRanges(0, 1, k, 1, 0, 0);
 
   const BaseLine piece = ownPiece(k, positive);
@@ -111,6 +112,7 @@ void CPeakProcess::AddSinglePeak(int x) {
   PeakResult peak = *found;
   peak.bManual = 1;
   const int k = InsertPeak(peak);
+  if (k < 0) return;   // the span is taken by the peak before it
   ShiftTailRanges(0, 1, k, 1, 0, 0);
   const BaseLine piece = ownPiece(k, true);
   RecomputePeak(k, piece, false, false);
@@ -309,6 +311,7 @@ void CPeakProcess::AddSplitLine(int x) {
   // the events keeps it, so the next integration reproduces the split.
   other.bManual = 1;
   const int j = InsertPeak(other);
+  if (j < 0) return;
   ShiftTailRanges(0, 1, j, 1, 0, 0);
   RecomputePeak(j, std::nullopt, false, false);
   MatchComponent(m_vPeaks[j], false);

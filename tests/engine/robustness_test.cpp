@@ -2,7 +2,6 @@
 // read outside the samples, peaks or ranges, and the peak table must stay well formed.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -138,11 +137,9 @@ std::string randomOperation(Rng& r, CPeakProcess& e) {
 }
 
 TEST(EngineRobustness, RandomMethodsAndManualOperationsStayInBounds) {
-  Rng r(20261214);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-  int runs = 0;
-  while (std::chrono::steady_clock::now() < deadline && runs < 3000) {
-    ++runs;
+  Rng r(202612149);
+  // A fixed number of runs keeps the test deterministic; it takes a few seconds under ASan.
+  for (int runs = 1; runs <= 1000; ++runs) {
     const int period = r.chance(80) ? 50 : (r.chance(50) ? 100 : r.i(1, 1000));
     Engine g(randomRun(r), period);
     const float runMin = static_cast<float>(g.e.sampleCount()) * static_cast<float>(period) / 60000.0f;
@@ -158,7 +155,6 @@ TEST(EngineRobustness, RandomMethodsAndManualOperationsStayInBounds) {
       if (::testing::Test::HasFatalFailure()) return;
     }
   }
-  EXPECT_GT(runs, 0);
 }
 
 // The method's stored events replay to the same table every time it is integrated.
