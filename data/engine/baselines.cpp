@@ -172,9 +172,12 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   if (*s < 0 || *e < 0 || *s >= n || *e >= n) return;
   const auto& v = m_vSamples;
   const BaseLine seg = lineThrough(*s, sv, *e, ev);
-  const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), 0, n - 1);
-  const int apexB = std::clamp(apexIndexOf(m_vPeaks[b]), 0, n - 1);
   const int s0 = *s, e0 = *e;
+  if (s0 >= e0) return;
+  // The walks stay inside the chord: a peak whose end was cut short of its apex (inserted
+  // before a neighbour) must not have its start moved past its end.
+  const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
+  const int apexB = std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
   if (positive) {
     const float top = std::max(sv, ev);
     // End side: walk back from the end towards the apex.

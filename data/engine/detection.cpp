@@ -398,7 +398,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // End of the peak.
     if (inPeak && apexFound && start != -1 && apex != -1) {
       bool flat = false;
-      if (static_cast<std::int64_t>(i) - apex - w > flatSpan &&
+      // A negative width (odd method) must not reach back before the first sample.
+      if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
           std::fabs(v[i] - v[i - flatSpan]) < S * Wt * 5.0f)
         flat = true;
       const bool newUp = findPos && tests.up(i);
@@ -587,6 +588,16 @@ int CPeakProcess::InsertPeak(PeakResult& candidate) {
                   });
   if (it != m_vPeaks.end() && it->lStart < candidate.lEnd) candidate.lEnd = it->lStart;
   const auto pos = it - m_vPeaks.begin();
+  // Detection over a range of an existing list can find a peak already there: a candidate is
+  // never laid over the peak before it (a tailing peak spans its riders by design).
+  if (pos > 0 && !isTailStart(static_cast<int>(pos) - 1)) {
+    const PeakResult& prev = m_vPeaks[static_cast<std::size_t>(pos) - 1];
+    if (prev.lEnd > candidate.lStart) {
+      if (prev.lEnd >= candidate.lEnd) return -1;
+      candidate.lStart = prev.lEnd;
+      candidate.fStartValue = sampleAt(candidate.lStart);
+    }
+  }
   m_vPeaks.insert(it, candidate);
   return static_cast<int>(pos);
 }

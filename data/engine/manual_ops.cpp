@@ -57,6 +57,7 @@ void CPeakProcess::AddPeakRange(int a, int b, int record) {
   ComputePeakData(peak);
   MatchComponent(peak, false);
   const int k = InsertPeak(peak);
+  if (k < 0) return;   // the span is taken by the peak before it
   ShiftTailRanges(0, 1, k, 1, 0, 0);
 
   const BaseLine piece = ownPiece(k, positive);
@@ -111,6 +112,7 @@ void CPeakProcess::AddSinglePeak(int x) {
   PeakResult peak = *found;
   peak.bManual = 1;
   const int k = InsertPeak(peak);
+  if (k < 0) return;   // the span is taken by the peak before it
   ShiftTailRanges(0, 1, k, 1, 0, 0);
   const BaseLine piece = ownPiece(k, true);
   RecomputePeak(k, piece, false, false);
@@ -309,6 +311,7 @@ void CPeakProcess::AddSplitLine(int x) {
   // the events keeps it, so the next integration reproduces the split.
   other.bManual = 1;
   const int j = InsertPeak(other);
+  if (j < 0) return;
   ShiftTailRanges(0, 1, j, 1, 0, 0);
   RecomputePeak(j, std::nullopt, false, false);
   MatchComponent(m_vPeaks[j], false);
@@ -377,7 +380,9 @@ void CPeakProcess::MoveSplitLine(int x) {
     p.lStart = x;
     p.fStartValue = sampleAt(x);
     RecomputePeak(k, std::nullopt, true, false);
-    if (k > 0) {
+    // Only the peak on the other side of the split line moves with it; an earlier peak that
+    // does not end there (a tailing peak spanning its riders) keeps its ends.
+    if (k > 0 && m_vPeaks[k - 1].lEnd == s) {
       PeakResult& q = m_vPeaks[k - 1];
       if (m_mapBaseLine.count({q.lStart, q.lEnd})) {
         BaseLine qp = GetBaseLineOf(k - 1, true);
@@ -398,7 +403,7 @@ void CPeakProcess::MoveSplitLine(int x) {
     p.lEnd = x;
     p.fEndValue = sampleAt(x);
     RecomputePeak(k, std::nullopt, true, false);
-    if (validPeak(k + 1)) {
+    if (validPeak(k + 1) && m_vPeaks[k + 1].lStart == s) {
       PeakResult& q = m_vPeaks[k + 1];
       if (m_mapBaseLine.count({q.lStart, q.lEnd})) {
         BaseLine qp = GetBaseLineOf(k + 1, true);
@@ -431,6 +436,7 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
       const BaseLine old = GetBaseLineOf(f, true);
       if (x <= m_vPeaks[k].lEnd || (validPeak(k + 1) && x >= m_vPeaks[k + 1].lStart))
         x = m_vPeaks[k].lEnd;
+      x = std::min(x, std::max(sampleCount() - 1, 0));   // a click past the run ends at its last sample
       PeakResult& t = m_vPeaks[f];
       t.lEnd = x;
       t.fEndValue = sampleAt(x);

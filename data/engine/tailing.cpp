@@ -456,6 +456,9 @@ void CPeakProcess::ShiftTailRanges(int deleted, int inserted, int k, int relabel
           f.fEndValue = sampleAt(newEnd);
           int s = f.lStart, e = f.lEnd;
           AdjustToTangent(&s, &e, first, std::min(last - 1, peakCount() - 1), true);
+          // A tangent start past the first remaining rider would leave the riders before their
+          // tailing peak: keep the start.
+          if (!single && validPeak(first + 1) && s > m_vPeaks[first + 1].lStart) s = f.lStart;
           const float startValue = (s != f.lStart || !found) ? sampleAt(s) : seg.fStartValue;
           if (s != f.lStart) {
             f.lStart = s;

@@ -1,0 +1,184 @@
+// Random methods and chromatograms, every manual operation with random arguments: nothing may
+// read outside the samples, peaks or ranges, and the peak table must stay well formed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace kv::test {
+namespace {
+
+struct Rng {
+  std::mt19937 gen;
+  explicit Rng(unsigned seed) : gen(seed) {}
+  int i(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
+  float f(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
+  bool chance(int percent) { return i(0, 99) < percent; }
+  // A threshold: usually sensible, sometimes zero or negative.
+  float threshold(float typical) {
+    switch (i(0, 5)) {
+      case 0: return 0.0f;
+      case 1: return -typical;
+      default: return f(0.0f, 2.0f * typical);
+    }
+  }
+};
+
+std::vector<float> randomRun(Rng& r) {
+  const int n = r.chance(5) ? r.i(0, 5) : r.i(50, 2500);
+  Chromatogram c(n, r.f(-5.0f, 5.0f));
+  const int peaks = r.i(0, 12);
+  for (int k = 0; k < peaks && n > 0; ++k) {
+    const double centre = r.f(0.0f, static_cast<float>(n));
+    const double h = r.chance(15) ? -r.f(1.0f, 200.0f) : r.f(1.0f, 500.0f);
+    if (r.chance(30))
+      c.tailing(centre, r.f(2.0f, 15.0f), r.f(3.0f, 40.0f), h);
+    else
+      c.gauss(centre, r.f(1.0f, 20.0f), h);
+  }
+  if (r.chance(40)) c.drift(r.f(-0.01f, 0.01f));
+  if (r.chance(60)) c.noise(r.f(0.0f, 0.5f), static_cast<unsigned>(r.i(0, 1000000)));
+  return c.v;
+}
+
+void randomMethod(Rng& r, AnalysisParam& m, float runMin) {
+  m.Slope = r.threshold(100.0f);
+  m.Drift = r.chance(50) ? 0.0f : r.f(-5.0f, 5.0f);
+  m.MinWidth = r.threshold(1.0f);
+  m.MinArea = r.threshold(10.0f);
+  m.MinHeight = r.threshold(10.0f);
+  m.HeightRatio = r.i(-5, 200);
+  m.Separation = r.i(-3, 80);
+  m.Resolution = r.threshold(1.0f);
+  m.LockTime = r.chance(70) ? 0.0f : r.f(-1.0f, runMin);
+  m.StopTime = r.chance(70) ? kNoTime : r.f(-1.0f, runMin * 1.5f);
+  m.VarParamTime = r.chance(70) ? kNoTime : r.f(-1.0f, runMin);
+  m.FindNegPeaks = r.i(0, 1);
+  m.MinNegHeight = r.threshold(1000.0f);
+  m.TailMode = r.i(0, 2);
+  m.CurUnit = static_cast<std::uint16_t>(r.i(0, 15));
+  m.RealUnit = static_cast<std::uint8_t>(r.i(0, 15));
+  m.ResetUnit = static_cast<std::uint8_t>(r.i(0, 1));
+  m.QuantBasis = static_cast<std::uint8_t>(r.i(0, 1));
+  m.QuantMethod = static_cast<std::uint8_t>(r.i(0, 5));
+  m.AdjustBasis = static_cast<std::uint8_t>(r.i(0, 1));
+  m.SampleUnit = static_cast<std::uint8_t>(r.i(0, 3));
+  m.VolumeUnit = static_cast<std::uint8_t>(r.i(0, 3));
+  m.SampleAmount = r.threshold(100.0f);
+  m.IstdAmount = r.threshold(10.0f);
+  m.AllowSameComponent = r.i(0, 1);
+  m.Components.clear();
+  const int rows = r.chance(20) ? 0 : r.i(1, 6);
+  for (int k = 0; k < rows; ++k) {
+    ComponentRow row(("c" + std::to_string(r.i(0, 3))).c_str());
+    row.RetTime = r.f(-0.5f, runMin * 1.2f);
+    row.Window = r.threshold(5.0f);
+    row.WindowKind = static_cast<float>(r.i(0, 1));
+    row.IsIstd = r.chance(30) ? 1.0f : 0.0f;
+    row.Factor1 = r.chance(10) ? 0.0f : r.f(-2.0f, 2.0f);
+    row.Factor2 = r.f(-1.0f, 1.0f);
+    row.IstdAmount = r.f(0.0f, 10.0f);
+    m.Components.push_back(row);
+  }
+  m.HandEvents.clear();
+  m.UseHandEvents = r.i(0, 1);
+  const int events = r.i(0, 8);
+  for (int k = 0; k < events; ++k) {
+    HandEvent ev;
+    ev.EventType = r.i(1, 22);
+    ev.StartMin = r.f(-0.3f * runMin - 0.1f, runMin * 1.3f + 0.1f);
+    ev.EndMin = r.chance(15) ? 0.0f : r.f(-0.1f, runMin * 1.3f + 0.1f);
+    ev.Value = r.f(-2.0f, 60.0f);
+    ev.Enabled = r.chance(85) ? 1 : 0;
+    m.HandEvents.push_back(ev);
+  }
+}
+
+// Every reference the engine keeps into its own vectors must point inside them.
+void expectWellFormed(const CPeakProcess& e, const std::string& where) {
+  for (int k = 0; k < e.peakCount(); ++k) {
+    const PeakResult& p = e.m_vPeaks[static_cast<std::size_t>(k)];
+    ASSERT_LE(0, p.lStart) << where << " peak " << k;
+    ASSERT_LE(p.lStart, p.lEnd) << where << " peak " << k;
+    ASSERT_LT(p.lEnd, e.sampleCount()) << where << " peak " << k;
+  }
+  ASSERT_EQ(e.m_vTailStart.size(), e.m_vTailEnd.size()) << where;
+}
+
+// Runs one random operation and names it with its arguments.
+std::string randomOperation(Rng& r, CPeakProcess& e) {
+  const int n = e.sampleCount();
+  auto idx = [&] { return r.i(-20, n + 20); };
+  const int a = idx(), b = idx();
+  const int op = r.i(0, 15);
+  const std::string name = "operation " + std::to_string(op) + " (" + std::to_string(a) + ", " +
+                           std::to_string(b) + ")";
+  switch (op) {
+    case 0: e.AddPeakRange(a, b, r.i(0, 1)); break;
+    case 1: e.AddSinglePeak(a); break;
+    case 2: e.DeletePeakRange(a, b, r.i(0, 1), r.i(0, 1)); break;
+    case 3: e.DeleteSinglePeak(a); break;
+    case 4: e.ValleyBaseline(a, b); break;
+    case 5: e.ForceDropLines(a, b); break;
+    case 6: e.GroupPeaks(a, b); break;
+    case 7: e.ForceTailing(a, b); break;
+    case 8: e.FindNegativePeaks(a, b); break;
+    case 9: e.InvertNegativePeak(a, b, r.i(0, 1)); break;
+    case 10: e.ExtendBaseLevel(a, b, r.i(0, 1), r.i(0, 1)); break;
+    case 11: e.AddSplitLine(a); break;
+    case 12: e.DeleteSplitLine(a); break;
+    case 13: e.MoveSplitLine(a); break;
+    case 14: e.AdjustPeakEnd(a, r.i(0, 1), r.i(0, 1), r.i(0, 1)); break;
+    default: e.Integrate(1); break;
+  }
+  return name;
+}
+
+TEST(EngineRobustness, RandomMethodsAndManualOperationsStayInBounds) {
+  Rng r(202612149);
+  // A fixed number of runs keeps the test deterministic; it takes a few seconds under ASan.
+  for (int runs = 1; runs <= 1000; ++runs) {
+    const int period = r.chance(80) ? 50 : (r.chance(50) ? 100 : r.i(1, 1000));
+    Engine g(randomRun(r), period);
+    const float runMin = static_cast<float>(g.e.sampleCount()) * static_cast<float>(period) / 60000.0f;
+    randomMethod(r, g.method, runMin);
+    const std::string where = "run " + std::to_string(runs);
+    g.run();
+    expectWellFormed(g.e, where + " integrate");
+    if (::testing::Test::HasFatalFailure()) return;
+    const int ops = r.i(0, 12);
+    for (int k = 0; k < ops; ++k) {
+      const std::string op = randomOperation(r, g.e);
+      expectWellFormed(g.e, where + " " + op);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// The method's stored events replay to the same table every time it is integrated.
+TEST(EngineRobustness, IntegratingTwiceGivesTheSameTable) {
+  Rng r(4242);
+  for (int run = 0; run < 300; ++run) {
+    Engine g(randomRun(r));
+    const float runMin = static_cast<float>(g.e.sampleCount()) * 50.0f / 60000.0f;
+    randomMethod(r, g.method, runMin);
+    // Inversions change the samples themselves; they are applied once on opening.
+    std::erase_if(g.method.HandEvents, [](const HandEvent& ev) { return ev.EventType == 18; });
+    g.run();
+    const std::vector<PeakResult> first = g.e.m_vPeaks;
+    const std::vector<PeakResult> groups = g.e.m_vGroupPeaks;
+    const auto tailStart = g.e.m_vTailStart;
+    g.run();
+    ASSERT_EQ(first.size(), g.e.m_vPeaks.size()) << "run " << run;
+    for (std::size_t k = 0; k < first.size(); ++k) {
+      EXPECT_EQ(0, std::memcmp(&first[k], &g.e.m_vPeaks[k], sizeof(PeakResult))) << "run " << run << " peak " << k;
+    }
+    ASSERT_EQ(groups.size(), g.e.m_vGroupPeaks.size()) << "run " << run;
+    EXPECT_EQ(tailStart, g.e.m_vTailStart) << "run " << run;
+  }
+}
+
+}  // namespace
+}  // namespace kv::test
