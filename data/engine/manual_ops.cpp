@@ -219,6 +219,7 @@ void CPeakProcess::ForceTailing(int a, int b) {
 }
 
 void CPeakProcess::FindNegativePeaks(int a, int b) {
+  if (a > b) std::swap(a, b);   // a range dragged leftwards is the same range
   OnHandEventAddedAt(a, b, 0.0f, 17);
   // The new event row must be in the method before detection reads its negative ranges.
   if (m_bInteractive) ParamsFromPages();
@@ -239,6 +240,7 @@ void CPeakProcess::FindNegativePeaks(int a, int b) {
 }
 
 void CPeakProcess::InvertNegativePeak(int a, int b, int record) {
+  if (a > b) std::swap(a, b);   // a range dragged leftwards is the same range
   if (record) OnHandEventAddedAt(a, b, 0.0f, 18);
   // A range is mirrored once: a second mirroring would restore it.
   if (!m_mapInverted.emplace(std::make_pair(a, b), 1).second) return;

@@ -277,6 +277,28 @@ TEST(Manual, FindNegativePeaks) {
   expectReplays(m);
 }
 
+TEST(Manual, NegativePeakOperationsTakeAReversedRangeAsTheSameRange) {
+  Manual forward, reversed;
+  forward.e.InvertNegativePeak(3350, 3650, 1);
+  reversed.e.InvertNegativePeak(3650, 3350, 1);
+  EXPECT_EQ(reversed.e.m_vSamples, forward.e.m_vSamples);
+  EXPECT_EQ(reversed.e.m_mapInverted, forward.e.m_mapInverted);
+  ASSERT_EQ(reversed.count(), forward.count());
+  for (int k = 0; k < forward.count(); ++k) {
+    EXPECT_EQ(reversed.peak(k).lStart, forward.peak(k).lStart);
+    EXPECT_EQ(reversed.peak(k).lEnd, forward.peak(k).lEnd);
+  }
+
+  Manual found, foundReversed;
+  found.e.FindNegativePeaks(3300, 3800);
+  foundReversed.e.FindNegativePeaks(3800, 3300);
+  ASSERT_EQ(foundReversed.count(), found.count());
+  for (int k = 0; k < found.count(); ++k) {
+    EXPECT_EQ(foundReversed.peak(k).lStart, found.peak(k).lStart);
+    EXPECT_EQ(foundReversed.peak(k).lEnd, found.peak(k).lEnd);
+  }
+}
+
 TEST(Manual, InvertNegativePeakOnceAndReplayedAtLoading) {
   Manual m;
   m.e.InvertNegativePeak(3350, 3650, 1);
