@@ -365,10 +365,17 @@ void CPeakProcess::DeleteSplitLine(int x) {
 void CPeakProcess::MoveSplitLine(int x) {
   const int k = DeletePeakAt(x, false);
   if (k < 0) return;
+  const DropLineMap before = m_mapVBaseLine;
   const int s = RemoveNearestVBaseLine(k, x);
   if (s == 0) return;
-  OnHandEventAddedAt(x, 0, 0.0f, 15);
   PeakResult& p = m_vPeaks[k];
+  if (s == p.lStart && validPeak(k + 1) && x > m_vPeaks[k + 1].lStart) {
+    // A peak's start may not move past the next peak's: a tailing peak spanning its riders
+    // would jump the first of them. The drop line stays where it was.
+    m_mapVBaseLine = before;
+    return;
+  }
+  OnHandEventAddedAt(x, 0, 0.0f, 15);
   const bool hasPiece = m_mapBaseLine.count({p.lStart, p.lEnd}) > 0;
   BaseLine piece = GetBaseLineOf(k, true);
   const float v = hasPiece ? piece.valueAt(x) : 0.0f;
@@ -459,8 +466,15 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
       else
         s = prevApart ? std::max(x, m_vPeaks[k - 1].lEnd) : x;
       clampRange(s, e);
+      if (s < e) AddBaseLineSegment(&s, &e, k, k, p.lPositive == 1);
+      // The table stays in start order: a tailing peak's start may not move past its first
+      // rider, nor a rider's before its tailing peak's. Such a click leaves the peak alone.
+      if (s < e && ((validPeak(k + 1) && s > m_vPeaks[k + 1].lStart) ||
+                    (validPeak(k - 1) && s < m_vPeaks[k - 1].lStart))) {
+        ShowResults();
+        return;
+      }
       if (s < e) {
-        AddBaseLineSegment(&s, &e, k, k, p.lPositive == 1);
         RemovePeakBaseLines(k, k);
         p.lStart = s;
         p.lEnd = e;

@@ -468,6 +468,63 @@ TEST(Manual, AdjustTailingGroupStartUsesThePlainForm) {
   EXPECT_GT(p.fArea, 0.0f);
 }
 
+// A fused run at 1000/1100/1200 whose two last peaks are forced into a tailing group: the
+// tailing peak starts at the drop line by the first peak and, once its end is moved on, ends
+// past its rider.
+struct TailedRun {
+  Engine g{Chromatogram(2000).gauss(1000, 25, 6).gauss(1100, 25, 12).gauss(1200, 25, 8).v};
+  int riderEnd = 0;
+  TailedRun() {
+    g.run();
+    g.e.ForceTailing(1080, 1300);
+    riderEnd = g.e.m_vPeaks.at(2).lEnd;
+    g.e.AdjustPeakEnd(riderEnd + 40, 0, 1, 0);
+  }
+  const PeakResult& peak(int k) const { return g.e.m_vPeaks.at(static_cast<std::size_t>(k)); }
+};
+
+void expectStartOrder(const CPeakProcess& e) {
+  for (int k = 1; k < e.peakCount(); ++k)
+    EXPECT_LE(e.m_vPeaks[static_cast<std::size_t>(k - 1)].lStart,
+              e.m_vPeaks[static_cast<std::size_t>(k)].lStart) << "peak " << k;
+}
+
+TEST(Manual, MoveSplitLineKeepsATailingPeaksStartBeforeItsRider) {
+  TailedRun t;
+  ASSERT_EQ(t.g.e.m_vTailStart, std::vector<std::int32_t>{1});
+  ASSERT_EQ(t.g.e.m_vTailEnd, std::vector<std::int32_t>{2});
+  const int start = t.peak(1).lStart;
+  ASSERT_EQ(t.g.e.m_mapVBaseLine.count(start), 1u);
+  ASSERT_GT(t.peak(1).lEnd, t.riderEnd + 20);
+  // Past the rider, in the tailing peak's own tail: the drop line at its start would have to
+  // jump the rider.
+  t.g.e.MoveSplitLine(t.riderEnd + 20);
+  expectStartOrder(t.g.e);
+  EXPECT_EQ(t.peak(1).lStart, start);
+  EXPECT_EQ(t.peak(0).lEnd, start);
+  EXPECT_EQ(t.g.e.m_mapVBaseLine.count(start), 1u);
+  // Short of the rider the split line moves as usual.
+  t.g.e.MoveSplitLine(start + 15);
+  EXPECT_EQ(t.peak(1).lStart, start + 15);
+  EXPECT_EQ(t.peak(0).lEnd, start + 15);
+  expectStartOrder(t.g.e);
+}
+
+TEST(Manual, AdjustPeakStartKeepsATailingPeaksStartBeforeItsRider) {
+  // A tailing peak whose recorded apex lies past its first rider's start (as random runs have
+  // left one): a start clicked before that apex may still not jump the rider.
+  TailedRun t;
+  PeakResult& tailing = t.g.e.m_vPeaks.at(1);
+  const PeakResult rider = t.peak(2);
+  tailing.fRetTime = rider.fRetTime;
+  const PeakResult before = tailing;
+  t.g.e.AdjustPeakEnd(rider.lStart + 20, 1, 0, 0);
+  expectStartOrder(t.g.e);
+  EXPECT_EQ(t.peak(1).lStart, before.lStart);
+  EXPECT_EQ(t.peak(1).lEnd, before.lEnd);
+  EXPECT_EQ(t.peak(2).lStart, rider.lStart);
+}
+
 // ---- Events ----------------------------------------------------------------------------------
 
 TEST(ManualEvents, DisabledAndReversedEventsDoNothing) {

@@ -96,7 +96,8 @@ void randomMethod(Rng& r, AnalysisParam& m, float runMin) {
   }
 }
 
-// Every reference the engine keeps into its own vectors must point inside them.
+// Every reference the engine keeps into its own vectors must point inside them, and the table
+// stays in start order.
 void expectWellFormed(const CPeakProcess& e, const std::string& where) {
   for (int k = 0; k < e.peakCount(); ++k) {
     const PeakResult& p = e.m_vPeaks[static_cast<std::size_t>(k)];
@@ -105,6 +106,12 @@ void expectWellFormed(const CPeakProcess& e, const std::string& where) {
     ASSERT_LT(p.lEnd, e.sampleCount()) << where << " peak " << k;
   }
   ASSERT_EQ(e.m_vTailStart.size(), e.m_vTailEnd.size()) << where;
+  // (Only a tailing peak spans the peaks after it.)
+  for (int k = 1; k < e.peakCount(); ++k) {
+    ASSERT_LE(e.m_vPeaks[static_cast<std::size_t>(k - 1)].lStart,
+              e.m_vPeaks[static_cast<std::size_t>(k)].lStart)
+        << where << " peak " << k;
+  }
 }
 
 // Runs one random operation and names it with its arguments.
