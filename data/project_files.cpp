@@ -45,12 +45,9 @@ bool HasLinkFile(const std::string& folder) { return plat::fs::isExactlyArchive(
 
 std::string ResolveLinkFolder(const std::string& folder) {
   if (!HasLinkFile(folder)) return folder;
-  std::FILE* f = std::fopen(linkPath(folder).c_str(), "rb");
-  if (!f) return {};
-  char buf[256];
-  const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-  std::fclose(f);
-  std::string_view line(buf, n);
+  const auto head = plat::fs::readPrefix(linkPath(folder), 256);
+  if (!head) return {};
+  std::string_view line(*head);
   line = line.substr(0, line.find_first_of("\r\n"));
   line = withoutTrailingSeparator(line.substr(0, 127));
   if (line.empty()) return {};
@@ -72,13 +69,11 @@ constexpr std::size_t kNameFieldEnd = 36;  // float 1.4 and char[32]
 std::string ReadProjectName(const std::string& folder) {
   const std::string path = plat::joinPath(folder, kProjectPtyName);
   if (!plat::fs::isExactlyArchive(path)) return {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
-  std::uint8_t head[kNameFieldEnd];
-  const bool whole = std::fread(head, 1, sizeof head, f) == sizeof head;
-  std::fclose(f);
-  if (!whole || !FloatEqual(le::getF32(head, 0), 1.4f)) return {};
-  return plat::getField(reinterpret_cast<const char*>(head) + 4, 32);
+  const auto head = plat::fs::readPrefix(path, kNameFieldEnd);
+  if (!head || head->size() != kNameFieldEnd) return {};
+  const auto* b = reinterpret_cast<const std::uint8_t*>(head->data());
+  if (!FloatEqual(le::getF32(b, 0), 1.4f)) return {};
+  return plat::getField(head->data() + 4, 32);
 }
 
 bool WriteProjectName(const std::string& folder, std::string_view name) {

@@ -67,12 +67,10 @@ void AnalysisParam::SetDefaults() {
 }
 
 void AnalysisParam::ClearArrays() {
-  Components.clear();
-  Components.shrink_to_fit();
-  HandEvents.clear();
-  HandEvents.shrink_to_fit();
-  Extra.clear();
-  Extra.shrink_to_fit();
+  // Assigning an empty vector releases the storage too.
+  Components = {};
+  HandEvents = {};
+  Extra = {};
 }
 
 void AnalysisParam::Reset() { *this = AnalysisParam(); }
@@ -133,14 +131,11 @@ void InstCondRecord::SetDefaults() {
 }
 
 void InstCondRecord::ClearArrays() {
-  GradSteps.clear();
-  GradSteps.shrink_to_fit();
-  WaveSteps.clear();
-  WaveSteps.shrink_to_fit();
-  ExtractSteps.clear();
-  ExtractSteps.shrink_to_fit();
-  CmcSteps.clear();
-  CmcSteps.shrink_to_fit();
+  // Assigning an empty vector releases the storage too.
+  GradSteps = {};
+  WaveSteps = {};
+  ExtractSteps = {};
+  CmcSteps = {};
 }
 
 void InstCondRecord::Reset() { *this = InstCondRecord(); }

@@ -64,13 +64,8 @@ bool ReadSrcHeader(ByteSource& in, SrcFileHeader& h) {
   return true;
 }
 
-namespace {
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-FilePtr openRead(const std::string& path) { return FilePtr(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")); }
-}  // namespace
+using plat::fs::FilePtr;
+using plat::fs::openRead;
 
 bool WriteSrcHeader(std::FILE* f, const SrcFileHeader& h) {
   if (!f) return false;

@@ -16,10 +16,8 @@ namespace kv {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using plat::fs::FilePtr;
+using plat::fs::openRead;
 
 // Where the record of a chromatogram file lies.
 struct RecordSpan {
@@ -89,7 +87,6 @@ SrcStatus rebuild(std::FILE* f, const std::string& path, const RecordSpan& span,
   return out.commit() ? SrcStatus::Ok : SrcStatus::WriteFailed;
 }
 
-FilePtr openRead(const std::string& path) { return FilePtr(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")); }
 
 // A read-only run file is not rewritten, as an update open of it would fail.
 FilePtr openForRewrite(const std::string& path) {

@@ -312,6 +312,16 @@ std::optional<std::vector<std::string>> readLines(const std::string& path) {
   return lines;
 }
 
+FilePtr openRead(const std::string& path) { return FilePtr(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")); }
+
+std::optional<std::string> readPrefix(const std::string& path, std::size_t n) {
+  FilePtr f = openRead(path);
+  if (!f) return std::nullopt;
+  std::string out(n, '\0');
+  out.resize(std::fread(out.data(), 1, n, f.get()));
+  return out;
+}
+
 bool truncateHere(std::FILE* f) {
   if (!f || std::fflush(f) != 0) return false;
   const long pos = std::ftell(f);

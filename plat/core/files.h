@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,16 @@ std::optional<std::vector<std::string>> readLines(const std::string& path);
 std::optional<std::string> readAll(int fd, std::uint64_t maxBytes = UINT64_MAX);
 // False when any part could not be written.
 bool writeAll(int fd, const void* data, std::size_t n);
+
+// A C stream closed when it goes out of scope.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+// Opens `path` for binary reading; null for an empty path or a failed open.
+FilePtr openRead(const std::string& path);
+// At most the first `n` bytes of a file; nullopt when it does not open.
+std::optional<std::string> readPrefix(const std::string& path, std::size_t n);
 
 // fflush + ftruncate at the current position.
 bool truncateHere(std::FILE* f);
