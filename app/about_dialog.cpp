@@ -42,7 +42,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {
 }
 
 void CAboutDlg::buildDate(int& year, int& month, int& day) {
-  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const char* d = __DATE__;  // "Mmm dd yyyy"
   month = 1;
   for (int i = 0; i < 12; ++i)
@@ -52,7 +53,8 @@ void CAboutDlg::buildDate(int& year, int& month, int& day) {
 }
 
 QString CAboutDlg::versionText(std::uint16_t checkCode, int year, int month, int day) {
-  return qtext("dlg.100.1063") + QStringLiteral(", ") + fromUtf8(plat::strings().fmtId(62511, checkCode)) +
+  return qtext("dlg.100.1063") + QStringLiteral(", ") +
+         fromUtf8(plat::strings().fmtId(62511, checkCode)) +
          fromUtf8(plat::fmt(" (%04d-%02d-%02d) ", year, month, day));
 }
 

@@ -26,7 +26,8 @@ namespace {
 constexpr int kStatusColumn = 1, kTypeColumn = 3, kTextColumn = 5;
 
 // The 16×16 pictures of the status and type columns, drawn rather than shipped as bitmaps.
-template <typename Draw> QIcon picture(Draw draw) {
+template <typename Draw>
+QIcon picture(Draw draw) {
   QPixmap pm(16, 16);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -59,7 +60,8 @@ void drawSampler(QPainter& p) {
   p.setBrush(QColor(200, 210, 230));
   p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
   p.setBrush(QColor(70, 90, 160));
-  for (QPointF c : {QPointF(8, 4.5), QPointF(11.5, 8), QPointF(8, 11.5), QPointF(4.5, 8)}) p.drawEllipse(c, 1.6, 1.6);
+  for (QPointF c : {QPointF(8, 4.5), QPointF(11.5, 8), QPointF(8, 11.5), QPointF(4.5, 8)})
+    p.drawEllipse(c, 1.6, 1.6);
 }
 
 void drawBottles(QPainter& p) {
@@ -106,7 +108,8 @@ std::vector<QIcon> typePictures() {
         p.setBrush(QColor(240, 200, 90));
         p.drawRect(QRectF(1.5, 3.5, 11, 10));
         p.setBrush(QColor(250, 220, 120));
-        p.drawPolygon(QPolygonF({QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(12.5, 13.5), QPointF(1.5, 13.5)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(12.5, 13.5), QPointF(1.5, 13.5)}));
       }),
       picture([](QPainter& p) {  // diskette
         p.setPen(QPen(QColor(30, 30, 60), 1));
@@ -129,14 +132,19 @@ CAudit_TrailView::~CAudit_TrailView() {
   model_.stopLive();
 }
 
-QString CAudit_TrailView::GetDocPath() const { return document() ? document()->pathName() : QString(); }
+QString CAudit_TrailView::GetDocPath() const {
+  return document() ? document()->pathName() : QString();
+}
 
 void CAudit_TrailView::onInitialUpdate() {
   View::onInitialUpdate();
   // The document may have been opened from a file before this view was attached to it.
-  if (auto* doc = dynamic_cast<CAudit_TrailDoc*>(document()); doc && doc->isFileDocument()) SetFileMode(true);
-  if (isFileMode()) model_.LoadAuditFile(QFile::encodeName(GetDocPath()).toStdString());
-  else model_.startLive();
+  if (auto* doc = dynamic_cast<CAudit_TrailDoc*>(document()); doc && doc->isFileDocument())
+    SetFileMode(true);
+  if (isFileMode())
+    model_.LoadAuditFile(QFile::encodeName(GetDocPath()).toStdString());
+  else
+    model_.startLive();
   SetupLogGrid();
   model_.FillLogGrid();
   setTimer(kDisplayTimer, kDisplayPeriodMs);

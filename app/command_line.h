@@ -7,15 +7,15 @@
 
 class CZeloCmdLineInfo {
  public:
-  bool regTypes = false;    // "filetypereg"
-  bool unregTypes = false;  // "filetypeunreg"
-  bool quit = false;        // "quit"
-  int station = 0;          // "channel1" / "channel2"; 0 = not given
-  bool print = false;       // "print"
-  bool hide = false;        // "hide"
-  bool shellOpen = false;   // "shellopen"
-  QStringList files;        // file arguments, in order
-  QStringList ignoredFlags; // flags that are no switch of ours
+  bool regTypes = false;     // "filetypereg"
+  bool unregTypes = false;   // "filetypeunreg"
+  bool quit = false;         // "quit"
+  int station = 0;           // "channel1" / "channel2"; 0 = not given
+  bool print = false;        // "print"
+  bool hide = false;         // "hide"
+  bool shellOpen = false;    // "shellopen"
+  QStringList files;         // file arguments, in order
+  QStringList ignoredFlags;  // flags that are no switch of ours
 
   // One argument as written.
   void ParseParam(const QString& arg);

@@ -13,12 +13,17 @@
 
 namespace {
 
-QString packagePath(const FileTypeRegistration& r) { return r.dataHome + QStringLiteral("/mime/packages/kv7400.xml"); }
-QString desktopPath(const FileTypeRegistration& r) { return r.dataHome + QStringLiteral("/applications/kv7400.desktop"); }
+QString packagePath(const FileTypeRegistration& r) {
+  return r.dataHome + QStringLiteral("/mime/packages/kv7400.xml");
+}
+QString desktopPath(const FileTypeRegistration& r) {
+  return r.dataHome + QStringLiteral("/applications/kv7400.desktop");
+}
 QString iconPath(const FileTypeRegistration& r, const FileKind& k) {
   QString name = mimeTypeOf(k.extension);
   name.replace(QLatin1Char('/'), QLatin1Char('-'));
-  return r.dataHome + QStringLiteral("/icons/hicolor/48x48/mimetypes/") + name + QStringLiteral(".png");
+  return r.dataHome + QStringLiteral("/icons/hicolor/48x48/mimetypes/") + name +
+         QStringLiteral(".png");
 }
 
 QString xmlEscape(QString s) {
@@ -49,7 +54,8 @@ QString execQuoted(const QString& path) {
 
 // True when a type other than ours already claims files with this extension.
 bool extensionTaken(const QString& ext) {
-  const QMimeType t = QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
+  const QMimeType t =
+      QMimeDatabase().mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
   return t.isValid() && !t.isDefault() && t.name() != mimeTypeOf(ext);
 }
 
@@ -63,7 +69,8 @@ QByteArray iconPng(const QString& ext) {
   p.drawRect(8, 3, 32, 42);
   // A chromatogram trace across the page.
   p.setPen(QPen(QColor(0, 90, 200), 2));
-  const QPointF pts[] = {{11, 36}, {17, 35}, {20, 14}, {23, 35}, {28, 34}, {31, 24}, {34, 34}, {38, 34}};
+  const QPointF pts[] = {{11, 36}, {17, 35}, {20, 14}, {23, 35},
+                         {28, 34}, {31, 24}, {34, 34}, {38, 34}};
   p.drawPolyline(pts, 8);
   p.setPen(QColor(150, 0, 0));
   QFont f = p.font();
@@ -81,7 +88,8 @@ QByteArray iconPng(const QString& ext) {
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
   if (!plat::fs::ensureFolders(QFileInfo(path).absolutePath().toStdString())) return false;
-  return plat::fs::writeFileAtomic(path.toStdString(), std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  return plat::fs::writeFileAtomic(path.toStdString(),
+                                   std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 void runTool(const QString& tool, const QStringList& args) {
@@ -95,18 +103,21 @@ void runTool(const QString& tool, const QStringList& args) {
 void runTools(const FileTypeRegistration& r) {
   if (!r.runTools) return;
   runTool(QStringLiteral("/usr/bin/update-mime-database"), {r.dataHome + QStringLiteral("/mime")});
-  runTool(QStringLiteral("/usr/bin/update-desktop-database"), {r.dataHome + QStringLiteral("/applications")});
+  runTool(QStringLiteral("/usr/bin/update-desktop-database"),
+          {r.dataHome + QStringLiteral("/applications")});
 }
 
 }  // namespace
 
 QString mimeTypeOf(const QString& extension) {
-  return QStringLiteral("application/x-kv7400-") + extension.mid(extension.startsWith(QLatin1Char('.')) ? 1 : 0).toLower();
+  return QStringLiteral("application/x-kv7400-") +
+         extension.mid(extension.startsWith(QLatin1Char('.')) ? 1 : 0).toLower();
 }
 
 QString userDataHome() {
   const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-  if (!xdg.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(xdg))) return QString::fromLocal8Bit(xdg);
+  if (!xdg.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(xdg)))
+    return QString::fromLocal8Bit(xdg);
   return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
@@ -126,7 +137,8 @@ bool registerFileTypes(const FileTypeRegistration& r) {
     types << type;
     QString icon = type;
     icon.replace(QLatin1Char('/'), QLatin1Char('-'));
-    xml += QStringLiteral("  <mime-type type=\"%1\">\n    <comment>%2</comment>\n    <icon name=\"%3\"/>\n")
+    xml += QStringLiteral(
+               "  <mime-type type=\"%1\">\n    <comment>%2</comment>\n    <icon name=\"%3\"/>\n")
                .arg(type, xmlEscape(k.description), icon);
     // Only an extension no other type claims gets our glob.
     if (!extensionTaken(k.extension))
@@ -136,10 +148,11 @@ bool registerFileTypes(const FileTypeRegistration& r) {
   xml += QStringLiteral("</mime-info>\n");
   bool ok = writeFile(packagePath(r), xml.toUtf8());
 
-  const QString desktop = QStringLiteral(
-                              "[Desktop Entry]\nType=Application\nName=%1\nExec=%2 shellopen %F\n"
-                              "MimeType=%3;\nTerminal=false\nCategories=Science;\n")
-                              .arg(desktopValue(r.appName), execQuoted(r.programPath), types.join(QLatin1Char(';')));
+  const QString desktop =
+      QStringLiteral(
+          "[Desktop Entry]\nType=Application\nName=%1\nExec=%2 shellopen %F\n"
+          "MimeType=%3;\nTerminal=false\nCategories=Science;\n")
+          .arg(desktopValue(r.appName), execQuoted(r.programPath), types.join(QLatin1Char(';')));
   ok = writeFile(desktopPath(r), desktop.toUtf8()) && ok;
   for (const FileKind& k : r.kinds) ok = writeFile(iconPath(r, k), iconPng(k.extension)) && ok;
   runTools(r);

@@ -11,7 +11,9 @@ using plat::reg::SzStatus;
 namespace {
 
 // Every access creates a missing key; a key that cannot be opened is skipped.
-std::optional<Key> settingsKey(const std::string& path) { return plat::reg::openKey(path, Open::Create); }
+std::optional<Key> settingsKey(const std::string& path) {
+  return plat::reg::openKey(path, Open::Create);
+}
 
 void readInt(const Key& k, const char* name, int& v) {
   if (auto d = k.getDword(name)) v = int(*d);
@@ -102,8 +104,9 @@ void MainFrameSettings::LoadSettings() {
     readInt(*k, "EPC", m_nEPC);
     if (m_nEPC) {
       static const std::pair<const char*, int> channels[] = {
-          {"INJ1", 1},  {"INJ2", 2},  {"DET1", 17}, {"DET2", 18},   {"DET3", 19},   {"EPC1", 33},  {"EPC2", 34},
-          {"EPC3", 35}, {"EPC4", 36}, {"AUXJY1", 49}, {"AUXJY2", 50}, {"AUXJY3", 51}, {"AUXJY4", 52}};
+          {"INJ1", 1},    {"INJ2", 2},    {"DET1", 17},  {"DET2", 18}, {"DET3", 19},
+          {"EPC1", 33},   {"EPC2", 34},   {"EPC3", 35},  {"EPC4", 36}, {"AUXJY1", 49},
+          {"AUXJY2", 50}, {"AUXJY3", 51}, {"AUXJY4", 52}};
       for (auto [name, code] : channels)
         if (auto v = k->getDword(name); v && *v) m_mapPressureChannel[code] = int(*v);
     }

@@ -20,16 +20,18 @@ struct ChannelFunctionSetting {
 
 struct MainFrameSettings {
   // "Software\Kv7400\settings"
-  int m_nCommPort = 1;           // "COMM"
-  int m_nLinkType = 32;          // "Type": link type handed to the serial link
+  int m_nCommPort = 1;                            // "COMM"
+  int m_nLinkType = 32;                           // "Type": link type handed to the serial link
   std::array<int, 3> m_nSampleRates{50, 50, 50};  // "Sample1", "Sample2"; the third is never read
-  int m_bDetStart = 0;           // "DetStart"
-  int m_bAutoPeak = 0;           // "AutoPeak"
-  std::array<int, 3> m_nFileNameStyles{0, 0, 0};  // "FileNameStyle", "FileNameStyle2", "FileNameStyle3"
-  std::array<plat::gbk, 3> m_strUserDefines;      // "UserDefine", "UserDefine2", "UserDefine3" (32 bytes)
-  plat::gbk m_strARDir, m_strPDFDir;              // "ARDir", "PDFDir" (128 bytes)
-  int m_bAutoARTxt = 0;                           // "AutoARTxt"
-  int m_nReportShow = 1551;                       // "ReportShow"
+  int m_bDetStart = 0;                            // "DetStart"
+  int m_bAutoPeak = 0;                            // "AutoPeak"
+  std::array<int, 3> m_nFileNameStyles{0, 0,
+                                       0};  // "FileNameStyle", "FileNameStyle2", "FileNameStyle3"
+  std::array<plat::gbk, 3>
+      m_strUserDefines;               // "UserDefine", "UserDefine2", "UserDefine3" (32 bytes)
+  plat::gbk m_strARDir, m_strPDFDir;  // "ARDir", "PDFDir" (128 bytes)
+  int m_bAutoARTxt = 0;               // "AutoARTxt"
+  int m_nReportShow = 1551;           // "ReportShow"
   plat::gbk m_strReportHead, m_strReportTail, m_strReportUserDefine;  // 256 bytes each
   plat::gbk m_strReportFont, m_strReportPageHeadFont;                 // "宋体", "黑体" (GBK)
   int m_nReportFontSize = 0x180F;
@@ -39,15 +41,15 @@ struct MainFrameSettings {
   int m_nReportARShow = 255;
   int m_nReportPFShow = 63;
   int m_nReportInfoShow = 0;
-  int m_nCommMode = 0;    // "CommMode": 0 serial link; otherwise the port stays closed
+  int m_nCommMode = 0;  // "CommMode": 0 serial link; otherwise the port stays closed
   int m_bRCFilter = 0, m_nRCPlan = 1, m_nRCTime = 1000;
   std::array<std::uint8_t, 16> m_byDetConfig{};  // bytes 6 and 7 = "DetChoice1", "DetChoice2"
   int m_nJYAdvanceMask = 1;
   int m_bAtteUsed = 0, m_nAtteFactor = 0;
   int m_bShowVuCurve = 0, m_nVuCurveMask = 0, m_bShowPumpVolt = 0;
   int m_bInstallCQPump = 0, m_bInstallCMCPump = 0;
-  int m_bUseSamplerNameAsFileName = 0;  // "UseAS5520SNAsFN"
-  int m_nSamplerFileNameChoice = 1;     // "AS5520FNChoise"
+  int m_bUseSamplerNameAsFileName = 0;      // "UseAS5520SNAsFN"
+  int m_nSamplerFileNameChoice = 1;         // "AS5520FNChoise"
   std::vector<plat::gbk> m_lstModuleNames;  // from the string table (GBK)
 
   // "Software\Kv7400\Temperature" and "…\Pressure"

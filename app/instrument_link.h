@@ -9,7 +9,8 @@ class InstrumentLink {
  public:
   // One received payload (or, in raw mode, an unframed chunk) with the tick at which the
   // reader took it. Called on the user-interface thread, one at a time, in arrival order.
-  using Receiver = std::function<void(std::span<const std::uint8_t> bytes, std::uint32_t tick, bool raw)>;
+  using Receiver =
+      std::function<void(std::span<const std::uint8_t> bytes, std::uint32_t tick, bool raw)>;
 
   virtual ~InstrumentLink() = default;
   // Opens port `port` for instrument type `linkType`; the link reports its own failures.

@@ -101,7 +101,8 @@ bool CMainFrame::create(bool hidden) {
   setWindowIcon(QIcon::fromTheme(QStringLiteral("applications-science")));
   m_strDataFolder = GetDataFolder();
   const MenuData& data = programMenus();
-  if (!data.menus.count(130) || !data.toolbars.count(129) || !data.toolbars.count(165) || !data.toolbars.count(175))
+  if (!data.menus.count(130) || !data.toolbars.count(129) || !data.toolbars.count(165) ||
+      !data.toolbars.count(175))
     return false;
   buildMenuBar(data, 130);
 
@@ -110,8 +111,13 @@ bool CMainFrame::create(bool hidden) {
   m_wndToolBar->setWindowTitle(qtext("bar.129"));
 
   // Status bar: seven panes.
-  statusPanes()->setPanes({{0, true, true}, {30, false, true}, {450, false, false}, {10, false, true},
-                           {50, false, false}, {10, false, true}, {50, false, false}});
+  statusPanes()->setPanes({{0, true, true},
+                           {30, false, true},
+                           {450, false, false},
+                           {10, false, true},
+                           {50, false, false},
+                           {10, false, true},
+                           {50, false, false}});
   statusPanes()->setPaneText(1, qstr(62285));
   statusPanes()->setPaneText(3, QStringLiteral("x:"));
   statusPanes()->setPaneText(5, QStringLiteral("y:"));
@@ -163,7 +169,8 @@ bool CMainFrame::create(bool hidden) {
   UpdateTitle();
 
   // Every command goes through SendInstPacket; the link's queue paces and gates it.
-  inst::setPacketSender([this](std::span<const std::uint8_t> p) { SendInstPacket(p.data(), int(p.size())); });
+  inst::setPacketSender(
+      [this](std::span<const std::uint8_t> p) { SendInstPacket(p.data(), int(p.size())); });
   m_ownsPacketSender = true;
   if (m_link) m_link->setSendEnabled(m_nCommMode == 0);
   if (!hidden && m_nCommMode == 0 && m_link) m_link->open(m_nCommPort, m_nLinkType);
@@ -213,7 +220,8 @@ void CMainFrame::setLinkIndicator(bool up) {
   if (!m_wndToolBar) return;
   for (QAction* a : m_wndToolBar->actions())
     if (commandIdOf(a) == 1094) a->setIcon(linkIcon(up));
-  if (QToolButton* b = toolButton(m_wndToolBar, 1094)) b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  if (QToolButton* b = toolButton(m_wndToolBar, 1094))
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 void CMainFrame::showTabMenu(ChildFrame*, QPoint pos) {
@@ -225,7 +233,9 @@ void CMainFrame::showTabMenu(ChildFrame*, QPoint pos) {
   if (const int id = trackPopup(&menu, pos, nullptr)) route(id);
 }
 
-QWidget* CMainFrame::workspaceView(WorkspaceTab tab) const { return m_workspaceViews[std::size_t(tab)]; }
+QWidget* CMainFrame::workspaceView(WorkspaceTab tab) const {
+  return m_workspaceViews[std::size_t(tab)];
+}
 
 void CMainFrame::setWorkspaceView(WorkspaceTab tab, QWidget* view) {
   QTabWidget* tabs = workspaceTabs();
@@ -287,9 +297,13 @@ bool CMainFrame::IsLinkStale() const {
   const auto last = m_linkState.lastFrameTick();
   return !last || plat::tickMs() - *last > 5000;
 }
-void CMainFrame::LogText(int eventCode, const plat::gbk& text) { kv::auditLog().LogText(eventCode, text); }
+void CMainFrame::LogText(int eventCode, const plat::gbk& text) {
+  kv::auditLog().LogText(eventCode, text);
+}
 
-void CMainFrame::LogResString(int eventCode, std::uint32_t id) { kv::auditLog().LogResString(eventCode, id); }
+void CMainFrame::LogResString(int eventCode, std::uint32_t id) {
+  kv::auditLog().LogResString(eventCode, id);
+}
 
 void CMainFrame::OnShowLogWindow() { showLiveAuditWindow(); }
 
@@ -297,13 +311,22 @@ void CMainFrame::OpenStartupAcqWindow() {
   // Detector data from module 0x70 whose three values (-1) carry no sample.
   std::uint8_t packet[16] = {m_byInstAddress, 0x70, 0xA0, 0};
   for (int i = 4; i < 16; ++i) packet[i] = 0xFF;
-  sendMsg(static_cast<MessageTarget*>(this), Msg::INSTFRAME, 16, reinterpret_cast<std::intptr_t>(packet));
+  sendMsg(static_cast<MessageTarget*>(this), Msg::INSTFRAME, 16,
+          reinterpret_cast<std::intptr_t>(packet));
 }
 
 bool CMainFrame::hasCommand(int id) const {
   switch (id) {
-    case 40052: case 40055: case 40053: case 59392: case 59393: case kReconnect: case 1269: return true;
-    default: return id >= kViewOptionFirst && id <= kViewOptionLast;
+    case 40052:
+    case 40055:
+    case 40053:
+    case 59392:
+    case 59393:
+    case kReconnect:
+    case 1269:
+      return true;
+    default:
+      return id >= kViewOptionFirst && id <= kViewOptionLast;
   }
 }
 
@@ -317,14 +340,22 @@ bool CMainFrame::onCommand(int id) {
       if (m_wndChromBar) m_wndChromBar->setVisible(!m_wndChromBar->isVisible());
       if (m_wndReportBar) m_wndReportBar->setVisible(!m_wndReportBar->isVisible());
       return true;
-    case 40053: return true;  // the acquisition frame handles it when active
-    case kReconnect: OnReconnect(); return true;
+    case 40053:
+      return true;  // the acquisition frame handles it when active
+    case kReconnect:
+      OnReconnect();
+      return true;
     case 59392:
       if (m_wndToolBar) m_wndToolBar->setVisible(!m_wndToolBar->isVisible());
       return true;
-    case 59393: statusBar()->setVisible(!statusBar()->isVisible()); return true;
-    case 1269: OnShowLogWindow(); return true;
-    default: break;
+    case 59393:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      return true;
+    case 1269:
+      OnShowLogWindow();
+      return true;
+    default:
+      break;
   }
   if (id >= kViewOptionFirst && id <= kViewOptionLast) {
     App* app = App::instance();
@@ -339,13 +370,31 @@ bool CMainFrame::onCommand(int id) {
 
 bool CMainFrame::onUpdateCommand(int id, CmdUi& ui) {
   switch (id) {
-    case 40052: ui.enable(); ui.setCheck(workspaceBar() && workspaceBar()->isVisible()); return true;
-    case 40055: ui.enable(); ui.setCheck(m_wndChromBar && m_wndChromBar->isVisible()); return true;
-    case 40053: ui.enable(); ui.setCheck(false); return true;
-    case kReconnect: ui.enable(); return true;
-    case 59392: ui.enable(); ui.setCheck(m_wndToolBar && m_wndToolBar->isVisible()); return true;
-    case 59393: ui.enable(); ui.setCheck(statusBar()->isVisible()); return true;
-    default: break;
+    case 40052:
+      ui.enable();
+      ui.setCheck(workspaceBar() && workspaceBar()->isVisible());
+      return true;
+    case 40055:
+      ui.enable();
+      ui.setCheck(m_wndChromBar && m_wndChromBar->isVisible());
+      return true;
+    case 40053:
+      ui.enable();
+      ui.setCheck(false);
+      return true;
+    case kReconnect:
+      ui.enable();
+      return true;
+    case 59392:
+      ui.enable();
+      ui.setCheck(m_wndToolBar && m_wndToolBar->isVisible());
+      return true;
+    case 59393:
+      ui.enable();
+      ui.setCheck(statusBar()->isVisible());
+      return true;
+    default:
+      break;
   }
   if (id >= kViewOptionFirst && id <= kViewOptionLast) {
     ui.enable();
@@ -366,13 +415,17 @@ std::intptr_t CMainFrame::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
     case Msg::SENDINSTBYTES:
       SendInstPacket(reinterpret_cast<const std::uint8_t*>(l), int(w));
       return 0;
-    case Msg::INSTRAWDATA: return 0;  // no serial monitor is open
-    case Msg::LOADSAMPLEQUEUE: return 1;
+    case Msg::INSTRAWDATA:
+      return 0;  // no serial monitor is open
+    case Msg::LOADSAMPLEQUEUE:
+      return 1;
     case Msg::RESETSEQ:
       m_nFileSeq.fill(1);
       return 1;
-    case Msg::ADJUSTCHANGED: return 0;  // nothing cached yet
-    default: return MainFrame::onMessage(msg, w, l);
+    case Msg::ADJUSTCHANGED:
+      return 0;  // nothing cached yet
+    default:
+      return MainFrame::onMessage(msg, w, l);
   }
 }
 

@@ -91,11 +91,12 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::array<int, 24> m_nFileSeq{};
   int m_bChooseFileName = 0;
   int m_nInjectType = 2;
-  std::uint8_t m_byInstAddress = 0x20;  // the address of commands sent; replaced by accepted packets
+  std::uint8_t m_byInstAddress =
+      0x20;  // the address of commands sent; replaced by accepted packets
   std::map<int, QPointer<plat::ui::ChildFrame>> m_mapChannelWnd;
   bool m_bHidden = false;
   int m_nChannelMask = 0;  // bit n-1 for station n
-  int m_bLinkUp = 1;  // what the link button shows
+  int m_bLinkUp = 1;       // what the link button shows
   inst::LinkState m_linkState;
 
  protected:

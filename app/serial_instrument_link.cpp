@@ -19,19 +19,24 @@ int clampCount(std::uint64_t n) { return int(std::min<std::uint64_t>(n, INT_MAX)
 // A batch of one command is everyday traffic; downloads and failures are worth a line.
 void auditBatch(const inst::PacedSendQueue::Counts& batch) {
   if (batch.written + batch.dropped + batch.failed < 2 && batch.failed == 0) return;
-  kv::auditLog().LogText(0, plat::fmt(plat::utf8ToGbk(plat::strings().text("link.batch")), clampCount(batch.written),
-                                      clampCount(batch.dropped), clampCount(batch.failed)));
+  kv::auditLog().LogText(
+      0, plat::fmt(plat::utf8ToGbk(plat::strings().text("link.batch")), clampCount(batch.written),
+                   clampCount(batch.dropped), clampCount(batch.failed)));
 }
 
 }  // namespace
 
-SerialInstrumentLink::SerialInstrumentLink(int station, SimulatorSetup simulator, const plat::Clock& clock)
+SerialInstrumentLink::SerialInstrumentLink(int station, SimulatorSetup simulator,
+                                           const plat::Clock& clock)
     : station_(station),
       simSetup_(std::move(simulator)),
       timer_([this] { link_.onTimer(); }),
       link_(clock, timer_) {
   // Runs on the reader thread: only post; the drain happens on the interface thread.
-  link_.setNotify([this] { QMetaObject::invokeMethod(&context_, [this] { drainNow(); }, Qt::QueuedConnection); });
+  link_.setNotify([this] {
+    QMetaObject::invokeMethod(
+        &context_, [this] { drainNow(); }, Qt::QueuedConnection);
+  });
   link_.queue().setDrainedCallback(auditBatch);
 }
 
@@ -50,11 +55,13 @@ std::optional<std::string> SerialInstrumentLink::devicePath(int port, std::strin
   }
   const inst::DeviceChoice choice = inst::chooseDevice(storedPort, storedDevice);
   switch (choice.kind) {
-    case inst::DeviceChoice::Kind::Path: return choice.path;
+    case inst::DeviceChoice::Kind::Path:
+      return choice.path;
     case inst::DeviceChoice::Kind::Simulator:
       if (!ensureSimulator(why)) return std::nullopt;
       return sim_->linkPath();
-    case inst::DeviceChoice::Kind::NoPort: break;
+    case inst::DeviceChoice::Kind::NoPort:
+      break;
   }
   why = plat::strings().text("link.noPort");
   return std::nullopt;
@@ -68,7 +75,8 @@ bool SerialInstrumentLink::ensureSimulator(std::string& why) {
     sim_.reset();
   }
   const std::string run = simSetup_.runFolder.empty() ? plat::runFolder() : simSetup_.runFolder;
-  const std::string exe = simSetup_.executable.empty() ? inst::simulatorBesideProgram() : simSetup_.executable;
+  const std::string exe =
+      simSetup_.executable.empty() ? inst::simulatorBesideProgram() : simSetup_.executable;
   if (!run.empty()) sim_ = inst::startSimulator(station_, exe, run, simSetup_.extraArgs);
   if (!sim_) {
     why = plat::insertArgs(plat::strings().text("link.simFailed"), exe);

@@ -24,7 +24,8 @@ class SerialInstrumentLink : public InstrumentLink {
     std::vector<std::string> extraArgs;
   };
 
-  explicit SerialInstrumentLink(int station, SimulatorSetup simulator = {}, const plat::Clock& clock = plat::clock());
+  explicit SerialInstrumentLink(int station, SimulatorSetup simulator = {},
+                                const plat::Clock& clock = plat::clock());
   ~SerialInstrumentLink() override;
   SerialInstrumentLink(const SerialInstrumentLink&) = delete;
   SerialInstrumentLink& operator=(const SerialInstrumentLink&) = delete;

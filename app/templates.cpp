@@ -51,26 +51,31 @@ class PlaceholderView : public View {
 };
 
 FrameKind kindOf(int id) {
-  return id == kTemplateAcquisition || id == kTemplatePlain || id == kTemplateAudit ? FrameKind::Gathered
-                                                                                     : FrameKind::Other;
+  return id == kTemplateAcquisition || id == kTemplatePlain || id == kTemplateAudit
+             ? FrameKind::Gathered
+             : FrameKind::Other;
 }
 
-// A kind's own document and frame (`ownDoc`, `ownFrame`) unless templateFactories() plugs in others.
+// A kind's own document and frame (`ownDoc`, `ownFrame`) unless templateFactories() plugs in
+// others.
 void add(App& app, int id, bool registered, bool multiTemplate, DocTemplate::MakeDoc ownDoc = {},
          DocTemplate::MakeFrame ownFrame = {}) {
   auto& f = templateFactories();
   if (!ownDoc) ownDoc = [] { return std::make_unique<PlaceholderDocument>(); };
-  if (!ownFrame) ownFrame = [id](Document& d) {
-    auto* frame = new ChildFrame(&d, kindOf(id));
-    frame->setView(new PlaceholderView);
-    return frame;
-  };
+  if (!ownFrame)
+    ownFrame = [id](Document& d) {
+      auto* frame = new ChildFrame(&d, kindOf(id));
+      frame->setView(new PlaceholderView);
+      return frame;
+    };
   DocTemplate::MakeDoc makeDoc = f.docs.count(id) ? f.docs[id] : ownDoc;
   DocTemplate::MakeFrame makeFrame = f.frames.count(id) ? f.frames[id] : ownFrame;
   const QString docString = qstr(std::uint32_t(id));
   std::unique_ptr<DocTemplate> t =
-      multiTemplate ? std::make_unique<CMyMultiDocTemplate>(id, docString, std::move(makeDoc), std::move(makeFrame))
-                    : std::make_unique<DocTemplate>(id, docString, std::move(makeDoc), std::move(makeFrame));
+      multiTemplate
+          ? std::make_unique<CMyMultiDocTemplate>(id, docString, std::move(makeDoc),
+                                                  std::move(makeFrame))
+          : std::make_unique<DocTemplate>(id, docString, std::move(makeDoc), std::move(makeFrame));
   t->setMenuId(kSharedMenu);
   app.addTemplate(std::move(t), registered);
 }

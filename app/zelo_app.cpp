@@ -30,7 +30,7 @@ namespace {
 constexpr int kNewProject = 40006;
 constexpr int kCloseAll = 41067;
 // Templates closed by "Close all", in this order.
-constexpr int kClosedByCloseAll[] = {kTemplateSource, kTemplateReport, kTemplateReportTemplate,
+constexpr int kClosedByCloseAll[] = {kTemplateSource,  kTemplateReport,     kTemplateReportTemplate,
                                      kTemplateOverlay, kTemplateArithmetic, kTemplateCalibration};
 }  // namespace
 
@@ -55,10 +55,12 @@ FileTypeRegistration CZeloApp::fileTypeRegistration() const {
   r.dataHome = userDataHome();
   r.programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
   r.appName = qstr(57344);
-  for (int id : {kTemplateSource, kTemplateReport, kTemplateReportTemplate, kTemplateOverlay, kTemplateArithmetic})
+  for (int id : {kTemplateSource, kTemplateReport, kTemplateReportTemplate, kTemplateOverlay,
+                 kTemplateArithmetic})
     if (DocTemplate* t = templateById(id)) {
       QString desc = t->docString(DocTemplate::FilterName);
-      if (const int paren = desc.indexOf(QLatin1Char('(')); paren > 0) desc = desc.left(paren).trimmed();
+      if (const int paren = desc.indexOf(QLatin1Char('(')); paren > 0)
+        desc = desc.left(paren).trimmed();
       r.kinds.push_back({t->filterExt(), desc});
     }
   return r;
@@ -101,10 +103,12 @@ bool CZeloApp::InitInstance(const QStringList& args) {
       if (!m_cmdInfo.print && !m_cmdInfo.hide) msgBoxId(61697, MB_OK | MB_ICONERROR);
     }
 
-  if (m_cmdInfo.hide) m_pMainWnd->hide();
+  if (m_cmdInfo.hide)
+    m_pMainWnd->hide();
   else {
     // Without a window manager "maximised" means nothing: cover the screen ourselves.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->availableGeometry());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      m_pMainWnd->setGeometry(screen->availableGeometry());
     m_pMainWnd->showMaximized();
   }
 
@@ -148,8 +152,10 @@ void CZeloApp::OnOpenRecentFile(int id) {
   if (i < 0 || i >= files.size()) return;
   const QString path = files[i];
   if (!isFileOpen(path)) {
-    static const std::pair<const char*, int> kinds[] = {{"src", kTemplateSource},   {"rpt", kTemplateReport},
-                                                        {"pan", kTemplateReportTemplate}, {"msr", kTemplateOverlay},
+    static const std::pair<const char*, int> kinds[] = {{"src", kTemplateSource},
+                                                        {"rpt", kTemplateReport},
+                                                        {"pan", kTemplateReportTemplate},
+                                                        {"msr", kTemplateOverlay},
                                                         {"osr", kTemplateArithmetic}};
     // The last three characters, compared with case.
     const QString tail = path.right(3);
@@ -180,8 +186,8 @@ void CZeloApp::OnFilePrintSetup() {
   if (dlg.exec() != QDialog::Accepted) return;
   printer.setPageSize(QPageSize(QPageSize::A4));  // the paper is always A4
   const QRectF r = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-  applyPrintSetup(printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1, int(std::lround(r.width())),
-                  int(std::lround(r.height())));
+  applyPrintSetup(printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1,
+                  int(std::lround(r.width())), int(std::lround(r.height())));
 }
 
 void CZeloApp::OnAppAbout() {
@@ -190,21 +196,33 @@ void CZeloApp::OnAppAbout() {
 }
 
 bool CZeloApp::hasCommand(int id) const {
-  return id == cmd::FileNew || id == cmd::FileOpen || id == kCloseAll || id == cmd::FilePrintSetup ||
-         id == cmd::AppAbout || (id >= cmd::RecentFirst && id <= cmd::RecentLast) || id == 57665;
+  return id == cmd::FileNew || id == cmd::FileOpen || id == kCloseAll ||
+         id == cmd::FilePrintSetup || id == cmd::AppAbout ||
+         (id >= cmd::RecentFirst && id <= cmd::RecentLast) || id == 57665;
 }
 
 bool CZeloApp::onCommand(int id) {
   switch (id) {
-    case cmd::FileNew: OnFileNew(); return true;
-    case cmd::FileOpen: OnFileOpen(); return true;
-    case kCloseAll: OnCloseAllDocuments(); return true;
-    case cmd::FilePrintSetup: OnFilePrintSetup(); return true;
-    case cmd::AppAbout: OnAppAbout(); return true;
+    case cmd::FileNew:
+      OnFileNew();
+      return true;
+    case cmd::FileOpen:
+      OnFileOpen();
+      return true;
+    case kCloseAll:
+      OnCloseAllDocuments();
+      return true;
+    case cmd::FilePrintSetup:
+      OnFilePrintSetup();
+      return true;
+    case cmd::AppAbout:
+      OnAppAbout();
+      return true;
     case 57665:  // exit
       if (m_pMainWnd) m_pMainWnd->close();
       return true;
-    default: break;
+    default:
+      break;
   }
   if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
     OnOpenRecentFile(id);

@@ -30,11 +30,15 @@ class CZeloApp : public plat::ui::App {
   // Services the program's windows call.
   bool IsFileOpen(const QString& key) const { return isFileOpen(key); }
   void RemoveOpenFile(const QString& key) { removeOpenFile(key); }
-  void ActivateDocWindow(const QString& path, const QString& title) { activateDocWindow(path, title); }
+  void ActivateDocWindow(const QString& path, const QString& title) {
+    activateDocWindow(path, title);
+  }
   void CloseDocWindow(const QString& path) { closeDocWindow(path); }
   int GetChannelNo() const { return station(); }
   void GetPrinterPaper(int& width, int& height, int& orientation, bool refresh);
-  void SetPrinterOrientation(int orientation, int paperCode) { setPrinterOrientation(orientation, paperCode); }
+  void SetPrinterOrientation(int orientation, int paperCode) {
+    setPrinterOrientation(orientation, paperCode);
+  }
 
   void OnFileNew();
   void OnFileOpen();

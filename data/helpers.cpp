@@ -35,8 +35,10 @@ double roundAway(double x) { return std::trunc(x > 0 ? x + 0.5 : x - 0.5); }
 
 int saturateToInt(double v) {
   if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
   return static_cast<int>(v);
 }
 
@@ -91,24 +93,112 @@ namespace {
 
 int divisionsOfWholeSpan(int n) {
   switch (n) {
-    case 11: return 11; case 12: return 6; case 13: return 13; case 14: return 7; case 15: return 5;
-    case 16: return 8; case 18: return 9; case 21: return 7; case 22: return 11; case 24: return 8;
-    case 25: return 5; case 26: return 13; case 27: return 9; case 28: return 7; case 30: return 6;
-    case 32: return 8; case 33: return 11; case 35: return 7; case 36: return 9; case 40: return 8;
-    case 42: return 7; case 44: return 11; case 45: return 9; case 48: return 8; case 49: return 7;
-    case 52: return 13; case 54: return 9; case 55: return 11; case 56: return 8; case 60: return 6;
-    case 63: return 9; case 64: return 8; case 65: return 13; case 66: return 11; case 70: return 7;
-    case 72: return 9; case 75: return 5; case 77: return 11; case 80: return 8; case 81: return 9;
-    case 84: return 7; case 88: return 11; case 90: return 9; case 92: return 23; case 95: return 5;
-    case 96: return 8; case 98: return 7; case 99: return 11;
-    default: return 10;
+    case 11:
+      return 11;
+    case 12:
+      return 6;
+    case 13:
+      return 13;
+    case 14:
+      return 7;
+    case 15:
+      return 5;
+    case 16:
+      return 8;
+    case 18:
+      return 9;
+    case 21:
+      return 7;
+    case 22:
+      return 11;
+    case 24:
+      return 8;
+    case 25:
+      return 5;
+    case 26:
+      return 13;
+    case 27:
+      return 9;
+    case 28:
+      return 7;
+    case 30:
+      return 6;
+    case 32:
+      return 8;
+    case 33:
+      return 11;
+    case 35:
+      return 7;
+    case 36:
+      return 9;
+    case 40:
+      return 8;
+    case 42:
+      return 7;
+    case 44:
+      return 11;
+    case 45:
+      return 9;
+    case 48:
+      return 8;
+    case 49:
+      return 7;
+    case 52:
+      return 13;
+    case 54:
+      return 9;
+    case 55:
+      return 11;
+    case 56:
+      return 8;
+    case 60:
+      return 6;
+    case 63:
+      return 9;
+    case 64:
+      return 8;
+    case 65:
+      return 13;
+    case 66:
+      return 11;
+    case 70:
+      return 7;
+    case 72:
+      return 9;
+    case 75:
+      return 5;
+    case 77:
+      return 11;
+    case 80:
+      return 8;
+    case 81:
+      return 9;
+    case 84:
+      return 7;
+    case 88:
+      return 11;
+    case 90:
+      return 9;
+    case 92:
+      return 23;
+    case 95:
+      return 5;
+    case 96:
+      return 8;
+    case 98:
+      return 7;
+    case 99:
+      return 11;
+    default:
+      return 10;
   }
 }
 
 // Digits after the point of "%.4f" once trailing zeros are dropped.
 int decimalsOf(float span) {
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(span), std::chars_format::fixed, 4);
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, static_cast<double>(span), std::chars_format::fixed, 4);
   std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
   const std::size_t dot = s.find('.');
   if (dot == std::string_view::npos) return 0;
@@ -144,7 +234,8 @@ int GetAxisDivisions(float span) {
   }
   if (span > 0 && span < 1) {
     const int d = decimalsOf(span);
-    if (d > 0) return GetAxisDivisions(static_cast<float>(static_cast<double>(span) * std::pow(10.0, d)));
+    if (d > 0)
+      return GetAxisDivisions(static_cast<float>(static_cast<double>(span) * std::pow(10.0, d)));
     return 10;
   }
   return 10;
@@ -190,8 +281,10 @@ bool GetMinMaxInRange(const std::vector<float>& v, int from, int to, float& min,
   float lo = v[static_cast<std::size_t>(from)], hi = lo;
   const std::size_t end = to < 0 ? 0 : std::min(static_cast<std::size_t>(to), v.size());
   for (std::size_t i = static_cast<std::size_t>(from); i < end; ++i) {
-    if (v[i] < lo) lo = v[i];
-    else if (v[i] > hi) hi = v[i];
+    if (v[i] < lo)
+      lo = v[i];
+    else if (v[i] > hi)
+      hi = v[i];
   }
   min = lo;
   max = hi;
@@ -200,8 +293,10 @@ bool GetMinMaxInRange(const std::vector<float>& v, int from, int to, float& min,
 
 namespace {
 template <typename Better>
-bool extremeInRange(const std::vector<float>& v, int from, int to, float& value, int& index, Better better) {
-  if (from == to || from < 0 || static_cast<std::size_t>(from) >= v.size() || to < from) return false;
+bool extremeInRange(const std::vector<float>& v, int from, int to, float& value, int& index,
+                    Better better) {
+  if (from == to || from < 0 || static_cast<std::size_t>(from) >= v.size() || to < from)
+    return false;
   const std::size_t last = std::min(static_cast<std::size_t>(to), v.size() - 1);
   std::size_t best = static_cast<std::size_t>(from);
   for (std::size_t i = best + 1; i <= last; ++i)
@@ -263,7 +358,8 @@ int parseList(std::string_view text, std::span<T> values, Convert convert) {
 }  // namespace
 
 int ParseFloatList(std::string_view text, std::span<float> values) {
-  return parseList(text, values, [](std::string_view s) { return static_cast<float>(plat::atofC(s)); });
+  return parseList(text, values,
+                   [](std::string_view s) { return static_cast<float>(plat::atofC(s)); });
 }
 
 int ParseIntList(std::string_view text, std::span<int> values) {
@@ -272,7 +368,8 @@ int ParseIntList(std::string_view text, std::span<int> values) {
 
 std::string FormatSecondsHms(int seconds) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60,
+                seconds % 60);
   return buf;
 }
 
@@ -287,7 +384,9 @@ std::string FormatYymmddDate(int yymmdd) {
   char num[32];
   std::snprintf(num, sizeof num, "%06d", yymmdd);
   const std::string_view s(num);
-  auto pair = [&](std::size_t at) { return at < s.size() ? std::string(s.substr(at, 2)) : std::string(); };
+  auto pair = [&](std::size_t at) {
+    return at < s.size() ? std::string(s.substr(at, 2)) : std::string();
+  };
   return "20" + pair(0) + "-" + pair(2) + "-" + pair(4);
 }
 
@@ -320,7 +419,8 @@ std::string GetFileNameOfPath(std::string_view path) {
   std::size_t after = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
-    if (plat::isLeadByte(c) && i + 1 < path.size() && plat::isTrailByte(static_cast<unsigned char>(path[i + 1]))) {
+    if (plat::isLeadByte(c) && i + 1 < path.size() &&
+        plat::isTrailByte(static_cast<unsigned char>(path[i + 1]))) {
       ++i;  // a trail byte may equal '\' and never separates
       continue;
     }
@@ -341,25 +441,33 @@ std::string GetFileTitleOfPath(std::string_view path) {
 // ---- units and modules ----
 
 std::string ConcUnitName(int index) {
-  static constexpr const char* kNames[kConcUnitCount] = {"%",    "mg/mL", "mg/100mL", "ug/mL", "mg/L",
-                                                         "ug/L", "mg",    "ug",       "mg/kg", "mg/g",
-                                                         "ppm",  "g/m3",  "mg/m3",    "ug/m3"};
+  static constexpr const char* kNames[kConcUnitCount] = {
+      "%",  "mg/mL", "mg/100mL", "ug/mL", "mg/L", "ug/L",  "mg",
+      "ug", "mg/kg", "mg/g",     "ppm",   "g/m3", "mg/m3", "ug/m3"};
   if (index < 0 || index >= kConcUnitCount) return {};
   return kNames[index];
 }
 
-bool IsVolumeConcUnit(unsigned index) { return (index >= 1 && index <= 5) || (index >= 11 && index <= 13); }
+bool IsVolumeConcUnit(unsigned index) {
+  return (index >= 1 && index <= 5) || (index >= 11 && index <= 13);
+}
 bool IsMassUnit(int index) { return index == 6 || index == 7; }
 bool IsFractionUnit(int index) { return index == 0 || index == 8 || index == 9 || index == 10; }
 
 int ModuleIndexFromAddress(std::uint8_t address) {
   switch (address) {
-    case 0x20: return 1;
-    case 0x50: return 2;
-    case 0x90: return 3;
-    case 0x92: return 4;
-    case 0x11: return 5;
-    default: return 0;
+    case 0x20:
+      return 1;
+    case 0x50:
+      return 2;
+    case 0x90:
+      return 3;
+    case 0x92:
+      return 4;
+    case 0x11:
+      return 5;
+    default:
+      return 0;
   }
 }
 

@@ -65,7 +65,8 @@ int FindByName(const std::vector<T>& items, std::string_view name, NameOf nameOf
     if (std::string_view(nameOf(items[i])) == name) return static_cast<int>(i);
   return -1;
 }
-// For records whose first field is a fixed name array, e.g. FindByName(rows, "a", &ComponentRow::CompName).
+// For records whose first field is a fixed name array, e.g. FindByName(rows, "a",
+// &ComponentRow::CompName).
 template <typename T, std::size_t N>
 int FindByName(const std::vector<T>& items, std::string_view name, char (T::*field)[N]) {
   return FindByName(items, name, [field](const T& t) { return plat::getField(t.*field); });
@@ -80,9 +81,9 @@ int FindByName(const std::vector<std::string>& items, std::string_view name);
 int ParseFloatList(std::string_view text, std::span<float> values);
 int ParseIntList(std::string_view text, std::span<int> values);
 
-std::string FormatSecondsHms(int seconds);      // "hh:mm:ss", hours not limited to 24
-std::string FormatSecondsShort(int seconds);    // "hh:mm:ss" from one hour, else "mm:ss"
-std::string FormatYymmddDate(int yymmdd);       // 140305 -> "2014-03-05"
+std::string FormatSecondsHms(int seconds);    // "hh:mm:ss", hours not limited to 24
+std::string FormatSecondsShort(int seconds);  // "hh:mm:ss" from one hour, else "mm:ss"
+std::string FormatYymmddDate(int yymmdd);     // 140305 -> "2014-03-05"
 
 // 1 + the number of line feeds; a line feed in the very first position ends the count.
 int CountTextLines(std::string_view text);

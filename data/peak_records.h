@@ -13,11 +13,11 @@
 namespace kv {
 
 struct PeakResult {
-  char szName[32] = {};        // component (or group) name; empty when not identified
-  float fRetTime = 0;          // minutes; group record: 199 + group number
-  float fHalfWidth = 0;        // minutes
-  float fHeight = 0;           // signal unit
-  float fArea = 0;             // signal unit x minutes
+  char szName[32] = {};  // component (or group) name; empty when not identified
+  float fRetTime = 0;    // minutes; group record: 199 + group number
+  float fHalfWidth = 0;  // minutes
+  float fHeight = 0;     // signal unit
+  float fArea = 0;       // signal unit x minutes
   float fAreaPct = 0;
   float fContent = 0;          // -1: the peak gets no content
   std::int32_t lPositive = 0;  // 1 positive peak, 0 negative
@@ -33,13 +33,13 @@ struct PeakResult {
   float fResolution = 0;
   float fTailing = 0;
   float fCapacity = 0;
-  float fReserved = 0;         // offset 108
-  std::uint8_t bManual = 0;    // 1: made by the manual event "add peak"
+  float fReserved = 0;              // offset 108
+  std::uint8_t bManual = 0;         // 1: made by the manual event "add peak"
   std::uint8_t bReserved[11] = {};  // offsets 113..123, kept verbatim
 
-  void setName(std::string_view name);   // cut to 31 bytes
-  void setType(std::string_view type);   // cut to 4 bytes
-  std::string_view name() const;         // bounded by the array
+  void setName(std::string_view name);  // cut to 31 bytes
+  void setType(std::string_view type);  // cut to 4 bytes
+  std::string_view name() const;        // bounded by the array
   std::string_view type() const;
 };
 static_assert(sizeof(PeakResult) == 124);
@@ -67,14 +67,14 @@ using DropLineMap = std::map<std::int32_t, BaseLine>;
 
 // The tail-peak section of a file as stored (pairs are validated where they are used).
 struct TailRangeSection {
-  std::int32_t tailPeak = 0;   // m_bTailPeak
-  std::vector<std::pair<std::int32_t, std::int32_t>> ranges;   // (first, last) peak indices
+  std::int32_t tailPeak = 0;                                  // m_bTailPeak
+  std::vector<std::pair<std::int32_t, std::int32_t>> ranges;  // (first, last) peak indices
 };
 
 // The four result sections of a chromatogram file.
 struct ResultSections {
-  BaseLineMap baseLines;       // m_mapBaseLine
-  DropLineMap dropLines;       // m_mapVBaseLine
+  BaseLineMap baseLines;  // m_mapBaseLine
+  DropLineMap dropLines;  // m_mapVBaseLine
   std::vector<PeakResult> peaks;
   TailRangeSection tails;
   std::vector<PeakResult> groups;

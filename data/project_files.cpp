@@ -188,8 +188,10 @@ bool VerifyProjectProtect(std::string_view user, std::string_view password) {
   const std::string_view userHash = v.substr(8 + 2 * kSaltSize, kHashSize);
   const std::string_view pwdHash = v.substr(8 + 2 * kSaltSize + kHashSize, kHashSize);
   // Both hashes are always computed, so the time does not tell which entry was wrong.
-  const bool userOk = plat::constantTimeEqual(plat::pbkdf2Sha256(u, userSalt, iterations, kHashSize), userHash);
-  const bool pwdOk = plat::constantTimeEqual(plat::pbkdf2Sha256(p, pwdSalt, iterations, kHashSize), pwdHash);
+  const bool userOk =
+      plat::constantTimeEqual(plat::pbkdf2Sha256(u, userSalt, iterations, kHashSize), userHash);
+  const bool pwdOk =
+      plat::constantTimeEqual(plat::pbkdf2Sha256(p, pwdSalt, iterations, kHashSize), pwdHash);
   return userOk && pwdOk;
 }
 

@@ -294,7 +294,8 @@ void decodeComponentRow(const std::uint8_t* b, ComponentRow& r) {
 std::string encodeComponentRows(const ComponentRow* rows, std::size_t count) {
   std::string out(count * kComponentRowDiskSize, '\0');
   auto* p = reinterpret_cast<std::uint8_t*>(out.data());
-  for (std::size_t i = 0; i < count; ++i) encodeComponentRow(rows[i], p + i * kComponentRowDiskSize);
+  for (std::size_t i = 0; i < count; ++i)
+    encodeComponentRow(rows[i], p + i * kComponentRowDiskSize);
   return out;
 }
 
@@ -305,7 +306,8 @@ void encodeHead(const AnalysisRecord& r, std::uint8_t* b) {
   putBytes(b, 36, r.Sample, 32);
   putBytes(b, 68, r.Analyst, 32);
   const plat::SysTime& t = r.CreateTime;
-  const std::uint16_t words[8] = {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds};
+  const std::uint16_t words[8] = {t.year, t.month,  t.dayOfWeek, t.day,
+                                  t.hour, t.minute, t.second,    t.milliseconds};
   for (int i = 0; i < 8; ++i) putU16(b, 100 + 2 * i, words[i]);
   putBytes(b, 116, r.Laboratory, 64);
   putBytes(b, 180, r.Submitter, 64);
@@ -324,7 +326,8 @@ void decodeHead(const std::uint8_t* b, AnalysisRecord& r) {
   getBytes(b, 36, r.Sample, 32);
   getBytes(b, 68, r.Analyst, 32);
   plat::SysTime& t = r.CreateTime;
-  std::uint16_t* words[8] = {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds};
+  std::uint16_t* words[8] = {&t.year, &t.month,  &t.dayOfWeek, &t.day,
+                             &t.hour, &t.minute, &t.second,    &t.milliseconds};
   for (int i = 0; i < 8; ++i) *words[i] = getU16(b, 100 + 2 * i);
   getBytes(b, 116, r.Laboratory, 64);
   getBytes(b, 180, r.Submitter, 64);
@@ -466,10 +469,12 @@ int ReadAnalysisParam(ByteSource& in, AnalysisParam& p) {
   AnalysisParam scratch;
   ParamCounts n;
   decodeParamFixed(b.data(), scratch, n);
-  scratch.Components = readArray<ComponentRow>(in, n.components, kComponentRowDiskSize,
-                                               [](const std::uint8_t* s, ComponentRow& r) { decodeComponentRow(s, r); });
+  scratch.Components = readArray<ComponentRow>(
+      in, n.components, kComponentRowDiskSize,
+      [](const std::uint8_t* s, ComponentRow& r) { decodeComponentRow(s, r); });
   scratch.HandEvents = readArray<HandEvent>(in, n.handEvents, kHandEventDiskSize, decodeHandEvent);
-  scratch.Extra = readArray<std::uint8_t>(in, n.extraSize, 1, [](const std::uint8_t* s, std::uint8_t& v) { v = *s; });
+  scratch.Extra = readArray<std::uint8_t>(in, n.extraSize, 1,
+                                          [](const std::uint8_t* s, std::uint8_t& v) { v = *s; });
   p = std::move(scratch);
   return 1;
 }
@@ -501,9 +506,11 @@ int ReadInstCondRecord(ByteSource& in, InstCondRecord& c) {
 
 bool WriteAnalysisRecord(ByteSink& out, const AnalysisRecord& r) {
   // Refuse before writing anything, so a refused record never leaves half a trailer.
-  if (r.Param.Components.size() > 0xFFFF || r.InstCond.ExtractSteps.size() > 255 || r.InstCond.CmcSteps.size() > 255)
+  if (r.Param.Components.size() > 0xFFFF || r.InstCond.ExtractSteps.size() > 255 ||
+      r.InstCond.CmcSteps.size() > 255)
     return false;
-  return WriteAnalysisHead(out, r) && WriteAnalysisParam(out, r.Param) && WriteInstCondRecord(out, r.InstCond);
+  return WriteAnalysisHead(out, r) && WriteAnalysisParam(out, r.Param) &&
+         WriteInstCondRecord(out, r.InstCond);
 }
 
 int ReadAnalysisRecord(ByteSource& in, AnalysisRecord& r) {
@@ -545,14 +552,30 @@ int readFromStream(std::FILE* f, Rec& r, int (*read)(ByteSource&, Rec&), int onN
 
 }  // namespace
 
-bool WriteAnalysisRecord(std::FILE* f, const AnalysisRecord& r) { return writeToStream(f, r, WriteAnalysisRecord); }
-int ReadAnalysisRecord(std::FILE* f, AnalysisRecord& r) { return readFromStream(f, r, ReadAnalysisRecord, 1); }
-bool WriteAnalysisHead(std::FILE* f, const AnalysisRecord& r) { return writeToStream(f, r, WriteAnalysisHead); }
-int ReadAnalysisHead(std::FILE* f, AnalysisRecord& r) { return readFromStream(f, r, ReadAnalysisHead); }
-bool WriteAnalysisParam(std::FILE* f, const AnalysisParam& p) { return writeToStream(f, p, WriteAnalysisParam); }
-int ReadAnalysisParam(std::FILE* f, AnalysisParam& p) { return readFromStream(f, p, ReadAnalysisParam); }
-bool WriteInstCondRecord(std::FILE* f, const InstCondRecord& c) { return writeToStream(f, c, WriteInstCondRecord); }
-int ReadInstCondRecord(std::FILE* f, InstCondRecord& c) { return readFromStream(f, c, ReadInstCondRecord); }
+bool WriteAnalysisRecord(std::FILE* f, const AnalysisRecord& r) {
+  return writeToStream(f, r, WriteAnalysisRecord);
+}
+int ReadAnalysisRecord(std::FILE* f, AnalysisRecord& r) {
+  return readFromStream(f, r, ReadAnalysisRecord, 1);
+}
+bool WriteAnalysisHead(std::FILE* f, const AnalysisRecord& r) {
+  return writeToStream(f, r, WriteAnalysisHead);
+}
+int ReadAnalysisHead(std::FILE* f, AnalysisRecord& r) {
+  return readFromStream(f, r, ReadAnalysisHead);
+}
+bool WriteAnalysisParam(std::FILE* f, const AnalysisParam& p) {
+  return writeToStream(f, p, WriteAnalysisParam);
+}
+int ReadAnalysisParam(std::FILE* f, AnalysisParam& p) {
+  return readFromStream(f, p, ReadAnalysisParam);
+}
+bool WriteInstCondRecord(std::FILE* f, const InstCondRecord& c) {
+  return writeToStream(f, c, WriteInstCondRecord);
+}
+int ReadInstCondRecord(std::FILE* f, InstCondRecord& c) {
+  return readFromStream(f, c, ReadInstCondRecord);
+}
 
 std::string recordBytes(const AnalysisRecord& r) {
   std::string bytes;
@@ -565,7 +588,8 @@ std::string recordBytes(const AnalysisRecord& r) {
 
 bool WriteComponentFile(const std::string& path, const ComponentRow* rows, int count) {
   if (count <= 0 || !rows) return false;
-  return plat::fs::writeFileAtomic(path, encodeComponentRows(rows, static_cast<std::size_t>(count)));
+  return plat::fs::writeFileAtomic(path,
+                                   encodeComponentRows(rows, static_cast<std::size_t>(count)));
 }
 
 bool WriteComponentVector(const std::string& path, const std::vector<ComponentRow>& rows) {

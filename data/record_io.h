@@ -57,6 +57,7 @@ class MemorySource final : public ByteSource {
   std::uint64_t remaining() const override { return data_.size() - pos_; }
   bool skip(std::uint64_t n) override;
   std::size_t position() const { return pos_; }
+
  private:
   std::string_view data_;
   std::size_t pos_ = 0;
@@ -70,6 +71,7 @@ class FileSource final : public ByteSource {
   std::size_t read(void* dst, std::size_t n) override;
   std::uint64_t remaining() const override;
   bool skip(std::uint64_t n) override;
+
  private:
   std::FILE* f_;
   std::uint64_t size_ = 0;
@@ -79,6 +81,7 @@ class StringSink final : public ByteSink {
  public:
   explicit StringSink(std::string& out) : out_(out) {}
   bool write(const void* src, std::size_t n) override;
+
  private:
   std::string& out_;
 };
@@ -87,6 +90,7 @@ class FileSink final : public ByteSink {
  public:
   explicit FileSink(std::FILE* f) : f_(f) {}
   bool write(const void* src, std::size_t n) override;
+
  private:
   std::FILE* f_;
 };

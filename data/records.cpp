@@ -173,7 +173,8 @@ bool SrcFileHeader::isValid() const {
   return hasMagic() && FormatNumber == 2 && SampleCount >= 0 && SampleValue > 0;
 }
 
-SrcFileHeader SrcFileHeader::chromatogram(std::int32_t count, std::int32_t periodMs, std::string_view unit) {
+SrcFileHeader SrcFileHeader::chromatogram(std::int32_t count, std::int32_t periodMs,
+                                          std::string_view unit) {
   SrcFileHeader h;
   h.setMagic();
   h.Kind = kKindChromatogram;
@@ -185,7 +186,8 @@ SrcFileHeader SrcFileHeader::chromatogram(std::int32_t count, std::int32_t perio
   return h;
 }
 
-SrcFileHeader SrcFileHeader::scan(std::int32_t count, float fromNm, float toNm, float stepNm, std::string_view unit) {
+SrcFileHeader SrcFileHeader::scan(std::int32_t count, float fromNm, float toNm, float stepNm,
+                                  std::string_view unit) {
   SrcFileHeader h;
   h.setMagic();
   h.Kind = kKindScan;

@@ -18,18 +18,18 @@
 
 namespace kv {
 
-inline constexpr float kRecordVersion = 1.4f;   // format mark of heads and library entries
-inline constexpr float kNoTime = 999999.0f;     // StopTime / VarParamTime "none"
+inline constexpr float kRecordVersion = 1.4f;  // format mark of heads and library entries
+inline constexpr float kNoTime = 999999.0f;    // StopTime / VarParamTime "none"
 
 // One row of a method's component table (48 bytes on disk; also the ".zf" record).
 struct ComponentRow {
   char CompName[20] = {};
-  float RetTime = 0;      // minutes
-  float Window = 0;       // minutes (WindowKind 1) or percent of RetTime (WindowKind 0)
-  float WindowKind = 0;   // 1 time band, 0 time window
-  float IsIstd = 0;       // 1 internal standard
-  float Factor1 = 0;      // calibration slope
-  float Factor2 = 0;      // calibration intercept
+  float RetTime = 0;     // minutes
+  float Window = 0;      // minutes (WindowKind 1) or percent of RetTime (WindowKind 0)
+  float WindowKind = 0;  // 1 time band, 0 time window
+  float IsIstd = 0;      // 1 internal standard
+  float Factor1 = 0;     // calibration slope
+  float Factor2 = 0;     // calibration intercept
   float IstdAmount = 0;
 
   ComponentRow() = default;
@@ -50,22 +50,22 @@ struct HandEvent {
   float StartMin = 0;
   float EndMin = 0;
   float Value = 0;
-  std::int32_t Enabled = 0;    // 1 used
+  std::int32_t Enabled = 0;  // 1 used
 };
 
 // Gradient step (28 bytes on disk; also the gradient program files).
 struct PumpGradStep {
-  float StepTime = 0;              // minutes
-  float StepFlow = 0;              // mL/min
-  std::int16_t StepFunction = 0;   // 0 flow, 1 function, 2 stop pump
-  std::int16_t Reserved = 0;       // low byte: curve number of a function row
-  float StepRatio[4] = {};         // A, B, C, D percent
+  float StepTime = 0;             // minutes
+  float StepFlow = 0;             // mL/min
+  std::int16_t StepFunction = 0;  // 0 flow, 1 function, 2 stop pump
+  std::int16_t Reserved = 0;      // low byte: curve number of a function row
+  float StepRatio[4] = {};        // A, B, C, D percent
 };
 
 // Extraction-pump or CMC-pump step (12 bytes on disk; also the pump program files).
 struct PumpProgStep {
-  float StepTime = 0;              // minutes
-  float StepValue = 0;             // valve position or flow
+  float StepTime = 0;   // minutes
+  float StepValue = 0;  // valve position or flow
   std::int16_t StepOperation = 0;
   std::int16_t Reserved = 0;
 };
@@ -116,12 +116,12 @@ struct AnalysisParam {
   float ConvFactor = 0;
   float Volume = 0;
   // Bytes of the disk form without meaning, kept as read so that a rewrite is byte-identical.
-  std::uint32_t ExtraSlot = 0;       // place of the old in-memory Extra pointer
+  std::uint32_t ExtraSlot = 0;  // place of the old in-memory Extra pointer
   std::uint8_t Reserved[4] = {};
 
   std::vector<ComponentRow> Components;
   std::vector<HandEvent> HandEvents;
-  std::vector<std::uint8_t> Extra;   // opaque; read, copied and written byte for byte
+  std::vector<std::uint8_t> Extra;  // opaque; read, copied and written byte for byte
 
   // Counts of the disk form. ComponentCount saturates at 65535; the writer refuses more rows.
   std::uint16_t ComponentCount() const;
@@ -134,20 +134,20 @@ struct AnalysisParam {
   void ClearArrays();
   // Every fixed field back to zero and no arrays.
   void Reset();
-  void setMethodName(std::string_view name);   // cut to 19 bytes
-  void setAdjustName(std::string_view name);   // cut to 31 bytes
+  void setMethodName(std::string_view name);  // cut to 19 bytes
+  void setAdjustName(std::string_view name);  // cut to 31 bytes
 };
 
 // The instrument conditions.
 struct InstCondRecord {
   char CondName[20] = {};
   char InstName[20] = {};
-  std::uint32_t ExtractSlot = 0;     // disk offset 40: place of the old ExtractSteps pointer
-  float derivTemp = 0;               // derivatisation oven, deg C (30.0 in a new record)
-  float microPumpFlow = 0;           // micro pump, mL/min (1.0 in a new record)
+  std::uint32_t ExtractSlot = 0;  // disk offset 40: place of the old ExtractSteps pointer
+  float derivTemp = 0;            // derivatisation oven, deg C (30.0 in a new record)
+  float microPumpFlow = 0;        // micro pump, mL/min (1.0 in a new record)
   char ColumnModel[20] = {};
   std::uint8_t Reserved72[2] = {};
-  std::uint8_t TenPortValve = 0;     // 0 INJECT, 1 LOAD
+  std::uint8_t TenPortValve = 0;  // 0 INJECT, 1 LOAD
   std::uint8_t SixPortValve = 0;
   float CmcStartTime = 0;
   std::int16_t CmcStartHeight = 0;
@@ -160,11 +160,11 @@ struct InstCondRecord {
   float OvenTemp = 0;
   char MobilePhase[40] = {};
   float CmcOvenTemp = 0;
-  std::uint32_t CmcSlot = 0;         // disk offset 172: place of the old CmcSteps pointer
+  std::uint32_t CmcSlot = 0;  // disk offset 172: place of the old CmcSteps pointer
   float CmcFlow = 0;
   float ExtractFlow = 0;
-  std::int16_t QuatRatio[4] = {};    // tenths of a percent
-  std::uint8_t PumpMode = 0;         // 0 isocratic, 1 high-pressure binary, 2 low-pressure quaternary
+  std::int16_t QuatRatio[4] = {};  // tenths of a percent
+  std::uint8_t PumpMode = 0;       // 0 isocratic, 1 high-pressure binary, 2 low-pressure quaternary
   std::uint8_t ExtractMode = 0;
   std::uint8_t PumpSetting = 0;
   std::uint8_t CmcWorkMode = 0;
@@ -172,23 +172,23 @@ struct InstCondRecord {
   std::uint8_t CmcOvenAutoStart = 0;
   float LowerPressure = 0;
   float UpperPressure = 0;
-  std::int32_t PressureUnit = 0;     // 0 Mpa, 1 bar, 2 psi
+  std::int32_t PressureUnit = 0;  // 0 Mpa, 1 bar, 2 psi
   std::uint8_t Reserved216[4] = {};
   float CarriedValue1 = 0;
   float CarriedValue2 = 0;
   float TotalFlow = 0;
-  std::int32_t ScanMode = 0;         // 0 absorbance, 1 energy
-  float ResponseTime = 0;            // seconds
-  std::int32_t DetMode = 0;          // 0 single wavelength, 1 time program, 2 scan
+  std::int32_t ScanMode = 0;  // 0 absorbance, 1 energy
+  float ResponseTime = 0;     // seconds
+  std::int32_t DetMode = 0;   // 0 single wavelength, 1 time program, 2 scan
   float Wavelength = 0;
-  float ScanEnd = 0;                 // low end of a scan (190 by default)
-  float ScanStart = 0;               // high end of a scan (700 by default)
+  float ScanEnd = 0;    // low end of a scan (190 by default)
+  float ScanStart = 0;  // high end of a scan (700 by default)
   float ScanStep = 0;
 
   std::vector<PumpGradStep> GradSteps;
   std::vector<WaveProgStep> WaveSteps;
-  std::vector<PumpProgStep> ExtractSteps;   // at most 255
-  std::vector<PumpProgStep> CmcSteps;       // at most 255
+  std::vector<PumpProgStep> ExtractSteps;  // at most 255
+  std::vector<PumpProgStep> CmcSteps;      // at most 255
 
   std::int32_t GradStepCount() const { return static_cast<std::int32_t>(GradSteps.size()); }
   std::int32_t WaveStepCount() const { return static_cast<std::int32_t>(WaveSteps.size()); }
@@ -201,7 +201,7 @@ struct InstCondRecord {
   void SetDefaults();
   void ClearArrays();
   void Reset();
-  void setCondName(std::string_view name);     // cut to 19 bytes
+  void setCondName(std::string_view name);  // cut to 19 bytes
 };
 
 // Project head, method and conditions: the content of project.pty and the trailer of a ".src".
@@ -216,7 +216,7 @@ struct AnalysisRecord {
   char ProjectFolder[128] = {};
   char Description[256] = {};
   char BaselineFile[128] = {};
-  std::int32_t AutoReport = 0;       // 1 built-in default layout, 0 TemplateFile
+  std::int32_t AutoReport = 0;  // 1 built-in default layout, 0 TemplateFile
   char TemplateFile[120] = {};
   std::uint8_t KeepExtra = 0;
   std::uint8_t Reserved[7] = {};
@@ -233,18 +233,18 @@ struct AnalysisRecord {
 
 // The first 72 bytes of a ".src" file.
 struct SrcFileHeader {
-  char Magic[9] = {};               // "Version1." without terminator
-  char Kind = 0;                    // '1' wavelength scan; anything else chromatogram
+  char Magic[9] = {};  // "Version1." without terminator
+  char Kind = 0;       // '1' wavelength scan; anything else chromatogram
   std::uint8_t Reserved[2] = {};
   std::int32_t SampleCount = 0;
   float YMax = 0;
   float YMin = 0;
-  float XMax = 0;                   // minutes; scan: upper wavelength, nm
-  float XMin = 0;                   // 0; scan: lower wavelength, nm
-  std::uint32_t BkColor = 0;        // COLORREF 0x00BBGGRR
+  float XMax = 0;             // minutes; scan: upper wavelength, nm
+  float XMin = 0;             // 0; scan: lower wavelength, nm
+  std::uint32_t BkColor = 0;  // COLORREF 0x00BBGGRR
   std::uint32_t CurveColor = 0;
   std::uint32_t BaselineColor = 0;
-  std::int32_t SampleValue = 0;     // sampling period in ms; scan: step nm x 100
+  std::int32_t SampleValue = 0;  // sampling period in ms; scan: step nm x 100
   char SignalUnit[20] = {};
   std::int32_t FormatNumber = 2;
 
@@ -260,10 +260,12 @@ struct SrcFileHeader {
   bool isValid() const;
 
   // A chromatogram header: samples every periodMs, run length count x period in XMax.
-  static SrcFileHeader chromatogram(std::int32_t count, std::int32_t periodMs, std::string_view unit = "mV");
+  static SrcFileHeader chromatogram(std::int32_t count, std::int32_t periodMs,
+                                    std::string_view unit = "mV");
   // A wavelength-scan header from the two ends of the scan in either order; the high end goes
   // to XMax (sample 0 is the highest wavelength). stepNm is stored x 100.
-  static SrcFileHeader scan(std::int32_t count, float fromNm, float toNm, float stepNm, std::string_view unit = "mAU");
+  static SrcFileHeader scan(std::int32_t count, float fromNm, float toNm, float stepNm,
+                            std::string_view unit = "mAU");
 };
 
 }  // namespace kv

@@ -99,7 +99,8 @@ bool WriteSampleBlock(const std::vector<float>& samples, ByteSink& out, std::siz
 std::size_t ReadSampleBlock(std::vector<float>& samples, ByteSource& in, std::int64_t count) {
   if (count <= 0) return 0;
   const std::uint64_t fit = in.remaining() / sizeof(float);
-  const std::size_t n = static_cast<std::size_t>(static_cast<std::uint64_t>(count) < fit ? count : fit);
+  const std::size_t n =
+      static_cast<std::size_t>(static_cast<std::uint64_t>(count) < fit ? count : fit);
   const std::size_t old = samples.size();
   samples.resize(old + n);
   const std::size_t got = in.read(samples.data() + old, n * sizeof(float)) / sizeof(float);
@@ -107,7 +108,8 @@ std::size_t ReadSampleBlock(std::vector<float>& samples, ByteSource& in, std::in
   return got;
 }
 
-std::size_t ReadSampleBlockInPlace(std::vector<float>& samples, ByteSource& in, std::int64_t count) {
+std::size_t ReadSampleBlockInPlace(std::vector<float>& samples, ByteSource& in,
+                                   std::int64_t count) {
   if (count <= 0) return 0;
   std::uint64_t n = static_cast<std::uint64_t>(count);
   if (n > samples.size()) n = samples.size();
@@ -254,11 +256,13 @@ bool WritePeakList(ByteSink& out, const std::vector<PeakResult>& peaks) {
   if (!countFits(peaks.size())) return false;
   std::vector<std::uint8_t> buf(4 + peaks.size() * kPeakResultDiskSize);
   putI32(buf.data(), 0, static_cast<std::int32_t>(peaks.size()));
-  for (std::size_t i = 0; i < peaks.size(); ++i) encodePeakResult(peaks[i], buf.data() + 4 + i * kPeakResultDiskSize);
+  for (std::size_t i = 0; i < peaks.size(); ++i)
+    encodePeakResult(peaks[i], buf.data() + 4 + i * kPeakResultDiskSize);
   return out.write(buf.data(), buf.size());
 }
 
-bool WriteSplitSection(ByteSink& out, std::int32_t tailPeak, const std::vector<std::int32_t>& starts,
+bool WriteSplitSection(ByteSink& out, std::int32_t tailPeak,
+                       const std::vector<std::int32_t>& starts,
                        const std::vector<std::int32_t>& ends) {
   const std::size_t n = starts.size() < ends.size() ? starts.size() : ends.size();
   if (!countFits(n)) return false;
@@ -314,7 +318,8 @@ int ReadPeakList(ByteSource& in, std::vector<PeakResult>& peaks) {
   std::int32_t n = 0;
   if (!readI32(in, n) || n < 0) return -1;
   const std::uint64_t fit = in.remaining() / kPeakResultDiskSize;
-  peaks.reserve(static_cast<std::size_t>(static_cast<std::uint64_t>(n) < fit ? static_cast<std::uint64_t>(n) : fit));
+  peaks.reserve(static_cast<std::size_t>(
+      static_cast<std::uint64_t>(n) < fit ? static_cast<std::uint64_t>(n) : fit));
   readRecords(in, n, kPeakResultDiskSize, [&](const std::uint8_t* b) {
     peaks.emplace_back();
     decodePeakResult(b, peaks.back());
@@ -407,6 +412,7 @@ class AtomicSink final : public ByteSink {
  public:
   explicit AtomicSink(plat::fs::AtomicFile& f) : f_(f) {}
   bool write(const void* src, std::size_t n) override { return n == 0 || f_.write(src, n); }
+
  private:
   plat::fs::AtomicFile& f_;
 };
@@ -439,8 +445,9 @@ SrcStatus readSrcFile(ByteSource& in, SrcFile& out, SrcReadDepth depth, bool wit
   return SrcStatus::Ok;
 }
 
-SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header, const std::vector<float>& samples,
-                       const AnalysisRecord& record, const ResultSections* results) {
+SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header,
+                       const std::vector<float>& samples, const AnalysisRecord& record,
+                       const ResultSections* results) {
   if (samples.size() > 0x7FFFFFFF) return SrcStatus::Refused;
   SrcFileHeader h = header;
   h.SampleCount = static_cast<std::int32_t>(samples.size());
@@ -448,14 +455,15 @@ SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header, con
   plat::fs::AtomicFile file(path);
   if (!file.isOpen()) return SrcStatus::OpenFailed;
   AtomicSink out(file);
-  const bool ok = WriteSrcHeader(out, h) && WriteSampleBlock(samples, out) && WriteAnalysisRecord(out, record) &&
+  const bool ok = WriteSrcHeader(out, h) && WriteSampleBlock(samples, out) &&
+                  WriteAnalysisRecord(out, record) &&
                   (!results || WriteResultSections(out, *results));
   if (!ok) return SrcStatus::WriteFailed;
   return file.commit() ? SrcStatus::Ok : SrcStatus::WriteFailed;
 }
 
-SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record, const ResultSections& results,
-                            const SrcFileHeader* displayHeader) {
+SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record,
+                            const ResultSections& results, const SrcFileHeader* displayHeader) {
   if (plat::fs::isReadOnly(path)) return SrcStatus::OpenFailed;  // as an update open would fail
   FilePtr f = openRead(path);
   if (!f) return SrcStatus::OpenFailed;
@@ -486,7 +494,8 @@ SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& recor
     if (!out.write(chunk.data(), n)) return SrcStatus::WriteFailed;
     left -= n;
   }
-  if (!WriteAnalysisRecord(out, record) || !WriteResultSections(out, results)) return SrcStatus::WriteFailed;
+  if (!WriteAnalysisRecord(out, record) || !WriteResultSections(out, results))
+    return SrcStatus::WriteFailed;
   return file.commit() ? SrcStatus::Ok : SrcStatus::WriteFailed;
 }
 

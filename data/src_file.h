@@ -56,9 +56,12 @@ void decodeBaseLine(const std::uint8_t* in, BaseLine& b);
 bool WriteBaseLines(ByteSink& out, const BaseLineMap& baseLines, const DropLineMap& dropLines);
 // int32 n and n records (the peak list; WritePeakList2 writes the group list the same way).
 bool WritePeakList(ByteSink& out, const std::vector<PeakResult>& peaks);
-inline bool WritePeakList2(ByteSink& out, const std::vector<PeakResult>& groups) { return WritePeakList(out, groups); }
+inline bool WritePeakList2(ByteSink& out, const std::vector<PeakResult>& groups) {
+  return WritePeakList(out, groups);
+}
 // Always the marked form: 9876, m_bTailPeak, n, n pairs (first, last).
-bool WriteSplitSection(ByteSink& out, std::int32_t tailPeak, const std::vector<std::int32_t>& starts,
+bool WriteSplitSection(ByteSink& out, std::int32_t tailPeak,
+                       const std::vector<std::int32_t>& starts,
                        const std::vector<std::int32_t>& ends);
 bool WriteSplitSection(ByteSink& out, const TailRangeSection& tails);
 // All four sections in file order.
@@ -80,28 +83,31 @@ int SkipSplitSection(ByteSource& in);
 // C stream forms with the classic null-stream results.
 bool WriteBaseLines(std::FILE* f, const BaseLineMap& baseLines, const DropLineMap& dropLines);
 bool WritePeakList(std::FILE* f, const std::vector<PeakResult>& peaks);
-inline bool WritePeakList2(std::FILE* f, const std::vector<PeakResult>& groups) { return WritePeakList(f, groups); }
+inline bool WritePeakList2(std::FILE* f, const std::vector<PeakResult>& groups) {
+  return WritePeakList(f, groups);
+}
 bool WriteSplitSection(std::FILE* f, const TailRangeSection& tails);
 bool WriteSplitSection(std::FILE* f, std::int32_t tailPeak, const std::vector<std::int32_t>& starts,
                        const std::vector<std::int32_t>& ends);
-int ReadBaseLines(std::FILE* f, BaseLineMap& baseLines, DropLineMap& dropLines);  // null: -1, maps unchanged
-int ReadPeakList(std::FILE* f, std::vector<PeakResult>& peaks);                   // null: -1, vector unchanged
-int ReadSplitRanges(std::FILE* f, TailRangeSection& tails);                       // null: 1
-int SkipSplitSection(std::FILE* f);                                               // null: 1
+int ReadBaseLines(std::FILE* f, BaseLineMap& baseLines,
+                  DropLineMap& dropLines);                       // null: -1, maps unchanged
+int ReadPeakList(std::FILE* f, std::vector<PeakResult>& peaks);  // null: -1, vector unchanged
+int ReadSplitRanges(std::FILE* f, TailRangeSection& tails);      // null: 1
+int SkipSplitSection(std::FILE* f);                              // null: 1
 
 // ---- whole files ----
 
 enum class SrcStatus {
   Ok,
-  OpenFailed,        // the file does not open (or cannot be created)
-  NotChromatogram,   // header missing, cut or invalid
-  Refused,           // the request does not fit the file (samples beyond its end, too many rows)
-  WriteFailed,       // a write, flush, sync or rename failed; the old file is unchanged
+  OpenFailed,       // the file does not open (or cannot be created)
+  NotChromatogram,  // header missing, cut or invalid
+  Refused,          // the request does not fit the file (samples beyond its end, too many rows)
+  WriteFailed,      // a write, flush, sync or rename failed; the old file is unchanged
 };
 
 enum class SrcReadDepth {
-  Record,     // header, samples and trailer (the display)
-  Results,    // and the four result sections
+  Record,   // header, samples and trailer (the display)
+  Results,  // and the four result sections
 };
 
 struct SrcFile {
@@ -109,7 +115,7 @@ struct SrcFile {
   // The samples present; fewer than header.SampleCount when the file was cut.
   std::vector<float> samples;
   AnalysisRecord record;
-  int recordStatus = 0;      // ReadAnalysisRecord: 1 read (or no trailer: defaults), 0 other version
+  int recordStatus = 0;  // ReadAnalysisRecord: 1 read (or no trailer: defaults), 0 other version
   int baseLinesStatus = -1;  // outcomes of the section readers (see above)
   int peaksStatus = -1;
   int tailsStatus = 0;
@@ -124,20 +130,22 @@ SrcStatus readSrcFile(ByteSource& in, SrcFile& out, SrcReadDepth depth = SrcRead
                       bool withSamples = true);
 // Reads a file. withSamples false skips the samples (callers that need only the record and
 // results). The result sections are read only when the trailer was read.
-SrcStatus readSrcFile(const std::string& path, SrcFile& out, SrcReadDepth depth = SrcReadDepth::Results,
-                      bool withSamples = true);
+SrcStatus readSrcFile(const std::string& path, SrcFile& out,
+                      SrcReadDepth depth = SrcReadDepth::Results, bool withSamples = true);
 
 // Writes a new file (header, samples, trailer, and the result sections when given), built
 // beside the target and renamed over it. SampleCount is taken from the samples.
-SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header, const std::vector<float>& samples,
-                       const AnalysisRecord& record, const ResultSections* results = nullptr);
+SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header,
+                       const std::vector<float>& samples, const AnalysisRecord& record,
+                       const ResultSections* results = nullptr);
 
 // Replaces trailer and result sections of an existing file, keeping its samples; the file ends
 // right after the groups section. The header's format number becomes 2; when displayHeader is
 // given, its axis ranges and colours replace the stored ones (the sample count stays). Refused
-// when the samples reach beyond the end of the file; a read-only file does not open. The new file is
-// built beside the old one and renamed over it, so a failure leaves the old file intact.
-SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record, const ResultSections& results,
+// when the samples reach beyond the end of the file; a read-only file does not open. The new file
+// is built beside the old one and renamed over it, so a failure leaves the old file intact.
+SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record,
+                            const ResultSections& results,
                             const SrcFileHeader* displayHeader = nullptr);
 
 }  // namespace kv

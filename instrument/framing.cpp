@@ -31,10 +31,14 @@ std::vector<std::uint8_t> greetingFor(int type) {
 
 std::unique_ptr<plat::FrameParser> makeFrameParser(int type) {
   switch (type) {
-    case 18: return std::make_unique<Type18Parser>();
-    case 19: return std::make_unique<Type19Parser>();
-    case 20: return std::make_unique<Type20Parser>();
-    default: return std::make_unique<OwnFrameParser>();
+    case 18:
+      return std::make_unique<Type18Parser>();
+    case 19:
+      return std::make_unique<Type19Parser>();
+    case 20:
+      return std::make_unique<Type20Parser>();
+    default:
+      return std::make_unique<OwnFrameParser>();
   }
 }
 
@@ -102,7 +106,8 @@ std::size_t Type18Parser::parse(const std::uint8_t* r, const Emit& emit) {
   if (r[0] != 0xC0 && r[0] != 0xC1) return 1;
   // b1 = 0x80 counts as positive: only 0x81..0xFF extend the sign.
   const std::uint32_t high = r[1] > 0x80 ? 0xFFu : 0x00u;
-  const std::uint32_t u = std::uint32_t(r[3]) | std::uint32_t(r[2]) << 8 | std::uint32_t(r[1]) << 16 | high << 24;
+  const std::uint32_t u =
+      std::uint32_t(r[3]) | std::uint32_t(r[2]) << 8 | std::uint32_t(r[1]) << 16 | high << 24;
   emitValue(emit, r[0] == 0xC0 ? 0 : 1, static_cast<std::int32_t>(u));
   return 4;
 }
@@ -110,7 +115,8 @@ std::size_t Type18Parser::parse(const std::uint8_t* r, const Emit& emit) {
 std::size_t Type19Parser::parse(const std::uint8_t* r, const Emit& emit) {
   if (r[0] != 0x8C && r[0] != 0x8D) return 1;
   const std::uint8_t b1 = r[1], b2 = r[2], b3 = r[3];
-  const std::int32_t v = (b3 & 0x7F) | (b2 & 0x01) << 7 | ((b2 >> 1) & 0x3F) << 8 | (b1 & 0x01) << 14;
+  const std::int32_t v =
+      (b3 & 0x7F) | (b2 & 0x01) << 7 | ((b2 >> 1) & 0x3F) << 8 | (b1 & 0x01) << 14;
   if (r[0] == 0x8D) {
     emitValue(emit, 1, v);
     return 4;

@@ -72,6 +72,7 @@ class RecordParser : public plat::FrameParser {
 class Type18Parser : public RecordParser {
  public:
   Type18Parser() : RecordParser(4) {}
+
  protected:
   std::size_t parse(const std::uint8_t* r, const Emit& emit) override;
 };
@@ -80,6 +81,7 @@ class Type18Parser : public RecordParser {
 class Type19Parser : public RecordParser {
  public:
   Type19Parser() : RecordParser(4) {}
+
  protected:
   std::size_t parse(const std::uint8_t* r, const Emit& emit) override;
 };
@@ -88,6 +90,7 @@ class Type19Parser : public RecordParser {
 class Type20Parser : public RecordParser {
  public:
   Type20Parser() : RecordParser(6) {}
+
  protected:
   std::size_t parse(const std::uint8_t* r, const Emit& emit) override;
 };

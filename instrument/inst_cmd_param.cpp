@@ -18,8 +18,8 @@ void InstCmdParam::SetCommand(std::uint8_t code, std::uint8_t value) {
   put8(3, 0);
 }
 
-void InstCmdParam::Set(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::int32_t l4,
-                       std::int32_t l8) {
+void InstCmdParam::Set(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                       std::int32_t l4, std::int32_t l8) {
   put8(0, b0);
   put8(1, b1);
   put8(2, b2);

@@ -20,7 +20,7 @@ DeviceChoice chooseDevice(std::optional<int> storedPort, std::optional<std::stri
 
 InstLink::InstLink(const plat::Clock& clock, SendTimer& timer)
     : queue_(clock, timer, [this](std::span<const std::uint8_t> payload) {
-        const auto wire = frameOwn(payload);  // framed the same way whatever the link type
+        const auto wire = frameOwn(payload);    // framed the same way whatever the link type
         return wire && serial_.send(*wire, 0);  // the queue keeps the spacing
       }) {
   queue_.setFrameSource([this] { return serial_.lastReceiveTick(); });
@@ -46,7 +46,9 @@ std::size_t InstLink::drain(const std::function<void(const Received&)>& handle, 
       limit);
 }
 
-void InstLink::send(std::span<const std::uint8_t> payload, std::uint32_t gapMs) { queue_.enqueue(payload, gapMs); }
+void InstLink::send(std::span<const std::uint8_t> payload, std::uint32_t gapMs) {
+  queue_.enqueue(payload, gapMs);
+}
 
 void InstLink::setRawMode(bool on) { serial_.setRawMode(on && !isForeignLinkType(linkType_)); }
 

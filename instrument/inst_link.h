@@ -55,7 +55,8 @@ class InstLink {
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
   // Queues a payload for the wire, framed, with a quiet gap after it.
-  void send(std::span<const std::uint8_t> payload, std::uint32_t gapMs = PacedSendQueue::kCommandGapMs);
+  void send(std::span<const std::uint8_t> payload,
+            std::uint32_t gapMs = PacedSendQueue::kCommandGapMs);
   void pause(std::uint32_t ms) { queue_.pause(ms); }
   // The owner's timer fired (see SendTimer).
   void onTimer() { queue_.onTimer(); }

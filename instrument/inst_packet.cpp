@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 
-
 namespace inst {
 namespace {
 PacketSender& sender() {
@@ -68,7 +67,9 @@ std::string CInstPacket::GetText5() const {
   return s;
 }
 
-int CInstPacket::GetDeviceId() const { return inst::addressKind(GetAddress()) * 1000 + GetModule(); }
+int CInstPacket::GetDeviceId() const {
+  return inst::addressKind(GetAddress()) * 1000 + GetModule();
+}
 
 std::string CInstPacket::ToHexString() const {
   static const char digits[] = "0123456789abcdef";

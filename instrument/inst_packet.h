@@ -86,10 +86,12 @@ class CInstPacket {
   std::span<const std::uint8_t> bytes() const { return bytes_; }
 
  private:
-  std::uint16_t word(int at) const { return static_cast<std::uint16_t>(at_[at] | (at_[at + 1] << 8)); }
+  std::uint16_t word(int at) const {
+    return static_cast<std::uint16_t>(at_[at] | (at_[at + 1] << 8));
+  }
   std::uint32_t dword(int at) const {
-    return std::uint32_t(at_[at]) | std::uint32_t(at_[at + 1]) << 8 | std::uint32_t(at_[at + 2]) << 16 |
-           std::uint32_t(at_[at + 3]) << 24;
+    return std::uint32_t(at_[at]) | std::uint32_t(at_[at + 1]) << 8 |
+           std::uint32_t(at_[at + 2]) << 16 | std::uint32_t(at_[at + 3]) << 24;
   }
 
   std::vector<std::uint8_t> bytes_;

@@ -3,7 +3,10 @@
 #include <cmath>
 
 CPacketValue::CPacketValue(const CInstPacket& packet, bool raw)
-    : m_dwReference(packet.GetLong4()), m_dwSample(packet.GetLong8()), m_dwMode(packet.GetLong12()), m_bRaw(raw) {
+    : m_dwReference(packet.GetLong4()),
+      m_dwSample(packet.GetLong8()),
+      m_dwMode(packet.GetLong12()),
+      m_bRaw(raw) {
   const std::uint32_t d4 = m_dwReference;
   const std::uint32_t d8 = m_dwSample;
   const std::uint32_t d12 = m_dwMode;
@@ -18,4 +21,6 @@ CPacketValue::CPacketValue(const CInstPacket& packet, bool raw)
   if (d4 != 0 && d8 != 0) m_fValue = float(std::log10(double(d4)) - std::log10(double(d8)));
 }
 
-float CPacketValue::GetValue() const { return (m_bRaw && m_bSingle) ? m_fValue : m_fValue * 1000.0f; }
+float CPacketValue::GetValue() const {
+  return (m_bRaw && m_bSingle) ? m_fValue : m_fValue * 1000.0f;
+}

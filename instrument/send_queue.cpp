@@ -6,7 +6,9 @@ namespace {
 bool isAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) > 0; }
 // The reader stamps payloads on its own thread, so the newest stamp may be a little ahead of a
 // tick read just before it: that counts as age 0, not as an age of almost 50 days.
-std::uint32_t ageOf(std::uint32_t stamp, std::uint32_t now) { return isAfter(stamp, now) ? 0 : now - stamp; }
+std::uint32_t ageOf(std::uint32_t stamp, std::uint32_t now) {
+  return isAfter(stamp, now) ? 0 : now - stamp;
+}
 }  // namespace
 
 PacedSendQueue::PacedSendQueue(const plat::Clock& clock, SendTimer& timer, Writer writer)

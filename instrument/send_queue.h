@@ -52,7 +52,9 @@ class PacedSendQueue {
   bool isStale() const;
   // Called each time the queue runs empty, with what happened to the commands since the last
   // call (so a download can log how many of its commands were really written).
-  void setDrainedCallback(std::function<void(const Counts& batch)> callback) { drained_ = std::move(callback); }
+  void setDrainedCallback(std::function<void(const Counts& batch)> callback) {
+    drained_ = std::move(callback);
+  }
   std::optional<std::uint32_t> lastFrameTick() const;
 
   // Commands never leave from inside enqueue(): the timer sends them, so everything a caller
@@ -85,8 +87,8 @@ class PacedSendQueue {
   std::function<void(const Counts&)> drained_;
   bool enabled_ = true;
   mutable std::optional<std::uint32_t> lastFrame_;  // refreshed from the live source on every query
-  std::uint32_t gapStart_ = 0;  // tick of the last write or pause
-  std::uint32_t gapMs_ = 0;     // quiet owed after it
+  std::uint32_t gapStart_ = 0;                      // tick of the last write or pause
+  std::uint32_t gapMs_ = 0;                         // quiet owed after it
   std::deque<Item> items_;
   Counts counts_;
   Counts reported_;  // counts at the last drained report

@@ -32,7 +32,7 @@ bool reap(pid_t pid, int waitMs) {
 
 // The link is a symbolic link to the pseudo-terminal; stat() follows it.
 bool linkReady(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
@@ -71,8 +71,8 @@ std::optional<SimProcess> startSimulator(int station, const std::string& simExec
                                          const std::vector<std::string>& extraArgs, int waitMs) {
   const std::string link = simulatorLinkPath(runFolder, station);
   ::unlink(link.c_str());  // a stale link of an earlier run
-  std::vector<std::string> args = {simExecutable, "--station", std::to_string(station), "--link", link,
-                                   "--exit-with-parent"};
+  std::vector<std::string> args = {simExecutable, "--station", std::to_string(station),
+                                   "--link",      link,        "--exit-with-parent"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -88,7 +88,8 @@ std::optional<SimProcess> startSimulator(int station, const std::string& simExec
   ::posix_spawnattr_setsigdefault(&attr, &defaults);
   ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, simExecutable.c_str(), nullptr, &attr, argv.data(), environ);
+  const int spawned =
+      ::posix_spawn(&pid, simExecutable.c_str(), nullptr, &attr, argv.data(), environ);
   ::posix_spawnattr_destroy(&attr);
   if (spawned != 0) return std::nullopt;
   SimProcess process(pid, link);

@@ -36,7 +36,8 @@ class SimProcess {
 // child is then stopped).
 std::optional<SimProcess> startSimulator(int station, const std::string& simExecutable,
                                          const std::string& runFolder,
-                                         const std::vector<std::string>& extraArgs = {}, int waitMs = 2000);
+                                         const std::vector<std::string>& extraArgs = {},
+                                         int waitMs = 2000);
 // The same in the program's run folder, with the simulator installed beside the program.
 std::optional<SimProcess> startSimulator(int station);
 // The link path a station's simulator uses.

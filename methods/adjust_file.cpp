@@ -10,7 +10,8 @@ namespace kv {
 
 namespace {
 
-void readHead(plat::bytes::Reader& r, AdjustInfo& info, std::int32_t& sampleCount, std::int32_t& componentCount) {
+void readHead(plat::bytes::Reader& r, AdjustInfo& info, std::int32_t& sampleCount,
+              std::int32_t& componentCount) {
   r.raw(info.name, sizeof info.name);
   info.quantMethod = r.u8();
   info.responseBasis = r.u8();
@@ -139,7 +140,7 @@ AdjustReadStatus LoadAdjustFile(const std::string& folder, std::vector<AdjustInf
 }
 
 bool saveAdjustFile(const std::string& folder, const std::vector<AdjustInfo>& list) {
-  plat::fs::ensureFolders(folder);   // the data folder of a fresh installation
+  plat::fs::ensureFolders(folder);  // the data folder of a fresh installation
   const std::string path = plat::joinPath(folder, kAdjustFileName);
   // A file that exists but cannot be read is never replaced: what it holds was never loaded.
   if (plat::fs::exists(path) && !plat::fs::readFile(path)) return false;

@@ -13,9 +13,9 @@ namespace kv {
 inline constexpr std::string_view kAdjustFileName = "adjust.pty";
 
 enum class AdjustReadStatus {
-  Ok,        // the whole file was read (or it is empty)
-  Missing,   // no file, or it cannot be read: no calibrations
-  Cut,       // the file ends inside a block: what was whole is kept, the rest is ignored
+  Ok,       // the whole file was read (or it is empty)
+  Missing,  // no file, or it cannot be read: no calibrations
+  Cut,      // the file ends inside a block: what was whole is kept, the rest is ignored
 };
 
 // Appends the calibrations stored in `bytes` to `list`. Counts are bounded by the bytes left:

@@ -14,7 +14,9 @@ auto findByName(List& list, std::string_view name) -> decltype(&list.front()) {
 }
 }  // namespace
 
-AdjustPoint* AdjustSample::findPoint(std::string_view pointName) { return findByName(points, pointName); }
+AdjustPoint* AdjustSample::findPoint(std::string_view pointName) {
+  return findByName(points, pointName);
+}
 const AdjustPoint* AdjustSample::findPoint(std::string_view pointName) const {
   return findByName(points, pointName);
 }

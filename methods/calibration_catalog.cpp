@@ -14,7 +14,8 @@ std::vector<CalibrationEntry> calibrationCatalog(const std::vector<AdjustInfo>& 
       for (const auto& p : s.points) {
         plat::gbk name = p.nameText();
         if (e.components.count(name)) continue;
-        e.components.emplace(name, CalibratedComponent{name, p.slope, p.intercept, p.determination, p.retTime, p.isIstd});
+        e.components.emplace(name, CalibratedComponent{name, p.slope, p.intercept, p.determination,
+                                                       p.retTime, p.isIstd});
       }
     }
     if (!e.components.empty()) out.push_back(std::move(e));
@@ -22,7 +23,8 @@ std::vector<CalibrationEntry> calibrationCatalog(const std::vector<AdjustInfo>& 
   return out;
 }
 
-std::optional<std::size_t> findCalibration(const std::vector<CalibrationEntry>& catalog, std::string_view name) {
+std::optional<std::size_t> findCalibration(const std::vector<CalibrationEntry>& catalog,
+                                           std::string_view name) {
   if (name.empty()) return std::nullopt;
   for (std::size_t i = 0; i < catalog.size(); ++i)
     if (catalog[i].name == name) return i;

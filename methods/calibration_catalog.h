@@ -23,7 +23,7 @@ struct CalibratedComponent {
 
 struct CalibrationEntry {
   plat::gbk name;
-  std::uint8_t quantMethod = 0;   // 1..4
+  std::uint8_t quantMethod = 0;  // 1..4
   std::uint8_t lineForm = 1;
   std::uint16_t concUnit = 0;
   // By name; each from the first standard and point that carries the name.
@@ -33,6 +33,7 @@ struct CalibrationEntry {
 std::vector<CalibrationEntry> calibrationCatalog(const std::vector<AdjustInfo>& calibrations);
 
 // Index of the calibration of exactly that name; none for an empty name.
-std::optional<std::size_t> findCalibration(const std::vector<CalibrationEntry>& catalog, std::string_view name);
+std::optional<std::size_t> findCalibration(const std::vector<CalibrationEntry>& catalog,
+                                           std::string_view name);
 
 }  // namespace kv

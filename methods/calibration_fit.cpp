@@ -18,7 +18,8 @@ std::vector<FitPair> averaged(const std::vector<FitPair>& pairs) {
   };
   std::vector<Group> groups;
   for (const auto& p : pairs) {
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.x == p.x; });
+    auto it =
+        std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.x == p.x; });
     if (it == groups.end())
       groups.push_back({p.x, p.y, 1});
     else {
@@ -116,8 +117,8 @@ bool usable(const AdjustPoint& pt, QuantMethod method) {
 
 }  // namespace
 
-FitLine FitAdjustLine(const std::vector<FitPair>& pairs, QuantMethod method, float sampleAmount, bool average,
-                      bool throughOrigin) {
+FitLine FitAdjustLine(const std::vector<FitPair>& pairs, QuantMethod method, float sampleAmount,
+                      bool average, bool throughOrigin) {
   FitLine line = fitPairs(average ? averaged(pairs) : pairs, throughOrigin);
   if (method == QuantMethod::Index && !FloatEqual(sampleAmount, 0.0f)) {
     float ratio = 100.0f / sampleAmount;
@@ -211,7 +212,8 @@ bool fitComponent(AdjustInfo& info, std::string_view component) {
 
 void recalculate(AdjustInfo& info) {
   info.lineForm = 1;
-  for (std::size_t i = 0; i < info.components.size(); ++i) fitComponent(info, info.components[i].nameText());
+  for (std::size_t i = 0; i < info.components.size(); ++i)
+    fitComponent(info, info.components[i].nameText());
 }
 
 plat::gbk componentLabel(const AdjustComponent& c) { return (c.isIstd ? "*" : "") + c.nameText(); }

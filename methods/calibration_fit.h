@@ -27,8 +27,8 @@ struct FitLine {
 // Fits the pairs (which are not changed). `average` first merges pairs of exactly equal x into
 // their mean y; `throughOrigin` forces b = 0 (not for a single pair). For the index method a
 // sample amount W shifts the intercept by -ln(100 / W).
-FitLine FitAdjustLine(const std::vector<FitPair>& pairs, QuantMethod method, float sampleAmount, bool average,
-                      bool throughOrigin);
+FitLine FitAdjustLine(const std::vector<FitPair>& pairs, QuantMethod method, float sampleAmount,
+                      bool average, bool throughOrigin);
 
 // The internal standard a component refers to: the last flagged component at or above it in the
 // component list, else the first flagged one below it; the first component when none is flagged.

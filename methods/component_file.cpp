@@ -20,7 +20,8 @@ std::vector<ComponentRow> parseComponentRows(std::string_view data) {
 }
 
 std::optional<std::vector<ComponentRow>> readComponentFile(const std::string& path) {
-  auto data = plat::fs::readFile(path, kMaxComponentRows * kComponentRowDiskSize + kComponentRowDiskSize - 1);
+  auto data = plat::fs::readFile(
+      path, kMaxComponentRows * kComponentRowDiskSize + kComponentRowDiskSize - 1);
   if (!data) return std::nullopt;
   return parseComponentRows(*data);
 }

@@ -84,7 +84,8 @@ std::optional<std::size_t> ComponentTable::AddComponentAtTime(float time, std::s
   for (const auto& r : rows)
     if (std::fabs(double(r.RetTime) - double(time)) < 0.005) return std::nullopt;
   const plat::gbk key = plat::cutGbk(name, sizeof(ComponentRow::CompName) - 1);
-  auto known = std::find_if(known_.begin(), known_.end(), [&](const ComponentRow& r) { return rowName(r) == key; });
+  auto known = std::find_if(known_.begin(), known_.end(),
+                            [&](const ComponentRow& r) { return rowName(r) == key; });
   if (known != known_.end()) {
     rows.push_back(*known);
   } else {
@@ -99,9 +100,9 @@ void ComponentTable::ApplyCalibration(const CalibrationEntry* cal) {
   removeUnnamed();
   if (!cal) return;
   const auto& comps = cal->components;
-  bool matches = !rows.empty() &&
-                 std::all_of(rows.begin(), rows.end(), [&](const ComponentRow& r) { return comps.count(rowName(r)) > 0; }) &&
-                 (comps.size() == rows.size() || comps.count(firstGroupName()) > 0);
+  bool matches = !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const ComponentRow& r) {
+    return comps.count(rowName(r)) > 0;
+  }) && (comps.size() == rows.size() || comps.count(firstGroupName()) > 0);
   if (matches) {
     for (auto& r : rows) {
       const CalibratedComponent& c = comps.at(rowName(r));
@@ -115,7 +116,9 @@ void ComponentTable::ApplyCalibration(const CalibrationEntry* cal) {
   std::vector<const CalibratedComponent*> ordered;
   for (const auto& [name, c] : comps) ordered.push_back(&c);
   std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const CalibratedComponent* a, const CalibratedComponent* b) { return a->retTime < b->retTime; });
+                   [](const CalibratedComponent* a, const CalibratedComponent* b) {
+                     return a->retTime < b->retTime;
+                   });
   rows.clear();
   for (const CalibratedComponent* c : ordered) {
     ComponentRow row(c->name);

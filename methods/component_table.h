@@ -21,17 +21,19 @@ class ComponentTable {
 
   // A row with the values of a new table row. (The empty name is a literal: a null view must
   // never reach the field copy.)
-  ComponentRow newRow(std::string_view name = "") const { return ComponentRow::newRow(name, defTimeWindow); }
+  ComponentRow newRow(std::string_view name = "") const {
+    return ComponentRow::newRow(name, defTimeWindow);
+  }
 
   // Drops rows without a name (what confirming the table does).
   void removeUnnamed();
 
   // Row editing. Indices count from 0; an index out of range changes nothing.
-  std::size_t appendRow();                      // a new row at the end
-  std::size_t insertRow(std::size_t at);        // a new row before `at` (at the end past it)
+  std::size_t appendRow();                // a new row at the end
+  std::size_t insertRow(std::size_t at);  // a new row before `at` (at the end past it)
   void removeRow(std::size_t at);
-  bool moveUp(std::size_t at);                  // swaps with the row above
-  bool moveDown(std::size_t at);                // swaps with the row below
+  bool moveUp(std::size_t at);    // swaps with the row above
+  bool moveDown(std::size_t at);  // swaps with the row below
   void clear() { rows.clear(); }
   // A component marker dragged to `time`: row `at` takes it when it carries exactly `name`.
   bool SetComponentTime(std::size_t at, std::string_view name, float time);

@@ -26,7 +26,8 @@ MethodLibraryContent parseMethodLibrary(std::string_view data) {
     // them and skips to the end. The file is damaged from this record on, so a record appended
     // behind it could never be read back.
     const std::string encoded = methodLibraryRecord(m);
-    const bool whole = !encoded.empty() && src.position() - start == encoded.size() - sizeof tagBytes;
+    const bool whole =
+        !encoded.empty() && src.position() - start == encoded.size() - sizeof tagBytes;
     out.methods.push_back(std::move(m));
     if (!whole) break;
     out.validBytes = src.position();
@@ -44,7 +45,8 @@ std::string methodLibraryRecord(const AnalysisParam& method) {
   return out;
 }
 
-MethodLibrary::MethodLibrary(std::string folder) : path_(plat::joinPath(folder, kMethodLibraryFileName)) {}
+MethodLibrary::MethodLibrary(std::string folder)
+    : path_(plat::joinPath(folder, kMethodLibraryFileName)) {}
 
 std::vector<plat::gbk> MethodLibrary::LoadMethodLibrary(bool reload) {
   if (reload) methods_.clear();
@@ -108,7 +110,7 @@ bool MethodLibrary::SaveMethodLibrary(const AnalysisParam* method) {
   for (const auto& r : records)
     if (r.empty()) return false;
 
-  plat::fs::ensureFolders(plat::folderOf(path_));   // the data folder of a fresh installation
+  plat::fs::ensureFolders(plat::folderOf(path_));  // the data folder of a fresh installation
   plat::fs::AtomicFile file(path_);
   if (!file.isOpen() || (!kept.empty() && !file.write(kept))) return false;
   for (const auto& r : records)
@@ -133,7 +135,8 @@ bool MethodLibrary::removeAll() {
   return SaveMethodLibrary(nullptr);
 }
 
-MethodLibrary::Rename MethodLibrary::renameMethod(std::string_view oldName, std::string_view newName) {
+MethodLibrary::Rename MethodLibrary::renameMethod(std::string_view oldName,
+                                                  std::string_view newName) {
   plat::gbk name = plat::cutGbk(newName, sizeof(AnalysisParam::MethodName) - 1);
   if (name.empty() || methods_.count(name)) return Rename::Refused;
   auto it = methods_.find(plat::gbk(oldName));

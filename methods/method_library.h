@@ -24,7 +24,7 @@ inline constexpr std::string_view kMethodLibraryFileName = "analysis.pty";
 struct MethodLibraryContent {
   std::vector<AnalysisParam> methods;
   std::size_t validBytes = 0;
-  bool whole = true;   // every byte belonged to a record
+  bool whole = true;  // every byte belonged to a record
 };
 MethodLibraryContent parseMethodLibrary(std::string_view bytes);
 // One library record: the tag 1.4 and the method's disk form. Empty when the method cannot be

@@ -132,21 +132,24 @@ void MethodModel::chooseQuantMethod(int method) {
   if (changed) quant.adjustName.clear();
 }
 
-std::vector<plat::gbk> MethodModel::calibrationChoices(const std::vector<CalibrationEntry>& catalog) const {
+std::vector<plat::gbk> MethodModel::calibrationChoices(
+    const std::vector<CalibrationEntry>& catalog) const {
   std::vector<plat::gbk> out{plat::gbk()};
   for (const auto& e : catalog)
     if (e.quantMethod == quant.quantMethod) out.push_back(e.name);
   return out;
 }
 
-std::optional<std::size_t> MethodModel::selectedCalibration(const std::vector<plat::gbk>& choices) const {
+std::optional<std::size_t> MethodModel::selectedCalibration(
+    const std::vector<plat::gbk>& choices) const {
   if (quant.adjustName.empty()) return std::nullopt;
   for (std::size_t i = 0; i < choices.size(); ++i)
     if (choices[i] == quant.adjustName) return i;
   return std::nullopt;
 }
 
-void MethodModel::chooseCalibration(std::string_view name, const std::vector<CalibrationEntry>& catalog) {
+void MethodModel::chooseCalibration(std::string_view name,
+                                    const std::vector<CalibrationEntry>& catalog) {
   quant.adjustName = plat::cutGbk(name, sizeof(AnalysisParam::AdjustName) - 1);
   auto index = findCalibration(catalog, name);
   if (index) {
@@ -160,25 +163,30 @@ void MethodModel::chooseCalibration(std::string_view name, const std::vector<Cal
   components.ApplyCalibration(index ? &catalog[*index] : nullptr);
 }
 
-int MethodModel::unitFlags() const { return unitFieldFlags(quant.resetUnit != 0, quant.curUnit, quant.realUnit); }
+int MethodModel::unitFlags() const {
+  return unitFieldFlags(quant.resetUnit != 0, quant.curUnit, quant.realUnit);
+}
 
 std::string MethodModel::formula() const { return formulaText(quant.curUnit, quant.realUnit); }
 
 NameCheck checkNewMethodName(std::string_view name, const MethodLibrary& library) {
   if (name.empty()) return NameCheck::Empty;
-  if (library.FindMethod(plat::cutGbk(name, sizeof(AnalysisParam::MethodName) - 1), nullptr)) return NameCheck::Duplicate;
+  if (library.FindMethod(plat::cutGbk(name, sizeof(AnalysisParam::MethodName) - 1), nullptr))
+    return NameCheck::Duplicate;
   return NameCheck::Ok;
 }
 
 std::uint32_t nameCheckMessage(NameCheck check) {
   switch (check) {
-    case NameCheck::Empty: return 62060;
-    case NameCheck::Duplicate: return 62015;
-    case NameCheck::Ok: break;
+    case NameCheck::Empty:
+      return 62060;
+    case NameCheck::Duplicate:
+      return 62015;
+    case NameCheck::Ok:
+      break;
   }
   return 0;
 }
-
 
 std::optional<std::string> labelUnitFor(std::string_view unit) {
   if (unit.empty() || unit == "mV") return std::nullopt;

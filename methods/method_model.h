@@ -18,33 +18,33 @@ namespace kv {
 // The integration page.
 struct IntegrationSettings {
   plat::gbk methodName;
-  float slope = 100.0f;            // uV/min
-  float drift = 0;                 // uV/min
-  float minWidth = 1.0f;           // s
-  float minArea = 10.0f;           // uV*s
-  float minHeight = 10.0f;         // uV
+  float slope = 100.0f;     // uV/min
+  float drift = 0;          // uV/min
+  float minWidth = 1.0f;    // s
+  float minArea = 10.0f;    // uV*s
+  float minHeight = 10.0f;  // uV
   std::int32_t heightRatio = 100;
-  std::int32_t separation = 20;    // 1000 / sampling period
+  std::int32_t separation = 20;  // 1000 / sampling period
   float resolution = 1.0f;
-  float lockTime = 0;              // min
-  float stopTime = kNoTime;        // min
-  float varParamTime = kNoTime;    // min
+  float lockTime = 0;            // min
+  float stopTime = kNoTime;      // min
+  float varParamTime = kNoTime;  // min
   std::int32_t useHandEvents = 0;
-  float zeroValue = 0;             // uV (the method stores mV)
+  float zeroValue = 0;  // uV (the method stores mV)
   std::int32_t useZero = 0;
   std::int32_t findNegPeaks = 0;
-  float minNegHeight = 1000.0f;    // uV
-  std::int32_t tailMode = 0;       // 0 adaptive, 1 weak, 2 strong
+  float minNegHeight = 1000.0f;  // uV
+  std::int32_t tailMode = 0;     // 0 adaptive, 1 weak, 2 strong
 };
 
 // The quantitation page.
 struct QuantSettings {
-  std::int16_t quantBasis = 0;     // 0 area, 1 height
+  std::int16_t quantBasis = 0;  // 0 area, 1 height
   std::uint8_t ppmToMgm3 = 0;
   std::uint8_t sampleType = 0;
   std::uint8_t resetUnit = 0;
-  std::int16_t quantMethod = 0;    // QuantMethod code
-  plat::gbk adjustName;            // calibration, at most 31 bytes
+  std::int16_t quantMethod = 0;  // QuantMethod code
+  plat::gbk adjustName;          // calibration, at most 31 bytes
   float istdAmount = 10.0f;
   float sampleAmount = 100.0f;
   std::uint16_t curUnit = 0;
@@ -52,9 +52,9 @@ struct QuantSettings {
   float dilution = 1.0f;
   float convFactor = 1.0f;
   float volume = 1.0f;
-  std::uint8_t sampleUnit = 0;     // 0 mg, 1 g, 2 ug
-  std::uint8_t volumeUnit = 0;     // 0 mL, 1 L, 2 m3
-  std::int16_t adjustBasis = 0;    // line form of the chosen calibration
+  std::uint8_t sampleUnit = 0;   // 0 mg, 1 g, 2 ug
+  std::uint8_t volumeUnit = 0;   // 0 mL, 1 L, 2 m3
+  std::int16_t adjustBasis = 0;  // line form of the chosen calibration
 };
 
 class MethodModel {

@@ -21,17 +21,24 @@ int unitFieldFlags(bool resetUnit, int curUnit, int realUnit) {
   const UnitClass cur = unitClassOf(curUnit), real = unitClassOf(realUnit);
   if (cur == UnitClass::Mass) {
     switch (real) {
-      case UnitClass::VolumeConc: return 4;
-      case UnitClass::Mass: return 1;
-      case UnitClass::Fraction: return 2;
-      case UnitClass::None: return 6;
+      case UnitClass::VolumeConc:
+        return 4;
+      case UnitClass::Mass:
+        return 1;
+      case UnitClass::Fraction:
+        return 2;
+      case UnitClass::None:
+        return 6;
     }
   }
   if (cur == UnitClass::None) return 6;
   switch (real) {  // volume concentration or fraction
-    case UnitClass::VolumeConc: return 14;
-    case UnitClass::Mass: return 4;
-    default: return 6;
+    case UnitClass::VolumeConc:
+      return 14;
+    case UnitClass::Mass:
+      return 4;
+    default:
+      return 6;
   }
 }
 
@@ -41,9 +48,12 @@ std::string formulaText(int curUnit, int realUnit) {
   auto s = [](int id) { return plat::str(static_cast<std::uint32_t>(id)); };
   if (cur == UnitClass::Mass) {
     switch (real) {
-      case UnitClass::VolumeConc: return plat::fmt("%s=%s*%s/(%s*%s)", s(A), s(C), s(F), s(V), s(D));
-      case UnitClass::Mass: return plat::fmt("%s=%s*%s", s(A), s(C), s(F));
-      default: return plat::fmt("%s=%s*%s/%s", s(A), s(C), s(F), s(S));
+      case UnitClass::VolumeConc:
+        return plat::fmt("%s=%s*%s/(%s*%s)", s(A), s(C), s(F), s(V), s(D));
+      case UnitClass::Mass:
+        return plat::fmt("%s=%s*%s", s(A), s(C), s(F));
+      default:
+        return plat::fmt("%s=%s*%s/%s", s(A), s(C), s(F), s(S));
     }
   }
   if (real == UnitClass::Mass) return plat::fmt("%s=%s*%s*%s*%s", s(A), s(C), s(F), s(V), s(D));

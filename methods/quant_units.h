@@ -11,9 +11,9 @@ enum class UnitClass { None, VolumeConc, Mass, Fraction };
 UnitClass unitClassOf(int unitIndex);
 
 // Field flags of a unit pair.
-inline constexpr int kUnitSampleAmount = 2;   // sample amount and its unit
-inline constexpr int kUnitVolume = 4;         // volume, its unit and the dilution
-inline constexpr int kUnitSampleAsVolume = 8; // the sample amount is a volume ("mL")
+inline constexpr int kUnitSampleAmount = 2;    // sample amount and its unit
+inline constexpr int kUnitVolume = 4;          // volume, its unit and the dilution
+inline constexpr int kUnitSampleAsVolume = 8;  // the sample amount is a volume ("mL")
 // 0 when the content unit is not reset; any other set also enables the conversion factor.
 // A unit outside the table gives 6.
 int unitFieldFlags(bool resetUnit, int curUnit, int realUnit);

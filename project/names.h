@@ -22,6 +22,7 @@ bool isValidFileName(std::string_view name);
 
 // folder + "/" + name when name is one valid component of at most maxBytes bytes and the
 // result lies inside folder; nullopt otherwise.
-std::optional<std::string> childPath(const std::string& folder, std::string_view name, std::size_t maxBytes);
+std::optional<std::string> childPath(const std::string& folder, std::string_view name,
+                                     std::size_t maxBytes);
 
 }  // namespace kv

@@ -29,14 +29,16 @@ bool contains(const std::vector<std::string>& list, std::string_view s) {
 }
 
 bool containsNoCase(const std::vector<std::string>& list, std::string_view s) {
-  return std::any_of(list.begin(), list.end(), [&](const std::string& e) { return plat::equalsNoCase(e, s); });
+  return std::any_of(list.begin(), list.end(),
+                     [&](const std::string& e) { return plat::equalsNoCase(e, s); });
 }
 
 // The record of a project.pty when the file reads whole: the mark is 1.4 and what was read
 // encodes back to exactly the file's bytes (nothing cut, padded or refused on the way).
 std::optional<AnalysisRecord> readWholeRecord(const std::string& path) {
   const auto bytes = plat::fs::readFile(path, kMaxRecordFile + 1);
-  if (!bytes || bytes->size() > kMaxRecordFile || bytes->size() < kHeadDiskSize) return std::nullopt;
+  if (!bytes || bytes->size() > kMaxRecordFile || bytes->size() < kHeadDiskSize)
+    return std::nullopt;
   MemorySource in(*bytes);
   AnalysisRecord read;
   if (ReadAnalysisRecord(in, read) != 1 || recordBytes(read) != *bytes) return std::nullopt;
@@ -243,7 +245,8 @@ std::shared_ptr<AnalysisRecord> ProjectStore::record(std::string_view name) cons
   return it == records_.end() ? nullptr : it->second;
 }
 
-std::optional<std::string> ProjectStore::CreateProjectFolder(std::string_view name, std::string_view external,
+std::optional<std::string> ProjectStore::CreateProjectFolder(std::string_view name,
+                                                             std::string_view external,
                                                              bool followLink) {
   const auto r = resolve(name);
   if (!r) return std::nullopt;
@@ -253,10 +256,12 @@ std::optional<std::string> ProjectStore::CreateProjectFolder(std::string_view na
   if (!external.empty()) {
     const auto target = usableExternal(external);
     if (target && !plat::equalsNoCase(*target, r->dataPath)) {
-      if (!(r->linked && r->real == *target) && !WriteLinkFile(r->dataPath, *target)) return std::nullopt;
+      if (!(r->linked && r->real == *target) && !WriteLinkFile(r->dataPath, *target))
+        return std::nullopt;
       return *target;
     }
-    if (!target) audit("Project folder not usable, kept in the data folder: " + std::string(external));
+    if (!target)
+      audit("Project folder not usable, kept in the data folder: " + std::string(external));
   }
   if (followLink && r->linked) {
     if (r->real.empty()) return std::nullopt;  // never write beside a link that names nothing
@@ -326,7 +331,8 @@ StoreStatus ProjectStore::StoreProjectRecord(const AnalysisRecord& rec) {
   return StoreStatus::Ok;
 }
 
-void ProjectStore::UpdateProjectLink(const std::string& name, std::string_view oldFolder, std::string_view newFolder) {
+void ProjectStore::UpdateProjectLink(const std::string& name, std::string_view oldFolder,
+                                     std::string_view newFolder) {
   const auto r = resolve(name);
   if (!r) return;
   if (!newFolder.empty()) {
@@ -341,7 +347,8 @@ void ProjectStore::UpdateProjectLink(const std::string& name, std::string_view o
   if (LoadProjectFolder(name) && hooks_.projectReloaded) hooks_.projectReloaded(name);
 }
 
-StoreStatus ProjectStore::updateRecord(std::string_view name, const std::function<void(AnalysisRecord&)>& change) {
+StoreStatus ProjectStore::updateRecord(std::string_view name,
+                                       const std::function<void(AnalysisRecord&)>& change) {
   const auto rec = record(name);
   if (!rec) return StoreStatus::NotLoaded;
   AnalysisRecord changed = *rec;
@@ -360,10 +367,12 @@ StoreStatus ProjectStore::UpdateProjectInstCond(const AnalysisRecord& from) {
 }
 
 StoreStatus ProjectStore::ReplaceProjectComponents(const AnalysisRecord& from) {
-  return updateRecord(nameOf(from), [&](AnalysisRecord& r) { r.Param.Components = from.Param.Components; });
+  return updateRecord(nameOf(from),
+                      [&](AnalysisRecord& r) { r.Param.Components = from.Param.Components; });
 }
 
-StoreStatus ProjectStore::replaceProjectInstCond(std::string_view name, const InstCondRecord& conditions) {
+StoreStatus ProjectStore::replaceProjectInstCond(std::string_view name,
+                                                 const InstCondRecord& conditions) {
   return updateRecord(name, [&](AnalysisRecord& r) {
     char keep[sizeof r.InstCond.CondName];
     std::copy(std::begin(r.InstCond.CondName), std::end(r.InstCond.CondName), keep);
@@ -383,7 +392,8 @@ std::vector<std::string> ProjectStore::groupsOf(std::string_view project) const 
   return it == groups_.end() ? std::vector<std::string>() : it->second;
 }
 
-std::vector<std::string> ProjectStore::groupFiles(std::string_view project, std::string_view group) const {
+std::vector<std::string> ProjectStore::groupFiles(std::string_view project,
+                                                  std::string_view group) const {
   const auto it = groupFiles_.find(groupKey(project, group));
   return it == groupFiles_.end() ? std::vector<std::string>() : it->second;
 }
@@ -403,7 +413,8 @@ void ProjectStore::refreshKnownProjects() {
     if (!isValidProjectName(name)) continue;
     const auto r = resolve(name);
     if (!r || r->real.empty()) continue;
-    if (r->linked || plat::fs::exists(plat::joinPath(r->real, kProjectPtyName))) known_.push_back(name);
+    if (r->linked || plat::fs::exists(plat::joinPath(r->real, kProjectPtyName)))
+      known_.push_back(name);
   }
 }
 
@@ -414,7 +425,8 @@ void ProjectStore::addKnown(const std::string& name) {
 
 bool ProjectStore::isNewProjectName(std::string_view name) const {
   if (containsNoCase(known_, name)) return false;
-  return std::none_of(open_.begin(), open_.end(), [&](const auto& e) { return plat::equalsNoCase(e.first, name); });
+  return std::none_of(open_.begin(), open_.end(),
+                      [&](const auto& e) { return plat::equalsNoCase(e.first, name); });
 }
 
 bool ProjectStore::isNewGroupName(std::string_view project, std::string_view group) const {
@@ -432,7 +444,8 @@ StoreStatus ProjectStore::OpenProject(const std::string& name) {
 }
 
 bool ProjectStore::isCurrentAnywhere(std::string_view name) const {
-  return std::any_of(currentProject_.begin(), currentProject_.end(), [&](const std::string& c) { return c == name; });
+  return std::any_of(currentProject_.begin(), currentProject_.end(),
+                     [&](const std::string& c) { return c == name; });
 }
 
 void ProjectStore::dropRecord(const std::string& key) {
@@ -446,8 +459,9 @@ void ProjectStore::dropRecord(const std::string& key) {
 void ProjectStore::forgetProject(const std::string& name) {
   const std::string key = lower(name);
   // Another open project may share the record (names differing only in case).
-  const bool shared = std::any_of(open_.begin(), open_.end(),
-                                  [&](const auto& e) { return e.first != name && lower(e.first) == key; });
+  const bool shared = std::any_of(open_.begin(), open_.end(), [&](const auto& e) {
+    return e.first != name && lower(e.first) == key;
+  });
   if (!shared) {
     dropRecord(key);
     unreadable_.erase(key);
@@ -491,7 +505,8 @@ void ProjectStore::renameInFiles(const std::string& folder, const std::vector<st
                                  const std::string& name) {
   for (const auto& file : files) {
     const std::string path = plat::joinPath(folder, file);
-    if (RenameProjectInSrc(path, name) != SrcStatus::Ok) audit("Project name not changed in " + path);
+    if (RenameProjectInSrc(path, name) != SrcStatus::Ok)
+      audit("Project name not changed in " + path);
   }
 }
 
@@ -556,12 +571,14 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
   return StoreStatus::Ok;
 }
 
-StoreStatus ProjectStore::renameGroup(const std::string& project, const std::string& group, const std::string& newName) {
+StoreStatus ProjectStore::renameGroup(const std::string& project, const std::string& group,
+                                      const std::string& newName) {
   if (!isOpen(project)) return StoreStatus::NotLoaded;
   if (!contains(groupsOf(project), group)) return StoreStatus::NotLoaded;
   if (!isValidGroupName(newName)) return StoreStatus::InvalidName;
   if (newName == group) return StoreStatus::Ok;
-  if (lower(newName) != lower(group) && !isNewGroupName(project, newName)) return StoreStatus::Duplicate;
+  if (lower(newName) != lower(group) && !isNewGroupName(project, newName))
+    return StoreStatus::Duplicate;
   const std::string from = GetGroupFolder(project, group);
   const std::string to = GetGroupFolder(project, newName);
   if (from.empty() || to.empty()) return StoreStatus::InvalidName;
@@ -591,8 +608,10 @@ StoreStatus ProjectStore::importProject(const std::string& folder, const std::st
   const std::string stored = ReadProjectName(*real);
   if (stored.empty()) return StoreStatus::NotLoaded;
   // A project of the data folder is opened, never linked to.
-  if (plat::equalsNoCase(*real, dataFolder()) || plat::isInside(dataFolder(), *real)) return StoreStatus::InDataFolder;
-  if (!isValidProjectName(name) || real->size() >= sizeof(AnalysisRecord{}.ProjectFolder)) return StoreStatus::InvalidName;
+  if (plat::equalsNoCase(*real, dataFolder()) || plat::isInside(dataFolder(), *real))
+    return StoreStatus::InDataFolder;
+  if (!isValidProjectName(name) || real->size() >= sizeof(AnalysisRecord{}.ProjectFolder))
+    return StoreStatus::InvalidName;
   if (!isNewProjectName(name)) return StoreStatus::Duplicate;
   const auto r = resolve(name);
   if (!r || plat::fs::exists(r->dataPath)) return StoreStatus::Duplicate;
@@ -634,7 +653,8 @@ StoreStatus ProjectStore::addGroup(const std::string& project, const std::string
   return StoreStatus::Ok;
 }
 
-StoreStatus ProjectStore::removeGroup(const std::string& project, const std::string& group, bool removeFolder) {
+StoreStatus ProjectStore::removeGroup(const std::string& project, const std::string& group,
+                                      bool removeFolder) {
   if (!isOpen(project)) return StoreStatus::NotLoaded;
   // Only a group of the project: any other name would take the record or another folder with it.
   if (!contains(groupsOf(project), group)) return StoreStatus::NotLoaded;
@@ -662,7 +682,8 @@ StoreStatus ProjectStore::removeGroup(const std::string& project, const std::str
   return ok ? StoreStatus::Ok : StoreStatus::WriteFailed;
 }
 
-bool ProjectStore::AddSampleFile(const std::string& project, const std::string& file, const std::string& group) {
+bool ProjectStore::AddSampleFile(const std::string& project, const std::string& file,
+                                 const std::string& group) {
   std::vector<std::string>* list = nullptr;
   if (group.empty()) {
     if (auto it = open_.find(project); it != open_.end()) list = &it->second;
@@ -705,7 +726,9 @@ void ProjectStore::LoadCurrentProject() {
   for (auto& cached : currentRecord_) cached.reset();
 }
 
-void ProjectStore::LoadCurrentGroup() { currentGroup_.fill(readName(currentValueName("CurrentGroup"))); }
+void ProjectStore::LoadCurrentGroup() {
+  currentGroup_.fill(readName(currentValueName("CurrentGroup")));
+}
 
 bool ProjectStore::SaveCurrentProject() {
   auto key = settingsKey();
@@ -717,8 +740,12 @@ bool ProjectStore::SaveCurrentGroup() {
   return key && key->setSz(currentValueName("CurrentGroup"), currentGroup_[0]);
 }
 
-std::string ProjectStore::GetCurrentProjectName(int slot) const { return currentProject_[slotIndex(slot)]; }
-std::string ProjectStore::GetCurrentGroupName(int slot) const { return currentGroup_[slotIndex(slot)]; }
+std::string ProjectStore::GetCurrentProjectName(int slot) const {
+  return currentProject_[slotIndex(slot)];
+}
+std::string ProjectStore::GetCurrentGroupName(int slot) const {
+  return currentGroup_[slotIndex(slot)];
+}
 
 void ProjectStore::settleCurrentNames() {
   if (open_.empty()) return;
@@ -727,7 +754,8 @@ void ProjectStore::settleCurrentNames() {
       currentProject_[s] = open_.begin()->first;
       currentRecord_[s].reset();
     }
-    if (!currentGroup_[s].empty() && !contains(groupsOf(currentProject_[s]), currentGroup_[s])) currentGroup_[s].clear();
+    if (!currentGroup_[s].empty() && !contains(groupsOf(currentProject_[s]), currentGroup_[s]))
+      currentGroup_[s].clear();
   }
 }
 
@@ -784,7 +812,8 @@ std::shared_ptr<AnalysisRecord> ProjectStore::GetCurrentProjectRecord(int slot) 
 
 // ---- records into chromatogram files ---------------------------------------------------------
 
-std::optional<AnalysisRecord> ProjectStore::runRecord(std::string_view project, int useZero, float zeroValue) const {
+std::optional<AnalysisRecord> ProjectStore::runRecord(std::string_view project, int useZero,
+                                                      float zeroValue) const {
   const auto rec = record(project);
   if (!rec) return std::nullopt;
   AnalysisRecord copy = *rec;
@@ -798,18 +827,21 @@ std::optional<AnalysisRecord> ProjectStore::runRecord(std::string_view project, 
   return copy;
 }
 
-bool ProjectStore::WriteRunRecord(ByteSink& out, std::string_view project, int useZero, float zeroValue) const {
+bool ProjectStore::WriteRunRecord(ByteSink& out, std::string_view project, int useZero,
+                                  float zeroValue) const {
   const auto copy = runRecord(project, useZero, zeroValue);
   return copy && WriteAnalysisRecord(out, *copy);
 }
 
-bool ProjectStore::WriteRunRecord(std::FILE* f, std::string_view project, int useZero, float zeroValue) const {
+bool ProjectStore::WriteRunRecord(std::FILE* f, std::string_view project, int useZero,
+                                  float zeroValue) const {
   if (!f) return false;
   FileSink out(f);
   return WriteRunRecord(out, project, useZero, zeroValue);
 }
 
-SrcStatus ProjectStore::SaveCalibToSrc(const std::string& path, const std::vector<CalibCoefficients>& calibration,
+SrcStatus ProjectStore::SaveCalibToSrc(const std::string& path,
+                                       const std::vector<CalibCoefficients>& calibration,
                                        bool updateProject, std::vector<ComponentRow>* rowsOut) {
   AnalysisRecord changed;
   const SrcStatus status = editSrcRecord(path, [&](AnalysisRecord& r) {

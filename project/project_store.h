@@ -50,7 +50,8 @@ struct ProjectHooks {
   // The tree's selection, used where no current project is set.
   std::function<ProjectSelection()> selection;
   // A chromatogram file joined a project (group empty) or a group: add and select its item.
-  std::function<void(const std::string& project, const std::string& file, const std::string& group)> sampleFileAdded;
+  std::function<void(const std::string& project, const std::string& file, const std::string& group)>
+      sampleFileAdded;
   // A project became open: append its item with its groups and files.
   std::function<void(const std::string& project)> projectAdded;
   // A project's lists were read again (its folder changed): rebuild its item's children.
@@ -63,28 +64,28 @@ struct ProjectHooks {
 
 // A calibration's values for one component, as the calibration table saves them.
 struct CalibCoefficients {
-  std::string name;       // compared exactly with the component rows' names
+  std::string name;  // compared exactly with the component rows' names
   int isIstd = 0;
-  float slope = 0;        // first curve coefficient; 0 leaves the row as it is
+  float slope = 0;  // first curve coefficient; 0 leaves the row as it is
   float intercept = 0;
 };
 
 enum class RecordLoad {
   Loaded,
-  Missing,      // no project.pty (or no valid project folder)
-  Unreadable,   // project.pty exists but does not read whole; it is never overwritten
+  Missing,     // no project.pty (or no valid project folder)
+  Unreadable,  // project.pty exists but does not read whole; it is never overwritten
 };
 
 enum class StoreStatus {
   Ok,
-  InvalidName,  // not one valid path component
-  NotLoaded,    // the project is not open or has no record
-  Unreadable,   // the project's project.pty could not be read; it is not overwritten
-  Duplicate,    // the name is taken (ignoring case) by another project
-  IsCurrent,    // the current project of a channel is neither closed nor deleted
-  NoRecord,     // made current without a record: the channels get the default record
-  InDataFolder, // a folder of the data folder is opened, not imported
-  WriteFailed,  // a folder or file could not be written (nothing else was changed)
+  InvalidName,   // not one valid path component
+  NotLoaded,     // the project is not open or has no record
+  Unreadable,    // the project's project.pty could not be read; it is not overwritten
+  Duplicate,     // the name is taken (ignoring case) by another project
+  IsCurrent,     // the current project of a channel is neither closed nor deleted
+  NoRecord,      // made current without a record: the channels get the default record
+  InDataFolder,  // a folder of the data folder is opened, not imported
+  WriteFailed,   // a folder or file could not be written (nothing else was changed)
 };
 
 class ProjectStore {
@@ -151,7 +152,8 @@ class ProjectStore {
   // Creates or replaces a project from a record (wizard, properties): saved first, then the
   // maps, "project.cfg" and, when the external folder changed, the link and lists.
   StoreStatus StoreProjectRecord(const AnalysisRecord& record);
-  void UpdateProjectLink(const std::string& name, std::string_view oldFolder, std::string_view newFolder);
+  void UpdateProjectLink(const std::string& name, std::string_view oldFolder,
+                         std::string_view newFolder);
   // The loaded project named in `record` takes the record's method, conditions or component
   // table; saved at once.
   StoreStatus UpdateProjectMethod(const AnalysisRecord& record);
@@ -189,7 +191,8 @@ class ProjectStore {
   // known projects, "project.cfg" and the current names.
   StoreStatus renameProject(const std::string& name, const std::string& newName);
   // Renames a group folder of an open project, with its lists and the current group names.
-  StoreStatus renameGroup(const std::string& project, const std::string& group, const std::string& newName);
+  StoreStatus renameGroup(const std::string& project, const std::string& group,
+                          const std::string& newName);
   // Imports the project kept in `folder` (an absolute path outside the data folder) under
   // `name`: the name is written into its project.pty when it differs, a link to the folder is
   // made, the folder becomes the record's project folder, and the project is opened.
@@ -229,7 +232,8 @@ class ProjectStore {
   // ---- records into chromatogram files ----
   // A copy of the project's record for a new run: the local time, the chart's zero settings
   // and, unless the pumps run the high-pressure binary mode, flow 0 for a pump reported off.
-  std::optional<AnalysisRecord> runRecord(std::string_view project, int useZero, float zeroValue) const;
+  std::optional<AnalysisRecord> runRecord(std::string_view project, int useZero,
+                                          float zeroValue) const;
   // Writes that copy at the current position; false (nothing written) when the project has no
   // record, the stream is null or a write fails.
   bool WriteRunRecord(ByteSink& out, std::string_view project, int useZero, float zeroValue) const;
@@ -241,14 +245,15 @@ class ProjectStore {
   // record reads whole is written; otherwise nothing more happens (audit line). With
   // updateProject the loaded project named in the record takes the changed rows. The changed
   // rows go to rowsOut (for the component-file export).
-  SrcStatus SaveCalibToSrc(const std::string& path, const std::vector<CalibCoefficients>& calibration,
-                           bool updateProject, std::vector<ComponentRow>* rowsOut = nullptr);
+  SrcStatus SaveCalibToSrc(const std::string& path,
+                           const std::vector<CalibCoefficients>& calibration, bool updateProject,
+                           std::vector<ComponentRow>* rowsOut = nullptr);
 
  private:
   using GroupKey = std::pair<std::string, std::string>;
   struct Resolved {
-    std::string dataPath;   // the project's folder in the data folder
-    std::string real;       // its real folder; empty when its link names no usable folder
+    std::string dataPath;  // the project's folder in the data folder
+    std::string real;      // its real folder; empty when its link names no usable folder
     bool linked = false;
   };
   std::optional<Resolved> resolve(std::string_view name) const;
@@ -262,20 +267,22 @@ class ProjectStore {
     return {std::string(project), std::string(group)};
   }
   void dropRecord(const std::string& key);
-  void renameInFiles(const std::string& folder, const std::vector<std::string>& files, const std::string& name);
+  void renameInFiles(const std::string& folder, const std::vector<std::string>& files,
+                     const std::string& name);
   void settleCurrentNames();
   bool isCurrentAnywhere(std::string_view name) const;
-  StoreStatus updateRecord(std::string_view name, const std::function<void(AnalysisRecord&)>& change);
+  StoreStatus updateRecord(std::string_view name,
+                           const std::function<void(AnalysisRecord&)>& change);
 
   int station_;
   ProjectHooks hooks_;
-  std::map<std::string, std::string> folderMap_;                    // real folder (lower case) -> project
+  std::map<std::string, std::string> folderMap_;  // real folder (lower case) -> project
   std::map<std::string, std::shared_ptr<AnalysisRecord>> records_;  // lower-cased name -> record
   std::map<std::string, std::vector<std::string>> open_;            // name -> its own ".src" files
   std::map<std::string, std::vector<std::string>> groups_;          // name -> group names
   // (project, group) -> ".src" files; a pair, so that "a+b" and "a" + "b" never meet.
   std::map<GroupKey, std::vector<std::string>> groupFiles_;
-  std::set<std::string> unreadable_;                                // lower-cased names
+  std::set<std::string> unreadable_;  // lower-cased names
   std::vector<std::string> known_;
   std::array<std::string, kSlotCount> currentProject_;
   std::array<std::string, kSlotCount> currentGroup_;

@@ -21,13 +21,15 @@ using plat::fs::openRead;
 
 // Where the record of a chromatogram file lies.
 struct RecordSpan {
-  std::uint64_t start = 0;     // first byte of the record (header and samples before it)
-  std::uint64_t end = 0;       // first byte after it
+  std::uint64_t start = 0;  // first byte of the record (header and samples before it)
+  std::uint64_t end = 0;    // first byte after it
   std::uint64_t fileSize = 0;
   bool present = false;
 };
 
-bool seekTo(std::FILE* f, std::uint64_t pos) { return ::fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0; }
+bool seekTo(std::FILE* f, std::uint64_t pos) {
+  return ::fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0;
+}
 
 // Header check and sample extent; the stream is left at the start of the record.
 SrcStatus locateRecordStart(std::FILE* f, RecordSpan& span) {
@@ -78,15 +80,15 @@ bool copyRange(std::FILE* f, plat::fs::AtomicFile& out, std::uint64_t from, std:
 }
 
 // The new file: old bytes before `span.start`, `middle`, old bytes from `tail` to the end.
-SrcStatus rebuild(std::FILE* f, const std::string& path, const RecordSpan& span, std::string_view middle,
-                  std::uint64_t tail) {
+SrcStatus rebuild(std::FILE* f, const std::string& path, const RecordSpan& span,
+                  std::string_view middle, std::uint64_t tail) {
   plat::fs::AtomicFile out(path);
   if (!out.isOpen()) return SrcStatus::WriteFailed;
-  if (!copyRange(f, out, 0, span.start) || !out.write(middle) || !copyRange(f, out, tail, span.fileSize))
+  if (!copyRange(f, out, 0, span.start) || !out.write(middle) ||
+      !copyRange(f, out, tail, span.fileSize))
     return SrcStatus::WriteFailed;
   return out.commit() ? SrcStatus::Ok : SrcStatus::WriteFailed;
 }
-
 
 // A read-only run file is not rewritten, as an update open of it would fail.
 FilePtr openForRewrite(const std::string& path) {
@@ -138,10 +140,12 @@ SrcStatus RenameProjectInSrc(const std::string& path, std::string_view name) {
   if (span.fileSize - span.start < kHeadDiskSize) return SrcStatus::Refused;
   std::array<char, kHeadDiskSize> head;
   if (std::fread(head.data(), 1, head.size(), f.get()) != head.size()) return SrcStatus::Refused;
-  if (!FloatEqual(le::getF32(reinterpret_cast<const std::uint8_t*>(head.data()), 0), kRecordVersion))
+  if (!FloatEqual(le::getF32(reinterpret_cast<const std::uint8_t*>(head.data()), 0),
+                  kRecordVersion))
     return SrcStatus::Refused;
   plat::setField(head.data() + 4, 32, name);
-  return rebuild(f.get(), path, span, std::string_view(head.data(), head.size()), span.start + kHeadDiskSize);
+  return rebuild(f.get(), path, span, std::string_view(head.data(), head.size()),
+                 span.start + kHeadDiskSize);
 }
 
 }  // namespace kv

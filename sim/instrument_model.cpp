@@ -45,7 +45,10 @@ std::vector<std::uint8_t> InstrumentModel::payload(std::uint8_t module, std::uin
 }
 
 InstrumentModel::InstrumentModel(Options options, Scenario scenario)
-    : options_(options), scenario_(std::move(scenario)), random_(options.seed), rate_(options.sampleRate) {
+    : options_(options),
+      scenario_(std::move(scenario)),
+      random_(options.seed),
+      rate_(options.sampleRate) {
   if (rate_ < 1) rate_ = 1;
   nextStatusMs_ = options_.statusPeriodMs;
   for (auto& a : samplerParams_) a.assign(12, 0);
@@ -109,7 +112,8 @@ void InstrumentModel::addSample(std::vector<Output>& out, std::uint32_t atMs) {
   out.push_back(frame(payload(0x70, 0xA0, p), true));
 }
 
-void InstrumentModel::addScenarioEvent(std::vector<Output>& out, const ScenarioEvent& e, std::uint32_t nowMs) {
+void InstrumentModel::addScenarioEvent(std::vector<Output>& out, const ScenarioEvent& e,
+                                       std::uint32_t nowMs) {
   using Kind = ScenarioEvent::Kind;
   std::uint8_t p[12] = {};
   switch (e.kind) {
@@ -188,11 +192,13 @@ std::uint32_t InstrumentModel::nextDueMs() const {
   if (options_.periodicStatus && options_.statusPeriodMs > 0) due = std::min(due, nextStatusMs_);
   if (nextEvent_ < scenario_.events.size()) due = std::min(due, scenario_.events[nextEvent_].atMs);
   if (options_.detectorData)
-    due = std::min(due, sampleEpochMs_ + static_cast<std::uint32_t>((sampleIndex_ * 1000) / std::uint64_t(rate_)));
+    due = std::min(due, sampleEpochMs_ + static_cast<std::uint32_t>((sampleIndex_ * 1000) /
+                                                                    std::uint64_t(rate_)));
   return due;
 }
 
-std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes, std::uint32_t nowMs) {
+std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes,
+                                             std::uint32_t nowMs) {
   std::vector<Output> out;
   const CInstPacket packet(bytes);
   if (!packet.VerifyChecksum()) {
@@ -202,8 +208,10 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
   ++commands_;
   const std::uint8_t m = packet.GetModule();
   const std::uint8_t c = packet.GetCommand();
-  const std::span<const std::uint8_t> params = bytes.size() > 4 ? bytes.subspan(4) : std::span<const std::uint8_t>();
-  const bool allZero = std::all_of(params.begin(), params.end(), [](std::uint8_t b) { return b == 0; });
+  const std::span<const std::uint8_t> params =
+      bytes.size() > 4 ? bytes.subspan(4) : std::span<const std::uint8_t>();
+  const bool allZero =
+      std::all_of(params.begin(), params.end(), [](std::uint8_t b) { return b == 0; });
   std::uint8_t p[12] = {};
 
   if (c == 0x81) {
@@ -239,11 +247,13 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
     return out;
   }
   if (c == 0x20 && isPump(m)) {
-    if (packet.GetByte4() == 1) pumps_[pumpIndex(m)].flow = static_cast<std::int32_t>(packet.GetLong8());
+    if (packet.GetByte4() == 1)
+      pumps_[pumpIndex(m)].flow = static_cast<std::int32_t>(packet.GetLong8());
     return out;
   }
   if (c == 0x20 && m == 0x01) {
-    if (packet.GetLong4() == 1 && packet.GetLong12() == 0) ovenTemp_ = static_cast<std::int32_t>(packet.GetLong8());
+    if (packet.GetLong4() == 1 && packet.GetLong12() == 0)
+      ovenTemp_ = static_cast<std::int32_t>(packet.GetLong8());
     return out;
   }
   if (m == 0x70 && c == 0x22) {
@@ -263,7 +273,8 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
   }
   if (c == 0x23 && isPump(m)) {
     auto& stored = pumpCorrection_[pumpIndex(m)];
-    if (!allZero) stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
+    if (!allZero)
+      stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
     out.push_back(frame(payload(m, 0x84, stored)));
     return out;
   }
@@ -283,7 +294,8 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
   }
   if ((c == 0x20 || c == 0x21 || c == 0x22) && m == 0xA0) {
     auto& stored = samplerParams_[c - 0x20];
-    if (!allZero) stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
+    if (!allZero)
+      stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
     out.push_back(frame(payload(0xA0, c, stored)));
     return out;
   }

@@ -1,5 +1,6 @@
 // kv7400-sim: the simulated instrument on a pseudo-terminal.
-//   kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>] [--exit-with-parent]
+//   kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>]
+//   [--exit-with-parent]
 // The slave side of the pseudo-terminal is linked at <path>; open it like a serial device.
 #include <pty.h>
 #include <signal.h>
@@ -28,7 +29,8 @@ void onSignal(int) {
 
 int usage(const char* why) {
   std::fprintf(stderr,
-               "kv7400-sim: %s\nusage: kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>] "
+               "kv7400-sim: %s\nusage: kv7400-sim --station N --link <path> [--scenario <file>] "
+               "[--capture <file>] "
                "[--exit-with-parent]\n",
                why);
   return 2;
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     return usage(("cannot write " + capturePath).c_str());
   }
   g_host = &host;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = onSignal;
   ::sigemptyset(&sa.sa_mask);
   ::sigaction(SIGTERM, &sa, nullptr);

@@ -15,7 +15,9 @@ int hexDigit(char c) {
   return -1;
 }
 
-bool readNumber(std::istringstream& in, double& v) { return static_cast<bool>(in >> v) && std::isfinite(v); }
+bool readNumber(std::istringstream& in, double& v) {
+  return static_cast<bool>(in >> v) && std::isfinite(v);
+}
 
 bool readMs(std::istringstream& in, std::uint32_t& ms) {
   double v = 0;
@@ -32,7 +34,8 @@ std::string restOf(std::istringstream& in) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> parseHex(std::string_view text, std::vector<int>* checksumAt) {
+std::optional<std::vector<std::uint8_t>> parseHex(std::string_view text,
+                                                  std::vector<int>* checksumAt) {
   std::string digits;
   for (char c : text)
     if (c != ' ' && c != '\t' && c != '\r') digits.push_back(c);
@@ -83,7 +86,8 @@ std::optional<Scenario> Scenario::parse(std::string_view text, std::string* erro
       ScenarioEvent e;
       e.kind = ScenarioEvent::Kind::Inject;
       double sample = 0;
-      if (!readMs(in, e.atMs) || !readNumber(in, sample) || sample < INT32_MIN || sample > INT32_MAX)
+      if (!readMs(in, e.atMs) || !readNumber(in, sample) || sample < INT32_MIN ||
+          sample > INT32_MAX)
         return fail("inject needs <ms> <sample>");
       e.sample = static_cast<std::int32_t>(sample);
       s.events.push_back(e);
@@ -91,10 +95,14 @@ std::optional<Scenario> Scenario::parse(std::string_view text, std::string* erro
       ScenarioEvent e;
       std::string action;
       if (!readMs(in, e.atMs) || !(in >> action)) return fail("at needs <ms> <action>");
-      if (action == "send") e.kind = ScenarioEvent::Kind::Send;
-      else if (action == "zero-checksum") e.kind = ScenarioEvent::Kind::ZeroChecksum;
-      else if (action == "wrong-checksum") e.kind = ScenarioEvent::Kind::WrongChecksum;
-      else if (action == "junk") e.kind = ScenarioEvent::Kind::Junk;
+      if (action == "send")
+        e.kind = ScenarioEvent::Kind::Send;
+      else if (action == "zero-checksum")
+        e.kind = ScenarioEvent::Kind::ZeroChecksum;
+      else if (action == "wrong-checksum")
+        e.kind = ScenarioEvent::Kind::WrongChecksum;
+      else if (action == "junk")
+        e.kind = ScenarioEvent::Kind::Junk;
       else if (action == "split") {
         e.kind = ScenarioEvent::Kind::Split;
         if (!(in >> e.splitSize) || e.splitSize <= 0) return fail("split needs a piece size > 0");
@@ -104,7 +112,8 @@ std::optional<Scenario> Scenario::parse(std::string_view text, std::string* erro
       auto bytes = parseHex(restOf(in), &e.checksumAt);
       if (!bytes) return fail("bad hex bytes");
       const bool payload = e.kind != ScenarioEvent::Kind::Junk;
-      if (payload && (bytes->size() < 4 || bytes->size() > 126)) return fail("a payload has 4 to 126 bytes");
+      if (payload && (bytes->size() < 4 || bytes->size() > 126))
+        return fail("a payload has 4 to 126 bytes");
       e.bytes = std::move(*bytes);
       s.events.push_back(std::move(e));
     } else {

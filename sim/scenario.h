@@ -49,6 +49,7 @@ struct Scenario {
 };
 
 // Hex pairs ("20 70 81 --", "207081"); "--" stands for the checksum. nullopt when malformed.
-std::optional<std::vector<std::uint8_t>> parseHex(std::string_view text, std::vector<int>* checksumAt = nullptr);
+std::optional<std::vector<std::uint8_t>> parseHex(std::string_view text,
+                                                  std::vector<int>* checksumAt = nullptr);
 
 }  // namespace sim

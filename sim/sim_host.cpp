@@ -57,8 +57,9 @@ bool SimHost::setCaptureFile(const std::string& path) {
 }
 
 std::uint32_t SimHost::elapsedMs() const {
-  return static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start_)
+                                        .count());
 }
 
 void SimHost::start() {
@@ -144,7 +145,10 @@ void SimHost::queueOutputs(std::vector<Output> outputs, std::uint32_t nowMs) {
       std::uint32_t at = nowMs;
       for (std::size_t i = 0; i < wire->size(); i += std::size_t(o.splitSize)) {
         const std::size_t n = std::min(wire->size() - i, std::size_t(o.splitSize));
-        out_.push_back({{wire->begin() + std::ptrdiff_t(i), wire->begin() + std::ptrdiff_t(i + n)}, 0, at, false});
+        out_.push_back({{wire->begin() + std::ptrdiff_t(i), wire->begin() + std::ptrdiff_t(i + n)},
+                        0,
+                        at,
+                        false});
         outBytes_ += n;
         at += kSplitGapMs;
       }

@@ -61,7 +61,8 @@ bool CAudit_TrailClient::WriteAuditRecord(std::string_view gbkText, int code, in
   const std::string path = auditDayFilePath(r.time);
   bool filed = AppendAuditRecord(path, r);
   if (!filed && plat::fs::ensureFolders(GetLogFolder())) filed = AppendAuditRecord(path, r);
-  if (!filed && !fileFailing_) std::fprintf(stderr, "kv7400: cannot write the audit file %s\n", path.c_str());
+  if (!filed && !fileFailing_)
+    std::fprintf(stderr, "kv7400: cannot write the audit file %s\n", path.c_str());
   fileFailing_ = !filed;
 
   if (IsConnected()) {
@@ -85,7 +86,8 @@ bool CAudit_TrailClient::ConnectAuditPipe() {
   if (fd < 0) return false;
   // Non-blocking: with nobody listening this fails at once, and a view too busy to take
   // the connection is tried again by the next timer tick instead of stalling the caller.
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || !isPeerTrusted(fd)) {
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      !isPeerTrusted(fd)) {
     ::close(fd);
     return false;
   }

@@ -22,7 +22,9 @@ namespace {
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { if (fd_ >= 0) ::close(fd_); }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
@@ -72,11 +74,14 @@ std::optional<std::uint64_t> openLockedWithHeader(Fd& fd) {
   const auto header = AuditFileHeader{}.toBytes();
   if (*size < header.size()) {
     std::uint8_t have[AuditFileHeader::kSize];
-    if (*size > 0 && (!readAt(fd.get(), have, *size, 0) || std::memcmp(have, header.data(), *size) != 0)) {
+    if (*size > 0 &&
+        (!readAt(fd.get(), have, *size, 0) || std::memcmp(have, header.data(), *size) != 0)) {
       return size;  // not our file: appended to as it is, readers take nothing from it
     }
     if (!plat::fs::writeAll(fd.get(), header.data() + *size, header.size() - *size)) {
-      if (::ftruncate(fd.get(), off_t(*size)) != 0) { /* leaves a torn header, completed next time */ }
+      if (::ftruncate(fd.get(), off_t(*size)) !=
+          0) { /* leaves a torn header, completed next time */
+      }
       return std::nullopt;
     }
     size = header.size();
@@ -96,7 +101,9 @@ std::string auditDayFileName(const plat::SysTime& t) {
   return plat::fmt("%04d_%02d_%02d.aud", int(t.year), int(t.month), int(t.day));
 }
 
-std::string auditDayFilePath(const plat::SysTime& t) { return auditLogFolder() + auditDayFileName(t); }
+std::string auditDayFilePath(const plat::SysTime& t) {
+  return auditLogFolder() + auditDayFileName(t);
+}
 
 bool CreateAuditFile(const std::string& path) {
   Fd fd(openForAppend(path));
@@ -118,7 +125,8 @@ bool AppendAuditRecord(const std::string& path, const AuditRecord& record) {
     if (torn != 0) {
       const std::uint8_t zeros[AuditRecord::kSize] = {};
       if (!plat::fs::writeAll(fd.get(), zeros, AuditRecord::kSize - torn)) {
-        if (::ftruncate(fd.get(), off_t(*size)) != 0) { /* the next append pads again */ }
+        if (::ftruncate(fd.get(), off_t(*size)) != 0) { /* the next append pads again */
+        }
         return false;
       }
       *size += AuditRecord::kSize - torn;
@@ -128,7 +136,8 @@ bool AppendAuditRecord(const std::string& path, const AuditRecord& record) {
   const auto bytes = record.toBytes();
   if (!plat::fs::writeAll(fd.get(), bytes.data(), bytes.size())) {
     // Take back whatever part of the record reached the file; we still hold the lock.
-    if (::ftruncate(fd.get(), off_t(*size)) != 0) { /* the next append pads the torn record */ }
+    if (::ftruncate(fd.get(), off_t(*size)) != 0) { /* the next append pads the torn record */
+    }
     return false;
   }
   return fd.close();
@@ -152,7 +161,8 @@ AuditFileContents ReadAuditFile(const std::string& path) {
     std::size_t n = std::fread(buf + have, 1, sizeof buf - have, f.get());
     have += n;
     std::size_t whole = have / AuditRecord::kSize;
-    for (std::size_t i = 0; i < whole; ++i) out.records.push_back(AuditRecord::fromBytes(buf + i * AuditRecord::kSize));
+    for (std::size_t i = 0; i < whole; ++i)
+      out.records.push_back(AuditRecord::fromBytes(buf + i * AuditRecord::kSize));
     std::size_t rest = have - whole * AuditRecord::kSize;
     std::memmove(buf, buf + whole * AuditRecord::kSize, rest);
     have = rest;

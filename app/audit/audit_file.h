@@ -31,8 +31,8 @@ bool AppendAuditRecord(const std::string& path, const AuditRecord& record);
 struct AuditFileContents {
   enum class State { Unreadable, NoMarker, Ok };
   State state = State::Unreadable;
-  std::vector<AuditRecord> records;   // whole records only, in file order
-  std::uint64_t tailBytes = 0;        // bytes of a torn record after the last whole one
+  std::vector<AuditRecord> records;  // whole records only, in file order
+  std::uint64_t tailBytes = 0;       // bytes of a torn record after the last whole one
 };
 
 // Reads a day file. A file shorter than the header, or whose marker is not 1.0, yields no

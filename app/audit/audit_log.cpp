@@ -43,7 +43,8 @@ AuditLog& auditLog() {
 
 bool AuditCapture::WriteAuditRecord(std::string_view gbkText, int code, int source) {
   std::lock_guard lock(mutex_);
-  entries_.push_back({plat::cutGbk(gbkText, AuditRecord::kTextSize - 1), code & 0xFF, source & 0xFF});
+  entries_.push_back(
+      {plat::cutGbk(gbkText, AuditRecord::kTextSize - 1), code & 0xFF, source & 0xFF});
   return true;
 }
 

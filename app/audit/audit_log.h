@@ -27,10 +27,12 @@ class AuditLog {
 
   // Formats string `stringId` with the arguments (printf rules of plat::fmt) and writes the
   // result with the source the code implies: 0 for code 0, 2 for code 4, 1 otherwise.
-  template <typename... A> void LogResString(int code, unsigned stringId, const A&... args) {
+  template <typename... A>
+  void LogResString(int code, unsigned stringId, const A&... args) {
     // The table text is UTF-8; the record and the %s arguments are GBK, so the format is
     // converted first and the arguments go in unchanged.
-    write(plat::vformat(plat::utf8ToGbk(plat::str(stringId)), std::vector<plat::FormatArg>{plat::detail::toArg(args)...}),
+    write(plat::vformat(plat::utf8ToGbk(plat::str(stringId)),
+                        std::vector<plat::FormatArg>{plat::detail::toArg(args)...}),
           code, sourceOfCode(code));
   }
 

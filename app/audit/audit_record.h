@@ -20,11 +20,11 @@ struct AuditRecord {
   static constexpr std::size_t kTextSize = 128;
   using Bytes = std::array<std::uint8_t, kSize>;
 
-  std::uint8_t status = 0;      // 0 OK, 1 failed (shown as a picture)
-  std::uint8_t eventCode = 0;   // chosen by the caller
+  std::uint8_t status = 0;     // 0 OK, 1 failed (shown as a picture)
+  std::uint8_t eventCode = 0;  // chosen by the caller
   std::uint8_t reserved2 = 0;
-  std::uint8_t source = 0;      // AuditSource
-  plat::SysTime time;           // local time the entry was made
+  std::uint8_t source = 0;  // AuditSource
+  plat::SysTime time;       // local time the entry was made
   std::int32_t reserved20 = 0;
   char analyst[kNameSize] = {};
   char user[kNameSize] = {};
@@ -64,7 +64,8 @@ struct AuditFileHeader {
   bool isValid() const { return marker == 1.0f; }
 };
 
-static_assert(std::tuple_size_v<AuditRecord::Bytes> == 216, "the live stream carries 216-byte records");
+static_assert(std::tuple_size_v<AuditRecord::Bytes> == 216,
+              "the live stream carries 216-byte records");
 static_assert(std::tuple_size_v<AuditFileHeader::Bytes> == 36);
 
 }  // namespace kv

@@ -45,7 +45,9 @@ bool CAudit_TrailServer::CreateAuditPipe() {
   if (!makeSocketAddress(path_, addr)) return false;
   int fd = newSocket();
   if (fd < 0) return false;
-  auto bindIt = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0; };
+  auto bindIt = [&] {
+    return ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  };
   bool bound = bindIt();
   if (!bound && errno == EADDRINUSE) {
     // A socket file left by a view that ended without removing it is ours to replace; one
@@ -57,7 +59,8 @@ bool CAudit_TrailServer::CreateAuditPipe() {
     }
   }
   struct stat st {};
-  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 || ::stat(path_.c_str(), &st) != 0) {
+  if (!bound || ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 ||
+      ::stat(path_.c_str(), &st) != 0) {
     if (bound) ::unlink(path_.c_str());
     ::close(fd);
     return false;
@@ -75,7 +78,8 @@ void CAudit_TrailServer::StopPipeServer() {
   listenFd_ = -1;
   // Remove the socket file only if it is still the one we made.
   struct stat st {};
-  if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) ::unlink(path_.c_str());
+  if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_)
+    ::unlink(path_.c_str());
 }
 
 void CAudit_TrailServer::ClosePipeInstance(std::size_t index) {

@@ -18,7 +18,8 @@ namespace {
 std::optional<uid_t> peerCredUid(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return std::nullopt;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+    return std::nullopt;
   return cred.uid;
 }
 
@@ -37,7 +38,8 @@ PeerUidReader& currentReader() {
 bool ensurePrivateFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return false;
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
   return true;
 }
@@ -70,7 +72,8 @@ std::string auditSocketPathIn(const std::string& runFolder) {
   std::string folder = "/tmp/kv7400-" + std::to_string(::geteuid());
   if (!ensurePrivateFolder(folder)) return {};
   char name[40];
-  std::snprintf(name, sizeof name, "/audit-%016llx.sock", static_cast<unsigned long long>(fnv1a(path)));
+  std::snprintf(name, sizeof name, "/audit-%016llx.sock",
+                static_cast<unsigned long long>(fnv1a(path)));
   return folder + name;
 }
 

@@ -25,14 +25,15 @@ void AuditViewModel::FillLogGrid() {
 
 plat::gbk AuditViewModel::makeLine(int number, const AuditRecord& r) const {
   const auto& t = r.time;
-  plat::gbk time = plat::fmt("%04d-%02d-%02d %02d:%02d:%02d", int(t.year), int(t.month), int(t.day), int(t.hour),
-                             int(t.minute), int(t.second));
+  plat::gbk time = plat::fmt("%04d-%02d-%02d %02d:%02d:%02d", int(t.year), int(t.month), int(t.day),
+                             int(t.hour), int(t.minute), int(t.second));
   plat::gbk source = r.source < 3 ? sourceNames_[r.source] : plat::gbk();
   plat::gbk text = r.entryText();
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
-  return plat::fmt("%d\t%d\t%s\t%d\t%s\t%s\t", number, int(r.status), time, int(r.eventCode), source, text);
+  return plat::fmt("%d\t%d\t%s\t%d\t%s\t%s\t", number, int(r.status), time, int(r.eventCode),
+                   source, text);
 }
 
 void AuditViewModel::AddRecordLine(const AuditRecord& record) {

@@ -18,8 +18,8 @@ namespace kv {
 struct AuditColumn {
   std::string header;  // UTF-8, from the string table
   int widthTwips;
-  bool leftAligned;    // otherwise centred
-  bool pictures;       // the column shows its number as a picture (status, event type)
+  bool leftAligned;  // otherwise centred
+  bool pictures;     // the column shows its number as a picture (status, event type)
 };
 
 class AuditViewModel {

@@ -22,7 +22,8 @@ struct Fixture {
 
   Fixture() {
     samples.resize(kSamples);
-    for (int i = 0; i < kSamples; ++i) samples[static_cast<std::size_t>(i)] = std::sin(i * 1e-3f) * 10.0f;
+    for (int i = 0; i < kSamples; ++i)
+      samples[static_cast<std::size_t>(i)] = std::sin(i * 1e-3f) * 10.0f;
     for (int i = 0; i < 300; ++i) {
       kv::PeakResult p;
       p.setType("BB");
@@ -82,7 +83,8 @@ void BM_RewriteResults(benchmark::State& state) {
   Fixture& f = fixture();
   kv::writeSrcFile(f.path, f.header, f.samples, f.record, &f.results);
   for (auto _ : state) {
-    if (kv::rewriteSrcResults(f.path, f.record, f.results) != kv::SrcStatus::Ok) state.SkipWithError("rewrite failed");
+    if (kv::rewriteSrcResults(f.path, f.record, f.results) != kv::SrcStatus::Ok)
+      state.SkipWithError("rewrite failed");
   }
   state.SetBytesProcessed(state.iterations() * fileBytes());
 }

@@ -22,11 +22,13 @@ std::vector<float> makeRun(int n, int peaks, unsigned seed) {
   for (int k = 1; k <= peaks; ++k) {
     const double c = spacing * (k + jitter(gen)), sd = width(gen), h = height(gen);
     const bool tails = k % 3 == 0;
-    const int from = std::max(0, static_cast<int>(c - 8 * sd)), to = std::min(n, static_cast<int>(c + 30 * sd));
+    const int from = std::max(0, static_cast<int>(c - 8 * sd)),
+              to = std::min(n, static_cast<int>(c + 30 * sd));
     for (int i = from; i < to; ++i) {
       const double x = (i - c) / sd;
       double y = std::exp(-0.5 * x * x);
-      if (tails && x > 0) y = std::max(y, std::exp(-x / 3.0) * 0.6 * std::exp(-0.5 * std::min(x, 1.0)));
+      if (tails && x > 0)
+        y = std::max(y, std::exp(-x / 3.0) * 0.6 * std::exp(-0.5 * std::min(x, 1.0)));
       v[i] += static_cast<float>(h * y);
     }
   }
@@ -68,11 +70,11 @@ void addManualEvents(kv::AnalysisParam& m, int n, int peaks) {
   const double spacing = static_cast<double>(n) / (peaks + 1);
   const int types[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 7, 8, 10, 13, 11, 21};
   for (int k = 0; k < 20; ++k) {
-    const double c = spacing * (2 * k + 1);   // every other peak
+    const double c = spacing * (2 * k + 1);  // every other peak
     float start = static_cast<float>((c - spacing * 0.6) * kMinutesPerSample);
     float end = static_cast<float>((c + spacing * 0.6) * kMinutesPerSample);
     const int t = types[k];
-    if (t == 11 || t == 12 || t == 13 || t == 14 || t == 15) {   // single-point edits
+    if (t == 11 || t == 12 || t == 13 || t == 14 || t == 15) {  // single-point edits
       start = static_cast<float>((c + (t == 11 ? -200 : 200)) * kMinutesPerSample);
       end = 0.0f;
     }
@@ -102,8 +104,8 @@ void integrate(benchmark::State& state, int n, int peaks, Setup setup = Setup::p
     for (const kv::PeakResult& p : e.m_vPeaks) named += p.name().empty() ? 0 : 1;
     benchmark::DoNotOptimize(e.m_vPeaks.data());
   }
-  state.counters["samples/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+  state.counters["samples/s"] =
+      benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["peaks"] = static_cast<double>(found);
   state.counters["named"] = static_cast<double>(named);
 }

@@ -18,12 +18,14 @@ constexpr int kSamples = 24 * 3600 * 1000 / 20;
 
 std::string benchPath() {
   const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp ? tmp : "/tmp") + "/kv_project_bench_" + std::to_string(::getpid()) + ".src";
+  return std::string(tmp ? tmp : "/tmp") + "/kv_project_bench_" + std::to_string(::getpid()) +
+         ".src";
 }
 
 void BM_RewriteRecordKeepingResults(benchmark::State& state) {
   std::vector<float> samples(kSamples);
-  for (int i = 0; i < kSamples; ++i) samples[static_cast<std::size_t>(i)] = std::sin(static_cast<float>(i) * 1e-3f);
+  for (int i = 0; i < kSamples; ++i)
+    samples[static_cast<std::size_t>(i)] = std::sin(static_cast<float>(i) * 1e-3f);
   kv::ResultSections results;
   for (int i = 0; i < 300; ++i) {
     kv::PeakResult p;
@@ -33,15 +35,16 @@ void BM_RewriteRecordKeepingResults(benchmark::State& state) {
   }
   const std::string path = benchPath();
   kv::AnalysisRecord record;
-  if (kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(kSamples, 20), samples, record, &results) !=
-      kv::SrcStatus::Ok) {
+  if (kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(kSamples, 20), samples, record,
+                       &results) != kv::SrcStatus::Ok) {
     state.SkipWithError("cannot write the file");
     return;
   }
   int rows = 0;
   for (auto _ : state) {
     // A record that grows by one component row each time.
-    record.Param.Components.push_back(kv::ComponentRow::newRow("c" + std::to_string(rows++ % 1000), 5));
+    record.Param.Components.push_back(
+        kv::ComponentRow::newRow("c" + std::to_string(rows++ % 1000), 5));
     if (kv::WriteSrcTrailer(path, record) != kv::SrcStatus::Ok) {
       state.SkipWithError("rewrite failed");
       break;

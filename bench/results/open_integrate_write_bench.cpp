@@ -28,7 +28,8 @@ std::vector<float> makeDay(int n, int peaks) {
   const double spacing = static_cast<double>(n) / (peaks + 1);
   for (int k = 1; k <= peaks; ++k) {
     const double c = spacing * k, sd = width(gen), h = height(gen);
-    const int from = std::max(0, static_cast<int>(c - 8 * sd)), to = std::min(n, static_cast<int>(c + 30 * sd));
+    const int from = std::max(0, static_cast<int>(c - 8 * sd)),
+              to = std::min(n, static_cast<int>(c + 30 * sd));
     for (int i = from; i < to; ++i) {
       const double x = (i - c) / sd;
       double y = std::exp(-0.5 * x * x);

@@ -9,7 +9,6 @@
 
 namespace kv {
 
-
 namespace {
 BaseLine lineThrough(int s, float sv, int e, float ev) { return BaseLine{s, e, sv, ev}; }
 }  // namespace
@@ -278,7 +277,8 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
       if (isInTailRange(k)) continue;
       const PeakResult& p = m_vPeaks[k];
       const PeakResult& q = m_vPeaks[k + 1];
-      if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) || (p.lPositive != 0) != (q.lPositive != 0)) {
+      if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) ||
+          (p.lPositive != 0) != (q.lPositive != 0)) {
         BuildFusedBaseLine(runStart, k, run);
         runStart = k + 1;
       }

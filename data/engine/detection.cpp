@@ -65,7 +65,8 @@ bool CPeakProcess::IsUpSlopeAt(int i) const {
   if (i < 0 || i >= n) return false;
   if (IsSignalOverRange(m_vSamples[i] + zeroOffset())) return false;
   const float t = static_cast<float>(i) * minutesPerSample();
-  const float f = (m_pParam && !FloatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
+  const float f =
+      (m_pParam && !FloatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
   const float sw = GetSlopeThreshold(t) * GetWidthThreshold(t) * f;
   const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
   return m_vSamples[j] - m_vSamples[i] > sw;
@@ -75,7 +76,8 @@ bool CPeakProcess::IsDownSlopeAt(int i) const {
   const int n = sampleCount();
   if (i < 0 || i >= n) return false;
   const float t = static_cast<float>(i) * minutesPerSample();
-  const float f = (m_pParam && !FloatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
+  const float f =
+      (m_pParam && !FloatEqual(m_pParam->Resolution, 0.0f)) ? m_pParam->Resolution : 1.0f;
   const float sw = GetSlopeThreshold(t) * GetWidthThreshold(t) * f;
   const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
   return m_vSamples[j] - m_vSamples[i] < -sw;
@@ -309,7 +311,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   // so a long negative peak is not rescanned from its start at every turning point.
   int lowStart = -1, lowUpTo = -1;
   float lowest = 0.0f;
-  const float minHeight = FloatEqual(m_pParam->MinHeight, 0.0f) ? 0.01f : m_pParam->MinHeight * 0.001f;
+  const float minHeight =
+      FloatEqual(m_pParam->MinHeight, 0.0f) ? 0.01f : m_pParam->MinHeight * 0.001f;
   auto aboveMinHeight = [&](int s, int upTo) {
     if (s < 0 || s >= n) return false;
     upTo = std::min(upTo, n - 1);
@@ -541,9 +544,9 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
   const bool centred = IsApexCentred(candidate);
   const bool over = IsBaseOverRange(candidate);
   if (centred && !over) {
-    candidate.fHalfWidth = FindWidthAtLevel(candidate.lStart, candidate.lEnd, candidate.fRetTime,
-                                            sampleAt(apexIndexOf(candidate)),
-                                            candidate.lPositive == 0, 0.0f);
+    candidate.fHalfWidth =
+        FindWidthAtLevel(candidate.lStart, candidate.lEnd, candidate.fRetTime,
+                         sampleAt(apexIndexOf(candidate)), candidate.lPositive == 0, 0.0f);
     if (candidate.fHalfWidth > 0) {
       accepted = 1;
       const float fs = candidate.fStartValue, fe = candidate.fEndValue, h = candidate.fHeight;
@@ -639,10 +642,11 @@ void CPeakProcess::detectScanPeaks() {
         p.fEndValue = v[end];
         p.lPositive = 1;
         ComputePeakData(p);
-        p.fHalfWidth = FindWidthAtLevel(start, end, p.fRetTime, sampleAt(apexIndexOf(p)), false, 0.0f);
+        p.fHalfWidth =
+            FindWidthAtLevel(start, end, p.fRetTime, sampleAt(apexIndexOf(p)), false, 0.0f);
         InsertPeak(p);
         lastEnd = end;
-        i = end;   // the walk goes on after the peak
+        i = end;  // the walk goes on after the peak
       }
       inPeak = false;
     }
@@ -684,7 +688,7 @@ class PeakStream {
 void CPeakProcess::rejectPeaks() {
   // Manually added peaks always stay.
   PeakStream stream(*this);
-  for (int k = 0;; ) {
+  for (int k = 0;;) {
     stream.ensure(k + 1);
     if (k >= peakCount()) break;
     const PeakResult& p = m_vPeaks[k];
@@ -761,7 +765,8 @@ void CPeakProcess::rejectPeaksWithRepair() {
 }
 
 bool CPeakProcess::IsSpanWiderThan(int samples, float widthMin) const {
-  return 1.5f * widthMin < static_cast<float>(samples) * static_cast<float>(m_lSamplePeriod) / 60000.0f;
+  return 1.5f * widthMin <
+         static_cast<float>(samples) * static_cast<float>(m_lSamplePeriod) / 60000.0f;
 }
 
 bool CPeakProcess::IsUnderDrift(int index, float value, const PeakResult& peak) const {

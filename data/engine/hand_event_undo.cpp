@@ -5,8 +5,8 @@
 namespace kv {
 
 void HandEventUndo::save(const CPeakProcess& e, int eventRows) {
-  state_ = State{e.m_vPeaks,      e.m_mapBaseLine,  e.m_mapVBaseLine, e.m_bTailPeak, e.m_vTailStart,
-                 e.m_vTailEnd,    e.m_vGroupPeaks,  e.m_lGroupCount,  eventRows};
+  state_ = State{e.m_vPeaks,   e.m_mapBaseLine, e.m_mapVBaseLine, e.m_bTailPeak, e.m_vTailStart,
+                 e.m_vTailEnd, e.m_vGroupPeaks, e.m_lGroupCount,  eventRows};
   range_.reset();
 }
 

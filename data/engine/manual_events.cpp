@@ -27,30 +27,59 @@ void CPeakProcess::DispatchHandEvent(const HandEvent& ev, int sampleChanges, int
   eventIndices(*this, ev, a, b);
   if (a > b && b != 0) return;
   switch (ev.EventType) {
-    case 7: ValleyBaseline(a, b); break;
-    case 8: ForceDropLines(a, b); break;
+    case 7:
+      ValleyBaseline(a, b);
+      break;
+    case 8:
+      ForceDropLines(a, b);
+      break;
     case 9:
-      if (b != 0) AddPeakRange(a, b, 1); else AddSinglePeak(a);
+      if (b != 0)
+        AddPeakRange(a, b, 1);
+      else
+        AddSinglePeak(a);
       break;
     case 10:
-      if (b != 0) DeletePeakRange(a, b, 1, 0); else DeleteSinglePeak(a);
+      if (b != 0)
+        DeletePeakRange(a, b, 1, 0);
+      else
+        DeleteSinglePeak(a);
       break;
-    case 11: AdjustPeakEnd(a, 1, toIntSat(ev.Value), 1); break;
-    case 12: AdjustPeakEnd(a, 0, toIntSat(ev.Value), 1); break;
-    case 13: AddSplitLine(a); break;
-    case 14: DeleteSplitLine(a); break;
-    case 15: MoveSplitLine(a); break;
-    case 16: ForceTailing(a, b); break;
-    case 17: FindNegativePeaks(a, b); break;
+    case 11:
+      AdjustPeakEnd(a, 1, toIntSat(ev.Value), 1);
+      break;
+    case 12:
+      AdjustPeakEnd(a, 0, toIntSat(ev.Value), 1);
+      break;
+    case 13:
+      AddSplitLine(a);
+      break;
+    case 14:
+      DeleteSplitLine(a);
+      break;
+    case 15:
+      MoveSplitLine(a);
+      break;
+    case 16:
+      ForceTailing(a, b);
+      break;
+    case 17:
+      FindNegativePeaks(a, b);
+      break;
     case 18:
       if (sampleChanges) InvertNegativePeak(a, b, 0);
       break;
-    case 19: ExtendBaseLevel(a, b, 1, 0); break;
-    case 20: ExtendBaseLevel(a, b, 0, 0); break;
+    case 19:
+      ExtendBaseLevel(a, b, 1, 0);
+      break;
+    case 20:
+      ExtendBaseLevel(a, b, 0, 0);
+      break;
     case 21:
       if (grouping) GroupPeaks(a, b);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -95,7 +124,8 @@ void CPeakProcess::LabelGroupEvent(const HandEvent& ev, int group) {
 int CPeakProcess::IsInGroupEvent(const PeakResult& peak) const {
   if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return 0;
   for (const HandEvent& ev : m_pParam->HandEvents)
-    if (ev.EventType == 21 && ev.Enabled && ev.StartMin < peak.fRetTime && peak.fRetTime < ev.EndMin)
+    if (ev.EventType == 21 && ev.Enabled && ev.StartMin < peak.fRetTime &&
+        peak.fRetTime < ev.EndMin)
       return 1;
   return 0;
 }

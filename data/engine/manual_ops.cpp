@@ -40,9 +40,9 @@ void CPeakProcess::AddPeakRange(int a, int b, int record) {
   // The component page is taken into the method first; a change there is a change of results,
   // and a change made before (an earlier edit) stays one even when nothing is added now.
   if (ComponentsFromPage()) m_bResultChanged = 1;
-  if (clipToFreeRange(a, b)) return;   // inside an existing peak
+  if (clipToFreeRange(a, b)) return;  // inside an existing peak
   clampRange(a, b);
-  if (a >= b) return;                  // no free samples left between the neighbours
+  if (a >= b) return;  // no free samples left between the neighbours
   if (record) OnHandEventAddedAt(a, b, 0.0f, 9);
   const bool positive = rangeIsPositive(a, b);
 
@@ -57,7 +57,7 @@ void CPeakProcess::AddPeakRange(int a, int b, int record) {
   ComputePeakData(peak);
   MatchComponent(peak, false);
   const int k = InsertPeak(peak);
-  if (k < 0) return;   // the span is taken by the peak before it
+  if (k < 0) return;  // the span is taken by the peak before it
   ShiftTailRanges(0, 1, k, 1, 0, 0);
 
   const BaseLine piece = ownPiece(k, positive);
@@ -112,7 +112,7 @@ void CPeakProcess::AddSinglePeak(int x) {
   PeakResult peak = *found;
   peak.bManual = 1;
   const int k = InsertPeak(peak);
-  if (k < 0) return;   // the span is taken by the peak before it
+  if (k < 0) return;  // the span is taken by the peak before it
   ShiftTailRanges(0, 1, k, 1, 0, 0);
   const BaseLine piece = ownPiece(k, true);
   RecomputePeak(k, piece, false, false);
@@ -219,7 +219,7 @@ void CPeakProcess::ForceTailing(int a, int b) {
 }
 
 void CPeakProcess::FindNegativePeaks(int a, int b) {
-  if (a > b) std::swap(a, b);   // a range dragged leftwards is the same range
+  if (a > b) std::swap(a, b);  // a range dragged leftwards is the same range
   OnHandEventAddedAt(a, b, 0.0f, 17);
   // The new event row must be in the method before detection reads its negative ranges.
   if (m_bInteractive) ParamsFromPages();
@@ -240,7 +240,7 @@ void CPeakProcess::FindNegativePeaks(int a, int b) {
 }
 
 void CPeakProcess::InvertNegativePeak(int a, int b, int record) {
-  if (a > b) std::swap(a, b);   // a range dragged leftwards is the same range
+  if (a > b) std::swap(a, b);  // a range dragged leftwards is the same range
   if (record) OnHandEventAddedAt(a, b, 0.0f, 18);
   // A range is mirrored once: a second mirroring would restore it.
   if (!m_mapInverted.emplace(std::make_pair(a, b), 1).second) return;
@@ -445,12 +445,14 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
       const BaseLine old = GetBaseLineOf(f, true);
       if (x <= m_vPeaks[k].lEnd || (validPeak(k + 1) && x >= m_vPeaks[k + 1].lStart))
         x = m_vPeaks[k].lEnd;
-      x = std::min(x, std::max(sampleCount() - 1, 0));   // a click past the run ends at its last sample
+      x = std::min(x,
+                   std::max(sampleCount() - 1, 0));  // a click past the run ends at its last sample
       PeakResult& t = m_vPeaks[f];
       t.lEnd = x;
       t.fEndValue = sampleAt(x);
       k = f;
-      piece = BaseLine{t.lStart, t.lEnd, hadPiece ? old.fStartValue : t.fStartValue, sampleAt(t.lEnd)};
+      piece =
+          BaseLine{t.lStart, t.lEnd, hadPiece ? old.fStartValue : t.fStartValue, sampleAt(t.lEnd)};
     } else {
       // Plain form (also for the start side of a tailing group, which has no end of its own to
       // move): the end nearer x moves to x, kept clear of the neighbouring peaks.

@@ -7,7 +7,6 @@
 
 namespace kv {
 
-
 // ---- Virtual hooks: a bare engine integrates silently ----------------------------------------
 
 void CPeakProcess::ApplyHandEvents() {

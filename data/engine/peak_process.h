@@ -33,7 +33,7 @@ class CPeakProcess {
       if (value == value) raw_.emplace_back(value, index);
     }
     void clear() { raw_.clear(); }
-    const FlankMap& ordered();   // valid until the next put or clear
+    const FlankMap& ordered();  // valid until the next put or clear
    private:
     bool replace_;
     FlankMap raw_, ordered_;
@@ -45,8 +45,8 @@ class CPeakProcess {
   CPeakProcess& operator=(const CPeakProcess&) = default;
 
   // ---- Members (the owner fills samples, period and method before a run) -----------------
-  AnalysisParam* m_pParam = nullptr;         // not owned; the owner sets it before a run
-  std::int32_t m_lSamplePeriod = 50;         // ms
+  AnalysisParam* m_pParam = nullptr;  // not owned; the owner sets it before a run
+  std::int32_t m_lSamplePeriod = 50;  // ms
   std::int32_t m_bTailPeak = 0;
   std::vector<std::int32_t> m_vTailStart;
   std::vector<std::int32_t> m_vTailEnd;
@@ -93,13 +93,13 @@ class CPeakProcess {
 
   // ---- Model and run ---------------------------------------------------------------------
   void Integrate(int full);
-  void reset();                                 // peaks and both baseline maps
+  void reset();  // peaks and both baseline maps
   void clampRange(int& first, int& last) const;
-  void invertRange(int first, int last);        // mirror samples about the chord
+  void invertRange(int first, int last);  // mirror samples about the chord
   int sampleCount() const { return static_cast<int>(m_vSamples.size()); }
   int peakCount() const { return static_cast<int>(m_vPeaks.size()); }
-  float minutesPerSample() const;               // period x 0.1 / 6000, single precision
-  int apexIndexOf(const PeakResult& p) const;   // (int)(fRetTime x 60000 / period)
+  float minutesPerSample() const;              // period x 0.1 / 6000, single precision
+  int apexIndexOf(const PeakResult& p) const;  // (int)(fRetTime x 60000 / period)
 
   // ---- Thresholds and time-programmed parameters ----------------------------------------
   std::vector<int> GetEventsOfType(int type) const;
@@ -141,8 +141,8 @@ class CPeakProcess {
   bool IsApexCentred(PeakResult& peak) const;
   bool IsBaseOverRange(const PeakResult& peak) const;
   void detectScanPeaks();
-  void rejectPeaks();                  // plain rejection pass
-  void rejectPeaksWithRepair();        // rejection pass with neighbour repair
+  void rejectPeaks();            // plain rejection pass
+  void rejectPeaksWithRepair();  // rejection pass with neighbour repair
   bool IsSpanWiderThan(int samples, float widthMin) const;
   bool IsUnderDrift(int index, float value, const PeakResult& peak) const;
   int FusedDirection(int k) const;
@@ -254,9 +254,9 @@ class CPeakProcess {
   // The tail-range pair at position r when it indexes existing peaks (first <= last);
   // a stored pair that does not is reported once per call site and skipped.
   bool validRange(std::size_t r) const;
-  float sampleAt(int i) const;                 // clamped read
+  float sampleAt(int i) const;  // clamped read
   float zeroOffset() const;
-  void recomputeRecord(PeakResult& p) const;   // raw measurement + height + half width
+  void recomputeRecord(PeakResult& p) const;  // raw measurement + height + half width
   void setHalfWidth(PeakResult& p) const;
   void heightOn(PeakResult& p, const BaseLine& seg) const;
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,

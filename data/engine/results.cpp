@@ -29,19 +29,18 @@ void clearIdentity(PeakResult& p) {
 // Factors of the concentration units, of the sample-amount units and of the volume units; a unit
 // outside its table has no factor.
 std::optional<double> concFactor(int unit) {
-  static constexpr double kConc[kConcUnitCount] = {0.01,  1.0,   0.01,     0.001,    0.001,
-                                                   1e-6,  0.001, 1e-6,     1e-6,     0.001,
-                                                   1e-6,  0.001, 1e-6,     1e-9};
+  static constexpr double kConc[kConcUnitCount] = {0.01, 1.0,  0.01,  0.001, 0.001, 1e-6, 0.001,
+                                                   1e-6, 1e-6, 0.001, 1e-6,  0.001, 1e-6, 1e-9};
   if (unit < 0 || unit >= kConcUnitCount) return std::nullopt;
   return kConc[unit];
 }
 std::optional<double> sampleUnitFactor(int unit) {
-  static constexpr double k[] = {0.001, 1.0, 1e-6};   // mg, g, ug
+  static constexpr double k[] = {0.001, 1.0, 1e-6};  // mg, g, ug
   if (unit < 0 || unit > 2) return std::nullopt;
   return k[unit];
 }
 std::optional<double> volumeUnitFactor(int unit) {
-  static constexpr double k[] = {0.001, 1.0, 1000.0};   // mL, L, m3
+  static constexpr double k[] = {0.001, 1.0, 1000.0};  // mL, L, m3
   if (unit < 0 || unit > 2) return std::nullopt;
   return k[unit];
 }
@@ -87,7 +86,8 @@ bool CPeakProcess::MatchComponent(PeakResult& peak, bool sorted) {
   for (const ComponentRow& row : m_pParam->Components) {
     bool before = false;
     if (InWindow(peak.fRetTime, row, before)) {
-      if (!best || std::fabs(row.RetTime - peak.fRetTime) < std::fabs(best->RetTime - peak.fRetTime)) {
+      if (!best ||
+          std::fabs(row.RetTime - peak.fRetTime) < std::fabs(best->RetTime - peak.fRetTime)) {
         peak.setName(rowName(row));
         peak.fFactor1 = row.Factor1;
         peak.fFactor2 = row.Factor2;
@@ -113,7 +113,8 @@ bool CPeakProcess::MatchComponent(PeakResult& peak, bool sorted) {
       return static_cast<float>(q.lStart) * dt <= hi + margin;
     });
     auto first = upper;
-    while (first != m_vPeaks.begin() && !(static_cast<float>(std::prev(first)->lEnd) * dt + margin < lo))
+    while (first != m_vPeaks.begin() &&
+           !(static_cast<float>(std::prev(first)->lEnd) * dt + margin < lo))
       --first;
     for (auto it = first; it != upper; ++it) {
       PeakResult& q = *it;
@@ -161,7 +162,8 @@ namespace {
 
 // A peak's response: height in uV or area in uV s for a signal in mV.
 double responseOf(const PeakResult& p, int basis) {
-  return basis == 1 ? static_cast<double>(p.fHeight) * 1000.0 : static_cast<double>(p.fArea) * 60000.0;
+  return basis == 1 ? static_cast<double>(p.fHeight) * 1000.0
+                    : static_cast<double>(p.fArea) * 60000.0;
 }
 
 // The amount a calibration gives for a response: with direction set the factors give the
@@ -180,17 +182,23 @@ double contentOf(const AnalysisParam& m, int method, double resp, double f1, dou
   if (direction) {
     if (f1 == 0.0) return 0.0;
     switch (method) {
-      case 1: return total > 0.0 ? sampleAmount * ((resp - f2) / f1) / total : 0.0;
-      case 2: return r > 0.0 ? amount * ((resp / r - f2) / f1 * 100.0) / 100.0 : 0.0;
-      case 3: return (resp - f2) / f1 * 100.0 / 100.0;
-      default:   // an index method needs a positive response for its logarithm
+      case 1:
+        return total > 0.0 ? sampleAmount * ((resp - f2) / f1) / total : 0.0;
+      case 2:
+        return r > 0.0 ? amount * ((resp / r - f2) / f1 * 100.0) / 100.0 : 0.0;
+      case 3:
+        return (resp - f2) / f1 * 100.0 / 100.0;
+      default:  // an index method needs a positive response for its logarithm
         return resp > 0.0 ? std::exp((std::log(resp) - f2) / f1) * 100.0 / 100.0 : 0.0;
     }
   }
   switch (method) {
-    case 1: return total > 0.0 ? sampleAmount * (f2 + resp * f1) / total : 0.0;
-    case 2: return r > 0.0 ? amount * ((f2 + resp * f1 / r) * 100.0) / 100.0 : 0.0;
-    case 3: return (f2 + resp * f1) * 100.0 / 100.0;
+    case 1:
+      return total > 0.0 ? sampleAmount * (f2 + resp * f1) / total : 0.0;
+    case 2:
+      return r > 0.0 ? amount * ((f2 + resp * f1 / r) * 100.0) / 100.0 : 0.0;
+    case 3:
+      return (f2 + resp * f1) * 100.0 / 100.0;
     default:
       return resp > 0.0 ? std::exp(f2 + std::log(resp) * f1) * 100.0 / 100.0 : 0.0;
   }
@@ -258,9 +266,9 @@ void CPeakProcess::ComputeResults() {
       p.fContent = 0.0f;
       continue;
     }
-    p.fAreaPct = pctTotal > 0.0f ? static_cast<float>(static_cast<double>(p.fArea) * 60000.0 /
-                                                      pctTotal * 100.0)
-                                 : 0.0f;
+    p.fAreaPct = pctTotal > 0.0f
+                     ? static_cast<float>(static_cast<double>(p.fArea) * 60000.0 / pctTotal * 100.0)
+                     : 0.0f;
     if (several) {
       // The standard of a component is the last standard row up to its own row.
       const ComponentRow* standard = nullptr;
@@ -283,7 +291,7 @@ void CPeakProcess::ComputeResults() {
 float CPeakProcess::QuantContent(int basis, int method, int k, float total, int istd, float amount,
                                  int direction) const {
   if (!m_pParam || !validPeak(k)) return 0.0f;
-  if (k == istd) return -1.0f;   // the internal standard itself gets no content
+  if (k == istd) return -1.0f;  // the internal standard itself gets no content
   const PeakResult& p = m_vPeaks[k];
   const double r = validPeak(istd) ? responseOf(m_vPeaks[istd], basis) : 0.0;
   return static_cast<float>(contentOf(*m_pParam, method, responseOf(p, basis), p.fFactor1,
@@ -307,7 +315,7 @@ float CPeakProcess::ConvertContent(float x) const {
   if (m.QuantMethod == 0 || !m.ResetUnit || !(x > 0.0f)) return x;
   const auto c = concFactor(m.CurUnit), r = concFactor(m.RealUnit);
   const auto s = sampleUnitFactor(m.SampleUnit), l = volumeUnitFactor(m.VolumeUnit);
-  if (!c || !r || !s || !l) return x;   // a unit without a factor converts nothing
+  if (!c || !r || !s || !l) return x;  // a unit without a factor converts nothing
   const double d = orOne(m.Dilution), v = orOne(m.Volume), w = orOne(m.SampleAmount),
                f = orOne(m.ConvFactor);
   const double dvl = d * v * *l, ws = w * *s;
@@ -356,7 +364,8 @@ void CPeakProcess::EvaluatePeak(int k) {
     const bool negative = p.lPositive == 0;
     const float level = negative ? apexValue + 0.95f * p.fHeight : apexValue - 0.95f * p.fHeight;
     int left = 0;
-    const float width5 = FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, apexValue, negative, level, &left);
+    const float width5 =
+        FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, apexValue, negative, level, &left);
     float front = std::fabs(p.fRetTime - static_cast<float>(left) * dt);
     if (front < 2.0f * dt) front = 0.0f;
     if (width5 > 0.0f && front > 0.0f) p.fTailing = width5 / (2.0f * front);

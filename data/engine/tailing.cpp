@@ -118,8 +118,8 @@ bool CPeakProcess::DetectTailRanges(std::vector<std::int32_t>& firsts,
       candidates.push_back(i);
   }
   if (!candidates.empty()) any = true;
-  const int rise =
-      std::max(50, toIntSat(m_pParam->MinWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 10.0f));
+  const int rise = std::max(
+      50, toIntSat(m_pParam->MinWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 10.0f));
   const int gapMax = 120000 / m_lSamplePeriod;
   for (std::size_t c = 0; c < candidates.size(); ++c) {
     const int f = candidates[c];
@@ -231,7 +231,8 @@ void CPeakProcess::BuildTailBaseLines(BaseLineMap& run) {
           }
         } else {
           for (int d = f - 1; d >= 0; --d) {
-            if (IsSpanWiderThan(m_vPeaks[d + 1].lStart - m_vPeaks[d].lEnd, m_vPeaks[d].fHalfWidth)) {
+            if (IsSpanWiderThan(m_vPeaks[d + 1].lStart - m_vPeaks[d].lEnd,
+                                m_vPeaks[d].fHalfWidth)) {
               a = d + 1;
               break;
             }
@@ -344,12 +345,14 @@ void CPeakProcess::BuildRiderBaseLines(int f, int l) {
           if (a != a0 && a < p->lEnd) {
             p->lStart = a;
             p->fStartValue = sampleAt(a);
-            const BaseLine chord{p->lStart, m_vPeaks[v].lEnd, p->fStartValue, m_vPeaks[v].fEndValue};
+            const BaseLine chord{p->lStart, m_vPeaks[v].lEnd, p->fStartValue,
+                                 m_vPeaks[v].fEndValue};
             RecomputePeak(s, chord, false, false);
           } else if (e != e0 && e >= m_vPeaks[v].lStart) {
             m_vPeaks[v].lEnd = e;
             m_vPeaks[v].fEndValue = sampleAt(e);
-            const BaseLine chord{p->lStart, m_vPeaks[v].lEnd, p->fStartValue, m_vPeaks[v].fEndValue};
+            const BaseLine chord{p->lStart, m_vPeaks[v].lEnd, p->fStartValue,
+                                 m_vPeaks[v].fEndValue};
             RecomputePeak(v, chord, false, false);
           }
           skim = BaseLine{p->lStart, m_vPeaks[v].lEnd, p->fStartValue, m_vPeaks[v].fEndValue};
@@ -396,9 +399,11 @@ void CPeakProcess::ComputeTailAreas(int k) {
     bool found = false;
     const BaseLine seg = FindBaseLine(p, found);
     if (found)
-      area -= (seg.fStartValue + seg.fEndValue) * dt * static_cast<float>(seg.lEnd - seg.lStart) / 2.0f;
+      area -=
+          (seg.fStartValue + seg.fEndValue) * dt * static_cast<float>(seg.lEnd - seg.lStart) / 2.0f;
     else
-      area -= (sampleAt(p.lStart) + sampleAt(p.lEnd)) * dt * static_cast<float>(p.lEnd - p.lStart) / 2.0f;
+      area -= (sampleAt(p.lStart) + sampleAt(p.lEnd)) * dt * static_cast<float>(p.lEnd - p.lStart) /
+              2.0f;
     p.fArea = std::fabs(area);
   }
 }
@@ -451,7 +456,7 @@ void CPeakProcess::ShiftTailRanges(int deleted, int inserted, int k, int relabel
           m_mapBaseLine.erase({f.lStart, f.lEnd});
           const bool single = first + 1 == last;
           int newEnd = single ? endIndex : (validPeak(last - 1) ? m_vPeaks[last - 1].lEnd : f.lEnd);
-          if (newEnd <= f.lStart) newEnd = f.lEnd;   // no valid end: keep the span
+          if (newEnd <= f.lStart) newEnd = f.lEnd;  // no valid end: keep the span
           f.lEnd = newEnd;
           f.fEndValue = sampleAt(newEnd);
           int s = f.lStart, e = f.lEnd;

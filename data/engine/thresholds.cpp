@@ -53,8 +53,7 @@ float CPeakProcess::GetSlopeThreshold(float t) const {
   if (GetTimedParam(2, t, v)) return FloatEqual(v, 0.0f) ? 0.1f : v;
   v = m_pParam->Slope * 0.001f;
   if (FloatEqual(v, 0.0f)) v = 0.1f;
-  if (variableTimeOn(*m_pParam))
-    v = std::ldexp(v, -halvings(toIntSat(t / m_pParam->VarParamTime)));
+  if (variableTimeOn(*m_pParam)) v = std::ldexp(v, -halvings(toIntSat(t / m_pParam->VarParamTime)));
   return v;
 }
 
@@ -115,8 +114,7 @@ float CPeakProcess::GetTailThreshold(float w) const {
 }
 
 bool CPeakProcess::IsInDropEvent(float t) const {
-  if (!m_pParam || !m_pParam->UseHandEvents || m_pParam->HandEvents.empty() ||
-      m_lSamplePeriod <= 0)
+  if (!m_pParam || !m_pParam->UseHandEvents || m_pParam->HandEvents.empty() || m_lSamplePeriod <= 0)
     return false;
   const int i = toIntSat(t * 60000.0f / static_cast<float>(m_lSamplePeriod));
   const float mps = minutesPerSample();
@@ -145,8 +143,7 @@ bool CPeakProcess::forcedTailRanges(std::vector<std::int32_t>& starts,
                                     std::vector<std::int32_t>& ends) const {
   starts.clear();
   ends.clear();
-  if (!m_pParam || !m_pParam->UseHandEvents || m_pParam->HandEvents.empty() ||
-      m_lSamplePeriod <= 0)
+  if (!m_pParam || !m_pParam->UseHandEvents || m_pParam->HandEvents.empty() || m_lSamplePeriod <= 0)
     return false;
   const float mps = minutesPerSample();
   for (const HandEvent& ev : m_pParam->HandEvents) {
@@ -191,7 +188,7 @@ int CPeakProcess::PeakIndexAt(int i, bool forStart) const {
 
 void CPeakProcess::FitLineRange(float a, float b, double& intercept, double& slope,
                                 double& r2) const {
-  if (b < a) std::swap(a, b);   // a reversed range is the same range
+  if (b < a) std::swap(a, b);  // a reversed range is the same range
   const int n = sampleCount();
   const float mps = minutesPerSample();
   if (n == 0 || mps <= 0.0f) return;
@@ -199,7 +196,7 @@ void CPeakProcess::FitLineRange(float a, float b, double& intercept, double& slo
   if (s >= n) return;
   s = std::max(s, 0);
   const int e = std::min(toIntSat(b / mps), n - 1);
-  if (e < s) return;   // the whole range lies before the first sample
+  if (e < s) return;  // the whole range lies before the first sample
   r2 = 1.0;
   double sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
   for (int i = s; i <= e; ++i) {

@@ -39,7 +39,8 @@ bool sameRows(const std::vector<ComponentRow>& a, const std::vector<ComponentRow
 
 bool sameEvents(const std::vector<HandEvent>& a, const std::vector<HandEvent>& b) {
   static_assert(sizeof(HandEvent) == 20, "events compare as their 20 bytes");
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(HandEvent)) == 0);
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(HandEvent)) == 0);
 }
 
 }  // namespace
@@ -145,8 +146,10 @@ void CAnaResult::appendTailRanges(const TailRangeSection& tails) {
     m_vTailStart.push_back(first);
     m_vTailEnd.push_back(last);
   }
-  if (!tails.ranges.empty()) m_bTailPeak = 1;
-  else m_bTailPeak = tails.tailPeak;
+  if (!tails.ranges.empty())
+    m_bTailPeak = 1;
+  else
+    m_bTailPeak = tails.tailPeak;
 }
 
 int CAnaResult::ReadSplitSection(ByteSource* in) {
@@ -185,10 +188,12 @@ int CAnaResult::WriteAnalysisResult(const std::string& path, int saveAs) {
     const ResultSections sections = resultSections();
     if (saveAs) {
       const std::optional<std::vector<float>> samples = fileSamples();
-      lastWrite_ = samples ? writeSrcFile(path, fileHeader_, *samples, record_, &sections) : SrcStatus::OpenFailed;
+      lastWrite_ = samples ? writeSrcFile(path, fileHeader_, *samples, record_, &sections)
+                           : SrcStatus::OpenFailed;
       if (lastWrite_ == SrcStatus::Ok && host_) host_->fileSavedAs(path);
     } else {
-      lastWrite_ = rewriteSrcResults(path, record_, sections, headerChanged ? &fileHeader_ : nullptr);
+      lastWrite_ =
+          rewriteSrcResults(path, record_, sections, headerChanged ? &fileHeader_ : nullptr);
     }
     if (lastWrite_ != SrcStatus::Ok) return 0;  // the results stay marked as changed
   }
@@ -203,16 +208,18 @@ int CAnaResult::PagesDiffer() const {
   const AnalysisParam p = model_.GatherMethod();
   const AnalysisParam& r = *m_pParam;
   const bool numbersDiffer =
-      p.Slope != r.Slope || p.Drift != r.Drift || p.MinWidth != r.MinWidth || p.MinArea != r.MinArea ||
-      p.MinHeight != r.MinHeight || p.HeightRatio != r.HeightRatio || p.Separation != r.Separation ||
-      p.Resolution != r.Resolution || p.LockTime != r.LockTime || p.StopTime != r.StopTime ||
-      p.VarParamTime != r.VarParamTime || p.UseHandEvents != r.UseHandEvents || p.UseZero != r.UseZero ||
-      p.FindNegPeaks != r.FindNegPeaks || p.MinNegHeight != r.MinNegHeight || p.TailMode != r.TailMode ||
-      p.CurUnit != r.CurUnit || p.RealUnit != r.RealUnit || p.QuantBasis != r.QuantBasis ||
-      p.PpmToMgm3 != r.PpmToMgm3 || p.SampleType != r.SampleType || p.ResetUnit != r.ResetUnit ||
-      p.Dilution != r.Dilution || p.ConvFactor != r.ConvFactor || p.Volume != r.Volume ||
-      p.SampleUnit != r.SampleUnit || p.VolumeUnit != r.VolumeUnit || p.QuantMethod != r.QuantMethod ||
-      p.AdjustBasis != r.AdjustBasis || p.SampleAmount != r.SampleAmount || p.IstdAmount != r.IstdAmount ||
+      p.Slope != r.Slope || p.Drift != r.Drift || p.MinWidth != r.MinWidth ||
+      p.MinArea != r.MinArea || p.MinHeight != r.MinHeight || p.HeightRatio != r.HeightRatio ||
+      p.Separation != r.Separation || p.Resolution != r.Resolution || p.LockTime != r.LockTime ||
+      p.StopTime != r.StopTime || p.VarParamTime != r.VarParamTime ||
+      p.UseHandEvents != r.UseHandEvents || p.UseZero != r.UseZero ||
+      p.FindNegPeaks != r.FindNegPeaks || p.MinNegHeight != r.MinNegHeight ||
+      p.TailMode != r.TailMode || p.CurUnit != r.CurUnit || p.RealUnit != r.RealUnit ||
+      p.QuantBasis != r.QuantBasis || p.PpmToMgm3 != r.PpmToMgm3 || p.SampleType != r.SampleType ||
+      p.ResetUnit != r.ResetUnit || p.Dilution != r.Dilution || p.ConvFactor != r.ConvFactor ||
+      p.Volume != r.Volume || p.SampleUnit != r.SampleUnit || p.VolumeUnit != r.VolumeUnit ||
+      p.QuantMethod != r.QuantMethod || p.AdjustBasis != r.AdjustBasis ||
+      p.SampleAmount != r.SampleAmount || p.IstdAmount != r.IstdAmount ||
       p.AllowSameComponent != r.AllowSameComponent;
   if (numbersDiffer) return 1;
   if (plat::getField(p.AdjustName) != plat::getField(r.AdjustName)) return 1;
@@ -282,14 +289,16 @@ void CAnaResult::OnHandEventAdded(float startMin, float endMin, float value, int
 
 void CAnaResult::OnHandEventAddedAt(int startIndex, int endIndex, float value, int type) {
   const float minutes = static_cast<float>(m_lSamplePeriod) * 0.1f / 6000.0f;
-  OnHandEventAdded(static_cast<float>(startIndex) * minutes, static_cast<float>(endIndex) * minutes, value, type);
+  OnHandEventAdded(static_cast<float>(startIndex) * minutes, static_cast<float>(endIndex) * minutes,
+                   value, type);
 }
 
 void CAnaResult::OnPeakEventAdded(int peak, int type) {
   if (!m_bInteractive || !validPeak(peak)) return;
   const PeakResult& p = m_vPeaks[static_cast<std::size_t>(peak)];
   const float minutes = static_cast<float>(m_lSamplePeriod) * 0.1f / 6000.0f;
-  OnHandEventAdded(static_cast<float>(p.lStart) * minutes, static_cast<float>(p.lEnd) * minutes, p.fRetTime, type);
+  OnHandEventAdded(static_cast<float>(p.lStart) * minutes, static_cast<float>(p.lEnd) * minutes,
+                   p.fRetTime, type);
 }
 
 void CAnaResult::OnSamplesChanged(int first, int last) {
@@ -312,7 +321,8 @@ void CAnaResult::LabelGroupPeaks(int first, int last, int group) {
 int CAnaResult::internalStandardPeak() const {
   if (!m_pParam || m_pParam->QuantMethod != 2 || m_pParam->Components.empty()) return -1;
   const auto& rows = m_pParam->Components;
-  auto row = std::find_if(rows.begin(), rows.end(), [](const ComponentRow& r) { return r.IsIstd == 1.0f; });
+  auto row = std::find_if(rows.begin(), rows.end(),
+                          [](const ComponentRow& r) { return r.IsIstd == 1.0f; });
   if (row == rows.end()) row = rows.begin();
   // No peak of the standard's name means no standard: contents against it are 0.
   return peakNamedLike(*row);
@@ -475,8 +485,9 @@ int CAnaResult::GetReportData(ReportData& out) {
 
   plat::setField(out.experiment.text, plat::getField(record_.Description));
 
-  out.integration = JFInfoRecord{m.Slope,     m.Drift,    m.MinWidth,     m.MinArea,      m.MinHeight,
-                                 m.LockTime,  m.StopTime, m.VarParamTime, m.UseHandEvents};
+  out.integration =
+      JFInfoRecord{m.Slope,    m.Drift,    m.MinWidth,     m.MinArea,      m.MinHeight,
+                   m.LockTime, m.StopTime, m.VarParamTime, m.UseHandEvents};
 
   const int unitIndex = m.ResetUnit ? m.RealUnit : m.CurUnit;
   out.quantitation = DLInfoRecord{};
@@ -502,7 +513,8 @@ int CAnaResult::GetReportData(ReportData& out) {
   s.time = record_.CreateTime;
   s.slope = m.Slope;
   s.minWidth = m.MinWidth;
-  s.runMinutes = static_cast<float>(m_vSamples.size()) * static_cast<float>(m_lSamplePeriod) * 0.1f / 6000.0f;
+  s.runMinutes =
+      static_cast<float>(m_vSamples.size()) * static_cast<float>(m_lSamplePeriod) * 0.1f / 6000.0f;
   s.sampleAmount = m.SampleAmount;
   s.quantMethod = m.QuantMethod;
 
@@ -543,7 +555,8 @@ int CAnaResult::ExportResultText(std::string_view name, std::string_view folder,
   if (automatic) {
     path = resultTextPath(folder, name);
   } else {
-    const std::optional<std::string> chosen = host_ ? host_->chooseExportPath(".txt", name, folder) : std::nullopt;
+    const std::optional<std::string> chosen =
+        host_ ? host_->chooseExportPath(".txt", name, folder) : std::nullopt;
     if (!chosen) return 0;
     path = *chosen;
   }
@@ -556,7 +569,8 @@ int CAnaResult::ExportResultText(std::string_view name, std::string_view folder,
 }
 
 int CAnaResult::SaveResultXls(std::string_view name, std::string_view folder) {
-  const std::optional<std::string> chosen = host_ ? host_->chooseExportPath(".xls", name, folder) : std::nullopt;
+  const std::optional<std::string> chosen =
+      host_ ? host_->chooseExportPath(".xls", name, folder) : std::nullopt;
   if (!chosen) return 0;
   const plat::gbk sheet = plat::utf8ToGbk(plat::str(results::kResultSheet));
   if (!ExportResultXls(*chosen, sheet, resultHeaderLine(), m_vPeaks)) return 0;

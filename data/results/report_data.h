@@ -19,12 +19,12 @@ struct SampleInfoRecord {
   char projectName[32] = {};
   char sample[32] = {};
   char analyst[32] = {};
-  char fileName[32] = {};      // with extension, without folder
+  char fileName[32] = {};  // with extension, without folder
   char laboratory[64] = {};
   char submitter[64] = {};
-  char filePath[128] = {};     // at most 127 bytes
-  char fileTitle[16] = {};     // at most 15 bytes
-  char text[112] = {};         // empty
+  char filePath[128] = {};  // at most 127 bytes
+  char fileTitle[16] = {};  // at most 15 bytes
+  char text[112] = {};      // empty
   plat::SysTime time;
   float slope = 0;
   float minWidth = 0;
@@ -40,8 +40,8 @@ struct RptInstRecord {
   char columnSpec[32] = {};
   char mobilePhase[64] = {};
   float ovenTemp = 0;
-  float flow1 = 0;             // total flow of a gradient pump, else pump A
-  float flow2 = 0;             // 0 for a gradient pump, else pump B
+  float flow1 = 0;  // total flow of a gradient pump, else pump A
+  float flow2 = 0;  // 0 for a gradient pump, else pump B
   std::int32_t pumpMode = 0;
   std::int32_t pumpSetting = 0;
   std::int32_t gradStepCount = 0;
@@ -91,7 +91,7 @@ struct CurvePoint {
 };
 
 struct CurveEntry {
-  std::uint8_t kind = 0;       // internal-standard flag of the component (low byte)
+  std::uint8_t kind = 0;  // internal-standard flag of the component (low byte)
   float slope = 0;
   float intercept = 0;
   float determination = 0;
@@ -104,8 +104,8 @@ struct AdjustCurveData {
   std::uint8_t reserved = 0;
   std::uint8_t concUnit = 0;
   std::uint8_t responseBasis = 0;
-  std::vector<plat::gbk> names;               // components in order of appearance
-  std::map<plat::gbk, CurveEntry> curves;     // by component name
+  std::vector<plat::gbk> names;            // components in order of appearance
+  std::map<plat::gbk, CurveEntry> curves;  // by component name
 };
 
 // Everything a report of one chromatogram needs.

@@ -67,7 +67,8 @@ std::vector<plat::gbk> resultTextFields(const PeakResult& p, int number) {
 
 plat::gbk resultTextLine(const std::vector<plat::gbk>& fields) {
   plat::gbk line(kResultLineWidth, ' ');
-  for (std::size_t c = 0; c < 9 && c < fields.size(); ++c) putField(line, kResultTextColumns[c], fields[c]);
+  for (std::size_t c = 0; c < 9 && c < fields.size(); ++c)
+    putField(line, kResultTextColumns[c], fields[c]);
   return line;
 }
 
@@ -106,12 +107,13 @@ std::string resultTextPath(std::string_view folder, std::string_view name) {
   return path;
 }
 
-bool writeResultText(const std::string& path, std::string_view headerLine, const std::vector<PeakResult>& peaks) {
+bool writeResultText(const std::string& path, std::string_view headerLine,
+                     const std::vector<PeakResult>& peaks) {
   return plat::fs::writeFileAtomic(path, resultTextBytes(headerLine, peaks));
 }
 
-void buildResultWorkbook(plat::xls::Workbook& book, std::string_view sheetName, std::string_view headerLine,
-                         const std::vector<PeakResult>& peaks) {
+void buildResultWorkbook(plat::xls::Workbook& book, std::string_view sheetName,
+                         std::string_view headerLine, const std::vector<PeakResult>& peaks) {
   using plat::xls::Font;
   using plat::xls::HAlign;
   using plat::xls::VAlign;
@@ -127,7 +129,8 @@ void buildResultWorkbook(plat::xls::Workbook& book, std::string_view sheetName, 
   const int fraction = book.addStyle(bodyFont, u"0.0000", HAlign::right, VAlign::center);
 
   const std::vector<plat::gbk> titles = exportTitles(headerLine);
-  for (int c = 0; c < 9; ++c) sheet.text(0, c, plat::xls::utf16FromGbk(titles[static_cast<std::size_t>(c)]), title);
+  for (int c = 0; c < 9; ++c)
+    sheet.text(0, c, plat::xls::utf16FromGbk(titles[static_cast<std::size_t>(c)]), title);
   for (int c = 1; c <= 6; ++c) sheet.setColWidth(c, 4000);
   sheet.setColWidth(7, 3000);
   sheet.setColWidth(8, 3000);
@@ -148,8 +151,8 @@ void buildResultWorkbook(plat::xls::Workbook& book, std::string_view sheetName, 
   }
 }
 
-bool ExportResultXls(const std::string& path, std::string_view sheetName, std::string_view headerLine,
-                     const std::vector<PeakResult>& peaks) {
+bool ExportResultXls(const std::string& path, std::string_view sheetName,
+                     std::string_view headerLine, const std::vector<PeakResult>& peaks) {
   // A sheet holds 65536 rows, the title row included: a longer list is refused, not cut.
   if (peaks.size() >= static_cast<std::size_t>(plat::xls::maxRows)) return false;
   plat::xls::Workbook book;

@@ -48,16 +48,17 @@ std::string resultTextPath(std::string_view folder, std::string_view name);
 
 // Writes the text file (built beside the target and renamed over it). False when it cannot be
 // written; an earlier file of that name is then unchanged.
-bool writeResultText(const std::string& path, std::string_view headerLine, const std::vector<PeakResult>& peaks);
+bool writeResultText(const std::string& path, std::string_view headerLine,
+                     const std::vector<PeakResult>& peaks);
 
 // The workbook: one sheet named `sheetName` (GBK), the titles in row 0 (bold, centred), one row
 // per peak with the column formats "0", "@", "0.000", "0.000", "0.0", "0.0", "0.0000",
 // "0.0000", "@"; column widths 4000 for columns 1..6 and 3000 for 7 and 8.
-void buildResultWorkbook(plat::xls::Workbook& book, std::string_view sheetName, std::string_view headerLine,
-                         const std::vector<PeakResult>& peaks);
+void buildResultWorkbook(plat::xls::Workbook& book, std::string_view sheetName,
+                         std::string_view headerLine, const std::vector<PeakResult>& peaks);
 // Builds and saves the workbook (temporary file renamed over the target); false on failure and
 // for a list longer than a sheet holds.
-bool ExportResultXls(const std::string& path, std::string_view sheetName, std::string_view headerLine,
-                     const std::vector<PeakResult>& peaks);
+bool ExportResultXls(const std::string& path, std::string_view sheetName,
+                     std::string_view headerLine, const std::vector<PeakResult>& peaks);
 
 }  // namespace kv

@@ -63,7 +63,8 @@ class ResultHost {
   virtual void fileSavedAs(const std::string& /*path*/) {}
   // A Save dialog for an export: the chosen path, nullopt on Cancel. `extension` is ".txt" or
   // ".xls"; the dialog proposes `name` in `folder` (when not empty) and confirms overwriting.
-  virtual std::optional<std::string> chooseExportPath(std::string_view /*extension*/, std::string_view /*name*/,
+  virtual std::optional<std::string> chooseExportPath(std::string_view /*extension*/,
+                                                      std::string_view /*name*/,
                                                       std::string_view /*folder*/) {
     return std::nullopt;
   }

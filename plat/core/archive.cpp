@@ -1,6 +1,5 @@
 #include "plat/core/archive.h"
 
-
 namespace plat {
 namespace {
 
@@ -19,7 +18,9 @@ std::string at(std::size_t pos) { return " (at byte " + std::to_string(pos) + ")
 
 // --- Registry ---------------------------------------------------------------------------------
 
-void ArchiveRegistry::add(std::string name, Factory make) { factories_[std::move(name)] = std::move(make); }
+void ArchiveRegistry::add(std::string name, Factory make) {
+  factories_[std::move(name)] = std::move(make);
+}
 
 const ArchiveRegistry::Factory* ArchiveRegistry::find(std::string_view name) const {
   auto it = factories_.find(name);
@@ -67,7 +68,8 @@ void ArchiveWriter::object(const ArchiveObject* obj) {
     return;
   }
   const std::string_view name = obj->className();
-  if (name.empty() || name.size() > maxClassNameBytes) throw ArchiveError("class name unfit for an archive");
+  if (name.empty() || name.size() > maxClassNameBytes)
+    throw ArchiveError("class name unfit for an archive");
   if (auto it = classIndex_.find(name); it != classIndex_.end()) {
     if (it->second < bigObjectTag) {
       u16(static_cast<std::uint16_t>(classTag | it->second));
@@ -89,7 +91,10 @@ void ArchiveWriter::object(const ArchiveObject* obj) {
 // --- Reader -----------------------------------------------------------------------------------
 
 ArchiveReader::ArchiveReader(std::string_view data, const ArchiveRegistry& registry, void* owner)
-    : data_(data), registry_(registry), owner_(owner), classByIndex_(1) {}  // index 0 is the null tag
+    : data_(data),
+      registry_(registry),
+      owner_(owner),
+      classByIndex_(1) {}  // index 0 is the null tag
 
 const unsigned char* ArchiveReader::need(std::size_t n) {
   if (n > bytesLeft()) throw ArchiveError("end of data inside a record" + at(pos_));
@@ -124,7 +129,8 @@ std::uint32_t ArchiveReader::count(std::size_t minRecordBytes) {
   std::uint32_t n = u16();
   if (n == 0xFFFF) n = u32();
   if (minRecordBytes == 0) minRecordBytes = 1;
-  if (n > bytesLeft() / minRecordBytes) throw ArchiveError("count beyond the data left" + at(start));
+  if (n > bytesLeft() / minRecordBytes)
+    throw ArchiveError("count beyond the data left" + at(start));
   return n;
 }
 
@@ -135,8 +141,10 @@ std::unique_ptr<ArchiveObject> ArchiveReader::object(bool allowNull) {
   if (word == newClassTag) {
     const std::uint16_t schema = u16();
     const std::uint16_t length = u16();
-    if (schema != 0) throw ArchiveError("unknown class version " + std::to_string(schema) + at(start));
-    if (length == 0 || length > maxClassNameBytes) throw ArchiveError("class name of bad length" + at(start));
+    if (schema != 0)
+      throw ArchiveError("unknown class version " + std::to_string(schema) + at(start));
+    if (length == 0 || length > maxClassNameBytes)
+      throw ArchiveError("class name of bad length" + at(start));
     const auto* p = need(length);
     name.assign(reinterpret_cast<const char*>(p), length);
     if (!registry_.find(name)) throw ArchiveError("unknown class in archive" + at(start));
@@ -144,7 +152,9 @@ std::unique_ptr<ArchiveObject> ArchiveReader::object(bool allowNull) {
   } else {
     // A 16-bit tag moves its class bit to the top, as the 32-bit form has it.
     const std::uint32_t tag =
-        word == bigObjectTag ? u32() : ((static_cast<std::uint32_t>(word & classTag) << 16) | (word & 0x7FFFu));
+        word == bigObjectTag
+            ? u32()
+            : ((static_cast<std::uint32_t>(word & classTag) << 16) | (word & 0x7FFFu));
     if (tag == 0 && word == nullTag) {
       if (allowNull) return nullptr;
       throw ArchiveError("missing object" + at(start));

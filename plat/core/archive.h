@@ -30,6 +30,7 @@ class ArchiveRegistry {
   using Factory = std::function<std::unique_ptr<ArchiveObject>()>;
   void add(std::string name, Factory make);
   const Factory* find(std::string_view name) const;
+
  private:
   std::map<std::string, Factory, std::less<>> factories_;
 };
@@ -60,6 +61,7 @@ class ArchiveWriter {
   // Every object is written whole (the reader takes no references to objects already read).
   void object(const ArchiveObject* obj);
   const std::string& data() const { return out_.data(); }
+
  private:
   void* owner_;
   plat::bytes::Writer out_;
@@ -87,6 +89,7 @@ class ArchiveReader {
   std::unique_ptr<ArchiveObject> object(bool allowNull = false);
   std::size_t bytesLeft() const { return data_.size() - pos_; }
   std::size_t position() const { return pos_; }
+
  private:
   const unsigned char* need(std::size_t n);
   std::string_view data_;

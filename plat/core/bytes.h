@@ -41,11 +41,21 @@ inline void putBytes(void* b, std::size_t off, const void* p, std::size_t n) {
   if (n) std::memcpy(static_cast<std::uint8_t*>(b) + off, p, n);
 }
 
-inline std::uint8_t getU8(const void* b, std::size_t off) { return detail::get<std::uint8_t>(b, off); }
-inline std::uint16_t getU16(const void* b, std::size_t off) { return detail::get<std::uint16_t>(b, off); }
-inline std::int16_t getI16(const void* b, std::size_t off) { return detail::get<std::int16_t>(b, off); }
-inline std::uint32_t getU32(const void* b, std::size_t off) { return detail::get<std::uint32_t>(b, off); }
-inline std::int32_t getI32(const void* b, std::size_t off) { return detail::get<std::int32_t>(b, off); }
+inline std::uint8_t getU8(const void* b, std::size_t off) {
+  return detail::get<std::uint8_t>(b, off);
+}
+inline std::uint16_t getU16(const void* b, std::size_t off) {
+  return detail::get<std::uint16_t>(b, off);
+}
+inline std::int16_t getI16(const void* b, std::size_t off) {
+  return detail::get<std::int16_t>(b, off);
+}
+inline std::uint32_t getU32(const void* b, std::size_t off) {
+  return detail::get<std::uint32_t>(b, off);
+}
+inline std::int32_t getI32(const void* b, std::size_t off) {
+  return detail::get<std::int32_t>(b, off);
+}
 inline float getF32(const void* b, std::size_t off) { return detail::get<float>(b, off); }
 inline double getF64(const void* b, std::size_t off) { return detail::get<double>(b, off); }
 inline void getBytes(const void* b, std::size_t off, void* p, std::size_t n) {
@@ -85,7 +95,8 @@ class Writer {
     out_.append(b, sizeof v);
   }
   char* field(std::size_t at, std::size_t n) {
-    if (at > out_.size() || n > out_.size() - at) throw std::out_of_range("patch beyond the bytes written");
+    if (at > out_.size() || n > out_.size() - at)
+      throw std::out_of_range("patch beyond the bytes written");
     return out_.data() + at;
   }
   std::string out_;

@@ -42,7 +42,8 @@ SysTime Clock::now() const {
 std::uint32_t Clock::tickMs() const {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+  auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+            static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
   return static_cast<std::uint32_t>(ms);  // wraps every 49.7 days, as callers expect
 }
 

@@ -67,7 +67,8 @@ mode_t currentUmask() {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   }
   return 022;
 }
@@ -229,7 +230,8 @@ bool removeRecursive(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   const auto slash = p.rfind('/');
-  const std::string_view last = slash == std::string::npos ? std::string_view(p) : std::string_view(p).substr(slash + 1);
+  const std::string_view last =
+      slash == std::string::npos ? std::string_view(p) : std::string_view(p).substr(slash + 1);
   if (p.empty() || last == "." || last == "..") return false;
   return removeTreeAt(AT_FDCWD, p.c_str());
 }
@@ -244,7 +246,8 @@ std::vector<std::string> listFiles(const std::string& folder, std::string_view p
 }
 
 std::vector<std::string> listFolders(const std::string& folder) {
-  return listEntries(folder, [](std::string_view, const struct stat& st) { return S_ISDIR(st.st_mode); });
+  return listEntries(folder,
+                     [](std::string_view, const struct stat& st) { return S_ISDIR(st.st_mode); });
 }
 
 std::optional<std::time_t> creationTime(const std::string& path) {
@@ -267,7 +270,8 @@ std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBy
 std::optional<std::string> readAll(int fd, std::uint64_t maxBytes) {
   std::string out;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= maxBytes)
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) <= maxBytes)
     out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
@@ -312,7 +316,9 @@ std::optional<std::vector<std::string>> readLines(const std::string& path) {
   return lines;
 }
 
-FilePtr openRead(const std::string& path) { return FilePtr(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")); }
+FilePtr openRead(const std::string& path) {
+  return FilePtr(path.empty() ? nullptr : std::fopen(path.c_str(), "rb"));
+}
 
 std::optional<std::string> readPrefix(const std::string& path, std::size_t n) {
   FilePtr f = openRead(path);
@@ -340,7 +346,8 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   // file. Only root may give a file away; anyone may keep a group they belong to.
   struct stat st {};
   const bool replacing = ::stat(path_.c_str(), &st) == 0;
-  if (replacing && ::fchown(fd, st.st_uid, st.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  if (replacing && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+    ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   const mode_t mode = replacing ? (st.st_mode & 07777) : (0666 & ~currentUmask());
   ::fchmod(fd, mode);  // after the owner: changing it clears the set-id bits
   file_ = ::fdopen(fd, "wb");
@@ -370,7 +377,8 @@ bool AtomicFile::commit() {
   ok = (std::fclose(file_) == 0) && ok;
   file_ = nullptr;
   good_ = false;
-  if (!ok || ::rename(temp_.c_str(), path_.c_str()) != 0) return false;  // the destructor removes the temp
+  if (!ok || ::rename(temp_.c_str(), path_.c_str()) != 0)
+    return false;  // the destructor removes the temp
   temp_.clear();
   syncFolder(folderPart(path_));
   return true;

@@ -27,7 +27,8 @@ std::string withoutTrailingSlash(std::string p) {
 std::string homeFolder() {
   std::string home = envOrEmpty("HOME");
   if (!home.empty()) return withoutTrailingSlash(home);
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return withoutTrailingSlash(pw->pw_dir);
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+    return withoutTrailingSlash(pw->pw_dir);
   return "/tmp";
 }
 
@@ -78,8 +79,8 @@ std::vector<std::string> components(std::string_view p) {
 }
 
 bool isWindowsPath(std::string_view s) {
-  if (s.size() >= 3 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) && s[1] == ':' &&
-      isSeparator(s[2]))
+  if (s.size() >= 3 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) &&
+      s[1] == ':' && isSeparator(s[2]))
     return true;
   return !separatorOffsets(s).empty() && s.find('/') == std::string_view::npos;
 }
@@ -92,8 +93,8 @@ bool isReservedDeviceName(std::string_view name) {
   static constexpr std::array<std::string_view, 4> plain{"con", "prn", "aux", "nul"};
   for (auto r : plain)
     if (base == r) return true;
-  if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
-      base[3] <= '9')
+  if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+      base[3] >= '1' && base[3] <= '9')
     return true;
   return false;
 }
@@ -211,14 +212,23 @@ bool isValidComponent(std::string_view name, std::size_t maxBytes) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (isLeadByte(c)) {
       // A double-byte character: its trail byte may be '\' or '|' without being one.
-      if (i + 1 >= name.size() || !isTrailByte(static_cast<unsigned char>(name[i + 1]))) return false;
+      if (i + 1 >= name.size() || !isTrailByte(static_cast<unsigned char>(name[i + 1])))
+        return false;
       ++i;
       onlyBlanks = false;
       continue;
     }
     if (c < 0x20 || c == 0x7F || c >= 0x80) return false;
     switch (c) {
-      case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+      case '/':
+      case '\\':
+      case ':':
+      case '*':
+      case '?':
+      case '"':
+      case '<':
+      case '>':
+      case '|':
         return false;
       default:
         break;

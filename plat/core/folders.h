@@ -10,8 +10,8 @@ namespace plat {
 
 // Folder paths end without '/' except appFolder().
 std::string dataRoot();
-std::string appFolder();        // dataRoot() + "/"
-std::string settingsFolder();   // $KV7400_HOME/settings or $XDG_CONFIG_HOME/kv7400
+std::string appFolder();       // dataRoot() + "/"
+std::string settingsFolder();  // $KV7400_HOME/settings or $XDG_CONFIG_HOME/kv7400
 // $KV7400_HOME/run or $XDG_RUNTIME_DIR/kv7400 (else /tmp/kv7400-<uid>), made 0700; empty when
 // that path is a link, not a directory or not ours (it is never used then).
 std::string runFolder();
@@ -20,8 +20,8 @@ std::string installShareFolder();  // read-only data of the installation (string
 // Path text helpers; both '/' and '\\' separate (a '\\' that is the trail byte of a GBK
 // character does not).
 std::string fileNameOf(std::string_view path);
-std::string folderOf(std::string_view path);        // without the trailing separator
-std::string extensionOf(std::string_view path);     // ".src" (as written) or empty
+std::string folderOf(std::string_view path);     // without the trailing separator
+std::string extensionOf(std::string_view path);  // ".src" (as written) or empty
 std::string joinPath(std::string_view folder, std::string_view name);
 
 // A path read from a record or link file. A native absolute path is kept; a Windows path

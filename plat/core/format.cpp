@@ -165,7 +165,8 @@ std::string floatBody(double x, const Spec& sp) {
         s.insert(std::min(s.find('e'), s.size()), ".");
     }
   }
-  if (upper) std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c == 'e' ? 'E' : c; });
+  if (upper)
+    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c == 'e' ? 'E' : c; });
   return s;
 }
 
@@ -174,7 +175,8 @@ std::string floatBody(double x, const Spec& sp) {
 void pad(std::string& out, std::size_t n, char c) { out.append(n, c); }
 
 // Appends prefix + body padded to the width; zero padding goes between prefix and body.
-void emit(std::string& out, const Spec& sp, std::string_view prefix, std::string_view body, bool zeroPad) {
+void emit(std::string& out, const Spec& sp, std::string_view prefix, std::string_view body,
+          bool zeroPad) {
   std::size_t len = prefix.size() + body.size();
   std::size_t fill = sp.width > 0 && static_cast<std::size_t>(sp.width) > len ? sp.width - len : 0;
   if (sp.left) {
@@ -196,18 +198,24 @@ std::string digitsOf(std::uint64_t v, int base, bool upper) {
   char buf[72];
   auto r = std::to_chars(buf, buf + sizeof buf, v, base);
   std::string s(buf, r.ptr);
-  if (upper) std::transform(s.begin(), s.end(), s.begin(), [](char c) { return (c >= 'a' && c <= 'f') ? char(c - 32) : c; });
+  if (upper)
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'f') ? char(c - 32) : c; });
   return s;
 }
 
 // The unsigned value %u %x %o print for a signed argument, as the argument's own width would.
 std::uint64_t asUnsigned(std::int64_t v, Length len) {
   switch (len) {
-    case Length::Char: return static_cast<std::uint8_t>(v);
-    case Length::Short: return static_cast<std::uint16_t>(v);
-    case Length::LongLong: return static_cast<std::uint64_t>(v);
+    case Length::Char:
+      return static_cast<std::uint8_t>(v);
+    case Length::Short:
+      return static_cast<std::uint16_t>(v);
+    case Length::LongLong:
+      return static_cast<std::uint64_t>(v);
     default:
-      return v >= INT32_MIN ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) : static_cast<std::uint64_t>(v);
+      return v >= INT32_MIN ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v))
+                            : static_cast<std::uint64_t>(v);
   }
 }
 
@@ -243,7 +251,8 @@ class Formatter {
     const FormatArg* a = take();
     if (!a) return std::nullopt;
     if (auto* v = std::get_if<std::int64_t>(a)) return *v;
-    if (auto* v = std::get_if<std::uint64_t>(a)) return static_cast<std::int64_t>(std::min<std::uint64_t>(*v, INT64_MAX));
+    if (auto* v = std::get_if<std::uint64_t>(a))
+      return static_cast<std::int64_t>(std::min<std::uint64_t>(*v, INT64_MAX));
     return std::nullopt;
   }
 
@@ -259,12 +268,18 @@ class Formatter {
   bool parseSpec(std::string_view f, std::size_t& i, Spec& sp) {
     for (; i < f.size(); ++i) {
       char c = f[i];
-      if (c == '-') sp.left = true;
-      else if (c == '+') sp.plus = true;
-      else if (c == ' ') sp.space = true;
-      else if (c == '#') sp.alt = true;
-      else if (c == '0') sp.zero = true;
-      else break;
+      if (c == '-')
+        sp.left = true;
+      else if (c == '+')
+        sp.plus = true;
+      else if (c == ' ')
+        sp.space = true;
+      else if (c == '#')
+        sp.alt = true;
+      else if (c == '0')
+        sp.zero = true;
+      else
+        break;
     }
     if (i < f.size() && f[i] == '*') {
       ++i;
@@ -288,10 +303,14 @@ class Formatter {
     }
     // Length modifiers only tell how narrow integers print; the argument carries its own type.
     auto starts = [&](std::string_view m) { return f.substr(i, m.size()) == m; };
-    if (starts("hh")) sp.length = Length::Char, i += 2;
-    else if (starts("h")) sp.length = Length::Short, i += 1;
-    else if (starts("ll") || starts("I64")) sp.length = Length::LongLong, i += starts("ll") ? 2 : 3;
-    else if (starts("I32")) sp.length = Length::None, i += 3;
+    if (starts("hh"))
+      sp.length = Length::Char, i += 2;
+    else if (starts("h"))
+      sp.length = Length::Short, i += 1;
+    else if (starts("ll") || starts("I64"))
+      sp.length = Length::LongLong, i += starts("ll") ? 2 : 3;
+    else if (starts("I32"))
+      sp.length = Length::None, i += 3;
     else if (starts("l") || starts("L") || starts("q") || starts("j") || starts("z") || starts("t"))
       sp.length = (f[i] == 'l' || f[i] == 'L') ? Length::Long : Length::LongLong, i += 1;
     if (i >= f.size()) return false;
@@ -301,14 +320,31 @@ class Formatter {
 
   bool convert(const Spec& sp, std::string& out) {
     switch (sp.conv) {
-      case '%': out += '%'; return true;
-      case 'd': case 'i': return convertSigned(sp, out);
-      case 'u': case 'x': case 'X': case 'o': return convertUnsigned(sp, out);
-      case 'c': return convertChar(sp, out);
-      case 's': return convertString(sp, out);
-      case 'p': return convertPointer(sp, out);
-      case 'f': case 'e': case 'E': case 'g': case 'G': return convertFloat(sp, out);
-      default: return false;
+      case '%':
+        out += '%';
+        return true;
+      case 'd':
+      case 'i':
+        return convertSigned(sp, out);
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'o':
+        return convertUnsigned(sp, out);
+      case 'c':
+        return convertChar(sp, out);
+      case 's':
+        return convertString(sp, out);
+      case 'p':
+        return convertPointer(sp, out);
+      case 'f':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+        return convertFloat(sp, out);
+      default:
+        return false;
     }
   }
 
@@ -343,9 +379,12 @@ class Formatter {
     const FormatArg* a = take();
     if (!a) return false;
     std::uint64_t v = 0;
-    if (auto* s = std::get_if<std::int64_t>(a)) v = asUnsigned(*s, sp.length);
-    else if (auto* u = std::get_if<std::uint64_t>(a)) v = *u;
-    else return false;
+    if (auto* s = std::get_if<std::int64_t>(a))
+      v = asUnsigned(*s, sp.length);
+    else if (auto* u = std::get_if<std::uint64_t>(a))
+      v = *u;
+    else
+      return false;
     if (sp.length == Length::Char) v = static_cast<std::uint8_t>(v);
     if (sp.length == Length::Short) v = static_cast<std::uint16_t>(v);
     int base = sp.conv == 'u' ? 10 : sp.conv == 'o' ? 8 : 16;
@@ -359,9 +398,12 @@ class Formatter {
     const FormatArg* a = take();
     if (!a) return false;
     char c;
-    if (auto* s = std::get_if<std::int64_t>(a)) c = static_cast<char>(*s);
-    else if (auto* u = std::get_if<std::uint64_t>(a)) c = static_cast<char>(*u);
-    else return false;
+    if (auto* s = std::get_if<std::int64_t>(a))
+      c = static_cast<char>(*s);
+    else if (auto* u = std::get_if<std::uint64_t>(a))
+      c = static_cast<char>(*u);
+    else
+      return false;
     emit(out, sp, {}, std::string_view(&c, 1), false);
     return true;
   }
@@ -414,7 +456,9 @@ void warnBadFormat(std::string_view format, std::size_t argCount) {
 
 // ---- parsing --------------------------------------------------------------------------------
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::size_t skipBlanks(std::string_view s, std::size_t i) {
   while (i < s.size() && isBlank(s[i])) ++i;
@@ -459,7 +503,8 @@ double atofC(std::string_view s) {
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) expNeg = s[j++] == '-';
     std::size_t expEnd = skipDigits(s, j);
     if (expEnd > j) {
-      for (std::size_t k = j; k < expEnd; ++k) exp10 = std::min(exp10 * 10 + (s[k] - '0'), 1000000LL);
+      for (std::size_t k = j; k < expEnd; ++k)
+        exp10 = std::min(exp10 * 10 + (s[k] - '0'), 1000000LL);
       if (expNeg) exp10 = -exp10;
       end = expEnd;
     }
@@ -498,7 +543,9 @@ long long atollC(std::string_view s) {
   return mag > kMaxPos ? LLONG_MAX : static_cast<long long>(mag);
 }
 
-int atoiC(std::string_view s) { return static_cast<int>(std::clamp<long long>(atollC(s), INT_MIN, INT_MAX)); }
+int atoiC(std::string_view s) {
+  return static_cast<int>(std::clamp<long long>(atollC(s), INT_MIN, INT_MAX));
+}
 
 namespace {
 template <typename T, typename Parse>
@@ -508,7 +555,8 @@ std::vector<T> parseList(std::string_view s, Parse parse) {
   std::size_t i = 0;
   while (true) {
     std::size_t comma = s.find(',', i);
-    std::string_view field = s.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
+    std::string_view field =
+        s.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
     // A comma at the end adds no field.
     if (comma != std::string_view::npos || skipBlanks(field, 0) < field.size() || out.empty())
       out.push_back(parse(field));

@@ -16,33 +16,48 @@ namespace plat {
 using FormatArg = std::variant<std::int64_t, std::uint64_t, double, std::string_view, const void*>;
 
 // Formats with an explicit argument list. `ok` (optional) tells whether the format matched.
-std::string vformat(std::string_view format, const std::vector<FormatArg>& args, bool* ok = nullptr);
+std::string vformat(std::string_view format, const std::vector<FormatArg>& args,
+                    bool* ok = nullptr);
 
 namespace detail {
-template <typename T> FormatArg toArg(const T& v) {
+template <typename T>
+FormatArg toArg(const T& v) {
   using D = std::decay_t<T>;
-  if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>) {
+  if constexpr (std::is_array_v<T> &&
+                std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>) {
     // A fixed char field: its text ends at the first zero or at the end of the array.
     std::size_t n = 0;
     while (n < std::extent_v<T> && v[n] != 0) ++n;
     return std::string_view(v, n);
   } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
     return v ? std::string_view(v) : std::string_view("(null)");
-  } else if constexpr (std::is_same_v<D, bool>) return std::int64_t(v);
-  else if constexpr (std::is_same_v<D, char> || std::is_same_v<D, signed char>) return std::int64_t(v);
-  else if constexpr (std::is_same_v<D, unsigned char>) return std::uint64_t(v);
-  else if constexpr (std::is_enum_v<D>) return std::int64_t(static_cast<std::underlying_type_t<D>>(v));
-  else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) return std::int64_t(v);
-  else if constexpr (std::is_integral_v<D>) return std::uint64_t(v);
-  else if constexpr (std::is_floating_point_v<D>) return double(v);
-  else if constexpr (std::is_convertible_v<const T&, std::string_view>) return std::string_view(v);
-  else if constexpr (std::is_pointer_v<D>) return static_cast<const void*>(v);
-  else static_assert(sizeof(T) == 0, "unsupported format argument");
+  } else if constexpr (std::is_same_v<D, bool>)
+    return std::int64_t(v);
+  else if constexpr (std::is_same_v<D, char> || std::is_same_v<D, signed char>)
+    return std::int64_t(v);
+  else if constexpr (std::is_same_v<D, unsigned char>)
+    return std::uint64_t(v);
+  else if constexpr (std::is_enum_v<D>)
+    return std::int64_t(static_cast<std::underlying_type_t<D>>(v));
+  else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>)
+    return std::int64_t(v);
+  else if constexpr (std::is_integral_v<D>)
+    return std::uint64_t(v);
+  else if constexpr (std::is_floating_point_v<D>)
+    return double(v);
+  else if constexpr (std::is_convertible_v<const T&, std::string_view>)
+    return std::string_view(v);
+  else if constexpr (std::is_pointer_v<D>)
+    return static_cast<const void*>(v);
+  else
+    static_assert(sizeof(T) == 0, "unsupported format argument");
 }
 }  // namespace detail
 
-// plat::fmt("%.3f min", t) -> GBK/ASCII bytes. %s takes GBK text (std::string, string_view, const char*).
-template <typename... A> std::string fmt(std::string_view format, const A&... args) {
+// plat::fmt("%.3f min", t) -> GBK/ASCII bytes. %s takes GBK text (std::string, string_view, const
+// char*).
+template <typename... A>
+std::string fmt(std::string_view format, const A&... args) {
   return vformat(format, std::vector<FormatArg>{detail::toArg(args)...});
 }
 

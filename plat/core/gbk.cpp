@@ -109,7 +109,11 @@ Converters& converters() {
 // Length of a well-formed UTF-8 sequence at the start of s, or 0 when it is malformed.
 std::size_t utf8SequenceLength(std::string_view s) {
   auto b = static_cast<unsigned char>(s[0]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  std::size_t n = b < 0x80           ? 1
+                  : (b >> 5) == 0x6  ? 2
+                  : (b >> 4) == 0xE  ? 3
+                  : (b >> 3) == 0x1E ? 4
+                                     : 0;
   if (n == 0 || n > s.size()) return 0;
   for (std::size_t i = 1; i < n; ++i)
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
@@ -142,7 +146,9 @@ std::size_t cutLength(std::string_view s, std::size_t maxBytes) {
   return end;
 }
 
-gbk cutGbk(std::string_view s, std::size_t maxBytes) { return gbk(s.substr(0, cutLength(s, maxBytes))); }
+gbk cutGbk(std::string_view s, std::size_t maxBytes) {
+  return gbk(s.substr(0, cutLength(s, maxBytes)));
+}
 
 void setField(char* dst, std::size_t width, std::string_view s) {
   if (width == 0) return;
@@ -159,10 +165,11 @@ gbk getField(const char* src, std::size_t width) {
 std::string gbkToUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size() * 3 / 2);
-  Converters::run(converters().toUtf8(), s, out, [&out](std::string_view rest, bool /*incomplete*/) {
-    out += "\xEF\xBF\xBD";
-    return charLength(rest, 0);
-  });
+  Converters::run(converters().toUtf8(), s, out,
+                  [&out](std::string_view rest, bool /*incomplete*/) {
+                    out += "\xEF\xBF\xBD";
+                    return charLength(rest, 0);
+                  });
   return out;
 }
 
@@ -173,7 +180,7 @@ gbk utf8ToGbk(std::string_view s, bool* lossless) {
   Converters::run(converters().toGbk(), s, out, [&](std::string_view rest, bool incomplete) {
     exact = false;
     out += '?';
-    if (incomplete) return rest.size();  // a sequence cut off at the end
+    if (incomplete) return rest.size();                      // a sequence cut off at the end
     if (std::size_t n = utf8SequenceLength(rest)) return n;  // well formed, but not in GBK
     return malformedLength(rest);
   });

@@ -23,8 +23,14 @@ gbk cutGbk(std::string_view s, std::size_t maxBytes);
 void setField(char* dst, std::size_t width, std::string_view s);
 // The text of a fixed field: up to the first zero or the end of the field.
 gbk getField(const char* src, std::size_t width);
-template <std::size_t N> void setField(char (&dst)[N], std::string_view s) { setField(dst, N, s); }
-template <std::size_t N> gbk getField(const char (&src)[N]) { return getField(src, N); }
+template <std::size_t N>
+void setField(char (&dst)[N], std::string_view s) {
+  setField(dst, N, s);
+}
+template <std::size_t N>
+gbk getField(const char (&src)[N]) {
+  return getField(src, N);
+}
 
 // Conversions with UTF-8. Decoding never fails: invalid bytes and a lone lead byte at the
 // end become U+FFFD. Encoding writes '?' for a character GBK lacks; `lossless` tells whether

@@ -20,9 +20,7 @@ namespace {
 
 constexpr std::size_t kNameBytes = 15;  // fixed fields of 16 bytes with the terminator
 
-std::string systemName(std::string utf8) {
-  return cutGbk(utf8ToGbk(utf8), kNameBytes);
-}
+std::string systemName(std::string utf8) { return cutGbk(utf8ToGbk(utf8), kNameBytes); }
 
 // ---- CRC-16, polynomial 0x1021, MSB first --------------------------------------------------
 
@@ -30,7 +28,8 @@ constexpr std::array<std::uint16_t, 256> makeCrcTable() {
   std::array<std::uint16_t, 256> t{};
   for (unsigned i = 0; i < 256; ++i) {
     std::uint16_t c = static_cast<std::uint16_t>(i << 8);
-    for (int b = 0; b < 8; ++b) c = static_cast<std::uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
+    for (int b = 0; b < 8; ++b)
+      c = static_cast<std::uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1);
     t[i] = c;
   }
   return t;
@@ -91,9 +90,11 @@ class Sha256 {
       std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
       w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+    std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6],
+                  h = h_[7];
     for (int i = 0; i < 64; ++i) {
-      std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
+      std::uint32_t t1 =
+          h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
       std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
       h = g;
       g = f;
@@ -104,8 +105,14 @@ class Sha256 {
       b = a;
       a = t1 + t2;
     }
-    h_[0] += a; h_[1] += b; h_[2] += c; h_[3] += d;
-    h_[4] += e; h_[5] += f; h_[6] += g; h_[7] += h;
+    h_[0] += a;
+    h_[1] += b;
+    h_[2] += c;
+    h_[3] += d;
+    h_[4] += e;
+    h_[5] += f;
+    h_[6] += g;
+    h_[7] += h;
   }
 
   std::uint32_t h_[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -165,7 +172,8 @@ std::string computerName() {
 std::uint16_t crc16Block(std::string_view block) {
   std::uint16_t crc = 0;
   for (char ch : block)
-    crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ static_cast<unsigned char>(ch)) & 0xFF]);
+    crc = static_cast<std::uint16_t>(
+        (crc << 8) ^ kCrcTable[((crc >> 8) ^ static_cast<unsigned char>(ch)) & 0xFF]);
   return crc;
 }
 
@@ -178,7 +186,8 @@ std::uint16_t fileCrc16(const std::string& path) {
     in.read(block, sizeof block);
     std::streamsize n = in.gcount();
     if (n <= 0) break;
-    sum = static_cast<std::uint16_t>(sum + crc16Block(std::string_view(block, static_cast<std::size_t>(n))));
+    sum = static_cast<std::uint16_t>(
+        sum + crc16Block(std::string_view(block, static_cast<std::size_t>(n))));
   }
   return sum;  // a read that fails ends the file, as a short one does
 }
@@ -189,7 +198,8 @@ std::string sha256(std::string_view data) {
   return h.finish();
 }
 
-std::string pbkdf2Sha256(std::string_view password, std::string_view salt, unsigned iterations, std::size_t length) {
+std::string pbkdf2Sha256(std::string_view password, std::string_view salt, unsigned iterations,
+                         std::size_t length) {
   HmacSha256 prf(password);
   std::string out;
   out.reserve(length + 32);

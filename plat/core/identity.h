@@ -18,7 +18,8 @@ std::uint16_t crc16Block(std::string_view block);
 
 // PBKDF2-HMAC-SHA256 for stored credentials (an iteration count of 0 counts as 1).
 std::string sha256(std::string_view data);  // 32 raw bytes
-std::string pbkdf2Sha256(std::string_view password, std::string_view salt, unsigned iterations, std::size_t length);
+std::string pbkdf2Sha256(std::string_view password, std::string_view salt, unsigned iterations,
+                         std::size_t length);
 // n bytes from the kernel's random source (getrandom); throws std::system_error if it fails.
 std::string randomBytes(std::size_t n);
 // Compares in time that depends only on the lengths.

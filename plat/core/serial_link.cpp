@@ -26,16 +26,26 @@ constexpr auto kCloseFlush = std::chrono::milliseconds(500);
 
 speed_t speedOf(int baud) {
   switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      return B0;
   }
 }
 
@@ -58,8 +68,8 @@ SerialLink::~SerialLink() { close(); }
 
 void SerialLink::setNotify(std::function<void()> notify) { notify_ = std::move(notify); }
 
-bool SerialLink::open(const std::string& path, const LineSettings& line, std::unique_ptr<FrameParser> parser,
-                      std::span<const std::uint8_t> greeting) {
+bool SerialLink::open(const std::string& path, const LineSettings& line,
+                      std::unique_ptr<FrameParser> parser, std::span<const std::uint8_t> greeting) {
   close();
   error_.clear();
   path_ = path;
@@ -232,7 +242,8 @@ void SerialLink::readerLoop(std::uint32_t generation) {
           std::lock_guard statsLock(statsMutex_);
           ++stats_.queueFull;
         }
-        spaceFreed_.wait(lock, [&] { return stopping_ || queue_.size() + kReadHeadroom <= kQueueCapacity; });
+        spaceFreed_.wait(
+            lock, [&] { return stopping_ || queue_.size() + kReadHeadroom <= kQueueCapacity; });
       }
       if (stopping_) return;
     }
@@ -308,7 +319,8 @@ void SerialLink::writerLoop() {
       std::unique_lock lock(writeMutex_);
       writeReady_.wait(lock, [&] { return flushing_ || !writes_.empty(); });
       if (writes_.empty()) return;  // closing and all handed over
-      if (flushing_ && std::chrono::steady_clock::now() >= flushDeadline_) return;  // the rest is dropped
+      if (flushing_ && std::chrono::steady_clock::now() >= flushDeadline_)
+        return;  // the rest is dropped
       item = std::move(writes_.front());
       writes_.pop_front();
     }
@@ -322,12 +334,14 @@ void SerialLink::writerLoop() {
     }
     if (item.gapMs > 0) {
       std::unique_lock lock(writeMutex_);
-      writeReady_.wait_for(lock, std::chrono::milliseconds(item.gapMs), [&] { return flushing_.load(); });
+      writeReady_.wait_for(lock, std::chrono::milliseconds(item.gapMs),
+                           [&] { return flushing_.load(); });
     }
   }
 }
 
-std::size_t SerialLink::drain(const std::function<void(const Received&)>& handle, std::size_t limit) {
+std::size_t SerialLink::drain(const std::function<void(const Received&)>& handle,
+                              std::size_t limit) {
   std::size_t handled = 0;
   while (handled < limit) {
     Entry entry;

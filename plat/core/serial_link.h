@@ -54,7 +54,7 @@ class SerialLink {
   };
 
   struct Stats {
-    std::uint64_t payloads = 0;       // queued payloads and raw chunks
+    std::uint64_t payloads = 0;  // queued payloads and raw chunks
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;
     std::uint64_t writesQueued = 0;
@@ -121,8 +121,8 @@ class SerialLink {
 
   void readerLoop(std::uint32_t generation);
   void writerLoop();
-  void push(std::uint32_t generation, std::uint32_t tick, bool raw, std::span<const std::uint8_t> bytes,
-            bool& notify);
+  void push(std::uint32_t generation, std::uint32_t tick, bool raw,
+            std::span<const std::uint8_t> bytes, bool& notify);
   bool writeAll(std::span<const std::uint8_t> bytes);
 
   int fd_ = -1;
@@ -134,7 +134,7 @@ class SerialLink {
   std::atomic<bool> open_{false};
   std::atomic<bool> raw_{false};
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> flushing_{false};                   // close() is handing over the last writes
+  std::atomic<bool> flushing_{false};                    // close() is handing over the last writes
   std::chrono::steady_clock::time_point flushDeadline_;  // guarded by writeMutex_
   std::atomic<std::uint32_t> generation_{0};
 

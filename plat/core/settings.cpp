@@ -20,7 +20,7 @@ namespace plat::reg {
 namespace {
 
 constexpr std::uint64_t maxFileBytes = 64u << 20;  // far beyond any real settings file
-constexpr std::size_t maxNameBytes = 255;           // one key name, as the registry allowed
+constexpr std::size_t maxNameBytes = 255;          // one key name, as the registry allowed
 
 bool isAscii(std::string_view s) {
   for (char c : s)
@@ -69,13 +69,27 @@ void appendJsonString(std::string& out, std::string_view utf8) {
   for (char ch : utf8) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += "\\u00";
@@ -143,14 +157,30 @@ std::optional<std::string> parseJsonString(std::string_view& s) {
     }
     if (++i >= s.size()) return std::nullopt;
     switch (s[i]) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         auto cp = hex4(i + 1);
         if (!cp) return std::nullopt;
@@ -185,7 +215,8 @@ std::optional<std::vector<std::string>> splitKeyPath(std::string_view path) {
   std::string cur;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
-    if (isLeadByte(c) && i + 1 < path.size() && isTrailByte(static_cast<unsigned char>(path[i + 1]))) {
+    if (isLeadByte(c) && i + 1 < path.size() &&
+        isTrailByte(static_cast<unsigned char>(path[i + 1]))) {
       cur += path[i];
       cur += path[++i];
       continue;
@@ -252,7 +283,8 @@ struct KeyData {
 using KeyMap = std::map<std::string, KeyData>;  // by case-folded path, so listed in order
 
 // The keys strictly under `folded`, which follow each other in the map.
-std::pair<KeyMap::const_iterator, KeyMap::const_iterator> subkeysOf(const KeyMap& keys, const std::string& folded) {
+std::pair<KeyMap::const_iterator, KeyMap::const_iterator> subkeysOf(const KeyMap& keys,
+                                                                    const std::string& folded) {
   const std::string prefix = folded + '\\';
   auto first = keys.lower_bound(prefix);
   auto last = first;
@@ -423,11 +455,14 @@ struct FileId {
   timespec ctime{};
   bool operator==(const FileId& o) const {
     return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
   }
 };
 
-FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+FileId idOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
 
 // Holds an exclusive flock on the lock file beside the settings file.
 class FileLock {
@@ -478,7 +513,8 @@ struct Store::Impl {
   // Moves an unparsable file aside so the store can start afresh; the caller holds the lock.
   void quarantine(const FileId& bad) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && idOf(st) == bad) ::rename(file.c_str(), (file + ".bad").c_str());
+    if (::stat(file.c_str(), &st) == 0 && idOf(st) == bad)
+      ::rename(file.c_str(), (file + ".bad").c_str());
   }
 
   // Brings `keys` up to date with the file. `locked`: the caller holds the file lock.
@@ -556,7 +592,9 @@ struct Store::Impl {
   }
 };
 
-Store::Store(std::string filePath) : impl_(std::make_unique<Impl>()) { impl_->file = std::move(filePath); }
+Store::Store(std::string filePath) : impl_(std::make_unique<Impl>()) {
+  impl_->file = std::move(filePath);
+}
 Store::~Store() = default;
 
 std::shared_ptr<Store> Store::open(std::string filePath) {
@@ -625,12 +663,14 @@ bool Store::deleteKey(std::string_view path) {
 
 // --- Keys -------------------------------------------------------------------------------------
 
-Key::Key(std::shared_ptr<Store> store, std::string path) : store_(std::move(store)), path_(std::move(path)) {}
+Key::Key(std::shared_ptr<Store> store, std::string path)
+    : store_(std::move(store)), path_(std::move(path)) {}
 
 namespace {
 
 // Reads one value under the store's lock; nullopt when the key or value is missing.
-std::optional<Store::Value> readValue(Store& store, const std::string& keyPath, std::string_view name) {
+std::optional<Store::Value> readValue(Store& store, const std::string& keyPath,
+                                      std::string_view name) {
   auto& impl = store.impl();
   std::lock_guard g(impl.mutex);
   impl.refresh(false);
@@ -640,7 +680,8 @@ std::optional<Store::Value> readValue(Store& store, const std::string& keyPath, 
   return std::nullopt;
 }
 
-bool writeValue(Store& store, const std::string& keyPath, std::string_view name, Store::Value value) {
+bool writeValue(Store& store, const std::string& keyPath, std::string_view name,
+                Store::Value value) {
   if (!gbkToUtf8Strict(name)) return false;
   auto& impl = store.impl();
   std::lock_guard g(impl.mutex);
@@ -683,7 +724,8 @@ std::optional<std::string> Key::getSz(std::string_view name) const {
 
 std::optional<std::string> Key::getBinary(std::string_view name, std::size_t maxBytes) const {
   auto v = readValue(*store_, path_, name);
-  if (!v || v->type != Store::Value::Type::Binary || v->bytes.size() > maxBytes) return std::nullopt;
+  if (!v || v->type != Store::Value::Type::Binary || v->bytes.size() > maxBytes)
+    return std::nullopt;
   return std::move(v->bytes);
 }
 
@@ -745,7 +787,8 @@ std::vector<std::string> Key::enumSubkeys() const {
   const std::string prefix = toLowerGbk(path_) + '\\';
   const auto depth = splitKeyPath(path_)->size();
   std::map<std::string, std::string> children;  // by folded name, so each is listed once, in order
-  for (auto it = impl.keys.lower_bound(prefix); it != impl.keys.end() && it->first.rfind(prefix, 0) == 0; ++it) {
+  for (auto it = impl.keys.lower_bound(prefix);
+       it != impl.keys.end() && it->first.rfind(prefix, 0) == 0; ++it) {
     const auto parts = *splitKeyPath(it->second.path);
     if (parts.size() > depth) children.try_emplace(toLowerGbk(parts[depth]), parts[depth]);
   }
@@ -764,7 +807,8 @@ namespace {
 bool isInstanceWord(std::string_view s) {
   if (s.empty() || s.size() > 32) return false;
   for (char c : s) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;

@@ -67,7 +67,9 @@ class Store : public std::enable_shared_from_this<Store> {
   std::unique_ptr<Impl> impl_;
 };
 
-inline std::optional<Key> openKey(std::string_view path, Open mode) { return Store::user()->openKey(path, mode); }
+inline std::optional<Key> openKey(std::string_view path, Open mode) {
+  return Store::user()->openKey(path, mode);
+}
 
 }  // namespace plat::reg
 
@@ -82,13 +84,13 @@ class SettingsKeys {
   static void setInstanceSuffix(std::string suffix);
   static const std::string& instanceSuffix();
 
-  static std::string settings();     // Software\Kv7400\settings
-  static std::string temperature();  // Software\Kv7400\Temperature
-  static std::string pressure();     // Software\Kv7400\Pressure
-  static std::string function();     // Software\Kv7400\Function
-  static std::string device();       // software\Kv7400\device
-  static std::string kv();           // software\KV
-  static std::string autosampler();  // Software\varnek\AS5520
+  static std::string settings();                             // Software\Kv7400\settings
+  static std::string temperature();                          // Software\Kv7400\Temperature
+  static std::string pressure();                             // Software\Kv7400\Pressure
+  static std::string function();                             // Software\Kv7400\Function
+  static std::string device();                               // software\Kv7400\device
+  static std::string kv();                                   // software\KV
+  static std::string autosampler();                          // Software\varnek\AS5520
   static std::string recentFiles(std::string_view appName);  // Software\<app>\Recent File List
  private:
   static std::string product(std::string_view base);

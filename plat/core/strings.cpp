@@ -37,11 +37,21 @@ std::string unescape(std::string_view s) {
       continue;
     }
     switch (s[i + 1]) {
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
-      default: out += s[i]; continue;  // not an escape: keep the backslash as it stands
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:
+        out += s[i];
+        continue;  // not an escape: keep the backslash as it stands
     }
     ++i;
   }
@@ -53,7 +63,8 @@ TextMap loadTable(Language lang, const std::string& folder) {
   if (folder.empty()) return StringTable::parse(builtIn(lang));
   std::string path = folder + (lang == Language::Chinese ? "/zh.tsv" : "/en.tsv");
   if (!std::filesystem::path(folder).is_absolute()) {
-    warn("string table folder \"" + folder + "\" is not an absolute path; using the built-in texts");
+    warn("string table folder \"" + folder +
+         "\" is not an absolute path; using the built-in texts");
     return StringTable::parse(builtIn(lang));
   }
   std::ifstream in(path, std::ios::binary);
@@ -77,15 +88,23 @@ bool isConversion(char c) {
 
 char kindOf(char c) {
   switch (c) {
-    case 'i': case 'u': case 'x': case 'X': case 'o': return 'd';
-    case 'e': case 'E': case 'g': case 'G': return 'f';
-    default: return c;
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+      return 'd';
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+      return 'f';
+    default:
+      return c;
   }
 }
 
-bool isLocaleC(std::string_view v) {
-  return v == "C" || v == "POSIX" || v.substr(0, 2) == "C.";
-}
+bool isLocaleC(std::string_view v) { return v == "C" || v == "POSIX" || v.substr(0, 2) == "C."; }
 
 }  // namespace
 
@@ -135,7 +154,8 @@ void StringTable::loadLanguage(Language lang, const std::string& folder) {
   for (auto it = en_.begin(); it != en_.end();) {
     auto zh = zh_.find(it->first);
     if (zh != zh_.end() && conversionsOf(zh->second) != conversionsOf(it->second)) {
-      warn("English text of " + it->first + " does not take the arguments of the Chinese one; using the Chinese text");
+      warn("English text of " + it->first +
+           " does not take the arguments of the Chinese one; using the Chinese text");
       it = en_.erase(it);
     } else {
       ++it;
@@ -160,7 +180,8 @@ bool StringTable::has(std::string_view key) const {
   return zh_.find(key) != zh_.end() || (lang_ == Language::English && en_.find(key) != en_.end());
 }
 
-std::string StringTable::insertId(std::uint32_t id, std::string_view a1, std::string_view a2) const {
+std::string StringTable::insertId(std::uint32_t id, std::string_view a1,
+                                  std::string_view a2) const {
   return insertArgs(str(id), a1, a2);
 }
 
@@ -212,7 +233,8 @@ std::string conversionsOf(std::string_view format) {
       continue;
     }
     std::string stars;
-    while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos) ++j;
+    while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
+      ++j;
     auto widthOrPrecision = [&] {
       if (j < format.size() && format[j] == '*') {
         stars += '*';
@@ -225,7 +247,9 @@ std::string conversionsOf(std::string_view format) {
       ++j;
       widthOrPrecision();
     }
-    while (j < format.size() && std::string_view("hlLqjztI").find(format[j]) != std::string_view::npos) ++j;
+    while (j < format.size() &&
+           std::string_view("hlLqjztI").find(format[j]) != std::string_view::npos)
+      ++j;
     if (format.substr(j, 2) == "64" || format.substr(j, 2) == "32") j += 2;
     if (j < format.size() && isConversion(format[j])) {
       kinds += stars;

@@ -50,7 +50,8 @@ class StringTable {
 
   // Uses the text of `id` as a printf format, checked against the argument types. The result is
   // UTF-8 like the tables, so %s arguments are UTF-8 too.
-  template <typename... A> std::string fmtId(std::uint32_t id, const A&... args) const {
+  template <typename... A>
+  std::string fmtId(std::uint32_t id, const A&... args) const {
     return vformat(str(id), std::vector<FormatArg>{detail::toArg(args)...});
   }
   // %1 / %2 insertion.

@@ -50,7 +50,8 @@ constexpr std::size_t idsPerSector = sectorSize / 4;
 constexpr std::size_t maxFatSectors = 109;
 constexpr std::size_t minStreamSize = 4096;  // smaller streams would belong in a mini stream
 // Stream sectors, one directory sector and the FAT sectors must all be mapped by 109 FAT sectors.
-constexpr std::size_t maxStreamSize = (maxFatSectors * idsPerSector - maxFatSectors - 1) * sectorSize;
+constexpr std::size_t maxStreamSize =
+    (maxFatSectors * idsPerSector - maxFatSectors - 1) * sectorSize;
 constexpr std::uint32_t freeSect = 0xFFFFFFFF;
 constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t fatSect = 0xFFFFFFFD;
@@ -134,7 +135,8 @@ void font(Bytes& b, const Font& f) {
   b.end();
 }
 
-void xf(Bytes& b, unsigned fontIndex, unsigned format, bool style, unsigned align, unsigned usedFlags) {
+void xf(Bytes& b, unsigned fontIndex, unsigned format, bool style, unsigned align,
+        unsigned usedFlags) {
   b.begin(recXf);
   b.u16(fontIndex);
   b.u16(format);
@@ -169,7 +171,8 @@ void sst(Bytes& b, const std::vector<std::u16string_view>& strings, std::uint32_
       b.begin(recContinue);
     }
     if (i % perBucket == 0)
-      buckets.emplace_back(static_cast<std::uint32_t>(b.size()), static_cast<unsigned>(b.size() - b.recordStart()));
+      buckets.emplace_back(static_cast<std::uint32_t>(b.size()),
+                           static_cast<unsigned>(b.size() - b.recordStart()));
     b.u16(static_cast<unsigned>(s.size()));
     b.u8(w ? 1 : 0);
     std::size_t done = 0;
@@ -201,10 +204,10 @@ void directoryEntry(Bytes& b, std::u16string_view name, unsigned type, std::uint
   for (char16_t c : name) b.u16(c);
   b.zeros(64 - 2 * name.size());
   b.u16(name.empty() ? 0 : static_cast<unsigned>(2 * (name.size() + 1)));
-  b.u8(type);  // 0 unused, 2 stream, 5 root
+  b.u8(type);               // 0 unused, 2 stream, 5 root
   b.u8(type == 0 ? 0 : 1);  // black
-  b.u32(noStream);  // left sibling
-  b.u32(noStream);  // right sibling
+  b.u32(noStream);          // left sibling
+  b.u32(noStream);          // right sibling
   b.u32(child);
   b.zeros(16 + 4 + 8 + 8);  // class id, state bits, creation and modification times
   b.u32(start);
@@ -253,10 +256,14 @@ std::optional<std::string> compoundFile(std::string stream) {
   directoryEntry(b, u"", 0, noStream, 0, 0);
 
   for (std::size_t i = 0; i < fatSectors * idsPerSector; ++i) {
-    if (i + 1 < streamSectors) b.u32(static_cast<std::uint32_t>(i + 1));
-    else if (i + 1 == streamSectors || i == dirSector) b.u32(endOfChain);
-    else if (i >= firstFat && i < firstFat + fatSectors) b.u32(fatSect);
-    else b.u32(freeSect);
+    if (i + 1 < streamSectors)
+      b.u32(static_cast<std::uint32_t>(i + 1));
+    else if (i + 1 == streamSectors || i == dirSector)
+      b.u32(endOfChain);
+    else if (i >= firstFat && i < firstFat + fatSectors)
+      b.u32(fatSect);
+    else
+      b.u32(freeSect);
   }
   return b.take();
 }
@@ -266,14 +273,22 @@ struct BuiltinFormat {
   int id;
 };
 constexpr std::array<BuiltinFormat, 9> builtinFormats{{
-    {u"General", 0}, {u"0", 1}, {u"0.00", 2}, {u"#,##0", 3}, {u"#,##0.00", 4},
-    {u"0%", 9}, {u"0.00%", 10}, {u"0.00E+00", 11}, {u"@", 49},
+    {u"General", 0},
+    {u"0", 1},
+    {u"0.00", 2},
+    {u"#,##0", 3},
+    {u"#,##0.00", 4},
+    {u"0%", 9},
+    {u"0.00%", 10},
+    {u"0.00E+00", 11},
+    {u"@", 49},
 }};
 
 bool sameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
 }
 
 std::u16string asciiToU16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
@@ -294,7 +309,8 @@ bool Sheet::setColWidth(int col, int w256) {
 bool Sheet::text(int row, int col, std::u16string value, StyleId style) {
   if (!accepts(row, col, style)) return false;
   value.resize(cut(value, maxTextLength).size());
-  cells_[static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(col)] = {std::move(value), style};
+  cells_[static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(col)] = {
+      std::move(value), style};
   return true;
 }
 
@@ -363,7 +379,8 @@ std::optional<std::string> Workbook::bytes() const {
     for (const auto& [key, cell] : sheet->cells_) {
       if (const auto* s = std::get_if<std::u16string>(&cell.value)) {
         ++textCells;
-        if (index.emplace(*s, static_cast<std::uint32_t>(strings.size())).second) strings.push_back(*s);
+        if (index.emplace(*s, static_cast<std::uint32_t>(strings.size())).second)
+          strings.push_back(*s);
       }
     }
   }
@@ -444,7 +461,8 @@ std::optional<std::string> Workbook::bytes() const {
     b.end();
     for (const auto& [key, cell] : sheet.cells_) {
       const unsigned row = key >> 8, col = key & 0xFFu;
-      const unsigned xfIndex = cell.style == defaultStyle ? defaultCellXf : firstStyleXf + cell.style;
+      const unsigned xfIndex =
+          cell.style == defaultStyle ? defaultCellXf : firstStyleXf + cell.style;
       if (const auto* s = std::get_if<std::u16string>(&cell.value)) {
         b.begin(recLabelsst);
         b.u16(row);
@@ -497,7 +515,11 @@ std::u16string utf16FromUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    std::size_t len = c < 0x80           ? 1
+                      : (c >> 5) == 0x6  ? 2
+                      : (c >> 4) == 0xE  ? 3
+                      : (c >> 3) == 0x1E ? 4
+                                         : 0;
     char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
     bool valid = len > 0 && i + len <= s.size();
     for (std::size_t k = 1; valid && k < len; ++k) {
@@ -507,7 +529,8 @@ std::u16string utf16FromUtf8(std::string_view s) {
     }
     // Overlong forms, surrogates and values past U+10FFFF are not characters.
     static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (cp < least[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) valid = false;
+    if (valid && (cp < least[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+      valid = false;
     if (!valid) {
       out.push_back(u'\uFFFD');
       ++i;

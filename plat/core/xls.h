@@ -60,8 +60,8 @@ class Sheet {
 
   const Workbook& book_;
   std::u16string name_;
-  std::map<int, std::uint16_t> widths_;             // column → width
-  std::map<std::uint32_t, Cell> cells_;             // (row << 8 | col) → cell, in row order
+  std::map<int, std::uint16_t> widths_;  // column → width
+  std::map<std::uint32_t, Cell> cells_;  // (row << 8 | col) → cell, in row order
 };
 
 class Workbook {
@@ -95,8 +95,8 @@ class Workbook {
     VAlign v;
   };
   std::vector<std::unique_ptr<Sheet>> sheets_;
-  std::vector<Font> fonts_;                         // ours, after the four defaults
-  std::vector<std::u16string> formats_;             // custom formats, ids from 164
+  std::vector<Font> fonts_;              // ours, after the four defaults
+  std::vector<std::u16string> formats_;  // custom formats, ids from 164
   std::vector<Style> styles_;
 };
 

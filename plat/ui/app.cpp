@@ -134,19 +134,23 @@ void App::removeRecentFile(const QString& path) {
 
 void App::loadRecentFiles() {
   recent_.clear();
-  auto key = plat::reg::openKey(plat::SettingsKeys::recentFiles(appName_.toStdString()), plat::reg::Open::Existing);
+  auto key = plat::reg::openKey(plat::SettingsKeys::recentFiles(appName_.toStdString()),
+                                plat::reg::Open::Existing);
   if (!key) return;
   for (int i = 1; i <= kRecentMax; ++i)
     if (auto v = key->getSz("File" + std::to_string(i)); v && !v->empty()) recent_ << fromGbk(*v);
 }
 
 void App::saveRecentFiles() const {
-  auto key = plat::reg::openKey(plat::SettingsKeys::recentFiles(appName_.toStdString()), plat::reg::Open::Create);
+  auto key = plat::reg::openKey(plat::SettingsKeys::recentFiles(appName_.toStdString()),
+                                plat::reg::Open::Create);
   if (!key) return;
   for (int i = 1; i <= kRecentMax; ++i) {
     const std::string name = "File" + std::to_string(i);
-    if (i <= recent_.size()) key->setSz(name, toGbk(recent_[i - 1]));
-    else key->deleteValue(name);
+    if (i <= recent_.size())
+      key->setSz(name, toGbk(recent_[i - 1]));
+    else
+      key->deleteValue(name);
   }
 }
 

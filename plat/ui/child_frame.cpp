@@ -39,8 +39,10 @@ bool ChildFrame::canClose() { return !doc_ || doc_->saveModified(); }
 
 void ChildFrame::closeFrame() {
   if (!canClose()) return;
-  if (doc_ && doc_->docTemplate()) doc_->docTemplate()->closeDocument(doc_);
-  else deleteLater();
+  if (doc_ && doc_->docTemplate())
+    doc_->docTemplate()->closeDocument(doc_);
+  else
+    deleteLater();
 }
 
 bool ChildFrame::onCommand(int id) {

@@ -8,8 +8,10 @@ namespace plat::ui {
 
 // Framework command ids.
 namespace cmd {
-constexpr int FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603, FileSaveAs = 57604;
-constexpr int FilePrintSetup = 57606, FilePrint = 57607, FilePrintDirect = 57608, FilePrintPreview = 57609;
+constexpr int FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603,
+              FileSaveAs = 57604;
+constexpr int FilePrintSetup = 57606, FilePrint = 57607, FilePrintDirect = 57608,
+              FilePrintPreview = 57609;
 constexpr int RecentFirst = 57616, RecentLast = 57631;
 constexpr int EditDelete = 57632, EditCopy = 57634, AppAbout = 57664;
 constexpr int ViewToolbar = 59392, ViewStatusBar = 59393;

@@ -29,8 +29,12 @@ bool startsWithAscii(const QString& s, const QString& prefix) {
 }
 }  // namespace
 
-void setBrowseForFolderHook(std::function<QString(const QString&)> h) { folderHook() = std::move(h); }
-void setPickColorHook(std::function<std::optional<std::uint32_t>(std::uint32_t)> h) { colorHook() = std::move(h); }
+void setBrowseForFolderHook(std::function<QString(const QString&)> h) {
+  folderHook() = std::move(h);
+}
+void setPickColorHook(std::function<std::optional<std::uint32_t>(std::uint32_t)> h) {
+  colorHook() = std::move(h);
+}
 
 QString BrowseForFolder(QWidget* owner, const QString& title) {
   if (folderHook()) return folderHook()(title);
@@ -44,7 +48,8 @@ QString BrowseForFolder(QWidget* owner, const QString& title) {
 
 std::optional<std::uint32_t> pickColor(std::uint32_t initial, QWidget* parent) {
   if (colorHook()) return colorHook()(initial);
-  const QColor c = QColorDialog::getColor(toQColor(initial), parent, QString(), QColorDialog::DontUseNativeDialog);
+  const QColor c = QColorDialog::getColor(toQColor(initial), parent, QString(),
+                                          QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return fromQColor(c);
 }

@@ -13,13 +13,20 @@ namespace plat::ui {
 
 QString substituteFace(const QString& face) {
   static const std::pair<const char*, const char*> map[] = {
-      {"宋体", "Noto Serif CJK SC"},         {"仿宋体", "Noto Serif CJK SC"},    {"仿宋", "Noto Serif CJK SC"},
-      {"楷体", "Noto Serif CJK SC"},         {"Times New Roman", "Liberation Serif"}, {"黑体", "Noto Sans CJK SC"},
-      {"Arial", "Liberation Sans"},          {"MS Sans Serif", "Liberation Sans"},    {"System", "Liberation Sans"},
+      {"宋体", "Noto Serif CJK SC"},
+      {"仿宋体", "Noto Serif CJK SC"},
+      {"仿宋", "Noto Serif CJK SC"},
+      {"楷体", "Noto Serif CJK SC"},
+      {"Times New Roman", "Liberation Serif"},
+      {"黑体", "Noto Sans CJK SC"},
+      {"Arial", "Liberation Sans"},
+      {"MS Sans Serif", "Liberation Sans"},
+      {"System", "Liberation Sans"},
       {"Courier New", "Liberation Mono"},
   };
   for (auto [from, to] : map)
-    if (face.compare(QString::fromUtf8(from), Qt::CaseInsensitive) == 0) return QString::fromUtf8(to);
+    if (face.compare(QString::fromUtf8(from), Qt::CaseInsensitive) == 0)
+      return QString::fromUtf8(to);
   return face.isEmpty() ? QStringLiteral("Noto Sans CJK SC") : face;
 }
 
@@ -95,11 +102,21 @@ void Dc::applyPen(bool closedShape, QRect* shape) {
   p.setCapStyle(w <= 1 ? Qt::FlatCap : Qt::RoundCap);
   p.setJoinStyle(Qt::MiterJoin);
   switch (pen_.style) {
-    case PS_DASH: p.setDashPattern({18.0 / w, 6.0 / w}); break;
-    case PS_DOT: p.setDashPattern({3.0 / w, 3.0 / w}); break;
-    case PS_DASHDOT: p.setDashPattern({9.0 / w, 6.0 / w, 3.0 / w, 6.0 / w}); break;
-    case PS_USERSTYLE: p.setDashPattern({1.0 / w, 3.0 / w}); break;
-    default: p.setStyle(Qt::SolidLine); break;
+    case PS_DASH:
+      p.setDashPattern({18.0 / w, 6.0 / w});
+      break;
+    case PS_DOT:
+      p.setDashPattern({3.0 / w, 3.0 / w});
+      break;
+    case PS_DASHDOT:
+      p.setDashPattern({9.0 / w, 6.0 / w, 3.0 / w, 6.0 / w});
+      break;
+    case PS_USERSTYLE:
+      p.setDashPattern({1.0 / w, 3.0 / w});
+      break;
+    default:
+      p.setStyle(Qt::SolidLine);
+      break;
   }
   painter_.setPen(p);
   // The outline of a closed shape runs along its inside edge; an inside-frame pen stays
@@ -115,8 +132,10 @@ void Dc::applyPen(bool closedShape, QRect* shape) {
 }
 
 void Dc::applyBrush() {
-  if (brush_.hollow) painter_.setBrush(Qt::NoBrush);
-  else painter_.setBrush(toQColor(brush_.color));
+  if (brush_.hollow)
+    painter_.setBrush(Qt::NoBrush);
+  else
+    painter_.setBrush(toQColor(brush_.color));
 }
 
 void Dc::moveTo(int x, int y) { cur_ = {x, y}; }
@@ -167,7 +186,8 @@ void Dc::polyline(const std::vector<QPoint>& pts) {
 }
 
 void Dc::fillSolidRect(const QRect& r, COLORREF c) {
-  painter_.fillRect(deviceRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), toQColor(c));
+  painter_.fillRect(deviceRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
+                    toQColor(c));
 }
 
 void Dc::draw3dRect(const QRect& r, COLORREF topLeft, COLORREF bottomRight) {
@@ -184,11 +204,14 @@ void Dc::invertRect(const QRect& r) {
   if (device_->devType() != QInternal::Image) return;
   const auto mode = painter_.compositionMode();
   painter_.setCompositionMode(QPainter::CompositionMode_Difference);
-  painter_.fillRect(deviceRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), Qt::white);
+  painter_.fillRect(deviceRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
+                    Qt::white);
   painter_.setCompositionMode(mode);
 }
 
-void Dc::setPixel(int x, int y, COLORREF c) { painter_.fillRect(QRect(toDevice(x, y), QSize(1, 1)), toQColor(c)); }
+void Dc::setPixel(int x, int y, COLORREF c) {
+  painter_.fillRect(QRect(toDevice(x, y), QSize(1, 1)), toQColor(c));
+}
 
 void Dc::applyFont() {
   QFont f(substituteFace(font_.face));
@@ -220,15 +243,20 @@ void Dc::textOut(int x, int y, const QString& text) {
   const QFontMetrics fm(painter_.font(), device_);
   const int w = fm.horizontalAdvance(s);
   int x0 = 0;
-  if ((textAlign_ & TA_CENTER) == TA_CENTER) x0 = -w / 2;
-  else if (textAlign_ & TA_RIGHT) x0 = -w;
+  if ((textAlign_ & TA_CENTER) == TA_CENTER)
+    x0 = -w / 2;
+  else if (textAlign_ & TA_RIGHT)
+    x0 = -w;
   int base = fm.ascent();
-  if ((textAlign_ & TA_BASELINE) == TA_BASELINE) base = 0;
-  else if (textAlign_ & TA_BOTTOM) base = -fm.descent();
+  if ((textAlign_ & TA_BASELINE) == TA_BASELINE)
+    base = 0;
+  else if (textAlign_ & TA_BOTTOM)
+    base = -fm.descent();
   painter_.save();
   painter_.translate(toDevice(x, y));
   if (font_.escapement) painter_.rotate(-font_.escapement / 10.0);
-  if (bkMode_ == OPAQUE) painter_.fillRect(QRect(x0, base - fm.ascent(), w, fm.height()), toQColor(bkColor_));
+  if (bkMode_ == OPAQUE)
+    painter_.fillRect(QRect(x0, base - fm.ascent(), w, fm.height()), toQColor(bkColor_));
   painter_.setPen(toQColor(textColor_));
   painter_.drawText(QPoint(x0, base), s);
   painter_.restore();
@@ -236,10 +264,15 @@ void Dc::textOut(int x, int y, const QString& text) {
 
 int Dc::drawText(const QString& s, QRect& logical, unsigned flags) {
   applyFont();
-  QRect dr = deviceRect(logical.left(), logical.top(), logical.left() + logical.width(), logical.top() + logical.height());
+  QRect dr = deviceRect(logical.left(), logical.top(), logical.left() + logical.width(),
+                        logical.top() + logical.height());
   int qf = 0;
-  qf |= (flags & DT_CENTER) ? Qt::AlignHCenter : (flags & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-  qf |= (flags & DT_VCENTER) ? Qt::AlignVCenter : (flags & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+  qf |= (flags & DT_CENTER)  ? Qt::AlignHCenter
+        : (flags & DT_RIGHT) ? Qt::AlignRight
+                             : Qt::AlignLeft;
+  qf |= (flags & DT_VCENTER)  ? Qt::AlignVCenter
+        : (flags & DT_BOTTOM) ? Qt::AlignBottom
+                              : Qt::AlignTop;
   if (flags & DT_WORDBREAK) qf |= Qt::TextWordWrap;
   if (flags & DT_SINGLELINE) qf |= Qt::TextSingleLine;
   if (flags & DT_NOCLIP) qf |= Qt::TextDontClip;
@@ -273,7 +306,9 @@ void Dc::setClip(const QRect& r) {
 
 void Dc::clearClip() { painter_.setClipping(false); }
 
-Region Region::rect(int l, int t, int r, int b) { return Region(QRegion(QRect(QPoint(l, t), QPoint(r - 1, b - 1)))); }
+Region Region::rect(int l, int t, int r, int b) {
+  return Region(QRegion(QRect(QPoint(l, t), QPoint(r - 1, b - 1))));
+}
 
 Region Region::elliptic(int l, int t, int r, int b) {
   return Region(QRegion(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), QRegion::Ellipse));

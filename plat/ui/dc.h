@@ -31,17 +31,20 @@ inline COLORREF fromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.b
 
 // Fixed system colours.
 namespace syscolor {
-constexpr COLORREF Face = 0xF0F0F0, Text = 0, Highlight = 0xFFFFFF, Shadow = 0xA0A0A0, DarkShadow = 0x696969,
-                   Light = 0xE3E3E3;
+constexpr COLORREF Face = 0xF0F0F0, Text = 0, Highlight = 0xFFFFFF, Shadow = 0xA0A0A0,
+                   DarkShadow = 0x696969, Light = 0xE3E3E3;
 }
 
 // Pen styles.
-constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5, PS_INSIDEFRAME = 6, PS_USERSTYLE = 7;
+constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5,
+              PS_INSIDEFRAME = 6, PS_USERSTYLE = 7;
 // Text alignment of textOut.
-constexpr unsigned TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;
+constexpr unsigned TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8,
+                   TA_BASELINE = 24;
 // drawText flags.
-constexpr unsigned DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8, DT_WORDBREAK = 0x10,
-                   DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400;
+constexpr unsigned DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8,
+                   DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100,
+                   DT_CALCRECT = 0x400;
 // Background modes.
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 // Mapping modes.
@@ -59,7 +62,7 @@ struct Brush {
 };
 
 struct Font {
-  int height = 0;  // > 0 cell height, < 0 em height, logical units; 0 = 12 px
+  int height = 0;      // > 0 cell height, < 0 em height, logical units; 0 = 12 px
   int escapement = 0;  // tenths of a degree; 900 reads upwards
   int weight = 400;
   bool italic = false;

@@ -14,7 +14,11 @@ namespace plat::ui {
 inline int dluX(int units) { return (units * 3 + 1) / 2; }
 inline int dluY(int units) { return (units * 13 + 4) / 8; }
 
-class Dialog : public QDialog, public Form, public TimerHost, public MessageTarget, public CommandTarget {
+class Dialog : public QDialog,
+               public Form,
+               public TimerHost,
+               public MessageTarget,
+               public CommandTarget {
  public:
   using TimerHost::killTimer;  // not QObject's
   explicit Dialog(QWidget* parent = nullptr);

@@ -15,26 +15,30 @@ QString CMultiSelDocManager::filterFor(const DocTemplate* t, QString* defaultExt
     if (defaultExt && defaultExt->isEmpty()) *defaultExt = tpl->filterExt();
     filter += f.left(f.size() - 1);  // drop one of the closing bars
   };
-  if (t) append(t);
+  if (t)
+    append(t);
   else
     for (const DocTemplate* tpl : app_.registeredTemplates()) append(tpl);
   filter += qstr(61442) + QStringLiteral("|*.*||");
   return filter;
 }
 
-bool CMultiSelDocManager::DoPromptFileName(QStringList& paths, unsigned titleId, unsigned flags, bool open,
-                                           const DocTemplate* t) {
+bool CMultiSelDocManager::DoPromptFileName(QStringList& paths, unsigned titleId, unsigned flags,
+                                           bool open, const DocTemplate* t) {
   QString ext;
   const QString filter = filterFor(t, &ext);
-  const auto chosen = fileDialog(open ? FileDialogMode::Open : FileDialogMode::Save, filter, ext, {}, {},
-                                 flags | (open ? 0u : FileDialogFlags::OverwritePrompt), qstr(titleId));
+  const auto chosen =
+      fileDialog(open ? FileDialogMode::Open : FileDialogMode::Save, filter, ext, {}, {},
+                 flags | (open ? 0u : FileDialogFlags::OverwritePrompt), qstr(titleId));
   for (const QString& p : chosen) paths << p;
   return !chosen.empty();
 }
 
 void CMultiSelDocManager::OnFileOpen() {
   QStringList paths;
-  if (!DoPromptFileName(paths, 61440, FileDialogFlags::MultiSelect | FileDialogFlags::MustExist, true, nullptr)) return;
+  if (!DoPromptFileName(paths, 61440, FileDialogFlags::MultiSelect | FileDialogFlags::MustExist,
+                        true, nullptr))
+    return;
   for (const QString& p : paths) app_.openDocumentFile(p, true);
 }
 

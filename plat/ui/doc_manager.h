@@ -17,7 +17,8 @@ class CMultiSelDocManager {
   // string 61442 with "*.*". `defaultExt` gets the first template's extension.
   QString filterFor(const DocTemplate* t, QString* defaultExt = nullptr) const;
   // Asks for files; the chosen paths are appended to `paths`. False when cancelled.
-  bool DoPromptFileName(QStringList& paths, unsigned titleId, unsigned flags, bool open, const DocTemplate* t);
+  bool DoPromptFileName(QStringList& paths, unsigned titleId, unsigned flags, bool open,
+                        const DocTemplate* t);
   // "Open": every chosen file goes to the application's open operation.
   void OnFileOpen();
 

@@ -17,7 +17,10 @@
 namespace plat::ui {
 
 DocTemplate::DocTemplate(int id, const QString& docString, MakeDoc makeDoc, MakeFrame makeFrame)
-    : id_(id), fields_(docString.split(QLatin1Char('\n'))), makeDoc_(std::move(makeDoc)), makeFrame_(std::move(makeFrame)) {
+    : id_(id),
+      fields_(docString.split(QLatin1Char('\n'))),
+      makeDoc_(std::move(makeDoc)),
+      makeFrame_(std::move(makeFrame)) {
   while (fields_.size() < 7) fields_ << QString();
 }
 
@@ -87,7 +90,8 @@ void DocTemplate::closeDocument(Document* doc) {
   owned->onCloseDocument();
   QPointer<ChildFrame> frame = owned->frame();
   if (frame) {
-    if (App* app = App::instance(); app && app->mainFrame()) app->mainFrame()->mdi()->removeChild(frame);
+    if (App* app = App::instance(); app && app->mainFrame())
+      app->mainFrame()->mdi()->removeChild(frame);
     frame->hide();
     frame->setParent(nullptr);
   }

@@ -15,7 +15,15 @@ class ChildFrame;
 class DocTemplate {
  public:
   // The seven fields of a document string, split at '\n'.
-  enum Field { WindowTitle, DocName, FileNewName, FilterName, FilterExt, RegFileTypeId, RegFileTypeName };
+  enum Field {
+    WindowTitle,
+    DocName,
+    FileNewName,
+    FilterName,
+    FilterExt,
+    RegFileTypeId,
+    RegFileTypeName
+  };
   using MakeDoc = std::function<std::unique_ptr<Document>()>;
   // Builds the frame and its views for a document (the frame is a widget without parent).
   using MakeFrame = std::function<ChildFrame*(Document&)>;

@@ -31,7 +31,9 @@ void Document::addView(View* v) {
   if (v && std::find(views_.begin(), views_.end(), v) == views_.end()) views_.push_back(v);
 }
 
-void Document::removeView(View* v) { views_.erase(std::remove(views_.begin(), views_.end(), v), views_.end()); }
+void Document::removeView(View* v) {
+  views_.erase(std::remove(views_.begin(), views_.end(), v), views_.end());
+}
 
 void Document::updateAllViews(View* sender, std::intptr_t hint, void* obj) {
   const auto views = views_;
@@ -75,9 +77,12 @@ bool Document::saveModified() {
   const QString name = title_.isEmpty() ? path_ : title_;
   const QString text = fromUtf8(plat::insertArgs(plat::str(61699), name.toStdString()));
   switch (msgBox(text, MB_YESNOCANCEL | MB_ICONWARNING)) {
-    case IDCANCEL: return false;
-    case IDYES: return doSave(path_, false);
-    default: return true;
+    case IDCANCEL:
+      return false;
+    case IDYES:
+      return doSave(path_, false);
+    default:
+      return true;
   }
 }
 
@@ -89,7 +94,8 @@ bool Document::doSave(const QString& path, bool replace) {
       filter = template_->filterString();
       ext = template_->filterExt();
     }
-    auto chosen = fileDialog(FileDialogMode::Save, filter, ext, {}, title_, FileDialogFlags::OverwritePrompt);
+    auto chosen =
+        fileDialog(FileDialogMode::Save, filter, ext, {}, title_, FileDialogFlags::OverwritePrompt);
     if (chosen.empty()) return false;
     target = chosen.front();
   }

@@ -42,8 +42,9 @@ QString addDefaultExtension(const QString& path, const QString& ext) {
   return path + QLatin1Char('.') + e;
 }
 
-std::vector<QString> fileDialog(FileDialogMode mode, const QString& filter, const QString& defaultExt,
-                                const QString& folder, const QString& name, unsigned flags, const QString& title) {
+std::vector<QString> fileDialog(FileDialogMode mode, const QString& filter,
+                                const QString& defaultExt, const QString& folder,
+                                const QString& name, unsigned flags, const QString& title) {
   FileDialogRequest r;
   r.mode = mode;
   r.title = title;
@@ -59,7 +60,8 @@ std::vector<QString> fileDialog(const FileDialogRequest& r) {
   if (hook()) return hook()(r);
   QFileDialog dlg(nullptr, r.title);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-  dlg.setAcceptMode(r.mode == FileDialogMode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dlg.setAcceptMode(r.mode == FileDialogMode::Open ? QFileDialog::AcceptOpen
+                                                   : QFileDialog::AcceptSave);
   if (r.mode == FileDialogMode::Open)
     dlg.setFileMode((r.flags & FileDialogFlags::MultiSelect) ? QFileDialog::ExistingFiles
                     : (r.flags & FileDialogFlags::MustExist) ? QFileDialog::ExistingFile
@@ -86,7 +88,8 @@ std::vector<QString> fileDialog(const FileDialogRequest& r) {
     }
   }
   if (r.onSelection)
-    QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [&r](const QString& p) { r.onSelection(p); });
+    QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg,
+                     [&r](const QString& p) { r.onSelection(p); });
   const int result = dlg.exec();
   if (side) {
     side->hide();
@@ -99,6 +102,8 @@ std::vector<QString> fileDialog(const FileDialogRequest& r) {
   return out;
 }
 
-void setFileDialogHook(std::function<std::vector<QString>(const FileDialogRequest&)> h) { hook() = std::move(h); }
+void setFileDialogHook(std::function<std::vector<QString>(const FileDialogRequest&)> h) {
+  hook() = std::move(h);
+}
 
 }  // namespace plat::ui

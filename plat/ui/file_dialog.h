@@ -37,9 +37,9 @@ QStringList convertFilter(const QString& filter);
 QString addDefaultExtension(const QString& path, const QString& ext);
 
 // The chosen paths; empty when cancelled.
-std::vector<QString> fileDialog(FileDialogMode mode, const QString& filter, const QString& defaultExt,
-                                const QString& folder, const QString& name, unsigned flags,
-                                const QString& title = {});
+std::vector<QString> fileDialog(FileDialogMode mode, const QString& filter,
+                                const QString& defaultExt, const QString& folder,
+                                const QString& name, unsigned flags, const QString& title = {});
 std::vector<QString> fileDialog(const FileDialogRequest& request);
 
 // Replaces the dialog (tests); an empty function restores it.

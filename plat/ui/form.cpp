@@ -74,23 +74,34 @@ void Form::setText(int id, const QString& s) {
   if (auto* e = dynamic_cast<QLineEdit*>(w)) {
     e->setText(s);
     emit e->textEdited(s);  // edits notify changes also when the program sets the text
-  } else if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) e->setPlainText(s);
-  else if (auto* e = dynamic_cast<QTextEdit*>(w)) e->setPlainText(s);
+  } else if (auto* e = dynamic_cast<QPlainTextEdit*>(w))
+    e->setPlainText(s);
+  else if (auto* e = dynamic_cast<QTextEdit*>(w))
+    e->setPlainText(s);
   else if (auto* e = dynamic_cast<QComboBox*>(w)) {
-    if (e->isEditable()) e->setEditText(s);
-    else e->setCurrentIndex(e->findText(s));
-  } else if (auto* e = dynamic_cast<QSpinBox*>(w)) e->setValue(s.toInt());
-  else if (auto* e = dynamic_cast<QLabel*>(w)) e->setText(s);
-  else if (auto* e = dynamic_cast<QAbstractButton*>(w)) e->setText(s);
-  else if (w) w->setWindowTitle(s);
+    if (e->isEditable())
+      e->setEditText(s);
+    else
+      e->setCurrentIndex(e->findText(s));
+  } else if (auto* e = dynamic_cast<QSpinBox*>(w))
+    e->setValue(s.toInt());
+  else if (auto* e = dynamic_cast<QLabel*>(w))
+    e->setText(s);
+  else if (auto* e = dynamic_cast<QAbstractButton*>(w))
+    e->setText(s);
+  else if (w)
+    w->setWindowTitle(s);
 }
 
 int Form::check(int id) const {
   if (auto* c = dynamic_cast<QCheckBox*>(control(id))) {
     switch (c->checkState()) {
-      case Qt::Checked: return 1;
-      case Qt::PartiallyChecked: return 2;
-      default: return 0;
+      case Qt::Checked:
+        return 1;
+      case Qt::PartiallyChecked:
+        return 2;
+      default:
+        return 0;
     }
   }
   if (auto* b = dynamic_cast<QAbstractButton*>(control(id))) return b->isChecked() ? 1 : 0;
@@ -118,128 +129,141 @@ void Form::moveBy(int id, int dx, int dy) {
 
 void Form::bindInt(int id, int& v, std::optional<int> min, std::optional<int> max) {
   bindings_.push_back({id, [this, id, &v, min, max](bool save) -> QString {
-    if (!save) {
-      setText(id, QString::number(v));
-      return {};
-    }
-    auto n = parseWholeInt(text(id));
-    if (!n || *n < INT_MIN || *n > INT_MAX) return message(61712);
-    if ((min && *n < *min) || (max && *n > *max))
-      return message(61714, QString::number(min.value_or(INT_MIN)), QString::number(max.value_or(INT_MAX)));
-    v = int(*n);
-    return {};
-  }});
+                         if (!save) {
+                           setText(id, QString::number(v));
+                           return {};
+                         }
+                         auto n = parseWholeInt(text(id));
+                         if (!n || *n < INT_MIN || *n > INT_MAX) return message(61712);
+                         if ((min && *n < *min) || (max && *n > *max))
+                           return message(61714, QString::number(min.value_or(INT_MIN)),
+                                          QString::number(max.value_or(INT_MAX)));
+                         v = int(*n);
+                         return {};
+                       }});
 }
 
 void Form::bindUInt(int id, unsigned& v, std::optional<unsigned> min, std::optional<unsigned> max) {
   bindings_.push_back({id, [this, id, &v, min, max](bool save) -> QString {
-    if (!save) {
-      setText(id, QString::number(v));
-      return {};
-    }
-    auto n = parseWholeInt(text(id));
-    if (!n || *n < 0 || *n > UINT_MAX) return message(61719);
-    if ((min && *n < *min) || (max && *n > *max))
-      return message(61714, QString::number(min.value_or(0)), QString::number(max.value_or(UINT_MAX)));
-    v = unsigned(*n);
-    return {};
-  }});
+                         if (!save) {
+                           setText(id, QString::number(v));
+                           return {};
+                         }
+                         auto n = parseWholeInt(text(id));
+                         if (!n || *n < 0 || *n > UINT_MAX) return message(61719);
+                         if ((min && *n < *min) || (max && *n > *max))
+                           return message(61714, QString::number(min.value_or(0)),
+                                          QString::number(max.value_or(UINT_MAX)));
+                         v = unsigned(*n);
+                         return {};
+                       }});
 }
 
 void Form::bindFloat(int id, float& v, std::optional<double> min, std::optional<double> max) {
   bindings_.push_back({id, [this, id, &v, min, max](bool save) -> QString {
-    if (!save) {
-      setText(id, numText(v));
-      return {};
-    }
-    auto d = parseWholeDouble(text(id));
-    if (!d || std::fabs(*d) > 3.402823466e38) return message(61713);
-    if ((min && *d < *min) || (max && *d > *max))
-      return message(61715, numText(min.value_or(-3.402823466e38)), numText(max.value_or(3.402823466e38)));
-    v = float(*d);
-    return {};
-  }});
+                         if (!save) {
+                           setText(id, numText(v));
+                           return {};
+                         }
+                         auto d = parseWholeDouble(text(id));
+                         if (!d || std::fabs(*d) > 3.402823466e38) return message(61713);
+                         if ((min && *d < *min) || (max && *d > *max))
+                           return message(61715, numText(min.value_or(-3.402823466e38)),
+                                          numText(max.value_or(3.402823466e38)));
+                         v = float(*d);
+                         return {};
+                       }});
 }
 
 void Form::bindDouble(int id, double& v, std::optional<double> min, std::optional<double> max) {
   bindings_.push_back({id, [this, id, &v, min, max](bool save) -> QString {
-    if (!save) {
-      setText(id, numText(v));
-      return {};
-    }
-    auto d = parseWholeDouble(text(id));
-    if (!d) return message(61713);
-    if ((min && *d < *min) || (max && *d > *max))
-      return message(61715, numText(min.value_or(-1.7976931348623157e308)), numText(max.value_or(1.7976931348623157e308)));
-    v = *d;
-    return {};
-  }});
+                         if (!save) {
+                           setText(id, numText(v));
+                           return {};
+                         }
+                         auto d = parseWholeDouble(text(id));
+                         if (!d) return message(61713);
+                         if ((min && *d < *min) || (max && *d > *max))
+                           return message(61715, numText(min.value_or(-1.7976931348623157e308)),
+                                          numText(max.value_or(1.7976931348623157e308)));
+                         v = *d;
+                         return {};
+                       }});
 }
 
 void Form::bindText(int id, gbk& v, std::size_t maxBytes) {
   bindings_.push_back({id, [this, id, &v, maxBytes](bool save) -> QString {
-    if (!save) {
-      setText(id, fromGbk(v));
-      return {};
-    }
-    gbk t = toGbk(text(id));
-    if (maxBytes && t.size() > maxBytes) return message(61716, QString::number(maxBytes));
-    v = std::move(t);
-    return {};
-  }});
+                         if (!save) {
+                           setText(id, fromGbk(v));
+                           return {};
+                         }
+                         gbk t = toGbk(text(id));
+                         if (maxBytes && t.size() > maxBytes)
+                           return message(61716, QString::number(maxBytes));
+                         v = std::move(t);
+                         return {};
+                       }});
 }
 
 void Form::bindText(int id, QString& v, std::size_t maxBytes) {
   bindings_.push_back({id, [this, id, &v, maxBytes](bool save) -> QString {
-    if (!save) {
-      setText(id, v);
-      return {};
-    }
-    QString t = text(id);
-    if (maxBytes && gbkLength(t) > maxBytes) return message(61716, QString::number(maxBytes));
-    v = t;
-    return {};
-  }});
+                         if (!save) {
+                           setText(id, v);
+                           return {};
+                         }
+                         QString t = text(id);
+                         if (maxBytes && gbkLength(t) > maxBytes)
+                           return message(61716, QString::number(maxBytes));
+                         v = t;
+                         return {};
+                       }});
 }
 
 void Form::bindCheck(int id, int& v) {
   bindings_.push_back({id, [this, id, &v](bool save) -> QString {
-    if (save) v = check(id);
-    else setCheck(id, v);
-    return {};
-  }});
+                         if (save)
+                           v = check(id);
+                         else
+                           setCheck(id, v);
+                         return {};
+                       }});
 }
 
 void Form::bindRadio(std::vector<int> ids, int& v) {
   const int first = ids.empty() ? 0 : ids.front();
   bindings_.push_back({first, [this, ids, &v](bool save) -> QString {
-    if (save) {
-      v = -1;
-      for (std::size_t i = 0; i < ids.size(); ++i)
-        if (check(ids[i])) v = int(i);
-    } else {
-      for (std::size_t i = 0; i < ids.size(); ++i) setCheck(ids[i], int(i) == v ? 1 : 0);
-    }
-    return {};
-  }});
+                         if (save) {
+                           v = -1;
+                           for (std::size_t i = 0; i < ids.size(); ++i)
+                             if (check(ids[i])) v = int(i);
+                         } else {
+                           for (std::size_t i = 0; i < ids.size(); ++i)
+                             setCheck(ids[i], int(i) == v ? 1 : 0);
+                         }
+                         return {};
+                       }});
 }
 
 void Form::bindComboIndex(int id, int& v) {
   bindings_.push_back({id, [this, id, &v](bool save) -> QString {
-    auto* c = controlAs<QComboBox>(id);
-    if (!c) return {};
-    if (save) v = c->currentIndex();
-    else c->setCurrentIndex(v);
-    return {};
-  }});
+                         auto* c = controlAs<QComboBox>(id);
+                         if (!c) return {};
+                         if (save)
+                           v = c->currentIndex();
+                         else
+                           c->setCurrentIndex(v);
+                         return {};
+                       }});
 }
 
 void Form::bindComboText(int id, QString& v) {
   bindings_.push_back({id, [this, id, &v](bool save) -> QString {
-    if (save) v = text(id);
-    else setText(id, v);
-    return {};
-  }});
+                         if (save)
+                           v = text(id);
+                         else
+                           setText(id, v);
+                         return {};
+                       }});
 }
 
 bool Form::updateData(bool save) {

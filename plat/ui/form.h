@@ -22,7 +22,10 @@ class Form {
   // Controls by id (the form's children; not owned here).
   void addControl(int id, QWidget* w);
   QWidget* control(int id) const;
-  template <typename T> T* controlAs(int id) const { return dynamic_cast<T*>(control(id)); }
+  template <typename T>
+  T* controlAs(int id) const {
+    return dynamic_cast<T*>(control(id));
+  }
   bool hasControl(int id) const { return control(id) != nullptr; }
 
   QString text(int id) const;
@@ -35,9 +38,11 @@ class Form {
 
   // Bindings, run in the order added. Numbers: optional inclusive ranges.
   void bindInt(int id, int& v, std::optional<int> min = {}, std::optional<int> max = {});
-  void bindUInt(int id, unsigned& v, std::optional<unsigned> min = {}, std::optional<unsigned> max = {});
+  void bindUInt(int id, unsigned& v, std::optional<unsigned> min = {},
+                std::optional<unsigned> max = {});
   void bindFloat(int id, float& v, std::optional<double> min = {}, std::optional<double> max = {});
-  void bindDouble(int id, double& v, std::optional<double> min = {}, std::optional<double> max = {});
+  void bindDouble(int id, double& v, std::optional<double> min = {},
+                  std::optional<double> max = {});
   // GBK member with a byte limit (0 = none).
   void bindText(int id, gbk& v, std::size_t maxBytes = 0);
   void bindText(int id, QString& v, std::size_t maxBytes = 0);

@@ -22,7 +22,8 @@ class GridDelegate : public QStyledItemDelegate {
  public:
   explicit GridDelegate(Grid* g) : QStyledItemDelegate(g), grid_(g) {}
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt,
+                        const QModelIndex& idx) const override {
     QWidget* ed;
     auto it = grid_->combos_.find(idx.column());
     if (it != grid_->combos_.end()) {
@@ -39,15 +40,20 @@ class GridDelegate : public QStyledItemDelegate {
 
   void setEditorData(QWidget* ed, const QModelIndex& idx) const override {
     const QString stored = idx.data(kStored).toString();
-    if (auto* cb = qobject_cast<QComboBox*>(ed)) cb->setCurrentIndex(std::max(0, cb->findData(stored)));
-    else if (auto* le = qobject_cast<QLineEdit*>(ed)) le->setText(stored);
+    if (auto* cb = qobject_cast<QComboBox*>(ed))
+      cb->setCurrentIndex(std::max(0, cb->findData(stored)));
+    else if (auto* le = qobject_cast<QLineEdit*>(ed))
+      le->setText(stored);
   }
 
   void setModelData(QWidget* ed, QAbstractItemModel*, const QModelIndex& idx) const override {
     QString value;
-    if (auto* cb = qobject_cast<QComboBox*>(ed)) value = cb->currentData().toString();
-    else if (auto* le = qobject_cast<QLineEdit*>(ed)) value = le->text();
-    else return;
+    if (auto* cb = qobject_cast<QComboBox*>(ed))
+      value = cb->currentData().toString();
+    else if (auto* le = qobject_cast<QLineEdit*>(ed))
+      value = le->text();
+    else
+      return;
     grid_->editText_ = value;
     bool cancel = false;
     if (grid_->ValidateEdit) grid_->ValidateEdit(idx.row(), idx.column(), cancel);
@@ -83,7 +89,8 @@ class GridDelegate : public QStyledItemDelegate {
       if (ok && n >= 0 && n < int(im->second.size())) {
         const QRect r = opt.rect;
         const int s = std::min(16, r.height());
-        im->second[std::size_t(n)].paint(p, QRect(r.center().x() - s / 2, r.center().y() - s / 2, s, s));
+        im->second[std::size_t(n)].paint(
+            p, QRect(r.center().x() - s / 2, r.center().y() - s / 2, s, s));
       }
       return;
     }
@@ -93,7 +100,9 @@ class GridDelegate : public QStyledItemDelegate {
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && grid_->KeyPressEdit) {
       auto* ke = static_cast<QKeyEvent*>(e);
-      int key = ke->key() == Qt::Key_Backspace ? 8 : ke->text().isEmpty() ? -1 : ke->text().at(0).unicode();
+      int key = ke->key() == Qt::Key_Backspace ? 8
+                : ke->text().isEmpty()         ? -1
+                                               : ke->text().at(0).unicode();
       if (key >= 0) {
         grid_->KeyPressEdit(grid_->currentRow(), grid_->currentColumn(), key);
         if (key == 0) return true;  // swallowed
@@ -148,14 +157,18 @@ void Grid::styleFixed(int r, int c) {
   it->setFlags(f);
   if (fixed) it->setBackground(kFixedBack);
   auto a = colAlign_.find(c);
-  it->setTextAlignment(alignmentOf(a == colAlign_.end() ? (fixed ? Align::Center : Align::Left) : a->second));
+  it->setTextAlignment(
+      alignmentOf(a == colAlign_.end() ? (fixed ? Align::Center : Align::Left) : a->second));
 }
 
 Qt::Alignment Grid::alignmentOf(Align a) const {
   switch (a) {
-    case Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case Align::Center:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::Right:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 
@@ -208,7 +221,8 @@ void Grid::setRowHeight(int r, int twips) { QTableWidget::setRowHeight(r, pxFrom
 
 QRect Grid::cellRectTwips(int r, int c) const {
   const QRect px = visualRect(model()->index(r, c));
-  return QRect(twipsFromPx(px.x()), twipsFromPx(px.y()), twipsFromPx(px.width()), twipsFromPx(px.height()));
+  return QRect(twipsFromPx(px.x()), twipsFromPx(px.y()), twipsFromPx(px.width()),
+               twipsFromPx(px.height()));
 }
 
 void Grid::setColAlignment(int c, Align a) {
@@ -237,8 +251,9 @@ void Grid::setEditable(int mode) {
 void Grid::setCurrent(int r, int c) { setCurrentCell(r, c); }
 
 bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-  if (trigger != QAbstractItemView::NoEditTriggers && trigger != QAbstractItemView::CurrentChanged &&
-      index.isValid() && (index.flags() & Qt::ItemIsEditable)) {
+  if (trigger != QAbstractItemView::NoEditTriggers &&
+      trigger != QAbstractItemView::CurrentChanged && index.isValid() &&
+      (index.flags() & Qt::ItemIsEditable)) {
     if (state() != QAbstractItemView::EditingState) {
       bool cancel = false;
       if (BeforeEdit) BeforeEdit(index.row(), index.column(), cancel);
@@ -285,14 +300,16 @@ std::vector<int> Grid::selectedRows() const {
   std::sort(out.begin(), out.end());
   // Rows partly selected count too.
   for (const QModelIndex& i : selectionModel()->selectedIndexes())
-    if (i.row() > 0 && std::find(out.begin(), out.end(), i.row()) == out.end()) out.push_back(i.row());
+    if (i.row() > 0 && std::find(out.begin(), out.end(), i.row()) == out.end())
+      out.push_back(i.row());
   std::sort(out.begin(), out.end());
   return out;
 }
 
 void Grid::select(int r1, int c1, int r2, int c2) {
   clearSelection();
-  setRangeSelected(QTableWidgetSelectionRange(std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)),
+  setRangeSelected(QTableWidgetSelectionRange(std::min(r1, r2), std::min(c1, c2), std::max(r1, r2),
+                                              std::max(c1, c2)),
                    true);
   setCurrentCell(r1, c1, QItemSelectionModel::NoUpdate);
 }
@@ -338,7 +355,8 @@ QString Grid::formatNumber(const QString& value, const QString& format) {
   }
   const bool neg = s.startsWith(QLatin1Char('-'));
   if (neg) s.remove(0, 1);
-  const int intLen = s.contains(QLatin1Char('.')) ? int(s.indexOf(QLatin1Char('.'))) : int(s.size());
+  const int intLen =
+      s.contains(QLatin1Char('.')) ? int(s.indexOf(QLatin1Char('.'))) : int(s.size());
   if (intLen < minInt) s.prepend(QString(minInt - intLen, QLatin1Char('0')));
   return neg ? QLatin1Char('-') + s : s;
 }
@@ -346,8 +364,10 @@ QString Grid::formatNumber(const QString& value, const QString& format) {
 void Grid::setCellChecked(int r, int c, int state) {
   QTableWidgetItem* it = item(r, c, true);
   if (!it) return;
-  if (state == 0) it->setData(Qt::CheckStateRole, QVariant());
-  else it->setCheckState(state == 1 ? Qt::Checked : Qt::Unchecked);
+  if (state == 0)
+    it->setData(Qt::CheckStateRole, QVariant());
+  else
+    it->setCheckState(state == 1 ? Qt::Checked : Qt::Unchecked);
 }
 
 int Grid::cellChecked(int r, int c) const {

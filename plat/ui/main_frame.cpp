@@ -177,7 +177,8 @@ void MainFrame::fillRecentFiles(QMenu* menu) {
   for (QAction* a : acts) {
     const int id = commandIdOf(a);
     if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
-      if (!anchor) anchor = a;
+      if (!anchor)
+        anchor = a;
       else {
         menu->removeAction(a);
         a->deleteLater();
@@ -203,11 +204,14 @@ void MainFrame::fillRecentFiles(QMenu* menu) {
 
 std::intptr_t MainFrame::onMessage(Msg msg, std::intptr_t, std::intptr_t l) {
   switch (msg) {
-    case Msg::SHOWFRAMEBAR: mdi_->setTabStripVisible(l == 1); return 0;
+    case Msg::SHOWFRAMEBAR:
+      mdi_->setTabStripVisible(l == 1);
+      return 0;
     case Msg::UPDATETABTEXT:
       if (ChildFrame* f = activeChild()) mdi_->updateTabText(f);
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -220,8 +224,10 @@ void MainFrame::onTimer(int id) {
 bool MainFrame::onClose() { return true; }
 
 void MainFrame::closeEvent(QCloseEvent* e) {
-  if (onClose()) e->accept();
-  else e->ignore();
+  if (onClose())
+    e->accept();
+  else
+    e->ignore();
 }
 
 }  // namespace plat::ui

@@ -91,7 +91,8 @@ MenuData MenuData::parse(std::string_view text, std::string* error) {
     } else if (w == "toolbar") {
       ToolbarData tb;
       int captions;
-      if (t.size() < 3 || !toInt(t[1], tb.id) || !toInt(t[2], captions) || currentMenu >= 0) return fail("bad toolbar");
+      if (t.size() < 3 || !toInt(t[1], tb.id) || !toInt(t[2], captions) || currentMenu >= 0)
+        return fail("bad toolbar");
       tb.captionsId = std::uint32_t(captions);
       for (std::size_t i = 3; i < t.size(); ++i) {
         int b;
@@ -114,7 +115,9 @@ int commandIdOf(const QAction* a) { return a ? a->data().toInt() : 0; }
 void Menu::fill(QMenu* menu, const std::vector<MenuItem>& items) {
   for (const MenuItem& it : items) {
     switch (it.kind) {
-      case MenuItem::Kind::Separator: menu->addSeparator(); break;
+      case MenuItem::Kind::Separator:
+        menu->addSeparator();
+        break;
       case MenuItem::Kind::Popup: {
         QMenu* sub = menu->addMenu(menuItemText(it));
         fill(sub, it.children);

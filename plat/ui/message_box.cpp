@@ -21,8 +21,10 @@ std::function<void(const QString&)>& unattendedSink() {
 int defaultAnswer(unsigned flags) {
   switch (flags & 0xF) {
     case MB_YESNO:
-    case MB_YESNOCANCEL: return IDYES;
-    default: return IDOK;
+    case MB_YESNOCANCEL:
+      return IDYES;
+    default:
+      return IDOK;
   }
 }
 
@@ -31,21 +33,40 @@ int InteractivePrompter::ask(const QString& text, unsigned flags, const QString&
   box.setWindowTitle(caption);
   box.setText(text);
   switch (flags & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONERROR:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONWARNING:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONINFORMATION:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
   }
-  struct B { QMessageBox::StandardButton button; int result; };
+  struct B {
+    QMessageBox::StandardButton button;
+    int result;
+  };
   std::vector<B> buttons;
   switch (flags & 0xF) {
-    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_YESNOCANCEL:
-      buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_OKCANCEL:
+      buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
       break;
-    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    case MB_YESNOCANCEL:
+      buttons = {
+          {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+      break;
+    case MB_YESNO:
+      buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+      break;
+    default:
+      buttons = {{QMessageBox::Ok, IDOK}};
+      break;
   }
   QMessageBox::StandardButtons set;
   for (auto& b : buttons) set |= b.button;
@@ -78,7 +99,9 @@ std::unique_ptr<Prompter> setPrompter(std::unique_ptr<Prompter> p) {
 Unattended::Unattended() { ++unattendedDepth; }
 Unattended::~Unattended() { --unattendedDepth; }
 bool Unattended::active() { return unattendedDepth > 0; }
-void setUnattendedLog(std::function<void(const QString&)> sink) { unattendedSink() = std::move(sink); }
+void setUnattendedLog(std::function<void(const QString&)> sink) {
+  unattendedSink() = std::move(sink);
+}
 
 int msgBox(const QString& text, unsigned flags, const QString& caption, int unattendedAnswer) {
   if (Unattended::active()) {

@@ -15,7 +15,8 @@ namespace plat::ui {
 constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
 // Button sets and icons.
 constexpr unsigned MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4;
-constexpr unsigned MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40;
+constexpr unsigned MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+                   MB_ICONINFORMATION = 0x40;
 
 class Prompter {
  public:
@@ -69,7 +70,9 @@ void setUnattendedLog(std::function<void(const QString&)> sink);
 int defaultAnswer(unsigned flags);
 
 // Caption empty = the application name (string 57344).
-int msgBox(const QString& text, unsigned flags = MB_OK, const QString& caption = {}, int unattendedAnswer = -1);
-int msgBoxId(std::uint32_t id, unsigned flags = MB_OK, const QString& caption = {}, int unattendedAnswer = -1);
+int msgBox(const QString& text, unsigned flags = MB_OK, const QString& caption = {},
+           int unattendedAnswer = -1);
+int msgBoxId(std::uint32_t id, unsigned flags = MB_OK, const QString& caption = {},
+             int unattendedAnswer = -1);
 
 }  // namespace plat::ui

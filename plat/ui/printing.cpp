@@ -95,7 +95,8 @@ bool printViewToPdf(View& view, const QString& path) {
     printer.setPageSize(QPageSize(QPageSize::A4));
     ok = printViewOn(view, printer, info);
   }
-  ok = ok && QFileInfo(temp).size() > 0 && std::rename(temp.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0;
+  ok = ok && QFileInfo(temp).size() > 0 &&
+       std::rename(temp.toLocal8Bit().constData(), path.toLocal8Bit().constData()) == 0;
   if (!ok) QFile::remove(temp);
   return ok;
 }

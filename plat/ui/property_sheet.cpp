@@ -14,7 +14,8 @@ namespace plat::ui {
 
 // ---- PropertyPage ----
 
-PropertyPage::PropertyPage(int dialogId, QWidget* parent) : QWidget(parent), Form(this), dialogId_(dialogId) {}
+PropertyPage::PropertyPage(int dialogId, QWidget* parent)
+    : QWidget(parent), Form(this), dialogId_(dialogId) {}
 
 void PropertyPage::ensureCreated() {
   if (created_) return;

@@ -23,7 +23,11 @@ class PropertySheet;
 // Wizard buttons.
 constexpr unsigned PSWIZB_BACK = 1, PSWIZB_NEXT = 2, PSWIZB_FINISH = 4, PSWIZB_DISABLEDFINISH = 8;
 
-class PropertyPage : public QWidget, public Form, public MessageTarget, public CommandTarget, public TimerHost {
+class PropertyPage : public QWidget,
+                     public Form,
+                     public MessageTarget,
+                     public CommandTarget,
+                     public TimerHost {
  public:
   using TimerHost::killTimer;  // not QObject's
   explicit PropertyPage(int dialogId = 0, QWidget* parent = nullptr);

@@ -12,9 +12,16 @@ namespace {
 
 // Destinations whose text is not part of the document.
 bool skippedDestination(std::string_view word) {
-  static const char* words[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "footer",
-                                "headerl", "headerr", "footerl", "footerr", "listtable", "listoverridetable",
-                                "rsidtbl", "generator", "xmlnstbl", "themedata", "latentstyles", "datastore"};
+  static const char* words[] = {"fonttbl",      "colortbl",
+                                "stylesheet",   "info",
+                                "pict",         "object",
+                                "header",       "footer",
+                                "headerl",      "headerr",
+                                "footerl",      "footerr",
+                                "listtable",    "listoverridetable",
+                                "rsidtbl",      "generator",
+                                "xmlnstbl",     "themedata",
+                                "latentstyles", "datastore"};
   for (const char* w : words)
     if (word == w) return true;
   return false;
@@ -145,12 +152,16 @@ std::optional<QString> rtfToText(std::string_view rtf) {
 }
 
 std::string textToRtf(const QString& text) {
-  std::string out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\uc1\\f0 ";
+  std::string out =
+      "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 "
+      "\\'cb\\'ce\\'cc\\'e5;}}\\uc1\\f0 ";
   static const char hex[] = "0123456789abcdef";
   for (const QChar ch : text) {
     const char16_t u = ch.unicode();
-    if (u == '\n') out += "\\par\n";
-    else if (u == '\t') out += "\\tab ";
+    if (u == '\n')
+      out += "\\par\n";
+    else if (u == '\t')
+      out += "\\tab ";
     else if (u == '\\' || u == '{' || u == '}') {
       out += '\\';
       out += char(u);

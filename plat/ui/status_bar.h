@@ -9,7 +9,7 @@ class QLabel;
 namespace plat::ui {
 
 struct StatusPane {
-  int width = 0;        // pixels; ignored when stretching
+  int width = 0;  // pixels; ignored when stretching
   bool stretch = false;
   bool noBorder = false;
 };

@@ -64,7 +64,8 @@ void TabbedMdi::addChild(ChildFrame* f) {
   f->show();
   QSignalBlocker block(tabs_);
   tabs_->insertTab(pos, f->tabText());
-  tabs_->setCurrentIndex(int(std::find(order_.begin(), order_.end(), activeChild() ? activeChild() : f) - order_.begin()));
+  tabs_->setCurrentIndex(int(
+      std::find(order_.begin(), order_.end(), activeChild() ? activeChild() : f) - order_.begin()));
 }
 
 void TabbedMdi::removeChild(ChildFrame* f) {
@@ -89,7 +90,9 @@ void TabbedMdi::activate(ChildFrame* f) {
   }
 }
 
-ChildFrame* TabbedMdi::activeChild() const { return dynamic_cast<ChildFrame*>(stack_->currentWidget()); }
+ChildFrame* TabbedMdi::activeChild() const {
+  return dynamic_cast<ChildFrame*>(stack_->currentWidget());
+}
 
 std::vector<ChildFrame*> TabbedMdi::children() const { return order_; }
 

@@ -15,7 +15,9 @@ QString fromGbk(std::string_view s);
 // A character GBK lacks becomes '?'; `lossless` tells whether every character fitted.
 gbk toGbk(const QString& s, bool* lossless = nullptr);
 
-inline QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline QString fromUtf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 inline std::string toUtf8(const QString& s) { return s.toStdString(); }
 
 // The text of string id `id` in the current language.

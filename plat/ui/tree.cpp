@@ -26,8 +26,10 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
     QSignalBlocker block(this);
     bool accept = !now.isEmpty() && now != editBefore_;
     if (accept && labelLimit_ && gbkLength(now) > labelLimit_) accept = false;
-    if (accept && onEndLabelEdit) accept = onEndLabelEdit(it, now);
-    else if (onEndLabelEdit && !accept) onEndLabelEdit(it, QString());
+    if (accept && onEndLabelEdit)
+      accept = onEndLabelEdit(it, now);
+    else if (onEndLabelEdit && !accept)
+      onEndLabelEdit(it, QString());
     if (!accept) it->setText(0, editBefore_);
     it->setFlags(it->flags() & ~Qt::ItemIsEditable);
   });
@@ -44,8 +46,10 @@ void Tree::deleteItem(QTreeWidgetItem* item) { delete item; }
 
 void Tree::setItemColor(QTreeWidgetItem* item, std::uint32_t c) {
   if (!item) return;
-  if (c == 0) item->setData(0, Qt::ForegroundRole, QVariant());
-  else item->setForeground(0, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+  if (c == 0)
+    item->setData(0, Qt::ForegroundRole, QVariant());
+  else
+    item->setForeground(0, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
 }
 
 void Tree::setItemBold(QTreeWidgetItem* item, bool bold) {
@@ -57,7 +61,8 @@ void Tree::setItemBold(QTreeWidgetItem* item, bool bold) {
 
 std::vector<QTreeWidgetItem*> Tree::selectedInOrder() const {
   std::vector<QTreeWidgetItem*> out;
-  for (QTreeWidgetItemIterator it(const_cast<Tree*>(this), QTreeWidgetItemIterator::Selected); *it; ++it)
+  for (QTreeWidgetItemIterator it(const_cast<Tree*>(this), QTreeWidgetItemIterator::Selected); *it;
+       ++it)
     out.push_back(*it);
   return out;
 }

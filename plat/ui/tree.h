@@ -13,7 +13,8 @@ class Tree : public QTreeWidget {
   explicit Tree(QWidget* parent = nullptr);
 
   // Appends under `parent` (null: at the top).
-  QTreeWidgetItem* insertItem(const QString& text, QTreeWidgetItem* parent = nullptr, int image = -1);
+  QTreeWidgetItem* insertItem(const QString& text, QTreeWidgetItem* parent = nullptr,
+                              int image = -1);
   void deleteItem(QTreeWidgetItem* item);
   // COLORREF 0x00BBGGRR; 0 restores the default colour.
   void setItemColor(QTreeWidgetItem* item, std::uint32_t colorref);

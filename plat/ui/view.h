@@ -21,9 +21,9 @@ struct PrintInfo {
   bool direct = false;           // no print dialog (57608, unattended printing)
   bool continuePrinting = true;  // a view clears it when the pages run out
   int dpiX = 96, dpiY = 96;
-  QRect printablePx;             // printable area in device pixels
-  QSize printableMm;             // whole millimetres
-  QPoint physicalOffsetPx;       // printable area's offset from the paper's corner
+  QRect printablePx;        // printable area in device pixels
+  QSize printableMm;        // whole millimetres
+  QPoint physicalOffsetPx;  // printable area's offset from the paper's corner
 };
 
 class View : public QWidget, public MessageTarget, public CommandTarget, public TimerHost {

@@ -13,7 +13,8 @@ CMySplitterWnd::CMySplitterWnd(Qt::Orientation o, QWidget* parent) : QSplitter(o
   setOpaqueResize(false);
   setChildrenCollapsible(false);
   connect(this, &QSplitter::splitterMoved, this, [this](int, int) {
-    if (orientation() == Qt::Vertical) sendMsg(static_cast<QObject*>(parentWidget()), Msg::SPLITTERMOVED, 0, 0);
+    if (orientation() == Qt::Vertical)
+      sendMsg(static_cast<QObject*>(parentWidget()), Msg::SPLITTERMOVED, 0, 0);
   });
 }
 
@@ -24,10 +25,12 @@ CMyXTListCtrl::CMyXTListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // never scrolls sideways
-  setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
-  connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
-    if (cur && onItemChanged) onItemChanged(indexOfTopLevelItem(cur));
-  });
+  setStyleSheet(QStringLiteral(
+      "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+  connect(this, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
+            if (cur && onItemChanged) onItemChanged(indexOfTopLevelItem(cur));
+          });
 }
 
 void CMyXTListCtrl::setRowCount(int n) {
@@ -57,7 +60,8 @@ void CMyXTListCtrl::editLabel(int row) {
   editingRow_ = row;
   editor_ = new QLineEdit(viewport());
   editor_->setText(it->text(0));
-  editor_->setGeometry(visualItemRect(it).intersected(QRect(0, visualItemRect(it).top(), columnWidth(0), visualItemRect(it).height())));
+  editor_->setGeometry(visualItemRect(it).intersected(
+      QRect(0, visualItemRect(it).top(), columnWidth(0), visualItemRect(it).height())));
   editor_->installEventFilter(this);
   editor_->selectAll();
   editor_->show();
@@ -92,11 +96,18 @@ bool CMyXTListCtrl::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
       switch (static_cast<QKeyEvent*>(e)->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: endEdit(true); return true;
-        case Qt::Key_Escape: endEdit(false); return true;
-        case Qt::Key_Up: return moveEdit(-1);
-        case Qt::Key_Down: return moveEdit(1);
-        default: break;
+        case Qt::Key_Enter:
+          endEdit(true);
+          return true;
+        case Qt::Key_Escape:
+          endEdit(false);
+          return true;
+        case Qt::Key_Up:
+          return moveEdit(-1);
+        case Qt::Key_Down:
+          return moveEdit(1);
+        default:
+          break;
       }
     } else if (e->type() == QEvent::FocusOut) {
       endEdit(true);

@@ -42,7 +42,7 @@ class CMyXTListCtrl : public QTreeWidget {
   // An item changed state (selection).
   std::function<void(int row)> onItemChanged;
 
- // Ends the open label edit: keep = Enter or focus lost, otherwise cancelled.
+  // Ends the open label edit: keep = Enter or focus lost, otherwise cancelled.
   void endEdit(bool keep);
   QLineEdit* labelEditor() const { return editor_; }
 

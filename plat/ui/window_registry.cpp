@@ -7,7 +7,9 @@ WindowRegistry& WindowRegistry::instance() {
   return r;
 }
 
-void WindowRegistry::add(const std::string& kind, int index, QWidget* w) { windows_[{kind, index}] = w; }
+void WindowRegistry::add(const std::string& kind, int index, QWidget* w) {
+  windows_[{kind, index}] = w;
+}
 
 void WindowRegistry::remove(const std::string& kind, int index) { windows_.erase({kind, index}); }
 

@@ -47,12 +47,18 @@ int CWizardPage::scrollStep(int code, int pos, int range, int thumbPos) {
   const int line = range / 40;
   const int page = range / 4;
   switch (code) {
-    case 0: return pos <= 0 ? 0 : -std::min(line, pos);
-    case 2: return pos <= 0 ? 0 : -std::min(page, pos);
-    case 1: return pos >= range ? 0 : std::min(line, range - pos);
-    case 3: return pos >= range ? 0 : std::min(page, range - pos);
-    case 4: return thumbPos - pos;
-    default: return 0;
+    case 0:
+      return pos <= 0 ? 0 : -std::min(line, pos);
+    case 2:
+      return pos <= 0 ? 0 : -std::min(page, pos);
+    case 1:
+      return pos >= range ? 0 : std::min(line, range - pos);
+    case 3:
+      return pos >= range ? 0 : std::min(page, range - pos);
+    case 4:
+      return thumbPos - pos;
+    default:
+      return 0;
   }
 }
 

@@ -96,8 +96,9 @@ TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   EXPECT_EQ(g->text(4, 0), "1");
 
   // The command again brings the same window forward.
-  frame->mdi()->activate(frame->mdi()->children().front() == live->frame() ? frame->mdi()->children().back()
-                                                                           : frame->mdi()->children().front());
+  frame->mdi()->activate(frame->mdi()->children().front() == live->frame()
+                             ? frame->mdi()->children().back()
+                             : frame->mdi()->children().front());
   ASSERT_TRUE(frame->route(1269));
   EXPECT_EQ(auditDocs().size(), 1u);
   EXPECT_EQ(frame->mdi()->activeChild(), live->frame());
@@ -133,7 +134,7 @@ TEST_F(AuditViewTest, StoredDayFilesOpenAsDocumentsWithTheirWholeRecords) {
     int records;
     std::string tail;  // bytes after the records
     bool badMarker;
-    int rows;          // grid rows, header included
+    int rows;  // grid rows, header included
   };
   const Case cases[] = {
       {"2026_12_14.aud", 3, "", false, 4},
@@ -146,7 +147,8 @@ TEST_F(AuditViewTest, StoredDayFilesOpenAsDocumentsWithTheirWholeRecords) {
     const std::string path = box.path().toStdString() + "/" + c.name;
     ASSERT_TRUE(kv::CreateAuditFile(path));
     for (int i = 0; i < c.records; ++i)
-      ASSERT_TRUE(kv::AppendAuditRecord(path, record(i, i == 2 ? 6 : 0, i, i == 2 ? "Write file[a.src]" : "entry")));
+      ASSERT_TRUE(kv::AppendAuditRecord(
+          path, record(i, i == 2 ? 6 : 0, i, i == 2 ? "Write file[a.src]" : "entry")));
     {
       QFile f(QString::fromStdString(path));
       ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -167,7 +169,8 @@ TEST_F(AuditViewTest, StoredDayFilesOpenAsDocumentsWithTheirWholeRecords) {
     Grid* g = view->grid();
     ASSERT_EQ(g->rows(), c.rows);
     if (c.rows == 4) {
-      EXPECT_EQ(row(g, 1), (QStringList{"3", "0", "2026-12-14 09:30:02", "6", "仪器", "Write file[a.src]"}));
+      EXPECT_EQ(row(g, 1),
+                (QStringList{"3", "0", "2026-12-14 09:30:02", "6", "仪器", "Write file[a.src]"}));
       EXPECT_EQ(row(g, 3), (QStringList{"1", "0", "2026-12-14 09:30:00", "0", "系统", "entry"}));
     }
 

@@ -19,7 +19,7 @@ TEST(CommandLine, SwitchesFilesAndLookAlikes) {
       {{"-channel2"}, 2, false, false, false, false, false, {}},
       {{"channel2", "channel1"}, 1, false, false, false, false, false, {}},
       {{"/Channel2"}, 0, false, false, false, false, false, {"/Channel2"}},  // no switch: a path
-      {{"-Channel2"}, 0, false, false, false, false, false, {}},             // another program's flag
+      {{"-Channel2"}, 0, false, false, false, false, false, {}},  // another program's flag
       {{"Channel2"}, 0, false, false, false, false, false, {"Channel2"}},
       {{"filetypereg", "quit"}, 0, true, false, true, false, false, {}},
       {{"-filetypeunreg", "/quit"}, 0, false, true, true, false, false, {}},

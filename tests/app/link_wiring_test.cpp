@@ -93,7 +93,8 @@ class PtyInstrument {
 };
 
 Bytes statusPayload(std::uint32_t seq) {
-  const std::uint8_t p[12] = {std::uint8_t(seq), std::uint8_t(seq >> 8), std::uint8_t(seq >> 16), 0};
+  const std::uint8_t p[12] = {std::uint8_t(seq), std::uint8_t(seq >> 8), std::uint8_t(seq >> 16),
+                              0};
   return sim::InstrumentModel::payload(0xC0, 0x80, p);
 }
 
@@ -111,7 +112,8 @@ class LinkWiringTest : public ::testing::Test {
   }
   // A frame whose link is the given device (as stored by the communication dialog).
   RecordingFrame& openFrameOn(const std::string& device) {
-    plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)->setSz("CommDevice", device);
+    plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+        ->setSz("CommDevice", device);
     return makeFrame(std::make_unique<SerialInstrumentLink>(1));
   }
   RecordingFrame& makeFrame(std::unique_ptr<InstrumentLink> link, bool hidden = false) {
@@ -121,7 +123,9 @@ class LinkWiringTest : public ::testing::Test {
     EXPECT_TRUE(frame->create(hidden));
     return *frame;
   }
-  SerialInstrumentLink& serialLink() { return *static_cast<SerialInstrumentLink*>(frame->instrumentLink()); }
+  SerialInstrumentLink& serialLink() {
+    return *static_cast<SerialInstrumentLink*>(frame->instrumentLink());
+  }
   std::vector<std::string> auditTexts() const {
     std::vector<std::string> out;
     for (const auto& e : audit.entries()) out.push_back(plat::gbkToUtf8(e.text));
@@ -188,7 +192,8 @@ TEST_F(LinkWiringTest, AModalHandlerIsReenteredByLaterPayloadsInOrder) {
 }
 
 TEST_F(LinkWiringTest, CommandsLeavePacedThroughTheTimerInOrder) {
-  auto scenario = sim::Scenario::parse("at 0 send 20 70 80 -- 00 00 00 00 00 00 00 00 00 00 00 00\n");
+  auto scenario =
+      sim::Scenario::parse("at 0 send 20 70 80 -- 00 00 00 00 00 00 00 00 00 00 00 00\n");
   ASSERT_TRUE(scenario);
   PtyInstrument instrument(*scenario);
   RecordingFrame& f = openFrameOn(instrument.path());
@@ -208,7 +213,8 @@ TEST_F(LinkWiringTest, CommandsLeavePacedThroughTheTimerInOrder) {
   // Queued, not written: the caller never waits.
   EXPECT_EQ(serialLink().link().queue().pending(), std::size_t(kCount));
 
-  ASSERT_TRUE(pumpUntil([&] { return instrument.host().capturedCount() >= std::size_t(kCount); }, 5s));
+  ASSERT_TRUE(
+      pumpUntil([&] { return instrument.host().capturedCount() >= std::size_t(kCount); }, 5s));
   // Nineteen gaps of 10 ms lie between the first and the last command.
   EXPECT_GE(SteadyClock::now() - start, 190ms);
   std::vector<Bytes> got;
@@ -239,7 +245,8 @@ TEST_F(LinkWiringTest, BeforeTheInstrumentSpeaksCommandsAreDroppedAndCounted) {
 
 TEST_F(LinkWiringTest, CommModeOneLeavesThePortClosedAndDropsEveryCommand) {
   PtyInstrument instrument(sim::Scenario{});
-  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)->setDword("CommMode", 1);
+  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+      ->setDword("CommMode", 1);
   RecordingFrame& f = openFrameOn(instrument.path());
   EXPECT_FALSE(f.instrumentLink()->isOpen());
   EXPECT_FALSE(serialLink().link().queue().enabled());
@@ -308,7 +315,9 @@ TEST_F(LinkWiringTest, WatchdogDropsTheIndicatorAfterTenSecondsOfSilence) {
 TEST_F(LinkWiringTest, SendingStaysOpenForFiveSecondsAfterAPayload) {
   auto clock = std::make_shared<testing_inst::FakeClock>(50000);
   plat::setClock(clock);
-  RecordingFrame& f = makeFrame(std::make_unique<SerialInstrumentLink>(1, SerialInstrumentLink::SimulatorSetup{}, *clock), true);
+  RecordingFrame& f = makeFrame(
+      std::make_unique<SerialInstrumentLink>(1, SerialInstrumentLink::SimulatorSetup{}, *clock),
+      true);
   EXPECT_TRUE(f.IsLinkStale());
   f.OnInstFrame(statusPayload(1), clock->tickMs());
   clock->advance(5000);
@@ -324,7 +333,9 @@ TEST_F(LinkWiringTest, TheSimulatedInstrumentIsStartedHeardAndStopped) {
   setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
   setup.extraArgs = {"--capture", capture};
   RecordingFrame& f = makeFrame(std::make_unique<SerialInstrumentLink>(1, setup));
-  ASSERT_TRUE(f.instrumentLink()->isOpen()) << (box.prompter().boxes().empty() ? QString() : box.prompter().boxes()[0].text).toStdString();
+  ASSERT_TRUE(f.instrumentLink()->isOpen())
+      << (box.prompter().boxes().empty() ? QString() : box.prompter().boxes()[0].text)
+             .toStdString();
   ASSERT_TRUE(serialLink().simulator().has_value());
   const pid_t pid = serialLink().simulator()->pid();
   EXPECT_EQ(serialLink().simulator()->linkPath(), plat::runFolder() + "/sim-1");
@@ -347,7 +358,8 @@ TEST_F(LinkWiringTest, TheSimulatedInstrumentIsStartedHeardAndStopped) {
   const std::string hex = CInstPacket(rate).ToHexString();
   auto captured = [&] {
     QFile file(QString::fromStdString(capture));
-    return file.open(QIODevice::ReadOnly) && file.readAll().toLower().contains(QByteArray::fromStdString(hex).trimmed());
+    return file.open(QIODevice::ReadOnly) &&
+           file.readAll().toLower().contains(QByteArray::fromStdString(hex).trimmed());
   };
   EXPECT_TRUE(pumpUntil(captured, 3s)) << hex;
 

@@ -107,9 +107,12 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, TemplatesInOrderAndTheOpenDialogFilters) {
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({"hide"}));
-  EXPECT_EQ(ids(app.allTemplates()), (std::vector<int>{2000, 2001, 2108, 2002, 352, 130, 350, 193, 2004}));
-  EXPECT_EQ(ids(app.registeredTemplates()), (std::vector<int>{2000, 2001, 2108, 2002, 352, 350, 193, 2004}));
-  EXPECT_EQ(app.templateById(2000)->docString(DocTemplate::RegFileTypeId), "Varnek6610.SRC.Document");
+  EXPECT_EQ(ids(app.allTemplates()),
+            (std::vector<int>{2000, 2001, 2108, 2002, 352, 130, 350, 193, 2004}));
+  EXPECT_EQ(ids(app.registeredTemplates()),
+            (std::vector<int>{2000, 2001, 2108, 2002, 352, 350, 193, 2004}));
+  EXPECT_EQ(app.templateById(2000)->docString(DocTemplate::RegFileTypeId),
+            "Varnek6610.SRC.Document");
   EXPECT_EQ(app.templateById(2108)->docString(DocTemplate::WindowTitle), "");
 
   FileDialogRequest asked;
@@ -120,8 +123,9 @@ TEST_F(StartupTest, TemplatesInOrderAndTheOpenDialogFilters) {
   });
   app.OnFileOpen();
   EXPECT_EQ(asked.title, QStringLiteral("打开"));
-  EXPECT_EQ(asked.filters, (QStringList{"谱图文件(*.src)", "报表文件(*.rpt)", "报表模板文件(*.pan)", "多重谱图文件(*.msr)",
-                                        "拟合谱图文件(*.osr)", "日志文件(*.aud)", "所有文件 (*.*)"}));
+  EXPECT_EQ(asked.filters, (QStringList{"谱图文件(*.src)", "报表文件(*.rpt)", "报表模板文件(*.pan)",
+                                        "多重谱图文件(*.msr)", "拟合谱图文件(*.osr)",
+                                        "日志文件(*.aud)", "所有文件 (*.*)"}));
   EXPECT_EQ(asked.defaultExt, "src");
   EXPECT_TRUE(asked.flags & FileDialogFlags::MultiSelect);
   EXPECT_EQ(app.templateById(2000)->documents().size(), 1u);
@@ -136,7 +140,8 @@ TEST_F(StartupTest, TemplatesInOrderAndTheOpenDialogFilters) {
 }
 
 TEST_F(StartupTest, MainWindowBarsPanesAndCaption) {
-  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)->setDword("AtteUsed", 1);
+  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+      ->setDword("AtteUsed", 1);
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({"channel2"}));
   CMainFrame* f = app.mainWnd();
@@ -204,7 +209,8 @@ TEST_F(StartupTest, HiddenOrCommModeKeepThePortClosed) {
     EXPECT_FALSE(app.mainWnd()->isVisible());
     EXPECT_EQ(app.mainWnd()->atteBar(), nullptr) << "AtteUsed 0: no attenuation bar";
   }
-  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)->setDword("CommMode", 1);
+  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+      ->setDword("CommMode", 1);
   {
     CZeloApp app;
     ASSERT_TRUE(app.InitInstance({}));
@@ -223,7 +229,8 @@ TEST_F(StartupTest, PrintReportsOnlyFromAChromatogramWindowThenEnds) {
     CZeloApp app;
     EXPECT_FALSE(app.InitInstance({"print", file("run.src")}));
     EXPECT_FALSE(app.mainWnd()->isVisible());
-    EXPECT_EQ(app.templateById(350)->documents().size(), 0u) << "no acquisition window after printing";
+    EXPECT_EQ(app.templateById(350)->documents().size(), 0u)
+        << "no acquisition window after printing";
   }
   EXPECT_EQ(ReportFrame::reports, std::vector<std::intptr_t>{1});
   {
@@ -249,8 +256,9 @@ TEST_F(StartupTest, FileTypesRegisterAndUnregisterUnderTheUsersDataFolder) {
   ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(desktop.readAll());
   EXPECT_TRUE(text.contains(" shellopen %F\n"));
-  EXPECT_TRUE(text.contains("MimeType=application/x-kv7400-src;application/x-kv7400-rpt;application/x-kv7400-pan;"
-                            "application/x-kv7400-msr;application/x-kv7400-osr;"));
+  EXPECT_TRUE(text.contains(
+      "MimeType=application/x-kv7400-src;application/x-kv7400-rpt;application/x-kv7400-pan;"
+      "application/x-kv7400-msr;application/x-kv7400-osr;"));
   QFile xml(reg.dataHome + "/mime/packages/kv7400.xml");
   ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
   EXPECT_TRUE(xml.readAll().contains("<glob pattern=\"*.osr\"/>"));

@@ -103,7 +103,8 @@ TEST_F(AuditFile, DamagedTailOpensWithItsWholeRecords) {
 }
 
 TEST_F(AuditFile, FilesWithoutWholeHeaderOrMarker) {
-  EXPECT_EQ(kv::ReadAuditFile(home.path() + "/missing.aud").state, AuditFileContents::State::Unreadable);
+  EXPECT_EQ(kv::ReadAuditFile(home.path() + "/missing.aud").state,
+            AuditFileContents::State::Unreadable);
 
   writeBytes(path, headerBytes());
   AuditFileContents c = kv::ReadAuditFile(path);

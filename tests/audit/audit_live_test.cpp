@@ -32,7 +32,8 @@ class FixedClock : public plat::Clock {
 // Poses every socket peer as the given uid for the life of the object.
 class PeerUidAs {
  public:
-  explicit PeerUidAs(uid_t uid) : old_(kv::setPeerUidReader([uid](int) { return std::optional<uid_t>(uid); })) {}
+  explicit PeerUidAs(uid_t uid)
+      : old_(kv::setPeerUidReader([uid](int) { return std::optional<uid_t>(uid); })) {}
   ~PeerUidAs() { kv::setPeerUidReader(old_); }
 
  private:
@@ -97,8 +98,9 @@ TEST_F(AuditLive, TodaysFileFirstThenLiveRecords) {
   writer.Reconnect();  // the 2-second timer
   ASSERT_TRUE(writer.IsConnected());
   writer.WriteAuditRecord("three", 0, 0);
-  EXPECT_EQ(view.tick(), (std::vector<plat::gbk>{line(1, 0, "62813", "one"), line(2, 0, "62813", "two"),
-                                                 line(3, 0, "62813", "three")}));
+  EXPECT_EQ(view.tick(),
+            (std::vector<plat::gbk>{line(1, 0, "62813", "one"), line(2, 0, "62813", "two"),
+                                    line(3, 0, "62813", "three")}));
 }
 
 TEST_F(AuditLive, WriterReconnectsAfterTheServerRestarts) {
@@ -242,7 +244,8 @@ TEST_F(AuditLive, LinesShowBoundedFieldsAndKnownSourcesOnly) {
   r.setEntryText("a\tb\r\nc");
   EXPECT_EQ(view.makeLine(12, r), "12\t1\t2026-12-14 09:30:05\t200\t\ta b  c\t");
   std::fill(std::begin(r.text), std::end(r.text), 'x');  // no terminator (read from a file)
-  EXPECT_EQ(view.makeLine(1, r), "1\t1\t2026-12-14 09:30:05\t200\t\t" + std::string(128, 'x') + "\t");
+  EXPECT_EQ(view.makeLine(1, r),
+            "1\t1\t2026-12-14 09:30:05\t200\t\t" + std::string(128, 'x') + "\t");
 
   const auto cols = kv::AuditViewModel::columns();
   ASSERT_EQ(cols.size(), 6u);

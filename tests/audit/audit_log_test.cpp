@@ -38,9 +38,11 @@ TEST(AuditLog, ResourceTextsAreFormattedInGbk) {
   // GBK arguments go in unchanged: "运行" (run), "停止" (stop).
   kv::auditLog().LogResString(4, 99001, 'A', "\xD4\xCB\xD0\xD0", "\xCD\xA3\xD6\xB9");
   ASSERT_EQ(capture.entries().size(), 1u);
-  const std::string want = plat::strings().language() == plat::Language::Chinese
-                               ? "\xB1\xC3" "A\xD7\xB4\xCC\xAC\xB4\xD3\xD4\xCB\xD0\xD0\xB1\xE4\xCE\xAA\xCD\xA3\xD6\xB9"
-                               : "Pump A changed from \xD4\xCB\xD0\xD0 to \xCD\xA3\xD6\xB9";
+  const std::string want =
+      plat::strings().language() == plat::Language::Chinese
+          ? "\xB1\xC3"
+            "A\xD7\xB4\xCC\xAC\xB4\xD3\xD4\xCB\xD0\xD0\xB1\xE4\xCE\xAA\xCD\xA3\xD6\xB9"
+          : "Pump A changed from \xD4\xCB\xD0\xD0 to \xCD\xA3\xD6\xB9";
   EXPECT_EQ(capture.entries()[0].text, want);
 }
 

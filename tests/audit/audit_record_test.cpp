@@ -25,9 +25,12 @@ TEST(AuditRecord, ExactBytes) {
   r.setEntryText("Begin JY[x.src]");
 
   std::vector<std::uint8_t> want(216, 0);
-  const std::uint8_t head[] = {1, 6, 0, 2, 0xEA, 0x07, 12, 0, 1, 0, 14, 0, 9, 0, 5, 0, 7, 0, 123, 0};
+  const std::uint8_t head[] = {1,  6, 0, 2, 0xEA, 0x07, 12, 0, 1,   0,
+                               14, 0, 9, 0, 5,    0,    7,  0, 123, 0};
   std::copy(std::begin(head), std::end(head), want.begin());
-  auto put = [&want](std::size_t at, const std::string& s) { std::copy(s.begin(), s.end(), want.begin() + at); };
+  auto put = [&want](std::size_t at, const std::string& s) {
+    std::copy(s.begin(), s.end(), want.begin() + at);
+  };
   put(24, "testa");
   put(40, "ana");
   put(56, "lab-pc");

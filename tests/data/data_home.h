@@ -19,9 +19,12 @@ class DataHome : public ::testing::Test {
     return p;
   }
   static void write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  static std::string read(const std::string& path) { return plat::fs::readFile(path).value_or("<missing>"); }
+  static std::string read(const std::string& path) {
+    return plat::fs::readFile(path).value_or("<missing>");
+  }
   kv::test::TempHome temp_;
   const std::string home_ = temp_.path();
 };

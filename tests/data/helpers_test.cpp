@@ -33,16 +33,25 @@ TEST(Helpers, Rounding) {
   EXPECT_FLOAT_EQ(RoundToDecimals(-1.25f, 1), -1.3f);
   EXPECT_FLOAT_EQ(RoundToDecimals(2.6f, -1), 3.0f);
 
-  struct Case { float x; int step; bool up; int expected; };
-  for (const Case& c : {Case{23.9f, 5, true, 25}, Case{23.9f, 5, false, 20}, Case{-7.2f, 5, true, -5},
-                        Case{-7.2f, 5, false, -10}, Case{20.0f, 5, true, 20}, Case{20.0f, 5, false, 20},
-                        Case{7.9f, 1, true, 7}, Case{0.0f, 5, true, 0}, Case{7.0f, 0, true, 7}}) {
-    EXPECT_EQ(RoundToMultiple(c.x, c.step, c.up), c.expected) << c.x << " " << c.step << " " << c.up;
+  struct Case {
+    float x;
+    int step;
+    bool up;
+    int expected;
+  };
+  for (const Case& c :
+       {Case{23.9f, 5, true, 25}, Case{23.9f, 5, false, 20}, Case{-7.2f, 5, true, -5},
+        Case{-7.2f, 5, false, -10}, Case{20.0f, 5, true, 20}, Case{20.0f, 5, false, 20},
+        Case{7.9f, 1, true, 7}, Case{0.0f, 5, true, 0}, Case{7.0f, 0, true, 7}}) {
+    EXPECT_EQ(RoundToMultiple(c.x, c.step, c.up), c.expected)
+        << c.x << " " << c.step << " " << c.up;
   }
 }
 
 TEST(Helpers, WidenRangeToIntegers) {
-  struct Case { float max, min, newMax, newMin; };
+  struct Case {
+    float max, min, newMax, newMin;
+  };
   for (const Case& c : {Case{9.95f, 0.05f, 11, -1}, Case{5.0f, 2.0f, 6, 1}, Case{5.3f, 2.7f, 6, 2},
                         Case{-2.5f, -2.5f, -2, -3}, Case{100.0f, 0.0f, 102, -2}}) {
     float max = c.max, min = c.min;
@@ -53,17 +62,24 @@ TEST(Helpers, WidenRangeToIntegers) {
 }
 
 TEST(Helpers, AxisDivisionsAndSteps) {
-  struct Div { float span; int expected; };
-  for (const Div& d : {Div{0, 10}, Div{3.0f, 6}, Div{2.9995f, 6}, Div{40, 8}, Div{92, 23}, Div{300, 6},
-                       Div{500, 10}, Div{0.3f, 6}, Div{1.5f, 10}, Div{7, 7}, Div{1500, 10}, Div{4200, 7},
-                       Div{20000, 10}, Div{-5, 10}, Div{0.0002f, 10},
+  struct Div {
+    float span;
+    int expected;
+  };
+  for (const Div& d : {Div{0, 10}, Div{3.0f, 6}, Div{2.9995f, 6}, Div{40, 8}, Div{92, 23},
+                       Div{300, 6}, Div{500, 10}, Div{0.3f, 6}, Div{1.5f, 10}, Div{7, 7},
+                       Div{1500, 10}, Div{4200, 7}, Div{20000, 10}, Div{-5, 10}, Div{0.0002f, 10},
                        Div{std::numeric_limits<float>::infinity(), 10}, Div{1e30f, 10}}) {
     EXPECT_EQ(GetAxisDivisions(d.span), d.expected) << d.span;
   }
-  struct Step { float x; float expected; };
-  for (const Step& s : {Step{3, 0.5f}, Step{7, 1}, Step{10, 5}, Step{30, 5}, Step{1, 0.1f}, Step{0.5f, 0.05f},
-                        Step{0, 1}, Step{-3, 1}, Step{0.1f, 0.01f}, Step{0.00003f, 0.000005f}, Step{0.00001f, 1},
-                        Step{2e9f, 5e8f}, Step{7e9f, 1e9f}, Step{2e12f, 5e11f}, Step{3e38f, 5e37f}}) {
+  struct Step {
+    float x;
+    float expected;
+  };
+  for (const Step& s :
+       {Step{3, 0.5f}, Step{7, 1}, Step{10, 5}, Step{30, 5}, Step{1, 0.1f}, Step{0.5f, 0.05f},
+        Step{0, 1}, Step{-3, 1}, Step{0.1f, 0.01f}, Step{0.00003f, 0.000005f}, Step{0.00001f, 1},
+        Step{2e9f, 5e8f}, Step{7e9f, 1e9f}, Step{2e12f, 5e11f}, Step{3e38f, 5e37f}}) {
     EXPECT_FLOAT_EQ(GetAxisTickStep(s.x), s.expected) << s.x;
   }
   EXPECT_EQ(GetRoundStep(-9.9f), 1);

@@ -23,7 +23,8 @@ TEST_F(ProjectFiles, FoldersLieOnTheDataRoot) {
   EXPECT_FALSE(kv::EnsureFolder(home_ + "/no/such/parent"));
 
   EXPECT_EQ(kv::ProjectFolderPath(kv::GetDataFolder(), "P1"), kv::GetDataFolder() + "/P1");
-  for (const std::string& bad : std::vector<std::string>{"", " ", ".", "..", "a/b", "a\\b", "a:b", "x.", "a*", "n\x01", std::string(32, 'n')})
+  for (const std::string& bad : std::vector<std::string>{"", " ", ".", "..", "a/b", "a\\b", "a:b",
+                                                         "x.", "a*", "n\x01", std::string(32, 'n')})
     EXPECT_FALSE(kv::ProjectFolderPath(kv::GetDataFolder(), bad)) << bad;
 }
 
@@ -101,7 +102,10 @@ TEST_F(ProjectFiles, ProjectListRoundTrips) {
 
   for (const auto& [content, expected] :
        std::vector<std::pair<std::string, std::vector<std::string>>>{
-           {"", {}}, {"A\r\nB", {"A", "B"}}, {"A\n\n", {"A"}}, {std::string(200, 'x') + "\n", {std::string(127, 'x')}}}) {
+           {"", {}},
+           {"A\r\nB", {"A", "B"}},
+           {"A\n\n", {"A"}},
+           {std::string(200, 'x') + "\n", {std::string(127, 'x')}}}) {
     write(data + "/project.cfg", content);
     list.clear();
     EXPECT_TRUE(kv::ReadProjectCfg(data, list));
@@ -117,7 +121,8 @@ TEST_F(ProjectFiles, FileCheckCodeSumsBlockCrcs) {
   std::string data(1024, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
   write(path, data);
-  const auto expected = static_cast<std::uint16_t>(plat::crc16Block(data.substr(0, 512)) + plat::crc16Block(data.substr(512)));
+  const auto expected = static_cast<std::uint16_t>(plat::crc16Block(data.substr(0, 512)) +
+                                                   plat::crc16Block(data.substr(512)));
   EXPECT_EQ(kv::FileCrc16(path), expected);
   EXPECT_EQ(kv::FileCrc16(home_ + "/missing"), 0);
 }

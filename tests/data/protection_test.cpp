@@ -36,4 +36,3 @@ TEST_F(Protection, ProtectionKeepsTheSixteenByteCutAndTheFirstBlankRule) {
   EXPECT_TRUE(kv::VerifyProjectProtect(std::string(16, 'u'), "two"));
   EXPECT_FALSE(kv::VerifyProjectProtect(std::string(16, 'u'), "two words"));
 }
-

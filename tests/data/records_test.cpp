@@ -89,7 +89,8 @@ TEST(Records, CopiesAreDeepAndClearingTwiceIsHarmless) {
 }
 
 TEST(Records, ComponentRowsSortByBytes) {
-  std::set<kv::ComponentRow> rows{kv::ComponentRow("a"), kv::ComponentRow("B"), kv::ComponentRow("\xB0\xA1")};
+  std::set<kv::ComponentRow> rows{kv::ComponentRow("a"), kv::ComponentRow("B"),
+                                  kv::ComponentRow("\xB0\xA1")};
   std::vector<std::string> names;
   for (const auto& r : rows) names.push_back(plat::getField(r.CompName));
   EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "\xB0\xA1"}));
@@ -119,7 +120,8 @@ TEST(RecordDisk, DefaultTrailerMatchesTheLayoutTable) {
   param.f32(56, 999999).f32(60, 999999).f32(72, 1000).f32(84, 100).f32(88, 10).u8(93, 5);
   param.f32(156, 1).f32(160, 1).f32(164, 1);
   Bytes cond(264);
-  cond.f32(44, 30).f32(48, 1).i16(80, 500).i16(82, 500).f32(112, 25).f32(116, 1).f32(120, 1).f32(124, 30);
+  cond.f32(44, 30).f32(48, 1).i16(80, 500).i16(82, 500).f32(112, 25).f32(116, 1).f32(120, 1).f32(
+      124, 30);
   cond.f32(168, 30).f32(176, 1).f32(180, 1).u8(196, 2).f32(208, 25).f32(228, 3).f32(236, 1);
   cond.f32(244, 254).f32(248, 190).f32(252, 700).f32(256, 1);
   const std::string expected = head.str() + param.str() + cond.str();
@@ -132,10 +134,19 @@ TEST(RecordDisk, ArraysFollowTheirFixedPartsWithTheirCounts) {
   const kv::AnalysisRecord r = filledRecord();
   const std::string b = kv::recordBytes(r);
   const std::size_t param = 888, comps = param + 172, events = comps + 2 * 48, extra = events + 20;
-  const std::size_t cond = extra + 3, grad = cond + 264, wave = grad + 28, ext = wave + 24, cmc = ext + 12;
+  const std::size_t cond = extra + 3, grad = cond + 264, wave = grad + 28, ext = wave + 24,
+                    cmc = ext + 12;
   ASSERT_EQ(b.size(), cmc + 12);
-  auto i32 = [&](std::size_t off) { std::int32_t v; std::memcpy(&v, b.data() + off, 4); return v; };
-  auto u16 = [&](std::size_t off) { std::uint16_t v; std::memcpy(&v, b.data() + off, 2); return v; };
+  auto i32 = [&](std::size_t off) {
+    std::int32_t v;
+    std::memcpy(&v, b.data() + off, 4);
+    return v;
+  };
+  auto u16 = [&](std::size_t off) {
+    std::uint16_t v;
+    std::memcpy(&v, b.data() + off, 2);
+    return v;
+  };
   EXPECT_EQ(u16(param + 132), 2);
   EXPECT_EQ(i32(param + 136), 1);
   EXPECT_EQ(i32(param + 148), 3);

@@ -22,7 +22,8 @@ namespace {
 using kv::test::TempDir;
 
 void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string readBytes(const std::string& path) { return plat::fs::readFile(path).value_or(""); }
@@ -86,14 +87,28 @@ std::string fileBytes(int samples, const kv::ResultSections* r) {
 TEST(SrcHeader, ChromatogramAndScanHeadersMatchTheLayoutTable) {
   const std::string chrom = headerBytes(kv::SrcFileHeader::chromatogram(1200, 50));
   Bytes c(72);
-  c.text(0, "Version1.").text(9, "0").i32(12, 1200).f32(24, 1.0f).f32(28, 0).i32(44, 50).text(48, "mV").i32(68, 2);
+  c.text(0, "Version1.")
+      .text(9, "0")
+      .i32(12, 1200)
+      .f32(24, 1.0f)
+      .f32(28, 0)
+      .i32(44, 50)
+      .text(48, "mV")
+      .i32(68, 2);
   EXPECT_EQ(chrom, c.str()) << kvtest::firstDiff(chrom, c.str());
 
   // 190 to 700 nm in 1-nm steps, given in either order.
   for (auto [from, to] : {std::pair{190.0f, 700.0f}, std::pair{700.0f, 190.0f}}) {
     const std::string scan = headerBytes(kv::SrcFileHeader::scan(511, from, to, 1.0f));
     Bytes s(72);
-    s.text(0, "Version1.").text(9, "1").i32(12, 511).f32(24, 700).f32(28, 190).i32(44, 100).text(48, "mAU").i32(68, 2);
+    s.text(0, "Version1.")
+        .text(9, "1")
+        .i32(12, 511)
+        .f32(24, 700)
+        .f32(28, 190)
+        .i32(44, 100)
+        .text(48, "mAU")
+        .i32(68, 2);
     EXPECT_EQ(scan, s.str()) << kvtest::firstDiff(scan, s.str());
   }
 
@@ -104,7 +119,13 @@ TEST(SrcHeader, ChromatogramAndScanHeadersMatchTheLayoutTable) {
   h.CurveColor = 0x000000FF;
   h.BaselineColor = 0x00FF0000;
   Bytes e(72);
-  e.text(0, "Version1.").text(9, "0").i32(12, 3).f32(16, 10).f32(20, -1).f32(24, 0.005f).i32(44, 100);
+  e.text(0, "Version1.")
+      .text(9, "0")
+      .i32(12, 3)
+      .f32(16, 10)
+      .f32(20, -1)
+      .f32(24, 0.005f)
+      .i32(44, 100);
   e.u32(32, 0x00FFFFFF).u32(36, 0xFF).u32(40, 0x00FF0000).text(48, "mV").i32(68, 2);
   EXPECT_EQ(headerBytes(h), e.str()) << kvtest::firstDiff(headerBytes(h), e.str());
 }
@@ -123,7 +144,14 @@ TEST(SrcSections, EmptyAndFilledSectionsMatchTheLayoutTable) {
   bl.i32(36, 1).i32(40, 5).i32(44, 5).f32(48, 2.0f).f32(52, 0.25f);
   auto peakBytes = [](const char* name, std::int32_t start, std::int32_t end) {
     Bytes p(124);
-    p.text(0, name).f32(32, 1.25f).f32(44, 3.5f).text(60, "BV").i32(68, start).i32(72, end).u8(112, 1).u8(123, 0x55);
+    p.text(0, name)
+        .f32(32, 1.25f)
+        .f32(44, 3.5f)
+        .text(60, "BV")
+        .i32(68, start)
+        .i32(72, end)
+        .u8(112, 1)
+        .u8(123, 0x55);
     return p.str();
   };
   Bytes pk;
@@ -184,7 +212,8 @@ TEST(SrcFile, WritesAndReadsAWholeFile) {
   kv::AnalysisRecord rec;
   rec.setProjectName("P");
   const kv::ResultSections r = results(3);
-  ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(99, 50), samples, rec, &r), kv::SrcStatus::Ok);
+  ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(99, 50), samples, rec, &r),
+            kv::SrcStatus::Ok);
   EXPECT_TRUE(kv::IsSrcFile(path));
   kv::SrcFile f;
   ASSERT_EQ(kv::readSrcFile(path, f), kv::SrcStatus::Ok);
@@ -196,7 +225,8 @@ TEST(SrcFile, WritesAndReadsAWholeFile) {
   EXPECT_EQ(f.results.groups.size(), 1u);
 
   // Header, samples and trailer alone: opens, with no stored results.
-  ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(4, 50), samples, rec), kv::SrcStatus::Ok);
+  ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(4, 50), samples, rec),
+            kv::SrcStatus::Ok);
   ASSERT_EQ(kv::readSrcFile(path, f), kv::SrcStatus::Ok);
   EXPECT_EQ(f.recordStatus, 1);
   EXPECT_FALSE(f.hasStoredResults());
@@ -246,18 +276,22 @@ TEST(SrcFile, RewriteIsRefusedOrLeavesTheOldFileOnFailure) {
   EXPECT_EQ(readBytes(path), cut);
 
   writeBytes(path, "Version1.");
-  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)), kv::SrcStatus::NotChromatogram);
+  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)),
+            kv::SrcStatus::NotChromatogram);
 
   const std::string good = fileBytes(10, nullptr);
   writeBytes(path, good);
   ::chmod(path.c_str(), 0444);
-  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)), kv::SrcStatus::OpenFailed);
+  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)),
+            kv::SrcStatus::OpenFailed);
   ::chmod(path.c_str(), 0644);
   plat::fs::failWritesAfter(2);
-  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)), kv::SrcStatus::WriteFailed);
+  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)),
+            kv::SrcStatus::WriteFailed);
   plat::fs::failWritesAfter(0);
   EXPECT_EQ(readBytes(path), good);
-  EXPECT_EQ(fs::directory_iterator(fs::path(path).parent_path())->path(), fs::path(path));  // no temporary left
+  EXPECT_EQ(fs::directory_iterator(fs::path(path).parent_path())->path(),
+            fs::path(path));  // no temporary left
 }
 
 namespace {
@@ -279,7 +313,7 @@ struct Damaged {
 }  // namespace
 
 TEST(SrcFile, DamagedFilesReadWithoutHarm) {
-  const std::string plain = fileBytes(10, nullptr);       // 72 + 40 + trailer
+  const std::string plain = fileBytes(10, nullptr);  // 72 + 40 + trailer
   const std::string full = fileBytes(10, nullptr) + sectionBytes(results(2));
   const std::size_t trailer = 72 + 40;
   const std::size_t param = trailer + 888, cond = param + 172 + 48;
@@ -287,10 +321,10 @@ TEST(SrcFile, DamagedFilesReadWithoutHarm) {
   const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
   std::string noTerminator = plain;
-  std::memset(noTerminator.data() + 48, 'U', 20);                  // SignalUnit
-  std::memset(noTerminator.data() + trailer + 4, 'P', 32);         // ProjectName
-  std::memset(noTerminator.data() + param, 'M', 20);               // MethodName
-  std::memset(noTerminator.data() + param + 172, 'C', 20);         // CompName
+  std::memset(noTerminator.data() + 48, 'U', 20);           // SignalUnit
+  std::memset(noTerminator.data() + trailer + 4, 'P', 32);  // ProjectName
+  std::memset(noTerminator.data() + param, 'M', 20);        // MethodName
+  std::memset(noTerminator.data() + param + 172, 'C', 20);  // CompName
 
   const std::vector<Damaged> table = {
       {"empty", "", kv::SrcStatus::NotChromatogram, 0, false, false},
@@ -300,18 +334,22 @@ TEST(SrcFile, DamagedFilesReadWithoutHarm) {
       {"period 0", withI32(plain, 44, 0), kv::SrcStatus::NotChromatogram, 0, false, false},
       {"negative period", withI32(plain, 44, -50), kv::SrcStatus::NotChromatogram, 0, false, false},
       {"format 3", withI32(plain, 68, 3), kv::SrcStatus::NotChromatogram, 0, false, false},
-      {"absurd sample count", withI32(plain, 12, kMax), kv::SrcStatus::Ok, (plain.size() - 72) / 4, true, false},
+      {"absurd sample count", withI32(plain, 12, kMax), kv::SrcStatus::Ok, (plain.size() - 72) / 4,
+       true, false},
       {"cut in samples", plain.substr(0, 72 + 22), kv::SrcStatus::Ok, 5, true, false},
       {"cut in head", plain.substr(0, trailer + 400), kv::SrcStatus::Ok, 10, true, false},
-      {"absurd component count", withI32(plain, param + 132, 0xFFFF), kv::SrcStatus::Ok, 10, false, false},
-      {"negative event count", withI32(plain, param + 136, -5), kv::SrcStatus::Ok, 10, false, false},
+      {"absurd component count", withI32(plain, param + 132, 0xFFFF), kv::SrcStatus::Ok, 10, false,
+       false},
+      {"negative event count", withI32(plain, param + 136, -5), kv::SrcStatus::Ok, 10, false,
+       false},
       {"absurd extra size", withI32(plain, param + 148, kMax), kv::SrcStatus::Ok, 10, false, false},
       // The steps a refused count leaves in the file are then taken for result sections.
       {"negative grad steps", withI32(plain, cond + 200, -1), kv::SrcStatus::Ok, 10, false, true},
       {"absurd wave steps", withI32(plain, cond + 260, kMax), kv::SrcStatus::Ok, 10, false, false},
       {"negative baselines", withI32(full, sections, -3), kv::SrcStatus::Ok, 10, false, true},
       {"absurd baselines", withI32(full, sections, kMax), kv::SrcStatus::Ok, 10, false, false},
-      {"absurd peaks", withI32(full, sections + 4 + 32 + 4 + 16, kMax), kv::SrcStatus::Ok, 10, false, false},
+      {"absurd peaks", withI32(full, sections + 4 + 32 + 4 + 16, kMax), kv::SrcStatus::Ok, 10,
+       false, false},
       {"no terminators", noTerminator, kv::SrcStatus::Ok, 10, false, false},
   };
   for (const Damaged& d : table) {
@@ -430,7 +468,7 @@ TEST(SrcFile, CStreamFormsWorkOnOneOpenFile) {
   EXPECT_EQ(kv::ReadPeakList(f, peaks), 1);
   EXPECT_EQ(kv::SkipSplitSection(f), 1);
   EXPECT_EQ(kv::ReadPeakList(f, peaks), 1);
-  EXPECT_EQ(peaks.size(), 1u);  // the groups
+  EXPECT_EQ(peaks.size(), 1u);                // the groups
   EXPECT_EQ(kv::ReadPeakList(f, peaks), -1);  // nothing after them
   std::fclose(f);
 

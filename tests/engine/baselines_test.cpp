@@ -26,7 +26,7 @@ TEST(Baselines, SeparatedPeaksGetTheirOwnBaselines) {
 
 TEST(Baselines, PositiveThenNegativeNeverShare) {
   Engine t(Chromatogram(2000).gauss(900, 25, 6).gauss(1010, 25, -6).v);
-  t.event(17, 0.80f, 1.5f);   // samples 960..1800: the negative peak only
+  t.event(17, 0.80f, 1.5f);  // samples 960..1800: the negative peak only
   const auto& peaks = t.run().m_vPeaks;
   ASSERT_EQ(peaks.size(), 2u);
   EXPECT_EQ(peaks[0].lPositive, 1);
@@ -51,8 +51,9 @@ TEST(Baselines, DriftRuleReplacesTheGapRule) {
 
 TEST(Baselines, LineAboveAnInnerStartCutsTheRun) {
   // Three fused peaks where the middle valley lies lower than the line over the run.
-  std::vector<float> v = Chromatogram(3000).gauss(1000, 30, 10).gauss(1110, 30, 8).gauss(1220, 30, 9).v;
-  for (int i = 1000; i < 1600; ++i) v[i] += 0.5f;   // a raised stretch under the first two
+  std::vector<float> v =
+      Chromatogram(3000).gauss(1000, 30, 10).gauss(1110, 30, 8).gauss(1220, 30, 9).v;
+  for (int i = 1000; i < 1600; ++i) v[i] += 0.5f;  // a raised stretch under the first two
   Engine t(v);
   t.run();
   EXPECT_GE(t.e.m_vPeaks.size(), 2u);
@@ -109,9 +110,9 @@ TEST(Baselines, TangentMovesAnEndOffAPeakFoot) {
   t.e.m_vPeaks.push_back(p);
   int s = 60, e = 140;
   t.e.AdjustToTangent(&s, &e, 0, 0, true);
-  EXPECT_EQ(s, 60);   // a symmetric foot at zero: nothing to move
+  EXPECT_EQ(s, 60);  // a symmetric foot at zero: nothing to move
   EXPECT_EQ(e, 140);
-  t.e.m_vSamples[140] = 0.5f;   // the end is lifted above the foot
+  t.e.m_vSamples[140] = 0.5f;  // the end is lifted above the foot
   s = 60;
   e = 140;
   t.e.AdjustToTangent(&s, &e, 0, 0, true);
@@ -148,7 +149,7 @@ namespace {
 // takes its start and the common baseline is extended under it.
 TEST(RepairByHand, FusedPeakIsMergedIntoItsNeighbour) {
   test::Engine t({0, 0, 0, 1, 2, 3, 2, 1, 2, 3, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1000);
-  t.method.MinArea = 10000.0f;   // the first triangle (8500 uV s) fails, the second passes
+  t.method.MinArea = 10000.0f;  // the first triangle (8500 uV s) fails, the second passes
   const auto& peaks = t.run().m_vPeaks;
   ASSERT_EQ(peaks.size(), 1u);
   EXPECT_EQ(peaks[0].lStart, 2);
@@ -156,7 +157,7 @@ TEST(RepairByHand, FusedPeakIsMergedIntoItsNeighbour) {
   EXPECT_EQ(t.e.apexIndexOf(peaks[0]), 10);
   EXPECT_NEAR(peaks[0].fArea * 60000.0f, 24000.0f, 0.01f);
   EXPECT_FLOAT_EQ(peaks[0].fHeight, 4.0f);
-  EXPECT_STREQ(peaks[0].szType, "VB");   // recomputing never turns a V back
+  EXPECT_STREQ(peaks[0].szType, "VB");  // recomputing never turns a V back
   EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
   EXPECT_EQ(t.e.m_mapBaseLine.size(), 1u);
   EXPECT_EQ(t.e.m_mapBaseLine.at({2, 14}), (BaseLine{2, 14, 0.0f, 0.0f}));
@@ -166,10 +167,10 @@ TEST(RepairByHand, FusedPeakIsMergedIntoItsNeighbour) {
 // them (the gap it leaves is wider than 1.5 half widths of the left one), so each side gets a
 // baseline of its own.
 TEST(RepairByHand, SeparatingPeakLeavesTwoRuns) {
-  test::Engine t({0, 0, 0, 2, 4, 6, 4, 2, 2.002f, 2.004f, 2.006f, 2.008f, 2.006f, 2.004f, 2.002f,
-                  2, 4, 6, 8, 6, 4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  test::Engine t({0, 0, 0, 2, 4, 6, 4, 2, 2.002f, 2.004f, 2.006f, 2.008f, 2.006f, 2.004f, 2.002f, 2,
+                  4, 6, 8, 6, 4, 2, 0, 0, 0,      0,      0,      0,      0,      0,      0},
                  1000);
-  t.method.MinHeight = 3000.0f;   // the 2 mV plateau peak fails
+  t.method.MinHeight = 3000.0f;  // the 2 mV plateau peak fails
   const auto& peaks = t.run().m_vPeaks;
   ASSERT_EQ(peaks.size(), 2u);
   EXPECT_EQ(peaks[0].lStart, 2);
@@ -181,8 +182,8 @@ TEST(RepairByHand, SeparatingPeakLeavesTwoRuns) {
   EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
   EXPECT_EQ(t.e.m_mapBaseLine.at({2, 7}), (BaseLine{2, 7, 0.0f, 2.0f}));
   EXPECT_EQ(t.e.m_mapBaseLine.at({15, 22}), (BaseLine{15, 22, 2.0f, 0.0f}));
-  EXPECT_NEAR(peaks[0].fArea * 60000.0f, 12000.0f, 0.01f);   // 17 minus the 5 under the line
-  EXPECT_NEAR(peaks[1].fArea * 60000.0f, 24000.0f, 0.01f);   // 31 minus 7
+  EXPECT_NEAR(peaks[0].fArea * 60000.0f, 12000.0f, 0.01f);  // 17 minus the 5 under the line
+  EXPECT_NEAR(peaks[1].fArea * 60000.0f, 24000.0f, 0.01f);  // 31 minus 7
   EXPECT_NEAR(peaks[0].fHeight, 4.8f, 1e-5f);
   EXPECT_NEAR(peaks[1].fHeight, 8.0f - 8.0f / 7.0f, 1e-5f);
 }
@@ -230,7 +231,7 @@ TEST(Baselines, TangentEndByHand) {
   t.e.m_vPeaks.push_back(p);
   int s = 0, e = 10;
   t.e.AdjustToTangent(&s, &e, 0, 0, true);
-  EXPECT_EQ(s, 0);   // the rise is above the band at once: the start stays
+  EXPECT_EQ(s, 0);  // the rise is above the band at once: the start stays
   EXPECT_EQ(e, 8);
   EXPECT_EQ(t.e.MinSlopePoint(6, 9, 0), 8);
   EXPECT_EQ(t.e.MaxSlopePoint(6, 9, 0), 6);

@@ -36,7 +36,8 @@ struct Chromatogram {
     return *this;
   }
   Chromatogram& drift(double perSample) {
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] += static_cast<float>(perSample * static_cast<double>(i));
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] += static_cast<float>(perSample * static_cast<double>(i));
     return *this;
   }
   Chromatogram& noise(double sd, unsigned seed) {

@@ -27,7 +27,10 @@ TEST(Detection, NothingFromEmptyShortOrRisingSignals) {
 // Isolated Gaussians on a flat noiseless baseline: found at their true apex. The share of the
 // true area between the detected ends is printed for the record.
 TEST(Detection, IsolatedGaussiansAtTheirApex) {
-  struct Case { int period; double sd, h; };
+  struct Case {
+    int period;
+    double sd, h;
+  };
   for (const Case c : {Case{50, 20, 10}, Case{50, 12, 50}, Case{20, 60, 2}, Case{100, 10, 100},
                        Case{20, 150, 0.5}}) {
     const int n = 4000, centre = 1500;
@@ -45,10 +48,11 @@ TEST(Detection, IsolatedGaussiansAtTheirApex) {
       if (i >= p.lStart && i <= p.lEnd) inside += y;
     }
     const double share = inside / total;
-    std::printf("[area] period %d ms sd %.0f samples: start %d end %d (%.2f / %.2f sd), %.3f %% "
-                "of the true area inside\n",
-                c.period, c.sd, p.lStart, p.lEnd, (centre - p.lStart) / c.sd, (p.lEnd - centre) / c.sd,
-                100.0 * share);
+    std::printf(
+        "[area] period %d ms sd %.0f samples: start %d end %d (%.2f / %.2f sd), %.3f %% "
+        "of the true area inside\n",
+        c.period, c.sd, p.lStart, p.lEnd, (centre - p.lStart) / c.sd, (p.lEnd - centre) / c.sd,
+        100.0 * share);
     EXPECT_GT(share, 0.9);
   }
 }
@@ -57,7 +61,10 @@ TEST(Detection, IsolatedGaussiansAtTheirApex) {
 // threshold, so a peak whose flanks are barely steeper than it loses its feet; unequal ends
 // tilt the baseline and the apex above it moves a little. The shares are printed for the record.
 TEST(Detection, BroadAndLowGaussians) {
-  struct Case { int period; double sd, h; };
+  struct Case {
+    int period;
+    double sd, h;
+  };
   for (const Case c : {Case{20, 250, 0.05}, Case{20, 500, 0.05}, Case{20, 2000, 1},
                        Case{50, 120, 0.05}, Case{50, 250, 0.05}, Case{50, 2000, 1}}) {
     const int n = static_cast<int>(c.sd * 30) + 400, centre = n / 2;
@@ -72,10 +79,11 @@ TEST(Detection, BroadAndLowGaussians) {
       if (i >= p.lStart && i <= p.lEnd) inside += y;
     }
     const int offset = t.e.apexIndexOf(p) - centre;
-    std::printf("[area] period %d ms sd %.0f samples height %.2f mV: start %.2f sd, end %.2f sd, "
-                "apex %+d, %.3f %% of the true area inside\n",
-                c.period, c.sd, c.h, (centre - p.lStart) / c.sd, (p.lEnd - centre) / c.sd, offset,
-                100.0 * inside / total);
+    std::printf(
+        "[area] period %d ms sd %.0f samples height %.2f mV: start %.2f sd, end %.2f sd, "
+        "apex %+d, %.3f %% of the true area inside\n",
+        c.period, c.sd, c.h, (centre - p.lStart) / c.sd, (p.lEnd - centre) / c.sd, offset,
+        100.0 * inside / total);
     EXPECT_LE(std::abs(offset), 0.05 * c.sd);
     EXPECT_GT(inside / total, 0.9);
   }
@@ -124,11 +132,11 @@ TEST(Detection, BoundaryRefinementByHand) {
 TEST(Detection, ExtremeSearches) {
   std::vector<float> v{5, 4, 3, 3, 4, 6, 2, 2, 7, 9};
   Engine t(v);
-  EXPECT_EQ(t.e.FindValleyAfter(0, 5), 2);     // equal values keep the earliest
-  EXPECT_EQ(t.e.FindApexAfter(0, 100), 9);     // clamped to the last sample
+  EXPECT_EQ(t.e.FindValleyAfter(0, 5), 2);  // equal values keep the earliest
+  EXPECT_EQ(t.e.FindApexAfter(0, 100), 9);  // clamped to the last sample
   EXPECT_EQ(t.e.FindValleyAfter(20, 30), 20);
-  EXPECT_EQ(t.e.FindValleyBefore(0, 7), 6);    // equal values move it earlier
-  EXPECT_EQ(t.e.FindApexBefore(0, 5), 5);      // result still b: no negative range, so kept
+  EXPECT_EQ(t.e.FindValleyBefore(0, 7), 6);  // equal values move it earlier
+  EXPECT_EQ(t.e.FindApexBefore(0, 5), 5);    // result still b: no negative range, so kept
   // When the backward search finds nothing better than b it looks forward from b instead.
   EXPECT_EQ(t.e.FindValleyBefore(4, 5), 6);
 }
@@ -163,7 +171,10 @@ TEST(Detection, OverRangeEndIsNotAcceptedAndTakesThePendingStart) {
 
 TEST(Detection, JoinGapDependsOnThePeriod) {
   // Two candidates whose boundary values agree: joined when the gap is under the join gap.
-  struct Case { int period, gap; bool joined; };
+  struct Case {
+    int period, gap;
+    bool joined;
+  };
   for (const Case c : {Case{50, 79, true}, Case{50, 80, false}, Case{100, 39, true},
                        Case{100, 40, false}, Case{20, 199, true}}) {
     // Narrow peaks: both boundary values are exactly 0.
@@ -181,7 +192,7 @@ TEST(Detection, JoinGapDependsOnThePeriod) {
 
 TEST(Detection, LockAndStopTime) {
   const std::vector<float> v = Chromatogram(3000).gauss(500, 20, 10).gauss(2000, 20, 10).v;
-  Engine lock(v);   // 50 ms: sample 1000 is 0.8333 min
+  Engine lock(v);  // 50 ms: sample 1000 is 0.8333 min
   lock.method.LockTime = 0.8f;
   ASSERT_EQ(lock.run().m_vPeaks.size(), 1u);
   EXPECT_EQ(lock.e.apexIndexOf(lock.e.m_vPeaks[0]), 2000);
@@ -196,7 +207,7 @@ TEST(Detection, NegativePeaksOnlyInsideTheirRange) {
   const std::vector<float> v =
       Chromatogram(2000).gauss(500, 20, 10).gauss(1400, 30, -5).gauss(200, 20, -5).v;
   Engine t(v);
-  t.event(17, 0.9f, 1.5f);   // samples 1080..1800
+  t.event(17, 0.9f, 1.5f);  // samples 1080..1800
   const auto& peaks = t.run().m_vPeaks;
   ASSERT_EQ(peaks.size(), 2u);
   EXPECT_EQ(peaks[0].lPositive, 1);
@@ -205,7 +216,7 @@ TEST(Detection, NegativePeaksOnlyInsideTheirRange) {
   EXPECT_NEAR(t.e.apexIndexOf(peaks[0]), 500, 1);
   EXPECT_EQ(peaks[1].lPositive, 0);
   EXPECT_EQ(t.e.apexIndexOf(peaks[1]), 1400);
-  Engine none(v);   // without the event no negative peak is looked for
+  Engine none(v);  // without the event no negative peak is looked for
   ASSERT_EQ(none.run().m_vPeaks.size(), 1u);
   EXPECT_EQ(none.e.m_vPeaks[0].lPositive, 1);
 }
@@ -219,7 +230,7 @@ TEST(Detection, NoisyDriftingBaseline) {
                                    .noise(0.002, 3)
                                    .v;
   Engine t(v);
-  t.method.MinArea = 500.0f;   // noise peaks stay below this
+  t.method.MinArea = 500.0f;  // noise peaks stay below this
   const auto& peaks = t.run().m_vPeaks;
   ASSERT_EQ(peaks.size(), 3u);
   for (int k = 0; k < 3; ++k) {
@@ -239,7 +250,7 @@ TEST(Detection, ScanDetector) {
   const auto& peaks = t.run().m_vPeaks;
   ASSERT_EQ(peaks.size(), 2u);
   EXPECT_EQ(peaks[0].lStart, 0);
-  EXPECT_EQ(peaks[0].lEnd, 7);   // falls until sample 7, whose successor is not higher
+  EXPECT_EQ(peaks[0].lEnd, 7);  // falls until sample 7, whose successor is not higher
   EXPECT_EQ(peaks[1].lStart, 7);
   EXPECT_EQ(peaks[1].lEnd, 11);
 }
@@ -262,8 +273,8 @@ TEST(DetectionByHand, Triangle) {
   EXPECT_EQ(t.e.apexIndexOf(p), 5);
   EXPECT_EQ(p.lEnd, 8);
   EXPECT_FLOAT_EQ(p.fHeight, 3.0f);
-  EXPECT_NEAR(p.fArea * 60000.0f, 9000.0f, 0.01f);      // 9 mV x 1 s
-  EXPECT_NEAR(p.fHalfWidth * 60.0f, 3.0f, 1e-4f);       // level 1.5 crossed at 4 and 7
+  EXPECT_NEAR(p.fArea * 60000.0f, 9000.0f, 0.01f);  // 9 mV x 1 s
+  EXPECT_NEAR(p.fHalfWidth * 60.0f, 3.0f, 1e-4f);   // level 1.5 crossed at 4 and 7
   EXPECT_STREQ(p.szType, "BB");
   EXPECT_TRUE(t.e.m_mapVBaseLine.empty());
 }
@@ -314,7 +325,7 @@ struct ServiceFixture : ::testing::Test {
 };
 
 TEST_F(ServiceFixture, JoinedToLastPeak) {
-  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1, 0, 1)), 0);   // no peaks yet
+  EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1, 0, 1)), 0);  // no peaks yet
   t.e.m_vPeaks.push_back(peak(0, 10, 0, 1.0f, 2));
   // Ratio 0.9 > 0.8, same value at the join, gap 0 (under 2 s): joined, falling side -1.
   EXPECT_EQ(t.e.IsJoinedToLastPeak(peak(10, 20, 1.0f, 0.1f, 1)), -1);
@@ -336,26 +347,26 @@ TEST_F(ServiceFixture, RangeDirection) {
 
 TEST_F(ServiceFixture, FreeRangeClip) {
   t.e.m_vPeaks = {peak(10, 20, 0, 0, 1), peak(30, 40, 0, 0, 1), peak(60, 70, 0, 0, 1)};
-  int a = 35, b = 65;   // reversed ends are ordered first
+  int a = 35, b = 65;  // reversed ends are ordered first
   EXPECT_FALSE(t.e.clipToFreeRange(b, a));
   EXPECT_EQ(b, 40);
   EXPECT_EQ(a, 60);
   a = 32;
   b = 38;
-  EXPECT_FALSE(t.e.clipToFreeRange(a, b));   // inside a peak but not reaching its end
+  EXPECT_FALSE(t.e.clipToFreeRange(a, b));  // inside a peak but not reaching its end
   a = 32;
   b = 40;
-  EXPECT_TRUE(t.e.clipToFreeRange(a, b));    // the peak covers the range up to its end
+  EXPECT_TRUE(t.e.clipToFreeRange(a, b));  // the peak covers the range up to its end
 }
 
 TEST_F(ServiceFixture, FusedDirection) {
   t.e.m_vPeaks = {peak(10, 20, 0, 0.5f, 2), peak(20, 30, 0.5f, 0, 1), peak(60, 70, 0, 0, 1)};
   for (const PeakResult& p : t.e.m_vPeaks)
     t.e.m_mapBaseLine[{p.lStart, p.lEnd}] = BaseLine{p.lStart, p.lEnd, 0, 0};
-  EXPECT_EQ(t.e.FusedDirection(1), -1);   // ratio 0.5, joined to its left neighbour
-  EXPECT_EQ(t.e.FusedDirection(0), 1);    // ratio 0.25, joined to its right neighbour
-  EXPECT_EQ(t.e.FusedDirection(2), 0);    // ratio 0
-  t.e.m_mapBaseLine[{20, 30}] = BaseLine{20, 30, 0, 0.1f};   // baseline pieces of other slopes
+  EXPECT_EQ(t.e.FusedDirection(1), -1);  // ratio 0.5, joined to its left neighbour
+  EXPECT_EQ(t.e.FusedDirection(0), 1);   // ratio 0.25, joined to its right neighbour
+  EXPECT_EQ(t.e.FusedDirection(2), 0);   // ratio 0
+  t.e.m_mapBaseLine[{20, 30}] = BaseLine{20, 30, 0, 0.1f};  // baseline pieces of other slopes
   EXPECT_EQ(t.e.FusedDirection(1), 0);
 }
 
@@ -371,15 +382,15 @@ TEST_F(ServiceFixture, DropLineHelpers) {
   EXPECT_EQ(last, 1);
   EXPECT_TRUE(t.e.EndIsValley(0, true));
   EXPECT_FALSE(t.e.EndIsValley(0, false));
-  EXPECT_EQ(t.e.RemoveNearestVBaseLine(1, 29), 20);   // the end has none: the start loses it
+  EXPECT_EQ(t.e.RemoveNearestVBaseLine(1, 29), 20);  // the end has none: the start loses it
   EXPECT_EQ(t.e.RemoveNearestVBaseLine(1, 29), 0);
   EXPECT_EQ(t.e.RemoveNearestVBaseLine(5, 29), 0);
 }
 
 TEST_F(ServiceFixture, DriftLine) {
-  t.method.Drift = 600.0f;   // uV/min: 0.01 mV per 1 s sample
+  t.method.Drift = 600.0f;  // uV/min: 0.01 mV per 1 s sample
   PeakResult p = peak(0, 10, 0, 0.09f, 1);
-  EXPECT_TRUE(t.e.IsUnderDrift(0, 0.0f, p));    // the line reaches 0.1 at sample 10
+  EXPECT_TRUE(t.e.IsUnderDrift(0, 0.0f, p));  // the line reaches 0.1 at sample 10
   p.fEndValue = 0.11f;
   EXPECT_FALSE(t.e.IsUnderDrift(0, 0.0f, p));
 }

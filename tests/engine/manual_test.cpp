@@ -21,7 +21,9 @@ class Recorder : public CPeakProcess {
     groups.push_back({first, last, group});
     m_vGroupPeaks.emplace_back();
   }
-  struct Group { int first, last, group; };
+  struct Group {
+    int first, last, group;
+  };
   std::vector<Group> groups;
 };
 
@@ -61,8 +63,11 @@ struct Snapshot {
   DropLineMap drops;
   std::vector<std::int32_t> tailStart, tailEnd;
   explicit Snapshot(const CPeakProcess& e)
-      : peaks(e.m_vPeaks), pieces(e.m_mapBaseLine), drops(e.m_mapVBaseLine),
-        tailStart(e.m_vTailStart), tailEnd(e.m_vTailEnd) {}
+      : peaks(e.m_vPeaks),
+        pieces(e.m_mapBaseLine),
+        drops(e.m_mapVBaseLine),
+        tailStart(e.m_vTailStart),
+        tailEnd(e.m_vTailEnd) {}
 };
 
 // A full integration with the recorded events gives what the interactive edit left.
@@ -104,7 +109,7 @@ TEST(ManualFixture, FoundPeaks) {
 
 TEST(Manual, AddPeakRange) {
   Manual m;
-  m.e.AddPeakRange(950, 850, 1);   // a reversed pair is put in order
+  m.e.AddPeakRange(950, 850, 1);  // a reversed pair is put in order
   ASSERT_EQ(m.count(), 6);
   const PeakResult& p = m.peak(1);
   EXPECT_EQ(p.bManual, 1);
@@ -122,7 +127,7 @@ TEST(Manual, AddPeakRange) {
 
 TEST(Manual, AddPeakInsideAPeakDoesNothingAndRecordsNothing) {
   Manual m;
-  m.e.m_bResultChanged = 1;   // an earlier edit is still to be saved
+  m.e.m_bResultChanged = 1;  // an earlier edit is still to be saved
   m.e.AddPeakRange(550, 650, 1);
   EXPECT_EQ(m.count(), 5);
   EXPECT_TRUE(m.method.HandEvents.empty());
@@ -142,7 +147,7 @@ TEST(Manual, AddSinglePeakFindsTheDetectedPeakAgain) {
   EXPECT_NEAR(m.peak(3).fArea, old.fArea, 1e-4);
   ASSERT_EQ(m.method.HandEventCount(), 2);
   EXPECT_EQ(lastEvent(m).EventType, 9);
-  EXPECT_EQ(lastEvent(m).EndMin, 0.0f);   // the single-point form
+  EXPECT_EQ(lastEvent(m).EndMin, 0.0f);  // the single-point form
   expectReplays(m, 2);
 }
 
@@ -213,7 +218,7 @@ TEST(Manual, ForceDropLinesRestoresTheCommonBaseline) {
   const BaseLine common = m.e.FindBaseLine(m.peak(1), found);
   ASSERT_TRUE(found);
   EXPECT_EQ(common.fStartValue, m.peak(1).fStartValue);
-  EXPECT_GT(m.peak(1).fArea + m.peak(2).fArea, valley);   // the valley no longer cuts the pair
+  EXPECT_GT(m.peak(1).fArea + m.peak(2).fArea, valley);  // the valley no longer cuts the pair
   EXPECT_EQ(lastEvent(m).EventType, 8);
   expectReplays(m, 2);
 }
@@ -242,7 +247,7 @@ TEST(Manual, ForceTailingMakesTheHigherPeakTheTailingPeak) {
   EXPECT_EQ(m.e.m_vTailStart[0], 1);
   EXPECT_EQ(m.e.m_vTailEnd[0], 2);
   EXPECT_EQ(m.e.m_bTailPeak, 1);
-  EXPECT_EQ(m.peak(1).lEnd, m.peak(2).lEnd);   // the tailing peak spans its rider
+  EXPECT_EQ(m.peak(1).lEnd, m.peak(2).lEnd);  // the tailing peak spans its rider
   EXPECT_EQ(m.peak(1).szType[0], 'S');
   EXPECT_EQ(m.peak(2).szType[0], 'T');
   EXPECT_GT(m.peak(1).fArea, 0.0f);
@@ -263,7 +268,7 @@ TEST(Manual, ForceTailingWithoutARiderDoesNothing) {
   m.e.ForceTailing(2500, 2700);
   EXPECT_TRUE(m.e.m_vTailStart.empty());
   EXPECT_EQ(m.e.m_mapBaseLine, before.pieces);
-  EXPECT_EQ(lastEvent(m).EventType, 16);   // the row stays recorded
+  EXPECT_EQ(lastEvent(m).EventType, 16);  // the row stays recorded
 }
 
 TEST(Manual, FindNegativePeaks) {
@@ -272,7 +277,7 @@ TEST(Manual, FindNegativePeaks) {
   ASSERT_EQ(m.count(), 6);
   EXPECT_EQ(m.peak(5).lPositive, 0);
   EXPECT_NEAR(m.e.apexIndexOf(m.peak(5)), 3500, 1);
-  EXPECT_GT(m.peak(5).fArea, 0.0f);   // an area above (here: below) the baseline is positive
+  EXPECT_GT(m.peak(5).fArea, 0.0f);  // an area above (here: below) the baseline is positive
   EXPECT_EQ(lastEvent(m).EventType, 17);
   expectReplays(m);
 }
@@ -308,7 +313,7 @@ TEST(Manual, InvertNegativePeakOnceAndReplayedAtLoading) {
   EXPECT_EQ(inverted.bManual, 1);
   EXPECT_NEAR(m.e.apexIndexOf(inverted), 3500, 1);
   const std::vector<float> mirrored = m.e.m_vSamples;
-  m.e.InvertNegativePeak(3350, 3650, 1);   // the same range again: mirrored once only
+  m.e.InvertNegativePeak(3350, 3650, 1);  // the same range again: mirrored once only
   EXPECT_EQ(m.e.m_vSamples, mirrored);
   EXPECT_EQ(lastEvent(m).EventType, 18);
 
@@ -327,7 +332,7 @@ TEST(Manual, InvertNegativePeakOnceAndReplayedAtLoading) {
 
 TEST(Manual, ExtendBaseLevel) {
   Manual m;
-  m.e.ExtendBaseLevel(1400, 1700, 1, 1);   // forward: the level of the pair's start
+  m.e.ExtendBaseLevel(1400, 1700, 1, 1);  // forward: the level of the pair's start
   const float level = m.peak(1).fStartValue;
   for (int k : {1, 2}) {
     bool found = false;
@@ -336,7 +341,7 @@ TEST(Manual, ExtendBaseLevel) {
     EXPECT_EQ(piece.fStartValue, level);
     EXPECT_EQ(piece.fEndValue, level);
   }
-  EXPECT_EQ(m.e.m_mapVBaseLine.count(m.peak(2).lEnd), 1u);   // the drifted end drops to the level
+  EXPECT_EQ(m.e.m_mapVBaseLine.count(m.peak(2).lEnd), 1u);  // the drifted end drops to the level
   EXPECT_EQ(lastEvent(m).EventType, 19);
   expectReplays(m);
 }
@@ -344,7 +349,7 @@ TEST(Manual, ExtendBaseLevel) {
 TEST(Manual, ExtendBaseLevelBackwardOnARisingBaselineIsRefusedButRecorded) {
   Manual m;
   const Snapshot before(m.e);
-  m.e.ExtendBaseLevel(1400, 1700, 0, 1);   // the pair's start lies below its end's level
+  m.e.ExtendBaseLevel(1400, 1700, 0, 1);  // the pair's start lies below its end's level
   EXPECT_EQ(m.e.m_mapBaseLine, before.pieces);
   EXPECT_EQ(lastEvent(m).EventType, 20);
 }
@@ -392,11 +397,11 @@ TEST(Manual, DeleteSplitLineJoinsIntoTheHigherPeak) {
 
 TEST(Manual, DeleteSplitLineWithoutANeighbourKeepsTheDropLine) {
   Manual m;
-  m.e.ExtendBaseLevel(1400, 1700, 1, 1);   // leaves a drop line at the pair's last end
+  m.e.ExtendBaseLevel(1400, 1700, 1, 1);  // leaves a drop line at the pair's last end
   const int end = m.peak(2).lEnd;
   const DropLineMap drops = m.e.m_mapVBaseLine;
   ASSERT_EQ(drops.count(end), 1u);
-  m.e.m_vPeaks.resize(3);   // the pair's second peak is now the last peak
+  m.e.m_vPeaks.resize(3);  // the pair's second peak is now the last peak
   m.e.DeleteSplitLine(end - 2);
   EXPECT_EQ(m.count(), 3);
   EXPECT_EQ(m.e.m_mapVBaseLine, drops);
@@ -419,14 +424,14 @@ TEST(Manual, MoveSplitLine) {
 
 TEST(Manual, AdjustPeakEndMovesTheEndNearerTheClick) {
   Manual start;
-  start.e.AdjustPeakEnd(2500, 1, 0, 1);   // before the apex of the peak at 2600
+  start.e.AdjustPeakEnd(2500, 1, 0, 1);  // before the apex of the peak at 2600
   EXPECT_EQ(start.peak(3).lStart, 2500);
   EXPECT_EQ(lastEvent(start).EventType, 11);
   expectReplays(start);
 
   Manual end;
   const PeakResult p = end.peak(4);
-  end.e.AdjustPeakEnd(3040, 0, 0, 1);   // after the apex of the peak at 3000
+  end.e.AdjustPeakEnd(3040, 0, 0, 1);  // after the apex of the peak at 3000
   EXPECT_EQ(end.peak(4).lEnd, 3040);   // (the new chord may move the start to a tangent point)
   EXPECT_LT(end.peak(4).fArea, p.fArea);
   EXPECT_EQ(lastEvent(end).EventType, 12);
@@ -436,9 +441,9 @@ TEST(Manual, AdjustPeakEndMovesTheEndNearerTheClick) {
 TEST(Manual, AdjustedEndStaysClearOfTheNextPeak) {
   Manual m;
   const int next = m.peak(2).lStart;
-  m.e.AdjustPeakEnd(1520, 0, 0, 1);   // after the apex of the first peak of the pair
+  m.e.AdjustPeakEnd(1520, 0, 0, 1);  // after the apex of the first peak of the pair
   EXPECT_EQ(m.peak(1).lEnd, 1520);
-  m.e.AdjustPeakEnd(next + 30, 0, 0, 0);   // inside the second peak, before its apex
+  m.e.AdjustPeakEnd(next + 30, 0, 0, 0);  // inside the second peak, before its apex
   for (int k = 1; k < m.count(); ++k) EXPECT_LE(m.peak(k - 1).lEnd, m.peak(k).lStart);
 }
 
@@ -486,7 +491,8 @@ struct TailedRun {
 void expectStartOrder(const CPeakProcess& e) {
   for (int k = 1; k < e.peakCount(); ++k)
     EXPECT_LE(e.m_vPeaks[static_cast<std::size_t>(k - 1)].lStart,
-              e.m_vPeaks[static_cast<std::size_t>(k)].lStart) << "peak " << k;
+              e.m_vPeaks[static_cast<std::size_t>(k)].lStart)
+        << "peak " << k;
 }
 
 TEST(Manual, MoveSplitLineKeepsATailingPeaksStartBeforeItsRider) {
@@ -529,11 +535,11 @@ TEST(Manual, AdjustPeakStartKeepsATailingPeaksStartBeforeItsRider) {
 
 TEST(ManualEvents, DisabledAndReversedEventsDoNothing) {
   Engine t(fixture());
-  t.event(10, 0.5f, 0.55f, 0.0f, 0);   // disabled: would delete the peak at 600
-  t.event(10, 2.2f, 2.1f);             // end before start
+  t.event(10, 0.5f, 0.55f, 0.0f, 0);  // disabled: would delete the peak at 600
+  t.event(10, 2.2f, 2.1f);            // end before start
   t.run();
   EXPECT_EQ(t.e.peakCount(), 5);
-  t.event(10, 0.5f, 0.0f);   // end time 0: the single-point form deletes the peak under 0.5 min
+  t.event(10, 0.5f, 0.0f);  // end time 0: the single-point form deletes the peak under 0.5 min
   t.run();
   ASSERT_EQ(t.e.peakCount(), 4);
   EXPECT_NEAR(t.e.apexIndexOf(t.e.m_vPeaks[0]), 1500, 1);
@@ -541,8 +547,8 @@ TEST(ManualEvents, DisabledAndReversedEventsDoNothing) {
 
 TEST(ManualEvents, TimesBeyondTheLastSampleAreClamped) {
   Engine t(fixture());
-  t.event(12, 10.0f, 0.0f);   // adjust an end at 10 min: the last sample
-  t.event(13, 10.0f, 0.0f);   // split at 10 min
+  t.event(12, 10.0f, 0.0f);  // adjust an end at 10 min: the last sample
+  t.event(13, 10.0f, 0.0f);  // split at 10 min
   t.run();
   EXPECT_EQ(t.e.peakCount(), 5);
   for (const PeakResult& p : t.e.m_vPeaks) EXPECT_LT(p.lEnd, t.e.sampleCount());
@@ -557,7 +563,7 @@ TEST(ManualEvents, GroupLabelsCountOnlyGroupsThatAreBuilt) {
   } e;
   AnalysisParam m = defaultMethod();
   m.UseHandEvents = 1;
-  m.HandEvents.push_back(HandEvent{21, 0.45f, 0.55f, 0, 0});   // disabled
+  m.HandEvents.push_back(HandEvent{21, 0.45f, 0.55f, 0, 0});  // disabled
   m.HandEvents.push_back(HandEvent{21, 1.15f, 1.45f, 0, 1});
   e.m_pParam = &m;
   e.m_lSamplePeriod = 50;
@@ -565,7 +571,7 @@ TEST(ManualEvents, GroupLabelsCountOnlyGroupsThatAreBuilt) {
   e.Integrate(1);
   e.Integrate(0);
   ASSERT_EQ(e.labels.size(), 1u);
-  EXPECT_EQ(e.labels[0].group, 0);   // letter A, like its group result
+  EXPECT_EQ(e.labels[0].group, 0);  // letter A, like its group result
   EXPECT_EQ(e.labels[0].first, 1);
   EXPECT_EQ(e.labels[0].last, 2);
 }
@@ -583,7 +589,7 @@ TEST(ManualEvents, SeveralEditsReplayTogether) {
   m.e.DeleteSinglePeak(2600);
   const int n = m.method.HandEventCount();
   expectReplays(m, n);
-  expectReplays(m, n);   // and again: every run gives the same
+  expectReplays(m, n);  // and again: every run gives the same
 }
 
 // ---- Undo ------------------------------------------------------------------------------------
@@ -615,10 +621,10 @@ TEST(Undo, PutsBackPeaksBaselinesRangesAndGroups) {
 TEST(Undo, AnEditThatRecordedNothingLeavesTheStoredRowsAlone) {
   Manual m;
   m.method.UseHandEvents = 1;
-  m.method.HandEvents.push_back(HandEvent{7, 1.1f, 1.5f, 0, 1});   // a stored event
+  m.method.HandEvents.push_back(HandEvent{7, 1.1f, 1.5f, 0, 1});  // a stored event
   HandEventUndo undo;
   undo.save(m.e, m.method.HandEventCount());
-  m.e.AddPeakRange(550, 650, 1);   // inside a peak: nothing happens, nothing is recorded
+  m.e.AddPeakRange(550, 650, 1);  // inside a peak: nothing happens, nothing is recorded
   const auto out = undo.undo(m.e, m.method.HandEventCount());
   EXPECT_TRUE(out.undone);
   EXPECT_FALSE(out.disableLastRow);

@@ -61,7 +61,9 @@ constexpr float kTol = 1e-3f;
 
 TEST(Identification, PercentWindowsAreTakenOfAtMostTwentyMinutes) {
   Quant q;
-  struct Case { float rt, inside, outside; };
+  struct Case {
+    float rt, inside, outside;
+  };
   // 5 %: at 15 min of 10 min (14.5 .. 15.5), at 25 min of 20 min (24 .. 26), at 8 min of 8 min.
   const Case cases[] = {{15.0f, 14.5f, 14.49f}, {15.0f, 15.5f, 15.51f}, {25.0f, 24.0f, 23.99f},
                         {25.0f, 26.0f, 26.01f}, {8.0f, 7.61f, 7.59f},   {8.0f, 8.39f, 8.41f}};
@@ -74,7 +76,7 @@ TEST(Identification, PercentWindowsAreTakenOfAtMostTwentyMinutes) {
   }
   ComponentRow band = row("B", 5.0f);
   band.WindowKind = 1.0f;
-  band.Window = 0.25f;   // minutes
+  band.Window = 0.25f;  // minutes
   bool before = false;
   EXPECT_TRUE(q.e.InWindow(5.25f, band, before));
   EXPECT_FALSE(q.e.InWindow(5.26f, band, before));
@@ -115,7 +117,8 @@ TEST(Identification, NearestRowWinsAndDuplicatesFollowTheMethod) {
 
 TEST(Identification, FactorsByNameTakesTheLastRowOfThatName) {
   Quant q;
-  q.method.Components = {row("A", 1.0f, 2.0f, 1.0f), row("B", 2.0f, 5.0f), row("A", 3.0f, 4.0f, 3.0f)};
+  q.method.Components = {row("A", 1.0f, 2.0f, 1.0f), row("B", 2.0f, 5.0f),
+                         row("A", 3.0f, 4.0f, 3.0f)};
   PeakResult p;
   p.setName("A");
   EXPECT_TRUE(q.e.FactorsByName(p));
@@ -186,7 +189,7 @@ TEST(Quantitation, ExternalStandard) {
   q.compute(3, 1);
   EXPECT_NEAR(q.content(0), 50.0f, kTol);
   EXPECT_NEAR(q.content(1), 290.0f, kTol);
-  EXPECT_EQ(q.content(2), 0.0f);   // a slope of 0 gives no amount
+  EXPECT_EQ(q.content(2), 0.0f);  // a slope of 0 gives no amount
 }
 
 TEST(Quantitation, InternalStandard) {
@@ -196,11 +199,11 @@ TEST(Quantitation, InternalStandard) {
   q.peak("IS", 200);
   q.peak("A", 100, 2.0f, 0.5f);
   q.compute(2);
-  EXPECT_EQ(q.content(0), -1.0f);   // the standard itself gets no content
+  EXPECT_EQ(q.content(0), -1.0f);  // the standard itself gets no content
   // 10 x (0.5 + 100 x 2 / 200) = 15
   EXPECT_NEAR(q.content(1), 15.0f, kTol);
   q.e.m_vPeaks[1].fFactor2 = 0.1f;
-  q.compute(2, 1);   // 10 x ((100 / 200 - 0.1) / 2) = 2
+  q.compute(2, 1);  // 10 x ((100 / 200 - 0.1) / 2) = 2
   EXPECT_NEAR(q.content(1), 2.0f, kTol);
   EXPECT_TRUE(q.host.lines.empty());
 }
@@ -232,7 +235,7 @@ TEST(Quantitation, SeveralInternalStandards) {
   EXPECT_NEAR(q.content(1), 10.0f * 100.0f / 200.0f, kTol);
   EXPECT_EQ(q.content(2), -1.0f);
   EXPECT_NEAR(q.content(3), 20.0f * 100.0f / 400.0f, kTol);
-  q.method.Components[2].IstdAmount = 0.0f;   // the method's amount stands in
+  q.method.Components[2].IstdAmount = 0.0f;  // the method's amount stands in
   q.compute(2);
   EXPECT_NEAR(q.content(3), 10.0f * 100.0f / 400.0f, kTol);
 }
@@ -242,12 +245,12 @@ TEST(Quantitation, IndexMethod) {
   q.peak("A", 100, 0.5f, 1.0f);
   q.peak("B", 0, 0.5f, 1.0f);
   q.compute(4);
-  EXPECT_NEAR(q.content(0), std::exp(1.0f) * 10.0f, kTol);   // exp(1 + 0.5 ln 100)
-  EXPECT_EQ(q.content(1), 0.0f);                             // no logarithm of 0
+  EXPECT_NEAR(q.content(0), std::exp(1.0f) * 10.0f, kTol);  // exp(1 + 0.5 ln 100)
+  EXPECT_EQ(q.content(1), 0.0f);                            // no logarithm of 0
   q.e.m_vPeaks[0].fFactor1 = 2.0f;
   q.e.m_vPeaks[0].fFactor2 = 0.0f;
   q.compute(4, 1);
-  EXPECT_NEAR(q.content(0), 10.0f, kTol);   // exp(ln 100 / 2)
+  EXPECT_NEAR(q.content(0), 10.0f, kTol);  // exp(ln 100 / 2)
   EXPECT_EQ(q.content(1), 0.0f);
   EXPECT_TRUE(std::isfinite(q.content(1)));
 }
@@ -263,7 +266,7 @@ TEST(Quantitation, GroupEventCountsUnnamedPeaks) {
   q.compute(3);
   EXPECT_NEAR(q.content(0), 100.0f, kTol);
   EXPECT_EQ(q.content(1), 0.0f);
-  EXPECT_NEAR(q.pct(0), 100.0f, kTol);   // of the counted peaks only
+  EXPECT_NEAR(q.pct(0), 100.0f, kTol);  // of the counted peaks only
   // A group's content uses the factors of its name.
   q.method.Components = {row("grp", 1.0f, 3.0f, 1.0f)};
   EXPECT_NEAR(q.e.GroupContent(0, 3, "grp", 100.0f, 0.0f, -1, 0.0f), 301.0f, kTol);
@@ -288,17 +291,20 @@ TEST(Quantitation, UnitConversion) {
   q.method.ConvFactor = 1.5f;
   q.method.SampleUnit = 1;
   q.method.VolumeUnit = 1;
-  struct Case { int cur, real; double factor; };
+  struct Case {
+    int cur, real;
+    double factor;
+  };
   const Case cases[] = {
-      {1, 4, 1.0 * 10 / 4 / 0.001},     // mg/mL -> mg/L: per volume to per volume
-      {1, 0, 1.0 * 10 / 4 / 0.01},      // mg/mL -> %: per volume to fraction
-      {1, 6, 1.0 * 10 / 0.001},         // mg/mL -> mg: per volume to mass
-      {6, 7, 0.001 / 1e-6},             // mg -> ug: mass to mass
-      {6, 0, 0.001 / 4 / 0.01},         // mg -> %: mass to fraction
-      {7, 3, 1e-6 / 10 / 0.001},        // ug -> ug/mL: mass to per volume
-      {0, 10, 0.01 * 10 / 4 / 1e-6},    // % -> ppm: fraction to fraction
-      {8, 4, 1e-6 * 10 / 4 / 0.001},    // mg/kg -> mg/L: fraction to per volume
-      {8, 7, 1e-6 * 10 / 1e-6},         // mg/kg -> ug: fraction to mass
+      {1, 4, 1.0 * 10 / 4 / 0.001},   // mg/mL -> mg/L: per volume to per volume
+      {1, 0, 1.0 * 10 / 4 / 0.01},    // mg/mL -> %: per volume to fraction
+      {1, 6, 1.0 * 10 / 0.001},       // mg/mL -> mg: per volume to mass
+      {6, 7, 0.001 / 1e-6},           // mg -> ug: mass to mass
+      {6, 0, 0.001 / 4 / 0.01},       // mg -> %: mass to fraction
+      {7, 3, 1e-6 / 10 / 0.001},      // ug -> ug/mL: mass to per volume
+      {0, 10, 0.01 * 10 / 4 / 1e-6},  // % -> ppm: fraction to fraction
+      {8, 4, 1e-6 * 10 / 4 / 0.001},  // mg/kg -> mg/L: fraction to per volume
+      {8, 7, 1e-6 * 10 / 1e-6},       // mg/kg -> ug: fraction to mass
   };
   for (const Case& c : cases) {
     q.method.CurUnit = static_cast<std::uint16_t>(c.cur);
@@ -340,7 +346,9 @@ std::vector<float> halfGaussians(int n, int c, double a, double b, double h) {
 TEST(SystemEvaluation, PlatesAndTailingOfKnownPeaks) {
   // Width at half height 1.17741 (a + b), at 5 % 2.44775 (a + b), front at 5 % 2.44775 a:
   // plates 5.54 (t / w)^2 and tailing (a + b) / 2a, with the crossings on whole samples.
-  struct Case { double a, b; };
+  struct Case {
+    double a, b;
+  };
   for (const Case c : {Case{20, 20}, Case{20, 40}, Case{30, 15}}) {
     const int apex = 1200;
     Engine t(halfGaussians(3000, apex, c.a, c.b, 10.0));
@@ -351,20 +359,21 @@ TEST(SystemEvaluation, PlatesAndTailingOfKnownPeaks) {
     const double half = 1.1774100 * (c.a + c.b) * dt;
     const double plates = 5.54 * std::pow(apex * dt / half, 2);
     const double tailing = (c.a + c.b) / (2 * c.a);
-    std::printf("a %.0f b %.0f: half width %.5f (true %.5f), plates %d (true %.0f), tailing %.4f "
-                "(true %.4f)\n", c.a, c.b, p.fHalfWidth, half, p.lPlates, plates, p.fTailing,
-                tailing);
-    EXPECT_NEAR(p.fHalfWidth, half, 1.0 * dt);      // each crossing within a sample
+    std::printf(
+        "a %.0f b %.0f: half width %.5f (true %.5f), plates %d (true %.0f), tailing %.4f "
+        "(true %.4f)\n",
+        c.a, c.b, p.fHalfWidth, half, p.lPlates, plates, p.fTailing, tailing);
+    EXPECT_NEAR(p.fHalfWidth, half, 1.0 * dt);  // each crossing within a sample
     EXPECT_NEAR(p.lPlates, plates, plates * 2 * dt / half * 1.05);
     EXPECT_NEAR(p.fTailing, tailing, tailing * 2.0 / (2.44775 * c.a));
-    EXPECT_EQ(p.fCapacity, 0.0f);   // no dead time given
+    EXPECT_EQ(p.fCapacity, 0.0f);  // no dead time given
   }
 }
 
 TEST(SystemEvaluation, ResolutionAndCapacity) {
   Engine t(Chromatogram(3000).gauss(1000, 20, 10).gauss(1200, 20, 10).v);
   t.e.m_fCarried1 = 2.0f;
-  t.e.m_fCarried2 = 0.5f;   // dead time 0.5 x 2 x 0.25 = 0.25 min
+  t.e.m_fCarried2 = 0.5f;  // dead time 0.5 x 2 x 0.25 = 0.25 min
   t.run();
   ASSERT_EQ(t.e.peakCount(), 2);
   const auto& p = t.e.m_vPeaks;
@@ -397,7 +406,9 @@ TEST(SystemEvaluation, NoHalfWidthNoPlatesNoTailing) {
 // ---- Accuracy on isolated Gaussians ----------------------------------------------------------
 
 TEST(Accuracy, IsolatedGaussiansRetentionTimesAndAreas) {
-  struct Case { double centre, sd, height; };
+  struct Case {
+    double centre, sd, height;
+  };
   const Case cases[] = {{1000.3, 10, 10}, {2500.7, 25, 5}, {4400.5, 40, 1}, {6500.2, 80, 20}};
   Chromatogram c(8000);
   for (const Case& k : cases) c.gauss(k.centre, k.sd, k.height);
@@ -410,9 +421,10 @@ TEST(Accuracy, IsolatedGaussiansRetentionTimesAndAreas) {
     const double rt = cases[k].centre * dt;
     const double area = cases[k].height * cases[k].sd * std::sqrt(2 * M_PI) * dt;
     const double err = (p.fArea - area) / area * 100.0;
-    std::printf("sd %3.0f samples: retention %.5f min (true %.5f, %+.2f samples), area %.6f "
-                "(true %.6f, %+.3f %%)\n", cases[k].sd, p.fRetTime, rt, (p.fRetTime - rt) / dt,
-                p.fArea, area, err);
+    std::printf(
+        "sd %3.0f samples: retention %.5f min (true %.5f, %+.2f samples), area %.6f "
+        "(true %.6f, %+.3f %%)\n",
+        cases[k].sd, p.fRetTime, rt, (p.fRetTime - rt) / dt, p.fArea, area, err);
     RecordProperty("area_error_pct_sd" + std::to_string(static_cast<int>(cases[k].sd)),
                    std::to_string(err));
     EXPECT_LE(std::fabs(p.fRetTime - rt), dt);

@@ -19,9 +19,12 @@ struct Rng {
   // A threshold: usually sensible, sometimes zero or negative.
   float threshold(float typical) {
     switch (i(0, 5)) {
-      case 0: return 0.0f;
-      case 1: return -typical;
-      default: return f(0.0f, 2.0f * typical);
+      case 0:
+        return 0.0f;
+      case 1:
+        return -typical;
+      default:
+        return f(0.0f, 2.0f * typical);
     }
   }
 };
@@ -120,25 +123,57 @@ std::string randomOperation(Rng& r, CPeakProcess& e) {
   auto idx = [&] { return r.i(-20, n + 20); };
   const int a = idx(), b = idx();
   const int op = r.i(0, 15);
-  const std::string name = "operation " + std::to_string(op) + " (" + std::to_string(a) + ", " +
-                           std::to_string(b) + ")";
+  const std::string name =
+      "operation " + std::to_string(op) + " (" + std::to_string(a) + ", " + std::to_string(b) + ")";
   switch (op) {
-    case 0: e.AddPeakRange(a, b, r.i(0, 1)); break;
-    case 1: e.AddSinglePeak(a); break;
-    case 2: e.DeletePeakRange(a, b, r.i(0, 1), r.i(0, 1)); break;
-    case 3: e.DeleteSinglePeak(a); break;
-    case 4: e.ValleyBaseline(a, b); break;
-    case 5: e.ForceDropLines(a, b); break;
-    case 6: e.GroupPeaks(a, b); break;
-    case 7: e.ForceTailing(a, b); break;
-    case 8: e.FindNegativePeaks(a, b); break;
-    case 9: e.InvertNegativePeak(a, b, r.i(0, 1)); break;
-    case 10: e.ExtendBaseLevel(a, b, r.i(0, 1), r.i(0, 1)); break;
-    case 11: e.AddSplitLine(a); break;
-    case 12: e.DeleteSplitLine(a); break;
-    case 13: e.MoveSplitLine(a); break;
-    case 14: e.AdjustPeakEnd(a, r.i(0, 1), r.i(0, 1), r.i(0, 1)); break;
-    default: e.Integrate(1); break;
+    case 0:
+      e.AddPeakRange(a, b, r.i(0, 1));
+      break;
+    case 1:
+      e.AddSinglePeak(a);
+      break;
+    case 2:
+      e.DeletePeakRange(a, b, r.i(0, 1), r.i(0, 1));
+      break;
+    case 3:
+      e.DeleteSinglePeak(a);
+      break;
+    case 4:
+      e.ValleyBaseline(a, b);
+      break;
+    case 5:
+      e.ForceDropLines(a, b);
+      break;
+    case 6:
+      e.GroupPeaks(a, b);
+      break;
+    case 7:
+      e.ForceTailing(a, b);
+      break;
+    case 8:
+      e.FindNegativePeaks(a, b);
+      break;
+    case 9:
+      e.InvertNegativePeak(a, b, r.i(0, 1));
+      break;
+    case 10:
+      e.ExtendBaseLevel(a, b, r.i(0, 1), r.i(0, 1));
+      break;
+    case 11:
+      e.AddSplitLine(a);
+      break;
+    case 12:
+      e.DeleteSplitLine(a);
+      break;
+    case 13:
+      e.MoveSplitLine(a);
+      break;
+    case 14:
+      e.AdjustPeakEnd(a, r.i(0, 1), r.i(0, 1), r.i(0, 1));
+      break;
+    default:
+      e.Integrate(1);
+      break;
   }
   return name;
 }
@@ -149,7 +184,8 @@ TEST(EngineRobustness, RandomMethodsAndManualOperationsStayInBounds) {
   for (int runs = 1; runs <= 1000; ++runs) {
     const int period = r.chance(80) ? 50 : (r.chance(50) ? 100 : r.i(1, 1000));
     Engine g(randomRun(r), period);
-    const float runMin = static_cast<float>(g.e.sampleCount()) * static_cast<float>(period) / 60000.0f;
+    const float runMin =
+        static_cast<float>(g.e.sampleCount()) * static_cast<float>(period) / 60000.0f;
     randomMethod(r, g.method, runMin);
     const std::string where = "run " + std::to_string(runs);
     g.run();
@@ -180,7 +216,8 @@ TEST(EngineRobustness, IntegratingTwiceGivesTheSameTable) {
     g.run();
     ASSERT_EQ(first.size(), g.e.m_vPeaks.size()) << "run " << run;
     for (std::size_t k = 0; k < first.size(); ++k) {
-      EXPECT_EQ(0, std::memcmp(&first[k], &g.e.m_vPeaks[k], sizeof(PeakResult))) << "run " << run << " peak " << k;
+      EXPECT_EQ(0, std::memcmp(&first[k], &g.e.m_vPeaks[k], sizeof(PeakResult)))
+          << "run " << run << " peak " << k;
     }
     ASSERT_EQ(groups.size(), g.e.m_vGroupPeaks.size()) << "run " << run;
     EXPECT_EQ(tailStart, g.e.m_vTailStart) << "run " << run;

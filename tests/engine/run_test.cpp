@@ -50,7 +50,12 @@ TEST(Run, ShowOnlyKeepsLoadedResults) {
 }
 
 TEST(Run, RerunGivesTheSameResult) {
-  Engine t(Chromatogram(5000).gauss(1000, 20, 10).gauss(1100, 25, 6).gauss(3000, 40, 3).noise(0.001, 5).v);
+  Engine t(Chromatogram(5000)
+               .gauss(1000, 20, 10)
+               .gauss(1100, 25, 6)
+               .gauss(3000, 40, 3)
+               .noise(0.001, 5)
+               .v);
   t.run();
   const auto peaks = t.e.m_vPeaks;
   t.run();
@@ -59,7 +64,7 @@ TEST(Run, RerunGivesTheSameResult) {
 }
 
 TEST(Run, SmallPeaksAreRejectedButManualOnesStay) {
-  Engine t(Chromatogram(3000).gauss(800, 20, 10).gauss(2000, 20, 0.004).v);   // 4 uV: too low
+  Engine t(Chromatogram(3000).gauss(800, 20, 10).gauss(2000, 20, 0.004).v);  // 4 uV: too low
   t.run();
   ASSERT_EQ(t.e.m_vPeaks.size(), 1u);
   PeakResult tiny;
@@ -84,7 +89,7 @@ TEST(Run, RangeClampAndInversion) {
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 5);
   e.m_vSamples = {0, -1, -5, -1, 0};
-  e.invertRange(0, 4);   // mirrored about the chord through samples 0 and 4 (zero)
+  e.invertRange(0, 4);  // mirrored about the chord through samples 0 and 4 (zero)
   EXPECT_EQ(e.m_vSamples, (std::vector<float>{0, 1, 5, 1, 0}));
   EXPECT_EQ(e.changedFirst, 0);
   EXPECT_EQ(e.changedLast, 4);
@@ -94,7 +99,7 @@ TEST(Run, ScanSkipsRejection) {
   std::vector<float> v{0, 1, 3, 30, 12, 5, 4, 4, 6, 50, 20, 1};
   Engine t(v);
   t.method.MinHeight = 10.0f;
-  t.method.MinArea = 1e9f;   // would reject everything in a chromatogram
+  t.method.MinArea = 1e9f;  // would reject everything in a chromatogram
   t.e.m_bScanData = 1;
   EXPECT_EQ(t.run().m_vPeaks.size(), 2u);
 }
@@ -145,7 +150,11 @@ namespace kv {
 namespace {
 
 TEST(Run, ResultSectionsRoundTrip) {
-  test::Engine t(test::Chromatogram(3000).tailing(200, 30, 300, 800).gauss(1000, 15, 10).gauss(2500, 30, 10).v);
+  test::Engine t(test::Chromatogram(3000)
+                     .tailing(200, 30, 300, 800)
+                     .gauss(1000, 15, 10)
+                     .gauss(2500, 30, 10)
+                     .v);
   t.run();
   const ResultSections stored = t.e.resultSections();
   EXPECT_EQ(stored.peaks.size(), t.e.m_vPeaks.size());
@@ -159,7 +168,7 @@ TEST(Run, ResultSectionsRoundTrip) {
   EXPECT_EQ(loaded.m_vTailEnd, t.e.m_vTailEnd);
   EXPECT_EQ(0, std::memcmp(loaded.m_vPeaks.data(), t.e.m_vPeaks.data(),
                            t.e.m_vPeaks.size() * sizeof(PeakResult)));
-  loaded.Integrate(0);   // shown as loaded
+  loaded.Integrate(0);  // shown as loaded
   EXPECT_EQ(loaded.m_vPeaks.size(), t.e.m_vPeaks.size());
 }
 

@@ -20,7 +20,7 @@ TEST(Tailing, SolventPeakWithRiders) {
   EXPECT_EQ(f, 0);
   EXPECT_EQ(l, static_cast<int>(peaks.size()) - 1);
   EXPECT_EQ(peaks[0].szType[0], 'S');
-  EXPECT_EQ(peaks[0].lEnd, peaks[l].lEnd);   // the tailing peak spans its riders
+  EXPECT_EQ(peaks[0].lEnd, peaks[l].lEnd);  // the tailing peak spans its riders
   for (int k = 1; k <= l; ++k) EXPECT_EQ(peaks[k].szType[0], 'T') << k;
   // The rider at 1000 is skimmed off the tail: its piece lies well above zero.
   bool found = false;
@@ -83,7 +83,7 @@ TEST_F(RangeFixture, DeletingTheTailingPeakRemovesTheRange) {
   t.e.DeletePeak(0);
   EXPECT_EQ(t.e.m_bTailPeak, 0);
   EXPECT_TRUE(t.e.m_vTailStart.empty());
-  EXPECT_STREQ(t.e.m_vPeaks[0].szType, "BB");   // relabelled: no rider any more
+  EXPECT_STREQ(t.e.m_vPeaks[0].szType, "BB");  // relabelled: no rider any more
 }
 
 TEST_F(RangeFixture, RemovingWithJoinPutsTheEndBack) {
@@ -96,10 +96,10 @@ TEST_F(RangeFixture, RemovingWithJoinPutsTheEndBack) {
 
 TEST_F(RangeFixture, StoredRangeOutsideThePeaksIsSkippedWithAnAuditLine) {
   t.e.m_vTailStart = {0, 1};
-  t.e.m_vTailEnd = {2, 9};   // the second pair indexes past the peaks
+  t.e.m_vTailEnd = {2, 9};  // the second pair indexes past the peaks
   t.e.ComputeTailAreas(-1);
   EXPECT_EQ(t.host.lines.size(), 1u);
-  EXPECT_EQ(t.e.m_vTailEnd[1], 9);   // kept as stored
+  EXPECT_EQ(t.e.m_vTailEnd[1], 9);  // kept as stored
 }
 
 TEST_F(RangeFixture, ForcedTailingMakesTheTallestTheTailingPeak) {
@@ -147,10 +147,10 @@ struct ListFixture : ::testing::Test {
 };
 
 TEST_F(ListFixture, CandidatesAndTheirRiders) {
-  add(100, 200, 100, 0.005f);    // 333 per s: tailing
+  add(100, 200, 100, 0.005f);  // 333 per s: tailing
   add(200, 300, 1, 0.05f);
   add(300, 400, 2, 0.05f);
-  add(1000, 1100, 50, 0.002f);   // 417 per s: tailing
+  add(1000, 1100, 50, 0.002f);  // 417 per s: tailing
   add(1100, 1200, 1, 0.05f);
   add(1200, 1300, 1, 0.05f);
   const auto [f, l] = ranges();
@@ -160,7 +160,7 @@ TEST_F(ListFixture, CandidatesAndTheirRiders) {
 
 TEST_F(ListFixture, NextPeakIsTheNextCandidate) {
   add(100, 200, 100, 0.005f);
-  add(200, 300, 100, 0.005f);   // as tall and as steep: a candidate of its own
+  add(200, 300, 100, 0.005f);  // as tall and as steep: a candidate of its own
   add(300, 400, 2, 0.05f);
   const auto [f, l] = ranges();
   EXPECT_EQ(f, (std::vector<std::int32_t>{1}));
@@ -168,7 +168,7 @@ TEST_F(ListFixture, NextPeakIsTheNextCandidate) {
 }
 
 TEST_F(ListFixture, LowerThanTheNextPeakIsNoCandidate) {
-  add(100, 200, 100, 0.001f);   // very steep, but the next peak is taller
+  add(100, 200, 100, 0.001f);  // very steep, but the next peak is taller
   add(200, 300, 101, 0.5f);
   add(300, 400, 2, 0.05f);
   EXPECT_TRUE(ranges().first.empty());
@@ -177,7 +177,7 @@ TEST_F(ListFixture, LowerThanTheNextPeakIsNoCandidate) {
 TEST_F(ListFixture, RiderMoreThanTwoMinutesAwayEndsTheRange) {
   add(100, 200, 100, 0.005f);
   add(200, 300, 1, 0.05f);
-  add(2801, 2900, 1, 0.05f);   // 2501 samples (2.08 min) after the previous end
+  add(2801, 2900, 1, 0.05f);  // 2501 samples (2.08 min) after the previous end
   add(2900, 3000, 1, 0.05f);
   const auto [f, l] = ranges();
   EXPECT_EQ(f, (std::vector<std::int32_t>{0}));
@@ -187,7 +187,7 @@ TEST_F(ListFixture, RiderMoreThanTwoMinutesAwayEndsTheRange) {
 TEST_F(ListFixture, SteepRiderEndsTheRange) {
   add(100, 200, 100, 0.005f);
   add(200, 300, 1, 0.05f);
-  add(300, 400, 1, 0.0f);      // no width but a height: steeper than any threshold
+  add(300, 400, 1, 0.0f);  // no width but a height: steeper than any threshold
   add(400, 500, 1, 0.05f);
   const auto [f, l] = ranges();
   EXPECT_EQ(f, (std::vector<std::int32_t>{0}));
@@ -195,14 +195,14 @@ TEST_F(ListFixture, SteepRiderEndsTheRange) {
 }
 
 TEST_F(ListFixture, GoneRangePutsTheTailingPeaksEndBack) {
-  add(100, 400, 1, 0.05f);     // spans its former riders
+  add(100, 400, 1, 0.05f);  // spans its former riders
   add(200, 300, 1, 0.05f);
   add(300, 400, 1, 0.05f);
   t.e.AddSplit(0, 2);
   EXPECT_TRUE(t.e.UpdateTailRanges(false));
   EXPECT_EQ(t.e.m_bTailPeak, 0);
   EXPECT_EQ(t.e.m_vPeaks[0].lEnd, 200);
-  EXPECT_FALSE(t.e.UpdateTailRanges(false));   // nothing changed any more
+  EXPECT_FALSE(t.e.UpdateTailRanges(false));  // nothing changed any more
 }
 
 }  // namespace
@@ -215,11 +215,11 @@ TEST(RangeRecords, OpenAndLastSplit) {
   CPeakProcess e;
   int f = -1, l = -1;
   EXPECT_EQ(e.GetOpenSplit(f, l), 0);
-  e.AddSplit(2, 0);   // still open
+  e.AddSplit(2, 0);  // still open
   EXPECT_EQ(e.GetOpenSplit(f, l), 1);
   EXPECT_EQ(f, 2);
   e.AddSplit(5, 7);
-  EXPECT_EQ(e.GetOpenSplit(f, l), 0);   // an earlier open range does not count
+  EXPECT_EQ(e.GetOpenSplit(f, l), 0);  // an earlier open range does not count
   EXPECT_EQ(f, 0);
   e.SetLastSplit(5, 8);
   EXPECT_EQ(e.FindSplitInterval(8, f, l), 2);
@@ -246,10 +246,10 @@ TEST(RangeRecords, InsertionShiftsRanges) {
   e.m_vPeaks.resize(8);
   e.AddSplit(1, 3);
   e.AddSplit(5, 6);
-  e.ShiftTailRanges(0, 1, 2, 0, 0, 0);   // inserted at 2: inside the first, before the second
+  e.ShiftTailRanges(0, 1, 2, 0, 0, 0);  // inserted at 2: inside the first, before the second
   EXPECT_EQ(e.m_vTailStart, (std::vector<std::int32_t>{1, 6}));
   EXPECT_EQ(e.m_vTailEnd, (std::vector<std::int32_t>{4, 7}));
-  e.ShiftTailRanges(1, 0, 0, 0, 0, 0);   // deleted before both
+  e.ShiftTailRanges(1, 0, 0, 0, 0, 0);  // deleted before both
   EXPECT_EQ(e.m_vTailStart, (std::vector<std::int32_t>{0, 5}));
   EXPECT_EQ(e.m_vTailEnd, (std::vector<std::int32_t>{3, 6}));
 }

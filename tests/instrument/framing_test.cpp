@@ -76,7 +76,8 @@ TEST(Framing, OversizeFrameRefusedAndParserRecovers) {
 
 TEST(Framing, RoundTripOfEveryByteValue) {
   Bytes payload;
-  for (int i = 0; i < 126; ++i) payload.push_back(static_cast<std::uint8_t>(i * 2 + (i % 3 == 0 ? 0x10 - i * 2 : 0)));
+  for (int i = 0; i < 126; ++i)
+    payload.push_back(static_cast<std::uint8_t>(i * 2 + (i % 3 == 0 ? 0x10 - i * 2 : 0)));
   const auto wire = inst::frameOwn(payload);
   ASSERT_TRUE(wire);
   inst::OwnFrameParser parser;
@@ -93,8 +94,10 @@ Bytes valueFrame(std::uint8_t module, Bytes value) {
 
 TEST(Framing, Type18Records) {
   inst::Type18Parser parser;
-  EXPECT_EQ(feedAll(parser, {{0xC1, 0x80, 0x00, 0x01}}), (std::vector<Bytes>{valueFrame(0x61, {0x01, 0x00, 0x80, 0x00})}));
-  EXPECT_EQ(feedAll(parser, {{0xC0, 0x81, 0x00, 0x00}}), (std::vector<Bytes>{valueFrame(0x60, {0x00, 0x00, 0x81, 0xFF})}));
+  EXPECT_EQ(feedAll(parser, {{0xC1, 0x80, 0x00, 0x01}}),
+            (std::vector<Bytes>{valueFrame(0x61, {0x01, 0x00, 0x80, 0x00})}));
+  EXPECT_EQ(feedAll(parser, {{0xC0, 0x81, 0x00, 0x00}}),
+            (std::vector<Bytes>{valueFrame(0x60, {0x00, 0x00, 0x81, 0xFF})}));
   // A bad start is dropped byte by byte; a record split over reads waits for its end.
   EXPECT_EQ(feedAll(parser, {{0x00, 0x12, 0xC0, 0x00}, {0x01, 0x02}}),
             (std::vector<Bytes>{valueFrame(0x60, {0x02, 0x01, 0x00, 0x00})}));
@@ -110,19 +113,22 @@ TEST(Framing, Type19Records) {
   const std::int32_t expected = (3 + 4096) * 50 + 9600 - 192000;
   const auto u = static_cast<std::uint32_t>(expected);
   EXPECT_EQ(feedAll(parser, {{0x8C, 0x06, 0x20, 0x03}}),
-            (std::vector<Bytes>{valueFrame(0x60, {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16),
-                                                  std::uint8_t(u >> 24)})}));
-  // Bits of the 15-bit base value: b2 bit 0 is bit 7, b2 bits 1-6 are bits 8-13, b1 bit 0 is bit 14.
+            (std::vector<Bytes>{valueFrame(0x60, {std::uint8_t(u), std::uint8_t(u >> 8),
+                                                  std::uint8_t(u >> 16), std::uint8_t(u >> 24)})}));
+  // Bits of the 15-bit base value: b2 bit 0 is bit 7, b2 bits 1-6 are bits 8-13, b1 bit 0 is
+  // bit 14.
   EXPECT_EQ(feedAll(parser, {{0x8D, 0x01, 0x03, 0x00}}),
             (std::vector<Bytes>{valueFrame(0x61, {0x80, 0x41, 0, 0})}));
 }
 
 TEST(Framing, Type20Records) {
   inst::Type20Parser parser;
-  EXPECT_EQ(feedAll(parser, {{0xD4, 0xEF, 0x84, 0x00, 0x00, 0x01}}), (std::vector<Bytes>{valueFrame(0x60, {1, 0, 0, 0})}));
+  EXPECT_EQ(feedAll(parser, {{0xD4, 0xEF, 0x84, 0x00, 0x00, 0x01}}),
+            (std::vector<Bytes>{valueFrame(0x60, {1, 0, 0, 0})}));
   EXPECT_EQ(feedAll(parser, {{0xD4, 0xEF, 0x85, 0x00, 0x00, 0x01}}),
             (std::vector<Bytes>{valueFrame(0x60, {0xFF, 0xFF, 0xFF, 0xFF})}));
-  // D4 EF with a third byte outside 0x80..0x9F: the header is dropped and the parser resynchronises.
+  // D4 EF with a third byte outside 0x80..0x9F: the header is dropped and the parser
+  // resynchronises.
   EXPECT_EQ(feedAll(parser, {{0xD4, 0xEF, 0x10, 0xD4, 0xEF, 0x90, 0x00, 0x01, 0x00}}),
             (std::vector<Bytes>{valueFrame(0x61, {9, 0, 0, 0})}));  // 128 / 13.42 = 9.5 → 9
 }
@@ -156,7 +162,8 @@ TEST(Framing, SurvivesLineNoise) {
   for (int round = 0; round < 2000; ++round) {
     Bytes chunk(1 + next() % 64);
     for (auto& b : chunk) b = (next() % 4 == 0) ? 0x10 : std::uint8_t(next() % 5);
-    parser.feed(chunk, [&](std::span<const std::uint8_t> p) { longest = std::max(longest, p.size()); });
+    parser.feed(chunk,
+                [&](std::span<const std::uint8_t> p) { longest = std::max(longest, p.size()); });
   }
   EXPECT_LE(longest, inst::kMaxFrame);
 
@@ -168,13 +175,15 @@ TEST(Framing, SurvivesLineNoise) {
     sent.push_back(payload);
     const auto wire = inst::frameOwn(payload);
     stream.insert(stream.end(), wire->begin(), wire->end());
-    for (int j = next() % 8; j > 0; --j) stream.push_back(next() == 0x10 ? 0x11 : next() | 0x20);  // no DLE
+    for (int j = next() % 8; j > 0; --j)
+      stream.push_back(next() == 0x10 ? 0x11 : next() | 0x20);  // no DLE
   }
   inst::OwnFrameParser clean;
   std::vector<Bytes> got;
   for (std::size_t at = 0; at < stream.size();) {
     const std::size_t n = std::min<std::size_t>(stream.size() - at, 1 + next() % 50);
-    clean.feed({stream.data() + at, n}, [&](std::span<const std::uint8_t> p) { got.emplace_back(p.begin(), p.end()); });
+    clean.feed({stream.data() + at, n},
+               [&](std::span<const std::uint8_t> p) { got.emplace_back(p.begin(), p.end()); });
     at += n;
   }
   EXPECT_EQ(got, sent);

@@ -29,7 +29,9 @@ using namespace std::chrono_literals;
 // A send timer driven by the test's own loop, the way a Qt timer drives it in the program.
 class LoopTimer : public inst::SendTimer {
  public:
-  void arm(std::uint32_t delayMs) override { due_ = Clock::now() + std::chrono::milliseconds(delayMs); }
+  void arm(std::uint32_t delayMs) override {
+    due_ = Clock::now() + std::chrono::milliseconds(delayMs);
+  }
   bool due() {
     if (!due_ || Clock::now() < *due_) return false;
     due_.reset();
@@ -68,7 +70,8 @@ class PtyLink : public ::testing::Test {
     plat::setClock(nullptr);
   }
   // Drains until `enough` holds or the time is up; returns whether it held.
-  template <typename Pred> bool pump(Pred enough, std::chrono::milliseconds limit, std::vector<Bytes>* got = nullptr) {
+  template <typename Pred>
+  bool pump(Pred enough, std::chrono::milliseconds limit, std::vector<Bytes>* got = nullptr) {
     const auto until = Clock::now() + limit;
     while (Clock::now() < until) {
       link_->drain([&](const inst::InstLink::Received& r) {
@@ -112,7 +115,8 @@ TEST_F(PtyLink, SplitFramesAndJunkArriveWholeAndInOrder) {
     return p;
   };
   EXPECT_EQ(got[0], withSum({0x20, 0x70, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(got[1], withSum({0x20, 0xC0, 0x80, 0, 0x01, 0x10, 0, 0, 0xE8, 0x03, 0, 0, 0, 0x10, 0, 0}));
+  EXPECT_EQ(got[1],
+            withSum({0x20, 0xC0, 0x80, 0, 0x01, 0x10, 0, 0, 0xE8, 0x03, 0, 0, 0, 0x10, 0, 0}));
   EXPECT_EQ(got[2], withSum({0x20, 0x01, 0x80, 0, 0x10, 0x10, 0x10, 0x10}));
   EXPECT_EQ(got[3], (Bytes{0x20, 0x70, 0xA0, 0x00, 0xE8, 0x03, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(got[4].size(), 16u);
@@ -146,7 +150,8 @@ TEST_F(PtyLink, DetectorBurstSurvivesStalledConsumer) {
   while (received < count && Clock::now() < until) {
     link_->drain([&](const inst::InstLink::Received& r) {
       const CInstPacket packet(r.bytes);
-      if (!packet.VerifyChecksum() || packet.GetLong4() != received || packet.GetLong8() != ~std::uint32_t(received))
+      if (!packet.VerifyChecksum() || packet.GetLong4() != received ||
+          packet.GetLong8() != ~std::uint32_t(received))
         ++outOfOrder;
       ++received;
       // The user-interface side is busy for two seconds now and then.
@@ -201,7 +206,8 @@ TEST_F(PtyLink, ClosingDeliversNothingAfterwards) {
 
   // Closing from inside the handler stops delivery at once, even with payloads still queued.
   ASSERT_TRUE(link_->open(path_, 17)) << link_->lastError();
-  while (link_->serial().pending() < 20 && Clock::now() < until + 3s) std::this_thread::sleep_for(1ms);
+  while (link_->serial().pending() < 20 && Clock::now() < until + 3s)
+    std::this_thread::sleep_for(1ms);
   handled = 0;
   link_->drain([&](const inst::InstLink::Received&) {
     ++handled;
@@ -213,7 +219,8 @@ TEST_F(PtyLink, ClosingDeliversNothingAfterwards) {
 TEST_F(PtyLink, RawModePassesChunksUnframed) {
   startSim(quiet(), {});
   link_->setRawMode(true);
-  const Bytes bytes = {0x10, 0x02, 0x20, 0x10, 0x10, 0x10, 0x03, 0x10};  // a trailing DLE is not held back
+  const Bytes bytes = {0x10, 0x02, 0x20, 0x10,
+                       0x10, 0x10, 0x03, 0x10};  // a trailing DLE is not held back
   host_->sendRaw(bytes);
   Bytes got;
   bool allRaw = true;
@@ -243,7 +250,8 @@ TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
     commands.emplace_back(c.begin(), c.end());
     link_->send(commands.back());
   }
-  ASSERT_TRUE(pump([&] { return link_->queue().pending() == 0 && host_->capturedCount() >= 200; }, 10000ms, &heard));
+  ASSERT_TRUE(pump([&] { return link_->queue().pending() == 0 && host_->capturedCount() >= 200; },
+                   10000ms, &heard));
   const auto captured = host_->captured();
   ASSERT_EQ(captured.size(), 200u);
   for (int i = 0; i < 200; ++i) EXPECT_EQ(captured[i].payload, commands[i]) << i;
@@ -265,7 +273,7 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   ASSERT_TRUE(pump([&] { return heard.size() == 1; }, 3000ms, &heard));
 
   for (int i = 0; i < 3; ++i) link_->send(inst::acquisitionControl(0x20, true), 0);
-  link_->onTimer();  // the owner's timer fires
+  link_->onTimer();     // the owner's timer fires
   fake->advance(5001);  // five seconds of silence
   for (int i = 0; i < 5; ++i) link_->send(inst::acquisitionControl(0x20, false));
   link_->onTimer();
@@ -349,7 +357,8 @@ TEST(SerialLinkClose, AStalledDeviceDoesNotHoldUpClosing) {
   ASSERT_EQ(::openpty(&master, &slave, nullptr, &raw, nullptr), 0);
   {
     plat::SerialLink link;
-    ASSERT_TRUE(link.open(::ttyname(slave), {115200, false}, inst::makeFrameParser(inst::kOwnLinkType)))
+    ASSERT_TRUE(
+        link.open(::ttyname(slave), {115200, false}, inst::makeFrameParser(inst::kOwnLinkType)))
         << link.lastError();
     const Bytes block(plat::SerialLink::kMaxWrite, 0x55);
     for (int i = 0; i < 4000; ++i) ASSERT_TRUE(link.send(block, 0));

@@ -79,7 +79,8 @@ TEST(Packet, DetectorWavelengthWithDleByte) {
   // 272 nm = 0x0110: its low byte is DLE and is sent twice.
   const Bytes payload = {0x20, 0x70, 0x22, 0x3C, 0x10, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(bytesOf(inst::detectorWavelength(0x20, 272.9)), payload);  // truncated
-  EXPECT_EQ(wireOf(payload), framed({0x20, 0x70, 0x22, 0x3C, 0x10, 0x10, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(wireOf(payload),
+            framed({0x20, 0x70, 0x22, 0x3C, 0x10, 0x10, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(Packet, SampleRateAndLanguageRequest) {
@@ -88,7 +89,8 @@ TEST(Packet, SampleRateAndLanguageRequest) {
   EXPECT_EQ(rate[2], 0x25);
   EXPECT_EQ(rate[4], 100);
   const auto lang = inst::languageRequest(0x20, false);
-  EXPECT_EQ(bytesOf(lang), (Bytes{0x20, 0x70, 0x81, inst::checksumOf(lang), 0x30, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bytesOf(lang), (Bytes{0x20, 0x70, 0x81, inst::checksumOf(lang), 0x30, 1, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0}));
 }
 
 TEST(Packet, ReceivedDetectorPacketDecodesToSignal) {
@@ -157,13 +159,14 @@ TEST(PacketValue, Decoding) {
   };
   const Case cases[] = {
       {1000, 100, 0, false, 1000.0f, false, false, false},
-      {0, 0x100, 1, true, 2.0f, true, false, false},                      // raw single: d8 >> 7, no factor
+      {0, 0x100, 1, true, 2.0f, true, false, false},  // raw single: d8 >> 7, no factor
       {0, 0x100, 1, false, float(std::log10(256.0) * 1000), true, false, false},
       {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false, 0.0f, false, true, false},
       {1000, 100, 2, false, 1000.0f, false, false, true},
-      {0, 100, 0, false, 0.0f, false, false, false},                       // no logarithm of 0
+      {0, 100, 0, false, 0.0f, false, false, false},  // no logarithm of 0
       {1000, 0, 1, false, 0.0f, true, false, false},
-      {0x80000000u, 0x40000000u, 7, false, float(std::log10(2.0) * 1000), false, false, false},  // unsigned
+      {0x80000000u, 0x40000000u, 7, false, float(std::log10(2.0) * 1000), false, false,
+       false},  // unsigned
   };
   for (const Case& c : cases) {
     InstCmdParam p;
@@ -228,17 +231,13 @@ TEST(Packet, DetectorNamesAndUnits) {
     const char* unit;
   };
   const Case cases[] = {
-      {0x90, 0x19, false, "FID2", "pA"},   // kind 0x10, n = 9 → 1; current detector on the high half
-      {0x90, 0x11, false, "FID2", "mV"},
-      {0x11, 0x41, false, "FPD2", "mV"},
-      {0x72, 0x40, false, "FPD1", "pA"},
-      {0x50, 0x70, false, "PDHID1", "mAU"},
-      {0x50, 0x05, false, "", ""},        // module below 0x10: no name, no suffix
-      {0x90, 0x85, false, "6", "mV"},     // unknown kind: suffix only
-      {0x20, 0x70, false, "UVD1", "mAU"},
-      {0x20, 0x70, true, "UVS1", "mAU"},
-      {0x20, 0xC0, false, "1", ""},
-      {0x33, 0x70, false, "", "mAU"},
+      {0x90, 0x19, false, "FID2", "pA"},  // kind 0x10, n = 9 → 1; current detector on the high half
+      {0x90, 0x11, false, "FID2", "mV"},  {0x11, 0x41, false, "FPD2", "mV"},
+      {0x72, 0x40, false, "FPD1", "pA"},  {0x50, 0x70, false, "PDHID1", "mAU"},
+      {0x50, 0x05, false, "", ""},     // module below 0x10: no name, no suffix
+      {0x90, 0x85, false, "6", "mV"},  // unknown kind: suffix only
+      {0x20, 0x70, false, "UVD1", "mAU"}, {0x20, 0x70, true, "UVS1", "mAU"},
+      {0x20, 0xC0, false, "1", ""},       {0x33, 0x70, false, "", "mAU"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.address) << " " << int(c.module));

@@ -192,7 +192,7 @@ TEST_F(SendQueueTest, ReportsEachDrainedBatch) {
   queue.setDrainedCallback([&](const inst::PacedSendQueue::Counts& c) { batches.push_back(c); });
   queue.noteFrame(clock.tickMs());
   for (int i = 0; i < 38; ++i) queue.enqueue(command(i));  // a gradient download
-  EXPECT_TRUE(batches.empty());                             // still sending
+  EXPECT_TRUE(batches.empty());                            // still sending
   runTimer();
   ASSERT_EQ(batches.size(), 1u);
   EXPECT_EQ(batches[0].written, 38u);

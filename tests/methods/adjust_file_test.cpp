@@ -31,15 +31,15 @@ std::string field(std::string_view text, std::size_t width) {
 // components, one standard with one point.
 std::string fixture() {
   std::string head = field("Std1", 32);
-  head += '\x03';           // method
-  head += '\x01';           // basis
-  head += '\x03';           // unit
-  head += '\0';             // reserved
-  head += le32(1);          // standards
+  head += '\x03';                      // method
+  head += '\x01';                      // basis
+  head += '\x03';                      // unit
+  head += '\0';                        // reserved
+  head += le32(1);                     // standards
   head += std::string("\x01\x00", 2);  // average
-  head += '\x01';           // through origin
-  head += '\x01';           // line form
-  head += le32(2);          // components
+  head += '\x01';                      // through origin
+  head += '\x01';                      // line form
+  head += le32(2);                     // components
   std::string comps = field("a", 32) + le32(0) + field("IS", 32) + le32(1);
   std::string sample = field("s1.src", 32) + field("/data/s1.src", 256) + le32(1);
   std::string pt = field("a", 32) + le32(0);
@@ -79,13 +79,13 @@ TEST(AdjustFile, FixtureReadsAndWritesByteForByte) {
 
 TEST(AdjustFile, RawFieldBytesAndStaleCountsAreHandled) {
   std::string bytes = fixture() + fixture();
-  bytes[10] = 'x';   // a byte after the name's terminator
+  bytes[10] = 'x';  // a byte after the name's terminator
   std::vector<AdjustInfo> list;
   ASSERT_EQ(parseAdjustFile(bytes, list), AdjustReadStatus::Ok);
-  ASSERT_EQ(list.size(), 2u);   // ends exactly after a block: no extra calibration
+  ASSERT_EQ(list.size(), 2u);  // ends exactly after a block: no extra calibration
   EXPECT_EQ(adjustFileBytes(list), bytes);
 
-  list[1].components.pop_back();   // counts always come from the lists
+  list[1].components.pop_back();  // counts always come from the lists
   list[1].samples.clear();
   std::vector<AdjustInfo> again;
   ASSERT_EQ(parseAdjustFile(adjustFileBytes(list), again), AdjustReadStatus::Ok);
@@ -99,9 +99,9 @@ TEST(AdjustFile, EmptyAndHeadOnlyCalibrations) {
   std::vector<AdjustInfo> list{AdjustInfo::create("new", QuantMethod::InternalStandard)};
   std::string bytes = adjustFileBytes(list);
   ASSERT_EQ(bytes.size(), 48u);
-  EXPECT_EQ(bytes[34], '\x01');   // mg/mL
-  EXPECT_EQ(bytes[40], '\x01');   // averaging on
-  EXPECT_EQ(bytes[43], '\x01');   // line form
+  EXPECT_EQ(bytes[34], '\x01');  // mg/mL
+  EXPECT_EQ(bytes[40], '\x01');  // averaging on
+  EXPECT_EQ(bytes[43], '\x01');  // line form
   std::vector<AdjustInfo> back;
   EXPECT_EQ(parseAdjustFile(bytes, back), AdjustReadStatus::Ok);
   EXPECT_EQ(back.size(), 1u);
@@ -144,7 +144,7 @@ TEST(AdjustFile, SaveReplacesWholeAndFailureKeepsOldFile) {
   ASSERT_EQ(LoadAdjustFile(dir.path(), list), AdjustReadStatus::Ok);
   list.push_back(AdjustInfo::create("second", QuantMethod::Index));
 
-  plat::fs::failWritesAfter(2);   // the second calibration's block
+  plat::fs::failWritesAfter(2);  // the second calibration's block
   EXPECT_FALSE(saveAdjustFile(dir.path(), list));
   plat::fs::failWritesAfter(0);
   EXPECT_EQ(plat::fs::readFile(dir / "adjust.pty"), fixture());
@@ -158,7 +158,7 @@ TEST(AdjustFile, SaveReplacesWholeAndFailureKeepsOldFile) {
 
 TEST(AdjustRecords, LongTextsAreCutAtCharacterBoundary) {
   AdjustInfo info;
-  info.setName(std::string(30, 'a') + "\xD6\xD0");   // 32 bytes: the GBK character does not fit
+  info.setName(std::string(30, 'a') + "\xD6\xD0");  // 32 bytes: the GBK character does not fit
   EXPECT_EQ(info.nameText(), std::string(30, 'a'));
   AdjustSample s;
   s.setPath(std::string(300, 'p'));

@@ -44,7 +44,13 @@ AdjustComponent component(const char* name, int istd = 0) {
 
 TEST(CalibrationFit, LinesOfEveryRule) {
   const std::vector<FitCase> cases = {
-      {"three points, worked numbers", {{1, 2}, {2, 4.1f}, {3, 5.9f}}, false, false, 1.95f, 0.1f, 0.99803f},
+      {"three points, worked numbers",
+       {{1, 2}, {2, 4.1f}, {3, 5.9f}},
+       false,
+       false,
+       1.95f,
+       0.1f,
+       0.99803f},
       {"one pair", {{2, 5}}, false, false, 2.5f, 0, 1},
       {"one pair through origin", {{2, 5}}, false, true, 2.5f, 0, 1},
       {"one pair at x = 0", {{0, 3}}, false, false, 0, 3, 1},
@@ -88,38 +94,41 @@ TEST(CalibrationFit, PairsAreNotChanged) {
 TEST(CalibrationFit, IndexMethodShiftsInterceptBySampleAmount) {
   std::vector<FitPair> pairs = {{0, 1}, {1, 3}};
   EXPECT_FLOAT_EQ(FitAdjustLine(pairs, QuantMethod::Index, 100, false, false).intercept, 1.0f);
-  EXPECT_NEAR(FitAdjustLine(pairs, QuantMethod::Index, 50, false, false).intercept, 1.0f - std::log(2.0f), 1e-6);
+  EXPECT_NEAR(FitAdjustLine(pairs, QuantMethod::Index, 50, false, false).intercept,
+              1.0f - std::log(2.0f), 1e-6);
   EXPECT_FLOAT_EQ(FitAdjustLine(pairs, QuantMethod::Index, 0, false, false).intercept, 1.0f);
 }
 
 TEST(CalibrationReference, NearestInternalStandardAboveElseBelow) {
   AdjustInfo info;
-  info.components = {component("a"), component("IS1", 1), component("b"), component("IS2", 1), component("c")};
-  EXPECT_EQ(referenceName(info, "a"), "IS1");   // none above: the first below
+  info.components = {component("a"), component("IS1", 1), component("b"), component("IS2", 1),
+                     component("c")};
+  EXPECT_EQ(referenceName(info, "a"), "IS1");  // none above: the first below
   EXPECT_EQ(referenceName(info, "IS1"), "IS1");
   EXPECT_EQ(referenceName(info, "b"), "IS1");
   EXPECT_EQ(referenceName(info, "IS2"), "IS2");
   EXPECT_EQ(referenceName(info, "c"), "IS2");
   info.components = {component("x"), component("y")};
-  EXPECT_EQ(referenceName(info, "y"), "x");     // nothing flagged: the first entry
+  EXPECT_EQ(referenceName(info, "y"), "x");  // nothing flagged: the first entry
   info.components.clear();
   EXPECT_EQ(referenceName(info, "y"), "");
 }
 
 TEST(CalibrationTransform, InternalStandardDividesByItsReference) {
   AdjustInfo info = AdjustInfo::create("cal", QuantMethod::InternalStandard);
-  info.components = {component("a"), component("IS1", 1), component("b"), component("IS2", 1), component("c")};
-  info.samples.push_back(standard({point("a", 100, 2), point("IS1", 50, 4), point("b", 30, 1), point("IS2", 20, 5),
-                                   point("c", 40, 10)}));
+  info.components = {component("a"), component("IS1", 1), component("b"), component("IS2", 1),
+                     component("c")};
+  info.samples.push_back(standard({point("a", 100, 2), point("IS1", 50, 4), point("b", 30, 1),
+                                   point("IS2", 20, 5), point("c", 40, 10)}));
   transformAll(info);
   const auto& p = info.samples[0].points;
   EXPECT_FLOAT_EQ(p[0].fitY, 2.0f);
   EXPECT_FLOAT_EQ(p[0].fitX, 0.5f);
-  EXPECT_FLOAT_EQ(p[1].fitY, 1.0f);   // the internal standard itself
+  EXPECT_FLOAT_EQ(p[1].fitY, 1.0f);  // the internal standard itself
   EXPECT_FLOAT_EQ(p[1].fitX, 1.0f);
   EXPECT_EQ(p[1].isIstd, 1);
   EXPECT_EQ(p[0].isIstd, 0);
-  EXPECT_FLOAT_EQ(p[4].fitY, 2.0f);   // below the second standard: divided by IS2
+  EXPECT_FLOAT_EQ(p[4].fitY, 2.0f);  // below the second standard: divided by IS2
   EXPECT_FLOAT_EQ(p[4].fitX, 2.0f);
   EXPECT_EQ(p[3].isIstd, 1);
 }
@@ -147,7 +156,7 @@ TEST(CalibrationTransform, ZeroResponseKeepsFitValuesAndStillCounts) {
   transformAll(info);
   EXPECT_FLOAT_EQ(info.samples[1].points[0].fitY, 20.0f);
   ASSERT_TRUE(fitComponent(info, "a"));
-  EXPECT_FLOAT_EQ(info.samples[0].points[0].slope, 10.0f);   // (1,10) and (2,20)
+  EXPECT_FLOAT_EQ(info.samples[0].points[0].slope, 10.0f);  // (1,10) and (2,20)
   EXPECT_FLOAT_EQ(info.samples[1].points[0].intercept, 0.0f);
 }
 
@@ -158,7 +167,7 @@ TEST(CalibrationComponentFit, WritesLineAndDeviationsIntoEveryPoint) {
   info.samples.push_back(standard({point("a", 4.1f, 2)}));
   info.samples.push_back(standard({point("a", 5.9f, 3), point("other", 1, 1)}));
   info.samples.push_back(standard({point("a", 5, 0)}));
-  info.samples[3].points[0].fitX = 0;   // C = 0: fitted at x = 0
+  info.samples[3].points[0].fitX = 0;  // C = 0: fitted at x = 0
   info.lineForm = 0;
   info.averageEqual = 0;
   transformAll(info);
@@ -173,8 +182,9 @@ TEST(CalibrationComponentFit, WritesLineAndDeviationsIntoEveryPoint) {
   }
   float k = p0.slope, b = p0.intercept;
   EXPECT_NEAR(p0.deviation, ((2 - b) / k - 1) * 100 / 1, 1e-3);
-  EXPECT_NEAR(info.samples[3].points[0].deviation, (5 - b) / k - 0, 1e-4);  // C = 0: plain difference
-  EXPECT_EQ(info.samples[2].points[1].slope, 0.0f);   // not a listed component: untouched
+  EXPECT_NEAR(info.samples[3].points[0].deviation, (5 - b) / k - 0,
+              1e-4);                                 // C = 0: plain difference
+  EXPECT_EQ(info.samples[2].points[1].slope, 0.0f);  // not a listed component: untouched
   EXPECT_FALSE(fitComponent(info, "never"));
 }
 
@@ -189,7 +199,7 @@ TEST(CalibrationComponentFit, IndexMethodSkipsPointsWithoutConcentration) {
   ASSERT_TRUE(fitComponent(info, "a"));
   const AdjustPoint& p = info.samples[0].points[0];
   EXPECT_NEAR(p.slope, 2.0f, 1e-5);
-  EXPECT_NEAR(p.intercept, 1.0f - std::log(2.0f), 1e-5);   // W of the first standard is 50
+  EXPECT_NEAR(p.intercept, 1.0f - std::log(2.0f), 1e-5);  // W of the first standard is 50
   EXPECT_FLOAT_EQ(p.determination, 1.0f);
   EXPECT_TRUE(std::isfinite(info.samples[2].points[0].deviation));
 }
@@ -217,7 +227,7 @@ TEST(CalibrationPoints, PointOfAStandardsPeak) {
   AdjustPoint p = info.pointOf(peak, method);
   EXPECT_EQ(p.nameText(), "IS");
   EXPECT_EQ(p.isIstd, 1);
-  EXPECT_EQ(p.response, 30000.0f);   // area x 60000
+  EXPECT_EQ(p.response, 30000.0f);  // area x 60000
   EXPECT_EQ(p.sampleAmount, 80.0f);
   EXPECT_EQ(p.retTime, 4.5f);
   EXPECT_EQ(p.conc, 0.0f);
@@ -225,6 +235,6 @@ TEST(CalibrationPoints, PointOfAStandardsPeak) {
   method.QuantBasis = 1;
   peak.setName("a");
   p = info.pointOf(peak, method);
-  EXPECT_EQ(p.response, 250.0f);     // height x 1000
+  EXPECT_EQ(p.response, 250.0f);  // height x 1000
   EXPECT_EQ(p.isIstd, 0);
 }

@@ -25,7 +25,8 @@ std::string row(std::string name, std::vector<float> values) {
 }  // namespace
 
 TEST(ComponentFile, FixtureRowsBackToBack) {
-  const std::string bytes = row("\xB1\xBD", {1.5f, 5, 0, 1, 2.5e3f, -0.25f, 10}) + row("b", {2.25f, 0.2f, 1, 0, 1, 0, 0});
+  const std::string bytes =
+      row("\xB1\xBD", {1.5f, 5, 0, 1, 2.5e3f, -0.25f, 10}) + row("b", {2.25f, 0.2f, 1, 0, 1, 0, 0});
   auto rows = parseComponentRows(bytes);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(plat::getField(rows[0].CompName), "\xB1\xBD");
@@ -44,7 +45,8 @@ TEST(ComponentFile, FixtureRowsBackToBack) {
 }
 
 TEST(ComponentFile, PartialRecordIsIgnored) {
-  std::string bytes = row("a", {1, 5, 0, 0, 1, 0, 0}) + row("b", {2, 5, 0, 0, 1, 0, 0}) + "\1\2\3\4";
+  std::string bytes =
+      row("a", {1, 5, 0, 0, 1, 0, 0}) + row("b", {2, 5, 0, 0, 1, 0, 0}) + "\1\2\3\4";
   ASSERT_EQ(bytes.size(), 100u);
   EXPECT_EQ(parseComponentRows(bytes).size(), 2u);
 }
@@ -62,7 +64,7 @@ TEST(ComponentFile, WriteReadAndRefuseEmpty) {
   EXPECT_EQ((*back)[0].Factor1, 1.0f);
 
   EXPECT_EQ(writeComponentFile(path, {}), ComponentSave::Empty);
-  EXPECT_EQ(readComponentFile(path)->size(), 2u);   // left as it was
+  EXPECT_EQ(readComponentFile(path)->size(), 2u);  // left as it was
   EXPECT_EQ(writeComponentFile(dir / "none.zf", {}), ComponentSave::Empty);
   EXPECT_FALSE(plat::fs::exists(dir / "none.zf"));
   EXPECT_FALSE(readComponentFile(dir / "missing.zf"));
@@ -75,9 +77,11 @@ TEST(ComponentFile, WriteReadAndRefuseEmpty) {
 
 TEST(ComponentFile, MoreRowsThanAMethodHoldsIsRefused) {
   kv::test::TempDir dir;
-  ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "big.zf", std::string((kMaxComponentRows + 1) * 48, 'a')));
+  ASSERT_TRUE(
+      plat::fs::writeFileAtomic(dir / "big.zf", std::string((kMaxComponentRows + 1) * 48, 'a')));
   EXPECT_FALSE(readComponentFile(dir / "big.zf"));
-  ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "max.zf", std::string(kMaxComponentRows * 48 + 47, 'a')));
+  ASSERT_TRUE(
+      plat::fs::writeFileAtomic(dir / "max.zf", std::string(kMaxComponentRows * 48 + 47, 'a')));
   auto rows = readComponentFile(dir / "max.zf");
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->size(), kMaxComponentRows);

@@ -29,12 +29,12 @@ TEST(ComponentTable, TakingPeaksKeepsKnownComponents) {
   t.rows = {named("a", 1.0f)};
   t.rows[0].Factor1 = 42;
   t.rows[0].Window = 0.3f;
-  t.rows.push_back(ComponentRow());   // unnamed rows are dropped
+  t.rows.push_back(ComponentRow());  // unnamed rows are dropped
   t.beginTakePeaks();
   EXPECT_TRUE(t.rows.empty());
 
   EXPECT_EQ(t.AddComponentAtTime(2.0f, "x"), 0u);
-  EXPECT_FALSE(t.AddComponentAtTime(2.004f, "y"));   // within 0.005 min of a row
+  EXPECT_FALSE(t.AddComponentAtTime(2.004f, "y"));  // within 0.005 min of a row
   EXPECT_FALSE(t.AddComponentAtTime(1.996f, "y"));
   EXPECT_EQ(t.AddComponentAtTime(2.006f, "z"), 1u);
   EXPECT_EQ(t.AddComponentAtTime(5.0f, "a"), 2u);
@@ -43,7 +43,7 @@ TEST(ComponentTable, TakingPeaksKeepsKnownComponents) {
   EXPECT_EQ(t.rows[1].RetTime, 2.006f);
   EXPECT_EQ(t.rows[1].Window, 5.0f);
   EXPECT_EQ(t.rows[1].Factor1, 1.0f);
-  EXPECT_EQ(t.rows[2].RetTime, 1.0f);   // a known component keeps its own settings
+  EXPECT_EQ(t.rows[2].RetTime, 1.0f);  // a known component keeps its own settings
   EXPECT_EQ(t.rows[2].Factor1, 42.0f);
   EXPECT_EQ(t.rows[2].Window, 0.3f);
   EXPECT_EQ(t.rows[3].RetTime, 7.0f);
@@ -58,7 +58,7 @@ TEST(ComponentTable, MatchingCalibrationUpdatesInPlace) {
   CalibrationEntry cal = calibration({{"a", 2.0f, 0.5f, 1, 1.1f, 1}, {"b", 3.0f, -1, 1, 2.2f, 0}});
   t.ApplyCalibration(&cal);
   ASSERT_EQ(t.rows.size(), 2u);
-  EXPECT_EQ(plat::getField(t.rows[0].CompName), "b");   // order, widths, times and amounts stay
+  EXPECT_EQ(plat::getField(t.rows[0].CompName), "b");  // order, widths, times and amounts stay
   EXPECT_EQ(t.rows[0].Window, 0.7f);
   EXPECT_EQ(t.rows[0].Factor1, 3.0f);
   EXPECT_EQ(t.rows[0].Factor2, -1.0f);
@@ -68,7 +68,8 @@ TEST(ComponentTable, MatchingCalibrationUpdatesInPlace) {
 
   // Fewer rows than components match only when the calibration carries group results.
   t.rows = {named("a", 1)};
-  CalibrationEntry withGroup = calibration({{"a", 2, 0, 1, 1, 0}, {"b", 3, 0, 1, 2, 0}, {firstGroupName(), 4, 0, 1, 200, 0}});
+  CalibrationEntry withGroup = calibration(
+      {{"a", 2, 0, 1, 1, 0}, {"b", 3, 0, 1, 2, 0}, {firstGroupName(), 4, 0, 1, 200, 0}});
   t.ApplyCalibration(&withGroup);
   ASSERT_EQ(t.rows.size(), 1u);
   EXPECT_EQ(t.rows[0].Factor1, 2.0f);
@@ -78,7 +79,9 @@ TEST(ComponentTable, OtherCalibrationRebuildsTableInTimeOrderKeepingEqualTimes) 
   ComponentTable t;
   t.defTimeWindow = 3;
   t.rows = {named("a", 1), named("unknown", 9)};
-  CalibrationEntry cal = calibration({{"late", 1, 0, 1, 5.0f, 0}, {"b2", 2, 0, 1, 2.0f, 0}, {"b1", 3, 0, 1, 2.0f, 1},
+  CalibrationEntry cal = calibration({{"late", 1, 0, 1, 5.0f, 0},
+                                      {"b2", 2, 0, 1, 2.0f, 0},
+                                      {"b1", 3, 0, 1, 2.0f, 1},
                                       {"first", 4, 0.5f, 1, 0.5f, 0}});
   t.ApplyCalibration(&cal);
   std::vector<std::string> names;
@@ -89,11 +92,11 @@ TEST(ComponentTable, OtherCalibrationRebuildsTableInTimeOrderKeepingEqualTimes) 
   EXPECT_EQ(t.rows[1].IsIstd, 1.0f);
   EXPECT_EQ(t.rows[1].WindowKind, 0.0f);
 
-  ComponentTable empty;   // an empty table never matches
+  ComponentTable empty;  // an empty table never matches
   empty.ApplyCalibration(&cal);
   EXPECT_EQ(empty.rows.size(), 4u);
 
-  ComponentTable kept;    // no calibration: only unnamed rows go
+  ComponentTable kept;  // no calibration: only unnamed rows go
   kept.rows = {named("a", 1), ComponentRow()};
   kept.ApplyCalibration(nullptr);
   EXPECT_EQ(kept.rows.size(), 1u);
@@ -109,16 +112,16 @@ TEST(ComponentTable, RowEditing) {
   EXPECT_EQ(t.rows[0].Factor1, 1.0f);
   EXPECT_EQ(t.insertRow(9), 2u);
   t.rows[2] = named("c", 3);
-  EXPECT_FALSE(t.moveUp(0));     // up on the first row
-  EXPECT_FALSE(t.moveDown(2));   // down on the last row
+  EXPECT_FALSE(t.moveUp(0));    // up on the first row
+  EXPECT_FALSE(t.moveDown(2));  // down on the last row
   EXPECT_TRUE(t.moveUp(2));
   EXPECT_EQ(plat::getField(t.rows[1].CompName), "c");
   EXPECT_TRUE(t.moveDown(0));
   EXPECT_EQ(plat::getField(t.rows[0].CompName), "c");
   t.removeRow(7);
-  t.removeRow(1);   // the unnamed row
+  t.removeRow(1);  // the unnamed row
   ASSERT_EQ(t.rows.size(), 2u);
-  EXPECT_FALSE(t.SetComponentTime(0, "a", 4));   // another name at that row
+  EXPECT_FALSE(t.SetComponentTime(0, "a", 4));  // another name at that row
   EXPECT_TRUE(t.SetComponentTime(1, "a", 4));
   EXPECT_EQ(t.rows[1].RetTime, 4.0f);
   EXPECT_FALSE(t.SetComponentTime(5, "a", 4));

@@ -20,13 +20,16 @@ AnalysisParam method(const char* name, float slope, int rows = 0) {
   return m;
 }
 
-std::string fileOf(const MethodLibrary& lib) { return plat::fs::readFile(lib.filePath()).value_or("<none>"); }
+std::string fileOf(const MethodLibrary& lib) {
+  return plat::fs::readFile(lib.filePath()).value_or("<none>");
+}
 
 }  // namespace
 
 TEST(MethodLibrary, LaterRecordOfANameWinsAndRewriteStoresEachOnce) {
   kv::test::TempDir dir;
-  const std::string bytes = methodLibraryRecord(method("A", 1, 2)) + methodLibraryRecord(method("B", 2)) +
+  const std::string bytes = methodLibraryRecord(method("A", 1, 2)) +
+                            methodLibraryRecord(method("B", 2)) +
                             methodLibraryRecord(method("A", 3, 1));
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "analysis.pty", bytes));
 
@@ -37,11 +40,13 @@ TEST(MethodLibrary, LaterRecordOfANameWinsAndRewriteStoresEachOnce) {
   ASSERT_TRUE(lib.FindMethod("A", &a));
   EXPECT_EQ(a.Slope, 3.0f);
   EXPECT_EQ(a.Components.size(), 1u);
-  EXPECT_FALSE(lib.FindMethod("a", nullptr));   // exact names
-  EXPECT_EQ(lib.LoadMethodLibrary(false), (std::vector<plat::gbk>{"A", "B"}));  // from memory, name order
+  EXPECT_FALSE(lib.FindMethod("a", nullptr));  // exact names
+  EXPECT_EQ(lib.LoadMethodLibrary(false),
+            (std::vector<plat::gbk>{"A", "B"}));  // from memory, name order
 
   ASSERT_TRUE(lib.SaveMethodLibrary(nullptr));
-  EXPECT_EQ(fileOf(lib), methodLibraryRecord(method("A", 3, 1)) + methodLibraryRecord(method("B", 2)));
+  EXPECT_EQ(fileOf(lib),
+            methodLibraryRecord(method("A", 3, 1)) + methodLibraryRecord(method("B", 2)));
 }
 
 TEST(MethodLibrary, AddAppendsAndEditsRewrite) {
@@ -50,7 +55,7 @@ TEST(MethodLibrary, AddAppendsAndEditsRewrite) {
   EXPECT_TRUE(lib.LoadMethodLibrary(true).empty());
   ASSERT_TRUE(lib.AddMethod(method("Z", 1)));
   ASSERT_TRUE(lib.AddMethod(method("M", 2)));
-  ASSERT_TRUE(lib.AddMethod(method("Z", 5)));   // replaces in memory, appends a second record
+  ASSERT_TRUE(lib.AddMethod(method("Z", 5)));  // replaces in memory, appends a second record
   EXPECT_EQ(lib.size(), 2u);
   EXPECT_EQ(fileOf(lib), methodLibraryRecord(method("Z", 1)) + methodLibraryRecord(method("M", 2)) +
                              methodLibraryRecord(method("Z", 5)));
@@ -80,19 +85,21 @@ TEST(MethodLibrary, FailedRewriteLeavesTheOldFileWhole) {
   for (const char* n : {"a", "b", "c", "d"}) ASSERT_TRUE(lib.AddMethod(method(n, 1, 3)));
   const std::string before = fileOf(lib);
 
-  plat::fs::failWritesAfter(2);   // the second of three records
+  plat::fs::failWritesAfter(2);  // the second of three records
   EXPECT_FALSE(lib.removeMethod("b"));
-  plat::fs::failWritesAfter(2);   // the appended record, after the old ones
+  plat::fs::failWritesAfter(2);  // the appended record, after the old ones
   EXPECT_FALSE(lib.AddMethod(method("e", 1)));
   plat::fs::failWritesAfter(0);
   EXPECT_EQ(fileOf(lib), before);
-  EXPECT_EQ(plat::fs::listFiles(dir.path()), (std::vector<std::string>{"analysis.pty"}));  // no temporary left
-  EXPECT_FALSE(lib.FindMethod("b", nullptr));   // the change stays in memory
+  EXPECT_EQ(plat::fs::listFiles(dir.path()),
+            (std::vector<std::string>{"analysis.pty"}));  // no temporary left
+  EXPECT_FALSE(lib.FindMethod("b", nullptr));             // the change stays in memory
 }
 
 TEST(MethodLibrary, ReadingStopsAtAForeignTag) {
   kv::test::TempDir dir;
-  std::string bytes = methodLibraryRecord(method("A", 1)) + std::string("\0\0\0\0", 4) + methodLibraryRecord(method("B", 2));
+  std::string bytes = methodLibraryRecord(method("A", 1)) + std::string("\0\0\0\0", 4) +
+                      methodLibraryRecord(method("B", 2));
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "analysis.pty", bytes));
   MethodLibrary lib(dir.path());
   EXPECT_EQ(lib.LoadMethodLibrary(true), (std::vector<plat::gbk>{"A"}));
@@ -103,7 +110,8 @@ TEST(MethodLibrary, ReadingStopsAtAForeignTag) {
   EXPECT_EQ(reread.LoadMethodLibrary(true), (std::vector<plat::gbk>{"A", "C"}));
 
   // A fixed part cut short is dropped.
-  std::string cut = methodLibraryRecord(method("A", 1)) + methodLibraryRecord(method("B", 2)).substr(0, 100);
+  std::string cut =
+      methodLibraryRecord(method("A", 1)) + methodLibraryRecord(method("B", 2)).substr(0, 100);
   MethodLibraryContent content = parseMethodLibrary(cut);
   EXPECT_EQ(content.methods.size(), 1u);
   EXPECT_FALSE(content.whole);
@@ -116,7 +124,8 @@ TEST(MethodLibrary, ARecordWhoseRowsOverrunTheFileCountsAsDamaged) {
   std::string b = methodLibraryRecord(method("B", 2, 1));
   b[4 + 132] = '\xFF';
   b[4 + 133] = '\xFF';
-  const std::string bytes = methodLibraryRecord(method("A", 1, 2)) + b + methodLibraryRecord(method("C", 3));
+  const std::string bytes =
+      methodLibraryRecord(method("A", 1, 2)) + b + methodLibraryRecord(method("C", 3));
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "analysis.pty", bytes));
 
   MethodLibrary lib(dir.path());

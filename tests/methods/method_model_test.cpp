@@ -53,7 +53,7 @@ TEST(MethodModel, DefaultsKeepNameManualEventsAndZeroAdjustment) {
   EXPECT_EQ(m.quant.quantMethod, 0);
   EXPECT_EQ(m.quant.quantBasis, 0);
   EXPECT_EQ(m.quant.resetUnit, 0);
-  EXPECT_EQ(m.quant.sampleAmount, 7.0f);   // not a quantitation default of the button
+  EXPECT_EQ(m.quant.sampleAmount, 7.0f);  // not a quantitation default of the button
   m.setSamplingPeriod(0);
   m.SetDefaults(false);
   EXPECT_EQ(m.integration.separation, 20);
@@ -89,7 +89,7 @@ TEST(MethodModel, LoadAndGatherCarryEveryField) {
 
   MethodModel m;
   m.LoadMethod(p);
-  EXPECT_EQ(m.integration.zeroValue, 250.0f);   // shown in uV
+  EXPECT_EQ(m.integration.zeroValue, 250.0f);  // shown in uV
   AnalysisParam g = m.GatherMethod();
   EXPECT_EQ(plat::getField(g.MethodName), "M1");
   EXPECT_EQ(plat::getField(g.AdjustName), "Std1");
@@ -112,10 +112,10 @@ TEST(MethodModel, LoadAndGatherCarryEveryField) {
   ASSERT_EQ(g.Components.size(), 1u);
   ASSERT_EQ(g.HandEvents.size(), 1u);
   EXPECT_EQ(g.HandEvents[0].EventType, 18);
-  EXPECT_TRUE(g.Extra.empty());   // gathering starts from an empty block
+  EXPECT_TRUE(g.Extra.empty());  // gathering starts from an empty block
   EXPECT_EQ(g.ExtraSlot, 0u);
 
-  p.DefTimeWindow = 0;   // 0 leaves the table's window as it is
+  p.DefTimeWindow = 0;  // 0 leaves the table's window as it is
   m.LoadMethod(p);
   EXPECT_EQ(m.components.defTimeWindow, 9);
 
@@ -127,40 +127,41 @@ TEST(MethodModel, LoadAndGatherCarryEveryField) {
 }
 
 TEST(MethodModel, CalibrationChosenByExactName) {
-  std::vector<CalibrationEntry> catalog = {entry("std10", 3, 4), entry("Std1", 3, 3, 0), entry("area", 2, 5)};
+  std::vector<CalibrationEntry> catalog = {entry("std10", 3, 4), entry("Std1", 3, 3, 0),
+                                           entry("area", 2, 5)};
   MethodModel m;
   m.chooseQuantMethod(3);
   auto choices = m.calibrationChoices(catalog);
   EXPECT_EQ(choices, (std::vector<plat::gbk>{"", "std10", "Std1"}));
 
   m.quant.adjustName = "Std1";
-  EXPECT_EQ(m.selectedCalibration(choices), 2u);   // not the first that begins with it
+  EXPECT_EQ(m.selectedCalibration(choices), 2u);  // not the first that begins with it
   m.quant.adjustName = "Std";
-  EXPECT_EQ(m.selectedCalibration(choices), std::nullopt);   // no prefix match
+  EXPECT_EQ(m.selectedCalibration(choices), std::nullopt);  // no prefix match
   m.quant.adjustName = "gone";
   EXPECT_EQ(m.selectedCalibration(choices), std::nullopt);
-  EXPECT_EQ(plat::getField(m.GatherMethod().AdjustName), "gone");   // an unlisted name stays stored
+  EXPECT_EQ(plat::getField(m.GatherMethod().AdjustName), "gone");  // an unlisted name stays stored
 
   m.chooseCalibration("Std1", catalog);
   EXPECT_EQ(m.quant.curUnit, 3);
   EXPECT_EQ(m.quant.realUnit, 3);
   EXPECT_EQ(m.quant.adjustBasis, 0);
-  ASSERT_EQ(m.components.rows.size(), 1u);   // the empty table became the calibration's
+  ASSERT_EQ(m.components.rows.size(), 1u);  // the empty table became the calibration's
   EXPECT_EQ(m.components.rows[0].Factor1, 2.0f);
 
-  m.chooseCalibration("", catalog);   // the empty entry drops the link
+  m.chooseCalibration("", catalog);  // the empty entry drops the link
   EXPECT_EQ(m.quant.adjustName, "");
   EXPECT_EQ(m.quant.curUnit, 0);
   EXPECT_EQ(m.quant.adjustBasis, 0);
 
-  m.chooseQuantMethod(1);   // corrected normalization: always "%"
+  m.chooseQuantMethod(1);  // corrected normalization: always "%"
   m.chooseCalibration("std10", catalog);
   EXPECT_EQ(m.quant.curUnit, 0);
   EXPECT_EQ(m.quant.adjustName, "std10");
 
   m.quant.curUnit = 4;
   m.quant.realUnit = 4;
-  m.chooseQuantMethod(0);   // leaving for normalization clears the calibration and the units
+  m.chooseQuantMethod(0);  // leaving for normalization clears the calibration and the units
   EXPECT_EQ(m.quant.adjustName, "");
   EXPECT_EQ(m.quant.curUnit, 0);
   EXPECT_EQ(m.quant.realUnit, 0);
@@ -226,19 +227,20 @@ TEST(MethodModel, SignalUnitLabels) {
   EXPECT_EQ(labelUnitFor(""), std::nullopt);
   EXPECT_EQ(labelUnitFor("mAU"), "uAU");
   EXPECT_EQ(labelUnitFor("nA"), "pA");
-  EXPECT_EQ(labelUnitFor("V"), "V");   // not listed: used as it is
+  EXPECT_EQ(labelUnitFor("V"), "V");  // not listed: used as it is
   EXPECT_EQ(relabel("[uv/min]", "pA"), "[pA/min]");
   EXPECT_EQ(relabel("[uv*s]", "pA"), "[pA*s]");
-  EXPECT_EQ(relabel(relabel("[uv]", "uAU"), "pA"), "[uAU]");   // only the first relabelling acts
+  EXPECT_EQ(relabel(relabel("[uv]", "uAU"), "pA"), "[uAU]");  // only the first relabelling acts
 }
 
 TEST(MethodTexts, BothLanguagesHoldTheSameConversions) {
   const auto& zh = plat::strings().chinese();
   const auto& en = plat::strings().english();
-  for (std::string_view k : {std::string_view("62015"), std::string_view("62060"), std::string_view("62072"),
-                             std::string_view("62076"), std::string_view("62919"), std::string_view("62924"),
-                             msg::kAdjustSaveFailed, msg::kLibrarySaveFailed, msg::kComponentSaveFailed,
-                             msg::kComponentTableEmpty}) {
+  for (std::string_view k :
+       {std::string_view("62015"), std::string_view("62060"), std::string_view("62072"),
+        std::string_view("62076"), std::string_view("62919"), std::string_view("62924"),
+        msg::kAdjustSaveFailed, msg::kLibrarySaveFailed, msg::kComponentSaveFailed,
+        msg::kComponentTableEmpty}) {
     std::string key(k);
     ASSERT_TRUE(zh.count(key)) << key;
     ASSERT_TRUE(en.count(key)) << key;

@@ -50,7 +50,8 @@ TEST_F(Store, ProjectsAndGroupsAreCreatedListedAndReloaded) {
     ASSERT_EQ(store.StoreProjectRecord(beta), kv::StoreStatus::Ok);
     ASSERT_EQ(store.StoreProjectRecord(record("Alpha")), kv::StoreStatus::Ok);
     ASSERT_EQ(store.addGroup("Alpha", "G1"), kv::StoreStatus::Ok);
-    EXPECT_EQ(store.addGroup("Alpha", "g1"), kv::StoreStatus::Duplicate);  // groups differ by more than case
+    EXPECT_EQ(store.addGroup("Alpha", "g1"),
+              kv::StoreStatus::Duplicate);  // groups differ by more than case
     EXPECT_EQ(store.GetGroupFolder("Alpha", "G1"), data() + "/Alpha/G1");
     EXPECT_TRUE(std::filesystem::is_directory(data() + "/Alpha/G1"));
     EXPECT_EQ(read(data() + "/project.cfg"), "Alpha\nbeta\n");
@@ -68,7 +69,8 @@ TEST_F(Store, ProjectsAndGroupsAreCreatedListedAndReloaded) {
   write(data() + "/project.cfg", "beta\r\nAlpha\nNoRecord\n../escape\n");
 
   auto store = restart();
-  EXPECT_EQ(store->openProjects(), (std::map<std::string, Files>{{"Alpha", {"A.SRC", "b.src"}}, {"beta", {}}}));
+  EXPECT_EQ(store->openProjects(),
+            (std::map<std::string, Files>{{"Alpha", {"A.SRC", "b.src"}}, {"beta", {}}}));
   EXPECT_EQ(store->groupsOf("Alpha"), (Files{"G1", "x.src"}));
   EXPECT_EQ(store->groupFiles("Alpha", "G1"), (Files{"r1.src"}));
   EXPECT_EQ(store->knownProjects(), (Files{"Alpha", "Closed", "beta"}));
@@ -137,7 +139,8 @@ TEST_F(Store, AProjectKeptElsewhereIsReachedThroughItsLink) {
   store = restart();
   EXPECT_EQ(store->openProjects().at("Far"), Files{"run1.src"});
   EXPECT_EQ(store->groupFiles("Far", "G"), Files{"g1.src"});
-  EXPECT_EQ(store->folderMap(), (std::map<std::string, std::string>{{plat::toLowerGbk(far), "Far"}}));
+  EXPECT_EQ(store->folderMap(),
+            (std::map<std::string, std::string>{{plat::toLowerGbk(far), "Far"}}));
   std::string group;
   EXPECT_EQ(store->projectOfFolder(far + "/G", &group), "Far");
   EXPECT_EQ(group, "G");
@@ -287,7 +290,8 @@ TEST_F(Store, NamesThatAreNotOnePathComponentAreRefused) {
   kv::ProjectStore store(1, hooks());
   store.load();
   ASSERT_EQ(store.StoreProjectRecord(record("P")), kv::StoreStatus::Ok);
-  for (const std::string& bad : std::vector<std::string>{"..", ".", "a/b", "a\\b", "CON ", "con", "x.", " ", "", "a:b", "q?"}) {
+  for (const std::string& bad : std::vector<std::string>{"..", ".", "a/b", "a\\b", "CON ", "con",
+                                                         "x.", " ", "", "a:b", "q?"}) {
     EXPECT_EQ(store.StoreProjectRecord(record(bad)), kv::StoreStatus::InvalidName) << bad;
     EXPECT_NE(store.addGroup("P", bad), kv::StoreStatus::Ok) << bad;
     if (!bad.empty()) {
@@ -296,12 +300,14 @@ TEST_F(Store, NamesThatAreNotOnePathComponentAreRefused) {
     EXPECT_EQ(store.projectFolder(bad), "") << bad;
     EXPECT_NE(store.OpenProject(bad), kv::StoreStatus::Ok) << bad;
   }
-  EXPECT_EQ(store.OpenProject(std::string(32, 'n')), kv::StoreStatus::InvalidName);  // beyond the name field
+  EXPECT_EQ(store.OpenProject(std::string(32, 'n')),
+            kv::StoreStatus::InvalidName);  // beyond the name field
   EXPECT_EQ(store.addGroup("P", std::string(128, 'n')), kv::StoreStatus::InvalidName);
   EXPECT_EQ(store.openProjects().size(), 1u);
   EXPECT_FALSE(exists(home_ + "/a"));
   EXPECT_FALSE(exists(data() + "/a"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data()), {}), 2);  // P and project.cfg
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data()), {}),
+            2);  // P and project.cfg
 
   // A current project or group from the settings that is no folder name names no folder.
   auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
@@ -316,8 +322,9 @@ TEST_F(Store, NamesThatAreNotOnePathComponentAreRefused) {
 
 TEST_F(Store, AnUnreadableProjectRecordIsReportedAndNotOverwritten) {
   const std::string good = kv::recordBytes(record("Bad"));
-  for (const std::string& damaged : std::vector<std::string>{good.substr(0, 600), good.substr(0, good.size() - 1), good + "tail",
-                                     std::string("\0\0\0\0", 4) + good.substr(4)}) {
+  for (const std::string& damaged :
+       std::vector<std::string>{good.substr(0, 600), good.substr(0, good.size() - 1), good + "tail",
+                                std::string("\0\0\0\0", 4) + good.substr(4)}) {
     std::filesystem::remove_all(data());
     dir("data_vu/Bad");
     write(data() + "/Bad/project.pty", damaged);
@@ -334,7 +341,8 @@ TEST_F(Store, AnUnreadableProjectRecordIsReportedAndNotOverwritten) {
     EXPECT_EQ(store->StoreProjectRecord(record("Bad")), kv::StoreStatus::Unreadable);
     EXPECT_EQ(store->SaveProjectRecord(record("Bad")), kv::StoreStatus::Unreadable);
     EXPECT_EQ(store->UpdateProjectMethod(record("Bad")), kv::StoreStatus::NotLoaded);
-    EXPECT_EQ(store->setCurrentProject("Bad"), kv::StoreStatus::NoRecord);  // the channels get the defaults
+    EXPECT_EQ(store->setCurrentProject("Bad"),
+              kv::StoreStatus::NoRecord);  // the channels get the defaults
     EXPECT_EQ(store->GetCurrentProjectRecord(0), store->defaultRecord());
     EXPECT_EQ(read(data() + "/Bad/project.pty"), damaged);
   }
@@ -436,7 +444,8 @@ TEST_F(Store, RenamingAProjectKeepsItsRecordAndRenamesItsFiles) {
   ASSERT_EQ(store->addGroup("Old", "G"), kv::StoreStatus::Ok);
   for (const std::string rel : {"/Old/a.src", "/Old/G/b.src"}) {
     const std::string path = data() + rel;
-    ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(2, 50), {1, 2}, record("Old")), kv::SrcStatus::Ok);
+    ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(2, 50), {1, 2}, record("Old")),
+              kv::SrcStatus::Ok);
   }
   store = restart();
   ASSERT_EQ(store->setCurrentProject("Old"), kv::StoreStatus::Ok);
@@ -447,7 +456,8 @@ TEST_F(Store, RenamingAProjectKeepsItsRecordAndRenamesItsFiles) {
   h.currentProjectRenamed = [&] { ++applied; };
   store->setHooks(h);
 
-  EXPECT_EQ(store->renameProject("Old", "other"), kv::StoreStatus::Duplicate);  // taken, ignoring case
+  EXPECT_EQ(store->renameProject("Old", "other"),
+            kv::StoreStatus::Duplicate);  // taken, ignoring case
   EXPECT_EQ(store->renameProject("Old", "a/b"), kv::StoreStatus::InvalidName);
   ASSERT_EQ(store->renameProject("Old", "New"), kv::StoreStatus::Ok);
   EXPECT_EQ(applied, 1);

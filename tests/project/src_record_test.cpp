@@ -67,7 +67,8 @@ TEST_F(SrcRecord, ARecordOfAnotherSizeKeepsTheResultsByteForByte) {
   const std::string results = oldResultBytes();
   write(path(), head + kv::recordBytes(recordWith("P", {"a"})) + results);
 
-  for (const auto& components : {std::vector<std::string>{"a", "b", "c", "d"}, std::vector<std::string>{}}) {
+  for (const auto& components :
+       {std::vector<std::string>{"a", "b", "c", "d"}, std::vector<std::string>{}}) {
     const kv::AnalysisRecord replacement = recordWith("P", components);
     ASSERT_EQ(kv::WriteSrcTrailer(path(), replacement), kv::SrcStatus::Ok);
     EXPECT_EQ(read(path()), head + kv::recordBytes(replacement) + results);
@@ -102,13 +103,15 @@ TEST_F(SrcRecord, FilesThatDoNotReadWholeAreLeftAlone) {
   std::string wrongMark = head + rec;
   wrongMark[head.size() + 2] ^= 0x01;
   std::string absurdCount = head + rec;
-  absurdCount[head.size() + kv::kHeadDiskSize + 132] = '\x7F';  // component count far beyond the file
+  absurdCount[head.size() + kv::kHeadDiskSize + 132] =
+      '\x7F';  // component count far beyond the file
   const std::vector<std::pair<std::string, kv::SrcStatus>> cases = {
       {"not a chromatogram at all", kv::SrcStatus::NotChromatogram},
-      {head.substr(0, 72) + std::string(8, '\0'), kv::SrcStatus::Refused},  // samples beyond the end
+      {head.substr(0, 72) + std::string(8, '\0'),
+       kv::SrcStatus::Refused},  // samples beyond the end
       {wrongMark, kv::SrcStatus::Refused},
-      {head + rec.substr(0, 500), kv::SrcStatus::Refused},                  // record cut inside its head
-      {head + rec.substr(0, rec.size() - 10), kv::SrcStatus::Refused},      // conditions cut short
+      {head + rec.substr(0, 500), kv::SrcStatus::Refused},  // record cut inside its head
+      {head + rec.substr(0, rec.size() - 10), kv::SrcStatus::Refused},  // conditions cut short
       {absurdCount, kv::SrcStatus::Refused},
   };
   for (const auto& [bytes, expected] : cases) {
@@ -117,7 +120,8 @@ TEST_F(SrcRecord, FilesThatDoNotReadWholeAreLeftAlone) {
     EXPECT_EQ(kv::editSrcRecord(path(), [](kv::AnalysisRecord&) { return true; }), expected);
     EXPECT_EQ(read(path()), bytes);
   }
-  EXPECT_EQ(kv::WriteSrcTrailer(home_ + "/none.src", recordWith("Q", {})), kv::SrcStatus::OpenFailed);
+  EXPECT_EQ(kv::WriteSrcTrailer(home_ + "/none.src", recordWith("Q", {})),
+            kv::SrcStatus::OpenFailed);
 }
 
 TEST_F(SrcRecord, AFileWithoutRecordGetsOneAppended) {
@@ -131,20 +135,23 @@ TEST_F(SrcRecord, AFileWithoutRecordGetsOneAppended) {
 }
 
 TEST_F(SrcRecord, AReadOnlyFileIsReadButNeverRewritten) {
-  const std::string before = headerBytes(5) + kv::recordBytes(recordWith("P", {"a"})) + oldResultBytes();
+  const std::string before =
+      headerBytes(5) + kv::recordBytes(recordWith("P", {"a"})) + oldResultBytes();
   write(path(), before);
   ASSERT_EQ(::chmod(path().c_str(), 0444), 0);
   kv::AnalysisRecord r;
   EXPECT_EQ(kv::readSrcRecord(path(), r), kv::SrcStatus::Ok);
   EXPECT_EQ(kv::WriteSrcTrailer(path(), recordWith("P", {"a", "b"})), kv::SrcStatus::OpenFailed);
-  EXPECT_EQ(kv::editSrcRecord(path(), [](kv::AnalysisRecord&) { return true; }), kv::SrcStatus::OpenFailed);
+  EXPECT_EQ(kv::editSrcRecord(path(), [](kv::AnalysisRecord&) { return true; }),
+            kv::SrcStatus::OpenFailed);
   EXPECT_EQ(kv::RenameProjectInSrc(path(), "New"), kv::SrcStatus::OpenFailed);
   EXPECT_EQ(read(path()), before);
   ::chmod(path().c_str(), 0644);
 }
 
 TEST_F(SrcRecord, AFailedWriteLeavesTheOldFile) {
-  const std::string before = headerBytes(5) + kv::recordBytes(recordWith("P", {"a"})) + oldResultBytes();
+  const std::string before =
+      headerBytes(5) + kv::recordBytes(recordWith("P", {"a"})) + oldResultBytes();
   write(path(), before);
   plat::fs::failWritesAfter(1);
   EXPECT_EQ(kv::WriteSrcTrailer(path(), recordWith("P", {"a", "b"})), kv::SrcStatus::WriteFailed);
@@ -159,18 +166,23 @@ TEST_F(SrcRecord, CalibrationValuesGoIntoTheRowsAndTheProject) {
   kv::ProjectStore store(1, hooks);
   ASSERT_EQ(store.StoreProjectRecord(recordWith("P", {"old"})), kv::StoreStatus::Ok);
   const std::string results = oldResultBytes();
-  write(path(), headerBytes(8) + kv::recordBytes(recordWith("P", {"a", "missing", "flat"})) + results);
+  write(path(),
+        headerBytes(8) + kv::recordBytes(recordWith("P", {"a", "missing", "flat"})) + results);
 
-  const std::vector<kv::CalibCoefficients> calib = {{"a", 1, 2.5f, 0.5f}, {"flat", 1, 0.0f, 9.0f}, {"A", 0, 4, 4}};
+  const std::vector<kv::CalibCoefficients> calib = {
+      {"a", 1, 2.5f, 0.5f}, {"flat", 1, 0.0f, 9.0f}, {"A", 0, 4, 4}};
   std::vector<kv::ComponentRow> rows;
   ASSERT_EQ(store.SaveCalibToSrc(path(), calib, true, &rows), kv::SrcStatus::Ok);
   kv::AnalysisRecord back;
   ASSERT_EQ(kv::readSrcRecord(path(), back), kv::SrcStatus::Ok);
   ASSERT_EQ(back.Param.Components.size(), 3u);
   const auto& c = back.Param.Components;
-  EXPECT_EQ((std::vector<float>{c[0].IsIstd, c[0].Factor1, c[0].Factor2}), (std::vector<float>{1, 2.5f, 0.5f}));
-  EXPECT_EQ((std::vector<float>{c[1].IsIstd, c[1].Factor1, c[1].Factor2}), (std::vector<float>{0, 1, 0}));
-  EXPECT_EQ((std::vector<float>{c[2].IsIstd, c[2].Factor1, c[2].Factor2}), (std::vector<float>{0.5f, 7, 8}));
+  EXPECT_EQ((std::vector<float>{c[0].IsIstd, c[0].Factor1, c[0].Factor2}),
+            (std::vector<float>{1, 2.5f, 0.5f}));
+  EXPECT_EQ((std::vector<float>{c[1].IsIstd, c[1].Factor1, c[1].Factor2}),
+            (std::vector<float>{0, 1, 0}));
+  EXPECT_EQ((std::vector<float>{c[2].IsIstd, c[2].Factor1, c[2].Factor2}),
+            (std::vector<float>{0.5f, 7, 8}));
   EXPECT_TRUE(read(path()).ends_with(results));
   EXPECT_EQ(rows.size(), 3u);
   ASSERT_EQ(store.record("p")->Param.Components.size(), 3u);

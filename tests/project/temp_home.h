@@ -26,10 +26,13 @@ class TempHome : public ::testing::Test {
   void TearDown() override {
     plat::fs::failWritesAfter(0);
     // Tests may leave folders read-only; the temporary root is removed after this.
-    std::filesystem::permissions(home_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::permissions(home_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
   }
   // A fresh store object on the same file, as after a restart.
-  static void useSettings(const std::string& file) { plat::reg::Store::setUser(plat::reg::Store::open(file)); }
+  static void useSettings(const std::string& file) {
+    plat::reg::Store::setUser(plat::reg::Store::open(file));
+  }
 
   std::string data() const { return home_ + "/data_vu"; }
   std::string dir(const std::string& relative) const {
@@ -38,9 +41,12 @@ class TempHome : public ::testing::Test {
     return p;
   }
   static void write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  static std::string read(const std::string& path) { return plat::fs::readFile(path).value_or("<missing>"); }
+  static std::string read(const std::string& path) {
+    return plat::fs::readFile(path).value_or("<missing>");
+  }
   static bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
   static kv::AnalysisRecord record(const std::string& name, const std::string& folder = {}) {

@@ -371,7 +371,8 @@ TEST_F(AnaResult, ChangedMethodIsGatheredIntoTheRecord) {
   EXPECT_EQ(r.ParamsFromPages(), 1);
   EXPECT_FLOAT_EQ(r.GetAnalysisRecord()->Param.Slope, 250.0f);
   EXPECT_EQ(r.m_lPeakWidthSamples, 12);
-  EXPECT_EQ(r.record().Param.Extra, (std::vector<std::uint8_t>{1, 2, 3})) << "KeepExtra keeps the block";
+  EXPECT_EQ(r.record().Param.Extra, (std::vector<std::uint8_t>{1, 2, 3}))
+      << "KeepExtra keeps the block";
   EXPECT_EQ(r.m_pParam, &r.record().Param);
 
   // A method changed on the pages and recalculated is written back on saving (no host: nobody

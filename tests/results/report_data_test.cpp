@@ -106,9 +106,9 @@ TEST_F(ReportData, TemplatePathNamesAnExistingTemplate) {
     std::string stored;
     int result;
     std::string path;
-  } cases[] = {{1, tmpl, 1, ""},                      // the default layout
-               {0, tmpl, 0, tmpl},                    // the template
-               {0, path("gone.pan"), 1, ""},          // no such file: the default layout
+  } cases[] = {{1, tmpl, 1, ""},                           // the default layout
+               {0, tmpl, 0, tmpl},                         // the template
+               {0, path("gone.pan"), 1, ""},               // no such file: the default layout
                {0, "D:\\x\\data_vu\\mine.pan", 0, tmpl}};  // stored on Windows
   for (const Case& c : cases) {
     kv::AnalysisRecord rec = kvtest::newRecord();

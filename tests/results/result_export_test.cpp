@@ -20,8 +20,8 @@ using kv::PeakResult;
 plat::gbk g(std::string_view utf8) { return plat::utf8ToGbk(utf8); }
 std::string sp(std::size_t n) { return std::string(n, ' '); }
 
-PeakResult peak(std::string_view name, float rt, float hw, float h, float a, float pct, float content,
-                std::string_view type) {
+PeakResult peak(std::string_view name, float rt, float hw, float h, float a, float pct,
+                float content, std::string_view type) {
   PeakResult p;
   p.setName(name);
   p.fRetTime = rt;
@@ -42,9 +42,10 @@ plat::gbk defaultHeader() {
 }
 
 // Column starts 0, 6, 22, 36, 50, 64, 80, 94, 110; each print ends with a blank.
-const std::string kTitleLine = g("峰序") + sp(2) + g("组分名") + sp(10) + g("保留时间[min]") + sp(1) +
-                               g("半峰宽[min]") + sp(3) + g("峰高[uV]") + sp(6) + g("峰面积[uV*s]") + sp(4) +
-                               g("峰面积[%]") + sp(5) + g("含量[%]") + sp(9) + g("峰类型") + sp(11);
+const std::string kTitleLine = g("峰序") + sp(2) + g("组分名") + sp(10) + g("保留时间[min]") +
+                               sp(1) + g("半峰宽[min]") + sp(3) + g("峰高[uV]") + sp(6) +
+                               g("峰面积[uV*s]") + sp(4) + g("峰面积[%]") + sp(5) + g("含量[%]") +
+                               sp(9) + g("峰类型") + sp(11);
 
 const std::vector<PeakResult> kPeaks = {
     peak("Benzene", 2.5f, 0.125f, 0.5f, 0.25f, 62.5f, -1.0f, "BV"),
@@ -56,11 +57,12 @@ const std::vector<PeakResult> kPeaks = {
 using ResultFiles = kvtest::ResultsHome;
 
 TEST_F(ResultFiles, TextWorkedExampleMatchesByteForByte) {
-  const std::string line1 = "1" + sp(5) + "Benzene" + sp(9) + "2.500" + sp(9) + "0.125" + sp(9) + "500.0000" +
-                            sp(6) + "15000.0000" + sp(6) + "62.5000" + sp(7) + "-1.0000" + sp(9) + "BV" + sp(15);
-  const std::string line2 = "2" + sp(5) + "ABCDEFGHIJKLMNOP" + "12.750" + sp(8) + "0.500" + sp(9) + "62.5000" +
-                            sp(7) + "117.1875" + sp(8) + "37.5000" + sp(7) + "1000000020040877" + "TBB" + sp(1) +
-                            "2.0000" + sp(7);
+  const std::string line1 = "1" + sp(5) + "Benzene" + sp(9) + "2.500" + sp(9) + "0.125" + sp(9) +
+                            "500.0000" + sp(6) + "15000.0000" + sp(6) + "62.5000" + sp(7) +
+                            "-1.0000" + sp(9) + "BV" + sp(15);
+  const std::string line2 = "2" + sp(5) + "ABCDEFGHIJKLMNOP" + "12.750" + sp(8) + "0.500" + sp(9) +
+                            "62.5000" + sp(7) + "117.1875" + sp(8) + "37.5000" + sp(7) +
+                            "1000000020040877" + "TBB" + sp(1) + "2.0000" + sp(7);
   ASSERT_EQ(kTitleLine.size(), 127u);
   ASSERT_EQ(line1.size(), 127u);
   ASSERT_EQ(line2.size(), 127u);
@@ -94,9 +96,9 @@ TEST(ResultText, OverwrittenDoubleByteCharactersBecomeBlanks) {
   // width at 36 starts inside the one at 35.
   const PeakResult p = peak(g("A一二三四五六七八九十甲乙丙丁戊"), 2.5f, 0.5f, 0, 0, 0, 0, "BB");
   const plat::gbk line = kv::resultTextLine(kv::resultTextFields(p, 3));
-  const std::string expected = "3" + sp(5) + "A" + g("一二三四五六七") + sp(1) + "2.500" + sp(2) + g("乙丙丁") +
-                               sp(1) + "0.500" + sp(9) + "0.0000" + sp(8) + "0.0000" + sp(10) + "0.0000" + sp(8) +
-                               "0.0000" + sp(10) + "BB" + sp(15);
+  const std::string expected = "3" + sp(5) + "A" + g("一二三四五六七") + sp(1) + "2.500" + sp(2) +
+                               g("乙丙丁") + sp(1) + "0.500" + sp(9) + "0.0000" + sp(8) + "0.0000" +
+                               sp(10) + "0.0000" + sp(8) + "0.0000" + sp(10) + "BB" + sp(15);
   ASSERT_EQ(expected.size(), 127u);
   EXPECT_EQ(line, expected);
 }
@@ -146,18 +148,21 @@ TEST(ResultText, TitlesAreTheFirstNineTabTerminatedPieces) {
 
 TEST_F(ResultFiles, WorkbookReadsBackWithSheetTextsNumbersWidthsAndFormats) {
   const std::string file = path("result.xls");
-  std::vector<PeakResult> peaks = {peak(g("苯"), 1.25f, 0.0625f, 0.5f, 0.25f, 62.5f, 1.5f, "BB"),
-                                   peak("Toluene", 2.5f, 0.125f, 1.0f, 0.001953125f, 37.5f, -1.0f, "BV")};
+  std::vector<PeakResult> peaks = {
+      peak(g("苯"), 1.25f, 0.0625f, 0.5f, 0.25f, 62.5f, 1.5f, "BB"),
+      peak("Toluene", 2.5f, 0.125f, 1.0f, 0.001953125f, 37.5f, -1.0f, "BV")};
   ASSERT_TRUE(kv::ExportResultXls(file, g("分析结果"), defaultHeader(), peaks));
 
   KV_READ_XLS_OR_SKIP(reading, file);
   const std::string& r = reading.text;
   std::string expected = "sheet 分析结果 rows 3 cols 9\n";
-  for (int c = 1; c <= 8; ++c) expected += "width " + std::to_string(c) + (c <= 6 ? " 4000\n" : " 3000\n");
-  const char* titles[] = {"峰序",         "组分名",   "保留时间[min]", "半峰宽[min]", "峰高[uV]",
+  for (int c = 1; c <= 8; ++c)
+    expected += "width " + std::to_string(c) + (c <= 6 ? " 4000\n" : " 3000\n");
+  const char* titles[] = {"峰序",         "组分名",    "保留时间[min]", "半峰宽[min]", "峰高[uV]",
                           "峰面积[uV*s]", "峰面积[%]", "含量[%]",       "峰类型"};
   for (int c = 0; c < 9; ++c)
-    expected += "cell 0 " + std::to_string(c) + " text " + titles[c] + " | Arial 250 900 | General | 2 1\n";
+    expected +=
+        "cell 0 " + std::to_string(c) + " text " + titles[c] + " | Arial 250 900 | General | 2 1\n";
   expected +=
       "cell 1 0 number 1.0 | Times New Roman 250 400 | 0 | 2 1\n"
       "cell 1 1 text 苯 | Times New Roman 250 400 | @ | 2 1\n"

@@ -10,7 +10,8 @@ plat::gbk g(std::string_view utf8) { return plat::utf8ToGbk(utf8); }
 
 TEST(ResultTitles, HeaderLineIsTheTrimmedTitlesInDisplayOrder) {
   kv::ResultTitles t;
-  EXPECT_EQ(t.headerLine(), g("峰序\t组分名\t保留时间[min]\t半峰宽[min]\t峰高[uV]\t峰面积[uV*s]\t峰面积[%]\t含量\t峰类型\t"));
+  EXPECT_EQ(t.headerLine(), g("峰序\t组分名\t保留时间[min]\t半峰宽[min]\t峰高[uV]\t峰面积[uV*s]"
+                              "\t峰面积[%]\t含量\t峰类型\t"));
   t.setScanColumns();
   EXPECT_EQ(t.headerLine(), g("峰序\t波长[nm]\t峰高[mAU]\t"));
 }

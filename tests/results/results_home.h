@@ -18,11 +18,14 @@ class ResultsHome : public ::testing::Test {
   void SetUp() override { std::filesystem::create_directories(home_ + "/data_vu"); }
   void TearDown() override { plat::fs::failWritesAfter(0); }
   std::string path(const std::string& name) const { return home_ + "/data_vu/" + name; }
-  static std::string read(const std::string& p) { return plat::fs::readFile(p).value_or("<missing>"); }
+  static std::string read(const std::string& p) {
+    return plat::fs::readFile(p).value_or("<missing>");
+  }
   // Audit lines written so far that begin with `prefix`.
   int audited(std::string_view prefix) const {
     int n = 0;
-    for (const auto& e : audit_.entries()) n += std::string_view(e.text).substr(0, prefix.size()) == prefix;
+    for (const auto& e : audit_.entries())
+      n += std::string_view(e.text).substr(0, prefix.size()) == prefix;
     return n;
   }
 

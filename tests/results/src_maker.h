@@ -19,7 +19,8 @@ inline std::vector<float> gaussians(int n, std::initializer_list<std::array<doub
   for (const auto& [c, sd, h] : peaks) {
     for (int i = 0; i < n; ++i) {
       const double x = (i - c) / sd;
-      if (std::fabs(x) < 12) v[static_cast<std::size_t>(i)] += static_cast<float>(h * std::exp(-0.5 * x * x));
+      if (std::fabs(x) < 12)
+        v[static_cast<std::size_t>(i)] += static_cast<float>(h * std::exp(-0.5 * x * x));
     }
   }
   return v;
@@ -37,7 +38,8 @@ inline kv::AnalysisRecord newRecord() {
 }
 
 inline void writeSrc(const std::string& path, const std::vector<float>& samples, int periodMs = 50,
-                     const kv::AnalysisRecord& record = newRecord(), const kv::ResultSections* results = nullptr) {
+                     const kv::AnalysisRecord& record = newRecord(),
+                     const kv::ResultSections* results = nullptr) {
   const kv::SrcFileHeader h =
       kv::SrcFileHeader::chromatogram(static_cast<std::int32_t>(samples.size()), periodMs);
   ASSERT_EQ(kv::writeSrcFile(path, h, samples, record, results), kv::SrcStatus::Ok);

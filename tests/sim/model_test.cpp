@@ -58,10 +58,10 @@ at 10 junk ff 00
 
 TEST(Scenario, RefusesMalformedLines) {
   const char* bad[] = {
-      "noise -1",        "peak 1 2",           "peak 1 2 0",        "at x send 2070",
-      "at 5 send 2",     "at 5 send zz00aa00", "at 5 fly 20708000", "at 5 split 0 20708000",
-      "at 5 send 207080", "inject 5",          "bogus 1",
-      "inject 5 1e20",    "inject 5 -3e9",
+      "noise -1",         "peak 1 2",           "peak 1 2 0",        "at x send 2070",
+      "at 5 send 2",      "at 5 send zz00aa00", "at 5 fly 20708000", "at 5 split 0 20708000",
+      "at 5 send 207080", "inject 5",           "bogus 1",           "inject 5 1e20",
+      "inject 5 -3e9",
   };
   for (const char* line : bad) {
     std::string error;
@@ -145,7 +145,8 @@ TEST(InstrumentModel, GreetingThenStatusEverySecond) {
   const CInstPacket greeting(first[0].bytes);
   EXPECT_EQ(greeting.GetModule(), 0x70);
   EXPECT_EQ(greeting.GetCommand(), 0x80);
-  EXPECT_EQ(greeting.GetLong4() | greeting.GetLong8() | greeting.GetLong12(), 0u);  // asks for the sampling speed
+  EXPECT_EQ(greeting.GetLong4() | greeting.GetLong8() | greeting.GetLong12(),
+            0u);  // asks for the sampling speed
   EXPECT_TRUE(model.advance(999).empty());
   // Nobody has answered yet: the detector asks again with each status.
   const auto unanswered = model.advance(1000);
@@ -154,11 +155,13 @@ TEST(InstrumentModel, GreetingThenStatusEverySecond) {
   model.receive(toBytes(inst::sampleRate(0x20, 1, 50)), 1500);
   const auto status = model.advance(2000);
   std::vector<std::pair<int, int>> who;
-  for (const auto& o : status) who.emplace_back(CInstPacket(o.bytes).GetModule(), CInstPacket(o.bytes).GetCommand());
+  for (const auto& o : status)
+    who.emplace_back(CInstPacket(o.bytes).GetModule(), CInstPacket(o.bytes).GetCommand());
   const std::vector<std::pair<int, int>> expected = {{0xC0, 0x80}, {0xC1, 0x80}, {0x01, 0x80},
                                                      {0x70, 0x80}, {0xA0, 0x80}, {0xA0, 0x82}};
   EXPECT_EQ(who, expected);
-  EXPECT_NE(CInstPacket(status[3].bytes).GetLong4(), 0u);  // the running detector's status is not all zero
+  EXPECT_NE(CInstPacket(status[3].bytes).GetLong4(),
+            0u);  // the running detector's status is not all zero
   EXPECT_EQ(model.nextDueMs(), 3000u);
 }
 
@@ -190,7 +193,8 @@ TEST(InstrumentModel, DetectorDataCarryTheModelledPeak) {
   ASSERT_EQ(apex.GetModule(), 0x70);
   ASSERT_EQ(apex.GetCommand(), 0xA0);
   EXPECT_NEAR(CPacketValue(apex, false).GetValue(), 100.0, 0.01);
-  EXPECT_NEAR(CPacketValue(CInstPacket(out[70].bytes), false).GetValue(), 100.0 * std::exp(-0.5), 0.01);
+  EXPECT_NEAR(CPacketValue(CInstPacket(out[70].bytes), false).GetValue(), 100.0 * std::exp(-0.5),
+              0.01);
   EXPECT_NEAR(CPacketValue(CInstPacket(out[0].bytes), false).GetValue(), 0.0, 0.01);
 }
 

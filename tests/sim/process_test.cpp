@@ -58,7 +58,8 @@ TEST_F(SimProcessTest, StartsTalksAndStops) {
     link.drain([&](const inst::InstLink::Received& r) {
       const CInstPacket p(r.bytes);
       EXPECT_TRUE(p.VerifyChecksum());
-      if (p.GetModule() == 0x70 && p.GetCommand() == 0x80 && p.GetLong4() == 0 && p.GetLong8() == 0) {
+      if (p.GetModule() == 0x70 && p.GetCommand() == 0x80 && p.GetLong4() == 0 &&
+          p.GetLong8() == 0) {
         if (!greeted) {
           // What the program answers to the all-zero detector status.
           link.send(inst::sampleRate(0x20, 2, 20));
@@ -88,7 +89,7 @@ TEST_F(SimProcessTest, StartsTalksAndStops) {
 
   process.reset();
   EXPECT_NE(::kill(pid, 0), 0);  // gone
-  struct stat st{};
+  struct stat st {};
   EXPECT_NE(::lstat((dir_ + "/sim-2").c_str(), &st), 0);  // and its link removed
 }
 
@@ -101,7 +102,8 @@ TEST_F(SimProcessTest, RefusesAMissingProgram) {
 TEST(ChooseDevice, SettingsAndEnvironment) {
   ::unsetenv("KV7400_SERIAL");
   using K = inst::DeviceChoice::Kind;
-  EXPECT_EQ(inst::chooseDevice(std::nullopt, std::nullopt).kind, K::Simulator);  // fresh installation
+  EXPECT_EQ(inst::chooseDevice(std::nullopt, std::nullopt).kind,
+            K::Simulator);  // fresh installation
   EXPECT_EQ(inst::chooseDevice(1, std::nullopt).path, "/dev/ttyS0");
   EXPECT_EQ(inst::chooseDevice(4, std::string()).path, "/dev/ttyS3");
   EXPECT_EQ(inst::chooseDevice(0, std::nullopt).kind, K::NoPort);

@@ -17,8 +17,8 @@ struct XlsReading {
 
 inline XlsReading readXls(const std::string& path, bool brief = false) {
   for (const char* python : {"/usr/bin/python3", "python3"}) {
-    const std::string cmd = std::string(python) + " '" + KV_XLS_READER + "' " + (brief ? "--brief " : "") + "'" +
-                            path + "' 2>&1";
+    const std::string cmd = std::string(python) + " '" + KV_XLS_READER + "' " +
+                            (brief ? "--brief " : "") + "'" + path + "' 2>&1";
     std::FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) continue;
     std::string out;
@@ -34,12 +34,12 @@ inline XlsReading readXls(const std::string& path, bool brief = false) {
 }
 
 // In CI a missing xlrd is a failure; elsewhere the test is skipped.
-#define KV_READ_XLS_OR_SKIP(reading, ...)                                                \
-  const ::kv::test::XlsReading reading = ::kv::test::readXls(__VA_ARGS__);               \
-  if (!reading.available) {                                                              \
-    const char* ci = std::getenv("CI");                                                  \
+#define KV_READ_XLS_OR_SKIP(reading, ...)                                                 \
+  const ::kv::test::XlsReading reading = ::kv::test::readXls(__VA_ARGS__);                \
+  if (!reading.available) {                                                               \
+    const char* ci = std::getenv("CI");                                                   \
     if (ci && std::string(ci) == "true") FAIL() << "python3 with xlrd is required in CI"; \
-    GTEST_SKIP() << "python3-xlrd is not installed";                                     \
+    GTEST_SKIP() << "python3-xlrd is not installed";                                      \
   }
 
 }  // namespace kv::test

@@ -51,10 +51,14 @@ TEST_F(FormTest, NumbersAndTextsConvertOrSayWhy) {
     double x = 0;
     plat::gbk s;
     const std::string kind = c.kind;
-    if (kind == "int") d.bindInt(1, i, -5, 100);
-    else if (kind == "uint") d.bindUInt(1, u);
-    else if (kind == "double") d.bindDouble(1, x, 0.0, 20.0);
-    else d.bindText(1, s, 3);
+    if (kind == "int")
+      d.bindInt(1, i, -5, 100);
+    else if (kind == "uint")
+      d.bindUInt(1, u);
+    else if (kind == "double")
+      d.bindDouble(1, x, 0.0, 20.0);
+    else
+      d.bindText(1, s, 3);
     e->setText(QString::fromUtf8(c.typed));
     box.prompter().clear();
     const bool ok = d.updateData(true);

@@ -76,15 +76,17 @@ class FrameTest : public ::testing::Test {
     delete frame;
   }
   DocTemplate* addTemplate(int id, const char* ext, FrameKind kind, bool multi = false) {
-    const QString ds = QStringLiteral("t\nDoc\nDoc\nfiles(*%1)\n%1\nid\nname").arg(QString::fromLatin1(ext));
+    const QString ds =
+        QStringLiteral("t\nDoc\nDoc\nfiles(*%1)\n%1\nid\nname").arg(QString::fromLatin1(ext));
     auto makeDoc = [] { return std::make_unique<TextDoc>(); };
     auto makeFrame = [kind](Document& d) {
       auto* f = new ChildFrame(&d, kind);
       f->setView(new RecordingView);
       return f;
     };
-    std::unique_ptr<DocTemplate> t = multi ? std::make_unique<CMyMultiDocTemplate>(id, ds, makeDoc, makeFrame)
-                                           : std::make_unique<DocTemplate>(id, ds, makeDoc, makeFrame);
+    std::unique_ptr<DocTemplate> t =
+        multi ? std::make_unique<CMyMultiDocTemplate>(id, ds, makeDoc, makeFrame)
+              : std::make_unique<DocTemplate>(id, ds, makeDoc, makeFrame);
     return app.addTemplate(std::move(t), true);
   }
   QString file(const QString& name, const QByteArray& bytes = "data") {
@@ -221,12 +223,15 @@ TEST_F(FrameTest, SaveQuestionsAndCloseAll) {
 
 TEST_F(FrameTest, MenuDataParsesAndPositionsCountSeparators) {
   std::string err;
-  MenuData d = MenuData::parse("menu 1\npopup menu.file\nitem 10\nsep\nitem 11 key.x\nend\nend\ntoolbar 5 0 10 0 11\n", &err);
+  MenuData d = MenuData::parse(
+      "menu 1\npopup menu.file\nitem 10\nsep\nitem 11 key.x\nend\nend\ntoolbar 5 0 10 0 11\n",
+      &err);
   ASSERT_TRUE(err.empty()) << err;
   ASSERT_EQ(d.menus[1].size(), 1u);
   EXPECT_EQ(d.menus[1][0].children[2].textKey, "key.x");
   EXPECT_EQ(d.toolbars[5].buttons, (std::vector<int>{10, 0, 11}));
-  for (const char* bad : {"menu 1\nitem x\nend\n", "menu 1\npopup a\nitem 1\nend\n", "item 3\n", "end\n", "menu 1\nfoo\nend\n"}) {
+  for (const char* bad : {"menu 1\nitem x\nend\n", "menu 1\npopup a\nitem 1\nend\n", "item 3\n",
+                          "end\n", "menu 1\nfoo\nend\n"}) {
     MenuData::parse(bad, &err);
     EXPECT_FALSE(err.empty()) << bad;
   }

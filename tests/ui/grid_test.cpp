@@ -33,10 +33,16 @@ TEST(Grid, StoredValuesShowThroughListsAndFormats) {
   EXPECT_EQ(g.displayText(2, 3), "2");
   EXPECT_EQ(g.displayText(0, 1), "名称\n(单位)") << "header texts are shown as they are";
 
-  struct Case { const char* value; const char* format; const char* shown; };
-  const Case cases[] = {{"3", "000", "003"},   {"12.34567", "0.####", "12.3457"}, {"0.1", "0.000", "0.100"},
-                        {"-2.5", "0.####", "-2.5"}, {"abc", "0.##", "abc"},        {"1234", "000", "1234"}};
-  for (const Case& c : cases) EXPECT_EQ(Grid::formatNumber(c.value, c.format), c.shown) << c.value << " " << c.format;
+  struct Case {
+    const char* value;
+    const char* format;
+    const char* shown;
+  };
+  const Case cases[] = {{"3", "000", "003"},       {"12.34567", "0.####", "12.3457"},
+                        {"0.1", "0.000", "0.100"}, {"-2.5", "0.####", "-2.5"},
+                        {"abc", "0.##", "abc"},    {"1234", "000", "1234"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Grid::formatNumber(c.value, c.format), c.shown) << c.value << " " << c.format;
 
   g.setColWidth(2, 1500);
   EXPECT_EQ(g.columnWidth(2), g.pxFromTwips(1500));
@@ -75,7 +81,9 @@ TEST(Grid, EditEventsCancelValidateAndCommit) {
     events.push_back("validate " + g.editText().toStdString());
     cancel = refuseValue && g.editText() == "bad";
   };
-  g.AfterEdit = [&](int r, int c) { events.push_back("after " + std::to_string(r) + "," + std::to_string(c)); };
+  g.AfterEdit = [&](int r, int c) {
+    events.push_back("after " + std::to_string(r) + "," + std::to_string(c));
+  };
   g.KeyPressEdit = [&](int, int, int& key) {
     if (key == 'x') key = 0;
   };

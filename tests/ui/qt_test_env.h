@@ -32,9 +32,13 @@ class Sandbox {
     setenv("KV7400_HOME", dir_.path().toLocal8Bit().constData(), 1);
     setenv("XDG_DATA_HOME", (dir_.path() + "/xdg").toLocal8Bit().constData(), 1);
     setenv("KV7400_LANG", "zh", 1);
-    plat::reg::Store::setUser(plat::reg::Store::open((dir_.path() + "/registry.txt").toStdString()));
+    plat::reg::Store::setUser(
+        plat::reg::Store::open((dir_.path() + "/registry.txt").toStdString()));
     plat::SettingsKeys::setInstanceSuffix("");
-    plat::strings().loadLanguage(plat::Language::Chinese, std::string(std::getenv("KV7400_BUILD_DIR") ? std::getenv("KV7400_BUILD_DIR") : ".") + "/share/kv7400/lang");
+    plat::strings().loadLanguage(
+        plat::Language::Chinese,
+        std::string(std::getenv("KV7400_BUILD_DIR") ? std::getenv("KV7400_BUILD_DIR") : ".") +
+            "/share/kv7400/lang");
     auto p = std::make_unique<plat::ui::ScriptedPrompter>();
     prompter_ = p.get();
     plat::ui::setPrompter(std::move(p));

@@ -17,7 +17,9 @@ constexpr int kEdit = 1001;
 // A page with one number field; counts its applies and can refuse to move on.
 class NumberPage : public CWizardPage {
  public:
-  NumberPage(int id, int initial) : CWizardPage(id), value(initial) { setCaption(QString::number(id)); }
+  NumberPage(int id, int initial) : CWizardPage(id), value(initial) {
+    setCaption(QString::number(id));
+  }
   bool onInitDialog() override {
     auto* lay = new QVBoxLayout(this);
     edit = new QLineEdit(this);
@@ -36,7 +38,9 @@ class NumberPage : public CWizardPage {
     return CWizardPage::onWizardNext();
   }
   bool onWizardFinish() override { return !refuseFinish; }
-  std::intptr_t onQuerySiblings(std::intptr_t w, std::intptr_t) override { return w == dialogId() ? dialogId() : 0; }
+  std::intptr_t onQuerySiblings(std::intptr_t w, std::intptr_t) override {
+    return w == dialogId() ? dialogId() : 0;
+  }
 
   int value;
   QLineEdit* edit = nullptr;
@@ -125,7 +129,8 @@ TEST_F(SheetTest, LeavingAPageWithABadFieldIsRefused) {
   p1.edit->setText(QStringLiteral("500"));  // above 100
   EXPECT_FALSE(sheet.setActivePage(1));
   EXPECT_EQ(sheet.activePage(), &p1);
-  EXPECT_EQ(box.prompter().boxes().back().text, QStringLiteral("请输入一个介于 0 和 100 之间的整数。"));
+  EXPECT_EQ(box.prompter().boxes().back().text,
+            QStringLiteral("请输入一个介于 0 和 100 之间的整数。"));
   EXPECT_EQ(sheet.querySiblings(2, 0), 2);
   EXPECT_EQ(sheet.querySiblings(9, 0), 0);
   EXPECT_EQ(sendMsg(static_cast<MessageTarget*>(&sheet), Msg::PSM_QUERYSIBLINGS, 1, 0), 1);
@@ -185,14 +190,17 @@ TEST_F(SheetTest, DlgPageVetoesTheSheetAndRunsAlone) {
 }
 
 TEST_F(SheetTest, ScrollStepsStayInsideTheRange) {
-  struct Case { int code, pos, range, thumb, step; };
+  struct Case {
+    int code, pos, range, thumb, step;
+  };
   const Case cases[] = {
-      {0, 0, 400, 0, 0},     {0, 5, 400, 0, -5},   {0, 100, 400, 0, -10}, {2, 50, 400, 0, -50},
-      {1, 400, 400, 0, 0},   {1, 395, 400, 0, 5},  {3, 0, 400, 0, 100},   {3, 350, 400, 0, 50},
+      {0, 0, 400, 0, 0},       {0, 5, 400, 0, -5},  {0, 100, 400, 0, -10}, {2, 50, 400, 0, -50},
+      {1, 400, 400, 0, 0},     {1, 395, 400, 0, 5}, {3, 0, 400, 0, 100},   {3, 350, 400, 0, 50},
       {4, 100, 400, 250, 150}, {7, 100, 400, 0, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CWizardPage::scrollStep(c.code, c.pos, c.range, c.thumb), c.step) << c.code << " " << c.pos;
+    EXPECT_EQ(CWizardPage::scrollStep(c.code, c.pos, c.range, c.thumb), c.step)
+        << c.code << " " << c.pos;
   NumberPage p(1, 0);
   p.ensureCreated();
   EXPECT_TRUE(p.GetItemRect(4711).isNull());

@@ -58,7 +58,8 @@ TEST(WindowClasses, LabelEditsMoveWithTheArrowsAndReportChanges) {
   parent.show();
   list->setCurrentItem(list->topLevelItem(1));
   ASSERT_FALSE(parent.got.empty());
-  EXPECT_EQ(parent.got.back(), std::make_tuple(Msg::TABCHANGED, std::intptr_t(1), std::intptr_t(1)));
+  EXPECT_EQ(parent.got.back(),
+            std::make_tuple(Msg::TABCHANGED, std::intptr_t(1), std::intptr_t(1)));
   parent.got.clear();
 
   list->editLabel(0);
@@ -67,7 +68,8 @@ TEST(WindowClasses, LabelEditsMoveWithTheArrowsAndReportChanges) {
   EXPECT_EQ(list->editingRow(), 0);
   QTest::keyClick(list->labelEditor(), Qt::Key_Down);  // unchanged text: no notice
   EXPECT_EQ(list->editingRow(), 1);
-  for (auto& g : parent.got) EXPECT_NE(std::get<1>(g), 0) << "no edit notice for an unchanged label";
+  for (auto& g : parent.got)
+    EXPECT_NE(std::get<1>(g), 0) << "no edit notice for an unchanged label";
   parent.got.clear();
   list->labelEditor()->setText("Benzene");
   QTest::keyClick(list->labelEditor(), Qt::Key_Down);

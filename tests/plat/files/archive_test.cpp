@@ -74,7 +74,8 @@ ArchiveRegistry registry() {
 }
 
 // A document: a count, then that many objects.
-std::vector<std::unique_ptr<ArchiveObject>> readDocument(std::string_view bytes, void* owner = nullptr) {
+std::vector<std::unique_ptr<ArchiveObject>> readDocument(std::string_view bytes,
+                                                         void* owner = nullptr) {
   const auto reg = registry();
   ArchiveReader ar(bytes, reg, owner);
   std::vector<std::unique_ptr<ArchiveObject>> objs;
@@ -104,7 +105,9 @@ struct Bytes {
     s += t;
     return *this;
   }
-  Bytes& newClass(std::string_view name) { return u16(0xFFFF).u16(0).u16(static_cast<unsigned>(name.size())).raw(name); }
+  Bytes& newClass(std::string_view name) {
+    return u16(0xFFFF).u16(0).u16(static_cast<unsigned>(name.size())).raw(name);
+  }
   // A CRectObj record: four ints, BOOL as WORD, float 1.5, then the text with its length.
   Bytes& rect(std::int32_t base, std::string_view lengthAndText) {
     for (int i = 0; i < 4; ++i) u32(static_cast<std::uint32_t>(base + i));
@@ -114,15 +117,17 @@ struct Bytes {
 
 std::string shortText() { return std::string("\x05") + "\xD1\xF9\xC6\xB7!"; }
 std::string wordText() { return std::string("\xFF\x2C\x01") + std::string(300, 'w'); }
-std::string dwordText() { return std::string("\xFF\xFF\xFF\x70\x11\x01\x00", 7) + std::string(70000, 'd'); }
+std::string dwordText() {
+  return std::string("\xFF\xFF\xFF\x70\x11\x01\x00", 7) + std::string(70000, 'd');
+}
 
 std::string fixture() {
   Bytes b;
-  b.u16(3);                                          // three objects
-  b.newClass("CRectObj").rect(10, shortText());      // class 1, object 2
-  b.u16(0x8001).rect(20, wordText());                // object 3, of class 1
-  b.newClass("CGroupObj").u32(0).u32(0x40000000);    // class 4, object 5; scale 2.0
-  b.u16(2).u16(0x8001).rect(30, dwordText());        // two items: object 6, then a null
+  b.u16(3);                                        // three objects
+  b.newClass("CRectObj").rect(10, shortText());    // class 1, object 2
+  b.u16(0x8001).rect(20, wordText());              // object 3, of class 1
+  b.newClass("CGroupObj").u32(0).u32(0x40000000);  // class 4, object 5; scale 2.0
+  b.u16(2).u16(0x8001).rect(30, dwordText());      // two items: object 6, then a null
   b.u16(0);
   return b.s;
 }
@@ -168,8 +173,9 @@ TEST(Archive, StringAndCountLengthForms) {
 
 TEST(Archive, ClassIndexesFrom0x7FFFUseTheLongTag) {
   std::vector<std::unique_ptr<ArchiveObject>> objs;
-  for (int i = 0; i < 0x7FFF; ++i) objs.push_back(std::make_unique<DotObj>());  // class 1, objects 2..0x8000
-  objs.push_back(std::make_unique<RectObj>());                                // class 0x8001
+  for (int i = 0; i < 0x7FFF; ++i)
+    objs.push_back(std::make_unique<DotObj>());  // class 1, objects 2..0x8000
+  objs.push_back(std::make_unique<RectObj>());   // class 0x8001
   objs.push_back(std::make_unique<RectObj>());
   const std::string bytes = writeDocument(objs);
   // The last object: 0x7FFF, then 0x80008001, then its 23-byte record.
@@ -190,25 +196,36 @@ TEST(Archive, RefusedInputs) {
     std::string bytes;
   } cases[] = {
       {"unknown class", Bytes().u16(1).newClass("CNoSuchObj").s},
-      {"class version 1", Bytes().u16(1).u16(0xFFFF).u16(1).u16(8).raw("CRectObj").raw(rectRecord).s},
+      {"class version 1",
+       Bytes().u16(1).u16(0xFFFF).u16(1).u16(8).raw("CRectObj").raw(rectRecord).s},
       {"class name of bad length", Bytes().u16(1).u16(0xFFFF).u16(0).u16(0).s},
       {"class name of bad length", Bytes().u16(1).newClass(std::string(64, 'C')).s},
       {"missing object", Bytes().u16(1).u16(0).s},
       {"reference to an object already read",
        Bytes().u16(2).newClass("CRectObj").raw(rectRecord).u16(0x0002).s},
-      {"class index names no class (at byte 40)", Bytes().u16(2).newClass("CRectObj").raw(rectRecord).u16(0x8002).s},
+      {"class index names no class (at byte 40)",
+       Bytes().u16(2).newClass("CRectObj").raw(rectRecord).u16(0x8002).s},
       {"class index names no class (at byte 2)", Bytes().u16(1).u16(0x8001).raw(rectRecord).s},
-      {"reference to an object already read", Bytes().u16(2).newClass("CRectObj").raw(rectRecord).u16(0x7FFF).u32(2).s},
+      {"reference to an object already read",
+       Bytes().u16(2).newClass("CRectObj").raw(rectRecord).u16(0x7FFF).u32(2).s},
       {"count beyond the data left", Bytes().u16(40).newClass("CRectObj").raw(rectRecord).s},
       {"count beyond the data left", Bytes().u16(0xFFFF).u32(0xFFFFFFFF).s},
-      {"text longer than the data left", Bytes().u16(1).newClass("CRectObj").rect(1, "\x0Ashort").s},
       {"text longer than the data left",
-       Bytes().u16(1).newClass("CRectObj").rect(1, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7)).s},
+       Bytes().u16(1).newClass("CRectObj").rect(1, "\x0Ashort").s},
+      {"text longer than the data left",
+       Bytes()
+           .u16(1)
+           .newClass("CRectObj")
+           .rect(1, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7))
+           .s},
       {"wide-character text",
        Bytes().u16(1).newClass("CRectObj").rect(1, std::string("\xFF\xFE\xFF\x01\x00", 5)).s},
-      {"end of data inside a record (at byte 20)", Bytes().u16(1).newClass("CRectObj").u32(1).u16(7).s},
-      {"end of data inside a record (at byte 40)", Bytes().u16(2).newClass("CRectObj").raw(rectRecord).u8(0xFF).s},
-      {"end of data inside a record (at byte 8)", Bytes().u16(1).u16(0xFFFF).u16(0).u16(8).raw("CRect").s},
+      {"end of data inside a record (at byte 20)",
+       Bytes().u16(1).newClass("CRectObj").u32(1).u16(7).s},
+      {"end of data inside a record (at byte 40)",
+       Bytes().u16(2).newClass("CRectObj").raw(rectRecord).u8(0xFF).s},
+      {"end of data inside a record (at byte 8)",
+       Bytes().u16(1).u16(0xFFFF).u16(0).u16(8).raw("CRect").s},
       {"objects nested too deeply", deep},
   };
   for (const auto& c : cases) {

@@ -104,7 +104,8 @@ TEST(Listing, SortedByNameWithPatterns) {
 
   using V = std::vector<std::string>;
   EXPECT_EQ(fs::listFiles(tmp.path(), "*.src"), (V{"A.SRC", "b.src", "c.Src", "link.src"}));
-  EXPECT_EQ(fs::listFiles(tmp.path(), "*"), (V{"A.SRC", "a.txt", "b.src", "c.Src", "link.src", "noext", "x.srcx"}));
+  EXPECT_EQ(fs::listFiles(tmp.path(), "*"),
+            (V{"A.SRC", "a.txt", "b.src", "c.Src", "link.src", "noext", "x.srcx"}));
   EXPECT_EQ(fs::listFiles(tmp.path(), "*.*"), fs::listFiles(tmp.path(), "*"));
   EXPECT_EQ(fs::listFiles(tmp.path(), "A.TXT"), (V{"a.txt"}));
   EXPECT_EQ(fs::listFiles(tmp.path(), "?.src"), (V{"A.SRC", "b.src", "c.Src"}));

@@ -114,8 +114,10 @@ TEST(Folders, ValidComponentNames) {
     bool valid;
   } cases[] = {
       {"Sample 1", true},
-      {"\xD1\xF9\xC6\xB7", true},        // GBK text
-      {"\xCA\x5C" "abc", true},          // trail byte '\' inside a character
+      {"\xD1\xF9\xC6\xB7", true},  // GBK text
+      {"\xCA\x5C"
+       "abc",
+       true},  // trail byte '\' inside a character
       {"a.src", true},
       {".hidden", true},
       {"", false},
@@ -143,7 +145,7 @@ TEST(Folders, ValidComponentNames) {
       {"COM9.src", false},
       {"COM0", true},
       {"CONSOLE", true},
-      {"abc\xCA", false},                // lone lead byte
+      {"abc\xCA", false},  // lone lead byte
       {std::string(255, 'a'), true},
       {std::string(256, 'a'), false},
   };

@@ -94,18 +94,24 @@ TEST_F(Settings, KeyExistenceIsObservable) {
   EXPECT_EQ(fresh->openKey("Software", reg::Open::Existing)->enumSubkeys(),
             (std::vector<std::string>{"Kv7400", "\xCA\x5C"}));
 
-  for (const char* bad : {"", "\\", "a\\\\b", "a\nb"}) EXPECT_FALSE(fresh->openKey(bad, reg::Open::Create)) << bad;
+  for (const char* bad : {"", "\\", "a\\\\b", "a\nb"})
+    EXPECT_FALSE(fresh->openKey(bad, reg::Open::Create)) << bad;
 }
 
 TEST_F(Settings, APathEndingInALoneLeadByteNamesNoKey) {
   // "ab" + the character CA 5C + "cd" is one key name; its first bytes with the lead byte CA
   // are no key, and must not reach it through the trail byte '\'.
   auto s = store();
-  ASSERT_TRUE(s->openKey("Software\\ab\xCA\x5C" "cd", reg::Open::Create));
+  ASSERT_TRUE(
+      s->openKey("Software\\ab\xCA\x5C"
+                 "cd",
+                 reg::Open::Create));
   EXPECT_FALSE(s->keyExists("Software\\ab\xCA"));
   EXPECT_FALSE(s->openKey("Software\\ab\xCA", reg::Open::Existing));
   EXPECT_FALSE(s->deleteKey("Software\\ab\xCA"));
-  EXPECT_TRUE(store()->keyExists("Software\\ab\xCA\x5C" "cd"));
+  EXPECT_TRUE(
+      store()->keyExists("Software\\ab\xCA\x5C"
+                         "cd"));
 }
 
 TEST_F(Settings, ValuesRoundTripInTheDocumentedFormat) {
@@ -194,15 +200,15 @@ TEST_F(Settings, TwoProcessesWritingAtOnceLoseNothing) {
 
 TEST_F(Settings, UnparsableFileIsKeptAsBad) {
   const char* bad[] = {
-      "\"x\"=dword:1\n",                       // a value outside any key
-      "[k]\n\"x\"=dword:123456789\n",          // nine digits
+      "\"x\"=dword:1\n",               // a value outside any key
+      "[k]\n\"x\"=dword:123456789\n",  // nine digits
       "[k]\n\"x\"=dword:\n",
       "[k]\n\"x\"=hex:1,2\n",
       "[k]\n\"x\"=hex:12,\n",
       "[k]\n\"x\"=sz:\"open\n",
-      "[k]\n\"x\"=sz:\"a\\q\"\n",               // unknown escape
-      "[k]\n\"x\"=sz:\"\\ud800\"\n",            // lone surrogate
-      "[k]\n\"x\"=sz:\"\xFF\"\n",               // not UTF-8
+      "[k]\n\"x\"=sz:\"a\\q\"\n",     // unknown escape
+      "[k]\n\"x\"=sz:\"\\ud800\"\n",  // lone surrogate
+      "[k]\n\"x\"=sz:\"\xFF\"\n",     // not UTF-8
       "[k]\n\"x\"=sz:\"a\" trailing\n",
       "[k]\n\"x\"=word:1\n",
       "[k]\nx=dword:1\n",

@@ -23,28 +23,61 @@ struct FloatCase {
 TEST(Format, FloatsRoundTiesAwayFromZero) {
   const FloatCase cases[] = {
       // Exact binary ties go away from zero; values stored below the tie do not.
-      {"%.1f", 1.25, "1.3"},      {"%.2f", 0.125, "0.13"},     {"%.0f", 2.5, "3"},
-      {"%.0f", 0.5, "1"},         {"%.0f", 1.5, "2"},          {"%.0f", -2.5, "-3"},
-      {"%.1f", -0.25, "-0.3"},    {"%2.f", 1.0, " 1"},         {"%.2f", 2.675, "2.67"},
-      {"%.2f", 1.005, "1.00"},    {"%.1f", 0.35, "0.3"},       {"%.0f", 0.49999999999999994, "0"},
+      {"%.1f", 1.25, "1.3"},
+      {"%.2f", 0.125, "0.13"},
+      {"%.0f", 2.5, "3"},
+      {"%.0f", 0.5, "1"},
+      {"%.0f", 1.5, "2"},
+      {"%.0f", -2.5, "-3"},
+      {"%.1f", -0.25, "-0.3"},
+      {"%2.f", 1.0, " 1"},
+      {"%.2f", 2.675, "2.67"},
+      {"%.2f", 1.005, "1.00"},
+      {"%.1f", 0.35, "0.3"},
+      {"%.0f", 0.49999999999999994, "0"},
       {"%.0f", 4503599627370495.5, "4503599627370496"},
       // %e decides ties on the scaled value.
-      {"%.1e", 1.25, "1.3e+00"},  {"%.0e", 25.0, "3e+01"},     {"%.0e", 9.5, "1e+01"},
-      {"%.2e", 1.125, "1.13e+00"}, {"%010.3e", -1234.5, "-1.235e+03"},
-      {"%.2g", 0.125, "0.13"},    {"%.0g", 2.5, "3"},          {"%.3g", 1.0625, "1.06"},
+      {"%.1e", 1.25, "1.3e+00"},
+      {"%.0e", 25.0, "3e+01"},
+      {"%.0e", 9.5, "1e+01"},
+      {"%.2e", 1.125, "1.13e+00"},
+      {"%010.3e", -1234.5, "-1.235e+03"},
+      {"%.2g", 0.125, "0.13"},
+      {"%.0g", 2.5, "3"},
+      {"%.3g", 1.0625, "1.06"},
       // Exponents, %g choice of style, flags.
-      {"%e", 0.0, "0.000000e+00"}, {"%e", 1.5, "1.500000e+00"}, {"%E", 1.5e-7, "1.500000E-07"},
-      {"%e", 1e100, "1.000000e+100"}, {"%e", 1e-300, "1.000000e-300"},
-      {"%g", 0.0001, "0.0001"},   {"%g", 0.00001, "1e-05"},    {"%g", 100000.0, "100000"},
-      {"%g", 1e6, "1e+06"},       {"%g", 123456789.0, "1.23457e+08"}, {"%G", 1e-10, "1E-10"},
-      {"%g", 2.5, "2.5"},         {"%#g", 1.0, "1.00000"},     {"%.15g", 0.1, "0.1"},
-      {"%.17g", 0.1, "0.10000000000000001"}, {"%g", 0.0, "0"},
-      {"%f", -0.0, "-0.000000"},  {"%.3f", -0.0, "-0.000"},    {"%.3f", -0.0001, "-0.000"},
-      {"%+08.2f", 3.14159, "+0003.14"}, {"%-8.2f|", 3.14159, "3.14    |"}, {"% f", 1.0, " 1.000000"},
-      {"%#.0f", 3.0, "3."},       {"%#.0e", 3.0, "3.e+00"},    {"%08.3f", -1.5, "-001.500"},
+      {"%e", 0.0, "0.000000e+00"},
+      {"%e", 1.5, "1.500000e+00"},
+      {"%E", 1.5e-7, "1.500000E-07"},
+      {"%e", 1e100, "1.000000e+100"},
+      {"%e", 1e-300, "1.000000e-300"},
+      {"%g", 0.0001, "0.0001"},
+      {"%g", 0.00001, "1e-05"},
+      {"%g", 100000.0, "100000"},
+      {"%g", 1e6, "1e+06"},
+      {"%g", 123456789.0, "1.23457e+08"},
+      {"%G", 1e-10, "1E-10"},
+      {"%g", 2.5, "2.5"},
+      {"%#g", 1.0, "1.00000"},
+      {"%.15g", 0.1, "0.1"},
+      {"%.17g", 0.1, "0.10000000000000001"},
+      {"%g", 0.0, "0"},
+      {"%f", -0.0, "-0.000000"},
+      {"%.3f", -0.0, "-0.000"},
+      {"%.3f", -0.0001, "-0.000"},
+      {"%+08.2f", 3.14159, "+0003.14"},
+      {"%-8.2f|", 3.14159, "3.14    |"},
+      {"% f", 1.0, " 1.000000"},
+      {"%#.0f", 3.0, "3."},
+      {"%#.0e", 3.0, "3.e+00"},
+      {"%08.3f", -1.5, "-001.500"},
       {"%.3f", 1e20, "100000000000000000000.000"},
-      {"%f", HUGE_VAL, "inf"},    {"%5.1f", -HUGE_VAL, " -inf"}, {"%010f", HUGE_VAL, "       inf"},
-      {"%E", -HUGE_VAL, "-INF"},  {"%f", std::nan(""), "nan"}, {"%G", std::nan(""), "NAN"},
+      {"%f", HUGE_VAL, "inf"},
+      {"%5.1f", -HUGE_VAL, " -inf"},
+      {"%010f", HUGE_VAL, "       inf"},
+      {"%E", -HUGE_VAL, "-INF"},
+      {"%f", std::nan(""), "nan"},
+      {"%G", std::nan(""), "NAN"},
       {"%.3f min", 12.3456, "12.346 min"},
   };
   for (const auto& c : cases) {
@@ -80,7 +113,8 @@ bool isExactTie(const Exact& x, int fixedDecimals, int significant) {
     std::size_t first = digits.find_first_not_of('0');
     at = first + significant;
   }
-  return at < digits.size() && digits[at] == '5' && digits.find_first_not_of('0', at + 1) == std::string::npos;
+  return at < digits.size() && digits[at] == '5' &&
+         digits.find_first_not_of('0', at + 1) == std::string::npos;
 }
 
 // Away from exact ties the result is the correctly rounded one, which glibc also produces.
@@ -89,16 +123,18 @@ TEST(Format, AgreesWithTheCLibraryAwayFromTies) {
     const char* format;
     int fixedDecimals, significant;  // the rounding position (-1: not this kind)
   };
-  const Kind kinds[] = {{"%.0f", 0, -1}, {"%.1f", 1, -1}, {"%.3f", 3, -1},  {"%.6f", 6, -1},
-                        {"%f", 6, -1},   {"%.2e", -1, 3}, {"%e", -1, 7},    {"%.10e", -1, 11},
-                        {"%g", -1, 6},   {"%.3g", -1, 3}, {"%.10g", -1, 10}, {"%#.4g", -1, 4}, {"%G", -1, 6}};
+  const Kind kinds[] = {{"%.0f", 0, -1}, {"%.1f", 1, -1}, {"%.3f", 3, -1},   {"%.6f", 6, -1},
+                        {"%f", 6, -1},   {"%.2e", -1, 3}, {"%e", -1, 7},     {"%.10e", -1, 11},
+                        {"%g", -1, 6},   {"%.3g", -1, 3}, {"%.10g", -1, 10}, {"%#.4g", -1, 4},
+                        {"%G", -1, 6}};
   std::mt19937_64 gen(7);
   std::uniform_real_distribution<double> mant(1.0, 10.0);
   std::uniform_int_distribution<int> exp10(-12, 15);
   int ties = 0;
   for (int i = 0; i < 6000; ++i) {
     double v = mant(gen) * std::pow(10.0, exp10(gen)) * (i % 3 == 0 ? -1 : 1);
-    if (i % 5 == 0) v = std::ldexp(std::round(std::ldexp(v, 4)), -4);  // short binary fractions: many ties
+    if (i % 5 == 0)
+      v = std::ldexp(std::round(std::ldexp(v, 4)), -4);  // short binary fractions: many ties
     Exact x = exactOf(v);
     for (const auto& k : kinds) {
       if (isExactTie(x, k.fixedDecimals, k.significant)) {
@@ -113,10 +149,12 @@ TEST(Format, AgreesWithTheCLibraryAwayFromTies) {
   EXPECT_GT(ties, 100);  // the tie filter is doing something, and the rest still got compared
 }
 
-// Ties that glibc rounds to even: ours go away from zero, in both the fixed and the exponent styles.
+// Ties that glibc rounds to even: ours go away from zero, in both the fixed and the exponent
+// styles.
 TEST(Format, TiesOfLargeValues) {
   EXPECT_EQ(plat::fmt("%.6f", 43885830132677.8359375), "43885830132677.835938");
-  EXPECT_EQ(plat::fmt("%.6f", 43885830132677.8515625), "43885830132677.851563");  // glibc: ...851562 (even)
+  EXPECT_EQ(plat::fmt("%.6f", 43885830132677.8515625),
+            "43885830132677.851563");  // glibc: ...851562 (even)
   EXPECT_EQ(plat::fmt("%.1f", 999.75), "999.8");
   EXPECT_EQ(plat::fmt("%.0f", 999.5), "1000");
   EXPECT_EQ(plat::fmt("%.2e", 9995.0), "1.00e+04");
@@ -133,24 +171,39 @@ struct IntCase {
 
 TEST(Format, IntegersCharsStrings) {
   const IntCase cases[] = {
-      {"%d", std::int64_t(-5), "-5"},       {"%5d|", std::int64_t(42), "   42|"},
-      {"%-5d|", std::int64_t(42), "42   |"}, {"%05d", std::int64_t(-42), "-0042"},
-      {"%+d", std::int64_t(3), "+3"},        {"% d", std::int64_t(3), " 3"},
-      {"%.3d", std::int64_t(7), "007"},      {"%.0d", std::int64_t(0), ""},
-      {"%05.3d", std::int64_t(7), "  007"},  {"%i", std::uint64_t(18446744073709551615u), "18446744073709551615"},
+      {"%d", std::int64_t(-5), "-5"},
+      {"%5d|", std::int64_t(42), "   42|"},
+      {"%-5d|", std::int64_t(42), "42   |"},
+      {"%05d", std::int64_t(-42), "-0042"},
+      {"%+d", std::int64_t(3), "+3"},
+      {"% d", std::int64_t(3), " 3"},
+      {"%.3d", std::int64_t(7), "007"},
+      {"%.0d", std::int64_t(0), ""},
+      {"%05.3d", std::int64_t(7), "  007"},
+      {"%i", std::uint64_t(18446744073709551615u), "18446744073709551615"},
       {"%lld", std::int64_t(LLONG_MIN), "-9223372036854775808"},
-      {"%x", std::int64_t(255), "ff"},       {"%#x", std::int64_t(255), "0xff"},
-      {"%#X", std::uint64_t(255), "0XFF"},   {"%#x", std::int64_t(0), "0"},
-      {"%08X", std::uint64_t(0xBEEF), "0000BEEF"}, {"%#o", std::int64_t(8), "010"},
-      {"%#o", std::int64_t(0), "0"},         {"%o", std::int64_t(8), "10"},
+      {"%x", std::int64_t(255), "ff"},
+      {"%#x", std::int64_t(255), "0xff"},
+      {"%#X", std::uint64_t(255), "0XFF"},
+      {"%#x", std::int64_t(0), "0"},
+      {"%08X", std::uint64_t(0xBEEF), "0000BEEF"},
+      {"%#o", std::int64_t(8), "010"},
+      {"%#o", std::int64_t(0), "0"},
+      {"%o", std::int64_t(8), "10"},
       // Negative values print as their own width would in C.
-      {"%x", std::int64_t(-1), "ffffffff"},  {"%u", std::int64_t(-1), "4294967295"},
-      {"%llx", std::int64_t(-1), "ffffffffffffffff"}, {"%I64X", std::int64_t(-2), "FFFFFFFFFFFFFFFE"},
-      {"%hx", std::int64_t(-1), "ffff"},     {"%hd", std::int64_t(70000), "4464"},
-      {"%c", std::int64_t('A'), "A"},        {"%3c|", std::int64_t('A'), "  A|"},
+      {"%x", std::int64_t(-1), "ffffffff"},
+      {"%u", std::int64_t(-1), "4294967295"},
+      {"%llx", std::int64_t(-1), "ffffffffffffffff"},
+      {"%I64X", std::int64_t(-2), "FFFFFFFFFFFFFFFE"},
+      {"%hx", std::int64_t(-1), "ffff"},
+      {"%hd", std::int64_t(70000), "4464"},
+      {"%c", std::int64_t('A'), "A"},
+      {"%3c|", std::int64_t('A'), "  A|"},
       {"%-3c|", std::int64_t('A'), "A  |"},
-      {"%s", std::string_view("abc"), "abc"}, {"%5s|", std::string_view("abc"), "  abc|"},
-      {"%-5s|", std::string_view("abc"), "abc  |"}, {"%.2s", std::string_view("abc"), "ab"},
+      {"%s", std::string_view("abc"), "abc"},
+      {"%5s|", std::string_view("abc"), "  abc|"},
+      {"%-5s|", std::string_view("abc"), "abc  |"},
+      {"%.2s", std::string_view("abc"), "ab"},
       // A precision never cuts a GBK character in half.
       {"%.3s", std::string_view("\xd6\xd0\xce\xc4"), "\xd6\xd0"},
   };
@@ -191,14 +244,14 @@ TEST(Format, MismatchesGiveBadFormatAndOneWarning) {
       {"%s", {std::int64_t(5)}},
       {"%d", {std::string_view("x")}},
       {"%c", {2.0}},
-      {"%d", {}},                                        // missing argument
-      {"%d", {std::int64_t(1), std::int64_t(2)}},        // extra argument
-      {"plain", {std::int64_t(1)}},                      // extra argument
-      {"%n", {std::int64_t(1)}},                         // refused conversion
-      {"%y", {std::int64_t(1)}},                         // unknown conversion
-      {"50%", {}},                                       // cut-off conversion
-      {"%*d", {1.0, std::int64_t(1)}},                   // width not an integer
-      {"%*d", {std::int64_t(1000000), std::int64_t(1)}}, // absurd width
+      {"%d", {}},                                         // missing argument
+      {"%d", {std::int64_t(1), std::int64_t(2)}},         // extra argument
+      {"plain", {std::int64_t(1)}},                       // extra argument
+      {"%n", {std::int64_t(1)}},                          // refused conversion
+      {"%y", {std::int64_t(1)}},                          // unknown conversion
+      {"50%", {}},                                        // cut-off conversion
+      {"%*d", {1.0, std::int64_t(1)}},                    // width not an integer
+      {"%*d", {std::int64_t(1000000), std::int64_t(1)}},  // absurd width
       {"%p", {std::int64_t(1)}},
   };
   for (const auto& c : cases) {
@@ -228,11 +281,28 @@ TEST(Format, IgnoresTheProcessLocale) {
 
 TEST(Parse, Floats) {
   const std::pair<const char*, double> cases[] = {
-      {"  3.5xyz", 3.5}, {"-1e3", -1000},  {"1e", 1},      {"1e+", 1},      {"2E-2x", 0.02},
-      {".5", 0.5},       {"5.", 5},        {".", 0},       {"abc", 0},      {"+2.5", 2.5},
-      {"0x1A", 0},       {"inf", 0},       {"nan", 0},     {"\t\n 7", 7},   {"1,5", 1},
-      {"- 1", 0},        {"", 0},          {"--1", 0},     {"1e-400", 0},   {"0.000000e+00", 0},
-      {"1.7976931348623157e308", DBL_MAX}, {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"  3.5xyz", 3.5},
+      {"-1e3", -1000},
+      {"1e", 1},
+      {"1e+", 1},
+      {"2E-2x", 0.02},
+      {".5", 0.5},
+      {"5.", 5},
+      {".", 0},
+      {"abc", 0},
+      {"+2.5", 2.5},
+      {"0x1A", 0},
+      {"inf", 0},
+      {"nan", 0},
+      {"\t\n 7", 7},
+      {"1,5", 1},
+      {"- 1", 0},
+      {"", 0},
+      {"--1", 0},
+      {"1e-400", 0},
+      {"0.000000e+00", 0},
+      {"1.7976931348623157e308", DBL_MAX},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(plat::atofC(text), expected) << text;
   EXPECT_EQ(plat::atofC("1e400"), HUGE_VAL);
@@ -243,8 +313,17 @@ TEST(Parse, Floats) {
 
 TEST(Parse, Integers) {
   const std::pair<const char*, int> cases[] = {
-      {"42abc", 42}, {" -17", -17}, {"+8", 8}, {"12.9", 12}, {"+", 0}, {"x1", 0}, {"", 0},
-      {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+      {"42abc", 42},
+      {" -17", -17},
+      {"+8", 8},
+      {"12.9", 12},
+      {"+", 0},
+      {"x1", 0},
+      {"", 0},
+      {"99999999999", INT_MAX},
+      {"-99999999999", INT_MIN},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(plat::atoiC(text), expected) << text;
   EXPECT_EQ(plat::atollC("9223372036854775807"), LLONG_MAX);

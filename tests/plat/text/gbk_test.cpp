@@ -32,16 +32,27 @@ TEST(Gbk, CutsAtCharacterBoundaries) {
     std::size_t expected;
   };
   const Case cases[] = {
-      {"ab", 5, 2},          {kZhongWen, 3, 2},        {kZhongWen, 4, 4},    {"a" + kZhongWen, 2, 1},
-      {kZhongWen, 1, 0},     {kPairA, 1, 0},           {"\xd6\xd0" "a", 3, 3},
-      {"ab\x81", 10, 2},     // a lone lead byte at the end is dropped
-      {"\x81 a", 3, 3},      // an invalid lead byte inside the text stays
-      {"\x81\x81\x81", 3, 2}, // trail bytes overlap lead bytes: walk from the start
+      {"ab", 5, 2},
+      {kZhongWen, 3, 2},
+      {kZhongWen, 4, 4},
+      {"a" + kZhongWen, 2, 1},
+      {kZhongWen, 1, 0},
+      {kPairA, 1, 0},
+      {"\xd6\xd0"
+       "a",
+       3, 3},
+      {"ab\x81", 10, 2},       // a lone lead byte at the end is dropped
+      {"\x81 a", 3, 3},        // an invalid lead byte inside the text stays
+      {"\x81\x81\x81", 3, 2},  // trail bytes overlap lead bytes: walk from the start
       {"", 4, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(plat::cutLength(c.text, c.max), c.expected) << c.text << " " << c.max;
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::cutLength(c.text, c.max), c.expected) << c.text << " " << c.max;
 
-  const gbk mixed = "a\xd6\xd0" "b\x81\x41\x81\x81\x81\x7f" "cd\xce\xc4\x81";
+  const gbk mixed =
+      "a\xd6\xd0"
+      "b\x81\x41\x81\x81\x81\x7f"
+      "cd\xce\xc4\x81";
   for (std::size_t max = 0; max <= mixed.size() + 1; ++max) {
     gbk cut = plat::cutGbk(mixed, max);
     EXPECT_LE(cut.size(), max);
@@ -70,10 +81,13 @@ TEST(Gbk, FixedFields) {
 TEST(Gbk, DecodingNeverFails) {
   const std::pair<gbk, std::string> cases[] = {
       {kZhongWen, "中文"},
-      {"ab\xd6", "ab\uFFFD"},          // lone lead byte at the end
-      {"\x80", "€"},                   // code page 936 single byte
-      {"\xff" "a", "\uFFFD" "a"},
-      {"\x81 x", "\uFFFD x"},          // lead byte without a trail byte
+      {"ab\xd6", "ab\uFFFD"},  // lone lead byte at the end
+      {"\x80", "€"},           // code page 936 single byte
+      {"\xff"
+       "a",
+       "\uFFFD"
+       "a"},
+      {"\x81 x", "\uFFFD x"},  // lead byte without a trail byte
       {"\x81\x7f", "\uFFFD\x7f"},
       {"", ""},
   };
@@ -90,7 +104,10 @@ TEST(Gbk, EncodingMarksWhatGbkLacks) {
   EXPECT_TRUE(lossless);
   EXPECT_EQ(plat::utf8ToGbk("a\U0001F600b", &lossless), "a?b");
   EXPECT_FALSE(lossless);
-  EXPECT_EQ(plat::utf8ToGbk("a\xff" "b", &lossless), "a?b");  // malformed UTF-8
+  EXPECT_EQ(plat::utf8ToGbk("a\xff"
+                            "b",
+                            &lossless),
+            "a?b");  // malformed UTF-8
   EXPECT_FALSE(lossless);
   EXPECT_EQ(plat::utf8ToGbk("ab\xe4\xb8", &lossless), "ab?");  // UTF-8 sequence cut at the end
   EXPECT_FALSE(lossless);
@@ -101,7 +118,10 @@ TEST(Gbk, EncodingMarksWhatGbkLacks) {
 
 TEST(Gbk, CaseFoldingNeverTouchesTrailBytes) {
   EXPECT_EQ(plat::toLowerGbk(kPairA + "AB"), kPairA + "ab");
-  EXPECT_EQ(plat::toUpperGbk("\x81\x61" "x"), "\x81\x61" "X");
+  EXPECT_EQ(plat::toUpperGbk("\x81\x61"
+                             "x"),
+            "\x81\x61"
+            "X");
   EXPECT_EQ(plat::toLowerGbk("\x81 A"), "\x81 a");  // lead byte without trail: 'A' is a letter
   EXPECT_NE(plat::compareNoCase(kPairA, "\x81\x61"), 0);
   EXPECT_FALSE(plat::equalsNoCase(kPairA, "\x81\x61"));
@@ -120,17 +140,18 @@ TEST(Gbk, SearchStepsByCharacters) {
   };
   const std::size_t npos = std::string_view::npos;
   const Case cases[] = {
-      {"\x81\x73s", "s", false, 2},           // the trail byte 's' is not a match
+      {"\x81\x73s", "s", false, 2},  // the trail byte 's' is not a match
       {"\x81\x73", "s", false, npos},
-      {kZhongWen, "\xd0\xce", false, npos},   // straddles two characters
-      {"\xd6\xd0", "\xd6", false, npos},      // would end inside a character
+      {kZhongWen, "\xd0\xce", false, npos},  // straddles two characters
+      {"\xd6\xd0", "\xd6", false, npos},     // would end inside a character
       {"\x81\x53S", "s", true, 2},
       {"abcABC", "CA", true, 2},
       {"x" + kZhongWen, kZhongWen.substr(2), false, 3},
       {"abc", "", false, 0},
       {"ab", "abc", false, npos},
   };
-  for (const auto& c : cases) EXPECT_EQ(plat::findGbk(c.hay, c.needle, c.ignoreCase), c.expected) << c.hay << "/" << c.needle;
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::findGbk(c.hay, c.needle, c.ignoreCase), c.expected) << c.hay << "/" << c.needle;
 }
 
 TEST(Gbk, LineEnds) {

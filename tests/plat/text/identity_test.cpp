@@ -46,9 +46,11 @@ TEST(Identity, Crc16OfBlocksAndFiles) {
     std::string data;
     for (std::size_t i = 0; i < size; ++i) data += static_cast<char>((i * 37 + i / 7) & 0xFF);
     fs::path file = dir / "data.bin";
-    std::ofstream(file, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
     unsigned expected = 0;
-    for (std::size_t at = 0; at < size; at += 512) expected += bitwiseCrc(std::string_view(data).substr(at, 512));
+    for (std::size_t at = 0; at < size; at += 512)
+      expected += bitwiseCrc(std::string_view(data).substr(at, 512));
     EXPECT_EQ(plat::fileCrc16(file.string()), expected % 65536) << size;
   }
   // The CRC restarts at every block: two blocks differ from one CRC over both.
@@ -66,7 +68,8 @@ TEST(Identity, Sha256Vectors) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(hex(plat::sha256(in)), out) << in.size();
 }
@@ -80,8 +83,10 @@ TEST(Identity, Pbkdf2Vectors) {
     const char* expected;
   };
   const Case cases[] = {
-      {"password", "salt", 1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
-      {"password", "salt", 4096, 32, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+      {"password", "salt", 1, 32,
+       "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+      {"password", "salt", 4096, 32,
+       "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
       {"passwd", "salt", 1, 64,
        "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
        "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
@@ -92,10 +97,12 @@ TEST(Identity, Pbkdf2Vectors) {
        "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(hex(plat::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length)), c.expected) << c.password;
+    EXPECT_EQ(hex(plat::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length)), c.expected)
+        << c.password;
   // A key longer than the hash block is hashed first.
   std::string longKey(100, 'k');
-  EXPECT_EQ(plat::pbkdf2Sha256(longKey, "s", 2, 32), plat::pbkdf2Sha256(plat::sha256(longKey), "s", 2, 32));
+  EXPECT_EQ(plat::pbkdf2Sha256(longKey, "s", 2, 32),
+            plat::pbkdf2Sha256(plat::sha256(longKey), "s", 2, 32));
   EXPECT_EQ(plat::pbkdf2Sha256("p", "s", 1, 0), "");
 }
 

@@ -21,12 +21,16 @@ void writeText(const TempDir& dir, const std::string& name, const std::string& t
   std::ofstream(dir / name, std::ios::binary) << text;
 }
 
-std::size_t lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
+std::size_t lines(const std::string& s) {
+  return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 TEST(StringTable, ParsesLinesAndEscapes) {
   auto map = StringTable::parse(
-      "\xEF\xBB\xBF# comment\n1\ta\\tb\n2\tx\\\\n\nno tab\n\tno key\n3\tline\\nbreak\\r\r\n4\t\\q\n1\tlater");
-  EXPECT_EQ(map, (plat::TextMap{{"1", "later"}, {"2", "x\\n"}, {"3", "line\nbreak\r"}, {"4", "\\q"}}));
+      "\xEF\xBB\xBF# comment\n1\ta\\tb\n2\tx\\\\n\nno tab\n\tno "
+      "key\n3\tline\\nbreak\\r\r\n4\t\\q\n1\tlater");
+  EXPECT_EQ(map,
+            (plat::TextMap{{"1", "later"}, {"2", "x\\n"}, {"3", "line\nbreak\r"}, {"4", "\\q"}}));
 }
 
 TEST(StringTable, EnglishFallsBackToChinesePerKey) {
@@ -133,11 +137,14 @@ class Environment {
     }
   }
   ~Environment() {
-    for (std::size_t i = 0; i < saved_.size(); ++i) set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+    for (std::size_t i = 0; i < saved_.size(); ++i)
+      set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
   }
   static void set(const char* name, const char* value) {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   static constexpr const char* kNames[] = {"KV7400_LANG", "LC_ALL", "LC_MESSAGES", "LANG"};
 
@@ -190,8 +197,8 @@ TEST(StringHelpers, InsertArgs) {
 
 TEST(StringHelpers, ConversionsOf) {
   const std::pair<const char*, const char*> cases[] = {
-      {"%d %.2f %s", "dfs"}, {"%5.1lf%%", "f"},  {"%*d", "*d"},       {"%-*.*e", "**f"},
-      {"%1 and %2", ""},     {"%I64d %x %c %p", "ddcp"}, {"%", ""},   {"%i %u %G", "ddf"},
+      {"%d %.2f %s", "dfs"}, {"%5.1lf%%", "f"},          {"%*d", "*d"}, {"%-*.*e", "**f"},
+      {"%1 and %2", ""},     {"%I64d %x %c %p", "ddcp"}, {"%", ""},     {"%i %u %G", "ddf"},
       {"100%% 完成", ""},
   };
   for (const auto& [format, kinds] : cases) EXPECT_EQ(plat::conversionsOf(format), kinds) << format;

@@ -28,7 +28,8 @@ std::string utf8(std::u16string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size()) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -49,9 +50,12 @@ std::string utf8(std::u16string_view s) {
 }
 
 std::uint16_t le16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    static_cast<unsigned char>(b[at + 1]) << 8);
 }
-std::uint32_t le32(const std::string& b, std::size_t at) { return le16(b, at) | std::uint32_t{le16(b, at + 2)} << 16; }
+std::uint32_t le32(const std::string& b, std::size_t at) {
+  return le16(b, at) | std::uint32_t{le16(b, at + 2)} << 16;
+}
 
 struct Record {
   std::uint16_t type;
@@ -97,8 +101,9 @@ TEST(Xls, ResultTableReadsBackWithNamesFontsFormatsWidthsAndAlignments) {
   const auto f3 = book.addStyle(body, u"0.000", HAlign::right, VAlign::center);
   const auto f1 = book.addStyle(body, u"0.0", HAlign::right, VAlign::center);
   const auto f4 = book.addStyle(body, u"0.0000", HAlign::right, VAlign::center);
-  const std::u16string captions[] = {u"峰序",       u"组分名",     u"保留时间[min]", u"半峰宽[min]", u"峰高[uV]",
-                                     u"峰面积[uV*s]", u"峰面积[%]", u"含量",         u"峰类型"};
+  const std::u16string captions[] = {u"峰序",        u"组分名",   u"保留时间[min]",
+                                     u"半峰宽[min]", u"峰高[uV]", u"峰面积[uV*s]",
+                                     u"峰面积[%]",   u"含量",     u"峰类型"};
   for (int c = 0; c < 9; ++c) ASSERT_TRUE(sheet.text(0, c, captions[c], title));
   for (int c = 1; c <= 6; ++c) ASSERT_TRUE(sheet.setColWidth(c, 4000));
   for (int c = 7; c <= 8; ++c) ASSERT_TRUE(sheet.setColWidth(c, 3000));
@@ -123,29 +128,32 @@ TEST(Xls, ResultTableReadsBackWithNamesFontsFormatsWidthsAndAlignments) {
 
   KV_READ_XLS_OR_SKIP(r, path);
   std::vector<std::string> expected = {"sheet 分析结果 rows 3 cols 9"};
-  for (int c = 1; c <= 8; ++c) expected.push_back("width " + std::to_string(c) + (c <= 6 ? " 4000" : " 3000"));
+  for (int c = 1; c <= 8; ++c)
+    expected.push_back("width " + std::to_string(c) + (c <= 6 ? " 4000" : " 3000"));
   for (int c = 0; c < 9; ++c)
-    expected.push_back("cell 0 " + std::to_string(c) + " text " + utf8(captions[c]) + " | Arial 250 900 | General | 2 1");
-  expected.insert(expected.end(), {
-      "cell 1 0 number 1.0 | Times New Roman 250 400 | 0 | 2 1",
-      "cell 1 1 text 苯 | Times New Roman 250 400 | @ | 2 1",
-      "cell 1 2 number 1.234 | Times New Roman 250 400 | 0.000 | 3 1",
-      "cell 1 3 number 0.05 | Times New Roman 250 400 | 0.000 | 3 1",
-      "cell 1 4 number 12345.6789 | Times New Roman 250 400 | 0.0 | 3 1",
-      "cell 1 5 number 98765.4321 | Times New Roman 250 400 | 0.0 | 3 1",
-      "cell 1 6 number 40.125 | Times New Roman 250 400 | 0.0000 | 3 1",
-      "cell 1 7 number 1.5 | Times New Roman 250 400 | 0.0000 | 3 1",
-      "cell 1 8 text BB | Times New Roman 250 400 | @ | 2 1",
-      "cell 2 0 number 2.0 | Times New Roman 250 400 | 0 | 2 1",
-      "cell 2 1 text Toluene | Times New Roman 250 400 | @ | 2 1",
-      "cell 2 2 number 2.5 | Times New Roman 250 400 | 0.000 | 3 1",
-      "cell 2 3 number 0.0625 | Times New Roman 250 400 | 0.000 | 3 1",
-      "cell 2 4 number 0.5 | Times New Roman 250 400 | 0.0 | 3 1",
-      "cell 2 5 number 10000000.0 | Times New Roman 250 400 | 0.0 | 3 1",
-      "cell 2 6 number 59.875 | Times New Roman 250 400 | 0.0000 | 3 1",
-      "cell 2 7 number 0.0 | Times New Roman 250 400 | 0.0000 | 3 1",
-      "cell 2 8 text BV | Times New Roman 250 400 | @ | 2 1",
-  });
+    expected.push_back("cell 0 " + std::to_string(c) + " text " + utf8(captions[c]) +
+                       " | Arial 250 900 | General | 2 1");
+  expected.insert(expected.end(),
+                  {
+                      "cell 1 0 number 1.0 | Times New Roman 250 400 | 0 | 2 1",
+                      "cell 1 1 text 苯 | Times New Roman 250 400 | @ | 2 1",
+                      "cell 1 2 number 1.234 | Times New Roman 250 400 | 0.000 | 3 1",
+                      "cell 1 3 number 0.05 | Times New Roman 250 400 | 0.000 | 3 1",
+                      "cell 1 4 number 12345.6789 | Times New Roman 250 400 | 0.0 | 3 1",
+                      "cell 1 5 number 98765.4321 | Times New Roman 250 400 | 0.0 | 3 1",
+                      "cell 1 6 number 40.125 | Times New Roman 250 400 | 0.0000 | 3 1",
+                      "cell 1 7 number 1.5 | Times New Roman 250 400 | 0.0000 | 3 1",
+                      "cell 1 8 text BB | Times New Roman 250 400 | @ | 2 1",
+                      "cell 2 0 number 2.0 | Times New Roman 250 400 | 0 | 2 1",
+                      "cell 2 1 text Toluene | Times New Roman 250 400 | @ | 2 1",
+                      "cell 2 2 number 2.5 | Times New Roman 250 400 | 0.000 | 3 1",
+                      "cell 2 3 number 0.0625 | Times New Roman 250 400 | 0.000 | 3 1",
+                      "cell 2 4 number 0.5 | Times New Roman 250 400 | 0.0 | 3 1",
+                      "cell 2 5 number 10000000.0 | Times New Roman 250 400 | 0.0 | 3 1",
+                      "cell 2 6 number 59.875 | Times New Roman 250 400 | 0.0000 | 3 1",
+                      "cell 2 7 number 0.0 | Times New Roman 250 400 | 0.0000 | 3 1",
+                      "cell 2 8 text BV | Times New Roman 250 400 | @ | 2 1",
+                  });
   EXPECT_EQ(r.text, lines(expected));
 }
 
@@ -202,8 +210,10 @@ TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
   for (const Record& rec : records(*bytes)) {
     ASSERT_LE(rec.payload.size(), 8224u);
     if (rec.type == 0x00FF) extsst = rec.payload;
-    if (rec.type == 0x00FC) inSst = true;
-    else if (rec.type != 0x003C) inSst = false;
+    if (rec.type == 0x00FC)
+      inSst = true;
+    else if (rec.type != 0x003C)
+      inSst = false;
     if (!inSst) continue;
     continues += rec.type == 0x003C;
     std::size_t at = rec.type == 0x00FC ? 8 : 0;
@@ -240,7 +250,8 @@ TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
   KV_READ_XLS_OR_SKIP(r, path);
   std::vector<std::string> want = {"sheet 表 rows 9000 cols 2"};
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    want.push_back("cell " + std::to_string(i) + " 0 text " + utf8(texts[i]) + " | Arial 200 400 | General | 0 2");
+    want.push_back("cell " + std::to_string(i) + " 0 text " + utf8(texts[i]) +
+                   " | Arial 200 400 | General | 0 2");
     want.push_back("cell " + std::to_string(i) + " 1 text same | Arial 200 400 | General | 0 2");
   }
   EXPECT_EQ(r.text, lines(want));
@@ -263,13 +274,14 @@ TEST(Xls, OverlongTextsReadBack) {
   ASSERT_TRUE(book.save(path));
 
   KV_READ_XLS_OR_SKIP(r, path);
-  EXPECT_EQ(r.text, lines({
-                        "sheet Long rows 4 cols 1",
-                        "cell 0 0 text " + utf8(chinese) + " | Arial 200 400 | General | 0 2",
-                        "cell 1 0 text " + utf8(latin) + " | Arial 200 400 | General | 0 2",
-                        "cell 2 0 text " + std::string(32766, 'b') + " | Arial 200 400 | General | 0 2",
-                        "cell 3 0 text  | Arial 200 400 | General | 0 2",
-                    }));
+  EXPECT_EQ(r.text,
+            lines({
+                "sheet Long rows 4 cols 1",
+                "cell 0 0 text " + utf8(chinese) + " | Arial 200 400 | General | 0 2",
+                "cell 1 0 text " + utf8(latin) + " | Arial 200 400 | General | 0 2",
+                "cell 2 0 text " + std::string(32766, 'b') + " | Arial 200 400 | General | 0 2",
+                "cell 3 0 text  | Arial 200 400 | General | 0 2",
+            }));
 }
 
 TEST(Xls, RefusesCellsOutsideTheSheetAndUnknownStyles) {
@@ -324,7 +336,8 @@ TEST(Xls, LargestWorkbookSavesAndALargerOneFailsCleanly) {
   EXPECT_EQ(le32(*saved, 44), 109u);
   {
     KV_READ_XLS_OR_SKIP(r, path, true);
-    EXPECT_EQ(r.text, lines({"sheet Big rows 65536 cols 6", "cell 65535 5 number 65535.625 | Arial 200 400 | General | 0 2"}));
+    EXPECT_EQ(r.text, lines({"sheet Big rows 65536 cols 6",
+                             "cell 65535 5 number 65535.625 | Arial 200 400 | General | 0 2"}));
   }
 
   for (int r = 0; r < 1000; ++r) sheet.number(r, 6, r);
@@ -342,9 +355,9 @@ TEST(Xls, Utf16FromGbkAndUtf8) {
     std::u16string out;
   } cases[] = {
       {"x\xF0\x9F\x98\x80y", u"x\U0001F600y"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
-      {"\xE5\xB3", u"\uFFFD\uFFFD"},          // cut short
+      {"\xE5\xB3", u"\uFFFD\uFFFD"},            // cut short
   };
   for (const auto& c : cases) EXPECT_EQ(plat::xls::utf16FromUtf8(c.in), c.out) << c.in;
 }
