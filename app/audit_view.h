@@ -4,7 +4,7 @@
 // audit socket; a file window shows one stored day file, read once.
 #include <QString>
 
-#include "app/audit/audit_view_model.h"
+#include "audit/audit_view_model.h"
 #include "plat/ui/view.h"
 
 namespace plat::ui {

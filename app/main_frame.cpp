@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/audit/audit_log.h"
+#include "audit/audit_log.h"
 #include "app/audit_view.h"
 #include "app/instrument_link.h"
 #include "app/templates.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/audit/audit_log.h"
+#include "audit/audit_log.h"
 #include "plat/core/folders.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "app/about_dialog.h"
-#include "app/audit/audit_log.h"
+#include "audit/audit_log.h"
 #include "app/main_frame.h"
 #include "app/serial_instrument_link.h"
 #include "app/templates.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "data/helpers.h"
+#include "data/float_math.h"
 #include "data/le_bytes.h"
 #include "plat/core/files.h"
 

@@ -1,6 +1,6 @@
 #include "instrument/inst_packet.h"
 
-#include "data/helpers.h"
+#include "data/units.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "data/helpers.h"
+#include "data/float_math.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include "methods/method_library.h"
 
-#include "data/helpers.h"
+#include "data/float_math.h"
 #include "data/record_io.h"
 #include "plat/core/bytes.h"
 #include "plat/core/files.h"

@@ -1,6 +1,6 @@
 #include "methods/quant_units.h"
 
-#include "data/helpers.h"
+#include "data/units.h"
 #include "plat/core/strings.h"
 
 namespace kv {

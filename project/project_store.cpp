@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/helpers.h"
+#include "data/float_math.h"
 #include "data/project_files.h"
 #include "plat/core/clock.h"
 #include "plat/core/files.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/helpers.h"
+#include "data/float_math.h"
 #include "data/le_bytes.h"
 #include "data/record_io.h"
 #include "plat/core/files.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/audit/audit_file.h"
-#include "app/audit/audit_stream.h"
+#include "audit/audit_file.h"
+#include "audit/audit_stream.h"
 #include "plat/core/files.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/audit/audit_log.h"
-#include "data/results/ana_result.h"
+#include "audit/audit_log.h"
+#include "results/ana_result.h"
 #include "data/src_file.h"
 
 namespace {

@@ -8,7 +8,8 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
-#include "data/helpers.h"
+#include "data/float_math.h"
+#include "data/units.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
-#include "data/helpers.h"
+#include "data/float_math.h"
 
 namespace kv {
 

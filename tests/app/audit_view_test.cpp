@@ -7,8 +7,8 @@
 #include <cstring>
 #include <functional>
 
-#include "app/audit/audit_file.h"
-#include "app/audit/audit_log.h"
+#include "audit/audit_file.h"
+#include "audit/audit_log.h"
 #include "app/audit_doc.h"
 #include "app/audit_view.h"
 #include "app/main_frame.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/audit/audit_log.h"
+#include "audit/audit_log.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/serial_instrument_link.h"

@@ -9,7 +9,7 @@
 #include <QToolBar>
 
 #include "app/about_dialog.h"
-#include "app/audit/audit_log.h"
+#include "audit/audit_log.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/templates.h"

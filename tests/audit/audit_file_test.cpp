@@ -1,4 +1,4 @@
-#include "app/audit/audit_file.h"
+#include "audit/audit_file.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/audit/audit_client.h"
+#include "audit/audit_client.h"
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/format.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/audit/audit_client.h"
-#include "app/audit/audit_file.h"
-#include "app/audit/audit_server.h"
-#include "app/audit/audit_socket.h"
-#include "app/audit/audit_view_model.h"
+#include "audit/audit_client.h"
+#include "audit/audit_file.h"
+#include "audit/audit_server.h"
+#include "audit/audit_socket.h"
+#include "audit/audit_view_model.h"
 #include "plat/core/clock.h"
 #include "plat/core/folders.h"
 #include "plat/core/strings.h"

@@ -1,10 +1,10 @@
-#include "app/audit/audit_log.h"
+#include "audit/audit_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/audit/audit_file.h"
+#include "audit/audit_file.h"
 #include "plat/core/strings.h"
 #include "tests/support/temp_home.h"
 

@@ -1,4 +1,4 @@
-#include "app/audit/audit_stream.h"
+#include "audit/audit_stream.h"
 
 #include <gtest/gtest.h>
 

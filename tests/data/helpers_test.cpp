@@ -3,7 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "data/helpers.h"
+#include "data/axis_scale.h"
+#include "data/float_math.h"
+#include "data/path_names.h"
+#include "data/sample_search.h"
+#include "data/text_lists.h"
+#include "data/time_text.h"
+#include "data/units.h"
 #include "data/records.h"
 
 using namespace kv;

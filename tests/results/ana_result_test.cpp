@@ -1,6 +1,6 @@
 // Opening chromatogram files: stored results are restored as they are, others are integrated
 // and written back; what is written reads back the same, and a failed write loses nothing.
-#include "data/results/ana_result.h"
+#include "results/ana_result.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

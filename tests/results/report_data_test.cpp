@@ -2,7 +2,7 @@
 // template choice.
 #include <gtest/gtest.h>
 
-#include "data/results/ana_result.h"
+#include "results/ana_result.h"
 #include "methods/adjust_file.h"
 #include "plat/core/files.h"
 #include "tests/results/results_home.h"

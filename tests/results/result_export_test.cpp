@@ -1,6 +1,6 @@
 // The result text file and workbook, checked against lines laid out by hand and read back with
 // python3-xlrd.
-#include "data/results/result_export.h"
+#include "results/result_export.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "data/results/result_titles.h"
+#include "results/result_titles.h"
 #include "tests/support/xls_reader.h"
 #include "plat/core/files.h"
 #include "tests/results/results_home.h"

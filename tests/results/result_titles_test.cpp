@@ -1,6 +1,6 @@
 // Titles of the result list: signal units in the height and area titles, the content title and
 // the header line the exports take.
-#include "data/results/result_titles.h"
+#include "results/result_titles.h"
 
 #include <gtest/gtest.h>
 

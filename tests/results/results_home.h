@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/audit/audit_log.h"
+#include "audit/audit_log.h"
 #include "plat/core/files.h"
 #include "plat/core/settings.h"
 #include "tests/support/temp_home.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/audit/audit_record.h"
-#include "app/audit/audit_sink.h"
+#include "audit/audit_record.h"
+#include "audit/audit_sink.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "app/audit/audit_server.h"
+#include "audit/audit_server.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "app/audit/audit_socket.h"
-#include "app/audit/audit_view_model.h"
+#include "audit/audit_socket.h"
+#include "audit/audit_view_model.h"
 
 namespace kv {
 namespace {

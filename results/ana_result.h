@@ -13,9 +13,9 @@
 #include "data/engine/peak_process.h"
 #include "data/record_io.h"
 #include "data/records.h"
-#include "data/results/report_data.h"
-#include "data/results/result_host.h"
-#include "data/results/result_titles.h"
+#include "results/report_data.h"
+#include "results/result_host.h"
+#include "results/result_titles.h"
 #include "data/src_file.h"
 #include "methods/method_model.h"
 

@@ -1,4 +1,4 @@
-#include "app/audit/audit_log.h"
+#include "audit/audit_log.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "data/results/result_export.h"
+#include "results/result_export.h"
 
 #include "plat/core/files.h"
 #include "plat/core/format.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/audit/audit_record.h"
-#include "app/audit/audit_server.h"
+#include "audit/audit_record.h"
+#include "audit/audit_server.h"
 #include "plat/core/gbk.h"
 
 namespace kv {

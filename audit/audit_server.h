@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/audit/audit_stream.h"
+#include "audit/audit_stream.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "app/audit/audit_record.h"
+#include "audit/audit_record.h"
 
 #include <cstring>
 #include <stdexcept>

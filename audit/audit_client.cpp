@@ -1,4 +1,4 @@
-#include "app/audit/audit_client.h"
+#include "audit/audit_client.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/audit/audit_file.h"
-#include "app/audit/audit_socket.h"
+#include "audit/audit_file.h"
+#include "audit/audit_socket.h"
 #include "plat/core/files.h"
 #include "plat/core/identity.h"
 

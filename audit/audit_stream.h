@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/audit/audit_record.h"
+#include "audit/audit_record.h"
 
 namespace kv {
 

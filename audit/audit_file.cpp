@@ -1,4 +1,4 @@
-#include "app/audit/audit_file.h"
+#include "audit/audit_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

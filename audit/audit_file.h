@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/audit/audit_record.h"
+#include "audit/audit_record.h"
 #include "plat/core/clock.h"
 
 namespace kv {

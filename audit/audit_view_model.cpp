@@ -1,7 +1,7 @@
-#include "app/audit/audit_view_model.h"
+#include "audit/audit_view_model.h"
 
-#include "app/audit/audit_client.h"
-#include "app/audit/audit_file.h"
+#include "audit/audit_client.h"
+#include "audit/audit_file.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 

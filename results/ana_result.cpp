@@ -1,12 +1,13 @@
-#include "data/results/ana_result.h"
+#include "results/ana_result.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/audit/audit_log.h"
-#include "data/helpers.h"
-#include "data/results/result_export.h"
-#include "data/results/result_strings.h"
+#include "audit/audit_log.h"
+#include "data/float_math.h"
+#include "data/path_names.h"
+#include "results/result_export.h"
+#include "results/result_strings.h"
 #include "methods/adjust_file.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"

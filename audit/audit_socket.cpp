@@ -1,4 +1,4 @@
-#include "app/audit/audit_socket.h"
+#include "audit/audit_socket.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

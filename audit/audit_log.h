@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/audit/audit_client.h"
-#include "app/audit/audit_sink.h"
+#include "audit/audit_client.h"
+#include "audit/audit_sink.h"
 #include "plat/core/format.h"
 #include "plat/core/gbk.h"
 #include "plat/core/strings.h"

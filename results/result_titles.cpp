@@ -1,10 +1,10 @@
-#include "data/results/result_titles.h"
+#include "results/result_titles.h"
 
 #include <optional>
 #include <string>
 
-#include "data/helpers.h"
-#include "data/results/result_strings.h"
+#include "data/units.h"
+#include "results/result_strings.h"
 #include "plat/core/strings.h"
 
 namespace kv {

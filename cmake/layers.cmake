@@ -1,0 +1,17 @@
+# The layers of the program and what each may include. A library sees its own headers and
+# those of the libraries below it, never one above: check_layers.cmake enforces this at
+# every build. Widget-free layers never include Qt.
+#   <folder>|<folders it may include>|<may it include Qt: 0 or 1>
+set(KV_LAYERS
+  "plat/core|plat/core|0"
+  "data|data,plat/core|0"
+  "data/engine|data/engine,data,plat/core|0"
+  "methods|methods,data,plat/core|0"
+  "audit|audit,plat/core|0"
+  "results|results,data/engine,methods,audit,data,plat/core|0"
+  "instrument|instrument,data,plat/core|0"
+  "project|project,data,plat/core|0"
+  "sim|sim,instrument,data,plat/core|0"
+  "plat/ui|plat/ui,plat/core|1"
+  "app|app,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+)

@@ -1,0 +1,72 @@
+#include "data/float_math.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kv {
+
+int FloatEqual(float a, float b) {
+  const float d = a - b;
+  return d >= -1e-6 && d <= 1e-6 ? 1 : 0;
+}
+
+int FloatEqualExact(float a, float b) {
+  const float d = a - b;
+  return d >= -1e-38 && d <= 1e-38 ? 1 : 0;
+}
+
+int FloatNear(float a, float b) {
+  const float d = a - b;
+  return d > -0.001 && d < 0.001 ? 1 : 0;
+}
+
+bool IsSignalOverRange(float x) { return x > 1000.0f; }
+
+namespace {
+
+// Rounded half away from zero in double, as the classic (int)(x + 0.5) promoted it.
+double roundAway(double x) { return std::trunc(x > 0 ? x + 0.5 : x - 0.5); }
+
+int saturateToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+int RoundToInt(float x) { return saturateToInt(roundAway(x)); }
+
+std::int16_t RoundToShort(float x) { return static_cast<std::int16_t>(RoundToInt(x)); }
+
+float RoundToDecimals(float x, int n) {
+  if (n < 0) n = 0;
+  if (n > 4) n = 4;
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+  return static_cast<float>(roundAway(static_cast<double>(x) * kScale[n]) / kScale[n]);
+}
+
+int RoundToMultiple(float x, int step, bool up) {
+  const long long n = saturateToInt(std::trunc(static_cast<double>(x)));
+  const long long s = step < 0 ? -static_cast<long long>(step) : step;
+  if (s == 0 || s == 1 || n % s == 0) return static_cast<int>(n);
+  long long q = n / s;  // toward zero
+  if (up && n > 0) ++q;
+  if (!up && n < 0) --q;
+  return saturateToInt(static_cast<double>(q * s));
+}
+
+void WidenRangeToIntegers(float& max, float& min) {
+  const float oldMax = max, oldMin = min;
+  const float tMax = std::trunc(oldMax), tMin = std::trunc(oldMin);
+  const float newMax = (oldMax >= 0 || FloatEqual(oldMax, tMax)) ? tMax + 1 : tMax;
+  const float newMin = (oldMin >= 0 && !FloatEqual(oldMin, tMin)) ? tMin : tMin - 1;
+  const float d = (newMax - newMin) / 10;
+  max = newMax - oldMax < d ? newMax + 1 : newMax;
+  min = oldMin - newMin < d ? newMin - 1 : newMin;
+}
+
+}  // namespace kv

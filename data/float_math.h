@@ -1,0 +1,27 @@
+#pragma once
+// Float comparison and rounding as the whole program does them.
+#include <cstdint>
+
+namespace kv {
+// The program's equality test for floats: |a - b| <= 1e-6.
+int FloatEqual(float a, float b);
+// The same with the bound 1e-38 (calibration curves and formulas).
+int FloatEqualExact(float a, float b);
+// |a - b| < 0.001.
+int FloatNear(float a, float b);
+// A signal beyond the detector range.
+bool IsSignalOverRange(float x);
+
+// Half away from zero; saturates at the int range, NaN gives 0.
+int RoundToInt(float x);
+// The same rounding, narrowed to 16 bits (modular, as the instrument words expect).
+std::int16_t RoundToShort(float x);
+// x rounded half away from zero to n decimals, n clamped to 0..4.
+float RoundToDecimals(float x, int n);
+// Truncates x, then moves it to the next multiple of step above (up) or below it on the number
+// line unless it is one already. A step of 0 leaves the truncated value.
+int RoundToMultiple(float x, int step, bool up);
+// Widens [min, max] to whole numbers with a margin of at least a tenth of the span.
+void WidenRangeToIntegers(float& max, float& min);
+
+}  // namespace kv
