@@ -27,6 +27,7 @@
 #include "plat/ui/app.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/document.h"
+#include "plat/ui/message_box.h"
 #include "plat/ui/status_bar.h"
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
@@ -50,6 +51,7 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+  LogExit();  // a frame that goes without being closed ends the program all the same
   killTimer(kLinkWatchdogTimer);
   kv::auditLog().stop();
   if (m_ownsPacketSender) inst::setPacketSender(nullptr);
@@ -179,6 +181,7 @@ bool CMainFrame::create(bool hidden) {
   kv::auditLog().start();
   setTimer(kAuditReconnectTimer, 2000);
   LogResString(0, 62803);
+  m_bStartLogged = true;
   return true;
 }
 
@@ -259,6 +262,12 @@ void CMainFrame::setInstrumentLink(std::unique_ptr<InstrumentLink> link) {
     else
       OnInstFrame(bytes, tick);
   });
+  m_link->setLostHandler([this] { OnLinkLost(); });
+}
+
+void CMainFrame::OnLinkLost() {
+  m_linkState.markLost();
+  setLinkIndicator(false);
 }
 
 void CMainFrame::OnInstFrame(std::span<const std::uint8_t> payload, std::uint32_t tick) {
@@ -442,15 +451,25 @@ void CMainFrame::onTimer(int id) {
 }
 
 bool CMainFrame::onClose() {
-  if (!m_bHidden)
+  // Hidden and unattended starts ("hide", "print") close without a question.
+  if (!m_bHidden && !Unattended::active())
     if (App* app = App::instance())
       for (DocTemplate* t : app->allTemplates())
         for (Document* d : t->documents())
           if (!d->saveModified()) return false;
   killTimer(kLinkWatchdogTimer);
   killTimer(kAuditReconnectTimer);
-  if (m_link) m_link->close();
+  if (m_link) m_link->close();  // its last commands are logged before the closing record
+  // Written once the closing goes ahead: after a Cancel above the workstation keeps running,
+  // and the trail must not say it was left.
+  LogExit();
   return true;
+}
+
+void CMainFrame::LogExit() {
+  if (!m_bStartLogged || m_bExitLogged) return;
+  m_bExitLogged = true;
+  LogResString(0, 62804);
 }
 
 extern const char kvMenusText[];

@@ -64,6 +64,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void SendInstPacket(const std::uint8_t* payload, int length);
   // The link button: closes the port and opens it again with the stored port and link type.
   void OnReconnect();
+  // The device hung up and the link closed itself: the link button shows it lost now.
+  void OnLinkLost();
   // True when more than 5000 ms have passed since the last payload (or none arrived yet).
   bool IsLinkStale() const;
   const inst::LinkState& linkState() const { return m_linkState; }
@@ -113,8 +115,13 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QToolBar* m_wndAtteBar = nullptr;
   QSpinBox* m_spinAtte = nullptr;
   std::array<QWidget*, 3> m_workspaceViews{};
+  // The closing record, once, when the frame closes (or goes without closing).
+  void LogExit();
+
   std::unique_ptr<InstrumentLink> m_link;
   bool m_ownsPacketSender = false;
+  bool m_bStartLogged = false;
+  bool m_bExitLogged = false;
 };
 
 // The menus and toolbars of the program (compiled in).

@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <cmath>
+#include <cstdio>
 
 #include "app/about_dialog.h"
 #include "audit/audit_log.h"
@@ -68,6 +69,9 @@ FileTypeRegistration CZeloApp::fileTypeRegistration() const {
 
 bool CZeloApp::InitInstance(const QStringList& args) {
   m_cmdInfo = CZeloCmdLineInfo::parse(args);
+  // "print" and "hide" run with nobody at the screen: from here until the program ends (its
+  // closing included) every message goes to the audit trail and stderr instead of a box.
+  if (m_cmdInfo.print || m_cmdInfo.hide) m_unattended.emplace();
 
   // Translations are data files read by absolute path; no code is loaded.
   const plat::Language lang = plat::languageFromEnvironment();
@@ -75,8 +79,13 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   plat::strings().loadLanguage(lang, plat::joinPath(plat::installShareFolder(), "lang"));
 
   setStation(m_cmdInfo.station ? m_cmdInfo.station : 1);
-  // Boxes of unattended work go to the audit trail instead of waiting for an answer.
-  setUnattendedLog([](const QString& text) { kv::auditLog().LogText(0, toGbk(text)); });
+  // Boxes of unattended work go to the audit trail (and stderr, for whoever started the run)
+  // instead of waiting for an answer.
+  setUnattendedLog([](const QString& text) {
+    const QString line = text.simplified();
+    std::fprintf(stderr, "kv7400: %s\n", line.toLocal8Bit().constData());
+    kv::auditLog().LogText(0, toGbk(line));
+  });
   loadRecentFiles();
 
   createFirstTemplates(*this);
@@ -97,10 +106,14 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     return false;
   }
 
-  // No empty document; files named on the command line are opened now.
+  // No empty document; files named on the command line are opened now. A file that does not
+  // open has said why itself (a box, or the audit trail when unattended); an unattended start
+  // then has nothing to do and ends.
   for (const QString& f : m_cmdInfo.files)
-    if (!openDocumentFile(f, true)) {
-      if (!m_cmdInfo.print && !m_cmdInfo.hide) msgBoxId(61697, MB_OK | MB_ICONERROR);
+    if (!openDocumentFile(f, true) && m_unattended) {
+      m_pMainWnd->close();
+      m_exitCode = 1;
+      return false;
     }
 
   if (m_cmdInfo.hide)

@@ -76,7 +76,14 @@ Document* App::openDocumentFile(const QString& path, bool visible) {
     return d;
   }
   DocTemplate* t = templateForPath(path);
-  if (!t) return nullptr;
+  if (!t) {
+    // No kind of document has this extension: say so, or that the file is not there at all.
+    if (QFileInfo::exists(path))
+      reportOpenFailure(path, OpenFailure::WrongFormat);
+    else
+      reportOpenFailure(path, OpenFailure::Missing);
+    return nullptr;
+  }
   return t->openDocumentFile(path, visible);
 }
 

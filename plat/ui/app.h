@@ -44,7 +44,8 @@ class App : public CommandTarget {
   DocTemplate* templateById(int id) const;
   // The registered template whose extension the path has.
   DocTemplate* templateForPath(const QString& path) const;
-  // Opens with the template of its extension; an open path is only activated.
+  // Opens with the template of its extension; an open path is only activated. A file that
+  // does not open gets one message saying why (reportOpenFailure) and gives nullptr.
   Document* openDocumentFile(const QString& path, bool visible = true);
   Document* findDocument(const QString& path) const;
 

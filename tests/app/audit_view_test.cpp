@@ -186,7 +186,12 @@ TEST_F(AuditViewTest, StoredDayFilesOpenAsDocumentsWithTheirWholeRecords) {
 TEST_F(AuditViewTest, AFileThatCannotBeReadIsNotOpened) {
   EXPECT_EQ(app.openDocumentFile(box.path() + "/missing.aud"), nullptr);
   EXPECT_TRUE(auditDocs().empty());
-  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  // Started hidden, so the message went to the day file instead of a box.
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  const auto day = kv::ReadAuditFile(kv::auditDayFilePath(plat::now()));
+  ASSERT_FALSE(day.records.empty());
+  EXPECT_EQ(plat::gbkToUtf8(day.records.back().entryText()),
+            "文件不存在。 " + (box.path() + "/missing.aud").toStdString());
 }
 
 }  // namespace

@@ -220,7 +220,8 @@ TEST_F(LinkWiringTest, CommandsLeavePacedThroughTheTimerInOrder) {
   std::vector<Bytes> got;
   for (const sim::Captured& c : instrument.host().captured()) got.push_back(c.payload);
   EXPECT_EQ(got, expected);
-  ASSERT_TRUE(pumpUntil([&] { return !audit.entries().empty(); }, 1s));
+  // The batch line comes once the writer has reported on every command.
+  EXPECT_TRUE(pumpUntil([&] { return auditTexts().back() != "启动工作站"; }, 2s));
   EXPECT_EQ(auditTexts().back(), batchLine(kCount, 0, 0));
 }
 
