@@ -2,11 +2,14 @@
 // desktop registration.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
+#include <cerrno>
+#include <cstring>
 
 #include "app/about_dialog.h"
 #include "audit/audit_log.h"
@@ -65,8 +68,11 @@ class ReportFrame : public ChildFrame {
  public:
   using ChildFrame::ChildFrame;
   static inline std::vector<std::intptr_t> reports;
+  static inline bool changeDocument = false;
   std::intptr_t onMessage(Msg m, std::intptr_t w, std::intptr_t) override {
-    if (m == Msg::AUTOREPORT) reports.push_back(w);
+    if (m != Msg::AUTOREPORT) return 0;
+    reports.push_back(w);
+    if (changeDocument && document()) document()->setModified();
     return 0;
   }
 };
@@ -238,6 +244,80 @@ TEST_F(StartupTest, PrintReportsOnlyFromAChromatogramWindowThenEnds) {
     EXPECT_FALSE(app.InitInstance({"/print", file("r.rpt")}));
   }
   EXPECT_EQ(ReportFrame::reports.size(), 1u) << "a report window is not asked";
+}
+
+TEST_F(StartupTest, PrintOfAChangedChromatogramClosesWithoutAQuestion) {
+  templateFactories().frames[kTemplateSource] = [](Document& d) {
+    auto* f = new ReportFrame(&d);
+    f->setView(new View);
+    return f;
+  };
+  ReportFrame::changeDocument = true;  // building the report changes the chromatogram
+  {
+    CZeloApp app;
+    EXPECT_FALSE(app.InitInstance({"print", file("run.src")}));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_FALSE(app.mainWnd()->isVisible());
+  }
+  ReportFrame::changeDocument = false;
+  EXPECT_EQ(ReportFrame::reports, std::vector<std::intptr_t>{1});
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "退出工作站"}));
+}
+
+// Closing asks about changed documents; the closing record is written only when the program
+// really goes, and only once.
+TEST_F(StartupTest, TheClosingRecordFollowsTheClosingThatGoesAhead) {
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({file("run.src")}));
+  app.templateById(kTemplateSource)->documents().front()->setModified();
+  box.prompter().push(IDCANCEL);
+  EXPECT_FALSE(app.mainWnd()->close());
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(log.audit, std::vector<std::string>{"启动工作站"}) << "a Cancel keeps it running";
+  box.prompter().push(IDNO);
+  EXPECT_TRUE(app.mainWnd()->close());
+  app.ExitInstance();
+  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "退出工作站"}));
+}
+
+// A normal start with a file that does not open shows one message that says why.
+TEST_F(StartupTest, ACommandLineFileThatDoesNotOpenIsExplainedOnce) {
+  const QString dir = box.path() + "/folder.src";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const struct {
+    QString path;
+    QString reason;
+  } cases[] = {
+      {box.path() + "/missing.src", QStringLiteral("文件不存在。")},
+      {dir, QStringLiteral("文件无法读取（") + QString::fromLocal8Bit(std::strerror(EISDIR))},
+      {file("notes.txt"), QStringLiteral("文件格式不正确。")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    box.prompter().clear();
+    CZeloApp app;
+    EXPECT_TRUE(app.InitInstance({c.path}));
+    ASSERT_EQ(box.prompter().boxes().size(), 1u);
+    const QString text = box.prompter().boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(c.reason)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n') + c.path)) << text.toStdString();
+  }
+}
+
+// "print" and "hide" with such a file end at once with exit code 1; the reason is in the trail.
+TEST_F(StartupTest, AnUnattendedStartWithAFileThatDoesNotOpenFails) {
+  for (const char* mode : {"print", "hide"}) {
+    SCOPED_TRACE(mode);
+    log.audit.clear();
+    const QString missing = box.path() + "/missing.src";
+    CZeloApp app;
+    EXPECT_FALSE(app.InitInstance({mode, missing}));
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_TRUE(box.prompter().boxes().empty());
+    EXPECT_EQ(log.audit, (std::vector<std::string>{
+                             "启动工作站", "文件不存在。 " + missing.toStdString(), "退出工作站"}));
+  }
 }
 
 TEST_F(StartupTest, FileTypesRegisterAndUnregisterUnderTheUsersDataFolder) {
