@@ -81,9 +81,11 @@ void PacedSendQueue::onTimer() {
       ++counts_.dropped;
       continue;  // nothing reached the wire, so no gap is owed
     }
-    if (!writer_ || !writer_(item.payload))
+    if (!writer_ || !writer_(item.payload)) {
       ++counts_.failed;
-    else if (confirmed_)
+      continue;  // refused by a closed link: nothing reached the wire either
+    }
+    if (confirmed_)
       ++inFlight_;
     else
       ++counts_.written;
