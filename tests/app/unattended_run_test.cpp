@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -34,9 +35,10 @@ struct Outcome {
   std::string stderrText;
 };
 
-// Runs the program with `args` in the data root `home`; kills it when it outlives `limit`.
+// Runs the program with `args` in the data root `home`; sends it SIGTERM once `endWhen` holds;
+// kills it when it outlives `limit`.
 Outcome runProgram(const std::vector<std::string>& args, const std::string& home,
-                   std::chrono::seconds limit = 60s) {
+                   const std::function<bool()>& endWhen = {}, std::chrono::seconds limit = 60s) {
   std::vector<std::string> env;
   auto inherited = [](const std::string& var) {
     for (const char* drop :
@@ -61,7 +63,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& home
 
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) return {};
-  const auto start = SteadyClock::now();
+  auto start = SteadyClock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(errPipe[1], 2);
@@ -80,11 +82,18 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& home
     while ((n = ::read(errPipe[0], buf, sizeof buf)) > 0) run.stderrText.append(buf, size_t(n));
   };
   int status = 0;
+  bool signalled = false;
   while (true) {
     readErr();
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       run.ended = true;
       break;
+    }
+    if (endWhen && !signalled && endWhen()) {
+      ::kill(pid, SIGTERM);
+      signalled = true;
+      run.took = {};
+      start = SteadyClock::now();  // from here on the time is the ending's
     }
     if (SteadyClock::now() - start > limit) {
       ::kill(pid, SIGKILL);
@@ -143,6 +152,25 @@ TEST(ProgramRun, PrintOfAChromatogramEndsWithTheClosingRecord) {
   ::unsetenv("KV7400_HOME");
   ASSERT_GE(texts.size(), 2u);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "启动工作站"), texts.end());
+  EXPECT_EQ(texts.back(), "退出工作站");
+}
+
+// A hidden workstation has no window to close: SIGTERM ends it in order all the same.
+TEST(ProgramRun, AHiddenWorkstationEndsInOrderOnSigterm) {
+  kv::test::TempDir dir;
+  ::setenv("KV7400_HOME", dir.path().c_str(), 1);
+  const std::string src = dir.path() + "/run.src";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(src, "chromatogram"));
+  const Outcome run = runProgram({"hide", src}, dir.path(), [] {
+    const auto texts = dayFileTexts();
+    return std::find(texts.begin(), texts.end(), "启动工作站") != texts.end();
+  });
+  const auto texts = dayFileTexts();
+  ::unsetenv("KV7400_HOME");
+  ASSERT_TRUE(run.ended) << run.stderrText;
+  EXPECT_LT(run.took, 5s);
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "退出工作站");
 }
 
