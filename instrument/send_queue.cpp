@@ -97,7 +97,7 @@ void PacedSendQueue::onTimer() {
 }
 
 void PacedSendQueue::writeFinished(std::uint64_t written, std::uint64_t failed) {
-  // Never more than were accepted: a link reopened meanwhile cannot make up outcomes.
+  // Never more than were accepted: bytes written to the link past the queue are not its commands.
   written = std::min(written, inFlight_);
   failed = std::min(failed, inFlight_ - written);
   inFlight_ -= written + failed;
