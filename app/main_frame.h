@@ -79,10 +79,6 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void setLinkIndicator(bool up);
   bool linkIndicator() const { return m_bLinkUp != 0; }
 
-  bool onCommand(int id) override;
-  bool onUpdateCommand(int id, plat::ui::CmdUi& ui) override;
-  bool hasCommand(int id) const override;
-  std::intptr_t onMessage(plat::ui::Msg msg, std::intptr_t w, std::intptr_t l) override;
   void onTimer(int id) override;
 
   int m_nCodePage = 936;
@@ -104,6 +100,9 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
 
  private:
   void LoadIniSettings();
+  // The frame's command and message tables.
+  void declareCommands();
+  void declareMessages();
   void buildAtteBar();
   void showTabMenu(plat::ui::ChildFrame* f, QPoint pos);
 
