@@ -43,7 +43,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The audit trail (the program-wide writer).
   void LogText(int eventCode, const plat::gbk& text);
   void LogResString(int eventCode, std::uint32_t id);
-  // Tools > audit trail (1269): the one live audit window, opened or brought to the front.
+  // Tools > audit trail (ShowLogWindow): the one live audit window, opened or brought to the front.
   void OnShowLogWindow();
 
   // The three workspace views (placeholders until the trees are plugged in).

@@ -38,7 +38,7 @@ class MainFrame : public QMainWindow, public MessageTarget, public CommandTarget
   // The menu bar from menu `menuId` of the data.
   void buildMenuBar(const MenuData& data, int menuId);
   // A toolbar of command buttons sized to their captions: the toolbar's '|' string, or the
-  // button's tooltip ("tip.<id>") where it gives none.
+  // button's tooltip ("tip.<name>") where it gives none.
   QToolBar* addCommandToolbar(const ToolbarData& data, const QString& objectName);
   QToolButton* toolButton(QToolBar* bar, Cmd id) const;
   // The accelerator table: a shortcut that runs a command anywhere in the frame.

@@ -172,7 +172,7 @@ TEST_F(StartupTest, MainWindowBarsPanesAndCaption) {
   EXPECT_EQ(log.type, 32);
   EXPECT_EQ(log.audit, std::vector<std::string>{"启动工作站"});
 
-  // View options start at 0x1C6 and toggle; 40055 swaps the two chromatogram bars.
+  // View options start at 0x1C6 and toggle; ViewChromBars swaps the two chromatogram bars.
   EXPECT_EQ(app.viewOptions(), 0x1C6u);
   EXPECT_TRUE(f->route(Cmd::ViewPeakNumber));
   EXPECT_EQ(app.viewOptions(), 0x1C4u);
