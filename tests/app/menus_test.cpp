@@ -15,7 +15,8 @@ using namespace plat::ui;
 
 namespace {
 
-void forEachItem(const std::vector<MenuItem>& items, const std::function<void(const MenuItem&)>& f) {
+void forEachItem(const std::vector<MenuItem>& items,
+                 const std::function<void(const MenuItem&)>& f) {
   for (const MenuItem& it : items) {
     if (it.kind == MenuItem::Kind::Popup) forEachItem(it.children, f);
     f(it);

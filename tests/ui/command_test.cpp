@@ -26,8 +26,9 @@ TEST(CommandTable, RoutesToTheFirstHandlerAndLetsTheFirstUpdateHandlerDecide) {
   doc.commands()
       .add(Cmd::FileSave, [&] { doc.note("doc save"); })
       .add(Cmd::FilePrint, [&] { doc.note("doc print"); })
-      .add(Cmd::FileClose, [&] { doc.note("doc close"); },
-           [](CmdUi& ui) { ui.setText(QStringLiteral("Close it")); });
+      .add(
+          Cmd::FileClose, [&] { doc.note("doc close"); },
+          [](CmdUi& ui) { ui.setText(QStringLiteral("Close it")); });
   frame.commands()
       .add(Cmd::FilePrint, [&] { frame.note("frame print"); })
       .add(Cmd::ViewGrid, {}, [](CmdUi& ui) { ui.setCheck(true); });
@@ -59,7 +60,8 @@ TEST(CommandTable, LaterEntriesOverrideAndRangesGetTheirCommand) {
   // update handler still decides because the derived entry brings none.
   Target w;
   w.commands()
-      .add(Cmd::FileNew, [&] { w.note("base new"); }, [](CmdUi& ui) { ui.setCheck(false); })
+      .add(
+          Cmd::FileNew, [&] { w.note("base new"); }, [](CmdUi& ui) { ui.setCheck(false); })
       .add(Cmd::FileNew, [&] { w.note("derived new"); });
   std::vector<Cmd> toggled;
   w.commands().addRange(
