@@ -43,7 +43,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The audit trail (the program-wide writer).
   void LogText(int eventCode, const plat::gbk& text);
   void LogResString(int eventCode, std::uint32_t id);
-  // Tools > audit trail (1269): the one live audit window, opened or brought to the front.
+  // Tools > audit trail (ShowLogWindow): the one live audit window, opened or brought to the front.
   void OnShowLogWindow();
 
   // The three workspace views (placeholders until the trees are plugged in).
@@ -81,10 +81,6 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void setLinkIndicator(bool up);
   bool linkIndicator() const { return m_bLinkUp != 0; }
 
-  bool onCommand(int id) override;
-  bool onUpdateCommand(int id, plat::ui::CmdUi& ui) override;
-  bool hasCommand(int id) const override;
-  std::intptr_t onMessage(plat::ui::Msg msg, std::intptr_t w, std::intptr_t l) override;
   void onTimer(int id) override;
 
   int m_nCodePage = 936;
@@ -106,6 +102,9 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
 
  private:
   void LoadIniSettings();
+  // The frame's command and message tables.
+  void declareCommands();
+  void declareMessages();
   void buildAtteBar();
   void showTabMenu(plat::ui::ChildFrame* f, QPoint pos);
 

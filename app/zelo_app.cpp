@@ -28,14 +28,24 @@
 using namespace plat::ui;
 
 namespace {
-constexpr int kNewProject = 40006;
-constexpr int kCloseAll = 41067;
 // Templates closed by "Close all", in this order.
 constexpr int kClosedByCloseAll[] = {kTemplateSource,  kTemplateReport,     kTemplateReportTemplate,
                                      kTemplateOverlay, kTemplateArithmetic, kTemplateCalibration};
 }  // namespace
 
-CZeloApp::CZeloApp() : App(QStringLiteral("KV7400")), m_docManager(*this) {}
+CZeloApp::CZeloApp() : App(QStringLiteral("KV7400")), m_docManager(*this) {
+  commands()
+      .add(Cmd::FileNew, this, &CZeloApp::OnFileNew)
+      .add(Cmd::FileOpen, this, &CZeloApp::OnFileOpen)
+      .add(Cmd::CloseAll, this, &CZeloApp::OnCloseAllDocuments)
+      .add(Cmd::FilePrintSetup, this, &CZeloApp::OnFilePrintSetup)
+      .add(Cmd::AppAbout, this, &CZeloApp::OnAppAbout)
+      .add(Cmd::AppExit,
+           [this] {
+             if (m_pMainWnd) m_pMainWnd->close();
+           })
+      .addRange(Cmd::RecentFile1, Cmd::RecentFile16, [this](Cmd id) { OnOpenRecentFile(id); });
+}
 
 CZeloApp::~CZeloApp() {
   setMainFrame(nullptr);
@@ -131,7 +141,7 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     if (active && active->document() && active->document()->docTemplate() &&
         active->document()->docTemplate()->id() == kTemplateSource) {
       Unattended quiet;
-      sendMsg(static_cast<MessageTarget*>(active), Msg::AUTOREPORT, 1, 0);
+      sendMsg<Msg::AUTOREPORT>(active, true);
     }
     m_pMainWnd->close();
     return false;
@@ -154,14 +164,14 @@ void CZeloApp::GetPrinterPaper(int& width, int& height, int& orientation, bool r
 }
 
 void CZeloApp::OnFileNew() {
-  if (m_pMainWnd) sendCommand(m_pMainWnd.get(), kNewProject);
+  if (m_pMainWnd) sendCommand(m_pMainWnd.get(), Cmd::NewProject);
 }
 
 void CZeloApp::OnFileOpen() { m_docManager.OnFileOpen(); }
 
-void CZeloApp::OnOpenRecentFile(int id) {
+void CZeloApp::OnOpenRecentFile(Cmd id) {
   const QStringList files = recentFiles();
-  const int i = id - cmd::RecentFirst;
+  const int i = offsetIn(Cmd::RecentFile1, id);
   if (i < 0 || i >= files.size()) return;
   const QString path = files[i];
   if (!isFileOpen(path)) {
@@ -206,40 +216,4 @@ void CZeloApp::OnFilePrintSetup() {
 void CZeloApp::OnAppAbout() {
   CAboutDlg dlg(m_pMainWnd.get());
   dlg.doModal();
-}
-
-bool CZeloApp::hasCommand(int id) const {
-  return id == cmd::FileNew || id == cmd::FileOpen || id == kCloseAll ||
-         id == cmd::FilePrintSetup || id == cmd::AppAbout ||
-         (id >= cmd::RecentFirst && id <= cmd::RecentLast) || id == 57665;
-}
-
-bool CZeloApp::onCommand(int id) {
-  switch (id) {
-    case cmd::FileNew:
-      OnFileNew();
-      return true;
-    case cmd::FileOpen:
-      OnFileOpen();
-      return true;
-    case kCloseAll:
-      OnCloseAllDocuments();
-      return true;
-    case cmd::FilePrintSetup:
-      OnFilePrintSetup();
-      return true;
-    case cmd::AppAbout:
-      OnAppAbout();
-      return true;
-    case 57665:  // exit
-      if (m_pMainWnd) m_pMainWnd->close();
-      return true;
-    default:
-      break;
-  }
-  if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
-    OnOpenRecentFile(id);
-    return true;
-  }
-  return false;
 }

@@ -45,13 +45,10 @@ class CZeloApp : public plat::ui::App {
 
   void OnFileNew();
   void OnFileOpen();
-  void OnOpenRecentFile(int id);
+  void OnOpenRecentFile(plat::ui::Cmd id);
   void OnCloseAllDocuments();
   void OnFilePrintSetup();
   void OnAppAbout();
-
-  bool onCommand(int id) override;
-  bool hasCommand(int id) const override;
 
   // The desktop registration of the registered file templates.
   FileTypeRegistration fileTypeRegistration() const;

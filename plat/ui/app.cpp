@@ -120,7 +120,7 @@ void App::closeDocWindow(const QString& path) {
   if (path.isEmpty() || !isFileOpen(path) || !mainFrame_) return;
   for (ChildFrame* f : mainFrame_->mdi()->children())
     if (f->document() && f->document()->pathName() == canonicalPath(path)) {
-      f->onCommand(cmd::FileClose);
+      sendCommand(f, Cmd::FileClose);
       return;
     }
 }

@@ -70,7 +70,7 @@ class App : public CommandTarget {
   void removeRecentFile(const QString& path);
   void loadRecentFiles();
 
-  // The display options of chromatograms (bit n belongs to command 40041 + n); not stored.
+  // The display options of chromatograms (bit n belongs to command ViewNoPeakInfo + n); not stored.
   unsigned viewOptions() const { return viewOptions_; }
   void setViewOptions(unsigned mask) { viewOptions_ = mask; }
   bool testViewOption(int bit) const { return (viewOptions_ >> bit) & 1u; }

@@ -57,7 +57,7 @@ class AuditViewTest : public ::testing::Test {
 
 TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   CMainFrame* frame = app.mainWnd();
-  ASSERT_TRUE(frame->route(1269));
+  ASSERT_TRUE(frame->route(Cmd::ShowLogWindow));
   ASSERT_EQ(auditDocs().size(), 1u);
   Document* live = auditDocs().front();
   CAudit_TrailView* view = viewOf(live);
@@ -99,7 +99,7 @@ TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   frame->mdi()->activate(frame->mdi()->children().front() == live->frame()
                              ? frame->mdi()->children().back()
                              : frame->mdi()->children().front());
-  ASSERT_TRUE(frame->route(1269));
+  ASSERT_TRUE(frame->route(Cmd::ShowLogWindow));
   EXPECT_EQ(auditDocs().size(), 1u);
   EXPECT_EQ(frame->mdi()->activeChild(), live->frame());
 
@@ -111,7 +111,7 @@ TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   EXPECT_FALSE(app.IsFileOpen(QStringLiteral("日志")));
   kv::auditLog().LogText(0, "after the window closed");
   EXPECT_FALSE(kv::auditLog().isConnected());
-  ASSERT_TRUE(frame->route(1269));
+  ASSERT_TRUE(frame->route(Cmd::ShowLogWindow));
   ASSERT_EQ(auditDocs().size(), 1u);
   view = viewOf(auditDocs().front());
   ASSERT_EQ(view->grid()->rows(), 6);

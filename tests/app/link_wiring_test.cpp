@@ -317,7 +317,7 @@ TEST_F(LinkWiringTest, TheLinkButtonReopensTheLine) {
   RecordingFrame& f = openFrameOn(instrument.path());
   instrument.host().start();
   const std::uint32_t generation = serialLink().link().serial().generation();
-  EXPECT_TRUE(f.onCommand(1094));
+  EXPECT_TRUE(plat::ui::sendCommand(&f, plat::ui::Cmd::Reconnect));
   EXPECT_FALSE(f.instrumentLink()->isOpen());  // closed now, opened again a moment later
   ASSERT_TRUE(pumpUntil([&] { return f.instrumentLink()->isOpen(); }, 2s));
   EXPECT_EQ(serialLink().link().serial().generation(), generation + 1);

@@ -66,15 +66,14 @@ class FakeAudit : public kv::AuditSink {
 // A chromatogram frame that records the reports it is asked for.
 class ReportFrame : public ChildFrame {
  public:
-  using ChildFrame::ChildFrame;
+  explicit ReportFrame(Document* doc) : ChildFrame(doc) {
+    messages().on<Msg::AUTOREPORT>([this](bool print) {
+      reports.push_back(print);
+      if (changeDocument && document()) document()->setModified();
+    });
+  }
   static inline std::vector<std::intptr_t> reports;
   static inline bool changeDocument = false;
-  std::intptr_t onMessage(Msg m, std::intptr_t w, std::intptr_t) override {
-    if (m != Msg::AUTOREPORT) return 0;
-    reports.push_back(w);
-    if (changeDocument && document()) document()->setModified();
-    return 0;
-  }
 };
 
 class StartupTest : public ::testing::Test {
@@ -180,29 +179,31 @@ TEST_F(StartupTest, MainWindowBarsPanesAndCaption) {
   EXPECT_EQ(log.type, 32);
   EXPECT_EQ(log.audit, std::vector<std::string>{"启动工作站"});
 
-  // View options start at 0x1C6 and toggle; 40055 swaps the two chromatogram bars.
+  // View options start at 0x1C6 and toggle; ViewChromBars swaps the two chromatogram bars.
   EXPECT_EQ(app.viewOptions(), 0x1C6u);
-  EXPECT_TRUE(f->route(40042));
+  EXPECT_TRUE(f->route(Cmd::ViewPeakNumber));
   EXPECT_EQ(app.viewOptions(), 0x1C4u);
-  EXPECT_EQ(f->queryCommand(40042).checked, std::optional<bool>(false));
+  EXPECT_EQ(f->queryCommand(Cmd::ViewPeakNumber).checked, std::optional<bool>(false));
   EXPECT_TRUE(f->chromToolbar()->isVisible());
-  f->route(40055);
+  f->route(Cmd::ViewChromBars);
   EXPECT_FALSE(f->chromToolbar()->isVisible());
   EXPECT_TRUE(f->reportToolbar()->isVisible());
-  f->route(40052);
+  f->route(Cmd::ViewWorkspace);
   EXPECT_FALSE(f->workspaceBar()->isVisible());
-  EXPECT_EQ(f->queryCommand(40052).checked, std::optional<bool>(false));
+  EXPECT_EQ(f->queryCommand(Cmd::ViewWorkspace).checked, std::optional<bool>(false));
   EXPECT_EQ(f->m_nChannelMask, 2);
   f->setLinkIndicator(false);
   EXPECT_FALSE(f->linkIndicator());
   // Messages with a receiver here answer; those without one change nothing.
   MessageTarget* target = f;
   f->m_nFileSeq[5] = 9;
-  EXPECT_EQ(sendMsg(target, Msg::RESETSEQ), 1);
+  EXPECT_EQ(sendMsg<Msg::RESETSEQ>(target), 1);
   EXPECT_EQ(f->m_nFileSeq[5], 1);
-  EXPECT_EQ(sendMsg(target, Msg::LOADSAMPLEQUEUE), 1);
-  for (Msg m : {Msg::ACQSTARTED, Msg::ACQCHANNEL, Msg::ENDINPLACEEDIT, Msg::SHEETNOP})
-    EXPECT_EQ(sendMsg(target, m, 1, 0), 0);
+  EXPECT_EQ(sendMsg<Msg::LOADSAMPLEQUEUE>(target), 1);
+  EXPECT_EQ(sendMsg<Msg::ACQSTARTED>(target), 0);
+  EXPECT_EQ(sendMsg<Msg::ACQCHANNEL>(target, 1), 0);
+  EXPECT_EQ(sendMsg<Msg::ENDINPLACEEDIT>(target), 0);
+  EXPECT_EQ(sendMsg<Msg::SHEETNOP>(target), 0);
   EXPECT_EQ(f->mdi()->children().size(), 1u);
   EXPECT_EQ(f->GetInjectTypeLetter(0), 'B');
   EXPECT_EQ(f->GetInjectTypeLetter(1), 'S');
@@ -354,10 +355,10 @@ TEST_F(StartupTest, RecentFilesOpenByTheirLowerCaseExtension) {
   ASSERT_TRUE(app.InitInstance({"hide"}));
   const QString upper = file("A.SRC"), lower = file("b.src");
   app.addRecentFile(upper);
-  app.OnOpenRecentFile(cmd::RecentFirst);
+  app.OnOpenRecentFile(Cmd::RecentFile1);
   EXPECT_TRUE(app.templateById(2000)->documents().empty()) << "\"SRC\" is not opened";
   app.addRecentFile(lower);
-  app.OnOpenRecentFile(cmd::RecentFirst);
+  app.OnOpenRecentFile(Cmd::RecentFile1);
   EXPECT_EQ(app.templateById(2000)->documents().size(), 1u);
 }
 
