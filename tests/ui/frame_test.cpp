@@ -232,6 +232,7 @@ TEST_F(FrameTest, MenuDataParsesAndPositionsCountSeparators) {
   EXPECT_EQ(d.toolbars[5].buttons, (std::vector<int>{10, 0, 11}));
   for (const char* bad : {"menu 1\nitem x\nend\n", "menu 1\npopup a\nitem 1\nend\n", "item 3\n",
                           "end\n", "menu 1\nfoo\nend\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bad)));
     MenuData::parse(bad, &err);
     EXPECT_FALSE(err.empty()) << bad;
   }
