@@ -24,7 +24,7 @@ inline QApplication& qtApp() {
   return *app;
 }
 
-// The shared data root (KV7400_HOME and the settings store), XDG data inside it, Chinese texts,
+// The shared data root (KV7400_HOME and the settings store), XDG folders inside it, Chinese texts,
 // no instance suffix, scripted boxes.
 class Sandbox {
  public:
@@ -46,6 +46,7 @@ class Sandbox {
  private:
   kv::test::TempHome home_;
   kv::test::ScopedEnv xdg_{"XDG_DATA_HOME", (home_ / "xdg").c_str()};
+  kv::test::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (home_ / "xdg-config").c_str()};  // Qt's own
   kv::test::ScopedEnv lang_{"KV7400_LANG", "zh"};
   plat::ui::ScriptedPrompter* prompter_;
 };
