@@ -19,7 +19,7 @@
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 extern char** environ;
 
@@ -120,7 +120,7 @@ class UnattendedRun : public ::testing::TestWithParam<const char*> {
  protected:
   UnattendedRun() { ::setenv("KV7400_HOME", dir.path().c_str(), 1); }  // for dayFileTexts()
   ~UnattendedRun() override { ::unsetenv("KV7400_HOME"); }
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
 };
 
 TEST_P(UnattendedRun, AMissingFileEndsTheRunAtOnceWithExitCodeOne) {
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, UnattendedRun, ::testing::Values("print", "hide"
 
 // A start and an orderly exit leave both records in the day file, the closing one last.
 TEST(ProgramRun, PrintOfAChromatogramEndsWithTheClosingRecord) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   ::setenv("KV7400_HOME", dir.path().c_str(), 1);
   const std::string src = dir.path() + "/run.src";
   ASSERT_TRUE(plat::fs::writeFileAtomic(src, "chromatogram"));
@@ -157,7 +157,7 @@ TEST(ProgramRun, PrintOfAChromatogramEndsWithTheClosingRecord) {
 
 // A hidden workstation has no window to close: SIGTERM ends it in order all the same.
 TEST(ProgramRun, AHiddenWorkstationEndsInOrderOnSigterm) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   ::setenv("KV7400_HOME", dir.path().c_str(), 1);
   const std::string src = dir.path() + "/run.src";
   ASSERT_TRUE(plat::fs::writeFileAtomic(src, "chromatogram"));

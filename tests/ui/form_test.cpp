@@ -45,6 +45,7 @@ TEST_F(FormTest, NumbersAndTextsConvertOrSayWhy) {
       {"gbk", "abc", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " \"" + c.typed + "\"");
     Dialog d;
     auto* e = new QLineEdit(&d);
     d.addControl(Ctl::Value, e);

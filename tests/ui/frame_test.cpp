@@ -243,6 +243,7 @@ TEST_F(FrameTest, MenuDataParsesAndPositionsCountSeparators) {
   EXPECT_EQ(d.toolbars[5].buttons, (std::vector<Cmd>{Cmd::FileNew, Cmd::None, Cmd::FileOpen}));
   for (const char* bad : {"menu 1\nitem x\nend\n", "menu 1\npopup a\nitem FileNew\nend\n",
                           "item FileNew\n", "end\n", "menu 1\nfoo\nend\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bad)));
     MenuData::parse(bad, &err);
     EXPECT_FALSE(err.empty()) << bad;
   }

@@ -199,9 +199,12 @@ TEST_F(SheetTest, ScrollStepsStayInsideTheRange) {
       {1, 400, 400, 0, 0},     {1, 395, 400, 0, 5}, {3, 0, 400, 0, 100},   {3, 350, 400, 0, 50},
       {4, 100, 400, 250, 150}, {7, 100, 400, 0, 0},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.pos << " of " << c.range
+                                    << ", thumb " << c.thumb);
     EXPECT_EQ(CWizardPage::scrollStep(c.code, c.pos, c.range, c.thumb), c.step)
         << c.code << " " << c.pos;
+  }
   NumberPage p(1, 0);
   p.ensureCreated();
   EXPECT_TRUE(p.GetItemRect(Control::Missing).isNull());
