@@ -357,8 +357,10 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     const bool fallingFromFlat = (prevDeriv >= 0) & (d < 0);
     const bool turningUp = (prevDeriv < 0) & (d >= 0);
 
-    // Rising start of a positive peak.
-    if (risingFromFlat & findPos & !apexFound) {
+    // Rising start of a positive peak. Outside a peak every rising sample is tested, not only
+    // the turns: a smooth flank turns upwards once, far out where its rise over one width is
+    // still under the threshold, and would otherwise never start a peak.
+    if ((risingFromFlat | (!inPeak & (d > 0))) & findPos & !apexFound) {
       if (tests.up(i)) {
         if (!inPeak) {
           start = i - 1;
@@ -371,7 +373,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       }
     }
     // Falling start of a negative peak.
-    if ((fallingFromFlat & findNeg & !apexFound) && tests.down(i) && (negative || !inPeak)) {
+    if (((fallingFromFlat | (!inPeak & (d < 0))) & findNeg & !apexFound) && tests.down(i) &&
+        (negative || !inPeak)) {
       negative = true;
       if (!inPeak) {
         start = i;

@@ -120,8 +120,10 @@ void CPeakProcess::Integrate(int full) {
   }
   if (m_bScanData)
     detectScanPeaks();
-  else
+  else {
     DetectPeaks(0, 0, 0);
+    detectAtCoarserScales();
+  }
 
   BuildBaseLines(1);
   ComputerArea(false);

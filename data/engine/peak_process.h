@@ -124,6 +124,8 @@ class CPeakProcess {
 
   // ---- Peak detection ------------------------------------------------------------------
   void DetectPeaks(int from, int to, int force);
+  // Peaks too wide for the slope tests on a noisy signal, found on bunched samples.
+  void detectAtCoarserScales();
   bool IsUpSlopeAt(int i) const;
   bool IsDownSlopeAt(int i) const;
   int ComputePeakStart(int start, const FlankMap& rising, bool positive) const;
