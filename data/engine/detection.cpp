@@ -689,6 +689,11 @@ class PeakStream {
 }  // namespace
 
 void CPeakProcess::rejectPeaks() {
+  rejectPeaksHeld();
+  dropStaleTailLabels();
+}
+
+void CPeakProcess::rejectPeaksHeld() {
   // Manually added peaks always stay.
   PeakStream stream(*this);
   for (int k = 0;;) {
@@ -720,7 +725,27 @@ int CPeakProcess::eraseWithRanges(int k, bool recompute) {
   return k;
 }
 
+// A pass that erases a tailing peak relabels the riders of its range while it holds only the
+// front of the list; the riders past that front kept their "T". Afterwards every peak that lies
+// in no range loses a leading S or T.
+void CPeakProcess::dropStaleTailLabels() {
+  std::vector<bool> inRange(m_vPeaks.size(), false);
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+    for (int k = std::max(m_vTailStart[r], 0); k <= m_vTailEnd[r] && k < peakCount(); ++k)
+      inRange[static_cast<std::size_t>(k)] = true;
+  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) {
+    const char c = m_vPeaks[k].szType[0];
+    if (!inRange[k] && (c == 'S' || c == 'T'))
+      RelabelTailPeaks(static_cast<int>(k), static_cast<int>(k) + 1);
+  }
+}
+
 void CPeakProcess::rejectPeaksWithRepair() {
+  rejectPeaksWithRepairHeld();
+  dropStaleTailLabels();
+}
+
+void CPeakProcess::rejectPeaksWithRepairHeld() {
   PeakStream stream(*this);
   for (int k = 0;;) {
     stream.ensure(k + 2);

@@ -264,6 +264,11 @@ class CPeakProcess {
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
                    bool positive) const;
   int eraseWithRanges(int k, bool recompute);
+  // The two rejection passes over a list they hold piece by piece, and the relabelling that
+  // follows them once the whole list is back.
+  void rejectPeaksHeld();
+  void rejectPeaksWithRepairHeld();
+  void dropStaleTailLabels();
   // The peaks c..d of the sample range [a, b]; false when it holds none.
   bool peaksOfRange(int a, int b, int& c, int& d) const;
   // Peak k's own baseline piece from its start to its end, at tangent points where the signal
