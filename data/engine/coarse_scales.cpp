@@ -7,6 +7,8 @@
 // noise. A peak found whole at a coarser scale takes the place of the fragments found finer.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "data/engine/peak_process.h"
@@ -70,6 +72,7 @@ void CPeakProcess::detectAtCoarserScales() {
   const double mps = minutesPerSample();
 
   for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
+    if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
     const float noise = sigma / std::sqrt(static_cast<float>(b));
     const float spanMin = widthMin * static_cast<float>(b);
     // The slope (uV/min) whose rise over one width is the noise margin of this scale.

@@ -160,6 +160,13 @@ int CPeakProcess::ComputePeakEnd(int endGuess, const FlankMap& falling, bool pos
 // ---- Extreme searches ------------------------------------------------------------------------
 
 namespace {
+// 2b - a, the end of a search as long again past b, saturated instead of overflowing.
+int mirrored(int a, int b) {
+  const std::int64_t m = 2 * static_cast<std::int64_t>(b) - a;
+  return static_cast<int>(std::clamp<std::int64_t>(m, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
 bool inRanges(const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges, int i) {
   for (const auto& [s, e] : ranges)
     if (s <= i && i <= e) return true;
@@ -196,7 +203,7 @@ int CPeakProcess::FindValleyBefore(int a, int b) const {
   int best = b;
   for (int i = b; i >= a + 1 && i >= 0; --i)
     if (m_vSamples[i] <= m_vSamples[best]) best = i;
-  if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, 2 * b - a);
+  if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, mirrored(a, b));
   return best;
 }
 
@@ -207,7 +214,7 @@ int CPeakProcess::FindApexBefore(int a, int b) const {
   int best = b;
   for (int i = b; i >= a + 1 && i >= 0; --i)
     if (m_vSamples[i] >= m_vSamples[best]) best = i;
-  if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, 2 * b - a);
+  if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, mirrored(a, b));
   return best;
 }
 
@@ -529,7 +536,8 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
     if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
       const float gapMin = static_cast<float>(a - prev->lEnd) * minutesPerSample();
       const float k = gapMin == 0.0f ? 0.0f : (candidate.fStartValue - prev->fEndValue) / gapMin;
-      if (k < -0.005f && a - prev->lEnd < 2 * m_lPeakWidthSamples) {
+      if (k < -0.005f && static_cast<std::int64_t>(a) - prev->lEnd <
+                             2 * static_cast<std::int64_t>(m_lPeakWidthSamples)) {
         // The signal was still falling: the earlier peak ends here.
         prev->lEnd = a;
         prev->fEndValue = candidate.fStartValue;
