@@ -13,6 +13,7 @@
 
 #include "plat/core/files.h"
 #include "results/ana_result.h"
+#include "tests/engine/known_peaks.h"
 #include "tests/support/temp_home.h"
 
 namespace kv {
@@ -94,6 +95,45 @@ TEST(SharedPeakCases, EveryTruePeakIsReported) {
         EXPECT_LE(std::fabs(err), c.tolerance);
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A file whose stored peaks point far outside its samples: the stored results are refused when the
+// file is opened, and it is integrated afresh; every peak lies inside the samples.
+TEST(StoredResults, PeaksOutsideTheSamplesAreRefused) {
+  test::TempHome home;
+  test::KnownRun run;
+  run.period = 50;
+  run.count = 3000;
+  run.peaks = {{1500, 40, 0, 50}};
+  ResultSections stored;
+  PeakResult far;
+  far.lStart = 100;
+  far.lEnd = 2'000'000'000;
+  far.lPositive = 1;
+  far.setType("TBB");
+  stored.peaks = {far};
+  stored.tails.tailPeak = 1;
+  stored.tails.ranges = {{0, 1 << 30}};
+  const std::string path = home / "far.src";
+  const std::vector<float> v = run.samples();
+  ASSERT_EQ(writeSrcFile(path, SrcFileHeader::chromatogram(static_cast<std::int32_t>(v.size()), 50),
+                         v, AnalysisRecord(), &stored),
+            SrcStatus::Ok);
+  CAnaResult result;
+  ASSERT_EQ(result.LoadAndCompute(path), 1);
+  ASSERT_EQ(result.peakCount(), 1);
+  for (const PeakResult& p : result.m_vPeaks) {
+    EXPECT_LE(0, p.lStart);
+    EXPECT_LE(p.lStart, result.apexIndexOf(p));
+    EXPECT_LE(result.apexIndexOf(p), p.lEnd);
+    EXPECT_LT(p.lEnd, result.sampleCount());
   }
 }
 
