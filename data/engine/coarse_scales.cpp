@@ -100,6 +100,16 @@ void CPeakProcess::detectAtCoarserScales() {
 
     const std::vector<float>& cv = coarse.m_vSamples;
     const int points = static_cast<int>(cv.size());
+    // Replacements of this scale, in order and apart: (first, last) of the finer peaks they
+    // take the place of, applied in one pass at the end.
+    struct Replacement {
+      std::ptrdiff_t first, last;
+      PeakResult peak;
+    };
+    std::vector<Replacement> replacements;
+    const auto begin = m_vPeaks.begin();
+    auto low = begin;  // nothing before the end of the last replacement is taken again
+    int floorEnd = 0;
     for (std::size_t k = 0; k < coarse.m_vPeaks.size(); ++k) {
       const PeakResult& c = coarse.m_vPeaks[k];
       // Peaks narrow at this scale were seen better at a finer one.
@@ -147,9 +157,8 @@ void CPeakProcess::detectAtCoarserScales() {
       // The finer peaks whose apex it holds, and the part of its area they hold on their own.
       // A peak found whole before holds nearly all of it (so do the two members of a pair it
       // merges); fragments of it hold little.
-      auto first = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& f) {
-        return apexIndexOf(f) < q.lStart;
-      });
+      auto first = std::partition_point(
+          low, m_vPeaks.end(), [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
       auto last = first;
       double held = 0.0;
       for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last)
@@ -161,12 +170,12 @@ void CPeakProcess::detectAtCoarserScales() {
       auto small = [&](const PeakResult& f) {
         return areaAboveEnds(m_vSamples, f.lStart, f.lEnd, mps, f.lPositive != 0) < 0.02 * area;
       };
-      while (first != m_vPeaks.begin() && apexIndexOf(*std::prev(first)) >= q.lStart &&
-             small(*std::prev(first)))
+      while (first != low && apexIndexOf(*std::prev(first)) >= q.lStart && small(*std::prev(first)))
         --first;
       while (last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd && small(*last)) ++last;
       // Its ends stay clear of the neighbours that remain.
-      if (first != m_vPeaks.begin()) q.lStart = std::max(q.lStart, std::prev(first)->lEnd);
+      if (first != begin) q.lStart = std::max(q.lStart, std::prev(first)->lEnd);
+      q.lStart = std::max(q.lStart, floorEnd);
       if (last != m_vPeaks.end()) q.lEnd = std::min(q.lEnd, last->lStart);
       if (q.lEnd <= q.lStart) continue;
       q.fStartValue = m_vSamples[q.lStart];
@@ -174,9 +183,25 @@ void CPeakProcess::detectAtCoarserScales() {
       ComputePeakData(q);
       q.fHalfWidth = FindWidthAtLevel(q.lStart, q.lEnd, q.fRetTime, sampleAt(apexIndexOf(q)),
                                       q.lPositive == 0, 0.0f);
-      const auto at = m_vPeaks.erase(first, last);
-      m_vPeaks.insert(at, q);
+      Replacement r;
+      r.first = first - begin;
+      r.last = last - begin;
+      r.peak = q;
+      replacements.push_back(r);
+      low = last;
+      floorEnd = q.lEnd;
     }
+    if (replacements.empty()) continue;
+    std::vector<PeakResult> merged;
+    merged.reserve(m_vPeaks.size() + replacements.size());
+    std::ptrdiff_t next = 0;
+    for (const Replacement& r : replacements) {
+      merged.insert(merged.end(), begin + next, begin + r.first);
+      merged.push_back(r.peak);
+      next = r.last;
+    }
+    merged.insert(merged.end(), begin + next, m_vPeaks.end());
+    m_vPeaks.swap(merged);
   }
 }
 

@@ -240,6 +240,15 @@ bool CPeakProcess::IsAboveMinHeight(int start, int i) const {
 
 namespace {
 
+// RoundToDecimals (x, 4) for every sample, inline: the same rounding half away from zero in
+// double, with the truncation done by an integer conversion where the value allows it.
+inline float round4(float x) {
+  const double y = static_cast<double>(x) * 10000.0;
+  if (!(std::fabs(y) < 1.0e15)) return RoundToDecimals(x, 4);
+  const double r = static_cast<double>(static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5));
+  return static_cast<float>(r / 10000.0);
+}
+
 // The thresholds of one detection. Without time-programmed values they are constant over the
 // run and are looked up once; otherwise every sample asks the engine.
 struct SlopeTests {
@@ -311,7 +320,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   FlankPoints rising(true), falling(false);
   PeakResult candidate, pending;
   const auto& v = m_vSamples;
-  float prevRounded = RoundToDecimals(v[std::min(from, n - 1)], 4);
+  float prevRounded = round4(v[std::min(from, n - 1)]);
   bool prevRoundedValid = true;
 
   // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
@@ -343,8 +352,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     if (t > stopTime) break;
     const float S = tests.slope(t);
     const float Wt = tests.width(t);
-    const float cur = RoundToDecimals(v[i], 4);
-    const float prv = prevRoundedValid ? prevRounded : RoundToDecimals(v[i - 1], 4);
+    const float cur = round4(v[i]);
+    const float prv = prevRoundedValid ? prevRounded : round4(v[i - 1]);
     prevRounded = cur;
     prevRoundedValid = true;
     // The derivative is only ever compared with 0, so the division by the (positive) minutes per
