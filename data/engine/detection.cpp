@@ -240,13 +240,25 @@ bool CPeakProcess::IsAboveMinHeight(int start, int i) const {
 
 namespace {
 
-// RoundToDecimals (x, 4) for every sample, inline: the same rounding half away from zero in
-// double, with the truncation done by an integer conversion where the value allows it.
-inline float round4(float x) {
-  const double y = static_cast<double>(x) * 10000.0;
-  if (!(std::fabs(y) < 1.0e15)) return RoundToDecimals(x, 4);
-  const double r = static_cast<double>(static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5));
-  return static_cast<float>(r / 10000.0);
+// The derivative's sign from samples rounded to four decimals (RoundToDecimals (x, 4): half away
+// from zero, in double). Below 1000 in magnitude two different rounded values stay different as
+// floats, so the sign is that of the difference of the rounded counts of 1e-4, found without a
+// division; larger values, and values that are no numbers, take the full rounding.
+struct Rounded4 {
+  std::int64_t count = 0;
+  bool small = false;  // |x| below 1000: count alone decides
+  float x = 0.0f;
+  explicit Rounded4(float value) : x(value) {
+    const double y = static_cast<double>(value) * 10000.0;
+    small = std::fabs(y) < 1.0e7;
+    if (small) count = static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5);
+  }
+};
+
+inline float derivativeSign(const Rounded4& cur, const Rounded4& prv) {
+  if (cur.small && prv.small)
+    return static_cast<float>((cur.count > prv.count) - (cur.count < prv.count));
+  return RoundToDecimals(cur.x, 4) - RoundToDecimals(prv.x, 4);
 }
 
 // The thresholds of one detection. Without time-programmed values they are constant over the
@@ -320,7 +332,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   FlankPoints rising(true), falling(false);
   PeakResult candidate, pending;
   const auto& v = m_vSamples;
-  float prevRounded = round4(v[std::min(from, n - 1)]);
+  Rounded4 prevRounded(v[std::min(from, n - 1)]);
   bool prevRoundedValid = true;
 
   // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
@@ -352,13 +364,13 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     if (t > stopTime) break;
     const float S = tests.slope(t);
     const float Wt = tests.width(t);
-    const float cur = round4(v[i]);
-    const float prv = prevRoundedValid ? prevRounded : round4(v[i - 1]);
+    const Rounded4 cur(v[i]);
+    const Rounded4 prv = prevRoundedValid ? prevRounded : Rounded4(v[i - 1]);
     prevRounded = cur;
     prevRoundedValid = true;
-    // The derivative is only ever compared with 0, so the division by the (positive) minutes per
-    // sample is left out: it cannot change the sign of a difference of rounded values.
-    const float d = cur - prv;
+    // The derivative is only ever compared with 0: its sign is all that is kept (the division
+    // by the positive minutes per sample cannot change it).
+    const float d = derivativeSign(cur, prv);
 
     if (useNeg) {
       const bool inside = inRanges(m_vNegRanges, i);

@@ -197,8 +197,14 @@ std::string randomOperation(Rng& r, CPeakProcess& e) {
 
 TEST(EngineRobustness, RandomMethodsAndManualOperationsStayInBounds) {
   Rng r(202612149);
-  // A fixed number of runs keeps the test deterministic; it takes a few seconds under ASan.
-  for (int runs = 1; runs <= 1000; ++runs) {
+  // A fixed number of runs keeps the test deterministic; fewer under the sanitizers keep it to a
+  // few seconds there.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kRuns = 200;
+#else
+  constexpr int kRuns = 1000;
+#endif
+  for (int runs = 1; runs <= kRuns; ++runs) {
     const int period = r.chance(80) ? 50 : (r.chance(50) ? 100 : r.i(1, 1000));
     Engine g(randomRun(r), period);
     const float runMin =
