@@ -82,6 +82,9 @@ void CPeakProcess::detectAtCoarserScales() {
     AnalysisParam method = p;
     method.MinWidth = minWidth * static_cast<float>(b);
     method.Slope = std::max(slope, floor);
+    // The last scale needed is the first whose noise stays under the method's own threshold:
+    // there the detector sees the signal as if it were clean, and finds peaks of any width.
+    const bool lastScale = floor <= slope;
     for (HandEvent& ev : method.HandEvents) {
       if (ev.EventType == 1) ev.Value *= static_cast<float>(b);
       if (ev.EventType == 2) ev.Value = std::max(ev.Value, floor * 0.001f);
@@ -191,17 +194,19 @@ void CPeakProcess::detectAtCoarserScales() {
       low = last;
       floorEnd = q.lEnd;
     }
-    if (replacements.empty()) continue;
-    std::vector<PeakResult> merged;
-    merged.reserve(m_vPeaks.size() + replacements.size());
-    std::ptrdiff_t next = 0;
-    for (const Replacement& r : replacements) {
-      merged.insert(merged.end(), begin + next, begin + r.first);
-      merged.push_back(r.peak);
-      next = r.last;
+    if (!replacements.empty()) {
+      std::vector<PeakResult> merged;
+      merged.reserve(m_vPeaks.size() + replacements.size());
+      std::ptrdiff_t next = 0;
+      for (const Replacement& r : replacements) {
+        merged.insert(merged.end(), begin + next, begin + r.first);
+        merged.push_back(r.peak);
+        next = r.last;
+      }
+      merged.insert(merged.end(), begin + next, m_vPeaks.end());
+      m_vPeaks.swap(merged);
     }
-    merged.insert(merged.end(), begin + next, m_vPeaks.end());
-    m_vPeaks.swap(merged);
+    if (lastScale) break;
   }
 }
 

@@ -75,9 +75,6 @@ TEST(SharedPeakCases, EveryTruePeakIsReported) {
     const float mps = result.minutesPerSample();
     double sum = 0;
     for (double a : truth.area) sum += a;
-    for (const PeakResult& p : result.m_vPeaks)
-      std::printf("[shared] %-18s reported %d..%d %s area %.4f\n", c.name, p.lStart, p.lEnd,
-                  p.szType, p.fArea);
     for (std::size_t k = 0; k < truth.rt.size(); ++k) {
       const int apex = static_cast<int>(std::lround(truth.rt[k] / mps));
       const PeakResult* found = nullptr;
