@@ -1,5 +1,6 @@
 #include "data/src_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -101,10 +102,19 @@ std::size_t ReadSampleBlock(std::vector<float>& samples, ByteSource& in, std::in
   const std::uint64_t fit = in.remaining() / sizeof(float);
   const std::size_t n =
       static_cast<std::size_t>(static_cast<std::uint64_t>(count) < fit ? count : fit);
-  const std::size_t old = samples.size();
-  samples.resize(old + n);
-  const std::size_t got = in.read(samples.data() + old, n * sizeof(float)) / sizeof(float);
-  samples.resize(old + got);
+  // Read through a small buffer and appended: resizing first would fill the whole vector with
+  // zeros only to overwrite them, which costs more than the read itself on a long run.
+  samples.reserve(samples.size() + n);
+  constexpr std::size_t kChunk = 16384;
+  float chunk[kChunk];
+  std::size_t got = 0;
+  while (got < n) {
+    const std::size_t want = std::min(kChunk, n - got);
+    const std::size_t read = in.read(chunk, want * sizeof(float)) / sizeof(float);
+    samples.insert(samples.end(), chunk, chunk + read);
+    got += read;
+    if (read < want) break;
+  }
   return got;
 }
 

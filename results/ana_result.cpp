@@ -107,6 +107,23 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
     tailOutcome = file.tailsStatus;
     storedMark = file.groupsStatus;
   }
+  // Stored peaks must lie inside the samples, as stored counts must fit the file: results that
+  // do not are refused whole, and the file is treated as one without results.
+  for (const PeakResult& p : m_vPeaks) {
+    if (p.lStart < 0 || p.lEnd < p.lStart || p.lEnd >= sampleCount()) {
+      logLine("Stored results outside the samples, not used[%s]", path);
+      m_mapBaseLine.clear();
+      m_mapVBaseLine.clear();
+      m_vPeaks.clear();
+      m_vGroupPeaks.clear();
+      m_vTailStart.clear();
+      m_vTailEnd.clear();
+      m_bTailPeak = 0;
+      tailOutcome = 0;
+      storedMark = -1;
+      break;
+    }
+  }
   m_lGroupCount = static_cast<std::int32_t>(m_vGroupPeaks.size());
 
   m_fCarried1 = record_.InstCond.CarriedValue1;

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "data/engine/peak_process.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace {
 
@@ -33,18 +33,6 @@ std::vector<float> makeRun(int n, int peaks, unsigned seed) {
     }
   }
   return v;
-}
-
-kv::AnalysisParam baseMethod() {
-  kv::AnalysisParam m;
-  m.Slope = 100.0f;
-  m.MinWidth = 1.0f;
-  m.MinArea = 10.0f;
-  m.MinHeight = 10.0f;
-  m.Resolution = 1.0f;
-  m.StopTime = kv::kNoTime;
-  m.VarParamTime = kv::kNoTime;
-  return m;
 }
 
 constexpr double kMinutesPerSample = 20.0 / 60000.0;
@@ -86,17 +74,16 @@ void addManualEvents(kv::AnalysisParam& m, int n, int peaks) {
 enum class Setup { plain, quantitated, manual };
 
 void integrate(benchmark::State& state, int n, int peaks, Setup setup = Setup::plain) {
-  kv::AnalysisParam m = baseMethod();
+  kv::AnalysisParam m = kv::test::defaultMethod();
   if (setup != Setup::plain) addComponents(m, n, peaks);
   if (setup == Setup::manual) addManualEvents(m, n, peaks);
   const std::vector<float> samples = makeRun(n, peaks, 7);
   std::size_t found = 0, named = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    kv::CPeakProcess e;
-    e.m_pParam = &m;
-    e.m_lSamplePeriod = 20;
-    e.m_vSamples = samples;
+    kv::test::Engine t(samples, 20);
+    t.method = m;
+    kv::CPeakProcess& e = t.e;
     state.ResumeTiming();
     e.Integrate(1);
     found = e.m_vPeaks.size();

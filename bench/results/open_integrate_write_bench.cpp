@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -95,6 +97,20 @@ void BM_OpenDay(benchmark::State& state) {
   }
 }
 
+// What opening is measured against: the whole file read into memory, nothing else.
+void BM_PlainReadDay(benchmark::State& state) {
+  static const DayFile day;
+  day.reset();
+  const std::size_t size = std::filesystem::file_size(day.path);
+  for (auto _ : state) {
+    std::unique_ptr<char[]> buf(new char[size]);
+    std::FILE* f = std::fopen(day.path.c_str(), "rb");
+    if (!f || std::fread(buf.get(), 1, size, f) != size) state.SkipWithError("not read");
+    if (f) std::fclose(f);
+    benchmark::DoNotOptimize(buf.get());
+  }
+}
+
 void BM_WriteBackDay(benchmark::State& state) {
   quietAudit();
   static const DayFile day;
@@ -110,6 +126,7 @@ void BM_WriteBackDay(benchmark::State& state) {
 
 BENCHMARK(BM_OpenIntegrateWriteDay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenDay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlainReadDay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WriteBackDay)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -160,6 +160,13 @@ int CPeakProcess::ComputePeakEnd(int endGuess, const FlankMap& falling, bool pos
 // ---- Extreme searches ------------------------------------------------------------------------
 
 namespace {
+// 2b - a, the end of a search as long again past b, saturated instead of overflowing.
+int mirrored(int a, int b) {
+  const std::int64_t m = 2 * static_cast<std::int64_t>(b) - a;
+  return static_cast<int>(std::clamp<std::int64_t>(m, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
 bool inRanges(const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges, int i) {
   for (const auto& [s, e] : ranges)
     if (s <= i && i <= e) return true;
@@ -196,7 +203,7 @@ int CPeakProcess::FindValleyBefore(int a, int b) const {
   int best = b;
   for (int i = b; i >= a + 1 && i >= 0; --i)
     if (m_vSamples[i] <= m_vSamples[best]) best = i;
-  if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, 2 * b - a);
+  if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, mirrored(a, b));
   return best;
 }
 
@@ -207,7 +214,7 @@ int CPeakProcess::FindApexBefore(int a, int b) const {
   int best = b;
   for (int i = b; i >= a + 1 && i >= 0; --i)
     if (m_vSamples[i] >= m_vSamples[best]) best = i;
-  if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, 2 * b - a);
+  if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, mirrored(a, b));
   return best;
 }
 
@@ -232,6 +239,27 @@ bool CPeakProcess::IsAboveMinHeight(int start, int i) const {
 // ---- Main detector ---------------------------------------------------------------------------
 
 namespace {
+
+// The derivative's sign from samples rounded to four decimals (RoundToDecimals (x, 4): half away
+// from zero, in double). Below 1000 in magnitude two different rounded values stay different as
+// floats, so the sign is that of the difference of the rounded counts of 1e-4, found without a
+// division; larger values, and values that are no numbers, take the full rounding.
+struct Rounded4 {
+  std::int64_t count = 0;
+  bool small = false;  // |x| below 1000: count alone decides
+  float x = 0.0f;
+  explicit Rounded4(float value) : x(value) {
+    const double y = static_cast<double>(value) * 10000.0;
+    small = std::fabs(y) < 1.0e7;
+    if (small) count = static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5);
+  }
+};
+
+inline float derivativeSign(const Rounded4& cur, const Rounded4& prv) {
+  if (cur.small && prv.small)
+    return static_cast<float>((cur.count > prv.count) - (cur.count < prv.count));
+  return RoundToDecimals(cur.x, 4) - RoundToDecimals(prv.x, 4);
+}
 
 // The thresholds of one detection. Without time-programmed values they are constant over the
 // run and are looked up once; otherwise every sample asks the engine.
@@ -304,7 +332,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   FlankPoints rising(true), falling(false);
   PeakResult candidate, pending;
   const auto& v = m_vSamples;
-  float prevRounded = RoundToDecimals(v[std::min(from, n - 1)], 4);
+  Rounded4 prevRounded(v[std::min(from, n - 1)]);
   bool prevRoundedValid = true;
 
   // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
@@ -336,13 +364,13 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     if (t > stopTime) break;
     const float S = tests.slope(t);
     const float Wt = tests.width(t);
-    const float cur = RoundToDecimals(v[i], 4);
-    const float prv = prevRoundedValid ? prevRounded : RoundToDecimals(v[i - 1], 4);
+    const Rounded4 cur(v[i]);
+    const Rounded4 prv = prevRoundedValid ? prevRounded : Rounded4(v[i - 1]);
     prevRounded = cur;
     prevRoundedValid = true;
-    // The derivative is only ever compared with 0, so the division by the (positive) minutes per
-    // sample is left out: it cannot change the sign of a difference of rounded values.
-    const float d = cur - prv;
+    // The derivative is only ever compared with 0: its sign is all that is kept (the division
+    // by the positive minutes per sample cannot change it).
+    const float d = derivativeSign(cur, prv);
 
     if (useNeg) {
       const bool inside = inRanges(m_vNegRanges, i);
@@ -357,8 +385,10 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     const bool fallingFromFlat = (prevDeriv >= 0) & (d < 0);
     const bool turningUp = (prevDeriv < 0) & (d >= 0);
 
-    // Rising start of a positive peak.
-    if (risingFromFlat & findPos & !apexFound) {
+    // Rising start of a positive peak. Outside a peak every rising sample is tested, not only
+    // the turns: a smooth flank turns upwards once, far out where its rise over one width is
+    // still under the threshold, and would otherwise never start a peak.
+    if ((risingFromFlat | (!inPeak & (d > 0))) & findPos & !apexFound) {
       if (tests.up(i)) {
         if (!inPeak) {
           start = i - 1;
@@ -371,7 +401,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       }
     }
     // Falling start of a negative peak.
-    if ((fallingFromFlat & findNeg & !apexFound) && tests.down(i) && (negative || !inPeak)) {
+    if (((fallingFromFlat | (!inPeak & (d < 0))) & findNeg & !apexFound) && tests.down(i) &&
+        (negative || !inPeak)) {
       negative = true;
       if (!inPeak) {
         start = i;
@@ -526,7 +557,8 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
     if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
       const float gapMin = static_cast<float>(a - prev->lEnd) * minutesPerSample();
       const float k = gapMin == 0.0f ? 0.0f : (candidate.fStartValue - prev->fEndValue) / gapMin;
-      if (k < -0.005f && a - prev->lEnd < 2 * m_lPeakWidthSamples) {
+      if (k < -0.005f && static_cast<std::int64_t>(a) - prev->lEnd <
+                             2 * static_cast<std::int64_t>(m_lPeakWidthSamples)) {
         // The signal was still falling: the earlier peak ends here.
         prev->lEnd = a;
         prev->fEndValue = candidate.fStartValue;
@@ -686,6 +718,11 @@ class PeakStream {
 }  // namespace
 
 void CPeakProcess::rejectPeaks() {
+  rejectPeaksHeld();
+  dropStaleTailLabels();
+}
+
+void CPeakProcess::rejectPeaksHeld() {
   // Manually added peaks always stay.
   PeakStream stream(*this);
   for (int k = 0;;) {
@@ -717,7 +754,27 @@ int CPeakProcess::eraseWithRanges(int k, bool recompute) {
   return k;
 }
 
+// A pass that erases a tailing peak relabels the riders of its range while it holds only the
+// front of the list; the riders past that front kept their "T". Afterwards every peak that lies
+// in no range loses a leading S or T.
+void CPeakProcess::dropStaleTailLabels() {
+  std::vector<bool> inRange(m_vPeaks.size(), false);
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+    for (int k = std::max(m_vTailStart[r], 0); k <= m_vTailEnd[r] && k < peakCount(); ++k)
+      inRange[static_cast<std::size_t>(k)] = true;
+  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) {
+    const char c = m_vPeaks[k].szType[0];
+    if (!inRange[k] && (c == 'S' || c == 'T'))
+      RelabelTailPeaks(static_cast<int>(k), static_cast<int>(k) + 1);
+  }
+}
+
 void CPeakProcess::rejectPeaksWithRepair() {
+  rejectPeaksWithRepairHeld();
+  dropStaleTailLabels();
+}
+
+void CPeakProcess::rejectPeaksWithRepairHeld() {
   PeakStream stream(*this);
   for (int k = 0;;) {
     stream.ensure(k + 2);

@@ -64,7 +64,7 @@ void CPeakProcess::AddPeakRange(int a, int b, int record) {
   RecomputePeak(k, piece, false, false);
   MatchComponent(m_vPeaks[k], false);
   ComputeResults();
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 
@@ -118,7 +118,7 @@ void CPeakProcess::AddSinglePeak(int x) {
   RecomputePeak(k, piece, false, false);
   MatchComponent(m_vPeaks[k], false);
   ComputeResults();
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 
@@ -138,7 +138,7 @@ void CPeakProcess::DeletePeakRange(int a, int b, int record, int cut) {
     DeletePeaks(c, d);
     if (record) {
       ComputeResults();
-      ShowResults();
+      showSettled();
       m_bResultChanged = 1;
     }
     return;
@@ -157,7 +157,7 @@ void CPeakProcess::DeleteSinglePeak(int x) {
   RemovePeakBaseLines(k, k);
   DeletePeak(k);
   ComputeResults();
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 
@@ -169,7 +169,7 @@ void CPeakProcess::ValleyBaseline(int a, int b) {
   removeTailRanges(c, d, true);
   for (int k = c; k <= d; ++k) m_vPeaks[k].setType("BB");
   SetValleyToValley(c, d, false);
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 
@@ -180,7 +180,7 @@ void CPeakProcess::ForceDropLines(int a, int b) {
   RemovePeakBaseLines(c, d);
   removeTailRanges(c, d, true);
   SetForcedDrops(c, d);
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 
@@ -213,7 +213,7 @@ void CPeakProcess::ForceTailing(int a, int b) {
   m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
   RecomputePeak(t, piece, true, false);
   RelabelTailPeaks(t, d + 1);
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
   m_bTailPeak = 1;
 }
@@ -234,7 +234,7 @@ void CPeakProcess::FindNegativePeaks(int a, int b) {
     IdentifyAll();
     ComputeResults();
     EvaluateAll();
-    ShowResults();
+    showSettled();
   }
   m_bResultChanged = 1;
 }
@@ -275,7 +275,7 @@ void CPeakProcess::ExtendBaseLevel(int a, int b, int forward, int record) {
       m_mapVBaseLine[p.lEnd] = BaseLine{p.lEnd, p.lEnd, p.fEndValue, level};
     RecomputePeak(k, piece, true, false);
   }
-  ShowResults();
+  showSettled();
 }
 
 void CPeakProcess::AddSplitLine(int x) {
@@ -318,7 +318,7 @@ void CPeakProcess::AddSplitLine(int x) {
   RecomputePeak(j, std::nullopt, false, false);
   MatchComponent(m_vPeaks[j], false);
   ComputeResults();
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 
@@ -358,7 +358,7 @@ void CPeakProcess::DeleteSplitLine(int x) {
     DeletePeak(left);
   }
   RecomputePeak(survivor, std::nullopt, true, false);
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 
@@ -425,7 +425,7 @@ void CPeakProcess::MoveSplitLine(int x) {
       RecomputePeak(k + 1, std::nullopt, true, false);
     }
   }
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 
@@ -473,7 +473,7 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
       // rider, nor a rider's before its tailing peak's. Such a click leaves the peak alone.
       if (s < e && ((validPeak(k + 1) && s > m_vPeaks[k + 1].lStart) ||
                     (validPeak(k - 1) && s < m_vPeaks[k - 1].lStart))) {
-        ShowResults();
+        showSettled();
         return;
       }
       if (s < e) {
@@ -488,7 +488,7 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
     m_mapBaseLine[{piece.lStart, piece.lEnd}] = piece;
     RecomputePeak(k, piece, true, true);
   }
-  ShowResults();
+  showSettled();
   m_bResultChanged = 1;
 }
 

@@ -114,7 +114,10 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
       break;
     }
   }
-  // No sample falls back to the level: the width is 0, never an undefined value.
+  // No sample falls back to the level. A peak that ends falling, at a valley above the level
+  // (one of a fused pair), is as wide as its reach to that end; a width of 0 would have a clear
+  // peak refused. Where nothing falls at all the width is 0, never an undefined value.
+  if (right < 0 && b > g && fallen(b) == false && (negative ? s[b] > v : s[b] < v)) right = b;
   if (right < left) right = left;
   if (outLeft) *outLeft = left;
   if (outRight) *outRight = right;

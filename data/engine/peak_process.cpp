@@ -2,6 +2,8 @@
 #include "data/engine/peak_process.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "data/engine/numeric.h"
 
@@ -52,7 +54,10 @@ float CPeakProcess::minutesPerSample() const {
 
 int CPeakProcess::apexIndexOf(const PeakResult& p) const {
   if (m_lSamplePeriod <= 0) return 0;
-  return engine::toIntSat(p.fRetTime * 60000.0f / static_cast<float>(m_lSamplePeriod));
+  // Rounded: the retention time is an index times a float step, and truncating it back can land
+  // one sample early (before the start of a peak whose maximum is its first sample).
+  return engine::toIntSat(
+      std::floor(static_cast<double>(p.fRetTime) * 60000.0 / m_lSamplePeriod + 0.5));
 }
 
 float CPeakProcess::sampleAt(int i) const {
@@ -120,8 +125,10 @@ void CPeakProcess::Integrate(int full) {
   }
   if (m_bScanData)
     detectScanPeaks();
-  else
+  else {
     DetectPeaks(0, 0, 0);
+    detectAtCoarserScales();
+  }
 
   BuildBaseLines(1);
   ComputerArea(false);
@@ -145,6 +152,7 @@ void CPeakProcess::Integrate(int full) {
     ComputeTailAreas(-1);
   }
 
+  keepApexesInside();
   IdentifyAll();
   ComputeResults();
   if (!m_bScanData) EvaluateAll();
@@ -153,6 +161,36 @@ void CPeakProcess::Integrate(int full) {
   m_bInteractive = 0;
   ApplyGroupEvents(1);
   m_bInteractive = 1;
+}
+
+void CPeakProcess::keepApexesInside() {
+  const float mps = minutesPerSample();
+  for (PeakResult& p : m_vPeaks) {
+    const int apex = apexIndexOf(p);
+    if (p.lStart <= apex && apex <= p.lEnd) continue;
+    // A peak whose bounds moved (a rider cut from its tailing peak, a split line taken away)
+    // takes its apex from its own samples, above its own baseline piece.
+    bool found = false;
+    const BaseLine seg = FindBaseLine(p, found);
+    const bool positive = p.lPositive != 0;
+    int best = p.lStart;
+    float bestValue = -std::numeric_limits<float>::infinity();
+    for (int i = std::max(p.lStart, 0); i <= p.lEnd && i < sampleCount(); ++i) {
+      const float d = (m_vSamples[i] - (found ? seg.valueAt(i) : 0.0f)) * (positive ? 1.0f : -1.0f);
+      if (d > bestValue) {
+        bestValue = d;
+        best = i;
+      }
+    }
+    p.fRetTime = static_cast<float>(best) * mps;
+    if (std::isfinite(bestValue)) p.fHeight = std::fabs(bestValue);
+    setHalfWidth(p);
+  }
+}
+
+void CPeakProcess::showSettled() {
+  keepApexesInside();
+  ShowResults();
 }
 
 }  // namespace kv

@@ -99,7 +99,7 @@ class CPeakProcess {
   int sampleCount() const { return static_cast<int>(m_vSamples.size()); }
   int peakCount() const { return static_cast<int>(m_vPeaks.size()); }
   float minutesPerSample() const;              // period x 0.1 / 6000, single precision
-  int apexIndexOf(const PeakResult& p) const;  // (int)(fRetTime x 60000 / period)
+  int apexIndexOf(const PeakResult& p) const;  // fRetTime x 60000 / period, rounded
 
   // ---- Thresholds and time-programmed parameters ----------------------------------------
   std::vector<int> GetEventsOfType(int type) const;
@@ -124,6 +124,8 @@ class CPeakProcess {
 
   // ---- Peak detection ------------------------------------------------------------------
   void DetectPeaks(int from, int to, int force);
+  // Peaks too wide for the slope tests on a noisy signal, found on bunched samples.
+  void detectAtCoarserScales();
   bool IsUpSlopeAt(int i) const;
   bool IsDownSlopeAt(int i) const;
   int ComputePeakStart(int start, const FlankMap& rising, bool positive) const;
@@ -262,6 +264,15 @@ class CPeakProcess {
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
                    bool positive) const;
   int eraseWithRanges(int k, bool recompute);
+  // Every peak's apex inside its own bounds: one that lies outside is taken again from the
+  // peak's samples. Runs after a full run and after every manual operation.
+  void keepApexesInside();
+  void showSettled();  // keepApexesInside, then ShowResults
+  // The two rejection passes over a list they hold piece by piece, and the relabelling that
+  // follows them once the whole list is back.
+  void rejectPeaksHeld();
+  void rejectPeaksWithRepairHeld();
+  void dropStaleTailLabels();
   // The peaks c..d of the sample range [a, b]; false when it holds none.
   bool peaksOfRange(int a, int b, int& c, int& d) const;
   // Peak k's own baseline piece from its start to its end, at tangent points where the signal

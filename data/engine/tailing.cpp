@@ -131,8 +131,12 @@ bool CPeakProcess::DetectTailRanges(std::vector<std::int32_t>& firsts,
         break;
       }
       const float S = GetSlopeThreshold(static_cast<float>(p.lStart) * minutesPerSample());
-      const float sl = GetSlope(std::max(p.lStart - rise, 0), p.lStart);
-      const int gap = k > f + 1 ? p.lStart - m_vPeaks[k - 1].lEnd : 0;
+      // Indices of a stored list may lie anywhere: the differences are taken in 64 bits.
+      const int from =
+          static_cast<int>(std::max<std::int64_t>(static_cast<std::int64_t>(p.lStart) - rise, 0));
+      const float sl = GetSlope(std::min(from, p.lStart), p.lStart);
+      const std::int64_t gap =
+          k > f + 1 ? static_cast<std::int64_t>(p.lStart) - m_vPeaks[k - 1].lEnd : 0;
       if (!((sl <= -S || sl >= 0.0f) && gap <= gapMax)) {
         last = k - 1;
         break;

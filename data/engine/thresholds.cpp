@@ -94,12 +94,17 @@ int CPeakProcess::GetWidthInSamples(int i) const {
   float w = GetWidthThreshold(static_cast<float>(i) * minutesPerSample());
   if (FloatEqual(w, 0.0f)) w = 0.016666668f;
   const float f = FloatEqual(m_pParam->Resolution, 0.0f) ? 1.0f : m_pParam->Resolution;
-  return toIntSat(f * w * 60000.0f / static_cast<float>(m_lSamplePeriod));
+  // Bounded: callers add the width to sample indices, and an absurd method (a factor of 1e24, a
+  // negative width) must not overflow them. No run is long enough to reach the bound.
+  constexpr std::int32_t kMaxWidth = 1 << 28;
+  const std::int32_t w0 = toIntSat(static_cast<double>(f) * w * 60000.0 / m_lSamplePeriod);
+  return std::clamp(w0, 0, kMaxWidth);
 }
 
 float CPeakProcess::GetSlope(int from, int to) const {
   if (from == to || m_lSamplePeriod <= 0) return 0.0f;
-  return (sampleAt(to) - sampleAt(from)) / minutesPerSample() / static_cast<float>(to - from);
+  const double span = static_cast<double>(to) - static_cast<double>(from);
+  return (sampleAt(to) - sampleAt(from)) / minutesPerSample() / static_cast<float>(span);
 }
 
 float CPeakProcess::GetTailThreshold(float w) const {

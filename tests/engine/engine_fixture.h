@@ -23,6 +23,17 @@ struct Engine {
     e.m_vSamples = std::move(samples);
     e.setHost(&host);
   }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  // The engine as the program sets it up when it opens a chromatogram file of a new method: the
+  // method's defaults, and the nominal peak width taken from its separation.
+  struct AsOpened {};
+  Engine(std::vector<float> samples, int period, AsOpened) : Engine(std::move(samples), period) {
+    method = AnalysisRecord().Param;
+    if (period == 100) e.m_lPeakWidthSamples = 10;
+    if (period == 50) e.m_lPeakWidthSamples = 30;
+    if (method.Separation != 0) e.m_lPeakWidthSamples = method.Separation;
+  }
   CPeakProcess& run() {
     e.Integrate(1);
     return e;

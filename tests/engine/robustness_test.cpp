@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "tests/engine/engine_fixture.h"
@@ -43,6 +44,14 @@ std::vector<float> randomRun(Rng& r) {
   }
   if (r.chance(40)) c.drift(r.f(-0.01f, 0.01f));
   if (r.chance(60)) c.noise(r.f(0.0f, 0.5f), static_cast<unsigned>(r.i(0, 1000000)));
+  // A damaged file: a few samples that are not numbers, infinite or absurdly large.
+  if (n > 0 && r.chance(10)) {
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f, 1.0e20f};
+    for (int k = r.i(1, 5); k > 0; --k)
+      c.v[static_cast<std::size_t>(r.i(0, n - 1))] = odd[r.i(0, 5)];
+  }
   return c.v;
 }
 
@@ -55,6 +64,11 @@ void randomMethod(Rng& r, AnalysisParam& m, float runMin) {
   m.HeightRatio = r.i(-5, 200);
   m.Separation = r.i(-3, 80);
   m.Resolution = r.threshold(1.0f);
+  // Now and then a field far outside anything sensible.
+  if (r.chance(5)) m.Resolution = r.chance(50) ? 1.0e24f : -1.0e24f;
+  if (r.chance(5)) m.MinWidth = r.chance(50) ? -1.7e38f : 1.7e38f;
+  if (r.chance(5)) m.Separation = r.chance(50) ? (1 << 30) + r.i(0, 1 << 20) : -(1 << 30);
+  if (r.chance(3)) m.Slope = r.chance(50) ? 1.0e30f : -1.0e30f;
   m.LockTime = r.chance(70) ? 0.0f : r.f(-1.0f, runMin);
   m.StopTime = r.chance(70) ? kNoTime : r.f(-1.0f, runMin * 1.5f);
   m.VarParamTime = r.chance(70) ? kNoTime : r.f(-1.0f, runMin);
@@ -107,6 +121,9 @@ void expectWellFormed(const CPeakProcess& e, const std::string& where) {
     ASSERT_LE(0, p.lStart) << where << " peak " << k;
     ASSERT_LE(p.lStart, p.lEnd) << where << " peak " << k;
     ASSERT_LT(p.lEnd, e.sampleCount()) << where << " peak " << k;
+    const int apex = e.apexIndexOf(p);
+    ASSERT_LE(p.lStart, apex) << where << " peak " << k << " " << p.szType;
+    ASSERT_LE(apex, p.lEnd) << where << " peak " << k << " " << p.szType;
   }
   ASSERT_EQ(e.m_vTailStart.size(), e.m_vTailEnd.size()) << where;
   // (Only a tailing peak spans the peaks after it.)
@@ -180,17 +197,36 @@ std::string randomOperation(Rng& r, CPeakProcess& e) {
 
 TEST(EngineRobustness, RandomMethodsAndManualOperationsStayInBounds) {
   Rng r(202612149);
-  // A fixed number of runs keeps the test deterministic; it takes a few seconds under ASan.
-  for (int runs = 1; runs <= 1000; ++runs) {
+  // A fixed number of runs keeps the test deterministic; fewer under the sanitizers keep it to a
+  // few seconds there.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kRuns = 200;
+#else
+  constexpr int kRuns = 1000;
+#endif
+  for (int runs = 1; runs <= kRuns; ++runs) {
     const int period = r.chance(80) ? 50 : (r.chance(50) ? 100 : r.i(1, 1000));
     Engine g(randomRun(r), period);
     const float runMin =
         static_cast<float>(g.e.sampleCount()) * static_cast<float>(period) / 60000.0f;
     randomMethod(r, g.method, runMin);
     const std::string where = "run " + std::to_string(runs);
+    g.e.m_lPeakWidthSamples = g.method.Separation != 0 ? g.method.Separation : 50;
     g.run();
     expectWellFormed(g.e, where + " integrate");
     if (::testing::Test::HasFatalFailure()) return;
+    // Stored tail ranges of a damaged file: any pairs, then derived again where the engine
+    // needs them.
+    if (r.chance(20)) {
+      const int n = g.e.peakCount();
+      g.e.m_vTailStart.clear();
+      g.e.m_vTailEnd.clear();
+      for (int k = r.i(0, 3); k > 0; --k) {
+        g.e.m_vTailStart.push_back(r.chance(80) ? r.i(-2, n + 2) : r.i(-1 << 30, 1 << 30));
+        g.e.m_vTailEnd.push_back(r.chance(80) ? r.i(-2, n + 2) : r.i(-1 << 30, 1 << 30));
+      }
+      g.e.m_bTailPeak = g.e.m_vTailStart.empty() ? 0 : 1;
+    }
     const int ops = r.i(0, 12);
     for (int k = 0; k < ops; ++k) {
       const std::string op = randomOperation(r, g.e);

@@ -94,6 +94,37 @@ TEST_F(RangeFixture, RemovingWithJoinPutsTheEndBack) {
   EXPECT_STREQ(t.e.m_vPeaks[1].szType, "BB");
 }
 
+// A rejection pass that removes a tailing peak with many riders: every rider loses its "T", also
+// those past the part of the list the pass held when it erased the tailing peak.
+TEST(Tailing, RejectedTailingPeakLeavesNoStaleLabels) {
+  Chromatogram c(4000);
+  for (int k = 0; k < 6; ++k) c.gauss(300 + 600 * k, 15, 20);
+  Engine t(c.v);
+  for (int k = 0; k < 6; ++k) {
+    PeakResult p;
+    p.lStart = 300 + 600 * k - 100;
+    p.lEnd = 300 + 600 * k + 100;
+    p.lPositive = 1;
+    t.e.ComputePeakData(p);
+    p.fHalfWidth = 0.5f;
+    p.setType(k == 0 ? "SBB" : "TBB");
+    t.e.m_vPeaks.push_back(p);
+  }
+  t.e.m_vPeaks[0].fArea = 0.0f;  // the tailing peak fails the minimum area
+  t.e.AddSplit(0, 5);
+  for (auto pass : {&CPeakProcess::rejectPeaks, &CPeakProcess::rejectPeaksWithRepair}) {
+    test::Engine copy(t.e.m_vSamples);
+    copy.e.m_vPeaks = t.e.m_vPeaks;
+    copy.e.m_vTailStart = t.e.m_vTailStart;
+    copy.e.m_vTailEnd = t.e.m_vTailEnd;
+    copy.e.m_bTailPeak = t.e.m_bTailPeak;
+    (copy.e.*pass)();
+    ASSERT_EQ(copy.e.peakCount(), 5);
+    EXPECT_TRUE(copy.e.resultSections().tails.ranges.empty());
+    for (const PeakResult& p : copy.e.m_vPeaks) EXPECT_STREQ(p.szType, "BB");
+  }
+}
+
 TEST_F(RangeFixture, StoredRangeOutsideThePeaksIsSkippedWithAnAuditLine) {
   t.e.m_vTailStart = {0, 1};
   t.e.m_vTailEnd = {2, 9};  // the second pair indexes past the peaks

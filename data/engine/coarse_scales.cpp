@@ -1,0 +1,213 @@
+// Detection at coarser scales. The detector's slope tests look one nominal width ahead (the
+// method's minimum width, about a second) against a threshold of a few microvolts. A peak much
+// wider than that, on a signal whose noise exceeds the threshold, is cut by the noise into
+// fragments that are then rejected or reported with a few percent of its area. Here the samples
+// are bunched (means of b samples, b = 4, 16, 64, ...) so that a wide peak spans a bounded number
+// of points, and the slope threshold of each scale is raised to stay clear of the bunched
+// noise. A peak found whole at a coarser scale takes the place of the fragments found finer.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "data/engine/peak_process.h"
+#include "data/float_math.h"
+
+namespace kv {
+
+namespace {
+
+// Noise of single samples: the median absolute difference of neighbours over a subsample of the
+// run, scaled for a Gaussian. A noise-free signal gives (nearly) 0.
+float noiseOf(const std::vector<float>& v) {
+  const std::size_t n = v.size();
+  if (n < 16) return 0.0f;
+  const std::size_t step = std::max<std::size_t>(1, n / 65536);
+  std::vector<float> d;
+  d.reserve(n / step + 1);
+  for (std::size_t i = 1; i < n; i += step) {
+    const float x = std::fabs(v[i] - v[i - 1]);
+    if (std::isfinite(x)) d.push_back(x);
+  }
+  if (d.empty()) return 0.0f;
+  auto mid = d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2);
+  std::nth_element(d.begin(), mid, d.end());
+  return *mid / 0.954f;
+}
+
+// A rise or fall over one width must exceed this many standard deviations of the difference of
+// two bunched points before it counts.
+constexpr float kNoiseMargin = 5.0f;
+constexpr int kScaleStep = 4;
+constexpr int kMinPoints = 64;
+
+// Area between the samples and the level of the lower end of [a, b], signal x minutes. A member
+// of a fused pair ends high on its neighbour's flank: measured against its chord it would look
+// like a fragment.
+double areaAboveEnds(const std::vector<float>& v, int a, int b, double mps, bool positive) {
+  if (b <= a) return 0.0;
+  const double low = std::min(v[a], v[b]), high = std::max(v[a], v[b]);
+  double s = 0.0;
+  for (int i = a; i <= b; ++i) {
+    const double w = (i == a || i == b) ? 0.5 : 1.0;
+    s += w * (positive ? static_cast<double>(v[i]) - low : high - static_cast<double>(v[i]));
+  }
+  return std::fabs(s) * mps;
+}
+
+}  // namespace
+
+void CPeakProcess::detectAtCoarserScales() {
+  const int n = sampleCount();
+  if (!m_pParam || m_lSamplePeriod <= 0 || n < kMinPoints * kScaleStep) return;
+  const AnalysisParam& p = *m_pParam;
+  const float sigma = noiseOf(m_vSamples);
+  if (!(sigma > 0.0f)) return;
+  const float minWidth = FloatEqual(p.MinWidth, 0.0f) ? 1.0f : p.MinWidth;
+  const float widthMin = minWidth / 60.0f;                           // minutes
+  const float slope = FloatEqual(p.Slope, 0.0f) ? 100.0f : p.Slope;  // uV/min
+  // Nothing to do while the method's own threshold stands clear of the noise.
+  if (kNoiseMargin * std::sqrt(2.0f) * sigma <= slope * 0.001f * widthMin) return;
+  const double mps = minutesPerSample();
+
+  for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
+    if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
+    const float noise = sigma / std::sqrt(static_cast<float>(b));
+    const float spanMin = widthMin * static_cast<float>(b);
+    // The slope (uV/min) whose rise over one width is the noise margin of this scale.
+    const float floor = kNoiseMargin * std::sqrt(2.0f) * noise / spanMin * 1000.0f;
+
+    CPeakProcess coarse;
+    AnalysisParam method = p;
+    method.MinWidth = minWidth * static_cast<float>(b);
+    method.Slope = std::max(slope, floor);
+    // The last scale needed is the first whose noise stays under the method's own threshold:
+    // there the detector sees the signal as if it were clean, and finds peaks of any width.
+    const bool lastScale = floor <= slope;
+    for (HandEvent& ev : method.HandEvents) {
+      if (ev.EventType == 1) ev.Value *= static_cast<float>(b);
+      if (ev.EventType == 2) ev.Value = std::max(ev.Value, floor * 0.001f);
+    }
+    coarse.m_pParam = &method;
+    coarse.m_lSamplePeriod = m_lSamplePeriod * b;
+    coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
+    coarse.m_vSamples.resize(static_cast<std::size_t>(n / b));
+    for (int j = 0; j < n / b; ++j) {
+      double s = 0.0;
+      for (int i = j * b; i < (j + 1) * b; ++i) s += m_vSamples[i];
+      coarse.m_vSamples[j] = static_cast<float>(s / b);
+    }
+    coarse.DetectPeaks(0, 0, 0);
+    const int w = coarse.GetWidthInSamples(0);
+
+    const std::vector<float>& cv = coarse.m_vSamples;
+    const int points = static_cast<int>(cv.size());
+    // Replacements of this scale, in order and apart: (first, last) of the finer peaks they
+    // take the place of, applied in one pass at the end.
+    struct Replacement {
+      std::ptrdiff_t first, last;
+      PeakResult peak;
+    };
+    std::vector<Replacement> replacements;
+    const auto begin = m_vPeaks.begin();
+    auto low = begin;  // nothing before the end of the last replacement is taken again
+    int floorEnd = 0;
+    for (std::size_t k = 0; k < coarse.m_vPeaks.size(); ++k) {
+      const PeakResult& c = coarse.m_vPeaks[k];
+      // Peaks narrow at this scale were seen better at a finer one.
+      if (c.fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample()) continue;
+      // The raised threshold ends a peak where its flanks still rise over the noise. The ends
+      // move out to the tangent points of the flanks within one peak's span (never into the
+      // next peak of this scale): on a straight baseline, drifting or not, the chord between
+      // them is the baseline itself.
+      int sP = c.lStart, eP = c.lEnd;
+      if (c.lPositive) {
+        const int span = eP - sP;
+        const int rightCap =
+            k + 1 < coarse.m_vPeaks.size() ? coarse.m_vPeaks[k + 1].lStart : points - 1;
+        const int leftCap = k > 0 ? coarse.m_vPeaks[k - 1].lEnd : 0;
+        int bestEnd = eP;
+        for (int j = eP + 1; j <= std::min(rightCap, eP + 2 * span); ++j)
+          if ((cv[j] - cv[sP]) * static_cast<float>(bestEnd - sP) <=
+              (cv[bestEnd] - cv[sP]) * static_cast<float>(j - sP))
+            bestEnd = j;
+        eP = bestEnd;
+        int bestStart = sP;
+        for (int i = sP - 1; i >= std::max(leftCap, sP - span); --i)
+          if ((cv[eP] - cv[i]) * static_cast<float>(eP - bestStart) >=
+              (cv[eP] - cv[bestStart]) * static_cast<float>(eP - i))
+            bestStart = i;
+        sP = bestStart;
+      }
+      PeakResult q;
+      q.lPositive = c.lPositive;
+      q.lStart = std::clamp(c.lStart * b + b / 2, 0, n - 1);
+      q.lEnd = std::clamp(c.lEnd * b + b / 2, 0, n - 1);
+      if (q.lEnd <= q.lStart) continue;
+      const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
+      // The baseline runs between single samples: of each end's bunch, the sample nearest the
+      // bunch's mean, so that the noise of one sample does not tilt it.
+      auto nearestMean = [&](int point) {
+        int best = point * b;
+        for (int i = point * b; i < std::min(n, (point + 1) * b); ++i)
+          if (std::fabs(m_vSamples[i] - cv[point]) < std::fabs(m_vSamples[best] - cv[point]))
+            best = i;
+        return best;
+      };
+      const int wideStart = nearestMean(sP);
+      const int wideEnd = nearestMean(eP);
+      // The finer peaks whose apex it holds, and the part of its area they hold on their own.
+      // A peak found whole before holds nearly all of it (so do the two members of a pair it
+      // merges); fragments of it hold little.
+      auto first = std::partition_point(
+          low, m_vPeaks.end(), [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
+      auto last = first;
+      double held = 0.0;
+      for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last)
+        held += areaAboveEnds(m_vSamples, last->lStart, last->lEnd, mps, last->lPositive != 0);
+      if (held >= 0.9 * area) continue;
+      q.lStart = wideStart;
+      q.lEnd = wideEnd;
+      // Small peaks of the noise on its flanks go with the fragments.
+      auto small = [&](const PeakResult& f) {
+        return areaAboveEnds(m_vSamples, f.lStart, f.lEnd, mps, f.lPositive != 0) < 0.02 * area;
+      };
+      while (first != low && apexIndexOf(*std::prev(first)) >= q.lStart && small(*std::prev(first)))
+        --first;
+      while (last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd && small(*last)) ++last;
+      // Its ends stay clear of the neighbours that remain.
+      if (first != begin) q.lStart = std::max(q.lStart, std::prev(first)->lEnd);
+      q.lStart = std::max(q.lStart, floorEnd);
+      if (last != m_vPeaks.end()) q.lEnd = std::min(q.lEnd, last->lStart);
+      if (q.lEnd <= q.lStart) continue;
+      q.fStartValue = m_vSamples[q.lStart];
+      q.fEndValue = m_vSamples[q.lEnd];
+      ComputePeakData(q);
+      q.fHalfWidth = FindWidthAtLevel(q.lStart, q.lEnd, q.fRetTime, sampleAt(apexIndexOf(q)),
+                                      q.lPositive == 0, 0.0f);
+      Replacement r;
+      r.first = first - begin;
+      r.last = last - begin;
+      r.peak = q;
+      replacements.push_back(r);
+      low = last;
+      floorEnd = q.lEnd;
+    }
+    if (!replacements.empty()) {
+      std::vector<PeakResult> merged;
+      merged.reserve(m_vPeaks.size() + replacements.size());
+      std::ptrdiff_t next = 0;
+      for (const Replacement& r : replacements) {
+        merged.insert(merged.end(), begin + next, begin + r.first);
+        merged.push_back(r.peak);
+        next = r.last;
+      }
+      merged.insert(merged.end(), begin + next, m_vPeaks.end());
+      m_vPeaks.swap(merged);
+    }
+    if (lastScale) break;
+  }
+}
+
+}  // namespace kv

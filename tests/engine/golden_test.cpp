@@ -1,0 +1,195 @@
+// Pinned results of a fixed set of generated chromatograms whose peaks are found and measured
+// right: bounds, types and areas must not move unnoticed when detection or speed work changes
+// the engine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/known_peaks.h"
+
+namespace kv {
+namespace {
+
+using test::KnownRun;
+
+struct Pinned {
+  int start, end;
+  const char* type;
+  double area;
+};
+
+struct GoldenCase {
+  std::string name;
+  KnownRun run;
+  std::vector<Pinned> peaks;
+};
+
+KnownRun single(int period, double sigmaSec, double tauRatio, double drift, double noise) {
+  KnownRun r;
+  r.period = period;
+  const double sd = sigmaSec * 1000 / period;
+  r.count = static_cast<int>(sd * 24 + tauRatio * sd * 12);
+  r.peaks = {{sd * 10, sd, tauRatio * sd, 100}};
+  r.driftPerMin = drift;
+  r.noise = noise;
+  r.level = 1;
+  r.seed = 5;
+  return r;
+}
+
+KnownRun pair(int period, double sigmaSec, double rs, double ratio, double noise) {
+  KnownRun r;
+  r.period = period;
+  const double sd = sigmaSec * 1000 / period, gap = 4 * sd * rs;
+  r.count = static_cast<int>(sd * 20 + gap);
+  r.peaks = {{sd * 10, sd, 0, 100}, {sd * 10 + gap, sd, 0, 100 / ratio}};
+  r.noise = noise;
+  r.level = 1;
+  r.seed = 9;
+  return r;
+}
+
+// Several peaks of different widths and heights on one drifting run.
+KnownRun several() {
+  KnownRun r;
+  r.period = 50;
+  r.count = 12000;
+  r.peaks = {{1000, 20, 0, 40}, {2500, 30, 20, 80}, {4000, 15, 0, 5},
+             {4200, 15, 0, 12}, {7000, 40, 60, 60}, {9500, 25, 0, 2}};
+  r.driftPerMin = 0.5;
+  r.noise = 0.002;
+  r.level = 0.5;
+  r.seed = 3;
+  return r;
+}
+
+std::vector<GoldenCase> cases() {
+  return {
+      {"single(20, 1, 0, 0, 0.00)", single(20, 1, 0, 0, 0.00), {{230, 770, "BB", 4.17770386}}},
+      {"single(20, 1, 0, 1, 0.00)", single(20, 1, 0, 1, 0.00), {{234, 726, "BB", 4.17739582}}},
+      {"single(20, 1, 0, 1, 0.01)", single(20, 1, 0, 1, 0.01), {{218, 739, "BB", 4.18276691}}},
+      {"single(20, 1, 1, 0, 0.00)", single(20, 1, 1, 0, 0.00), {{245, 1309, "BB", 5.32770634}}},
+      {"single(20, 1, 1, 1, 0.00)", single(20, 1, 1, 1, 0.00), {{260, 1018, "BB", 5.32532263}}},
+      {"single(20, 1, 1, 1, 0.01)", single(20, 1, 1, 1, 0.01), {{218, 994, "BB", 5.33043337}}},
+      {"single(20, 2, 0, 0, 0.00)", single(20, 2, 0, 0, 0.00), {{482, 1539, "BB", 8.3554039}}},
+      {"single(20, 2, 0, 1, 0.00)", single(20, 2, 0, 1, 0.00), {{483, 1435, "BB", 8.35411453}}},
+      {"single(20, 2, 0, 1, 0.01)", single(20, 2, 0, 1, 0.01), {{449, 1440, "BB", 8.3615284}}},
+      {"single(20, 2, 1, 0, 0.00)", single(20, 2, 1, 0, 0.00), {{523, 2457, "BB", 10.6553316}}},
+      {"single(20, 2, 1, 1, 0.00)", single(20, 2, 1, 1, 0.00), {{537, 1967, "BB", 10.6462955}}},
+      {"single(20, 2, 1, 1, 0.01)", single(20, 2, 1, 1, 0.01), {{449, 1919, "BV", 10.6509867}}},
+      {"single(50, 1, 0, 0, 0.00)", single(50, 1, 0, 0, 0.00), {{92, 308, "BB", 4.17770624}}},
+      {"single(50, 1, 0, 0, 0.01)", single(50, 1, 0, 0, 0.01), {{99, 285, "BB", 4.1804409}}},
+      {"single(50, 1, 0, 1, 0.00)", single(50, 1, 0, 1, 0.00), {{94, 290, "BB", 4.17736626}}},
+      {"single(50, 1, 0, 1, 0.01)", single(50, 1, 0, 1, 0.01), {{70, 285, "BB", 4.18143988}}},
+      {"single(50, 1, 1, 0, 0.00)", single(50, 1, 1, 0, 0.00), {{98, 502, "BB", 5.32769918}}},
+      {"single(50, 1, 1, 1, 0.00)", single(50, 1, 1, 1, 0.00), {{104, 407, "BB", 5.32529783}}},
+      {"single(50, 1, 1, 1, 0.01)", single(50, 1, 1, 1, 0.01), {{70, 407, "BB", 5.33086777}}},
+      {"single(50, 2, 0, 0, 0.00)", single(50, 2, 0, 0, 0.00), {{196, 616, "BB", 8.35538101}}},
+      {"single(50, 2, 0, 1, 0.00)", single(50, 2, 0, 1, 0.00), {{193, 574, "BB", 8.35411549}}},
+      {"single(50, 2, 0, 1, 0.01)", single(50, 2, 0, 1, 0.01), {{218, 567, "BB", 8.35935783}}},
+      {"single(50, 2, 1, 0, 0.00)", single(50, 2, 1, 0, 0.00), {{209, 934, "BB", 10.6551132}}},
+      {"single(50, 2, 1, 1, 0.00)", single(50, 2, 1, 1, 0.00), {{215, 787, "BB", 10.6463442}}},
+      {"single(50, 2, 1, 1, 0.01)", single(50, 2, 1, 1, 0.01), {{218, 773, "BB", 10.6523838}}},
+      {"single(100, 1, 0, 0, 0.00)", single(100, 1, 0, 0, 0.00), {{46, 154, "BB", 4.17770529}}},
+      {"single(100, 1, 0, 1, 0.00)", single(100, 1, 0, 1, 0.00), {{47, 145, "BB", 4.1773653}}},
+      {"single(100, 1, 0, 1, 0.01)", single(100, 1, 0, 1, 0.01), {{49, 146, "BB", 4.18012476}}},
+      {"single(100, 1, 1, 0, 0.00)", single(100, 1, 1, 0, 0.00), {{49, 251, "BB", 5.32770205}}},
+      {"single(100, 1, 1, 1, 0.00)", single(100, 1, 1, 1, 0.00), {{52, 204, "BB", 5.32540655}}},
+      {"single(100, 1, 1, 1, 0.01)", single(100, 1, 1, 1, 0.01), {{49, 202, "BB", 5.33031893}}},
+      {"single(100, 2, 0, 0, 0.00)", single(100, 2, 0, 0, 0.00), {{96, 308, "BB", 8.35539722}}},
+      {"single(100, 2, 0, 1, 0.00)", single(100, 2, 0, 1, 0.00), {{97, 287, "BB", 8.35410881}}},
+      {"single(100, 2, 0, 1, 0.01)", single(100, 2, 0, 1, 0.01), {{70, 285, "BB", 8.36288357}}},
+      {"single(100, 2, 1, 0, 0.00)", single(100, 2, 1, 0, 0.00), {{104, 467, "BB", 10.6551218}}},
+      {"single(100, 2, 1, 1, 0.00)", single(100, 2, 1, 1, 0.00), {{107, 393, "BB", 10.6461382}}},
+      {"single(100, 2, 1, 1, 0.01)", single(100, 2, 1, 1, 0.01), {{70, 379, "BV", 10.6655712}}},
+      {"pair(20, 1, 2.0, 1, 0.01)",
+       pair(20, 1, 2.0, 1, 0.01),
+       {{224, 706, "BV", 4.18151474}, {706, 1195, "VB", 4.1813736}}},
+      {"pair(20, 1, 2.0, 3, 0.01)",
+       pair(20, 1, 2.0, 3, 0.01),
+       {{224, 706, "BV", 4.1813693}, {706, 1195, "VB", 1.39637649}}},
+      {"several()",
+       several(),
+       {{262, 1087, "BV", 1.67537069},
+        {2335, 2739, "BB", 5.77356863},
+        {3932, 4064, "BB", 0.157149866},
+        {4072, 4268, "BV", 0.376956493},
+        {6820, 7526, "BB", 7.38282681},
+        {9397, 9593, "BB", 0.104938984}}},
+  };
+}
+
+std::vector<GoldenCase> candidates() {
+  std::vector<GoldenCase> out;
+  char name[80];
+  for (int period : {20, 50, 100})
+    for (double sd : {1.0, 2.0})
+      for (double tau : {0.0, 1.0})
+        for (double drift : {0.0, 1.0})
+          for (double noise : {0.0, 0.01}) {
+            std::snprintf(name, sizeof name, "single(%d, %.0f, %.0f, %.0f, %.2f)", period, sd, tau,
+                          drift, noise);
+            out.push_back({name, single(period, sd, tau, drift, noise), {}});
+          }
+  for (int period : {20, 50, 100})
+    for (double rs : {1.5, 2.0})
+      for (double ratio : {1.0, 3.0}) {
+        std::snprintf(name, sizeof name, "pair(%d, 1, %.1f, %.0f, 0.01)", period, rs, ratio);
+        out.push_back({name, pair(period, 1, rs, ratio, 0.01), {}});
+      }
+  out.push_back({"several()", several(), {}});
+  return out;
+}
+
+// Prints the table of the candidates as the engine integrates them now.
+TEST(Golden, PrintTable) {
+  if (!std::getenv("KV_GOLDEN_PRINT")) GTEST_SKIP() << "set KV_GOLDEN_PRINT to print the table";
+  for (const GoldenCase& c : candidates()) {
+    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    const CPeakProcess& e = t.run();
+    const KnownRun::Truth truth = c.run.truth();
+    std::printf("      {\"%s\", %s, {", c.name.c_str(), c.name.c_str());
+    for (const PeakResult& p : e.m_vPeaks)
+      std::printf("{%d, %d, \"%s\", %.9g}, ", p.lStart, p.lEnd, p.szType, p.fArea);
+    std::printf("}},  //");
+    for (std::size_t k = 0; k < truth.area.size(); ++k) {
+      double a = NAN;
+      for (const PeakResult& p : e.m_vPeaks)
+        if (p.lStart <= truth.apex[k] && truth.apex[k] <= p.lEnd) a = p.fArea;
+      std::printf(" %+.2f%%", 100 * (a / truth.area[k] - 1));
+    }
+    std::printf("\n");
+  }
+}
+
+// Every pinned peak is reported exactly as pinned. Small peaks of the noise that hold no true apex
+// are not pinned: they are not results anyone could call right, and the noise-aware parts of
+// detection may add or drop them.
+TEST(Golden, ResultsStayPinned) {
+  for (const GoldenCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    const CPeakProcess& e = t.run();
+    const KnownRun::Truth truth = c.run.truth();
+    for (const Pinned& want : c.peaks) {
+      const PeakResult* got = nullptr;
+      for (const PeakResult& p : e.m_vPeaks)
+        if (p.lStart == want.start) got = &p;
+      ASSERT_NE(got, nullptr) << "no peak starts at " << want.start;
+      EXPECT_EQ(got->lEnd, want.end) << want.start;
+      EXPECT_STREQ(got->szType, want.type) << want.start;
+      EXPECT_NEAR(got->fArea, want.area, 1e-5 * std::fabs(want.area)) << want.start;
+    }
+    int holding = 0;
+    for (const PeakResult& p : e.m_vPeaks)
+      for (int apex : truth.apex) holding += p.lStart <= apex && apex <= p.lEnd;
+    EXPECT_EQ(holding, static_cast<int>(truth.apex.size()));
+  }
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,138 @@
+#pragma once
+// Chromatograms made from known peaks, with their truth: Gaussian and exponentially modified
+// Gaussian peaks on a flat or drifting baseline, with or without Gaussian noise, optionally cut
+// flat at a detector limit. Times are in samples here; the truth gives areas in signal x minutes.
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/src_file.h"
+
+namespace kv::test {
+
+struct TruePeak {
+  double centre = 0;  // apex of the Gaussian part, samples
+  double sigma = 1;   // samples
+  double tau = 0;     // exponential tail, samples (0: a plain Gaussian)
+  double height = 1;  // largest value of the peak's own curve, mV
+};
+
+struct KnownRun {
+  int period = 50;  // ms
+  int count = 0;
+  std::vector<TruePeak> peaks;
+  double level = 0;        // baseline at the first sample, mV
+  double driftPerMin = 0;  // mV per minute
+  double noise = 0;        // standard deviation, mV
+  double clip = HUGE_VAL;  // the detector's ceiling (signal above the baseline), mV
+  unsigned seed = 1;
+
+  double minutesPerSample() const { return period / 60000.0; }
+
+  // Peak k's own curve at sample i, before scaling to its height.
+  static double shape(const TruePeak& p, double i) {
+    const double x = i - p.centre;
+    if (p.tau <= 0) return std::exp(-0.5 * x * x / (p.sigma * p.sigma));
+    const double s = p.sigma, t = p.tau;
+    const double z = (s / t - x / s) / std::sqrt(2.0);
+    // erfcx form keeps the product finite far out on the tail.
+    if (z > 25) return std::exp(-0.5 * x * x / (s * s)) / (z * std::sqrt(M_PI)) / 2.0;
+    return std::exp(0.5 * (s / t) * (s / t) - x / t) * std::erfc(z) / 2.0;
+  }
+  // The largest value of a peak's unscaled curve (found on a fine grid near its mode).
+  static double shapeMax(const TruePeak& p) {
+    double best = 0;
+    const double lo = p.centre - 2 * p.sigma, hi = p.centre + 3 * p.sigma + 2 * p.tau;
+    for (int k = 0; k <= 4000; ++k) best = std::max(best, shape(p, lo + (hi - lo) * k / 4000.0));
+    return best;
+  }
+  // The noise-free sum of the peaks above the baseline, with the ceiling applied.
+  std::vector<double> clean() const {
+    std::vector<double> y(static_cast<std::size_t>(count), 0.0);
+    for (const TruePeak& p : peaks) {
+      const double scale = p.height / shapeMax(p);
+      const double reach = 12 * p.sigma + 40 * p.tau;
+      const int from = std::max(0, static_cast<int>(p.centre - 12 * p.sigma));
+      const int to = std::min(count, static_cast<int>(p.centre + reach) + 1);
+      for (int i = from; i < to; ++i) y[static_cast<std::size_t>(i)] += scale * shape(p, i);
+    }
+    for (double& v : y) v = std::min(v, clip);
+    return y;
+  }
+  std::vector<float> samples() const {
+    const std::vector<double> y = clean();
+    std::vector<float> v(y.size());
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> dist(0.0, noise > 0 ? noise : 1.0);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      double s = y[i] + level + driftPerMin * minutesPerSample() * static_cast<double>(i);
+      if (noise > 0) s += dist(gen);
+      v[i] = static_cast<float>(s);
+    }
+    return v;
+  }
+  // The area of the noise-free curve between two samples (trapezoids), mV x min.
+  double areaOf(const std::vector<double>& y, int a, int b) const {
+    double s = 0;
+    for (int i = std::max(a, 0) + 1; i <= std::min(b, count - 1); ++i)
+      s += (y[static_cast<std::size_t>(i - 1)] + y[static_cast<std::size_t>(i)]) / 2;
+    return s * minutesPerSample();
+  }
+  // Drop-line areas of the true noise-free sum: the sum is split at its lowest point between
+  // neighbouring apexes. Peaks whose sum shows no valley between them share one entry, given
+  // to each of them, and `merged` marks them.
+  struct Truth {
+    std::vector<double> area;  // per true peak
+    std::vector<int> apex;     // index of the largest value of each peak's share
+    std::vector<bool> merged;  // no valley separates it from a neighbour
+  };
+  Truth truth() const {
+    const std::vector<double> y = clean();
+    const int n = static_cast<int>(peaks.size());
+    Truth t{std::vector<double>(n), std::vector<int>(n), std::vector<bool>(n, false)};
+    std::vector<int> mode(n);
+    for (int k = 0; k < n; ++k) {
+      int m = static_cast<int>(std::lround(peaks[k].centre));
+      // Climb to the local maximum of the sum nearest the peak's centre.
+      while (m + 1 < count && y[m + 1] > y[m]) ++m;
+      while (m > 0 && y[m - 1] > y[m]) --m;
+      mode[k] = m;
+    }
+    std::vector<int> cut{0};
+    std::vector<std::vector<int>> groups{{0}};
+    for (int k = 1; k < n; ++k) {
+      const int a = mode[k - 1], b = mode[k];
+      int low = a;
+      for (int i = a; i <= b; ++i)
+        if (y[i] < y[low]) low = i;
+      const bool valley = a != b && y[low] < std::min(y[a], y[b]) - 1e-9;
+      if (valley) {
+        cut.push_back(low);
+        groups.push_back({k});
+      } else {
+        groups.back().push_back(k);
+      }
+    }
+    cut.push_back(count - 1);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const double area = areaOf(y, cut[g], cut[g + 1]);
+      for (int k : groups[g]) {
+        t.area[k] = area;
+        t.apex[k] = mode[k];
+        t.merged[k] = groups[g].size() > 1;
+      }
+    }
+    return t;
+  }
+  // Writes the run as a chromatogram file with a new method and no results.
+  SrcStatus write(const std::string& path) const {
+    AnalysisRecord record;
+    const std::vector<float> v = samples();
+    return writeSrcFile(
+        path, SrcFileHeader::chromatogram(static_cast<std::int32_t>(v.size()), period), v, record);
+  }
+};
+
+}  // namespace kv::test
