@@ -74,84 +74,34 @@ bool FileSink::write(const void* src, std::size_t n) {
 
 namespace {
 
-// Reads n records of `size` bytes when the count is sane and the file holds them all; otherwise
-// the array is left out and the rest of the file is consumed, as a short read would.
-template <typename T, typename Decode>
-std::vector<T> readArray(ByteSource& in, std::int64_t count, std::size_t size, Decode decode) {
-  std::vector<T> out;
-  if (count <= 0) return out;
+// The bytes of n records of `size` bytes when the count is sane and the file holds them all;
+// otherwise none, and the rest of the file is consumed, as a short read would.
+std::vector<std::uint8_t> readBlock(ByteSource& in, std::int64_t count, std::size_t size) {
+  if (count <= 0) return {};
   const std::uint64_t bytes = static_cast<std::uint64_t>(count) * size;
   if (bytes > in.remaining()) {
     in.skip(in.remaining());
-    return out;
+    return {};
   }
   std::vector<std::uint8_t> buf(static_cast<std::size_t>(bytes));
-  if (!in.readExact(buf.data(), buf.size())) return out;
-  out.resize(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < out.size(); ++i) decode(buf.data() + i * size, out[i]);
+  if (!in.readExact(buf.data(), buf.size())) return {};
+  return buf;
+}
+
+template <class Layout, class T = typename Layout::Record>
+std::vector<T> readArray(ByteSource& in, std::int64_t count, const Layout& layout) {
+  const std::vector<std::uint8_t> buf = readBlock(in, count, Layout::size);
+  std::vector<T> out(buf.size() / Layout::size);
+  layout.decodeArray(buf.data(), out.size(), out.data());
   return out;
 }
 
-template <typename T, typename Encode>
-bool writeArray(ByteSink& out, const std::vector<T>& items, std::size_t size, Encode encode) {
+template <class Layout, class T>
+bool writeArray(ByteSink& out, const std::vector<T>& items, const Layout& layout) {
   if (items.empty()) return true;
-  std::vector<std::uint8_t> buf(items.size() * size, 0);
-  for (std::size_t i = 0; i < items.size(); ++i) encode(items[i], buf.data() + i * size);
+  std::vector<std::uint8_t> buf(items.size() * Layout::size);
+  layout.encodeArray(items.data(), items.size(), buf.data());
   return out.write(buf.data(), buf.size());
-}
-
-void encodeHandEvent(const HandEvent& e, std::uint8_t* b) {
-  putI32(b, 0, e.EventType);
-  putF32(b, 4, e.StartMin);
-  putF32(b, 8, e.EndMin);
-  putF32(b, 12, e.Value);
-  putI32(b, 16, e.Enabled);
-}
-void decodeHandEvent(const std::uint8_t* b, HandEvent& e) {
-  e.EventType = getI32(b, 0);
-  e.StartMin = getF32(b, 4);
-  e.EndMin = getF32(b, 8);
-  e.Value = getF32(b, 12);
-  e.Enabled = getI32(b, 16);
-}
-
-void encodeGradStep(const PumpGradStep& s, std::uint8_t* b) {
-  putF32(b, 0, s.StepTime);
-  putF32(b, 4, s.StepFlow);
-  putI16(b, 8, s.StepFunction);
-  putI16(b, 10, s.Reserved);
-  for (int i = 0; i < 4; ++i) putF32(b, 12 + 4 * i, s.StepRatio[i]);
-}
-void decodeGradStep(const std::uint8_t* b, PumpGradStep& s) {
-  s.StepTime = getF32(b, 0);
-  s.StepFlow = getF32(b, 4);
-  s.StepFunction = getI16(b, 8);
-  s.Reserved = getI16(b, 10);
-  for (int i = 0; i < 4; ++i) s.StepRatio[i] = getF32(b, 12 + 4 * i);
-}
-
-void encodeProgStep(const PumpProgStep& s, std::uint8_t* b) {
-  putF32(b, 0, s.StepTime);
-  putF32(b, 4, s.StepValue);
-  putI16(b, 8, s.StepOperation);
-  putI16(b, 10, s.Reserved);
-}
-void decodeProgStep(const std::uint8_t* b, PumpProgStep& s) {
-  s.StepTime = getF32(b, 0);
-  s.StepValue = getF32(b, 4);
-  s.StepOperation = getI16(b, 8);
-  s.Reserved = getI16(b, 10);
-}
-
-void encodeWaveStep(const WaveProgStep& s, std::uint8_t* b) {
-  putF32(b, 0, s.StepTime);
-  putF32(b, 4, s.StepWavelength);
-  putF32(b, 8, s.StepBlank);
-}
-void decodeWaveStep(const std::uint8_t* b, WaveProgStep& s) {
-  s.StepTime = getF32(b, 0);
-  s.StepWavelength = getF32(b, 4);
-  s.StepBlank = getF32(b, 8);
 }
 
 // Fixed part of the method without its arrays; the counts are returned separately.
@@ -269,33 +219,9 @@ float versionToWrite(float v) { return FloatEqual(v, kRecordVersion) ? v : kReco
 
 // ---- fixed parts -----------------------------------------------------------------------------
 
-void encodeComponentRow(const ComponentRow& r, std::uint8_t* b) {
-  putBytes(b, 0, r.CompName, 20);
-  putF32(b, 20, r.RetTime);
-  putF32(b, 24, r.Window);
-  putF32(b, 28, r.WindowKind);
-  putF32(b, 32, r.IsIstd);
-  putF32(b, 36, r.Factor1);
-  putF32(b, 40, r.Factor2);
-  putF32(b, 44, r.IstdAmount);
-}
-
-void decodeComponentRow(const std::uint8_t* b, ComponentRow& r) {
-  getBytes(b, 0, r.CompName, 20);
-  r.RetTime = getF32(b, 20);
-  r.Window = getF32(b, 24);
-  r.WindowKind = getF32(b, 28);
-  r.IsIstd = getF32(b, 32);
-  r.Factor1 = getF32(b, 36);
-  r.Factor2 = getF32(b, 40);
-  r.IstdAmount = getF32(b, 44);
-}
-
 std::string encodeComponentRows(const ComponentRow* rows, std::size_t count) {
   std::string out(count * kComponentRowDiskSize, '\0');
-  auto* p = reinterpret_cast<std::uint8_t*>(out.data());
-  for (std::size_t i = 0; i < count; ++i)
-    encodeComponentRow(rows[i], p + i * kComponentRowDiskSize);
+  disk::kComponentRow.encodeArray(rows, count, reinterpret_cast<std::uint8_t*>(out.data()));
   return out;
 }
 
@@ -457,9 +383,8 @@ bool WriteAnalysisParam(ByteSink& out, const AnalysisParam& p) {
   if (p.Components.size() > 0xFFFF) return false;
   std::array<std::uint8_t, kParamDiskSize> b;
   encodeParamFixed(p, b.data());
-  return out.write(b.data(), b.size()) &&
-         writeArray(out, p.Components, kComponentRowDiskSize, encodeComponentRow) &&
-         writeArray(out, p.HandEvents, kHandEventDiskSize, encodeHandEvent) &&
+  return out.write(b.data(), b.size()) && writeArray(out, p.Components, disk::kComponentRow) &&
+         writeArray(out, p.HandEvents, disk::kHandEvent) &&
          (p.Extra.empty() || out.write(p.Extra.data(), p.Extra.size()));
 }
 
@@ -469,12 +394,9 @@ int ReadAnalysisParam(ByteSource& in, AnalysisParam& p) {
   AnalysisParam scratch;
   ParamCounts n;
   decodeParamFixed(b.data(), scratch, n);
-  scratch.Components = readArray<ComponentRow>(
-      in, n.components, kComponentRowDiskSize,
-      [](const std::uint8_t* s, ComponentRow& r) { decodeComponentRow(s, r); });
-  scratch.HandEvents = readArray<HandEvent>(in, n.handEvents, kHandEventDiskSize, decodeHandEvent);
-  scratch.Extra = readArray<std::uint8_t>(in, n.extraSize, 1,
-                                          [](const std::uint8_t* s, std::uint8_t& v) { v = *s; });
+  scratch.Components = readArray(in, n.components, disk::kComponentRow);
+  scratch.HandEvents = readArray(in, n.handEvents, disk::kHandEvent);
+  scratch.Extra = readBlock(in, n.extraSize, 1);
   p = std::move(scratch);
   return 1;
 }
@@ -483,11 +405,10 @@ bool WriteInstCondRecord(ByteSink& out, const InstCondRecord& c) {
   if (c.ExtractSteps.size() > 255 || c.CmcSteps.size() > 255) return false;
   std::array<std::uint8_t, kInstCondDiskSize> b;
   encodeInstCondFixed(c, b.data());
-  return out.write(b.data(), b.size()) &&
-         writeArray(out, c.GradSteps, kGradStepDiskSize, encodeGradStep) &&
-         writeArray(out, c.WaveSteps, kWaveStepDiskSize, encodeWaveStep) &&
-         writeArray(out, c.ExtractSteps, kProgStepDiskSize, encodeProgStep) &&
-         writeArray(out, c.CmcSteps, kProgStepDiskSize, encodeProgStep);
+  return out.write(b.data(), b.size()) && writeArray(out, c.GradSteps, disk::kGradStep) &&
+         writeArray(out, c.WaveSteps, disk::kWaveStep) &&
+         writeArray(out, c.ExtractSteps, disk::kProgStep) &&
+         writeArray(out, c.CmcSteps, disk::kProgStep);
 }
 
 int ReadInstCondRecord(ByteSource& in, InstCondRecord& c) {
@@ -496,10 +417,10 @@ int ReadInstCondRecord(ByteSource& in, InstCondRecord& c) {
   InstCondRecord scratch;
   CondCounts n;
   decodeInstCondFixed(b.data(), scratch, n);
-  scratch.GradSteps = readArray<PumpGradStep>(in, n.grad, kGradStepDiskSize, decodeGradStep);
-  scratch.WaveSteps = readArray<WaveProgStep>(in, n.wave, kWaveStepDiskSize, decodeWaveStep);
-  scratch.ExtractSteps = readArray<PumpProgStep>(in, n.extract, kProgStepDiskSize, decodeProgStep);
-  scratch.CmcSteps = readArray<PumpProgStep>(in, n.cmc, kProgStepDiskSize, decodeProgStep);
+  scratch.GradSteps = readArray(in, n.grad, disk::kGradStep);
+  scratch.WaveSteps = readArray(in, n.wave, disk::kWaveStep);
+  scratch.ExtractSteps = readArray(in, n.extract, disk::kProgStep);
+  scratch.CmcSteps = readArray(in, n.cmc, disk::kProgStep);
   c = std::move(scratch);
   return 1;
 }

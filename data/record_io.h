@@ -1,7 +1,7 @@
 #pragma once
 // Disk forms of the analysis records (project.pty, the ".src" trailer, the method and condition
 // libraries, ".zf" component tables). Every field is written and read on its own, little-endian,
-// at the offsets of the format; the in-memory layout never reaches a file.
+// at the offset its description below gives; the in-memory layout never reaches a file.
 //
 // Reading rules: a fixed part is read into a scratch block and taken over only when it is
 // whole; an array count read from a file is refused when negative and bounded by the bytes left
@@ -14,18 +14,51 @@
 #include <vector>
 
 #include "data/records.h"
+#include "plat/core/record_layout.h"
 
 namespace kv {
+
+// ---- disk forms ------------------------------------------------------------------------------
+
+namespace disk {
+
+using plat::layout::field;
+using plat::layout::record;
+
+inline constexpr auto kComponentRow = record<ComponentRow, 48>(
+    field<&ComponentRow::CompName>(0), field<&ComponentRow::RetTime>(20),
+    field<&ComponentRow::Window>(24), field<&ComponentRow::WindowKind>(28),
+    field<&ComponentRow::IsIstd>(32), field<&ComponentRow::Factor1>(36),
+    field<&ComponentRow::Factor2>(40), field<&ComponentRow::IstdAmount>(44));
+
+inline constexpr auto kHandEvent = record<HandEvent, 20>(
+    field<&HandEvent::EventType>(0), field<&HandEvent::StartMin>(4), field<&HandEvent::EndMin>(8),
+    field<&HandEvent::Value>(12), field<&HandEvent::Enabled>(16));
+
+inline constexpr auto kGradStep = record<PumpGradStep, 28>(
+    field<&PumpGradStep::StepTime>(0), field<&PumpGradStep::StepFlow>(4),
+    field<&PumpGradStep::StepFunction>(8), field<&PumpGradStep::Reserved>(10),
+    field<&PumpGradStep::StepRatio>(12));
+
+inline constexpr auto kProgStep = record<PumpProgStep, 12>(
+    field<&PumpProgStep::StepTime>(0), field<&PumpProgStep::StepValue>(4),
+    field<&PumpProgStep::StepOperation>(8), field<&PumpProgStep::Reserved>(10));
+
+inline constexpr auto kWaveStep = record<WaveProgStep, 12>(field<&WaveProgStep::StepTime>(0),
+                                                           field<&WaveProgStep::StepWavelength>(4),
+                                                           field<&WaveProgStep::StepBlank>(8));
+
+}  // namespace disk
 
 // Sizes of the disk forms.
 inline constexpr std::size_t kHeadDiskSize = 888;
 inline constexpr std::size_t kParamDiskSize = 172;
-inline constexpr std::size_t kComponentRowDiskSize = 48;
-inline constexpr std::size_t kHandEventDiskSize = 20;
+inline constexpr std::size_t kComponentRowDiskSize = disk::kComponentRow.size;
+inline constexpr std::size_t kHandEventDiskSize = disk::kHandEvent.size;
 inline constexpr std::size_t kInstCondDiskSize = 264;
-inline constexpr std::size_t kGradStepDiskSize = 28;
-inline constexpr std::size_t kProgStepDiskSize = 12;
-inline constexpr std::size_t kWaveStepDiskSize = 12;
+inline constexpr std::size_t kGradStepDiskSize = disk::kGradStep.size;
+inline constexpr std::size_t kProgStepDiskSize = disk::kProgStep.size;
+inline constexpr std::size_t kWaveStepDiskSize = disk::kWaveStep.size;
 inline constexpr std::size_t kSrcHeaderDiskSize = 72;
 inline constexpr std::size_t kPeakResultDiskSize = 124;
 inline constexpr std::size_t kBaseLineDiskSize = 16;
@@ -100,8 +133,6 @@ void encodeHead(const AnalysisRecord& r, std::uint8_t* out /* kHeadDiskSize */);
 void decodeHead(const std::uint8_t* in, AnalysisRecord& r);
 void encodeParamFixed(const AnalysisParam& p, std::uint8_t* out /* kParamDiskSize */);
 void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* out /* kInstCondDiskSize */);
-void encodeComponentRow(const ComponentRow& row, std::uint8_t* out /* 48 */);
-void decodeComponentRow(const std::uint8_t* in, ComponentRow& row);
 // Rows one after another, as a ".zf" file holds them.
 std::string encodeComponentRows(const ComponentRow* rows, std::size_t count);
 
