@@ -213,7 +213,15 @@ void decodeInstCondFixed(const std::uint8_t* b, InstCondRecord& c, CondCounts& n
   n.wave = getI32(b, 260);
 }
 
-float versionToWrite(float v) { return FloatEqual(v, kRecordVersion) ? v : kRecordVersion; }
+template <class Layout>
+bool writeFixed(ByteSink& out, const Layout& layout, const typename Layout::Record& r) {
+  const auto b = layout.bytes(r);
+  return out.write(b.data(), b.size());
+}
+
+bool isCurrentHead(const std::array<std::uint8_t, kHeadDiskSize>& b) {
+  return FloatEqual(disk::kHead.read<&AnalysisRecord::Version>(b.data()), kRecordVersion);
+}
 
 }  // namespace
 
@@ -223,47 +231,6 @@ std::string encodeComponentRows(const ComponentRow* rows, std::size_t count) {
   std::string out(count * kComponentRowDiskSize, '\0');
   disk::kComponentRow.encodeArray(rows, count, reinterpret_cast<std::uint8_t*>(out.data()));
   return out;
-}
-
-void encodeHead(const AnalysisRecord& r, std::uint8_t* b) {
-  std::memset(b, 0, kHeadDiskSize);
-  putF32(b, 0, versionToWrite(r.Version));
-  putBytes(b, 4, r.ProjectName, 32);
-  putBytes(b, 36, r.Sample, 32);
-  putBytes(b, 68, r.Analyst, 32);
-  const plat::SysTime& t = r.CreateTime;
-  const std::uint16_t words[8] = {t.year, t.month,  t.dayOfWeek, t.day,
-                                  t.hour, t.minute, t.second,    t.milliseconds};
-  for (int i = 0; i < 8; ++i) putU16(b, 100 + 2 * i, words[i]);
-  putBytes(b, 116, r.Laboratory, 64);
-  putBytes(b, 180, r.Submitter, 64);
-  putBytes(b, 244, r.ProjectFolder, 128);
-  putBytes(b, 372, r.Description, 256);
-  putBytes(b, 628, r.BaselineFile, 128);
-  putI32(b, 756, r.AutoReport);
-  putBytes(b, 760, r.TemplateFile, 120);
-  putU8(b, 880, r.KeepExtra);
-  putBytes(b, 881, r.Reserved, 7);
-}
-
-void decodeHead(const std::uint8_t* b, AnalysisRecord& r) {
-  r.Version = getF32(b, 0);
-  getBytes(b, 4, r.ProjectName, 32);
-  getBytes(b, 36, r.Sample, 32);
-  getBytes(b, 68, r.Analyst, 32);
-  plat::SysTime& t = r.CreateTime;
-  std::uint16_t* words[8] = {&t.year, &t.month,  &t.dayOfWeek, &t.day,
-                             &t.hour, &t.minute, &t.second,    &t.milliseconds};
-  for (int i = 0; i < 8; ++i) *words[i] = getU16(b, 100 + 2 * i);
-  getBytes(b, 116, r.Laboratory, 64);
-  getBytes(b, 180, r.Submitter, 64);
-  getBytes(b, 244, r.ProjectFolder, 128);
-  getBytes(b, 372, r.Description, 256);
-  getBytes(b, 628, r.BaselineFile, 128);
-  r.AutoReport = getI32(b, 756);
-  getBytes(b, 760, r.TemplateFile, 120);
-  r.KeepExtra = getU8(b, 880);
-  getBytes(b, 881, r.Reserved, 7);
 }
 
 void encodeParamFixed(const AnalysisParam& p, std::uint8_t* b) {
@@ -366,16 +333,13 @@ void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* b) {
 // ---- record operations -----------------------------------------------------------------------
 
 bool WriteAnalysisHead(ByteSink& out, const AnalysisRecord& r) {
-  std::array<std::uint8_t, kHeadDiskSize> b;
-  encodeHead(r, b.data());
-  return out.write(b.data(), b.size());
+  return writeFixed(out, disk::kHead, r);
 }
 
 int ReadAnalysisHead(ByteSource& in, AnalysisRecord& r) {
   std::array<std::uint8_t, kHeadDiskSize> b;
-  if (!in.readExact(b.data(), b.size())) return 0;
-  if (!FloatEqual(getF32(b.data(), 0), kRecordVersion)) return 0;
-  decodeHead(b.data(), r);
+  if (!in.readExact(b.data(), b.size()) || !isCurrentHead(b)) return 0;
+  disk::kHead.decode(b.data(), r);
   return 1;
 }
 
@@ -440,8 +404,8 @@ int ReadAnalysisRecord(ByteSource& in, AnalysisRecord& r) {
     r = AnalysisRecord();
     return 1;
   }
-  if (!FloatEqual(getF32(b.data(), 0), kRecordVersion)) return 0;
-  decodeHead(b.data(), r);
+  if (!isCurrentHead(b)) return 0;
+  disk::kHead.decode(b.data(), r);
   if (!ReadAnalysisParam(in, r.Param)) {
     r.Param = AnalysisParam();
     r.Param.SetDefaults();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/float_math.h"
 #include "data/records.h"
 #include "plat/core/record_layout.h"
 
@@ -23,7 +24,11 @@ namespace kv {
 namespace disk {
 
 using plat::layout::field;
+using plat::layout::nested;
 using plat::layout::record;
+
+// Heads and library entries always carry version 1.4; a value within 1e-6 of it is kept as is.
+inline float storedVersion(float v) { return FloatEqual(v, kRecordVersion) ? v : kRecordVersion; }
 
 inline constexpr auto kComponentRow = record<ComponentRow, 48>(
     field<&ComponentRow::CompName>(0), field<&ComponentRow::RetTime>(20),
@@ -48,10 +53,20 @@ inline constexpr auto kWaveStep = record<WaveProgStep, 12>(field<&WaveProgStep::
                                                            field<&WaveProgStep::StepWavelength>(4),
                                                            field<&WaveProgStep::StepBlank>(8));
 
+inline constexpr auto kHead = record<AnalysisRecord, 888>(
+    field<&AnalysisRecord::Version, storedVersion>(0), field<&AnalysisRecord::ProjectName>(4),
+    field<&AnalysisRecord::Sample>(36), field<&AnalysisRecord::Analyst>(68),
+    nested<&AnalysisRecord::CreateTime>(100, plat::layout::kSysTimeDisk),
+    field<&AnalysisRecord::Laboratory>(116), field<&AnalysisRecord::Submitter>(180),
+    field<&AnalysisRecord::ProjectFolder>(244), field<&AnalysisRecord::Description>(372),
+    field<&AnalysisRecord::BaselineFile>(628), field<&AnalysisRecord::AutoReport>(756),
+    field<&AnalysisRecord::TemplateFile>(760), field<&AnalysisRecord::KeepExtra>(880),
+    field<&AnalysisRecord::Reserved>(881));
+
 }  // namespace disk
 
 // Sizes of the disk forms.
-inline constexpr std::size_t kHeadDiskSize = 888;
+inline constexpr std::size_t kHeadDiskSize = disk::kHead.size;
 inline constexpr std::size_t kParamDiskSize = 172;
 inline constexpr std::size_t kComponentRowDiskSize = disk::kComponentRow.size;
 inline constexpr std::size_t kHandEventDiskSize = disk::kHandEvent.size;
@@ -129,8 +144,6 @@ class FileSink final : public ByteSink {
 };
 
 // Fixed parts as bytes (also used by the tests to pin every offset).
-void encodeHead(const AnalysisRecord& r, std::uint8_t* out /* kHeadDiskSize */);
-void decodeHead(const std::uint8_t* in, AnalysisRecord& r);
 void encodeParamFixed(const AnalysisParam& p, std::uint8_t* out /* kParamDiskSize */);
 void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* out /* kInstCondDiskSize */);
 // Rows one after another, as a ".zf" file holds them.
