@@ -104,57 +104,6 @@ bool writeArray(ByteSink& out, const std::vector<T>& items, const Layout& layout
   return out.write(buf.data(), buf.size());
 }
 
-// Fixed part of the method without its arrays; the counts are returned separately.
-struct ParamCounts {
-  std::uint16_t components = 0;
-  std::int32_t handEvents = 0;
-  std::int32_t extraSize = 0;
-};
-
-void decodeParamFixed(const std::uint8_t* b, AnalysisParam& p, ParamCounts& n) {
-  getBytes(b, 0, p.MethodName, 20);
-  p.Slope = getF32(b, 20);
-  p.Drift = getF32(b, 24);
-  p.MinWidth = getF32(b, 28);
-  p.MinArea = getF32(b, 32);
-  p.MinHeight = getF32(b, 36);
-  p.HeightRatio = getI32(b, 40);
-  p.Separation = getI32(b, 44);
-  p.Resolution = getF32(b, 48);
-  p.LockTime = getF32(b, 52);
-  p.StopTime = getF32(b, 56);
-  p.VarParamTime = getF32(b, 60);
-  p.UseHandEvents = getI32(b, 64);
-  p.FindNegPeaks = getI32(b, 68);
-  p.MinNegHeight = getF32(b, 72);
-  p.TailMode = getI32(b, 76);
-  p.CurUnit = getU16(b, 80);
-  p.RealUnit = getU8(b, 82);
-  p.SampleType = getU8(b, 83);
-  p.SampleAmount = getF32(b, 84);
-  p.IstdAmount = getF32(b, 88);
-  p.QuantBasis = getU8(b, 92);
-  p.DefTimeWindow = getU8(b, 93);
-  p.PpmToMgm3 = getU8(b, 94);
-  p.ResetUnit = getU8(b, 95);
-  p.QuantMethod = getU8(b, 96);
-  p.AdjustBasis = getU8(b, 97);
-  p.SampleUnit = getU8(b, 98);
-  p.VolumeUnit = getU8(b, 99);
-  getBytes(b, 100, p.AdjustName, 32);
-  n.components = getU16(b, 132);
-  p.AllowSameComponent = getI16(b, 134);
-  n.handEvents = getI32(b, 136);
-  p.UseZero = getI32(b, 140);
-  p.ZeroValue = getF32(b, 144);
-  n.extraSize = getI32(b, 148);
-  p.ExtraSlot = getU32(b, 152);
-  p.Dilution = getF32(b, 156);
-  p.ConvFactor = getF32(b, 160);
-  p.Volume = getF32(b, 164);
-  getBytes(b, 168, p.Reserved, 4);
-}
-
 struct CondCounts {
   std::int32_t grad = 0;
   std::int32_t wave = 0;
@@ -219,6 +168,21 @@ bool writeFixed(ByteSink& out, const Layout& layout, const typename Layout::Reco
   return out.write(b.data(), b.size());
 }
 
+// A fixed part read whole, then the arrays it counts; the record is taken over only when the
+// fixed part was whole.
+template <class Counts, class Layout, class ReadArrays>
+int readCounted(ByteSource& in, const Layout& layout, typename Layout::Record& r,
+                ReadArrays readArrays) {
+  std::array<std::uint8_t, Layout::size> b;
+  if (!in.readExact(b.data(), b.size())) return 0;
+  typename Layout::Record scratch;
+  Counts n;
+  layout.decode(b.data(), scratch, n);
+  readArrays(scratch, n);
+  r = std::move(scratch);
+  return 1;
+}
+
 bool isCurrentHead(const std::array<std::uint8_t, kHeadDiskSize>& b) {
   return FloatEqual(disk::kHead.read<&AnalysisRecord::Version>(b.data()), kRecordVersion);
 }
@@ -231,51 +195,6 @@ std::string encodeComponentRows(const ComponentRow* rows, std::size_t count) {
   std::string out(count * kComponentRowDiskSize, '\0');
   disk::kComponentRow.encodeArray(rows, count, reinterpret_cast<std::uint8_t*>(out.data()));
   return out;
-}
-
-void encodeParamFixed(const AnalysisParam& p, std::uint8_t* b) {
-  std::memset(b, 0, kParamDiskSize);
-  putBytes(b, 0, p.MethodName, 20);
-  putF32(b, 20, p.Slope);
-  putF32(b, 24, p.Drift);
-  putF32(b, 28, p.MinWidth);
-  putF32(b, 32, p.MinArea);
-  putF32(b, 36, p.MinHeight);
-  putI32(b, 40, p.HeightRatio);
-  putI32(b, 44, p.Separation);
-  putF32(b, 48, p.Resolution);
-  putF32(b, 52, p.LockTime);
-  putF32(b, 56, p.StopTime);
-  putF32(b, 60, p.VarParamTime);
-  putI32(b, 64, p.UseHandEvents);
-  putI32(b, 68, p.FindNegPeaks);
-  putF32(b, 72, p.MinNegHeight);
-  putI32(b, 76, p.TailMode);
-  putU16(b, 80, p.CurUnit);
-  putU8(b, 82, p.RealUnit);
-  putU8(b, 83, p.SampleType);
-  putF32(b, 84, p.SampleAmount);
-  putF32(b, 88, p.IstdAmount);
-  putU8(b, 92, p.QuantBasis);
-  putU8(b, 93, p.DefTimeWindow);
-  putU8(b, 94, p.PpmToMgm3);
-  putU8(b, 95, p.ResetUnit);
-  putU8(b, 96, p.QuantMethod);
-  putU8(b, 97, p.AdjustBasis);
-  putU8(b, 98, p.SampleUnit);
-  putU8(b, 99, p.VolumeUnit);
-  putBytes(b, 100, p.AdjustName, 32);
-  putU16(b, 132, p.ComponentCount());
-  putI16(b, 134, p.AllowSameComponent);
-  putI32(b, 136, p.HandEventCount());
-  putI32(b, 140, p.UseZero);
-  putF32(b, 144, p.ZeroValue);
-  putI32(b, 148, p.ExtraSize());
-  putU32(b, 152, p.ExtraSlot);
-  putF32(b, 156, p.Dilution);
-  putF32(b, 160, p.ConvFactor);
-  putF32(b, 164, p.Volume);
-  putBytes(b, 168, p.Reserved, 4);
 }
 
 void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* b) {
@@ -345,24 +264,18 @@ int ReadAnalysisHead(ByteSource& in, AnalysisRecord& r) {
 
 bool WriteAnalysisParam(ByteSink& out, const AnalysisParam& p) {
   if (p.Components.size() > 0xFFFF) return false;
-  std::array<std::uint8_t, kParamDiskSize> b;
-  encodeParamFixed(p, b.data());
-  return out.write(b.data(), b.size()) && writeArray(out, p.Components, disk::kComponentRow) &&
+  return writeFixed(out, disk::kParam, p) && writeArray(out, p.Components, disk::kComponentRow) &&
          writeArray(out, p.HandEvents, disk::kHandEvent) &&
          (p.Extra.empty() || out.write(p.Extra.data(), p.Extra.size()));
 }
 
 int ReadAnalysisParam(ByteSource& in, AnalysisParam& p) {
-  std::array<std::uint8_t, kParamDiskSize> b;
-  if (!in.readExact(b.data(), b.size())) return 0;
-  AnalysisParam scratch;
-  ParamCounts n;
-  decodeParamFixed(b.data(), scratch, n);
-  scratch.Components = readArray(in, n.components, disk::kComponentRow);
-  scratch.HandEvents = readArray(in, n.handEvents, disk::kHandEvent);
-  scratch.Extra = readBlock(in, n.extraSize, 1);
-  p = std::move(scratch);
-  return 1;
+  return readCounted<disk::ParamCounts>(
+      in, disk::kParam, p, [&](AnalysisParam& m, const disk::ParamCounts& n) {
+        m.Components = readArray(in, n.components, disk::kComponentRow);
+        m.HandEvents = readArray(in, n.handEvents, disk::kHandEvent);
+        m.Extra = readBlock(in, n.extraSize, 1);
+      });
 }
 
 bool WriteInstCondRecord(ByteSink& out, const InstCondRecord& c) {

@@ -23,6 +23,7 @@ namespace kv {
 
 namespace disk {
 
+using plat::layout::count;
 using plat::layout::field;
 using plat::layout::nested;
 using plat::layout::record;
@@ -63,11 +64,43 @@ inline constexpr auto kHead = record<AnalysisRecord, 888>(
     field<&AnalysisRecord::TemplateFile>(760), field<&AnalysisRecord::KeepExtra>(880),
     field<&AnalysisRecord::Reserved>(881));
 
+// Lengths of the arrays that follow a method's fixed part.
+struct ParamCounts {
+  std::uint16_t components = 0;
+  std::int32_t handEvents = 0;
+  std::int32_t extraSize = 0;
+};
+
+inline constexpr auto kParam = record<AnalysisParam, 172>(
+    field<&AnalysisParam::MethodName>(0), field<&AnalysisParam::Slope>(20),
+    field<&AnalysisParam::Drift>(24), field<&AnalysisParam::MinWidth>(28),
+    field<&AnalysisParam::MinArea>(32), field<&AnalysisParam::MinHeight>(36),
+    field<&AnalysisParam::HeightRatio>(40), field<&AnalysisParam::Separation>(44),
+    field<&AnalysisParam::Resolution>(48), field<&AnalysisParam::LockTime>(52),
+    field<&AnalysisParam::StopTime>(56), field<&AnalysisParam::VarParamTime>(60),
+    field<&AnalysisParam::UseHandEvents>(64), field<&AnalysisParam::FindNegPeaks>(68),
+    field<&AnalysisParam::MinNegHeight>(72), field<&AnalysisParam::TailMode>(76),
+    field<&AnalysisParam::CurUnit>(80), field<&AnalysisParam::RealUnit>(82),
+    field<&AnalysisParam::SampleType>(83), field<&AnalysisParam::SampleAmount>(84),
+    field<&AnalysisParam::IstdAmount>(88), field<&AnalysisParam::QuantBasis>(92),
+    field<&AnalysisParam::DefTimeWindow>(93), field<&AnalysisParam::PpmToMgm3>(94),
+    field<&AnalysisParam::ResetUnit>(95), field<&AnalysisParam::QuantMethod>(96),
+    field<&AnalysisParam::AdjustBasis>(97), field<&AnalysisParam::SampleUnit>(98),
+    field<&AnalysisParam::VolumeUnit>(99), field<&AnalysisParam::AdjustName>(100),
+    count<&ParamCounts::components, &AnalysisParam::ComponentCount>(132),
+    field<&AnalysisParam::AllowSameComponent>(134),
+    count<&ParamCounts::handEvents, &AnalysisParam::HandEventCount>(136),
+    field<&AnalysisParam::UseZero>(140), field<&AnalysisParam::ZeroValue>(144),
+    count<&ParamCounts::extraSize, &AnalysisParam::ExtraSize>(148),
+    field<&AnalysisParam::ExtraSlot>(152), field<&AnalysisParam::Dilution>(156),
+    field<&AnalysisParam::ConvFactor>(160), field<&AnalysisParam::Volume>(164),
+    field<&AnalysisParam::Reserved>(168));
+
 }  // namespace disk
 
 // Sizes of the disk forms.
 inline constexpr std::size_t kHeadDiskSize = disk::kHead.size;
-inline constexpr std::size_t kParamDiskSize = 172;
+inline constexpr std::size_t kParamDiskSize = disk::kParam.size;
 inline constexpr std::size_t kComponentRowDiskSize = disk::kComponentRow.size;
 inline constexpr std::size_t kHandEventDiskSize = disk::kHandEvent.size;
 inline constexpr std::size_t kInstCondDiskSize = 264;
@@ -144,7 +177,6 @@ class FileSink final : public ByteSink {
 };
 
 // Fixed parts as bytes (also used by the tests to pin every offset).
-void encodeParamFixed(const AnalysisParam& p, std::uint8_t* out /* kParamDiskSize */);
 void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* out /* kInstCondDiskSize */);
 // Rows one after another, as a ".zf" file holds them.
 std::string encodeComponentRows(const ComponentRow* rows, std::size_t count);
