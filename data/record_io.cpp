@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "data/float_math.h"
-#include "data/le_bytes.h"
 #include "plat/core/files.h"
 
 namespace kv {
-
-using namespace le;
 
 // ---- byte streams ----------------------------------------------------------------------------
 
@@ -104,64 +101,6 @@ bool writeArray(ByteSink& out, const std::vector<T>& items, const Layout& layout
   return out.write(buf.data(), buf.size());
 }
 
-struct CondCounts {
-  std::int32_t grad = 0;
-  std::int32_t wave = 0;
-  std::uint8_t extract = 0;
-  std::uint8_t cmc = 0;
-};
-
-void decodeInstCondFixed(const std::uint8_t* b, InstCondRecord& c, CondCounts& n) {
-  getBytes(b, 0, c.CondName, 20);
-  getBytes(b, 20, c.InstName, 20);
-  c.ExtractSlot = getU32(b, 40);
-  c.derivTemp = getF32(b, 44);
-  c.microPumpFlow = getF32(b, 48);
-  getBytes(b, 52, c.ColumnModel, 20);
-  getBytes(b, 72, c.Reserved72, 2);
-  c.TenPortValve = getU8(b, 74);
-  c.SixPortValve = getU8(b, 75);
-  c.CmcStartTime = getF32(b, 76);
-  c.CmcStartHeight = getI16(b, 80);
-  c.CmcEndHeight = getI16(b, 82);
-  getBytes(b, 84, c.ColumnSpec, 24);
-  c.CmcLowerPressure = getF32(b, 108);
-  c.CmcUpperPressure = getF32(b, 112);
-  c.FlowA = getF32(b, 116);
-  c.FlowB = getF32(b, 120);
-  c.OvenTemp = getF32(b, 124);
-  getBytes(b, 128, c.MobilePhase, 40);
-  c.CmcOvenTemp = getF32(b, 168);
-  c.CmcSlot = getU32(b, 172);
-  c.CmcFlow = getF32(b, 176);
-  c.ExtractFlow = getF32(b, 180);
-  for (int i = 0; i < 4; ++i) c.QuatRatio[i] = getI16(b, 184 + 2 * i);
-  c.PumpMode = getU8(b, 192);
-  n.cmc = getU8(b, 193);
-  n.extract = getU8(b, 194);
-  c.ExtractMode = getU8(b, 195);
-  c.PumpSetting = getU8(b, 196);
-  c.CmcWorkMode = getU8(b, 197);
-  c.CmcPressureUnit = getU8(b, 198);
-  c.CmcOvenAutoStart = getU8(b, 199);
-  n.grad = getI32(b, 200);
-  c.LowerPressure = getF32(b, 204);
-  c.UpperPressure = getF32(b, 208);
-  c.PressureUnit = getI32(b, 212);
-  getBytes(b, 216, c.Reserved216, 4);
-  c.CarriedValue1 = getF32(b, 220);
-  c.CarriedValue2 = getF32(b, 224);
-  c.TotalFlow = getF32(b, 228);
-  c.ScanMode = getI32(b, 232);
-  c.ResponseTime = getF32(b, 236);
-  c.DetMode = getI32(b, 240);
-  c.Wavelength = getF32(b, 244);
-  c.ScanEnd = getF32(b, 248);
-  c.ScanStart = getF32(b, 252);
-  c.ScanStep = getF32(b, 256);
-  n.wave = getI32(b, 260);
-}
-
 template <class Layout>
 bool writeFixed(ByteSink& out, const Layout& layout, const typename Layout::Record& r) {
   const auto b = layout.bytes(r);
@@ -189,64 +128,10 @@ bool isCurrentHead(const std::array<std::uint8_t, kHeadDiskSize>& b) {
 
 }  // namespace
 
-// ---- fixed parts -----------------------------------------------------------------------------
-
 std::string encodeComponentRows(const ComponentRow* rows, std::size_t count) {
   std::string out(count * kComponentRowDiskSize, '\0');
   disk::kComponentRow.encodeArray(rows, count, reinterpret_cast<std::uint8_t*>(out.data()));
   return out;
-}
-
-void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* b) {
-  std::memset(b, 0, kInstCondDiskSize);
-  putBytes(b, 0, c.CondName, 20);
-  putBytes(b, 20, c.InstName, 20);
-  putU32(b, 40, c.ExtractSlot);
-  putF32(b, 44, c.derivTemp);
-  putF32(b, 48, c.microPumpFlow);
-  putBytes(b, 52, c.ColumnModel, 20);
-  putBytes(b, 72, c.Reserved72, 2);
-  putU8(b, 74, c.TenPortValve);
-  putU8(b, 75, c.SixPortValve);
-  putF32(b, 76, c.CmcStartTime);
-  putI16(b, 80, c.CmcStartHeight);
-  putI16(b, 82, c.CmcEndHeight);
-  putBytes(b, 84, c.ColumnSpec, 24);
-  putF32(b, 108, c.CmcLowerPressure);
-  putF32(b, 112, c.CmcUpperPressure);
-  putF32(b, 116, c.FlowA);
-  putF32(b, 120, c.FlowB);
-  putF32(b, 124, c.OvenTemp);
-  putBytes(b, 128, c.MobilePhase, 40);
-  putF32(b, 168, c.CmcOvenTemp);
-  putU32(b, 172, c.CmcSlot);
-  putF32(b, 176, c.CmcFlow);
-  putF32(b, 180, c.ExtractFlow);
-  for (int i = 0; i < 4; ++i) putI16(b, 184 + 2 * i, c.QuatRatio[i]);
-  putU8(b, 192, c.PumpMode);
-  putU8(b, 193, c.CmcStepCount());
-  putU8(b, 194, c.ExtractStepCount());
-  putU8(b, 195, c.ExtractMode);
-  putU8(b, 196, c.PumpSetting);
-  putU8(b, 197, c.CmcWorkMode);
-  putU8(b, 198, c.CmcPressureUnit);
-  putU8(b, 199, c.CmcOvenAutoStart);
-  putI32(b, 200, c.GradStepCount());
-  putF32(b, 204, c.LowerPressure);
-  putF32(b, 208, c.UpperPressure);
-  putI32(b, 212, c.PressureUnit);
-  putBytes(b, 216, c.Reserved216, 4);
-  putF32(b, 220, c.CarriedValue1);
-  putF32(b, 224, c.CarriedValue2);
-  putF32(b, 228, c.TotalFlow);
-  putI32(b, 232, c.ScanMode);
-  putF32(b, 236, c.ResponseTime);
-  putI32(b, 240, c.DetMode);
-  putF32(b, 244, c.Wavelength);
-  putF32(b, 248, c.ScanEnd);
-  putF32(b, 252, c.ScanStart);
-  putF32(b, 256, c.ScanStep);
-  putI32(b, 260, c.WaveStepCount());
 }
 
 // ---- record operations -----------------------------------------------------------------------
@@ -280,26 +165,20 @@ int ReadAnalysisParam(ByteSource& in, AnalysisParam& p) {
 
 bool WriteInstCondRecord(ByteSink& out, const InstCondRecord& c) {
   if (c.ExtractSteps.size() > 255 || c.CmcSteps.size() > 255) return false;
-  std::array<std::uint8_t, kInstCondDiskSize> b;
-  encodeInstCondFixed(c, b.data());
-  return out.write(b.data(), b.size()) && writeArray(out, c.GradSteps, disk::kGradStep) &&
+  return writeFixed(out, disk::kInstCond, c) && writeArray(out, c.GradSteps, disk::kGradStep) &&
          writeArray(out, c.WaveSteps, disk::kWaveStep) &&
          writeArray(out, c.ExtractSteps, disk::kProgStep) &&
          writeArray(out, c.CmcSteps, disk::kProgStep);
 }
 
 int ReadInstCondRecord(ByteSource& in, InstCondRecord& c) {
-  std::array<std::uint8_t, kInstCondDiskSize> b;
-  if (!in.readExact(b.data(), b.size())) return 0;
-  InstCondRecord scratch;
-  CondCounts n;
-  decodeInstCondFixed(b.data(), scratch, n);
-  scratch.GradSteps = readArray(in, n.grad, disk::kGradStep);
-  scratch.WaveSteps = readArray(in, n.wave, disk::kWaveStep);
-  scratch.ExtractSteps = readArray(in, n.extract, disk::kProgStep);
-  scratch.CmcSteps = readArray(in, n.cmc, disk::kProgStep);
-  c = std::move(scratch);
-  return 1;
+  return readCounted<disk::CondCounts>(in, disk::kInstCond, c,
+                                       [&](InstCondRecord& k, const disk::CondCounts& n) {
+                                         k.GradSteps = readArray(in, n.grad, disk::kGradStep);
+                                         k.WaveSteps = readArray(in, n.wave, disk::kWaveStep);
+                                         k.ExtractSteps = readArray(in, n.extract, disk::kProgStep);
+                                         k.CmcSteps = readArray(in, n.cmc, disk::kProgStep);
+                                       });
 }
 
 bool WriteAnalysisRecord(ByteSink& out, const AnalysisRecord& r) {

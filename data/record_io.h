@@ -96,6 +96,43 @@ inline constexpr auto kParam = record<AnalysisParam, 172>(
     field<&AnalysisParam::ConvFactor>(160), field<&AnalysisParam::Volume>(164),
     field<&AnalysisParam::Reserved>(168));
 
+// Lengths of the step programs that follow the fixed part of the conditions.
+struct CondCounts {
+  std::int32_t grad = 0;
+  std::int32_t wave = 0;
+  std::uint8_t extract = 0;
+  std::uint8_t cmc = 0;
+};
+
+inline constexpr auto kInstCond = record<InstCondRecord, 264>(
+    field<&InstCondRecord::CondName>(0), field<&InstCondRecord::InstName>(20),
+    field<&InstCondRecord::ExtractSlot>(40), field<&InstCondRecord::derivTemp>(44),
+    field<&InstCondRecord::microPumpFlow>(48), field<&InstCondRecord::ColumnModel>(52),
+    field<&InstCondRecord::Reserved72>(72), field<&InstCondRecord::TenPortValve>(74),
+    field<&InstCondRecord::SixPortValve>(75), field<&InstCondRecord::CmcStartTime>(76),
+    field<&InstCondRecord::CmcStartHeight>(80), field<&InstCondRecord::CmcEndHeight>(82),
+    field<&InstCondRecord::ColumnSpec>(84), field<&InstCondRecord::CmcLowerPressure>(108),
+    field<&InstCondRecord::CmcUpperPressure>(112), field<&InstCondRecord::FlowA>(116),
+    field<&InstCondRecord::FlowB>(120), field<&InstCondRecord::OvenTemp>(124),
+    field<&InstCondRecord::MobilePhase>(128), field<&InstCondRecord::CmcOvenTemp>(168),
+    field<&InstCondRecord::CmcSlot>(172), field<&InstCondRecord::CmcFlow>(176),
+    field<&InstCondRecord::ExtractFlow>(180), field<&InstCondRecord::QuatRatio>(184),
+    field<&InstCondRecord::PumpMode>(192),
+    count<&CondCounts::cmc, &InstCondRecord::CmcStepCount>(193),
+    count<&CondCounts::extract, &InstCondRecord::ExtractStepCount>(194),
+    field<&InstCondRecord::ExtractMode>(195), field<&InstCondRecord::PumpSetting>(196),
+    field<&InstCondRecord::CmcWorkMode>(197), field<&InstCondRecord::CmcPressureUnit>(198),
+    field<&InstCondRecord::CmcOvenAutoStart>(199),
+    count<&CondCounts::grad, &InstCondRecord::GradStepCount>(200),
+    field<&InstCondRecord::LowerPressure>(204), field<&InstCondRecord::UpperPressure>(208),
+    field<&InstCondRecord::PressureUnit>(212), field<&InstCondRecord::Reserved216>(216),
+    field<&InstCondRecord::CarriedValue1>(220), field<&InstCondRecord::CarriedValue2>(224),
+    field<&InstCondRecord::TotalFlow>(228), field<&InstCondRecord::ScanMode>(232),
+    field<&InstCondRecord::ResponseTime>(236), field<&InstCondRecord::DetMode>(240),
+    field<&InstCondRecord::Wavelength>(244), field<&InstCondRecord::ScanEnd>(248),
+    field<&InstCondRecord::ScanStart>(252), field<&InstCondRecord::ScanStep>(256),
+    count<&CondCounts::wave, &InstCondRecord::WaveStepCount>(260));
+
 }  // namespace disk
 
 // Sizes of the disk forms.
@@ -103,7 +140,7 @@ inline constexpr std::size_t kHeadDiskSize = disk::kHead.size;
 inline constexpr std::size_t kParamDiskSize = disk::kParam.size;
 inline constexpr std::size_t kComponentRowDiskSize = disk::kComponentRow.size;
 inline constexpr std::size_t kHandEventDiskSize = disk::kHandEvent.size;
-inline constexpr std::size_t kInstCondDiskSize = 264;
+inline constexpr std::size_t kInstCondDiskSize = disk::kInstCond.size;
 inline constexpr std::size_t kGradStepDiskSize = disk::kGradStep.size;
 inline constexpr std::size_t kProgStepDiskSize = disk::kProgStep.size;
 inline constexpr std::size_t kWaveStepDiskSize = disk::kWaveStep.size;
@@ -176,8 +213,6 @@ class FileSink final : public ByteSink {
   std::FILE* f_;
 };
 
-// Fixed parts as bytes (also used by the tests to pin every offset).
-void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* out /* kInstCondDiskSize */);
 // Rows one after another, as a ".zf" file holds them.
 std::string encodeComponentRows(const ComponentRow* rows, std::size_t count);
 
