@@ -144,9 +144,6 @@ inline constexpr std::size_t kInstCondDiskSize = disk::kInstCond.size;
 inline constexpr std::size_t kGradStepDiskSize = disk::kGradStep.size;
 inline constexpr std::size_t kProgStepDiskSize = disk::kProgStep.size;
 inline constexpr std::size_t kWaveStepDiskSize = disk::kWaveStep.size;
-inline constexpr std::size_t kSrcHeaderDiskSize = 72;
-inline constexpr std::size_t kPeakResultDiskSize = 124;
-inline constexpr std::size_t kBaseLineDiskSize = 16;
 
 // Where disk forms are read from. remaining() is the number of bytes before the end.
 class ByteSource {
