@@ -53,9 +53,11 @@ using ClassOf = typename MemberOf<decltype(M)>::Class;
 template <auto M>
 using TypeOf = typename MemberOf<decltype(M)>::Type;
 
-// Types whose bytes are their disk form on a little-endian host.
+// Types whose bytes are their disk form on a little-endian host. Not bool: a stored byte other
+// than 0 or 1 would be no valid bool.
 template <class T>
-inline constexpr bool kPlain = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+inline constexpr bool kPlain =
+    (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>;
 template <class T, std::size_t N>
 inline constexpr bool kPlain<T[N]> = kPlain<T>;
 
@@ -266,7 +268,7 @@ struct Layout {
                fields);
     return at;
   }
-  // Member M alone, from the bytes of a whole record.
+  // Member M alone, from a record's bytes (a prefix that holds the field will do).
   template <auto M>
   detail::TypeOf<M> read(const std::uint8_t* in) const {
     static_assert(!std::is_array_v<detail::TypeOf<M>>, "use text<> for a text");
@@ -274,8 +276,8 @@ struct Layout {
     std::memcpy(&v, in + offsetOf<M>(), sizeof v);
     return v;
   }
-  // Text member M from the bytes of a whole record, up to its first zero byte and never past
-  // the end of its field.
+  // Text member M from a record's bytes, up to its first zero byte and never past the end of
+  // its field.
   template <auto M>
   std::string_view text(const std::uint8_t* in) const {
     const char* p = reinterpret_cast<const char*>(in + offsetOf<M>());
