@@ -33,6 +33,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "plat/core/bytes.h"
 #include "plat/core/clock.h"
@@ -91,7 +92,7 @@ struct Field {
   std::size_t offset;
 
   constexpr Span span() const { return {offset, width}; }
-  void put(const Record& r, std::uint8_t* out) const {
+  [[gnu::always_inline]] void put(const Record& r, std::uint8_t* out) const {
     if constexpr (std::is_null_pointer_v<decltype(WriteAs)>) {
       std::memcpy(out + offset, &(r.*M), width);
     } else {
@@ -100,7 +101,7 @@ struct Field {
     }
   }
   template <class... Side>
-  void get(const std::uint8_t* in, Record& r, Side&...) const {
+  [[gnu::always_inline]] void get(const std::uint8_t* in, Record& r, Side&...) const {
     std::memcpy(&(r.*M), in + offset, width);
   }
 };
@@ -116,14 +117,14 @@ struct Nested {
   L layout;
 
   constexpr Span span() const { return {offset, width}; }
-  void put(const Record& r, std::uint8_t* out) const {
+  [[gnu::always_inline]] void put(const Record& r, std::uint8_t* out) const {
     if constexpr (!std::is_array_v<detail::TypeOf<M>>)
       layout.encode(r.*M, out + offset);
     else
       layout.encodeArray(r.*M, Extent::count, out + offset);
   }
   template <class... Side>
-  void get(const std::uint8_t* in, Record& r, Side&...) const {
+  [[gnu::always_inline]] void get(const std::uint8_t* in, Record& r, Side&...) const {
     if constexpr (!std::is_array_v<detail::TypeOf<M>>)
       layout.decode(in + offset, r.*M);
     else
@@ -141,17 +142,20 @@ struct Count {
 
   constexpr Span span() const { return {offset, width}; }
   template <class Record>
-  void put(const Record& r, std::uint8_t* out) const {
+  [[gnu::always_inline]] void put(const Record& r, std::uint8_t* out) const {
     const Type v = static_cast<Type>(std::invoke(Get, r));
     std::memcpy(out + offset, &v, width);
   }
   template <class Record, class... Side>
-  void get(const std::uint8_t* in, Record&, Side&... side) const {
-    [[maybe_unused]] auto store = [&](auto& s) {
-      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(s)>, SideRecord>)
-        std::memcpy(&(s.*S), in + offset, width);
-    };
-    (store(side), ...);
+  [[gnu::always_inline]] void get([[maybe_unused]] const std::uint8_t* in, Record&,
+                                  Side&... side) const {
+    (store(in, side), ...);
+  }
+
+ private:
+  template <class Target>
+  [[gnu::always_inline]] void store(const std::uint8_t* in, Target& side) const {
+    if constexpr (std::is_same_v<Target, SideRecord>) std::memcpy(&(side.*S), in + offset, width);
   }
 };
 
@@ -163,9 +167,11 @@ struct Padding {
   std::size_t offset;
 
   constexpr Span span() const { return {offset, width}; }
-  void put(const Record&, std::uint8_t* out) const { std::memset(out + offset, 0, width); }
+  [[gnu::always_inline]] void put(const Record&, std::uint8_t* out) const {
+    std::memset(out + offset, 0, width);
+  }
   template <class... Side>
-  void get(const std::uint8_t*, Record& r, Side&...) const {
+  [[gnu::always_inline]] void get(const std::uint8_t*, Record& r, Side&...) const {
     std::memset(&(r.*M), 0, width);
   }
 };
@@ -176,11 +182,11 @@ struct Zeros {
 
   constexpr Span span() const { return {offset, width}; }
   template <class Record>
-  void put(const Record&, std::uint8_t* out) const {
+  [[gnu::always_inline]] void put(const Record&, std::uint8_t* out) const {
     std::memset(out + offset, 0, width);
   }
   template <class Record, class... Side>
-  void get(const std::uint8_t*, Record&, Side&...) const {}
+  [[gnu::always_inline]] void get(const std::uint8_t*, Record&, Side&...) const {}
 };
 
 namespace detail {
@@ -239,13 +245,13 @@ struct Layout {
   std::tuple<F...> fields;
 
   // Writes exactly `size` bytes.
-  void encode(const R& r, std::uint8_t* out) const {
-    std::apply([&](const auto&... f) { (f.put(r, out), ...); }, fields);
+  [[gnu::always_inline]] void encode(const R& r, std::uint8_t* out) const {
+    encodeEach(r, out, std::index_sequence_for<F...>{});
   }
   // Reads exactly `size` bytes. Derived values (count<>) go to the side structures given.
   template <class... Side>
-  void decode(const std::uint8_t* in, R& r, Side&... side) const {
-    std::apply([&](const auto&... f) { (f.get(in, r, side...), ...); }, fields);
+  [[gnu::always_inline]] void decode(const std::uint8_t* in, R& r, Side&... side) const {
+    decodeEach(in, r, std::index_sequence_for<F...>{}, side...);
   }
   void encodeArray(const R* items, std::size_t n, std::uint8_t* out) const {
     for (std::size_t i = 0; i < n; ++i) encode(items[i], out + i * size);
@@ -284,6 +290,20 @@ struct Layout {
     const std::size_t n = sizeof(detail::TypeOf<M>);
     const void* zero = std::memchr(p, 0, n);
     return {p, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - p) : n};
+  }
+
+ private:
+  // Inlined whole, so that the offsets of a constant description fold into the code: the hot
+  // paths (peak lists, component rows) then run as fast as hand-written field copies.
+  template <std::size_t... I>
+  [[gnu::always_inline]] void encodeEach(const R& r, std::uint8_t* out,
+                                         std::index_sequence<I...>) const {
+    (std::get<I>(fields).put(r, out), ...);
+  }
+  template <std::size_t... I, class... Side>
+  [[gnu::always_inline]] void decodeEach(const std::uint8_t* in, R& r, std::index_sequence<I...>,
+                                         Side&... side) const {
+    (std::get<I>(fields).get(in, r, side...), ...);
   }
 };
 
