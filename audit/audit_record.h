@@ -1,6 +1,7 @@
 #pragma once
 // One audit-trail entry as stored in the day files and sent to the live view, and the
-// header of a day file. Both are read and written field by field, little-endian.
+// header of a day file. Each disk form is described once (audit_record.cpp) and read and written
+// field by field, little-endian.
 #include <array>
 #include <cstddef>
 #include <cstdint>

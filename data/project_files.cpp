@@ -5,6 +5,7 @@
 
 #include "data/float_math.h"
 #include "data/le_bytes.h"
+#include "data/record_io.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
 #include "plat/core/gbk.h"
@@ -63,8 +64,11 @@ bool DeleteLinkFile(const std::string& folder) {
 }
 
 namespace {
-constexpr std::size_t kNameFieldEnd = 36;  // float 1.4 and char[32]
-}
+// The head up to the end of the project name (the version mark comes before it).
+constexpr std::size_t kNameAt = disk::kHead.offsetOf<&AnalysisRecord::ProjectName>();
+constexpr std::size_t kNameWidth = sizeof(AnalysisRecord::ProjectName);
+constexpr std::size_t kNameFieldEnd = kNameAt + kNameWidth;
+}  // namespace
 
 std::string ReadProjectName(const std::string& folder) {
   const std::string path = plat::joinPath(folder, kProjectPtyName);
@@ -72,15 +76,15 @@ std::string ReadProjectName(const std::string& folder) {
   const auto head = plat::fs::readPrefix(path, kNameFieldEnd);
   if (!head || head->size() != kNameFieldEnd) return {};
   const auto* b = reinterpret_cast<const std::uint8_t*>(head->data());
-  if (!FloatEqual(le::getF32(b, 0), 1.4f)) return {};
-  return plat::getField(head->data() + 4, 32);
+  if (!FloatEqual(disk::kHead.read<&AnalysisRecord::Version>(b), kRecordVersion)) return {};
+  return std::string(disk::kHead.text<&AnalysisRecord::ProjectName>(b));
 }
 
 bool WriteProjectName(const std::string& folder, std::string_view name) {
   const std::string path = plat::joinPath(folder, kProjectPtyName);
   auto bytes = plat::fs::readFile(path);
   if (!bytes || bytes->size() < kNameFieldEnd) return false;
-  plat::setField(bytes->data() + 4, 32, name);
+  plat::setField(bytes->data() + kNameAt, kNameWidth, name);
   return plat::fs::writeFileAtomic(path, *bytes);
 }
 

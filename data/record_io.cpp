@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "data/float_math.h"
-#include "data/le_bytes.h"
 #include "plat/core/files.h"
 
 namespace kv {
-
-using namespace le;
 
 // ---- byte streams ----------------------------------------------------------------------------
 
@@ -74,434 +71,114 @@ bool FileSink::write(const void* src, std::size_t n) {
 
 namespace {
 
-// Reads n records of `size` bytes when the count is sane and the file holds them all; otherwise
-// the array is left out and the rest of the file is consumed, as a short read would.
-template <typename T, typename Decode>
-std::vector<T> readArray(ByteSource& in, std::int64_t count, std::size_t size, Decode decode) {
-  std::vector<T> out;
-  if (count <= 0) return out;
+// The bytes of n records of `size` bytes when the count is sane and the file holds them all;
+// otherwise none, and the rest of the file is consumed, as a short read would.
+std::vector<std::uint8_t> readBlock(ByteSource& in, std::int64_t count, std::size_t size) {
+  if (count <= 0) return {};
   const std::uint64_t bytes = static_cast<std::uint64_t>(count) * size;
   if (bytes > in.remaining()) {
     in.skip(in.remaining());
-    return out;
+    return {};
   }
   std::vector<std::uint8_t> buf(static_cast<std::size_t>(bytes));
-  if (!in.readExact(buf.data(), buf.size())) return out;
-  out.resize(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < out.size(); ++i) decode(buf.data() + i * size, out[i]);
+  if (!in.readExact(buf.data(), buf.size())) return {};
+  return buf;
+}
+
+template <class Layout, class T = typename Layout::Record>
+std::vector<T> readArray(ByteSource& in, std::int64_t count, const Layout& layout) {
+  const std::vector<std::uint8_t> buf = readBlock(in, count, Layout::size);
+  std::vector<T> out(buf.size() / Layout::size);
+  layout.decodeArray(buf.data(), out.size(), out.data());
   return out;
 }
 
-template <typename T, typename Encode>
-bool writeArray(ByteSink& out, const std::vector<T>& items, std::size_t size, Encode encode) {
+template <class Layout, class T>
+bool writeArray(ByteSink& out, const std::vector<T>& items, const Layout& layout) {
   if (items.empty()) return true;
-  std::vector<std::uint8_t> buf(items.size() * size, 0);
-  for (std::size_t i = 0; i < items.size(); ++i) encode(items[i], buf.data() + i * size);
+  std::vector<std::uint8_t> buf(items.size() * Layout::size);
+  layout.encodeArray(items.data(), items.size(), buf.data());
   return out.write(buf.data(), buf.size());
 }
 
-void encodeHandEvent(const HandEvent& e, std::uint8_t* b) {
-  putI32(b, 0, e.EventType);
-  putF32(b, 4, e.StartMin);
-  putF32(b, 8, e.EndMin);
-  putF32(b, 12, e.Value);
-  putI32(b, 16, e.Enabled);
-}
-void decodeHandEvent(const std::uint8_t* b, HandEvent& e) {
-  e.EventType = getI32(b, 0);
-  e.StartMin = getF32(b, 4);
-  e.EndMin = getF32(b, 8);
-  e.Value = getF32(b, 12);
-  e.Enabled = getI32(b, 16);
+template <class Layout>
+bool writeFixed(ByteSink& out, const Layout& layout, const typename Layout::Record& r) {
+  const auto b = layout.bytes(r);
+  return out.write(b.data(), b.size());
 }
 
-void encodeGradStep(const PumpGradStep& s, std::uint8_t* b) {
-  putF32(b, 0, s.StepTime);
-  putF32(b, 4, s.StepFlow);
-  putI16(b, 8, s.StepFunction);
-  putI16(b, 10, s.Reserved);
-  for (int i = 0; i < 4; ++i) putF32(b, 12 + 4 * i, s.StepRatio[i]);
-}
-void decodeGradStep(const std::uint8_t* b, PumpGradStep& s) {
-  s.StepTime = getF32(b, 0);
-  s.StepFlow = getF32(b, 4);
-  s.StepFunction = getI16(b, 8);
-  s.Reserved = getI16(b, 10);
-  for (int i = 0; i < 4; ++i) s.StepRatio[i] = getF32(b, 12 + 4 * i);
-}
-
-void encodeProgStep(const PumpProgStep& s, std::uint8_t* b) {
-  putF32(b, 0, s.StepTime);
-  putF32(b, 4, s.StepValue);
-  putI16(b, 8, s.StepOperation);
-  putI16(b, 10, s.Reserved);
-}
-void decodeProgStep(const std::uint8_t* b, PumpProgStep& s) {
-  s.StepTime = getF32(b, 0);
-  s.StepValue = getF32(b, 4);
-  s.StepOperation = getI16(b, 8);
-  s.Reserved = getI16(b, 10);
+// A fixed part read whole, then the arrays it counts; the record is taken over only when the
+// fixed part was whole.
+template <class Counts, class Layout, class ReadArrays>
+int readCounted(ByteSource& in, const Layout& layout, typename Layout::Record& r,
+                ReadArrays readArrays) {
+  std::array<std::uint8_t, Layout::size> b;
+  if (!in.readExact(b.data(), b.size())) return 0;
+  typename Layout::Record scratch;
+  Counts n;
+  layout.decode(b.data(), scratch, n);
+  readArrays(scratch, n);
+  r = std::move(scratch);
+  return 1;
 }
 
-void encodeWaveStep(const WaveProgStep& s, std::uint8_t* b) {
-  putF32(b, 0, s.StepTime);
-  putF32(b, 4, s.StepWavelength);
-  putF32(b, 8, s.StepBlank);
+bool isCurrentHead(const std::array<std::uint8_t, kHeadDiskSize>& b) {
+  return FloatEqual(disk::kHead.read<&AnalysisRecord::Version>(b.data()), kRecordVersion);
 }
-void decodeWaveStep(const std::uint8_t* b, WaveProgStep& s) {
-  s.StepTime = getF32(b, 0);
-  s.StepWavelength = getF32(b, 4);
-  s.StepBlank = getF32(b, 8);
-}
-
-// Fixed part of the method without its arrays; the counts are returned separately.
-struct ParamCounts {
-  std::uint16_t components = 0;
-  std::int32_t handEvents = 0;
-  std::int32_t extraSize = 0;
-};
-
-void decodeParamFixed(const std::uint8_t* b, AnalysisParam& p, ParamCounts& n) {
-  getBytes(b, 0, p.MethodName, 20);
-  p.Slope = getF32(b, 20);
-  p.Drift = getF32(b, 24);
-  p.MinWidth = getF32(b, 28);
-  p.MinArea = getF32(b, 32);
-  p.MinHeight = getF32(b, 36);
-  p.HeightRatio = getI32(b, 40);
-  p.Separation = getI32(b, 44);
-  p.Resolution = getF32(b, 48);
-  p.LockTime = getF32(b, 52);
-  p.StopTime = getF32(b, 56);
-  p.VarParamTime = getF32(b, 60);
-  p.UseHandEvents = getI32(b, 64);
-  p.FindNegPeaks = getI32(b, 68);
-  p.MinNegHeight = getF32(b, 72);
-  p.TailMode = getI32(b, 76);
-  p.CurUnit = getU16(b, 80);
-  p.RealUnit = getU8(b, 82);
-  p.SampleType = getU8(b, 83);
-  p.SampleAmount = getF32(b, 84);
-  p.IstdAmount = getF32(b, 88);
-  p.QuantBasis = getU8(b, 92);
-  p.DefTimeWindow = getU8(b, 93);
-  p.PpmToMgm3 = getU8(b, 94);
-  p.ResetUnit = getU8(b, 95);
-  p.QuantMethod = getU8(b, 96);
-  p.AdjustBasis = getU8(b, 97);
-  p.SampleUnit = getU8(b, 98);
-  p.VolumeUnit = getU8(b, 99);
-  getBytes(b, 100, p.AdjustName, 32);
-  n.components = getU16(b, 132);
-  p.AllowSameComponent = getI16(b, 134);
-  n.handEvents = getI32(b, 136);
-  p.UseZero = getI32(b, 140);
-  p.ZeroValue = getF32(b, 144);
-  n.extraSize = getI32(b, 148);
-  p.ExtraSlot = getU32(b, 152);
-  p.Dilution = getF32(b, 156);
-  p.ConvFactor = getF32(b, 160);
-  p.Volume = getF32(b, 164);
-  getBytes(b, 168, p.Reserved, 4);
-}
-
-struct CondCounts {
-  std::int32_t grad = 0;
-  std::int32_t wave = 0;
-  std::uint8_t extract = 0;
-  std::uint8_t cmc = 0;
-};
-
-void decodeInstCondFixed(const std::uint8_t* b, InstCondRecord& c, CondCounts& n) {
-  getBytes(b, 0, c.CondName, 20);
-  getBytes(b, 20, c.InstName, 20);
-  c.ExtractSlot = getU32(b, 40);
-  c.derivTemp = getF32(b, 44);
-  c.microPumpFlow = getF32(b, 48);
-  getBytes(b, 52, c.ColumnModel, 20);
-  getBytes(b, 72, c.Reserved72, 2);
-  c.TenPortValve = getU8(b, 74);
-  c.SixPortValve = getU8(b, 75);
-  c.CmcStartTime = getF32(b, 76);
-  c.CmcStartHeight = getI16(b, 80);
-  c.CmcEndHeight = getI16(b, 82);
-  getBytes(b, 84, c.ColumnSpec, 24);
-  c.CmcLowerPressure = getF32(b, 108);
-  c.CmcUpperPressure = getF32(b, 112);
-  c.FlowA = getF32(b, 116);
-  c.FlowB = getF32(b, 120);
-  c.OvenTemp = getF32(b, 124);
-  getBytes(b, 128, c.MobilePhase, 40);
-  c.CmcOvenTemp = getF32(b, 168);
-  c.CmcSlot = getU32(b, 172);
-  c.CmcFlow = getF32(b, 176);
-  c.ExtractFlow = getF32(b, 180);
-  for (int i = 0; i < 4; ++i) c.QuatRatio[i] = getI16(b, 184 + 2 * i);
-  c.PumpMode = getU8(b, 192);
-  n.cmc = getU8(b, 193);
-  n.extract = getU8(b, 194);
-  c.ExtractMode = getU8(b, 195);
-  c.PumpSetting = getU8(b, 196);
-  c.CmcWorkMode = getU8(b, 197);
-  c.CmcPressureUnit = getU8(b, 198);
-  c.CmcOvenAutoStart = getU8(b, 199);
-  n.grad = getI32(b, 200);
-  c.LowerPressure = getF32(b, 204);
-  c.UpperPressure = getF32(b, 208);
-  c.PressureUnit = getI32(b, 212);
-  getBytes(b, 216, c.Reserved216, 4);
-  c.CarriedValue1 = getF32(b, 220);
-  c.CarriedValue2 = getF32(b, 224);
-  c.TotalFlow = getF32(b, 228);
-  c.ScanMode = getI32(b, 232);
-  c.ResponseTime = getF32(b, 236);
-  c.DetMode = getI32(b, 240);
-  c.Wavelength = getF32(b, 244);
-  c.ScanEnd = getF32(b, 248);
-  c.ScanStart = getF32(b, 252);
-  c.ScanStep = getF32(b, 256);
-  n.wave = getI32(b, 260);
-}
-
-float versionToWrite(float v) { return FloatEqual(v, kRecordVersion) ? v : kRecordVersion; }
 
 }  // namespace
 
-// ---- fixed parts -----------------------------------------------------------------------------
-
-void encodeComponentRow(const ComponentRow& r, std::uint8_t* b) {
-  putBytes(b, 0, r.CompName, 20);
-  putF32(b, 20, r.RetTime);
-  putF32(b, 24, r.Window);
-  putF32(b, 28, r.WindowKind);
-  putF32(b, 32, r.IsIstd);
-  putF32(b, 36, r.Factor1);
-  putF32(b, 40, r.Factor2);
-  putF32(b, 44, r.IstdAmount);
-}
-
-void decodeComponentRow(const std::uint8_t* b, ComponentRow& r) {
-  getBytes(b, 0, r.CompName, 20);
-  r.RetTime = getF32(b, 20);
-  r.Window = getF32(b, 24);
-  r.WindowKind = getF32(b, 28);
-  r.IsIstd = getF32(b, 32);
-  r.Factor1 = getF32(b, 36);
-  r.Factor2 = getF32(b, 40);
-  r.IstdAmount = getF32(b, 44);
-}
-
 std::string encodeComponentRows(const ComponentRow* rows, std::size_t count) {
   std::string out(count * kComponentRowDiskSize, '\0');
-  auto* p = reinterpret_cast<std::uint8_t*>(out.data());
-  for (std::size_t i = 0; i < count; ++i)
-    encodeComponentRow(rows[i], p + i * kComponentRowDiskSize);
+  disk::kComponentRow.encodeArray(rows, count, reinterpret_cast<std::uint8_t*>(out.data()));
   return out;
-}
-
-void encodeHead(const AnalysisRecord& r, std::uint8_t* b) {
-  std::memset(b, 0, kHeadDiskSize);
-  putF32(b, 0, versionToWrite(r.Version));
-  putBytes(b, 4, r.ProjectName, 32);
-  putBytes(b, 36, r.Sample, 32);
-  putBytes(b, 68, r.Analyst, 32);
-  const plat::SysTime& t = r.CreateTime;
-  const std::uint16_t words[8] = {t.year, t.month,  t.dayOfWeek, t.day,
-                                  t.hour, t.minute, t.second,    t.milliseconds};
-  for (int i = 0; i < 8; ++i) putU16(b, 100 + 2 * i, words[i]);
-  putBytes(b, 116, r.Laboratory, 64);
-  putBytes(b, 180, r.Submitter, 64);
-  putBytes(b, 244, r.ProjectFolder, 128);
-  putBytes(b, 372, r.Description, 256);
-  putBytes(b, 628, r.BaselineFile, 128);
-  putI32(b, 756, r.AutoReport);
-  putBytes(b, 760, r.TemplateFile, 120);
-  putU8(b, 880, r.KeepExtra);
-  putBytes(b, 881, r.Reserved, 7);
-}
-
-void decodeHead(const std::uint8_t* b, AnalysisRecord& r) {
-  r.Version = getF32(b, 0);
-  getBytes(b, 4, r.ProjectName, 32);
-  getBytes(b, 36, r.Sample, 32);
-  getBytes(b, 68, r.Analyst, 32);
-  plat::SysTime& t = r.CreateTime;
-  std::uint16_t* words[8] = {&t.year, &t.month,  &t.dayOfWeek, &t.day,
-                             &t.hour, &t.minute, &t.second,    &t.milliseconds};
-  for (int i = 0; i < 8; ++i) *words[i] = getU16(b, 100 + 2 * i);
-  getBytes(b, 116, r.Laboratory, 64);
-  getBytes(b, 180, r.Submitter, 64);
-  getBytes(b, 244, r.ProjectFolder, 128);
-  getBytes(b, 372, r.Description, 256);
-  getBytes(b, 628, r.BaselineFile, 128);
-  r.AutoReport = getI32(b, 756);
-  getBytes(b, 760, r.TemplateFile, 120);
-  r.KeepExtra = getU8(b, 880);
-  getBytes(b, 881, r.Reserved, 7);
-}
-
-void encodeParamFixed(const AnalysisParam& p, std::uint8_t* b) {
-  std::memset(b, 0, kParamDiskSize);
-  putBytes(b, 0, p.MethodName, 20);
-  putF32(b, 20, p.Slope);
-  putF32(b, 24, p.Drift);
-  putF32(b, 28, p.MinWidth);
-  putF32(b, 32, p.MinArea);
-  putF32(b, 36, p.MinHeight);
-  putI32(b, 40, p.HeightRatio);
-  putI32(b, 44, p.Separation);
-  putF32(b, 48, p.Resolution);
-  putF32(b, 52, p.LockTime);
-  putF32(b, 56, p.StopTime);
-  putF32(b, 60, p.VarParamTime);
-  putI32(b, 64, p.UseHandEvents);
-  putI32(b, 68, p.FindNegPeaks);
-  putF32(b, 72, p.MinNegHeight);
-  putI32(b, 76, p.TailMode);
-  putU16(b, 80, p.CurUnit);
-  putU8(b, 82, p.RealUnit);
-  putU8(b, 83, p.SampleType);
-  putF32(b, 84, p.SampleAmount);
-  putF32(b, 88, p.IstdAmount);
-  putU8(b, 92, p.QuantBasis);
-  putU8(b, 93, p.DefTimeWindow);
-  putU8(b, 94, p.PpmToMgm3);
-  putU8(b, 95, p.ResetUnit);
-  putU8(b, 96, p.QuantMethod);
-  putU8(b, 97, p.AdjustBasis);
-  putU8(b, 98, p.SampleUnit);
-  putU8(b, 99, p.VolumeUnit);
-  putBytes(b, 100, p.AdjustName, 32);
-  putU16(b, 132, p.ComponentCount());
-  putI16(b, 134, p.AllowSameComponent);
-  putI32(b, 136, p.HandEventCount());
-  putI32(b, 140, p.UseZero);
-  putF32(b, 144, p.ZeroValue);
-  putI32(b, 148, p.ExtraSize());
-  putU32(b, 152, p.ExtraSlot);
-  putF32(b, 156, p.Dilution);
-  putF32(b, 160, p.ConvFactor);
-  putF32(b, 164, p.Volume);
-  putBytes(b, 168, p.Reserved, 4);
-}
-
-void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* b) {
-  std::memset(b, 0, kInstCondDiskSize);
-  putBytes(b, 0, c.CondName, 20);
-  putBytes(b, 20, c.InstName, 20);
-  putU32(b, 40, c.ExtractSlot);
-  putF32(b, 44, c.derivTemp);
-  putF32(b, 48, c.microPumpFlow);
-  putBytes(b, 52, c.ColumnModel, 20);
-  putBytes(b, 72, c.Reserved72, 2);
-  putU8(b, 74, c.TenPortValve);
-  putU8(b, 75, c.SixPortValve);
-  putF32(b, 76, c.CmcStartTime);
-  putI16(b, 80, c.CmcStartHeight);
-  putI16(b, 82, c.CmcEndHeight);
-  putBytes(b, 84, c.ColumnSpec, 24);
-  putF32(b, 108, c.CmcLowerPressure);
-  putF32(b, 112, c.CmcUpperPressure);
-  putF32(b, 116, c.FlowA);
-  putF32(b, 120, c.FlowB);
-  putF32(b, 124, c.OvenTemp);
-  putBytes(b, 128, c.MobilePhase, 40);
-  putF32(b, 168, c.CmcOvenTemp);
-  putU32(b, 172, c.CmcSlot);
-  putF32(b, 176, c.CmcFlow);
-  putF32(b, 180, c.ExtractFlow);
-  for (int i = 0; i < 4; ++i) putI16(b, 184 + 2 * i, c.QuatRatio[i]);
-  putU8(b, 192, c.PumpMode);
-  putU8(b, 193, c.CmcStepCount());
-  putU8(b, 194, c.ExtractStepCount());
-  putU8(b, 195, c.ExtractMode);
-  putU8(b, 196, c.PumpSetting);
-  putU8(b, 197, c.CmcWorkMode);
-  putU8(b, 198, c.CmcPressureUnit);
-  putU8(b, 199, c.CmcOvenAutoStart);
-  putI32(b, 200, c.GradStepCount());
-  putF32(b, 204, c.LowerPressure);
-  putF32(b, 208, c.UpperPressure);
-  putI32(b, 212, c.PressureUnit);
-  putBytes(b, 216, c.Reserved216, 4);
-  putF32(b, 220, c.CarriedValue1);
-  putF32(b, 224, c.CarriedValue2);
-  putF32(b, 228, c.TotalFlow);
-  putI32(b, 232, c.ScanMode);
-  putF32(b, 236, c.ResponseTime);
-  putI32(b, 240, c.DetMode);
-  putF32(b, 244, c.Wavelength);
-  putF32(b, 248, c.ScanEnd);
-  putF32(b, 252, c.ScanStart);
-  putF32(b, 256, c.ScanStep);
-  putI32(b, 260, c.WaveStepCount());
 }
 
 // ---- record operations -----------------------------------------------------------------------
 
 bool WriteAnalysisHead(ByteSink& out, const AnalysisRecord& r) {
-  std::array<std::uint8_t, kHeadDiskSize> b;
-  encodeHead(r, b.data());
-  return out.write(b.data(), b.size());
+  return writeFixed(out, disk::kHead, r);
 }
 
 int ReadAnalysisHead(ByteSource& in, AnalysisRecord& r) {
   std::array<std::uint8_t, kHeadDiskSize> b;
-  if (!in.readExact(b.data(), b.size())) return 0;
-  if (!FloatEqual(getF32(b.data(), 0), kRecordVersion)) return 0;
-  decodeHead(b.data(), r);
+  if (!in.readExact(b.data(), b.size()) || !isCurrentHead(b)) return 0;
+  disk::kHead.decode(b.data(), r);
   return 1;
 }
 
 bool WriteAnalysisParam(ByteSink& out, const AnalysisParam& p) {
   if (p.Components.size() > 0xFFFF) return false;
-  std::array<std::uint8_t, kParamDiskSize> b;
-  encodeParamFixed(p, b.data());
-  return out.write(b.data(), b.size()) &&
-         writeArray(out, p.Components, kComponentRowDiskSize, encodeComponentRow) &&
-         writeArray(out, p.HandEvents, kHandEventDiskSize, encodeHandEvent) &&
+  return writeFixed(out, disk::kParam, p) && writeArray(out, p.Components, disk::kComponentRow) &&
+         writeArray(out, p.HandEvents, disk::kHandEvent) &&
          (p.Extra.empty() || out.write(p.Extra.data(), p.Extra.size()));
 }
 
 int ReadAnalysisParam(ByteSource& in, AnalysisParam& p) {
-  std::array<std::uint8_t, kParamDiskSize> b;
-  if (!in.readExact(b.data(), b.size())) return 0;
-  AnalysisParam scratch;
-  ParamCounts n;
-  decodeParamFixed(b.data(), scratch, n);
-  scratch.Components = readArray<ComponentRow>(
-      in, n.components, kComponentRowDiskSize,
-      [](const std::uint8_t* s, ComponentRow& r) { decodeComponentRow(s, r); });
-  scratch.HandEvents = readArray<HandEvent>(in, n.handEvents, kHandEventDiskSize, decodeHandEvent);
-  scratch.Extra = readArray<std::uint8_t>(in, n.extraSize, 1,
-                                          [](const std::uint8_t* s, std::uint8_t& v) { v = *s; });
-  p = std::move(scratch);
-  return 1;
+  return readCounted<disk::ParamCounts>(
+      in, disk::kParam, p, [&](AnalysisParam& m, const disk::ParamCounts& n) {
+        m.Components = readArray(in, n.components, disk::kComponentRow);
+        m.HandEvents = readArray(in, n.handEvents, disk::kHandEvent);
+        m.Extra = readBlock(in, n.extraSize, 1);
+      });
 }
 
 bool WriteInstCondRecord(ByteSink& out, const InstCondRecord& c) {
   if (c.ExtractSteps.size() > 255 || c.CmcSteps.size() > 255) return false;
-  std::array<std::uint8_t, kInstCondDiskSize> b;
-  encodeInstCondFixed(c, b.data());
-  return out.write(b.data(), b.size()) &&
-         writeArray(out, c.GradSteps, kGradStepDiskSize, encodeGradStep) &&
-         writeArray(out, c.WaveSteps, kWaveStepDiskSize, encodeWaveStep) &&
-         writeArray(out, c.ExtractSteps, kProgStepDiskSize, encodeProgStep) &&
-         writeArray(out, c.CmcSteps, kProgStepDiskSize, encodeProgStep);
+  return writeFixed(out, disk::kInstCond, c) && writeArray(out, c.GradSteps, disk::kGradStep) &&
+         writeArray(out, c.WaveSteps, disk::kWaveStep) &&
+         writeArray(out, c.ExtractSteps, disk::kProgStep) &&
+         writeArray(out, c.CmcSteps, disk::kProgStep);
 }
 
 int ReadInstCondRecord(ByteSource& in, InstCondRecord& c) {
-  std::array<std::uint8_t, kInstCondDiskSize> b;
-  if (!in.readExact(b.data(), b.size())) return 0;
-  InstCondRecord scratch;
-  CondCounts n;
-  decodeInstCondFixed(b.data(), scratch, n);
-  scratch.GradSteps = readArray<PumpGradStep>(in, n.grad, kGradStepDiskSize, decodeGradStep);
-  scratch.WaveSteps = readArray<WaveProgStep>(in, n.wave, kWaveStepDiskSize, decodeWaveStep);
-  scratch.ExtractSteps = readArray<PumpProgStep>(in, n.extract, kProgStepDiskSize, decodeProgStep);
-  scratch.CmcSteps = readArray<PumpProgStep>(in, n.cmc, kProgStepDiskSize, decodeProgStep);
-  c = std::move(scratch);
-  return 1;
+  return readCounted<disk::CondCounts>(in, disk::kInstCond, c,
+                                       [&](InstCondRecord& k, const disk::CondCounts& n) {
+                                         k.GradSteps = readArray(in, n.grad, disk::kGradStep);
+                                         k.WaveSteps = readArray(in, n.wave, disk::kWaveStep);
+                                         k.ExtractSteps = readArray(in, n.extract, disk::kProgStep);
+                                         k.CmcSteps = readArray(in, n.cmc, disk::kProgStep);
+                                       });
 }
 
 bool WriteAnalysisRecord(ByteSink& out, const AnalysisRecord& r) {
@@ -519,8 +196,8 @@ int ReadAnalysisRecord(ByteSource& in, AnalysisRecord& r) {
     r = AnalysisRecord();
     return 1;
   }
-  if (!FloatEqual(getF32(b.data(), 0), kRecordVersion)) return 0;
-  decodeHead(b.data(), r);
+  if (!isCurrentHead(b)) return 0;
+  disk::kHead.decode(b.data(), r);
   if (!ReadAnalysisParam(in, r.Param)) {
     r.Param = AnalysisParam();
     r.Param.SetDefaults();

@@ -1,7 +1,7 @@
 #pragma once
 // Disk forms of the analysis records (project.pty, the ".src" trailer, the method and condition
 // libraries, ".zf" component tables). Every field is written and read on its own, little-endian,
-// at the offsets of the format; the in-memory layout never reaches a file.
+// at the offset its description below gives; the in-memory layout never reaches a file.
 //
 // Reading rules: a fixed part is read into a scratch block and taken over only when it is
 // whole; an array count read from a file is refused when negative and bounded by the bytes left
@@ -13,22 +13,137 @@
 #include <string_view>
 #include <vector>
 
+#include "data/float_math.h"
 #include "data/records.h"
+#include "plat/core/record_layout.h"
 
 namespace kv {
 
+// ---- disk forms ------------------------------------------------------------------------------
+
+namespace disk {
+
+using plat::layout::count;
+using plat::layout::field;
+using plat::layout::nested;
+using plat::layout::record;
+
+// Heads and library entries always carry version 1.4; a value within 1e-6 of it is kept as is.
+inline float storedVersion(float v) { return FloatEqual(v, kRecordVersion) ? v : kRecordVersion; }
+
+inline constexpr auto kComponentRow = record<ComponentRow, 48>(
+    field<&ComponentRow::CompName>(0), field<&ComponentRow::RetTime>(20),
+    field<&ComponentRow::Window>(24), field<&ComponentRow::WindowKind>(28),
+    field<&ComponentRow::IsIstd>(32), field<&ComponentRow::Factor1>(36),
+    field<&ComponentRow::Factor2>(40), field<&ComponentRow::IstdAmount>(44));
+
+inline constexpr auto kHandEvent = record<HandEvent, 20>(
+    field<&HandEvent::EventType>(0), field<&HandEvent::StartMin>(4), field<&HandEvent::EndMin>(8),
+    field<&HandEvent::Value>(12), field<&HandEvent::Enabled>(16));
+
+inline constexpr auto kGradStep = record<PumpGradStep, 28>(
+    field<&PumpGradStep::StepTime>(0), field<&PumpGradStep::StepFlow>(4),
+    field<&PumpGradStep::StepFunction>(8), field<&PumpGradStep::Reserved>(10),
+    field<&PumpGradStep::StepRatio>(12));
+
+inline constexpr auto kProgStep = record<PumpProgStep, 12>(
+    field<&PumpProgStep::StepTime>(0), field<&PumpProgStep::StepValue>(4),
+    field<&PumpProgStep::StepOperation>(8), field<&PumpProgStep::Reserved>(10));
+
+inline constexpr auto kWaveStep = record<WaveProgStep, 12>(field<&WaveProgStep::StepTime>(0),
+                                                           field<&WaveProgStep::StepWavelength>(4),
+                                                           field<&WaveProgStep::StepBlank>(8));
+
+inline constexpr auto kHead = record<AnalysisRecord, 888>(
+    field<&AnalysisRecord::Version, storedVersion>(0), field<&AnalysisRecord::ProjectName>(4),
+    field<&AnalysisRecord::Sample>(36), field<&AnalysisRecord::Analyst>(68),
+    nested<&AnalysisRecord::CreateTime>(100, plat::layout::kSysTimeDisk),
+    field<&AnalysisRecord::Laboratory>(116), field<&AnalysisRecord::Submitter>(180),
+    field<&AnalysisRecord::ProjectFolder>(244), field<&AnalysisRecord::Description>(372),
+    field<&AnalysisRecord::BaselineFile>(628), field<&AnalysisRecord::AutoReport>(756),
+    field<&AnalysisRecord::TemplateFile>(760), field<&AnalysisRecord::KeepExtra>(880),
+    field<&AnalysisRecord::Reserved>(881));
+
+// Lengths of the arrays that follow a method's fixed part.
+struct ParamCounts {
+  std::uint16_t components = 0;
+  std::int32_t handEvents = 0;
+  std::int32_t extraSize = 0;
+};
+
+inline constexpr auto kParam = record<AnalysisParam, 172>(
+    field<&AnalysisParam::MethodName>(0), field<&AnalysisParam::Slope>(20),
+    field<&AnalysisParam::Drift>(24), field<&AnalysisParam::MinWidth>(28),
+    field<&AnalysisParam::MinArea>(32), field<&AnalysisParam::MinHeight>(36),
+    field<&AnalysisParam::HeightRatio>(40), field<&AnalysisParam::Separation>(44),
+    field<&AnalysisParam::Resolution>(48), field<&AnalysisParam::LockTime>(52),
+    field<&AnalysisParam::StopTime>(56), field<&AnalysisParam::VarParamTime>(60),
+    field<&AnalysisParam::UseHandEvents>(64), field<&AnalysisParam::FindNegPeaks>(68),
+    field<&AnalysisParam::MinNegHeight>(72), field<&AnalysisParam::TailMode>(76),
+    field<&AnalysisParam::CurUnit>(80), field<&AnalysisParam::RealUnit>(82),
+    field<&AnalysisParam::SampleType>(83), field<&AnalysisParam::SampleAmount>(84),
+    field<&AnalysisParam::IstdAmount>(88), field<&AnalysisParam::QuantBasis>(92),
+    field<&AnalysisParam::DefTimeWindow>(93), field<&AnalysisParam::PpmToMgm3>(94),
+    field<&AnalysisParam::ResetUnit>(95), field<&AnalysisParam::QuantMethod>(96),
+    field<&AnalysisParam::AdjustBasis>(97), field<&AnalysisParam::SampleUnit>(98),
+    field<&AnalysisParam::VolumeUnit>(99), field<&AnalysisParam::AdjustName>(100),
+    count<&ParamCounts::components, &AnalysisParam::ComponentCount>(132),
+    field<&AnalysisParam::AllowSameComponent>(134),
+    count<&ParamCounts::handEvents, &AnalysisParam::HandEventCount>(136),
+    field<&AnalysisParam::UseZero>(140), field<&AnalysisParam::ZeroValue>(144),
+    count<&ParamCounts::extraSize, &AnalysisParam::ExtraSize>(148),
+    field<&AnalysisParam::ExtraSlot>(152), field<&AnalysisParam::Dilution>(156),
+    field<&AnalysisParam::ConvFactor>(160), field<&AnalysisParam::Volume>(164),
+    field<&AnalysisParam::Reserved>(168));
+
+// Lengths of the step programs that follow the fixed part of the conditions.
+struct CondCounts {
+  std::int32_t grad = 0;
+  std::int32_t wave = 0;
+  std::uint8_t extract = 0;
+  std::uint8_t cmc = 0;
+};
+
+inline constexpr auto kInstCond = record<InstCondRecord, 264>(
+    field<&InstCondRecord::CondName>(0), field<&InstCondRecord::InstName>(20),
+    field<&InstCondRecord::ExtractSlot>(40), field<&InstCondRecord::derivTemp>(44),
+    field<&InstCondRecord::microPumpFlow>(48), field<&InstCondRecord::ColumnModel>(52),
+    field<&InstCondRecord::Reserved72>(72), field<&InstCondRecord::TenPortValve>(74),
+    field<&InstCondRecord::SixPortValve>(75), field<&InstCondRecord::CmcStartTime>(76),
+    field<&InstCondRecord::CmcStartHeight>(80), field<&InstCondRecord::CmcEndHeight>(82),
+    field<&InstCondRecord::ColumnSpec>(84), field<&InstCondRecord::CmcLowerPressure>(108),
+    field<&InstCondRecord::CmcUpperPressure>(112), field<&InstCondRecord::FlowA>(116),
+    field<&InstCondRecord::FlowB>(120), field<&InstCondRecord::OvenTemp>(124),
+    field<&InstCondRecord::MobilePhase>(128), field<&InstCondRecord::CmcOvenTemp>(168),
+    field<&InstCondRecord::CmcSlot>(172), field<&InstCondRecord::CmcFlow>(176),
+    field<&InstCondRecord::ExtractFlow>(180), field<&InstCondRecord::QuatRatio>(184),
+    field<&InstCondRecord::PumpMode>(192),
+    count<&CondCounts::cmc, &InstCondRecord::CmcStepCount>(193),
+    count<&CondCounts::extract, &InstCondRecord::ExtractStepCount>(194),
+    field<&InstCondRecord::ExtractMode>(195), field<&InstCondRecord::PumpSetting>(196),
+    field<&InstCondRecord::CmcWorkMode>(197), field<&InstCondRecord::CmcPressureUnit>(198),
+    field<&InstCondRecord::CmcOvenAutoStart>(199),
+    count<&CondCounts::grad, &InstCondRecord::GradStepCount>(200),
+    field<&InstCondRecord::LowerPressure>(204), field<&InstCondRecord::UpperPressure>(208),
+    field<&InstCondRecord::PressureUnit>(212), field<&InstCondRecord::Reserved216>(216),
+    field<&InstCondRecord::CarriedValue1>(220), field<&InstCondRecord::CarriedValue2>(224),
+    field<&InstCondRecord::TotalFlow>(228), field<&InstCondRecord::ScanMode>(232),
+    field<&InstCondRecord::ResponseTime>(236), field<&InstCondRecord::DetMode>(240),
+    field<&InstCondRecord::Wavelength>(244), field<&InstCondRecord::ScanEnd>(248),
+    field<&InstCondRecord::ScanStart>(252), field<&InstCondRecord::ScanStep>(256),
+    count<&CondCounts::wave, &InstCondRecord::WaveStepCount>(260));
+
+}  // namespace disk
+
 // Sizes of the disk forms.
-inline constexpr std::size_t kHeadDiskSize = 888;
-inline constexpr std::size_t kParamDiskSize = 172;
-inline constexpr std::size_t kComponentRowDiskSize = 48;
-inline constexpr std::size_t kHandEventDiskSize = 20;
-inline constexpr std::size_t kInstCondDiskSize = 264;
-inline constexpr std::size_t kGradStepDiskSize = 28;
-inline constexpr std::size_t kProgStepDiskSize = 12;
-inline constexpr std::size_t kWaveStepDiskSize = 12;
-inline constexpr std::size_t kSrcHeaderDiskSize = 72;
-inline constexpr std::size_t kPeakResultDiskSize = 124;
-inline constexpr std::size_t kBaseLineDiskSize = 16;
+inline constexpr std::size_t kHeadDiskSize = disk::kHead.size;
+inline constexpr std::size_t kParamDiskSize = disk::kParam.size;
+inline constexpr std::size_t kComponentRowDiskSize = disk::kComponentRow.size;
+inline constexpr std::size_t kHandEventDiskSize = disk::kHandEvent.size;
+inline constexpr std::size_t kInstCondDiskSize = disk::kInstCond.size;
+inline constexpr std::size_t kGradStepDiskSize = disk::kGradStep.size;
+inline constexpr std::size_t kProgStepDiskSize = disk::kProgStep.size;
+inline constexpr std::size_t kWaveStepDiskSize = disk::kWaveStep.size;
 
 // Where disk forms are read from. remaining() is the number of bytes before the end.
 class ByteSource {
@@ -95,13 +210,6 @@ class FileSink final : public ByteSink {
   std::FILE* f_;
 };
 
-// Fixed parts as bytes (also used by the tests to pin every offset).
-void encodeHead(const AnalysisRecord& r, std::uint8_t* out /* kHeadDiskSize */);
-void decodeHead(const std::uint8_t* in, AnalysisRecord& r);
-void encodeParamFixed(const AnalysisParam& p, std::uint8_t* out /* kParamDiskSize */);
-void encodeInstCondFixed(const InstCondRecord& c, std::uint8_t* out /* kInstCondDiskSize */);
-void encodeComponentRow(const ComponentRow& row, std::uint8_t* out /* 48 */);
-void decodeComponentRow(const std::uint8_t* in, ComponentRow& row);
 // Rows one after another, as a ".zf" file holds them.
 std::string encodeComponentRows(const ComponentRow* rows, std::size_t count);
 

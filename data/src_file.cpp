@@ -14,44 +14,8 @@ using namespace le;
 
 // ---- header ----------------------------------------------------------------------------------
 
-void encodeSrcHeader(const SrcFileHeader& h, std::uint8_t* b) {
-  std::memset(b, 0, kSrcHeaderDiskSize);
-  putBytes(b, 0, h.Magic, 9);
-  putU8(b, 9, static_cast<std::uint8_t>(h.Kind));
-  putBytes(b, 10, h.Reserved, 2);
-  putI32(b, 12, h.SampleCount);
-  putF32(b, 16, h.YMax);
-  putF32(b, 20, h.YMin);
-  putF32(b, 24, h.XMax);
-  putF32(b, 28, h.XMin);
-  putU32(b, 32, h.BkColor);
-  putU32(b, 36, h.CurveColor);
-  putU32(b, 40, h.BaselineColor);
-  putI32(b, 44, h.SampleValue);
-  putBytes(b, 48, h.SignalUnit, 20);
-  putI32(b, 68, h.FormatNumber);
-}
-
-void decodeSrcHeader(const std::uint8_t* b, SrcFileHeader& h) {
-  getBytes(b, 0, h.Magic, 9);
-  h.Kind = static_cast<char>(getU8(b, 9));
-  getBytes(b, 10, h.Reserved, 2);
-  h.SampleCount = getI32(b, 12);
-  h.YMax = getF32(b, 16);
-  h.YMin = getF32(b, 20);
-  h.XMax = getF32(b, 24);
-  h.XMin = getF32(b, 28);
-  h.BkColor = getU32(b, 32);
-  h.CurveColor = getU32(b, 36);
-  h.BaselineColor = getU32(b, 40);
-  h.SampleValue = getI32(b, 44);
-  getBytes(b, 48, h.SignalUnit, 20);
-  h.FormatNumber = getI32(b, 68);
-}
-
 bool WriteSrcHeader(ByteSink& out, const SrcFileHeader& h) {
-  std::array<std::uint8_t, kSrcHeaderDiskSize> b;
-  encodeSrcHeader(h, b.data());
+  const auto b = disk::kSrcHeader.bytes(h);
   return out.write(b.data(), b.size());
 }
 
@@ -59,7 +23,7 @@ bool ReadSrcHeader(ByteSource& in, SrcFileHeader& h) {
   std::array<std::uint8_t, kSrcHeaderDiskSize> b;
   if (!in.readExact(b.data(), b.size())) return false;
   SrcFileHeader scratch;
-  decodeSrcHeader(b.data(), scratch);
+  disk::kSrcHeader.decode(b.data(), scratch);
   if (!scratch.isValid()) return false;
   h = scratch;
   return true;
@@ -146,75 +110,6 @@ std::size_t ReadSampleBlockInPlace(std::vector<float>& samples, std::FILE* f, st
   return ReadSampleBlockInPlace(samples, in, count);
 }
 
-// ---- peak and baseline records ---------------------------------------------------------------
-
-void encodePeakResult(const PeakResult& p, std::uint8_t* b) {
-  std::memset(b, 0, kPeakResultDiskSize);
-  putBytes(b, 0, p.szName, 32);
-  putF32(b, 32, p.fRetTime);
-  putF32(b, 36, p.fHalfWidth);
-  putF32(b, 40, p.fHeight);
-  putF32(b, 44, p.fArea);
-  putF32(b, 48, p.fAreaPct);
-  putF32(b, 52, p.fContent);
-  putI32(b, 56, p.lPositive);
-  putBytes(b, 60, p.szType, 5);
-  // 65..67 padding stays zero
-  putI32(b, 68, p.lStart);
-  putI32(b, 72, p.lEnd);
-  putF32(b, 76, p.fStartValue);
-  putF32(b, 80, p.fEndValue);
-  putF32(b, 84, p.fFactor1);
-  putF32(b, 88, p.fFactor2);
-  putI32(b, 92, p.lPlates);
-  putF32(b, 96, p.fResolution);
-  putF32(b, 100, p.fTailing);
-  putF32(b, 104, p.fCapacity);
-  putF32(b, 108, p.fReserved);
-  putU8(b, 112, p.bManual);
-  putBytes(b, 113, p.bReserved, 11);
-}
-
-void decodePeakResult(const std::uint8_t* b, PeakResult& p) {
-  getBytes(b, 0, p.szName, 32);
-  p.fRetTime = getF32(b, 32);
-  p.fHalfWidth = getF32(b, 36);
-  p.fHeight = getF32(b, 40);
-  p.fArea = getF32(b, 44);
-  p.fAreaPct = getF32(b, 48);
-  p.fContent = getF32(b, 52);
-  p.lPositive = getI32(b, 56);
-  getBytes(b, 60, p.szType, 5);
-  std::memset(p.bPad, 0, sizeof p.bPad);
-  p.lStart = getI32(b, 68);
-  p.lEnd = getI32(b, 72);
-  p.fStartValue = getF32(b, 76);
-  p.fEndValue = getF32(b, 80);
-  p.fFactor1 = getF32(b, 84);
-  p.fFactor2 = getF32(b, 88);
-  p.lPlates = getI32(b, 92);
-  p.fResolution = getF32(b, 96);
-  p.fTailing = getF32(b, 100);
-  p.fCapacity = getF32(b, 104);
-  p.fReserved = getF32(b, 108);
-  p.bManual = getU8(b, 112);
-  getBytes(b, 113, p.bReserved, 11);
-}
-
-void encodeBaseLine(const BaseLine& s, std::uint8_t* b) {
-  putI32(b, 0, s.lStart);
-  putI32(b, 4, s.lEnd);
-  putF32(b, 8, s.fStartValue);
-  putF32(b, 12, s.fEndValue);
-}
-
-void decodeBaseLine(const std::uint8_t* b, BaseLine& s) {
-  s.lStart = getI32(b, 0);
-  s.lEnd = getI32(b, 4);
-  s.fStartValue = getF32(b, 8);
-  s.fEndValue = getF32(b, 12);
-}
-
 // ---- result sections -------------------------------------------------------------------------
 
 namespace {
@@ -250,13 +145,13 @@ bool WriteBaseLines(ByteSink& out, const BaseLineMap& baseLines, const DropLineM
   putI32(p, 0, static_cast<std::int32_t>(baseLines.size()));
   p += 4;
   for (const auto& [key, seg] : baseLines) {
-    encodeBaseLine(seg, p);
+    disk::kBaseLine.encode(seg, p);
     p += kBaseLineDiskSize;
   }
   putI32(p, 0, static_cast<std::int32_t>(dropLines.size()));
   p += 4;
   for (const auto& [key, seg] : dropLines) {
-    encodeBaseLine(seg, p);
+    disk::kBaseLine.encode(seg, p);
     p += kBaseLineDiskSize;
   }
   return out.write(buf.data(), buf.size());
@@ -267,7 +162,7 @@ bool WritePeakList(ByteSink& out, const std::vector<PeakResult>& peaks) {
   std::vector<std::uint8_t> buf(4 + peaks.size() * kPeakResultDiskSize);
   putI32(buf.data(), 0, static_cast<std::int32_t>(peaks.size()));
   for (std::size_t i = 0; i < peaks.size(); ++i)
-    encodePeakResult(peaks[i], buf.data() + 4 + i * kPeakResultDiskSize);
+    disk::kPeakResult.encode(peaks[i], buf.data() + 4 + i * kPeakResultDiskSize);
   return out.write(buf.data(), buf.size());
 }
 
@@ -310,14 +205,14 @@ int ReadBaseLines(ByteSource& in, BaseLineMap& baseLines, DropLineMap& dropLines
   if (!readI32(in, n) || n < 0) return -1;
   readRecords(in, n, kBaseLineDiskSize, [&](const std::uint8_t* b) {
     BaseLine s;
-    decodeBaseLine(b, s);
+    disk::kBaseLine.decode(b, s);
     baseLines[{s.lStart, s.lEnd}] = s;
   });
   std::int32_t m = 0;
   if (!readI32(in, m) || m < 0) return -1;
   readRecords(in, m, kBaseLineDiskSize, [&](const std::uint8_t* b) {
     BaseLine s;
-    decodeBaseLine(b, s);
+    disk::kBaseLine.decode(b, s);
     dropLines[s.lStart] = s;
   });
   return 0;
@@ -332,7 +227,7 @@ int ReadPeakList(ByteSource& in, std::vector<PeakResult>& peaks) {
       static_cast<std::uint64_t>(n) < fit ? static_cast<std::uint64_t>(n) : fit));
   readRecords(in, n, kPeakResultDiskSize, [&](const std::uint8_t* b) {
     peaks.emplace_back();
-    decodePeakResult(b, peaks.back());
+    disk::kPeakResult.decode(b, peaks.back());
   });
   return 1;
 }

@@ -20,9 +20,42 @@ namespace kv {
 
 inline constexpr std::int32_t kTailSectionMarker = 9876;
 
+namespace disk {
+
+inline constexpr auto kSrcHeader = record<SrcFileHeader, 72>(
+    field<&SrcFileHeader::Magic>(0), field<&SrcFileHeader::Kind>(9),
+    field<&SrcFileHeader::Reserved>(10), field<&SrcFileHeader::SampleCount>(12),
+    field<&SrcFileHeader::YMax>(16), field<&SrcFileHeader::YMin>(20),
+    field<&SrcFileHeader::XMax>(24), field<&SrcFileHeader::XMin>(28),
+    field<&SrcFileHeader::BkColor>(32), field<&SrcFileHeader::CurveColor>(36),
+    field<&SrcFileHeader::BaselineColor>(40), field<&SrcFileHeader::SampleValue>(44),
+    field<&SrcFileHeader::SignalUnit>(48), field<&SrcFileHeader::FormatNumber>(68));
+
+inline constexpr auto kPeakResult = record<PeakResult, 124>(
+    field<&PeakResult::szName>(0), field<&PeakResult::fRetTime>(32),
+    field<&PeakResult::fHalfWidth>(36), field<&PeakResult::fHeight>(40),
+    field<&PeakResult::fArea>(44), field<&PeakResult::fAreaPct>(48),
+    field<&PeakResult::fContent>(52), field<&PeakResult::lPositive>(56),
+    field<&PeakResult::szType>(60), plat::layout::padding<&PeakResult::bPad>(65),
+    field<&PeakResult::lStart>(68), field<&PeakResult::lEnd>(72),
+    field<&PeakResult::fStartValue>(76), field<&PeakResult::fEndValue>(80),
+    field<&PeakResult::fFactor1>(84), field<&PeakResult::fFactor2>(88),
+    field<&PeakResult::lPlates>(92), field<&PeakResult::fResolution>(96),
+    field<&PeakResult::fTailing>(100), field<&PeakResult::fCapacity>(104),
+    field<&PeakResult::fReserved>(108), field<&PeakResult::bManual>(112),
+    field<&PeakResult::bReserved>(113));
+
+inline constexpr auto kBaseLine =
+    record<BaseLine, 16>(field<&BaseLine::lStart>(0), field<&BaseLine::lEnd>(4),
+                         field<&BaseLine::fStartValue>(8), field<&BaseLine::fEndValue>(12));
+
+}  // namespace disk
+
+inline constexpr std::size_t kSrcHeaderDiskSize = disk::kSrcHeader.size;
+inline constexpr std::size_t kPeakResultDiskSize = disk::kPeakResult.size;
+inline constexpr std::size_t kBaseLineDiskSize = disk::kBaseLine.size;
+
 // ---- header ----
-void encodeSrcHeader(const SrcFileHeader& h, std::uint8_t* out /* 72 */);
-void decodeSrcHeader(const std::uint8_t* in, SrcFileHeader& h);
 bool WriteSrcHeader(ByteSink& out, const SrcFileHeader& h);
 // True when 72 bytes were read and they form a valid chromatogram header (h is then set).
 bool ReadSrcHeader(ByteSource& in, SrcFileHeader& h);
@@ -45,11 +78,10 @@ bool WriteSampleBlock(const std::vector<float>& samples, std::FILE* f, std::size
 std::size_t ReadSampleBlock(std::vector<float>& samples, std::FILE* f, std::int64_t count);
 std::size_t ReadSampleBlockInPlace(std::vector<float>& samples, std::FILE* f, std::int64_t count);
 
-// ---- peak and baseline records ----
-void encodePeakResult(const PeakResult& p, std::uint8_t* out /* 124 */);
-void decodePeakResult(const std::uint8_t* in, PeakResult& p);
-void encodeBaseLine(const BaseLine& b, std::uint8_t* out /* 16 */);
-void decodeBaseLine(const std::uint8_t* in, BaseLine& b);
+// ---- peak records ----
+inline void encodePeakResult(const PeakResult& p, std::uint8_t* out /* 124 */) {
+  disk::kPeakResult.encode(p, out);
+}
 
 // ---- result sections ----
 // int32 n and the n segments of the first map in key order, then int32 m and the drop lines.

@@ -2,80 +2,82 @@
 
 #include <algorithm>
 
-#include "plat/core/bytes.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
+#include "plat/core/record_layout.h"
 
 namespace kv {
 
 namespace {
 
-void readHead(plat::bytes::Reader& r, AdjustInfo& info, std::int32_t& sampleCount,
-              std::int32_t& componentCount) {
-  r.raw(info.name, sizeof info.name);
-  info.quantMethod = r.u8();
-  info.responseBasis = r.u8();
-  info.concUnit = r.u8();
-  info.reserved = r.u8();
-  sampleCount = r.i32();
-  info.averageEqual = r.u16();
-  info.throughOrigin = r.u8();
-  info.lineForm = r.u8();
-  componentCount = r.i32();
-}
+using plat::layout::count;
+using plat::layout::field;
+using plat::layout::readRecord;
+using plat::layout::record;
+using plat::layout::writeRecord;
 
-void readPoint(plat::bytes::Reader& r, AdjustPoint& p) {
-  r.raw(p.name, sizeof p.name);
-  p.isIstd = r.i32();
-  p.response = r.f32();
-  p.conc = r.f32();
-  p.sampleAmount = r.f32();
-  p.fitY = r.f32();
-  p.fitX = r.f32();
-  p.deviation = r.f32();
-  p.slope = r.f32();
-  p.intercept = r.f32();
-  p.determination = r.f32();
-  p.count = r.i32();
-  p.retTime = r.f32();
-}
+// Lengths of the lists that follow a head or a standard.
+struct ListCounts {
+  std::int32_t samples = 0;
+  std::int32_t components = 0;
+  std::int32_t points = 0;
+};
+std::size_t sampleCount(const AdjustInfo& info) { return info.samples.size(); }
+std::size_t componentCount(const AdjustInfo& info) { return info.components.size(); }
+std::size_t pointCount(const AdjustSample& s) { return s.points.size(); }
 
-// How many records of `size` bytes the rest holds, at most `count` (none for count <= 0).
-std::size_t fitting(std::int32_t count, std::size_t size, const plat::bytes::Reader& r) {
-  if (count <= 0) return 0;
-  return std::min<std::size_t>(static_cast<std::size_t>(count), r.left() / size);
+constexpr auto kHeadDisk = record<AdjustInfo, kAdjustHeadSize>(
+    field<&AdjustInfo::name>(0), field<&AdjustInfo::quantMethod>(32),
+    field<&AdjustInfo::responseBasis>(33), field<&AdjustInfo::concUnit>(34),
+    field<&AdjustInfo::reserved>(35), count<&ListCounts::samples, sampleCount>(36),
+    field<&AdjustInfo::averageEqual>(40), field<&AdjustInfo::throughOrigin>(42),
+    field<&AdjustInfo::lineForm>(43), count<&ListCounts::components, componentCount>(44));
+
+constexpr auto kComponentDisk = record<AdjustComponent, kAdjustComponentSize>(
+    field<&AdjustComponent::name>(0), field<&AdjustComponent::isIstd>(32));
+
+constexpr auto kSampleDisk = record<AdjustSample, kAdjustSampleSize>(
+    field<&AdjustSample::fileName>(0), field<&AdjustSample::path>(32),
+    count<&ListCounts::points, pointCount>(288));
+
+constexpr auto kPointDisk = record<AdjustPoint, kAdjustPointSize>(
+    field<&AdjustPoint::name>(0), field<&AdjustPoint::isIstd>(32),
+    field<&AdjustPoint::response>(36), field<&AdjustPoint::conc>(40),
+    field<&AdjustPoint::sampleAmount>(44), field<&AdjustPoint::fitY>(48),
+    field<&AdjustPoint::fitX>(52), field<&AdjustPoint::deviation>(56),
+    field<&AdjustPoint::slope>(60), field<&AdjustPoint::intercept>(64),
+    field<&AdjustPoint::determination>(68), field<&AdjustPoint::count>(72),
+    field<&AdjustPoint::retTime>(76));
+
+// Reads up to `count` records (none for count <= 0), as many as the rest holds; false when the
+// rest held fewer.
+template <class Layout, class T>
+bool readList(plat::bytes::Reader& r, std::int32_t count, const Layout& layout,
+              std::vector<T>& out) {
+  const std::size_t want = count > 0 ? static_cast<std::size_t>(count) : 0;
+  out.resize(std::min(want, r.left() / Layout::size));
+  for (T& item : out) readRecord(r, layout, item);
+  return out.size() == want;
 }
 
 }  // namespace
 
 AdjustReadStatus parseAdjustFile(std::string_view data, std::vector<AdjustInfo>& list) {
   plat::bytes::Reader r(data);
-  while (r.left() >= kAdjustHeadSize) {
+  for (;;) {
     AdjustInfo info;
-    std::int32_t sampleCount = 0, componentCount = 0;
-    readHead(r, info, sampleCount, componentCount);
-    std::size_t nComp = fitting(componentCount, kAdjustComponentSize, r);
-    bool cut = nComp < static_cast<std::size_t>(std::max(componentCount, 0));
-    info.components.resize(nComp);
-    for (auto& c : info.components) {
-      r.raw(c.name, sizeof c.name);
-      c.isIstd = r.i32();
-    }
-
-    // Each standard needs at least its 292 bytes.
-    for (std::int32_t s = 0; !cut && s < std::max(sampleCount, 0); ++s) {
-      if (r.left() < kAdjustSampleSize) {
+    ListCounts head;
+    if (!readRecord(r, kHeadDisk, info, head)) break;
+    bool cut = !readList(r, head.components, kComponentDisk, info.components);
+    for (std::int32_t s = 0; !cut && s < head.samples; ++s) {
+      AdjustSample sample;
+      ListCounts n;
+      // Each standard needs at least its 292 bytes.
+      if (!readRecord(r, kSampleDisk, sample, n)) {
         cut = true;
         break;
       }
-      AdjustSample sample;
-      r.raw(sample.fileName, sizeof sample.fileName);
-      r.raw(sample.path, sizeof sample.path);
-      std::int32_t pointCount = r.i32();
-      std::size_t nPoints = fitting(pointCount, kAdjustPointSize, r);
-      if (nPoints < static_cast<std::size_t>(std::max(pointCount, 0))) cut = true;
-      sample.points.resize(nPoints);
-      for (auto& p : sample.points) readPoint(r, p);
+      cut = !readList(r, n.points, kPointDisk, sample.points);
       info.samples.push_back(std::move(sample));
     }
     list.push_back(std::move(info));
@@ -88,39 +90,11 @@ namespace {
 
 std::string blockBytes(const AdjustInfo& info) {
   plat::bytes::Writer w;
-  w.raw(info.name, sizeof info.name);
-  w.u8(info.quantMethod);
-  w.u8(info.responseBasis);
-  w.u8(info.concUnit);
-  w.u8(info.reserved);
-  w.i32(static_cast<std::int32_t>(info.samples.size()));
-  w.u16(info.averageEqual);
-  w.u8(info.throughOrigin);
-  w.u8(info.lineForm);
-  w.i32(static_cast<std::int32_t>(info.components.size()));
-  for (const auto& c : info.components) {
-    w.raw(c.name, sizeof c.name);
-    w.i32(c.isIstd);
-  }
+  writeRecord(w, kHeadDisk, info);
+  for (const auto& c : info.components) writeRecord(w, kComponentDisk, c);
   for (const auto& s : info.samples) {
-    w.raw(s.fileName, sizeof s.fileName);
-    w.raw(s.path, sizeof s.path);
-    w.i32(static_cast<std::int32_t>(s.points.size()));
-    for (const auto& p : s.points) {
-      w.raw(p.name, sizeof p.name);
-      w.i32(p.isIstd);
-      w.f32(p.response);
-      w.f32(p.conc);
-      w.f32(p.sampleAmount);
-      w.f32(p.fitY);
-      w.f32(p.fitX);
-      w.f32(p.deviation);
-      w.f32(p.slope);
-      w.f32(p.intercept);
-      w.f32(p.determination);
-      w.i32(p.count);
-      w.f32(p.retTime);
-    }
+    writeRecord(w, kSampleDisk, s);
+    for (const auto& p : s.points) writeRecord(w, kPointDisk, p);
   }
   return w.take();
 }

@@ -11,11 +11,8 @@ std::string componentRowBytes(const std::vector<ComponentRow>& rows) {
 
 std::vector<ComponentRow> parseComponentRows(std::string_view data) {
   std::vector<ComponentRow> rows(data.size() / kComponentRowDiskSize);
-  const auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
-  for (auto& row : rows) {
-    decodeComponentRow(p, row);
-    p += kComponentRowDiskSize;
-  }
+  disk::kComponentRow.decodeArray(reinterpret_cast<const std::uint8_t*>(data.data()), rows.size(),
+                                  rows.data());
   return rows;
 }
 

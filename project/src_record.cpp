@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "data/float_math.h"
-#include "data/le_bytes.h"
 #include "data/record_io.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
@@ -138,13 +137,16 @@ SrcStatus RenameProjectInSrc(const std::string& path, std::string_view name) {
   RecordSpan span;
   if (const SrcStatus s = locateRecordStart(f.get(), span); s != SrcStatus::Ok) return s;
   if (span.fileSize - span.start < kHeadDiskSize) return SrcStatus::Refused;
-  std::array<char, kHeadDiskSize> head;
+  std::array<std::uint8_t, kHeadDiskSize> head;
   if (std::fread(head.data(), 1, head.size(), f.get()) != head.size()) return SrcStatus::Refused;
-  if (!FloatEqual(le::getF32(reinterpret_cast<const std::uint8_t*>(head.data()), 0),
-                  kRecordVersion))
+  if (!FloatEqual(disk::kHead.read<&AnalysisRecord::Version>(head.data()), kRecordVersion))
     return SrcStatus::Refused;
-  plat::setField(head.data() + 4, 32, name);
-  return rebuild(f.get(), path, span, std::string_view(head.data(), head.size()),
+  // Only the name changes: every other byte of the head stays as stored.
+  plat::setField(
+      reinterpret_cast<char*>(head.data()) + disk::kHead.offsetOf<&AnalysisRecord::ProjectName>(),
+      sizeof(AnalysisRecord::ProjectName), name);
+  return rebuild(f.get(), path, span,
+                 std::string_view(reinterpret_cast<const char*>(head.data()), head.size()),
                  span.start + kHeadDiskSize);
 }
 

@@ -29,12 +29,8 @@ void logLine(std::string_view format, const std::string& path) {
 
 bool sameRows(const std::vector<ComponentRow>& a, const std::vector<ComponentRow>& b) {
   if (a.size() != b.size()) return false;
-  std::uint8_t x[kComponentRowDiskSize], y[kComponentRowDiskSize];
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    encodeComponentRow(a[i], x);
-    encodeComponentRow(b[i], y);
-    if (std::memcmp(x, y, sizeof x) != 0) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (disk::kComponentRow.bytes(a[i]) != disk::kComponentRow.bytes(b[i])) return false;
   return true;
 }
 

@@ -117,6 +117,10 @@ class Reader {
     if (s && n) std::memcpy(p, s, n);
     return s != nullptr;
   }
+  // The next n bytes, or null (taking nothing) when fewer are left.
+  const std::uint8_t* block(std::size_t n) {
+    return reinterpret_cast<const std::uint8_t*>(take(n));
+  }
   std::uint8_t u8() { return next<std::uint8_t>(); }
   std::uint16_t u16() { return next<std::uint16_t>(); }
   std::int16_t i16() { return next<std::int16_t>(); }
