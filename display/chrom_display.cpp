@@ -8,6 +8,7 @@
 #include "data/engine/numeric.h"
 #include "data/float_math.h"
 #include "data/sample_search.h"
+#include "display/view_options.h"
 #include "plat/core/gbk.h"
 
 namespace kv {
@@ -337,6 +338,26 @@ void ChromDisplay::SetDetectorCode(const std::string& code) {
 void ChromDisplay::SetUnit(const std::string& unit) {
   m_strUnit = unit == "C" ? plat::utf8ToGbk("\u2103") : unit;
   repaint(true);
+}
+
+bool ChromDisplay::AutoScroll() {
+  if (ChartToolMode != 0 || m_bFromFile || m_bScanData) return false;
+  const int n = sampleCount();
+  if (SampleToX(n) <= dividedWidth() * 95 / 100) return false;
+  const float span = m_fXMax - m_fXMin;
+  const int win = toIntSat(static_cast<double>(span) * 60000.0 / period());
+  if (n < toIntSat(m_lFirst + win * 1.2)) {
+    const float d = RoundToDecimals(0.2f * span, 1);
+    m_fXMin += d;
+    m_fXMax += d;
+  } else {
+    const float oldMin = m_fXMin;
+    m_fXMin = RoundToDecimals(
+        static_cast<float>(static_cast<double>(n - win / 2) * period() / 60000.0), 1);
+    m_fXMax += m_fXMin - oldMin;
+  }
+  m_lFirst = toIntSat(static_cast<double>(m_fXMin) * 60000.0 / period());
+  return true;
 }
 
 const MinMaxPyramid& ChromDisplay::pyramid() const {

@@ -190,6 +190,10 @@ class ChromDisplay : public CPeakProcess {
   void SetDetectorCode(const std::string& code);
   void SetUnit(const std::string& unitGbk);
 
+  // Moves the X range along with a growing run once the newest sample passes 95 % of the
+  // width (live data only, no mouse tool); true when it moved.
+  bool AutoScroll();
+
   // The min/max pyramid of the samples, brought up to date (appends are taken in here).
   const MinMaxPyramid& pyramid() const;
   // Samples were changed in place (not appended): the pyramid is rebuilt when next used.
