@@ -224,7 +224,7 @@ ChromDisplay::SaveResult ChromDisplay::SaveSrcFile(const std::vector<float>& sam
       result.ok = 1;
       result.renamed = target != path;
       if (result.renamed && host_) {
-        host_->setStatusPaneText(2, plat::gbkToUtf8(target));
+        host_->setStatusPaneText(2, target);
         host_->audit(plat::fmt("File [%s] exists, run saved as [%s]", path, target));
       }
       path = target;

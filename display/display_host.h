@@ -33,6 +33,8 @@ class DisplayHost {
                                                   int /*station*/) {
     return std::nullopt;
   }
+  // The current project of a station (the moving-average file carries its record).
+  virtual std::string currentProjectName(int /*station*/) { return {}; }
   // The display's picture changed and wants a repaint (erase: with axes and margins).
   virtual void repaint(bool /*erase*/) {}
 };
