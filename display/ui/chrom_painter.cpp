@@ -123,7 +123,7 @@ void ChromPainter::DrawAxes(Dc& dc, int xOrigin, int yOrigin, bool minorTicks) {
     if (minorTicks && x != 0) minor(x, d_.m_nXPixDiv, true);
     line(dc, x, 1, x, 6);
     const float label = k == d_.m_nXDiv ? d_.m_fXMax : v;
-    dc.textOut(x - 3, 5, q(plat::fmt("%3.2f", label)));
+    dc.textOut(x - 3, 5, noNegativeZero("%3.2f", label));
     v += d_.m_fXStep;
   }
   line(dc, 0, 0, W, 0);

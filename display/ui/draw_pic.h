@@ -12,7 +12,7 @@ namespace kv {
 class CDrawPic : public QWidget, public ChromDisplay {
  public:
   // Space around the plot for the axis labels and captions.
-  static constexpr int kMarginLeft = 50, kMarginTop = 15, kMarginRight = 12, kMarginBottom = 32;
+  static constexpr int kMarginLeft = 50, kMarginTop = 15, kMarginRight = 30, kMarginBottom = 32;
 
   explicit CDrawPic(QWidget* parent = nullptr);
   ~CDrawPic() override;

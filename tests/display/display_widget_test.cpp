@@ -32,7 +32,7 @@ TEST_F(WidgetTest, WidgetKeepsItsMarginsAndDrawsALoadedFile) {
   ASSERT_EQ(writeSrcFile(path, SrcFileHeader::chromatogram(2400, 50), samples, AnalysisRecord{}),
             SrcStatus::Ok);
   CDrawPic w;
-  w.resize(562, 347);
+  w.resize(580, 347);
   w.show();
   ASSERT_EQ(w.LoadSrcFile(path, nullptr), 1);
   w.OnZoom(cmd::FullView);
