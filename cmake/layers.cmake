@@ -15,5 +15,5 @@ set(KV_LAYERS
   "sim|sim,instrument,data,plat/core|0"
   "plat/ui|plat/ui,plat/core|1"
   "display/ui|display/ui,display,data/engine,data,plat/ui,plat/core|1"
-  "app|app,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "app|app,display/ui,display,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )
