@@ -273,6 +273,12 @@ bool ChromDisplay::ApplySrcHeader(const SrcFileHeader& h) {
   return true;
 }
 
+bool ChromDisplay::WriteHeaderAndSamples(ByteSink& out) const {
+  SrcFileHeader h;
+  FillSrcHeader(h, sampleCount());
+  return WriteSrcHeader(out, h) && WriteSampleBlock(m_vSamples, out);
+}
+
 int ChromDisplay::LoadSrcFile(const std::string& path, AnalysisRecord* out) {
   if (path.empty()) return 0;
   SrcFile file;

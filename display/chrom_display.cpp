@@ -24,6 +24,13 @@ int toPixel(double v) { return toIntSat(std::clamp(v, -kPixelLimit, kPixelLimit)
 constexpr float kMinXStep = 0.01f, kMinYStep = 0.001f;
 }  // namespace
 
+double BaselineDrift(const BaseLine& seg, int periodMs) {
+  // Seconds as a float: a piece shorter than one second has its drift too.
+  const double seconds = (static_cast<double>(seg.lEnd) - seg.lStart) * periodMs / 1000.0;
+  if (!(seconds > 0)) return 0.0;
+  return (static_cast<double>(seg.fEndValue) - seg.fStartValue) * 60000.0 / seconds;
+}
+
 Rect Rect::normalized() const {
   return {std::min(left, right), std::min(top, bottom), std::max(left, right),
           std::max(top, bottom)};

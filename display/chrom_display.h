@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/engine/peak_process.h"
+#include "data/record_io.h"
 #include "data/records.h"
 #include "display/display_host.h"
 #include "display/min_max_pyramid.h"
@@ -56,6 +57,10 @@ constexpr int Baseline10 = 41082, Baseline20 = 41083, Baseline30 = 41084, Baseli
 
 // The attenuation table: the Y range of factor a (-6..12, clamped) at baseline position pos.
 void AttenuationRange(int a, int pos, float& yMax, float& yMin);
+
+// The drift of a baseline piece in signal units x 1000 per minute (the peak information box);
+// 0 for a piece of no length.
+double BaselineDrift(const BaseLine& seg, int periodMs);
 
 // Moving average of the samples (a window of `windowSamples`, 0 = copy) over [from, to).
 std::vector<float> MovingAverage(const std::vector<float>& samples, int from, int to,
@@ -231,6 +236,8 @@ class ChromDisplay : public CPeakProcess {
   SaveResult SaveCurrentSrc(std::string& path, const std::string& projectName, int station) {
     return SaveSrcFile(m_vSamples, path, projectName, station);
   }
+  // Header and all samples into a file being rewritten (the results are appended after them).
+  bool WriteHeaderAndSamples(ByteSink& out) const;
   int LoadSrcFile(const std::string& path, AnalysisRecord* out);
   // Takes ranges, period, scan kind, colours and unit from a header; false (nothing taken)
   // when the header is not valid.

@@ -370,12 +370,7 @@ void ChromPainter::DrawPeakTip(Dc& dc, float xOffset, float yOffset) {
   }
   bool found = false;
   const BaseLine seg = d_.FindBaseLine(p, found);
-  double drift = 0.0;
-  if (found) {
-    // Seconds as a float: a piece shorter than a second has a drift too; none for no length.
-    const double seconds = (static_cast<double>(seg.lEnd) - seg.lStart) * d_.period() / 1000.0;
-    if (seconds > 0) drift = (seg.fEndValue - seg.fStartValue) * 60000.0 / seconds;
-  }
+  const double drift = found ? BaselineDrift(seg, d_.GetSamplingValue()) : 0.0;
   const QRect box(x + 30, y, 170, 40);
   dc.fillSolidRect(box, plat::ui::syscolor::Shadow);
   QRect inner = box.adjusted(2, 2, -2, -2);

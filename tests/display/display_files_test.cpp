@@ -30,6 +30,17 @@ TEST_F(DisplayTest, SavedRunLoadsBack) {
   ASSERT_EQ(d->SaveCurrentSrc(path, "proj", 1).ok, 1);
   EXPECT_EQ(path, dir_ / "run.src");
 
+  // The rewrite of a run file starts with the same header and samples.
+  std::string head;
+  StringSink sink(head);
+  ASSERT_TRUE(d->WriteHeaderAndSamples(sink));
+  std::string whole;
+  {
+    std::ifstream f(path, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  EXPECT_EQ(whole.substr(0, head.size()), head);
+
   ChromDisplay back;
   AnalysisRecord rec;
   ASSERT_EQ(back.LoadSrcFile(path, &rec), 1);

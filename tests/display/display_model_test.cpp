@@ -335,6 +335,20 @@ TEST_F(DisplayTest, NoiseAndDriftOfASyntheticBaseline) {
   EXPECT_EQ(empty.RmsNoise6(0.0f, 1.0f), 0.0);
 }
 
+TEST_F(DisplayTest, PeakTipDriftOfShortAndEmptyPieces) {
+  struct Row {
+    BaseLine seg;
+    double drift;
+  };
+  const Row rows[] = {{{100, 110, 1.0f, 1.5f}, 60000.0},  // half a second at 50 ms
+                      {{100, 1300, 1.0f, 2.0f}, 1000.0},  // one minute
+                      {{100, 100, 1.0f, 2.0f}, 0.0}};     // no length
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.seg.lEnd);
+    EXPECT_NEAR(BaselineDrift(r.seg, 50), r.drift, 1e-6);
+  }
+}
+
 TEST_F(DisplayTest, MovingAverage) {
   auto d = make(505, 300, 100);
   for (int i = 0; i < 1000; ++i) d->m_vSamples.push_back(static_cast<float>(i % 7));
