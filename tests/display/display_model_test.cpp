@@ -305,6 +305,43 @@ TEST_F(DisplayTest, SmoothingAndSelfStop) {
   EXPECT_EQ(run->m_lStopIndex, 0);
 }
 
+TEST_F(DisplayTest, ColumnSwitchingTriggerFollowsTheSignal) {
+  struct CmcHost : kvtest::RecordingHost {
+    bool isCmcPumpInstalled() const override { return true; }
+  } host;
+  auto d = make(505, 300, 50);
+  d->setHost(&host);
+  d->m_pParam = &d->m_Param;
+  d->m_Record.InstCond.CmcWorkMode = 0;
+  d->m_Record.InstCond.CmcStartHeight = 500;
+  d->m_Record.InstCond.CmcEndHeight = 500;
+  d->SetProgramSteps(0, 0, nullptr, nullptr, 0);
+  d->BeginRun();
+  for (int i = 0; i < 100; ++i) d->AddSample(100.0f + 10.0f * i, 0);  // rises through 500
+  EXPECT_EQ(host.valves, std::vector<int>{2});
+  for (int i = 0; i < 100; ++i) d->AddSample(1090.0f - 10.0f * i, 0);  // falls back
+  EXPECT_EQ(host.valves, (std::vector<int>{2, 1}));
+  EXPECT_EQ(d->m_nCmcState, 2);
+}
+
+TEST_F(DisplayTest, AutoScrollFollowsTheRun) {
+  auto d = make(505, 300, 60, 10.0f);  // 1000 samples per minute, 10 minutes wide
+  d->m_vSamples.assign(9400, 1.0f);    // 94 %: stays
+  EXPECT_FALSE(d->AutoScroll());
+  d->m_vSamples.resize(9600);  // beyond 95 %: a fifth of the width on
+  ASSERT_TRUE(d->AutoScroll());
+  EXPECT_FLOAT_EQ(d->m_fXMin, 2.0f);
+  EXPECT_FLOAT_EQ(d->m_fXMax, 12.0f);
+  EXPECT_EQ(d->m_lFirst, 2000);
+  d->m_vSamples.resize(30000);  // far beyond: centred on the newest sample
+  ASSERT_TRUE(d->AutoScroll());
+  EXPECT_FLOAT_EQ(d->m_fXMin, 25.0f);
+  EXPECT_FLOAT_EQ(d->m_fXMax, 35.0f);
+  d->m_bFromFile = 1;
+  d->m_vSamples.resize(60000);
+  EXPECT_FALSE(d->AutoScroll());
+}
+
 // A baseline 2 + 0.5 t (t in minutes) with a known noise: +e and -e on alternate samples.
 TEST_F(DisplayTest, NoiseAndDriftOfASyntheticBaseline) {
   auto d = make(505, 300, 1000);
