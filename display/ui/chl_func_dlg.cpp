@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-#include "plat/core/format.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
@@ -41,6 +40,12 @@ CChlFuncDlg::CChlFuncDlg(QWidget* parent) : Dialog(parent) {
     addControl(kB[k], b);
     addControl(kUnit[k], unit);
   }
+  exchange({plat::ui::Field::check(kEnabled[0], enabled_[0]),
+            {kA[0], a_[0]},
+            {kB[0], b_[0]},
+            plat::ui::Field::check(kEnabled[1], enabled_[1]),
+            {kA[1], a_[1]},
+            {kB[1], b_[1]}});
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(qtext("display.ok"), QDialogButtonBox::AcceptRole);
   buttons->addButton(qtext("display.cancel"), QDialogButtonBox::RejectRole);
@@ -60,9 +65,13 @@ void CChlFuncDlg::GetFuncs(ChlFuncRecord* records, int count) const {
 bool CChlFuncDlg::onInitDialog() {
   for (int k = 0; k < 2; ++k) {
     const ChlFuncRecord& r = funcs_[static_cast<std::size_t>(k)];
-    setCheck(kEnabled[k], r.enabled ? 1 : 0);
-    setText(kA[k], QString::fromStdString(plat::fmt("%.3f", r.a)));
-    setText(kB[k], QString::fromStdString(plat::fmt("%.3f", r.b)));
+    enabled_[k] = r.enabled ? 1 : 0;
+    a_[k] = r.a;
+    b_[k] = r.b;
+  }
+  const bool ok = Dialog::onInitDialog();
+  for (int k = 0; k < 2; ++k) {
+    const ChlFuncRecord& r = funcs_[static_cast<std::size_t>(k)];
     auto* combo = controlAs<QComboBox>(kUnit[k]);
     combo->clear();
     combo->addItems({"mV", "C", "Mpa", "mL"});
@@ -74,18 +83,17 @@ bool CChlFuncDlg::onInitDialog() {
     }
     combo->setCurrentIndex(std::max(at, 0));
   }
-  return true;
+  return ok;
 }
 
 void CChlFuncDlg::onOK() {
+  if (!updateData(true)) return;
   for (int k = 0; k < 2; ++k) {
     ChlFuncRecord& r = funcs_[static_cast<std::size_t>(k)];
-    r.enabled = check(kEnabled[k]) == 1 ? 1 : 0;
+    r.enabled = enabled_[k] == 1 ? 1 : 0;
     plat::setField(r.unit, plat::ui::toGbk(text(kUnit[k])));  // at most 7 bytes
-    const auto a = plat::ui::parseWholeDouble(text(kA[k]));
-    const auto b = plat::ui::parseWholeDouble(text(kB[k]));
-    r.a = a ? static_cast<float>(*a) : 0.0f;
-    r.b = b ? static_cast<float>(*b) : 0.0f;
+    r.a = a_[k];
+    r.b = b_[k];
   }
   if (!SaveChlFuncs(funcs_)) plat::ui::msgBox(qtext("display.settingsFailed"), plat::ui::MB_OK);
   endDialog(plat::ui::IDOK);

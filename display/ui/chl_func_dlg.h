@@ -8,8 +8,21 @@ namespace kv {
 
 class CChlFuncDlg : public plat::ui::Dialog {
  public:
-  static constexpr int kEnabled[2] = {1215, 1216}, kA[2] = {1205, 1207}, kB[2] = {1206, 1208},
-                       kUnit[2] = {1209, 1210};
+  enum class Control {
+    Enabled1 = 1215,
+    Enabled2 = 1216,
+    A1 = 1205,
+    B1 = 1206,
+    A2 = 1207,
+    B2 = 1208,
+    Unit1 = 1209,
+    Unit2 = 1210
+  };
+  // The controls of channel k (0 or 1).
+  static constexpr Control kEnabled[2] = {Control::Enabled1, Control::Enabled2};
+  static constexpr Control kA[2] = {Control::A1, Control::A2};
+  static constexpr Control kB[2] = {Control::B1, Control::B2};
+  static constexpr Control kUnit[2] = {Control::Unit1, Control::Unit2};
   explicit CChlFuncDlg(QWidget* parent = nullptr);
   void SetFuncs(const ChlFuncRecord* records, int count);
   void GetFuncs(ChlFuncRecord* records, int count) const;
@@ -20,6 +33,9 @@ class CChlFuncDlg : public plat::ui::Dialog {
 
  private:
   ChlFuncPair funcs_;
+  // What the data exchange shows of each channel; the unit combo is filled by hand.
+  int enabled_[2] = {0, 0};
+  float a_[2] = {1.0f, 1.0f}, b_[2] = {0.0f, 0.0f};
 };
 
 }  // namespace kv

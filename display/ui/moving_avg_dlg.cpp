@@ -39,23 +39,23 @@ CMovingAvgDlg::CMovingAvgDlg(QWidget* parent) : Dialog(parent) {
   grid->addWidget(buttons, 4, 0, 1, 4);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOK(); });
   connect(buttons, &QDialogButtonBox::rejected, this, [this] { onCancel(); });
-  addControl(kUse, use);
-  addControl(kTime, time);
-  addControl(kWhole, whole);
-  addControl(kRange, range);
-  addControl(kStart, start);
-  addControl(kEnd, end);
+  addControl(Control::Use, use);
+  addControl(Control::Time, time);
+  addControl(Control::Whole, whole);
+  addControl(Control::Range, range);
+  addControl(Control::Start, start);
+  addControl(Control::End, end);
   connect(whole, &QRadioButton::toggled, this, [this](bool on) {
     if (on) chooseRange(true);
   });
   connect(range, &QRadioButton::toggled, this, [this](bool on) {
     if (on) chooseRange(false);
   });
-  bindCheck(kUse, p_.use);
-  bindInt(kTime, p_.timeMs);
-  bindRadio({kRange, kWhole}, p_.whole);  // index 1 = whole chromatogram
-  bindFloat(kStart, p_.start);
-  bindFloat(kEnd, p_.end);
+  exchange({plat::ui::Field::check(Control::Use, p_.use),
+            {Control::Time, p_.timeMs},
+            plat::ui::Field::radio({Control::Range, Control::Whole}, p_.whole),  // 1 = whole run
+            {Control::Start, p_.start},
+            {Control::End, p_.end}});
 }
 
 bool CMovingAvgDlg::onInitDialog() {
@@ -66,14 +66,14 @@ bool CMovingAvgDlg::onInitDialog() {
 
 void CMovingAvgDlg::chooseRange(bool whole) {
   p_.whole = whole ? 1 : 0;
-  enable(kStart, !whole);
-  enable(kEnd, !whole);
+  enable(Control::Start, !whole);
+  enable(Control::End, !whole);
 }
 
 void CMovingAvgDlg::onOK() {
   if (!updateData(true)) return;
   if (!AcceptMovingAvg(p_)) {
-    if (QWidget* w = control(kStart)) w->setFocus();
+    if (QWidget* w = control(Control::Start)) w->setFocus();
     return;
   }
   endDialog(plat::ui::IDOK);

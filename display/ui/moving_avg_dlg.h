@@ -7,13 +7,13 @@ namespace kv {
 
 class CMovingAvgDlg : public plat::ui::Dialog {
  public:
-  enum : int {
-    kUse = 1179,
-    kTime = 1180,
-    kWhole = 1052,
-    kRange = 1053,
-    kStart = 1181,
-    kEnd = 1182
+  enum class Control {
+    Use = 1179,
+    Time = 1180,
+    Whole = 1052,
+    Range = 1053,
+    Start = 1181,
+    End = 1182
   };
   explicit CMovingAvgDlg(QWidget* parent = nullptr);
   // use, whole and time always; start and end only for a time range.

@@ -9,7 +9,7 @@
 
 #include "display/chrom_display.h"
 #include "plat/core/settings.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 namespace kvtest {
 
@@ -33,11 +33,7 @@ struct RecordingHost : kv::DisplayHost {
 
 class DisplayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    plat::reg::Store::setUser(plat::reg::Store::open(dir_ / "registry.txt"));
-    plat::SettingsKeys::setInstanceSuffix("");
-  }
-  void TearDown() override { plat::reg::Store::setUser(nullptr); }
+  void SetUp() override { plat::SettingsKeys::setInstanceSuffix(""); }
 
   // A display of w x h plot pixels at the given period, X 0..xMax, Y 0..yMax, 10 divisions.
   std::unique_ptr<kv::ChromDisplay> make(int w = 500, int h = 300, int periodMs = 50,
@@ -57,7 +53,7 @@ class DisplayTest : public ::testing::Test {
     return *plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
   }
 
-  kv::test::TempDir dir_;
+  kv::test::TempHome dir_;
   RecordingHost host_;
 };
 

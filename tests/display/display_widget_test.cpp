@@ -62,10 +62,10 @@ TEST_F(WidgetTest, MovingAverageDialog) {
     SCOPED_TRACE(r.name);
     CMovingAvgDlg dlg;
     dlg.show();
-    dlg.setCheck(r.whole ? CMovingAvgDlg::kWhole : CMovingAvgDlg::kRange, 1);
-    dlg.setText(CMovingAvgDlg::kTime, r.time);
-    dlg.setText(CMovingAvgDlg::kStart, r.start);  // left in the disabled edits for "whole"
-    dlg.setText(CMovingAvgDlg::kEnd, r.end);
+    dlg.setCheck(r.whole ? CMovingAvgDlg::Control::Whole : CMovingAvgDlg::Control::Range, 1);
+    dlg.setText(CMovingAvgDlg::Control::Time, r.time);
+    dlg.setText(CMovingAvgDlg::Control::Start, r.start);  // left in the disabled edits for "whole"
+    dlg.setText(CMovingAvgDlg::Control::End, r.end);
     static_cast<QDialog&>(dlg).accept();
     EXPECT_EQ(dlg.result() == plat::ui::IDOK, r.closes);
     if (!r.closes) continue;
