@@ -13,6 +13,7 @@ class ChromFileView : public plat::ui::View {
   void onInitialUpdate() override;
 
  private:
+  void bindCommands();
   CDrawPic* chart_;
 };
 

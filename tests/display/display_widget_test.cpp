@@ -5,6 +5,7 @@
 
 #include "data/src_file.h"
 #include "display/ui/chl_func_dlg.h"
+#include "display/ui/chrom_file_view.h"
 #include "display/ui/draw_base_pic.h"
 #include "display/ui/draw_pic.h"
 #include "display/ui/moving_avg_dlg.h"
@@ -44,6 +45,32 @@ TEST_F(WidgetTest, WidgetKeepsItsMarginsAndDrawsALoadedFile) {
   EXPECT_TRUE(kvtest::colourNear(img, x, y, kvtest::rgbOf(w.m_crLine), 1));
   const QImage copy = w.CopyPicture(false);
   EXPECT_EQ(copy.size(), QSize(560, 350));
+}
+
+// The menus and toolbar reach the chart through the view's command table.
+TEST_F(WidgetTest, ViewCommandsZoomAndStepBack) {
+  using plat::ui::Cmd;
+  ChromFileView view;
+  view.resize(580, 347);
+  view.show();
+  CDrawPic& c = view.chart();
+  c.m_fXMin = 0;
+  c.m_fXMax = 10;
+  const auto canStepBack = [&] {
+    plat::ui::CmdUi ui;
+    ui.id = Cmd::ZoomPrevious;
+    EXPECT_TRUE(view.commands().update(Cmd::ZoomPrevious, ui));
+    return ui.enabled;
+  };
+  EXPECT_FALSE(canStepBack());
+  ASSERT_TRUE(view.commands().run(Cmd::ZoomInX));
+  EXPECT_LT(c.m_fXMax - c.m_fXMin, 10.0f);
+  EXPECT_TRUE(canStepBack());
+  ASSERT_TRUE(view.commands().run(Cmd::ZoomPrevious));
+  EXPECT_FLOAT_EQ(c.m_fXMax - c.m_fXMin, 10.0f);
+  for (Cmd id : {Cmd::NextPage, Cmd::TimeToZero, Cmd::BaselinePos20, Cmd::EditCopy, Cmd::ExportText,
+                 Cmd::MovingAverage})
+    EXPECT_TRUE(view.commands().handles(id));
 }
 
 TEST_F(WidgetTest, MovingAverageDialog) {
