@@ -68,7 +68,8 @@ void ChromFileView::bindCommands() {
 void ChromFileView::onInitialUpdate() {
   View::onInitialUpdate();
   if (document() && !document()->pathName().isEmpty())
-    chart_->LoadSrcFile(document()->pathName().toStdString(), nullptr);
+    if (chart_->LoadSrcFile(document()->pathName().toStdString(), nullptr) == 1)
+      chart_->OnZoom(cmd::FullView);  // the whole run, not the ranges of the last window
   chart_->update();
 }
 
