@@ -5,6 +5,7 @@
 
 #include "app/audit_doc.h"
 #include "app/audit_view.h"
+#include "display/ui/chrom_file_view.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
@@ -87,8 +88,15 @@ TemplateFactories& templateFactories() {
   return f;
 }
 
+// An opened chromatogram shows its curve in the display control.
+static ChildFrame* makeChromatogramFrame(Document& d) {
+  auto* frame = new ChildFrame(&d, FrameKind::Other);
+  frame->setView(new kv::ChromFileView);
+  return frame;
+}
+
 void createFirstTemplates(App& app) {
-  add(app, kTemplateSource, true, true);
+  add(app, kTemplateSource, true, true, {}, &makeChromatogramFrame);
   add(app, kTemplateReport, true, true);
   add(app, kTemplateReportTemplate, true, true);
   add(app, kTemplateOverlay, true, false);

@@ -6,6 +6,7 @@ set(KV_LAYERS
   "plat/core|plat/core|0"
   "data|data,plat/core|0"
   "data/engine|data/engine,data,plat/core|0"
+  "display|display,data/engine,data,plat/core|0"
   "methods|methods,data,plat/core|0"
   "audit|audit,plat/core|0"
   "results|results,data/engine,methods,audit,data,plat/core|0"
@@ -13,5 +14,6 @@ set(KV_LAYERS
   "project|project,data,plat/core|0"
   "sim|sim,instrument,data,plat/core|0"
   "plat/ui|plat/ui,plat/core|1"
-  "app|app,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "display/ui|display/ui,display,data/engine,data,plat/ui,plat/core|1"
+  "app|app,display/ui,display,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )

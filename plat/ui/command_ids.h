@@ -133,6 +133,8 @@
   X(PreviousPage, 33011)                                                        \
   X(NextPage, 33012)                                                            \
   X(LastPage, 33013)                                                            \
+  X(ExportText, 41068)                                                          \
+  X(MovingAverage, 41111)                                                       \
   /* report drawing */                                                          \
   X(DrawSelect, 40057)                                                          \
   X(DrawLine, 40058)                                                            \

@@ -1,0 +1,75 @@
+#include "display/min_max_pyramid.h"
+
+#include <algorithm>
+
+namespace kv {
+
+void MinMaxPyramid::clear() {
+  levels_.clear();
+  count_ = 0;
+}
+
+void MinMaxPyramid::rebuild(const std::vector<float>& samples) {
+  clear();
+  extend(samples);
+}
+
+void MinMaxPyramid::extend(const std::vector<float>& samples) {
+  if (samples.size() < count_) clear();
+  const std::size_t n = samples.size();
+  if (n == count_) return;
+  // Level k from level k-1 (level 0 from the samples); only the blocks that hold new samples
+  // (the last old partial block and the new ones) are recomputed.
+  std::size_t childCount = n;
+  for (std::size_t k = 0; childCount > 1; ++k) {
+    const std::size_t blocks = (childCount + 15) >> kFanShift;
+    if (levels_.size() <= k) levels_.emplace_back();
+    Level& L = levels_[k];
+    L.min.resize(blocks);
+    L.max.resize(blocks);
+    for (std::size_t b = count_ >> (kFanShift * (k + 1)); b < blocks; ++b) {
+      const std::size_t a = b << kFanShift;
+      const std::size_t e = std::min(a + 16, childCount);
+      const float* cmin = k == 0 ? samples.data() : levels_[k - 1].min.data();
+      const float* cmax = k == 0 ? samples.data() : levels_[k - 1].max.data();
+      float lo = cmin[a], hi = cmax[a];
+      for (std::size_t i = a + 1; i < e; ++i) {
+        lo = std::min(lo, cmin[i]);
+        hi = std::max(hi, cmax[i]);
+      }
+      L.min[b] = lo;
+      L.max[b] = hi;
+    }
+    childCount = blocks;
+  }
+  count_ = n;
+}
+
+bool MinMaxPyramid::minMax(const std::vector<float>& samples, std::size_t from, std::size_t to,
+                           float& min, float& max) const {
+  to = std::min({to, count_, samples.size()});
+  if (from >= to) return false;
+  float lo = samples[from], hi = samples[from];
+  auto unit = [](std::size_t level) { return std::size_t(1) << (kFanShift * level); };
+  // Ever larger aligned blocks while they fit, then smaller ones towards the end: at most 15
+  // steps per level on each side.
+  std::size_t i = from, k = 0;
+  while (i < to) {
+    while (k < levels_.size() && i % unit(k + 1) == 0 && i + unit(k + 1) <= to) ++k;
+    while (k > 0 && i + unit(k) > to) --k;
+    if (k == 0) {
+      lo = std::min(lo, samples[i]);
+      hi = std::max(hi, samples[i]);
+    } else {
+      const std::size_t b = i >> (kFanShift * k);
+      lo = std::min(lo, levels_[k - 1].min[b]);
+      hi = std::max(hi, levels_[k - 1].max[b]);
+    }
+    i += unit(k);
+  }
+  min = lo;
+  max = hi;
+  return true;
+}
+
+}  // namespace kv

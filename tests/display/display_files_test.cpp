@@ -1,0 +1,124 @@
+// Chromatogram files written and read by the display.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data/src_file.h"
+#include "plat/core/files.h"
+#include "tests/display/display_fixture.h"
+
+using namespace kv;
+using kvtest::DisplayTest;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST_F(DisplayTest, SavedRunLoadsBack) {
+  host_.record = AnalysisRecord{};
+  host_.record->setProjectName("proj");
+  auto d = make(505, 300, 50, 7.0f, 40.0f);
+  d->m_pParam = &d->m_Param;
+  d->m_Param.UseZero = 1;
+  d->m_Param.ZeroValue = -1.5f;
+  d->SetUnit("C");
+  for (int i = 0; i < 2500; ++i) d->m_vSamples.push_back(static_cast<float>(i) * 0.01f);
+  std::string path = dir_ / "run.src";
+  ASSERT_EQ(d->SaveCurrentSrc(path, "proj", 1).ok, 1);
+  EXPECT_EQ(path, dir_ / "run.src");
+
+  // The rewrite of a run file starts with the same header and samples.
+  std::string head;
+  StringSink sink(head);
+  ASSERT_TRUE(d->WriteHeaderAndSamples(sink));
+  std::string whole;
+  {
+    std::ifstream f(path, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  EXPECT_EQ(whole.substr(0, head.size()), head);
+
+  ChromDisplay back;
+  AnalysisRecord rec;
+  ASSERT_EQ(back.LoadSrcFile(path, &rec), 1);
+  EXPECT_EQ(back.m_vSamples, d->m_vSamples);
+  EXPECT_EQ(back.GetSamplingValue(), 50);
+  EXPECT_FLOAT_EQ(back.m_fXMax, 7.0f);
+  EXPECT_FLOAT_EQ(back.m_fYMax, 40.0f);
+  EXPECT_EQ(back.m_strUnit, "\xa1\xe6");  // the degree-Celsius sign
+  EXPECT_EQ(back.m_bFromFile, 1);
+  EXPECT_EQ(back.m_pParam, &back.m_Record.Param);
+  EXPECT_EQ(rec.Param.UseZero, 1);
+  EXPECT_FLOAT_EQ(rec.Param.ZeroValue, -1.5f);
+  EXPECT_STREQ(rec.ProjectName, "proj");
+}
+
+TEST_F(DisplayTest, ExistingRunFileIsNeverReplaced) {
+  const std::string first = dir_ / "run.src";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(first, "earlier chromatogram"));
+  ASSERT_TRUE(plat::fs::writeFileAtomic(dir_ / "run-1.src", "another"));
+  auto d = make();
+  d->m_vSamples = {1, 2, 3};
+  std::string path = first;
+  const ChromDisplay::SaveResult r = d->SaveCurrentSrc(path, "", 1);
+  EXPECT_EQ(r.ok, 1);
+  EXPECT_TRUE(r.renamed);
+  EXPECT_EQ(path, dir_ / "run-2.src");
+  EXPECT_EQ(readAll(first), "earlier chromatogram");
+  EXPECT_EQ(host_.panes[2], path);
+  EXPECT_EQ(host_.audits.size(), 1u);
+  EXPECT_TRUE(IsSrcFile(path));
+
+  std::string bad = dir_ / "missing/run.src";
+  EXPECT_EQ(d->SaveCurrentSrc(bad, "", 1).ok, 0);
+}
+
+TEST_F(DisplayTest, ScanFileUsesTheFiftyMillisecondPeriod) {
+  auto d = make();
+  d->SetScanData();
+  d->SetScanRange(700.0f, 190.0f, 0.5f);
+  d->m_vSamples.assign(1021, 1.0f);
+  std::string path = dir_ / "scan.src";
+  ASSERT_EQ(d->SaveCurrentSrc(path, "", 1).ok, 1);
+  SrcFile f;
+  ASSERT_EQ(readSrcFile(path, f), SrcStatus::Ok);
+  EXPECT_EQ(f.header.Kind, '1');
+  EXPECT_EQ(f.header.SampleValue, 50);
+  EXPECT_FLOAT_EQ(f.header.XMax, 700.0f);
+
+  ChromDisplay back;
+  ASSERT_EQ(back.LoadSrcFile(path, nullptr), 1);
+  EXPECT_EQ(back.IsScanData(), 1);
+  EXPECT_EQ(back.GetSamplingValue(), 50);
+  EXPECT_FLOAT_EQ(back.m_fScanStep, 0.5f);
+  EXPECT_FLOAT_EQ(back.m_fScanStart, 190.0f);
+  EXPECT_EQ(back.m_bLambdaAxis, 1);
+}
+
+TEST_F(DisplayTest, BadFilesAndRangesAreRefused) {
+  ChromDisplay d;
+  EXPECT_EQ(d.LoadSrcFile("", nullptr), 0);
+  EXPECT_EQ(d.LoadSrcFile(dir_ / "none.src", nullptr), 0);
+  ASSERT_TRUE(plat::fs::writeFileAtomic(dir_ / "text.src", std::string(200, 'x')));
+  EXPECT_EQ(d.LoadSrcFile(dir_ / "text.src", nullptr), 0);
+  EXPECT_TRUE(d.m_vSamples.empty());
+
+  // Inverted and non-finite ranges are not taken; the samples still open in a full view.
+  SrcFileHeader h = SrcFileHeader::chromatogram(1200, 50);
+  h.YMax = -5.0f;
+  h.YMin = 5.0f;
+  h.XMax = std::numeric_limits<float>::infinity();
+  std::vector<float> samples(1200, 3.0f);
+  ASSERT_EQ(writeSrcFile(dir_ / "odd.src", h, samples, AnalysisRecord{}), SrcStatus::Ok);
+  ASSERT_EQ(d.LoadSrcFile(dir_ / "odd.src", nullptr), 1);
+  EXPECT_EQ(d.m_vSamples.size(), 1200u);
+  EXPECT_FLOAT_EQ(d.m_fXMin, 0.0f);
+  EXPECT_FLOAT_EQ(d.m_fXMax, 2.0f);  // 1 minute of data: whole minutes above it
+  EXPECT_LT(d.m_fYMin, 3.0f);
+  EXPECT_GT(d.m_fYMax, 3.0f);
+}
+
+}  // namespace
