@@ -10,6 +10,8 @@
 #include "plat/ui/document.h"
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
+#include "report/ui/draw_rpt_view.h"
+#include "report/ui/report_document.h"
 
 using namespace plat::ui;
 
@@ -89,8 +91,9 @@ TemplateFactories& templateFactories() {
 
 void createFirstTemplates(App& app) {
   add(app, kTemplateSource, true, true);
-  add(app, kTemplateReport, true, true);
-  add(app, kTemplateReportTemplate, true, true);
+  kv::useApplicationPrinterPaper();
+  add(app, kTemplateReport, true, true, &kv::ReportDocument::create, &kv::makeReportFrame);
+  add(app, kTemplateReportTemplate, true, true, &kv::ReportDocument::create, &kv::makeReportFrame);
   add(app, kTemplateOverlay, true, false);
   add(app, kTemplateArithmetic, true, false);
 }
