@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "report/draw_shapes.h"
+#include "report/draw_stand_ins.h"
 #include "report/report_settings.h"
 
 namespace kv {
@@ -39,6 +40,10 @@ const plat::ArchiveRegistry& reportClasses() {
     addClass<CDrawRect>(r);
     addClass<CDrawEdit>(r);
     addClass<CDrawUD>(r);
+    for (int i = 0; i < kDataClassCount; ++i) {
+      const std::string name = dataClassNames()[i];
+      r.add(name, [name] { return std::make_unique<CDrawStandIn>(name); });
+    }
     return r;
   }();
   return registry;

@@ -13,12 +13,14 @@
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/dc.h"
+#include "plat/ui/file_dialog.h"
 #include "plat/ui/main_frame.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "report/draw_shapes.h"
 #include "report/ui/object_painter.h"
+#include "report/ui/page_pictures.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
 
@@ -332,6 +334,29 @@ QImage CDrawRptView::RenderPage(int page) {
   return img;
 }
 
+QStringList CDrawRptView::ExportPictures(const QString& chosen) {
+  QStringList failed;
+  const int n = report() ? report()->GetPageCount() : 0;
+  const bool jpeg = isJpegName(chosen);
+  if (scrollPosition().y() != 0) scrollToPosition(QPoint(0, 0));
+  for (int i = 0; i < n; ++i) {
+    const QString file = pagePictureName(chosen, i, n);
+    const QImage page = RenderPage(i);
+    if (!(jpeg ? writeJpegFile(file, page) : writeBmpFile(file, page))) failed << file;
+  }
+  return failed;
+}
+
+void CDrawRptView::OnExportPictures() {
+  const auto chosen =
+      fileDialog(FileDialogMode::Save, fromUtf8(plat::str(62334)), "jpg", {}, {}, 0);
+  if (chosen.empty()) return;
+  const QStringList failed = ExportPictures(chosen.front());
+  if (!failed.isEmpty())
+    msgBox(qtext("report.picture_failed").arg(failed.join(QLatin1Char('\n'))), MB_OK | MB_ICONERROR,
+           {}, IDOK);
+}
+
 // --- Selection and editing ---------------------------------------------------------------------
 
 const std::vector<CDrawObj*>& CDrawRptView::selection() const {
@@ -551,7 +576,8 @@ void CDrawRptView::contextMenu(QPoint client, QPoint global) {
   contextPoint_ = ClientToPage(RptPoint{client.x(), client.y()});
   QMenu menu(this);
   for (int id : {rptcmd::FirstPage, rptcmd::PreviousPage, rptcmd::NextPage, rptcmd::LastPage,
-                 rptcmd::AddPage, rptcmd::DeletePage, rptcmd::HeadFoot, rptcmd::CloseReport}) {
+                 rptcmd::AddPage, rptcmd::DeletePage, rptcmd::HeadFoot, rptcmd::ExportPictures,
+                 rptcmd::CloseReport}) {
     QAction* a = menu.addAction(qtext("report.menu." + std::to_string(id)));
     a->setData(id);
   }
@@ -665,6 +691,7 @@ bool CDrawRptView::hasCommand(int id) const {
     case rptcmd::AddPage:
     case rptcmd::DeletePage:
     case rptcmd::HeadFoot:
+    case rptcmd::ExportPictures:
       return true;
     default:
       return false;
@@ -708,6 +735,9 @@ bool CDrawRptView::onCommand(int id) {
       return true;
     case rptcmd::HeadFoot:
       OnHeadFoot();
+      return true;
+    case rptcmd::ExportPictures:
+      OnExportPictures();
       return true;
     default:
       return false;

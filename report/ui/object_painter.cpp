@@ -2,6 +2,7 @@
 
 #include "plat/ui/text.h"
 #include "report/draw_shapes.h"
+#include "report/draw_stand_ins.h"
 
 using namespace plat::ui;
 
@@ -61,6 +62,19 @@ void drawText(Dc& dc, const CDrawEdit& e) {
   dc.setBkMode(oldMode);
 }
 
+// A data object whose own painting is not there yet: its frame and its kind.
+void drawStandIn(Dc& dc, const CDrawStandIn& s) {
+  const RptRect n = s.GetPosition().normalized();
+  dc.frameRect(qrect(n), 0x808080);
+  const Font old =
+      dc.selectFont(CreateTextFont(s.fontFace(), s.fontSize() * s.fontScale(), 0, false, false));
+  const int oldMode = dc.setBkMode(TRANSPARENT);
+  QRect r = qrect(n.inflated(-4, -4, -4, -4));
+  dc.drawText(QString::fromLatin1(s.className()), r, DT_LEFT | DT_SINGLELINE);
+  dc.setBkMode(oldMode);
+  dc.selectFont(old);
+}
+
 }  // namespace
 
 Font CreateTextFont(const plat::gbk& face, int height, int angle, bool bold, bool italic) {
@@ -70,6 +84,7 @@ Font CreateTextFont(const plat::gbk& face, int height, int angle, bool bold, boo
 void drawObject(Dc& dc, const CDrawObj& obj) {
   if (auto* r = dynamic_cast<const CDrawRect*>(&obj)) return drawRect(dc, *r);
   if (auto* e = dynamic_cast<const CDrawEdit*>(&obj)) return drawText(dc, *e);
+  if (auto* s = dynamic_cast<const CDrawStandIn*>(&obj)) return drawStandIn(dc, *s);
 }
 
 void DrawTracker(Dc& dc, const CDrawObj& obj, int state) {

@@ -121,6 +121,38 @@ TEST_F(ReportFile, StrictReaderRefusesWhatItCannotTrust) {
   }
 }
 
+TEST_F(ReportFile, TemplatePlaceholdersOfDataObjectsAreKept) {
+  plat::bytes::Writer w;
+  putHead(w);
+  w.u16(3);
+  putNewClass(w, "CDrawAR");
+  putCommon(w, 10, 10, 700, 300, 1);  // a placeholder table: nothing after the common part
+  putNewClass(w, "CDrawJFInfo");
+  putCommon(w, 10, 310, 700, 400, 1);  // the integration block keeps its record as placeholder
+  for (int i = 0; i < 9; ++i) w.i32(i + 1);
+  w.u16(0x8003);  // a filled integration block archives nothing of its own
+  putCommon(w, 10, 410, 700, 500, 0);
+  putFonts(w);
+  CDrawRptDoc doc;
+  doc.loadBytes(w.data());
+  ASSERT_EQ(doc.objects().size(), 3u);
+  EXPECT_STREQ(doc.objects()[0]->className(), "CDrawAR");
+  EXPECT_EQ(doc.FindObjectOfKind(14), doc.objects()[1].get());
+  EXPECT_EQ(doc.FindObjectOfKind(9), nullptr);
+  EXPECT_EQ(doc.saveBytes(), w.data());
+
+  // A filled data object cannot be read yet: the file is refused, not misread.
+  plat::bytes::Writer filled;
+  putHead(filled);
+  filled.u16(1);
+  putNewClass(filled, "CDrawAR");
+  putCommon(filled, 10, 10, 700, 300, 0);
+  filled.i32(0);
+  putFonts(filled);
+  CDrawRptDoc other;
+  EXPECT_THROW(other.loadBytes(filled.data()), plat::ArchiveError);
+}
+
 TEST_F(ReportFile, FileEndingAfterTheObjectsTakesTheSettingsFonts) {
   settings().setSz("ReportFont", plat::utf8ToGbk("楷体"));
   settings().setDword("ReportFontSize", 0x1810);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "plat/core/files.h"
+#include "plat/ui/file_dialog.h"
 #include "plat/ui/printing.h"
 #include "plat/ui/text.h"
 #include "report/draw_shapes.h"
@@ -228,6 +229,90 @@ TEST_F(ReportView, SettingsPagesKeepWhatTheyDoNotShow) {
   EXPECT_EQ(key.getDword("ReportARShow"), 0xFFu);
   EXPECT_EQ(key.getDword("ReportFontSize"), 0x1C0Cu);
   EXPECT_EQ(key.getSz("ReportFont"), "Wingdings");  // no item: the stored face stays
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportView, PagesExportAsPictureFiles) {
+  open(sample());
+  const QString dir = box_.path();
+  EXPECT_TRUE(view_->ExportPictures(dir + "/one.jpg").isEmpty());
+  EXPECT_TRUE(QFile::exists(dir + "/one.jpg"));
+  view_->AddPage();
+  EXPECT_TRUE(view_->ExportPictures(dir + "/a.jpg").isEmpty());
+  EXPECT_TRUE(QFile::exists(dir + "/a_1.jpg"));
+  EXPECT_TRUE(QFile::exists(dir + "/a_2.jpg"));
+  EXPECT_FALSE(QFile::exists(dir + "/a.jpg"));
+  QImage first(dir + "/a_1.jpg");
+  EXPECT_EQ(first.size(), QSize(791, 1134));
+  // The extension test is exact: upper-case names get bitmap files.
+  EXPECT_TRUE(view_->ExportPictures(dir + "/b.JPG").isEmpty());
+  const std::string bmp = *plat::fs::readFile((dir + "/b_2.JPG").toStdString());
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(bmp.size(), 54u + std::size_t((791 * 3 + 3) & ~3) * 1134u);
+  // Every page that cannot be written is reported.
+  EXPECT_EQ(view_->ExportPictures(dir + "/missing/c.jpg").size(), 2);
+}
+
+TEST_F(ReportView, UnattendedReportsSaveWithoutAskingAndNeverStickOpen) {
+  open(sample());
+  report().SetSaveWithoutAsking();
+  report().AddObject(std::make_unique<CDrawRect>(RptRect{0, 0, 10, 10}));
+  const QString path = box_.path() + "/auto.rpt";
+  doc_->setPathName(path, false);
+  ASSERT_TRUE(doc_->saveModified());
+  EXPECT_TRUE(box_.prompter().boxes().empty());
+  kv::ReportDocument back;
+  ASSERT_TRUE(back.onOpenDocument(path));
+  EXPECT_EQ(back.report().objects().size(), 5u);
+
+  report().AddObject(std::make_unique<CDrawRect>(RptRect{0, 0, 10, 10}));
+  doc_->setPathName(box_.path() + "/gone/auto.rpt", false);
+  EXPECT_TRUE(doc_->saveModified());  // the failure is told, the document still closes
+  EXPECT_EQ(box_.prompter().boxes().size(), 1u);
+}
+
+TEST_F(ReportView, ExistingReportSaveAsKeepsTheOldFile) {
+  const QString old = save(sample());
+  QString answer = old;
+  plat::ui::setFileDialogHook([&](const plat::ui::FileDialogRequest& r) {
+    EXPECT_TRUE(r.flags & plat::ui::FileDialogFlags::OverwritePrompt);
+    return std::vector<QString>{answer};
+  });
+  kv::CRptExistDlg dlg;
+  dlg.SetPath(old);
+  dlg.saveAs();  // the same name: the dialog stays
+  EXPECT_EQ(dlg.GetPath(), old);
+  answer = box_.path() + "/other.rpt";
+  dlg.saveAs();
+  EXPECT_EQ(dlg.result(), kv::CRptExistDlg::kSaveAs);
+  EXPECT_EQ(dlg.GetPath(), answer);
+  EXPECT_TRUE(QFile::exists(old));
+  plat::ui::setFileDialogHook({});
+}
+
+TEST_F(ReportView, ExperimentTextLoadsRtfAsTextOnly) {
+  const QString rtf = box_.path() + "/intro.rtf";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(
+      rtf.toStdString(),
+      "{\\rtf1{\\fonttbl{\\f0 x;}}{\\pict\\pngblip 89504e47}\\b Bold\\b0  line\\par "
+      "next{\\object\\objemb data}}"));
+  kv::CExpIntroDlg dlg;
+  dlg.SetText("old");
+  dlg.show();
+  ASSERT_TRUE(dlg.loadRtf(rtf));
+  static_cast<QDialog&>(dlg).accept();
+  EXPECT_EQ(dlg.GetText(), "Bold line\r\nnext");
+  const QString out = box_.path() + "/out.rtf";
+  ASSERT_TRUE(dlg.saveRtf(out));
+  kv::CExpIntroDlg again;
+  again.show();
+  ASSERT_TRUE(again.loadRtf(out));
+  static_cast<QDialog&>(again).accept();
+  EXPECT_EQ(again.GetText(), "Bold line\r\nnext");
+  EXPECT_FALSE(again.loadRtf(box_.path() + "/none.rtf"));
 }
 
 }  // namespace
