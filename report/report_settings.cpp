@@ -93,4 +93,15 @@ bool ReportSettings::saveColumns() const {
   return ok;
 }
 
+ReportSettingsChange compareSettings(const ReportSettings& a, const ReportSettings& b) {
+  ReportSettingsChange c;
+  c.contents = a.head != b.head || a.tail != b.tail || a.show != b.show ||
+               a.pictureShow != b.pictureShow || a.note != b.note || a.udShow != b.udShow ||
+               a.userDefine != b.userDefine || a.arShow != b.arShow || a.pfShow != b.pfShow ||
+               a.infoShow != b.infoShow;
+  c.pageHeadFont = a.pageHeadFont != b.pageHeadFont || a.fontSize != b.fontSize;
+  c.fonts = c.pageHeadFont || a.font != b.font;
+  return c;
+}
+
 }  // namespace kv

@@ -44,6 +44,16 @@ struct ReportSettings {
   bool saveColumns() const;
 };
 
+// What changed between two readings of the settings: the contents (rebuild the report), the
+// fonts, and of those the page-head font.
+struct ReportSettingsChange {
+  bool contents = false;
+  bool fonts = false;
+  bool pageHeadFont = false;
+  bool any() const { return contents || fonts; }
+};
+ReportSettingsChange compareSettings(const ReportSettings& before, const ReportSettings& after);
+
 // Font sizes the settings accept (the page's spin ranges).
 constexpr int kBodySizeMin = 10, kBodySizeMax = 20, kHeadSizeMin = 20, kHeadSizeMax = 28;
 

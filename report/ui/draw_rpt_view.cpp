@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <cmath>
 
 #include "plat/core/strings.h"
@@ -65,6 +66,13 @@ void setMapping(Dc& dc, int dpiX, int dpiY) {
 CDrawRptView::CDrawRptView() {
   SetEnglishLabels(false);  // every new report view starts with Chinese labels
   canvas()->installEventFilter(this);
+  // White sheets on a grey background.
+  if (auto* area = findChild<QScrollArea*>()) {
+    QPalette pal = area->viewport()->palette();
+    pal.setColor(QPalette::Window, toQColor(kGrey));
+    area->viewport()->setPalette(pal);
+    area->viewport()->setAutoFillBackground(true);
+  }
   canvas()->setMouseTracking(true);
   canvas()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);

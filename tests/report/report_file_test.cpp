@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "report/draw_shapes.h"
+#include "report/report_settings.h"
 #include "tests/report/report_fixture.h"
 
 namespace {
@@ -197,6 +198,22 @@ TEST_F(ReportFile, NewReportTakesSettingsAndPrinterPaper) {
   EXPECT_EQ(back.headerSwitch(), 0x200);
   EXPECT_EQ(back.footerSwitch(), 0);
   EXPECT_EQ(back.GetPageSize(), (kv::RptSize{827, 1169}));
+}
+
+TEST_F(ReportFile, SettingsChangesAreToldApart) {
+  kv::ReportSettings before;
+  before.load();
+  kv::ReportSettings after = before;
+  EXPECT_FALSE(kv::compareSettings(before, after).any());
+  after.note = 4;
+  EXPECT_TRUE(kv::compareSettings(before, after).contents);
+  EXPECT_FALSE(kv::compareSettings(before, after).fonts);
+  after = before;
+  after.font = "Arial";
+  EXPECT_TRUE(kv::compareSettings(before, after).fonts);
+  EXPECT_FALSE(kv::compareSettings(before, after).pageHeadFont);
+  after.fontSize = 0x1810;
+  EXPECT_TRUE(kv::compareSettings(before, after).pageHeadFont);
 }
 
 }  // namespace
