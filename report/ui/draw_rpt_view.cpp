@@ -76,6 +76,31 @@ CDrawRptView::CDrawRptView() {
   canvas()->setMouseTracking(true);
   canvas()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+
+  commands()
+      .add(Cmd::ID_EDIT_CLEAR, this, &CDrawRptView::OnEditClear)
+      .add(Cmd::FilePrint, [this] { OnFilePrint(PrintMode::Dialog); })
+      .add(Cmd::FilePrintDirect, [this] { OnFilePrint(PrintMode::Direct); })
+      .add(Cmd::FilePrintPreview, [this] { OnFilePrint(PrintMode::Preview); })
+      .add(Cmd::FirstPage, [this] { OnPageMove(PageMove::First); })
+      .add(Cmd::PreviousPage, [this] { OnPageMove(PageMove::Previous); })
+      .add(Cmd::NextPage, [this] { OnPageMove(PageMove::Next); })
+      .add(Cmd::LastPage, [this] { OnPageMove(PageMove::Last); })
+      .add(Cmd::CloseReport,
+           [this] {
+             if (ChildFrame* f = frame()) closeFrame(f);
+           })
+      .add(Cmd::AddReportPage, [this] { OnAddPage(); })
+      .add(Cmd::DeleteReportPage, [this] { OnDeletePage(); })
+      .add(Cmd::HeaderFooter, this, &CDrawRptView::OnHeadFoot)
+      .add(Cmd::ExportReportPictures, this, &CDrawRptView::OnExportPictures);
+
+  messages().on<Msg::DOCLOADED>([this] {
+    copyFromDocument();
+    UpdateScrollSizes();
+    canvas()->update();
+    return 1;
+  });
 }
 
 CDrawRptView::~CDrawRptView() = default;
@@ -116,16 +141,6 @@ void CDrawRptView::onInitialUpdate() {
   if (CDrawRptDoc* r = report()) SetPageHeadFont(r->GetPageHeadFont(), r->GetPageHeadFontSize());
   UpdateScrollSizes();
   canvas()->update();
-}
-
-std::intptr_t CDrawRptView::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
-  if (msg == Msg::DOCLOADED) {
-    copyFromDocument();
-    UpdateScrollSizes();
-    canvas()->update();
-    return 1;
-  }
-  return View::onMessage(msg, w, l);
 }
 
 void CDrawRptView::onUpdate(View*, std::intptr_t hint, void* obj) {
@@ -309,7 +324,7 @@ bool CDrawRptView::onPreparePrinting(PrintInfo& info) {
 void CDrawRptView::onBeginPrinting(Dc&, PrintInfo&) {
   App* app = App::instance();
   if (printStartedVisible_ && app && app->mainFrame())
-    sendMsg(static_cast<MessageTarget*>(app->mainFrame()), Msg::SHOWFRAMEBAR, 0, 0);
+    sendMsg<Msg::SHOWFRAMEBAR>(app->mainFrame(), false);
 }
 
 void CDrawRptView::onPrepareDC(Dc& dc, PrintInfo& info) {
@@ -324,7 +339,7 @@ void CDrawRptView::onPrint(Dc& dc, PrintInfo&) { paint(dc, true); }
 void CDrawRptView::onEndPrinting(Dc&, PrintInfo&) {
   App* app = App::instance();
   if (printStartedVisible_ && app && app->mainFrame())
-    sendMsg(static_cast<MessageTarget*>(app->mainFrame()), Msg::SHOWFRAMEBAR, 0, 1);
+    sendMsg<Msg::SHOWFRAMEBAR>(app->mainFrame(), true);
   printStartedVisible_ = false;
 }
 
@@ -583,11 +598,11 @@ void CDrawRptView::mouseDoubleClick(QPoint client) {
 void CDrawRptView::contextMenu(QPoint client, QPoint global) {
   contextPoint_ = ClientToPage(RptPoint{client.x(), client.y()});
   QMenu menu(this);
-  for (int id : {rptcmd::FirstPage, rptcmd::PreviousPage, rptcmd::NextPage, rptcmd::LastPage,
-                 rptcmd::AddPage, rptcmd::DeletePage, rptcmd::HeadFoot, rptcmd::ExportPictures,
-                 rptcmd::CloseReport}) {
-    QAction* a = menu.addAction(qtext("report.menu." + std::to_string(id)));
-    a->setData(id);
+  for (Cmd id :
+       {Cmd::FirstPage, Cmd::PreviousPage, Cmd::NextPage, Cmd::LastPage, Cmd::AddReportPage,
+        Cmd::DeleteReportPage, Cmd::HeaderFooter, Cmd::ExportReportPictures, Cmd::CloseReport}) {
+    QAction* a = menu.addAction(qtext(commandTextKey(id)));
+    setCommandId(a, id);
   }
   trackPopup(&menu, global, this);
 }
@@ -684,73 +699,6 @@ void CDrawRptView::OnHeadFoot() {
 }
 
 // --- Commands ----------------------------------------------------------------------------------
-
-bool CDrawRptView::hasCommand(int id) const {
-  switch (id) {
-    case cmd::EditDelete:
-    case cmd::FilePrint:
-    case cmd::FilePrintDirect:
-    case cmd::FilePrintPreview:
-    case rptcmd::FirstPage:
-    case rptcmd::PreviousPage:
-    case rptcmd::NextPage:
-    case rptcmd::LastPage:
-    case rptcmd::CloseReport:
-    case rptcmd::AddPage:
-    case rptcmd::DeletePage:
-    case rptcmd::HeadFoot:
-    case rptcmd::ExportPictures:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool CDrawRptView::onCommand(int id) {
-  switch (id) {
-    case cmd::EditDelete:
-      OnEditClear();
-      return true;
-    case cmd::FilePrint:
-      OnFilePrint(PrintMode::Dialog);
-      return true;
-    case cmd::FilePrintDirect:
-      OnFilePrint(PrintMode::Direct);
-      return true;
-    case cmd::FilePrintPreview:
-      OnFilePrint(PrintMode::Preview);
-      return true;
-    case rptcmd::FirstPage:
-      OnPageMove(PageMove::First);
-      return true;
-    case rptcmd::PreviousPage:
-      OnPageMove(PageMove::Previous);
-      return true;
-    case rptcmd::NextPage:
-      OnPageMove(PageMove::Next);
-      return true;
-    case rptcmd::LastPage:
-      OnPageMove(PageMove::Last);
-      return true;
-    case rptcmd::CloseReport:
-      if (ChildFrame* f = frame()) closeFrame(f);
-      return true;
-    case rptcmd::AddPage:
-      OnAddPage();
-      return true;
-    case rptcmd::DeletePage:
-      OnDeletePage();
-      return true;
-    case rptcmd::HeadFoot:
-      OnHeadFoot();
-      return true;
-    case rptcmd::ExportPictures:
-      OnExportPictures();
-      return true;
-    default:
-      return false;
-  }
-}
 
 // --- Report data -------------------------------------------------------------------------------
 

@@ -22,12 +22,6 @@ namespace kv {
 class ReportDocument;
 
 // Command ids of the report view.
-namespace rptcmd {
-constexpr int FirstPage = 33010, PreviousPage = 33011, NextPage = 33012, LastPage = 33013;
-constexpr int CloseReport = 40150, AddPage = 40171, DeletePage = 40173, HeadFoot = 40175,
-              ExportPictures = 40178;
-}  // namespace rptcmd
-
 class CDrawRptView : public plat::ui::ScrollView, public RptViewLink {
  public:
   CDrawRptView();
@@ -46,9 +40,6 @@ class CDrawRptView : public plat::ui::ScrollView, public RptViewLink {
   void onPrepareDC(plat::ui::Dc& dc, plat::ui::PrintInfo& info) override;
   void onPrint(plat::ui::Dc& dc, plat::ui::PrintInfo& info) override;
   void onEndPrinting(plat::ui::Dc& dc, plat::ui::PrintInfo& info) override;
-  std::intptr_t onMessage(plat::ui::Msg msg, std::intptr_t w, std::intptr_t l) override;
-  bool onCommand(int id) override;
-  bool hasCommand(int id) const override;
 
   // RptViewLink: client coordinates are the view's pixels over the whole document.
   RptPoint PageToClient(RptPoint p) const override;

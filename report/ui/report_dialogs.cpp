@@ -60,20 +60,11 @@ CTextInputDlg::CTextInputDlg(const QString& caption, const QString& label, QWidg
   row->addWidget(l);
   row->addWidget(edit_, 1);
   lay->addLayout(row);
-  addControl(1063, l);
-  addControl(1003, edit_);
+  addControl(Control::Label, l);
+  addControl(Control::Text, edit_);
+  exchange({{Control::Text, text}});
   okCancel(this, lay, qtext("report.ok"), qtext("report.cancel"));
   resize(360, 100);
-}
-
-bool CTextInputDlg::onInitDialog() {
-  edit_->setText(text);
-  return true;
-}
-
-void CTextInputDlg::onOK() {
-  text = edit_->text();
-  endDialog(IDOK);
 }
 
 // --- 366 -------------------------------------------------------------------------------------
@@ -82,19 +73,21 @@ CUserDefineDlg::CUserDefineDlg(QWidget* parent) : Dialog(parent) {
   auto* lay = new QVBoxLayout(this);
   edit_ = new QPlainTextEdit(this);
   lay->addWidget(edit_);
-  addControl(1003, edit_);
+  addControl(Control::Text, edit_);
+  exchange({{Control::Text, body_}});
   okCancel(this, lay, qtext("sheet.ok"), qtext("report.cancel"));
   resize(420, 260);
 }
 
 bool CUserDefineDlg::onInitDialog() {
   setWindowTitle(caption_);
-  edit_->setPlainText(multiLineText(text_));
-  return true;
+  body_ = multiLineText(text_);
+  return Dialog::onInitDialog();
 }
 
 void CUserDefineDlg::onOK() {
-  text_ = crlfText(edit_->toPlainText());
+  if (!updateData(true)) return;
+  text_ = crlfText(body_);
   endDialog(IDOK);
 }
 
@@ -115,8 +108,11 @@ CHeadFootDlg::CHeadFootDlg(QWidget* parent) : Dialog(parent) {
   grid->addWidget(headButton, 0, 1);
   grid->addWidget(footButton, 1, 1);
   lay->addLayout(grid);
-  addControl(1361, head_box_);
-  addControl(1362, foot_box_);
+  addControl(Control::ShowHead, head_box_);
+  addControl(Control::ShowFoot, foot_box_);
+  exchange(
+      {Field::check(Control::ShowHead, showHead_), Field::check(Control::ShowFoot, showFoot_)});
+  // The bits follow the boxes as they are clicked, not only on OK.
   connect(head_box_, &QCheckBox::clicked, this, [this] { clickShowHead(); });
   connect(foot_box_, &QCheckBox::clicked, this, [this] { clickShowFoot(); });
   connect(headButton, &QPushButton::clicked, this, [this] { editHead(); });
@@ -130,17 +126,19 @@ void CHeadFootDlg::SetShowFlags(bool head, bool foot) {
 }
 
 bool CHeadFootDlg::onInitDialog() {
-  head_box_->setChecked(flags_ & 0x200);
-  foot_box_->setChecked(flags_ & 0x400);
-  return true;
+  showHead_ = (flags_ & 0x200) ? 1 : 0;
+  showFoot_ = (flags_ & 0x400) ? 1 : 0;
+  return Dialog::onInitDialog();
 }
 
-void CHeadFootDlg::clickShowHead() {
-  flags_ = head_box_->isChecked() ? flags_ | 0x200 : flags_ & ~0x200;
-}
+void CHeadFootDlg::clickShowHead() { SetShowFlags(check(Control::ShowHead) != 0, IsFootShown()); }
 
-void CHeadFootDlg::clickShowFoot() {
-  flags_ = foot_box_->isChecked() ? flags_ | 0x400 : flags_ & ~0x400;
+void CHeadFootDlg::clickShowFoot() { SetShowFlags(IsHeadShown(), check(Control::ShowFoot) != 0); }
+
+void CHeadFootDlg::onOK() {
+  if (!updateData(true)) return;
+  SetShowFlags(showHead_ != 0, showFoot_ != 0);
+  endDialog(IDOK);
 }
 
 void CHeadFootDlg::editHead() {
@@ -163,7 +161,8 @@ CRptExistDlg::CRptExistDlg(QWidget* parent) : Dialog(parent) {
   label_ = new QLabel(this);
   label_->setWordWrap(true);
   lay->addWidget(label_);
-  addControl(1137, label_);
+  addControl(Control::Message, label_);
+  exchange({{Control::Message, message_}});
   auto* row = new QHBoxLayout;
   row->addStretch();
   button(this, row, qtext("dlg.269.1"), [this] { endDialog(IDOK); })->setDefault(true);
@@ -173,8 +172,8 @@ CRptExistDlg::CRptExistDlg(QWidget* parent) : Dialog(parent) {
 }
 
 bool CRptExistDlg::onInitDialog() {
-  label_->setText(qtext("dlg.269.1137").arg(path_));
-  return true;
+  message_ = qtext("dlg.269.1137").arg(path_);
+  return Dialog::onInitDialog();
 }
 
 void CRptExistDlg::saveAs() {
@@ -209,18 +208,19 @@ COutputParamDlg::COutputParamDlg(QWidget* parent) : Dialog(parent) {
   lay->addLayout(grid);
   auto_ = new QCheckBox(qtext("dlg.404.2275"), this);
   lay->addWidget(auto_);
-  addControl(2272, resultEdit_);
-  addControl(2273, pdfEdit_);
-  addControl(2275, auto_);
+  addControl(Control::ResultFolder, resultEdit_);
+  addControl(Control::PdfFolder, pdfEdit_);
+  addControl(Control::AutoOutput, auto_);
+  exchange({{Control::ResultFolder, result_},
+            {Control::PdfFolder, pdf_},
+            Field::check(Control::AutoOutput, autoOutput_)});
   okCancel(this, lay, qtext("report.ok"), qtext("report.cancel"));
   resize(460, 150);
 }
 
 bool COutputParamDlg::onInitDialog() {
-  resultEdit_->setText(result_);
-  pdfEdit_->setText(pdf_);
-  auto_->setChecked(flags_ != 0);
-  return true;
+  autoOutput_ = flags_ != 0 ? 1 : 0;
+  return Dialog::onInitDialog();
 }
 
 void COutputParamDlg::browseResult() {
@@ -242,9 +242,8 @@ void COutputParamDlg::browsePdf() {
 }
 
 void COutputParamDlg::onOK() {
-  result_ = resultEdit_->text();
-  pdf_ = pdfEdit_->text();
-  flags_ = auto_->isChecked() ? 1 : 0;
+  if (!updateData(true)) return;
+  flags_ = autoOutput_ ? 1 : 0;
   endDialog(IDOK);
 }
 
@@ -255,7 +254,8 @@ CExpIntroDlg::CExpIntroDlg(QWidget* parent) : Dialog(parent) {
   auto* lay = new QVBoxLayout(this);
   edit_ = new RichTextBox(this);
   lay->addWidget(edit_);
-  addControl(1109, edit_);
+  addControl(Control::Text, edit_);
+  exchange({{Control::Text, body_}});
   auto* row = new QHBoxLayout;
   row->addStretch();
   button(this, row, qtext("report.ok"), [this] { accept(); })->setDefault(true);
@@ -275,8 +275,8 @@ CExpIntroDlg::CExpIntroDlg(QWidget* parent) : Dialog(parent) {
 }
 
 bool CExpIntroDlg::onInitDialog() {
-  edit_->setPlainText(multiLineText(text_));
-  return true;
+  body_ = multiLineText(text_);
+  return Dialog::onInitDialog();
 }
 
 bool CExpIntroDlg::saveRtf(const QString& path) {
@@ -298,7 +298,8 @@ bool CExpIntroDlg::loadRtf(const QString& path) {
 }
 
 void CExpIntroDlg::onOK() {
-  text_ = crlfText(edit_->toPlainText());
+  if (!updateData(true)) return;
+  text_ = crlfText(body_);
   endDialog(IDOK);
 }
 

@@ -25,11 +25,8 @@ class CTextInputDlg : public plat::ui::Dialog {
   CTextInputDlg(const QString& caption, const QString& label, QWidget* parent = nullptr);
   QString text;
 
- protected:
-  bool onInitDialog() override;
-  void onOK() override;
-
  private:
+  enum class Control { Text = 1003, Label = 1063 };
   QLineEdit* edit_;
 };
 
@@ -45,9 +42,11 @@ class CUserDefineDlg : public plat::ui::Dialog {
   void onOK() override;
 
  private:
+  enum class Control { Text = 1003 };
   QPlainTextEdit* edit_;
   QString caption_;
   plat::gbk text_;
+  QString body_;
 };
 
 class CHeadFootDlg : public plat::ui::Dialog {
@@ -70,12 +69,15 @@ class CHeadFootDlg : public plat::ui::Dialog {
 
  protected:
   bool onInitDialog() override;
+  void onOK() override;
 
  private:
+  enum class Control { ShowHead = 1361, ShowFoot = 1362 };
   QCheckBox* head_box_;
   QCheckBox* foot_box_;
   plat::gbk head_, foot_;
   int flags_ = 0x600;
+  int showHead_ = 1, showFoot_ = 1;
 };
 
 class CRptExistDlg : public plat::ui::Dialog {
@@ -92,8 +94,10 @@ class CRptExistDlg : public plat::ui::Dialog {
   bool onInitDialog() override;
 
  private:
+  enum class Control { Message = 1137 };
   QLabel* label_;
   QString path_;
+  QString message_;
 };
 
 class COutputParamDlg : public plat::ui::Dialog {
@@ -117,9 +121,11 @@ class COutputParamDlg : public plat::ui::Dialog {
  private:
   QLineEdit* resultEdit_;
   QLineEdit* pdfEdit_;
+  enum class Control { ResultFolder = 2272, PdfFolder = 2273, AutoOutput = 2275 };
   QCheckBox* auto_;
   QString result_, pdf_;
   int flags_ = 0;
+  int autoOutput_ = 0;
 };
 
 class CExpIntroDlg : public plat::ui::Dialog {
@@ -136,8 +142,10 @@ class CExpIntroDlg : public plat::ui::Dialog {
   void onOK() override;
 
  private:
+  enum class Control { Text = 1109 };
   plat::ui::RichTextBox* edit_;
   plat::gbk text_;
+  QString body_;
 };
 
 }  // namespace kv

@@ -29,12 +29,18 @@ QString controlText(int dialog, int id) {
 
 // Check boxes `first`..`first + count - 1` in a group, each standing for bit (id - first +
 // firstBit) of `mask`; a click sets or clears its bit.
-void bitBoxes(PropertyPage* page, QGridLayout* grid, int dialog, int first, int count, int firstBit,
-              std::uint32_t& mask, int columns, bool clickSetsBit = true) {
+template <typename Control>
+Control nth(Control first, int i) {
+  return Control(static_cast<int>(first) + i);
+}
+
+template <typename Control>
+void bitBoxes(PropertyPage* page, QGridLayout* grid, int dialog, Control first, int count,
+              int firstBit, std::uint32_t& mask, int columns, bool clickSetsBit = true) {
   for (int i = 0; i < count; ++i) {
-    const int id = first + i;
+    const Control id = nth(first, i);
     const std::uint32_t bit = 1u << (firstBit + i);
-    auto* box = new QCheckBox(controlText(dialog, id), page);
+    auto* box = new QCheckBox(controlText(dialog, static_cast<int>(id)), page);
     box->setChecked(mask & bit);
     grid->addWidget(box, i / columns, i % columns);
     page->addControl(id, box);
@@ -71,37 +77,36 @@ bool CReportPage1::onInitDialog() {
   auto* lay = new QVBoxLayout(this);
   QGridLayout* grid;
   group(this, lay, qtext("dlg.220.1156"), grid);
-  bitBoxes(this, grid, 220, 1058, 9, 0, s.show, 3);  // the blocks, bits 0..8
+  bitBoxes(this, grid, 220, Control::Blocks, 9, 0, s.show, 3);  // the blocks, bits 0..8
   // The calibration curve (bit 13); the hidden gas-value box (bit 11) keeps what is stored.
   auto* curves = new QGridLayout;
-  bitBoxes(this, curves, 220, 1070, 1, 13, s.show, 1);
+  bitBoxes(this, curves, 220, Control::CalibrationCurve, 1, 13, s.show, 1);
   grid->addLayout(curves, 3, 0);
 
   QGridLayout* user;
   group(this, lay, qtext("dlg.220.1153"), user);
   auto* showUser = new QGridLayout;
-  bitBoxes(this, showUser, 220, 1067, 1, 12, s.show, 1);
+  bitBoxes(this, showUser, 220, Control::ShowUserText, 1, 12, s.show, 1);
   user->addLayout(showUser, 0, 0);
   top_ = new QRadioButton(controlText(220, 1052), this);
   end_ = new QRadioButton(controlText(220, 1053), this);
-  top_->setChecked(s.udShow == 0);
-  end_->setChecked(s.udShow == 1);
   user->addWidget(top_, 0, 1);
   user->addWidget(end_, 0, 2);
   auto* userButton = new QHBoxLayout;
   button(this, userButton, controlText(220, 1045), [this] { editUserText(); });
   user->addLayout(userButton, 0, 3);
-  addControl(1052, top_);
-  addControl(1053, end_);
+  addControl(Control::UserTextAtTop, top_);
+  addControl(Control::UserTextAtEnd, end_);
 
   QGridLayout* pageGrid;
   group(this, lay, qtext("dlg.220.1154"), pageGrid);
   auto* flags = new QGridLayout;
-  for (int id : {1361, 1362}) {
-    const std::uint32_t bit = id == 1361 ? 0x200u : 0x400u;
-    auto* box = new QCheckBox(controlText(220, id), this);
+  for (Control id : {Control::ShowHead, Control::ShowFoot}) {
+    const bool head = id == Control::ShowHead;
+    const std::uint32_t bit = head ? 0x200u : 0x400u;
+    auto* box = new QCheckBox(controlText(220, static_cast<int>(id)), this);
     box->setChecked(s.show & bit);
-    flags->addWidget(box, 0, id - 1361);
+    flags->addWidget(box, 0, head ? 0 : 1);
     addControl(id, box);
     connect(box, &QCheckBox::clicked, this,
             [this, bit](bool on) { s.show = on ? s.show | bit : s.show & ~bit; });
@@ -112,7 +117,10 @@ bool CReportPage1::onInitDialog() {
   button(this, buttons, controlText(220, 1044), [this] { editTail(); });
   pageGrid->addLayout(buttons, 0, 1);
   lay->addStretch();
-  return true;
+  // The content bits follow their boxes as clicked; the place of the user text is exchanged.
+  udShow_ = s.udShow == 1 ? 1 : s.udShow == 0 ? 0 : -1;
+  exchange({Field::radio({Control::UserTextAtTop, Control::UserTextAtEnd}, udShow_)});
+  return updateData(false);
 }
 
 void CReportPage1::editHead() {
@@ -135,10 +143,10 @@ void CReportPage1::editUserText() {
 }
 
 bool CReportPage1::onApply() {
-  if (top_ && top_->isChecked())
-    s.udShow = 0;
-  else if (end_ && end_->isChecked())
-    s.udShow = 1;
+  if (top_) {
+    if (!updateData(true)) return false;
+    if (udShow_ >= 0) s.udShow = std::uint32_t(udShow_);
+  }
   if (!SaveSettings()) msgBox(qtext("report.settings_failed"), MB_OK | MB_ICONERROR);
   return true;
 }
@@ -152,11 +160,12 @@ bool CReportPage2::onInitDialog() {
   auto* lay = new QVBoxLayout(this);
   QGridLayout* picture;
   group(this, lay, qtext("dlg.221.picture"), picture);
-  bitBoxes(this, picture, 221, 1058, 7, 0, s.pictureShow, 2);
-  if (QWidget* english = control(1063)) english->hide();  // no visible control changes it
+  bitBoxes(this, picture, 221, Control::Pictures, 7, 0, s.pictureShow, 2);
+  if (QWidget* english = control(Control::English))
+    english->hide();  // no visible control changes it
   QGridLayout* notes;
   group(this, lay, qtext("dlg.221.note"), notes);
-  bitBoxes(this, notes, 221, 1052, 6, 0, s.note, 3);
+  bitBoxes(this, notes, 221, Control::Notes, 6, 0, s.note, 3);
 
   QGridLayout* fonts;
   group(this, lay, qtext("dlg.221.fonts"), fonts);
@@ -174,29 +183,33 @@ bool CReportPage2::onInitDialog() {
   headSize_ = new QSpinBox(this);
   bodySize_->setRange(kBodySizeMin, kBodySizeMax);
   headSize_->setRange(kHeadSizeMin, kHeadSizeMax);
-  bodySize_->setValue(s.bodySize());
-  headSize_->setValue(s.pageHeadSize());
   fonts->addWidget(new QLabel(qtext("dlg.221.1365"), this), 0, 0);
   fonts->addWidget(font_, 0, 1);
   fonts->addWidget(bodySize_, 0, 2);
   fonts->addWidget(new QLabel(qtext("dlg.221.1366"), this), 1, 0);
   fonts->addWidget(headFont_, 1, 1);
   fonts->addWidget(headSize_, 1, 2);
-  addControl(1365, font_);
-  addControl(1366, headFont_);
-  addControl(1368, bodySize_);
-  addControl(1370, headSize_);
+  addControl(Control::Font, font_);
+  addControl(Control::HeadFont, headFont_);
+  addControl(Control::BodySize, bodySize_);
+  addControl(Control::HeadSize, headSize_);
   lay->addStretch();
-  return true;
+  // The faces are matched by prefix and kept when no item fits, so they stay outside the table.
+  bodySizeValue_ = s.bodySize();
+  headSizeValue_ = s.pageHeadSize();
+  exchange({{Control::BodySize, bodySizeValue_, kBodySizeMin, kBodySizeMax},
+            {Control::HeadSize, headSizeValue_, kHeadSizeMin, kHeadSizeMax}});
+  return updateData(false);
 }
 
 bool CReportPage2::onApply() {
   // A stored face no item starts with leaves the combo empty; the face is kept then.
   if (font_->currentIndex() >= 0) s.font = toGbk(font_->currentText());
   if (headFont_->currentIndex() >= 0) s.pageHeadFont = toGbk(headFont_->currentText());
-  // The spin boxes hold only their ranges, so neither size can spill into the other's byte.
-  s.fontSize = (s.fontSize & ~0xFFFFu) | (std::uint32_t(headSize_->value()) << 8) |
-               std::uint32_t(bodySize_->value());
+  if (!updateData(true)) return false;
+  // Both sizes are held to their ranges, so neither can spill into the other's byte.
+  s.fontSize = (s.fontSize & ~0xFFFFu) | (std::uint32_t(headSizeValue_) << 8) |
+               std::uint32_t(bodySizeValue_);
   if (!SaveSettings()) msgBox(qtext("report.settings_failed"), MB_OK | MB_ICONERROR);
   return true;
 }
@@ -210,28 +223,28 @@ bool CReportPage3::onInitDialog() {
   auto* lay = new QVBoxLayout(this);
   QGridLayout* ar;
   group(this, lay, qtext("dlg.401.ar"), ar);
-  bitBoxes(this, ar, 401, 1058, 8, 0, s.arShow, 4, false);
+  bitBoxes(this, ar, 401, Control::Results, 8, 0, s.arShow, 4, false);
   QGridLayout* pf;
   group(this, lay, qtext("dlg.401.pf"), pf);
-  bitBoxes(this, pf, 401, 1066, 6, 0, s.pfShow, 3, false);
+  bitBoxes(this, pf, 401, Control::Performance, 6, 0, s.pfShow, 3, false);
   QGridLayout* info;
   group(this, lay, qtext("dlg.401.info"), info);
-  bitBoxes(this, info, 401, 1072, 2, 0, s.infoShow, 2, false);
+  bitBoxes(this, info, 401, Control::Info, 2, 0, s.infoShow, 2, false);
   lay->addStretch();
   return true;
 }
 
 bool CReportPage3::onApply() {
   // Each mask is rebuilt from its boxes: bits without a box are dropped.
-  auto maskOf = [this](int first, int count) {
+  auto maskOf = [this](Control first, int count) {
     std::uint32_t m = 0;
     for (int i = 0; i < count; ++i)
-      if (check(first + i) == 1) m |= 1u << i;
+      if (check(nth(first, i)) == 1) m |= 1u << i;
     return m;
   };
-  s.arShow = maskOf(1058, 8);
-  s.pfShow = maskOf(1066, 6);
-  s.infoShow = maskOf(1072, 2);
+  s.arShow = maskOf(Control::Results, 8);
+  s.pfShow = maskOf(Control::Performance, 6);
+  s.infoShow = maskOf(Control::Info, 2);
   if (!SaveSettings()) msgBox(qtext("report.settings_failed"), MB_OK | MB_ICONERROR);
   return true;
 }

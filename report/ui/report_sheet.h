@@ -16,6 +16,16 @@ namespace kv {
 
 class CReportPage1 : public plat::ui::PropertyPage {
  public:
+  // Blocks runs over nine boxes (bits 0..8 of the content mask).
+  enum class Control {
+    Blocks = 1058,
+    ShowUserText = 1067,
+    CalibrationCurve = 1070,
+    UserTextAtTop = 1052,
+    UserTextAtEnd = 1053,
+    ShowHead = 1361,
+    ShowFoot = 1362,
+  };
   CReportPage1();
   void LoadSettings() { s.loadContents(); }
   bool SaveSettings() const { return s.saveContents(); }
@@ -29,10 +39,21 @@ class CReportPage1 : public plat::ui::PropertyPage {
  private:
   QRadioButton* top_ = nullptr;
   QRadioButton* end_ = nullptr;
+  int udShow_ = 0;
 };
 
 class CReportPage2 : public plat::ui::PropertyPage {
  public:
+  // Pictures runs over seven boxes, Notes over six.
+  enum class Control {
+    Pictures = 1058,
+    English = 1063,
+    Notes = 1052,
+    Font = 1365,
+    HeadFont = 1366,
+    BodySize = 1368,
+    HeadSize = 1370,
+  };
   CReportPage2();
   void LoadSettings() { s.loadPicture(); }
   bool SaveSettings() const { return s.savePicture(); }
@@ -45,10 +66,13 @@ class CReportPage2 : public plat::ui::PropertyPage {
   QComboBox* headFont_ = nullptr;
   QSpinBox* bodySize_ = nullptr;
   QSpinBox* headSize_ = nullptr;
+  int bodySizeValue_ = 0, headSizeValue_ = 0;
 };
 
 class CReportPage3 : public plat::ui::PropertyPage {
  public:
+  // Runs of boxes, one per bit: eight results columns, six performance columns, two others.
+  enum class Control { Results = 1058, Performance = 1066, Info = 1072 };
   CReportPage3();
   void LoadSettings() { s.loadColumns(); }
   bool SaveSettings() const { return s.saveColumns(); }

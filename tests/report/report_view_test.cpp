@@ -111,7 +111,7 @@ TEST_F(ReportView, ReportIsEditedSavedAndReopenedUnchanged) {
   // Delete: select the rounded rectangle by a rubber band and delete it.
   drag({90, 390}, {310, 510});
   ASSERT_EQ(view_->selection().size(), 1u);
-  view_->onCommand(57632);
+  plat::ui::sendCommand(view_.get(), plat::ui::Cmd::ID_EDIT_CLEAR);
   EXPECT_EQ(objs.size(), 3u);
   EXPECT_TRUE(view_->selection().empty());
 
@@ -132,7 +132,8 @@ TEST_F(ReportView, DamagedFileDoesNotOpen) {
   kv::ReportDocument d;
   EXPECT_FALSE(d.onOpenDocument(save(bytes)));
   ASSERT_EQ(box_.prompter().boxes().size(), 1u);
-  EXPECT_EQ(box_.prompter().boxes()[0].text, plat::ui::qstr(61697));
+  // The reason, then the file on its own line.
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.startsWith(plat::ui::qstr(61697) + u'\n'));
 }
 
 TEST_F(ReportView, DeletingAPageAsksFirst) {
@@ -196,12 +197,13 @@ TEST_F(ReportView, HeaderFooterDialogSetsItsBits) {
 }
 
 TEST_F(ReportView, SettingsSheetStartsWithDefaultsAndWritesVisitedPages) {
+  using Page1 = kv::CReportPage1::Control;
   kv::CReportSheet sheet(QStringLiteral("settings"));
   sheet.page1().ensureCreated();
-  EXPECT_EQ(sheet.page1().check(1058), 1);
-  EXPECT_EQ(sheet.page1().check(1062), 0);
-  EXPECT_EQ(sheet.page1().check(1361), 1);
-  EXPECT_EQ(sheet.page1().check(1052), 1);
+  EXPECT_EQ(sheet.page1().check(Page1::Blocks), 1);
+  EXPECT_EQ(sheet.page1().check(Page1(static_cast<int>(Page1::Blocks) + 4)), 0);
+  EXPECT_EQ(sheet.page1().check(Page1::ShowHead), 1);
+  EXPECT_EQ(sheet.page1().check(Page1::UserTextAtTop), 1);
   ASSERT_TRUE(sheet.page1().onApply());
   auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
   ASSERT_TRUE(key);
