@@ -60,7 +60,7 @@ class CDrawRptView : public plat::ui::ScrollView, public RptViewLink {
   void DuplicateSelection();
   plat::gbk EndInPlaceEdit();
   bool inPlaceEditing() const;
-  // Delete (57632): every selected object leaves the document.
+  // Delete (ID_EDIT_CLEAR): every selected object leaves the document.
   void OnEditClear();
 
   // Pages.
@@ -83,13 +83,14 @@ class CDrawRptView : public plat::ui::ScrollView, public RptViewLink {
   void OnPageMove(PageMove move);
   void OnHeadFoot();
 
-  // Printing (57607 dialog, 57608 direct, 57609 preview) in the document's orientation.
+  // Printing (FilePrint dialog, FilePrintDirect, FilePrintPreview) in the document's orientation.
   bool OnFilePrint(plat::ui::PrintMode mode);
   // Page `page` (from 0) at one pixel per page unit; a null image when it cannot be made.
   QImage RenderPage(int page);
   // Every page as a picture file named after the chosen one; the files that failed.
   QStringList ExportPictures(const QString& chosen);
-  // 40178: asks for the name, exports and reports each file that could not be written.
+  // ExportReportPictures: asks for the name, exports and reports each file that could not be
+  // written.
   void OnExportPictures();
 
   // The report data of the analysis the report was built from.
