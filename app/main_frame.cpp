@@ -33,6 +33,7 @@
 #include "plat/ui/text.h"
 #include "plat/ui/tree.h"
 #include "plat/ui/view.h"
+#include "report/ui/report_sheet.h"
 
 #include <algorithm>
 
@@ -350,6 +351,11 @@ void CMainFrame::declareCommands() {
           Cmd::ViewStatusBar, [this, toggle] { toggle(statusBar()); },
           [this](CmdUi& ui) { ui.setCheck(statusBar()->isVisible()); })
       .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
+      .add(Cmd::ReportSettings,
+           [this] {
+             kv::CReportSheet sheet(62221u, this);
+             if (sheet.doModal() == IDOK) LoadReportSettings();
+           })
       .addRange(
           Cmd::ViewNoPeakInfo, Cmd::ViewComponentTable,
           [this](Cmd id) {

@@ -11,6 +11,8 @@
 #include "plat/ui/document.h"
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
+#include "report/ui/draw_rpt_view.h"
+#include "report/ui/report_document.h"
 
 using namespace plat::ui;
 
@@ -97,8 +99,9 @@ static ChildFrame* makeChromatogramFrame(Document& d) {
 
 void createFirstTemplates(App& app) {
   add(app, kTemplateSource, true, true, {}, &makeChromatogramFrame);
-  add(app, kTemplateReport, true, true);
-  add(app, kTemplateReportTemplate, true, true);
+  kv::useApplicationPrinterPaper();
+  add(app, kTemplateReport, true, true, &kv::ReportDocument::create, &kv::makeReportFrame);
+  add(app, kTemplateReportTemplate, true, true, &kv::ReportDocument::create, &kv::makeReportFrame);
   add(app, kTemplateOverlay, true, false);
   add(app, kTemplateArithmetic, true, false);
 }

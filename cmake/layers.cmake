@@ -10,10 +10,12 @@ set(KV_LAYERS
   "methods|methods,data,plat/core|0"
   "audit|audit,plat/core|0"
   "results|results,data/engine,methods,audit,data,plat/core|0"
+  "report|report,results,data/engine,methods,audit,data,plat/core|0"
   "instrument|instrument,data,plat/core|0"
   "project|project,data,plat/core|0"
   "sim|sim,instrument,data,plat/core|0"
   "plat/ui|plat/ui,plat/core|1"
   "display/ui|display/ui,display,data/engine,data,plat/ui,plat/core|1"
-  "app|app,display/ui,display,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "report/ui|report/ui,report,results,data/engine,methods,audit,data,plat/ui,plat/core|1"
+  "app|app,display/ui,display,report/ui,report,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )

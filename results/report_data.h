@@ -14,26 +14,28 @@
 
 namespace kv {
 
-// The sample block of a report (548 bytes in the report file).
+// The sample block of a report (544 bytes in the report file: the day of week and the
+// milliseconds of the time are not stored).
 struct SampleInfoRecord {
+  SampleInfoRecord() : sampleTime(plat::now()) {}  // all zero but the time
   char projectName[32] = {};
-  char sample[32] = {};
-  char analyst[32] = {};
+  char sampleName[32] = {};
+  char experimenter[32] = {};
   char fileName[32] = {};  // with extension, without folder
   char laboratory[64] = {};
   char submitter[64] = {};
-  char filePath[128] = {};  // at most 127 bytes
-  char fileTitle[16] = {};  // at most 15 bytes
-  char text[112] = {};      // empty
-  plat::SysTime time;
+  char filePath[128] = {};   // at most 127 bytes
+  char batchNo[16] = {};     // at most 15 bytes
+  char spareText[112] = {};  // empty
+  plat::SysTime sampleTime;  // local time of construction
   float slope = 0;
-  float minWidth = 0;
+  float peakWidth = 0;
   float runMinutes = 0;
   float sampleAmount = 0;
   std::int32_t quantMethod = 0;
 };
 
-// The instrument block of a report (216 bytes, then the owned step arrays).
+// The instrument block of a report (208 bytes in the report file, then the steps).
 struct RptInstRecord {
   char instName[32] = {};
   char columnModel[32] = {};
@@ -43,12 +45,12 @@ struct RptInstRecord {
   float flow1 = 0;  // total flow of a gradient pump, else pump A
   float flow2 = 0;  // 0 for a gradient pump, else pump B
   std::int32_t pumpMode = 0;
-  std::int32_t pumpSetting = 0;
+  std::int32_t pumpCount = 0;  // pump columns of the gradient table
   std::int32_t gradStepCount = 0;
   std::int32_t detMode = 0;
   float wavelength = 0;
-  float scanEnd = 0;
-  float scanStart = 0;
+  float scanLow = 0;   // the scan's end wavelength
+  float scanHigh = 0;  // the scan's start wavelength
   float scanStep = 0;
   std::int32_t waveStepCount = 0;
   std::vector<PumpGradStep> gradSteps;

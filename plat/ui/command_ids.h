@@ -152,7 +152,13 @@
   X(DrawSystemEvaluation, 40070)                                                \
   X(DrawUserText, 40071)                                                        \
   X(DrawGasHeat, 40072)                                                         \
-  X(HeaderFooter, 40175)
+  X(HeaderFooter, 40175)                                                        \
+  /* report pages */                                                            \
+  X(CloseReport, 40150)                                                         \
+  X(AddReportPage, 40171)                                                       \
+  X(DeleteReportPage, 40173)                                                    \
+  X(ExportReportPictures, 40178)                                                \
+  X(OutputParams, 41066)
 
 namespace plat::ui {
 

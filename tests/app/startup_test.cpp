@@ -25,6 +25,7 @@
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/view.h"
 #include "tests/ui/qt_test_env.h"
+#include "report/report_doc.h"
 
 using namespace plat::ui;
 
@@ -95,7 +96,11 @@ class StartupTest : public ::testing::Test {
   QString file(const QString& name) {
     QFile f(box.path() + "/" + name);
     f.open(QIODevice::WriteOnly);
-    f.write("x");
+    // Report files are read for real: an empty report.
+    if (name.endsWith(".rpt") || name.endsWith(".pan"))
+      f.write(QByteArray::fromStdString(kv::CDrawRptDoc().saveBytes()));
+    else
+      f.write("x");
     return f.fileName();
   }
   static std::vector<int> ids(const std::vector<DocTemplate*>& ts) {

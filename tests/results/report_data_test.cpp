@@ -63,9 +63,9 @@ TEST_F(ReportData, RecordsCarryTheRunAndTheMethod) {
   EXPECT_EQ(d.quantitation.quantMethod, 3);
   EXPECT_EQ(d.quantitation.concUnit, 3);
   EXPECT_EQ(plat::getField(d.quantitation.adjustName), "CAL1");
-  EXPECT_EQ(plat::getField(d.sampleInfo.sample), "S-7");
+  EXPECT_EQ(plat::getField(d.sampleInfo.sampleName), "S-7");
   EXPECT_EQ(plat::getField(d.sampleInfo.fileName), "report-run.src");
-  EXPECT_EQ(plat::getField(d.sampleInfo.fileTitle), "run");  // the part after the last '-'
+  EXPECT_EQ(plat::getField(d.sampleInfo.batchNo), "run");  // the part after the last '-'
   EXPECT_FLOAT_EQ(d.sampleInfo.runMinutes, 5.0f);
   EXPECT_EQ(plat::getField(d.instrument.instName), "LC-1");
   EXPECT_FLOAT_EQ(d.instrument.flow1, 1.5f);

@@ -1,0 +1,102 @@
+#include "report/ui/object_painter.h"
+
+#include "plat/ui/text.h"
+#include "report/draw_shapes.h"
+#include "report/draw_stand_ins.h"
+
+using namespace plat::ui;
+
+namespace kv {
+
+namespace {
+
+constexpr std::uint32_t kNullBrushStyle = 1;  // BS_NULL / BS_HOLLOW
+
+QRect qrect(const RptRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+void drawRect(Dc& dc, const CDrawRect& r) {
+  const RptRect p = r.GetPosition();
+  const LogPen& lp = r.pen();
+  Pen pen{int(lp.style), lp.widthX, lp.color};
+  Brush brush{r.brush().style == kNullBrushStyle, r.brush().color};
+  const Pen oldPen = dc.selectPen(r.hasPen() ? pen : Pen{PS_NULL, 0, 0});
+  const Brush oldBrush = dc.selectBrush(r.hasBrush() ? brush : Brush{true, 0});
+  const int oldMode = dc.setBkMode(TRANSPARENT);
+  switch (r.shape()) {
+    case CDrawRect::Rectangle: {
+      // A one-unit black frame just inside the edges; pen and brush do not apply.
+      dc.frameRect(qrect(p.normalized()), 0);
+      break;
+    }
+    case CDrawRect::RoundRectangle:
+      dc.roundRect(p.left, p.top, p.right, p.bottom, r.roundness().x, r.roundness().y);
+      break;
+    case CDrawRect::Ellipse:
+      dc.ellipse(p.left, p.top, p.right, p.bottom);
+      break;
+    case CDrawRect::Line: {
+      const RptRect e = r.lineEnds();
+      dc.moveTo(e.left, e.top);
+      dc.lineTo(e.right, e.bottom);
+      break;
+    }
+  }
+  dc.setBkMode(oldMode);
+  dc.selectBrush(oldBrush);
+  dc.selectPen(oldPen);
+}
+
+void drawText(Dc& dc, const CDrawEdit& e) {
+  const int oldMode = dc.setBkMode(TRANSPARENT);
+  const RptRect n = e.GetPosition().normalized();
+  dc.fillSolidRect(qrect(n), 0xFFFFFF);
+  const Font old =
+      dc.selectFont(CreateTextFont(e.fontFace(), e.fontSize() * e.fontScale(), 0, false, false));
+  const COLORREF oldColor = dc.setTextColor(0);
+  for (const TextBand& b : e.textBands()) {
+    QRect band = qrect(b.rect);
+    dc.drawText(fromGbk(b.line), band, DT_LEFT | DT_SINGLELINE);
+  }
+  dc.setTextColor(oldColor);
+  dc.selectFont(old);
+  dc.setBkMode(oldMode);
+}
+
+// A data object whose own painting is not there yet: its frame and its kind.
+void drawStandIn(Dc& dc, const CDrawStandIn& s) {
+  const RptRect n = s.GetPosition().normalized();
+  dc.frameRect(qrect(n), 0x808080);
+  const Font old =
+      dc.selectFont(CreateTextFont(s.fontFace(), s.fontSize() * s.fontScale(), 0, false, false));
+  const int oldMode = dc.setBkMode(TRANSPARENT);
+  QRect r = qrect(n.inflated(-4, -4, -4, -4));
+  dc.drawText(QString::fromLatin1(s.className()), r, DT_LEFT | DT_SINGLELINE);
+  dc.setBkMode(oldMode);
+  dc.selectFont(old);
+}
+
+}  // namespace
+
+Font CreateTextFont(const plat::gbk& face, int height, int angle, bool bold, bool italic) {
+  return Font{height, angle * 10, bold ? 700 : 400, italic, fromGbk(face)};
+}
+
+void drawObject(Dc& dc, const CDrawObj& obj) {
+  if (auto* r = dynamic_cast<const CDrawRect*>(&obj)) return drawRect(dc, *r);
+  if (auto* e = dynamic_cast<const CDrawEdit*>(&obj)) return drawText(dc, *e);
+  if (auto* s = dynamic_cast<const CDrawStandIn*>(&obj)) return drawStandIn(dc, *s);
+}
+
+void DrawTracker(Dc& dc, const CDrawObj& obj, int state) {
+  if (state == 0) return;
+  const int n = obj.GetHandleCount();
+  // The squares are 7 x 7 window pixels whatever the mapping.
+  const QPoint unit = dc.toLogical(1, 1) - dc.toLogical(0, 0);
+  const int ux = std::max(1, unit.x()), uy = std::max(1, unit.y());
+  for (int h = 1; h <= n; ++h) {
+    const RptPoint p = obj.GetHandle(h);
+    dc.invertRect(QRect(p.x - 3 * ux, p.y - 3 * uy, 7 * ux, 7 * uy));
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,18 @@
+#pragma once
+// Report pages as picture files: JPEG when the chosen name ends in "jpg" (exactly), a 24-bit
+// bitmap file otherwise; one file for a one-page report, "<stem>_<n><ext>" for each page of a
+// longer one.
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// The file of each page (from 0) for the chosen path.
+QString pagePictureName(const QString& chosen, int page, int pageCount);
+bool isJpegName(const QString& chosen);
+// Complete files or none: written to a temporary file beside the target, then renamed.
+bool writeJpegFile(const QString& path, const QImage& img);
+bool writeBmpFile(const QString& path, const QImage& img);
+
+}  // namespace kv
