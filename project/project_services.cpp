@@ -34,9 +34,16 @@ bool isSrcName(std::string_view name) {
 
 bool ensureDataFolder() {
   const std::string folder = ProjectStore::dataFolder();
-  if (plat::fs::isDirectory(folder)) return true;
-  if (!EnsureFolder(folder) || !plat::fs::isDirectory(folder)) return false;
-  // A new data folder starts with no open project, as the installation leaves it.
+  EnsureFolder(folder);  // false when it exists already
+  if (!plat::fs::isDirectory(folder)) return false;
+  if (plat::fs::exists(plat::joinPath(folder, kProjectCfgName))) return true;
+  // Other parts of the program make the folder too, so a new data folder is told by its
+  // content: without any project a missing list loses nothing, and the installation's empty
+  // list is made. With projects, the list went missing and stays missing (it is reported).
+  for (const auto& sub : plat::fs::listFolders(folder)) {
+    const std::string path = plat::joinPath(folder, sub);
+    if (plat::fs::exists(plat::joinPath(path, kProjectPtyName)) || HasLinkFile(path)) return true;
+  }
   WriteProjectCfg(folder, {});
   return true;
 }

@@ -11,9 +11,10 @@
 
 namespace kv {
 
-// Sets up a data folder that does not exist yet as an installation leaves it: the folder with
-// an empty "project.cfg". An existing folder is left as it is (a "project.cfg" that went
-// missing later stays missing, and is reported). True when the folder exists afterwards.
+// Sets up a new data folder as an installation leaves it: the folder with an empty
+// "project.cfg", made when the list is missing and no project is there yet. A list missing
+// beside projects went missing later: it stays missing (and is reported). True when the
+// folder exists afterwards.
 bool ensureDataFolder();
 
 // Whether `folder` holds the record of a project (a regular project.pty its owner may write).

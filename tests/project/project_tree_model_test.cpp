@@ -88,7 +88,12 @@ TEST_F(TreeModel, AFreshDataRootGetsAnEmptyProjectListOnce) {
   restart();
   EXPECT_EQ(read(data() + "/project.cfg"), "");
   EXPECT_TRUE(names().empty());
-  // A list that went missing later stays missing and is reported by load().
+  // Other parts of the program may have made the folder first: still a new data folder.
+  std::filesystem::remove(data() + "/project.cfg");
+  restart();
+  EXPECT_EQ(read(data() + "/project.cfg"), "");
+  // A list that went missing beside projects stays missing and is reported by load().
+  makeProject("p1");
   std::filesystem::remove(data() + "/project.cfg");
   kv::ProjectStore again;
   EXPECT_FALSE(again.load());
