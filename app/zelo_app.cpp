@@ -12,6 +12,7 @@
 #include "app/about_dialog.h"
 #include "audit/audit_log.h"
 #include "app/main_frame.h"
+#include "app/project_wiring.h"
 #include "app/serial_instrument_link.h"
 #include "app/templates.h"
 #include "plat/core/folders.h"
@@ -96,6 +97,7 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     m_exitCode = 1;
     return false;
   }
+  plugProjectView(*m_pMainWnd, station());
 
   // No empty document; files named on the command line are opened now.
   for (const QString& f : m_cmdInfo.files)
