@@ -243,8 +243,10 @@ void CMainFrame::setWorkspaceView(WorkspaceTab tab, QWidget* view) {
   const int i = int(tab);
   QWidget* old = tabs->widget(i);
   const QString text = tabs->tabText(i);
+  const bool shown = tabs->currentIndex() == i;
   tabs->removeTab(i);
   tabs->insertTab(i, view, text);
+  if (shown) tabs->setCurrentIndex(i);  // the replaced tab stays the one shown
   m_workspaceViews[std::size_t(i)] = view;
   delete old;
 }
