@@ -8,7 +8,9 @@
 
 #include "data/project_files.h"
 #include "plat/core/gbk.h"
+#include "data/record_io.h"
 #include "plat/ui/common_dialogs.h"
+#include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "project/names.h"
@@ -76,6 +78,7 @@ CProjectView::CProjectView(int station, QWidget* parent)
   model_ = std::make_unique<kv::ProjectTreeModel>(*store_);
   model_->setProtected(kv::ReadProjectProtect());
   onDoubleClick = [this](QTreeWidgetItem* item) { onDoubleClicked(item); };
+  installStoreHooks();
   updateItems();
   for (int i = 0; i < topLevelItemCount(); ++i) topLevelItem(i)->setExpanded(true);
 }
@@ -85,11 +88,24 @@ CProjectView::~CProjectView() = default;
 void CProjectView::setHooks(Hooks hooks) {
   hooks_ = std::move(hooks);
   model_->setAcquiringProbe(hooks_.anyAcquiring);
+  installStoreHooks();
+}
+
+void CProjectView::installStoreHooks() {
   kv::ProjectHooks storeHooks = store_->hooks();
   storeHooks.audit = hooks_.audit;
   storeHooks.selection = [this] {
     const kv::ItemRef r = refOf(caretItem());
     return kv::ProjectSelection{r.project, r.group};
+  };
+  storeHooks.sampleFileAdded = [this](const std::string& project, const std::string& file,
+                                      const std::string& group) {
+    model_->sync();
+    updateItems();
+    select({project, group, file});
+  };
+  storeHooks.currentProjectRenamed = [this] {
+    if (hooks_.applyCurrentProject) hooks_.applyCurrentProject();
   };
   store_->setHooks(std::move(storeHooks));
 }
@@ -512,9 +528,19 @@ void CProjectView::RemoveSampleItem(const std::string& path) {
 
 void CProjectView::AddSampleFile(const std::string& project, const std::string& file,
                                  const std::string& group) {
-  model_->AddSampleFile(project, file, group);
-  updateItems();
-  select({project, group, file});
+  model_->AddSampleFile(project, file, group);  // the store's hook redraws and selects
+}
+
+bool CProjectView::ExportComponentFile(const std::vector<kv::ComponentRow>& rows) {
+  if (rows.empty()) return false;
+  const auto chosen =
+      plat::ui::fileDialog(plat::ui::FileDialogMode::Save, qstr(62195), QStringLiteral("zf"), {},
+                           {}, plat::ui::FileDialogFlags::OverwritePrompt);
+  if (chosen.empty()) return false;
+  const std::string path = plat::ui::toUtf8(chosen.front());
+  if (kv::WriteComponentVector(path, rows)) return true;
+  inform("ptree.diskFailed", plat::utf8ToGbk(path));
+  return false;
 }
 
 void CProjectView::ReplaceCurrentInstCond(const kv::InstCondRecord& conditions, int slot) {

@@ -95,6 +95,8 @@ class CProjectView : public CWrkspView {
   void ReplaceChosenInstCond(const kv::InstCondRecord& conditions);
   // Announces (begin) or closes a download of `count` commands.
   void SendDownloadBracket(bool begin, int count);
+  // Saves component rows as a ".zf" file the analyst names; false when cancelled or failed.
+  bool ExportComponentFile(const std::vector<kv::ComponentRow>& rows);
 
  protected:
   std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item) override;
@@ -109,6 +111,8 @@ class CProjectView : public CWrkspView {
   void markCurrent();
   void onDoubleClicked(QTreeWidgetItem* item);
   void select(const kv::ItemRef& ref);
+  // Keeps the tree current when the store changes by another road (a run file written).
+  void installStoreHooks();
 
   Hooks hooks_;
   std::unique_ptr<kv::ProjectStore> store_;

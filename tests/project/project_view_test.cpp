@@ -62,9 +62,9 @@ TEST_F(ProjectViewTest, CurrentItemsAreBlueAndFilesJoinTheirGroup) {
   EXPECT_EQ(g1->foreground(0).color(), QColor(0, 0, 255));
   EXPECT_TRUE(CWrkspView::IsGroupItem(g1));
 
-  // A run written into the current group appears under it, selected.
+  // A run written into the current group appears under it, selected, whoever tells the store.
   touch(data() + "/p1/g1/r1.src");
-  view.AddSampleFile("p1", "r1.src", "g1");
+  view.store().AddSampleFile("p1", "r1.src", "g1");
   QTreeWidgetItem* file = view.FindSampleItem(data() + "/p1/g1/r1.src");
   ASSERT_TRUE(file);
   EXPECT_EQ(view.caretItem(), file);
