@@ -16,7 +16,7 @@
 using namespace plat::ui;
 
 namespace {
-constexpr int kVersionControl = 1063;
+enum class Control { Version = 1063 };
 QImage loadPicture(const std::string& path) {
   QImageReader r(QString::fromStdString(path));
   r.setAllocationLimit(64);
@@ -34,7 +34,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {
   auto* text = new QLabel(qtext("dlg.100.1063"), this);
   text->setWordWrap(true);
   lay->addWidget(text);
-  addControl(kVersionControl, text);
+  addControl(Control::Version, text);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   lay->addWidget(box);
   connect(box, &QDialogButtonBox::accepted, this, [this] { onOK(); });
@@ -65,7 +65,7 @@ bool CAboutDlg::onInitDialog() {
   pictureRect_ = QRect(10, 10, width() - 20, 190);
   int y, m, d;
   buildDate(y, m, d);
-  setText(kVersionControl, versionText(plat::fileCrc16("/proc/self/exe"), y, m, d));
+  setText(Control::Version, versionText(plat::fileCrc16("/proc/self/exe"), y, m, d));
   return true;
 }
 

@@ -1,9 +1,11 @@
 #include "app/audit_doc.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "app/audit_view.h"
 #include "plat/ui/app.h"
+#include "plat/ui/document.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
@@ -16,7 +18,10 @@ bool CAudit_TrailDoc::onOpenDocument(const QString& path) {
   // bytes a second time would serve nothing (the document is never saved).
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    msgBoxId(61697, MB_OK | MB_ICONERROR);
+    if (!QFileInfo::exists(path))
+      reportOpenFailure(path, OpenFailure::Missing);
+    else
+      reportOpenFailure(path, OpenFailure::Unreadable, file.errorString());
     return false;
   }
   setModified(false);

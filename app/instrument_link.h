@@ -20,6 +20,9 @@ class InstrumentLink {
 
   // Where received payloads go. Set before open().
   virtual void setReceiver(Receiver) {}
+  // Called on the user-interface thread when the device hung up: the link has closed itself
+  // and stays closed until it is opened again.
+  virtual void setLostHandler(std::function<void()>) {}
   // Queues a payload for the wire; it leaves paced, and whether it may leave is judged then.
   virtual void send(std::span<const std::uint8_t>) {}
   // Queues a quiet gap (between the modules of a download).

@@ -27,6 +27,7 @@
 #include "plat/ui/app.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/document.h"
+#include "plat/ui/message_box.h"
 #include "plat/ui/status_bar.h"
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
@@ -39,17 +40,18 @@ using namespace plat::ui;
 
 namespace {
 constexpr int kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
-constexpr int kReconnect = 1094;  // the link button
-constexpr int kViewOptionFirst = 40041, kViewOptionLast = 40051;
 }  // namespace
 
 CMainFrame::CMainFrame() {
   LoadIniSettings();
   m_nFileSeq.fill(1);
   LoadSettings();
+  declareCommands();
+  declareMessages();
 }
 
 CMainFrame::~CMainFrame() {
+  LogExit();  // a frame that goes without being closed ends the program all the same
   killTimer(kLinkWatchdogTimer);
   kv::auditLog().stop();
   if (m_ownsPacketSender) inst::setPacketSender(nullptr);
@@ -137,12 +139,13 @@ bool CMainFrame::create(bool hidden) {
   addToolBarBreak(Qt::TopToolBarArea);
   m_wndChromBar = addCommandToolbar(data.toolbars.at(165), QStringLiteral("toolbar165"));
   m_wndChromBar->setWindowTitle(qtext("bar.165"));
-  for (auto [button, menuId] : {std::pair{40036, 203}, std::pair{41081, 334}}) {
+  for (auto [button, menuId] :
+       {std::pair{Cmd::FullView, 203}, std::pair{Cmd::BaselineToZero, 334}}) {
     if (QToolButton* b = toolButton(m_wndChromBar, button); b && data.menus.count(menuId)) {
       auto* m = new QMenu(b);
       Menu::fill(m, data.menus.at(menuId));
       connect(m, &QMenu::triggered, this, [this](QAction* a) {
-        if (int id = commandIdOf(a)) route(id);
+        if (const Cmd id = commandIdOf(a); id != Cmd::None) route(id);
       });
       b->setMenu(m);
       b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -152,18 +155,18 @@ bool CMainFrame::create(bool hidden) {
   m_wndReportBar = addCommandToolbar(data.toolbars.at(175), QStringLiteral("toolbar175"));
   m_wndReportBar->setWindowTitle(qtext("bar.175"));
   for (QAction* a : m_wndReportBar->actions())
-    if (commandIdOf(a) == 40072) a->setVisible(false);
+    if (commandIdOf(a) == Cmd::DrawGasHeat) a->setVisible(false);
   m_wndReportBar->hide();
 
   // The accelerator table.
-  addAccelerator(QKeySequence(QStringLiteral("Ctrl+N")), 57600);
-  addAccelerator(QKeySequence(QStringLiteral("Ctrl+O")), 57601);
-  addAccelerator(QKeySequence(QStringLiteral("Ctrl+S")), 57603);
-  addAccelerator(QKeySequence(QStringLiteral("Ctrl+P")), 57607);
-  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+K")), 324);
-  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), 41088);
-  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), 41089);
-  addAccelerator(QKeySequence(QKeySequence::Delete), 57632);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+N")), Cmd::FileNew);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+O")), Cmd::FileOpen);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+S")), Cmd::FileSave);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+P")), Cmd::FilePrint);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+K")), Cmd::NoCommandK);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), Cmd::CamTest);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), Cmd::CamTestList);
+  addAccelerator(QKeySequence(QKeySequence::Delete), Cmd::ID_EDIT_CLEAR);
 
   setLinkIndicator(true);
   UpdateTitle();
@@ -174,11 +177,12 @@ bool CMainFrame::create(bool hidden) {
   m_ownsPacketSender = true;
   if (m_link) m_link->setSendEnabled(m_nCommMode == 0);
   if (!hidden && m_nCommMode == 0 && m_link) m_link->open(m_nCommPort, m_nLinkType);
-  sendMsg(static_cast<MessageTarget*>(this), Msg::LOADSAMPLEQUEUE, 0, 0);
+  sendMsg<Msg::LOADSAMPLEQUEUE>(this);
   setTimer(kLinkWatchdogTimer, 10000);
   kv::auditLog().start();
   setTimer(kAuditReconnectTimer, 2000);
   LogResString(0, 62803);
+  m_bStartLogged = true;
   return true;
 }
 
@@ -219,8 +223,8 @@ void CMainFrame::setLinkIndicator(bool up) {
   m_bLinkUp = up ? 1 : 0;
   if (!m_wndToolBar) return;
   for (QAction* a : m_wndToolBar->actions())
-    if (commandIdOf(a) == 1094) a->setIcon(linkIcon(up));
-  if (QToolButton* b = toolButton(m_wndToolBar, 1094))
+    if (commandIdOf(a) == Cmd::Reconnect) a->setIcon(linkIcon(up));
+  if (QToolButton* b = toolButton(m_wndToolBar, Cmd::Reconnect))
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
@@ -230,7 +234,7 @@ void CMainFrame::showTabMenu(ChildFrame*, QPoint pos) {
   QMenu menu;
   Menu::fill(&menu, data.menus.at(361));
   updateActions(menu.actions());
-  if (const int id = trackPopup(&menu, pos, nullptr)) route(id);
+  if (const Cmd id = trackPopup(&menu, pos, nullptr); id != Cmd::None) route(id);
 }
 
 QWidget* CMainFrame::workspaceView(WorkspaceTab tab) const {
@@ -256,11 +260,16 @@ void CMainFrame::setInstrumentLink(std::unique_ptr<InstrumentLink> link) {
   if (!m_link) return;
   m_link->setReceiver([this](std::span<const std::uint8_t> bytes, std::uint32_t tick, bool raw) {
     if (raw)  // the serial monitor's bytes
-      sendMsg(static_cast<MessageTarget*>(this), Msg::INSTRAWDATA, std::intptr_t(bytes.size()),
-              reinterpret_cast<std::intptr_t>(bytes.data()));
+      sendMsg<Msg::INSTRAWDATA>(this, bytes);
     else
       OnInstFrame(bytes, tick);
   });
+  m_link->setLostHandler([this] { OnLinkLost(); });
+}
+
+void CMainFrame::OnLinkLost() {
+  m_linkState.markLost();
+  setLinkIndicator(false);
 }
 
 void CMainFrame::OnInstFrame(std::span<const std::uint8_t> payload, std::uint32_t tick) {
@@ -313,122 +322,66 @@ void CMainFrame::OpenStartupAcqWindow() {
   // Detector data from module 0x70 whose three values (-1) carry no sample.
   std::uint8_t packet[16] = {m_byInstAddress, 0x70, 0xA0, 0};
   for (int i = 4; i < 16; ++i) packet[i] = 0xFF;
-  sendMsg(static_cast<MessageTarget*>(this), Msg::INSTFRAME, 16,
-          reinterpret_cast<std::intptr_t>(packet));
+  sendMsg<Msg::INSTFRAME>(this, Bytes(packet));
 }
 
-bool CMainFrame::hasCommand(int id) const {
-  switch (id) {
-    case 40052:
-    case 40055:
-    case 40053:
-    case 59392:
-    case 59393:
-    case kReconnect:
-    case 1269:
-      return true;
-    default:
-      return id >= kViewOptionFirst && id <= kViewOptionLast;
-  }
+void CMainFrame::declareCommands() {
+  auto toggle = [](QWidget* w) {
+    if (w) w->setVisible(!w->isVisible());
+  };
+  commands()
+      .add(
+          Cmd::ViewWorkspace, [this, toggle] { toggle(workspaceBar()); },
+          [this](CmdUi& ui) { ui.setCheck(workspaceBar() && workspaceBar()->isVisible()); })
+      .add(
+          Cmd::ViewChromBars,
+          [this, toggle] {
+            // Each bar toggles by its own visibility.
+            toggle(m_wndChromBar);
+            toggle(m_wndReportBar);
+          },
+          [this](CmdUi& ui) { ui.setCheck(m_wndChromBar && m_wndChromBar->isVisible()); })
+      // The acquisition frame handles it when active.
+      .add(
+          Cmd::ViewInstStatus, [] {}, [](CmdUi& ui) { ui.setCheck(false); })
+      .add(Cmd::Reconnect, this, &CMainFrame::OnReconnect)
+      .add(
+          Cmd::ViewToolbar, [this, toggle] { toggle(m_wndToolBar); },
+          [this](CmdUi& ui) { ui.setCheck(m_wndToolBar && m_wndToolBar->isVisible()); })
+      .add(
+          Cmd::ViewStatusBar, [this, toggle] { toggle(statusBar()); },
+          [this](CmdUi& ui) { ui.setCheck(statusBar()->isVisible()); })
+      .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
+      .addRange(
+          Cmd::ViewNoPeakInfo, Cmd::ViewComponentTable,
+          [this](Cmd id) {
+            App* app = App::instance();
+            if (!app) return;
+            app->setViewOptions(app->viewOptions() ^ (1u << offsetIn(Cmd::ViewNoPeakInfo, id)));
+            if (ChildFrame* f = activeChild())
+              for (View* v : f->frameViews()) v->update();
+          },
+          [](Cmd id, CmdUi& ui) {
+            ui.setCheck(App::instance() &&
+                        App::instance()->testViewOption(offsetIn(Cmd::ViewNoPeakInfo, id)));
+          });
 }
 
-bool CMainFrame::onCommand(int id) {
-  switch (id) {
-    case 40052:
-      if (QDockWidget* ws = workspaceBar()) ws->setVisible(!ws->isVisible());
-      return true;
-    case 40055:
-      // Each bar toggles by its own visibility.
-      if (m_wndChromBar) m_wndChromBar->setVisible(!m_wndChromBar->isVisible());
-      if (m_wndReportBar) m_wndReportBar->setVisible(!m_wndReportBar->isVisible());
-      return true;
-    case 40053:
-      return true;  // the acquisition frame handles it when active
-    case kReconnect:
-      OnReconnect();
-      return true;
-    case 59392:
-      if (m_wndToolBar) m_wndToolBar->setVisible(!m_wndToolBar->isVisible());
-      return true;
-    case 59393:
-      statusBar()->setVisible(!statusBar()->isVisible());
-      return true;
-    case 1269:
-      OnShowLogWindow();
-      return true;
-    default:
-      break;
-  }
-  if (id >= kViewOptionFirst && id <= kViewOptionLast) {
-    App* app = App::instance();
-    if (!app) return true;
-    app->setViewOptions(app->viewOptions() ^ (1u << (id - kViewOptionFirst)));
-    if (ChildFrame* f = activeChild())
-      for (View* v : f->frameViews()) v->update();
-    return true;
-  }
-  return false;
-}
-
-bool CMainFrame::onUpdateCommand(int id, CmdUi& ui) {
-  switch (id) {
-    case 40052:
-      ui.enable();
-      ui.setCheck(workspaceBar() && workspaceBar()->isVisible());
-      return true;
-    case 40055:
-      ui.enable();
-      ui.setCheck(m_wndChromBar && m_wndChromBar->isVisible());
-      return true;
-    case 40053:
-      ui.enable();
-      ui.setCheck(false);
-      return true;
-    case kReconnect:
-      ui.enable();
-      return true;
-    case 59392:
-      ui.enable();
-      ui.setCheck(m_wndToolBar && m_wndToolBar->isVisible());
-      return true;
-    case 59393:
-      ui.enable();
-      ui.setCheck(statusBar()->isVisible());
-      return true;
-    default:
-      break;
-  }
-  if (id >= kViewOptionFirst && id <= kViewOptionLast) {
-    ui.enable();
-    ui.setCheck(App::instance() && App::instance()->testViewOption(id - kViewOptionFirst));
-    return true;
-  }
-  return false;
-}
-
-std::intptr_t CMainFrame::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
-  switch (msg) {
-    case Msg::INSTFRAME: {
-      // A payload handed in by the program itself (the start-up packet): received now.
-      const auto* p = reinterpret_cast<const std::uint8_t*>(l);
-      if (p && w > 0) OnInstFrame(std::span<const std::uint8_t>(p, std::size_t(w)), plat::tickMs());
-      return 0;
-    }
-    case Msg::SENDINSTBYTES:
-      SendInstPacket(reinterpret_cast<const std::uint8_t*>(l), int(w));
-      return 0;
-    case Msg::INSTRAWDATA:
-      return 0;  // no serial monitor is open
-    case Msg::LOADSAMPLEQUEUE:
-      return 1;
-    case Msg::RESETSEQ:
-      m_nFileSeq.fill(1);
-      return 1;
-    case Msg::ADJUSTCHANGED:
-      return 0;  // nothing cached yet
-    default:
-      return MainFrame::onMessage(msg, w, l);
-  }
+void CMainFrame::declareMessages() {
+  messages()
+      .on<Msg::INSTFRAME>([this](Bytes packet) {
+        // A payload handed in by the program itself (the start-up packet): received now.
+        if (!packet.empty()) OnInstFrame(packet, plat::tickMs());
+      })
+      .on<Msg::SENDINSTBYTES>(
+          [this](Bytes packet) { SendInstPacket(packet.data(), int(packet.size())); })
+      .on<Msg::INSTRAWDATA>([] {})  // no serial monitor is open
+      .on<Msg::LOADSAMPLEQUEUE>([] { return 1; })
+      .on<Msg::RESETSEQ>([this] {
+        m_nFileSeq.fill(1);
+        return 1;
+      })
+      .on<Msg::ADJUSTCHANGED>([] {});  // nothing cached yet
 }
 
 void CMainFrame::onTimer(int id) {
@@ -444,15 +397,25 @@ void CMainFrame::onTimer(int id) {
 }
 
 bool CMainFrame::onClose() {
-  if (!m_bHidden)
+  // Hidden and unattended starts ("hide", "print") close without a question.
+  if (!m_bHidden && !Unattended::active())
     if (App* app = App::instance())
       for (DocTemplate* t : app->allTemplates())
         for (Document* d : t->documents())
           if (!d->saveModified()) return false;
   killTimer(kLinkWatchdogTimer);
   killTimer(kAuditReconnectTimer);
-  if (m_link) m_link->close();
+  if (m_link) m_link->close();  // its last commands are logged before the closing record
+  // Written once the closing goes ahead: after a Cancel above the workstation keeps running,
+  // and the trail must not say it was left.
+  LogExit();
   return true;
+}
+
+void CMainFrame::LogExit() {
+  if (!m_bStartLogged || m_bExitLogged) return;
+  m_bExitLogged = true;
+  LogResString(0, 62804);
 }
 
 extern const char kvMenusText[];

@@ -43,7 +43,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The audit trail (the program-wide writer).
   void LogText(int eventCode, const plat::gbk& text);
   void LogResString(int eventCode, std::uint32_t id);
-  // Tools > audit trail (1269): the one live audit window, opened or brought to the front.
+  // Tools > audit trail (ShowLogWindow): the one live audit window, opened or brought to the front.
   void OnShowLogWindow();
 
   // The three workspace views (placeholders until the trees are plugged in).
@@ -64,6 +64,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void SendInstPacket(const std::uint8_t* payload, int length);
   // The link button: closes the port and opens it again with the stored port and link type.
   void OnReconnect();
+  // The device hung up and the link closed itself: the link button shows it lost now.
+  void OnLinkLost();
   // True when more than 5000 ms have passed since the last payload (or none arrived yet).
   bool IsLinkStale() const;
   const inst::LinkState& linkState() const { return m_linkState; }
@@ -79,10 +81,6 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void setLinkIndicator(bool up);
   bool linkIndicator() const { return m_bLinkUp != 0; }
 
-  bool onCommand(int id) override;
-  bool onUpdateCommand(int id, plat::ui::CmdUi& ui) override;
-  bool hasCommand(int id) const override;
-  std::intptr_t onMessage(plat::ui::Msg msg, std::intptr_t w, std::intptr_t l) override;
   void onTimer(int id) override;
 
   int m_nCodePage = 936;
@@ -104,6 +102,9 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
 
  private:
   void LoadIniSettings();
+  // The frame's command and message tables.
+  void declareCommands();
+  void declareMessages();
   void buildAtteBar();
   void showTabMenu(plat::ui::ChildFrame* f, QPoint pos);
 
@@ -113,8 +114,13 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QToolBar* m_wndAtteBar = nullptr;
   QSpinBox* m_spinAtte = nullptr;
   std::array<QWidget*, 3> m_workspaceViews{};
+  // The closing record, once, when the frame closes (or goes without closing).
+  void LogExit();
+
   std::unique_ptr<InstrumentLink> m_link;
   bool m_ownsPacketSender = false;
+  bool m_bStartLogged = false;
+  bool m_bExitLogged = false;
 };
 
 // The menus and toolbars of the program (compiled in).

@@ -123,5 +123,14 @@ void SerialInstrumentLink::drainNow() {
         if (receiver_) receiver_(r.bytes, r.tick, r.raw);
       },
       kDrainBatch);
-  if (link_.serial().pending() > 0) postDrain();  // the rest after the interface had its turn
+  if (link_.serial().pending() > 0) {
+    postDrain();  // the rest after the interface had its turn
+    return;
+  }
+  // Everything the device sent before it hung up has been handed over: close cleanly (the
+  // commands still waiting count as failed) and say so at once.
+  if (link_.deviceLost()) {
+    link_.close();
+    if (lost_) lost_();
+  }
 }

@@ -4,6 +4,7 @@
 // thread one at a time through queued calls, so the reader never waits for the interface.
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ class SerialInstrumentLink : public InstrumentLink {
   bool isOpen() const override { return link_.isOpen(); }
 
   void setReceiver(Receiver receiver) override { receiver_ = std::move(receiver); }
+  void setLostHandler(std::function<void()> lost) override { lost_ = std::move(lost); }
   void send(std::span<const std::uint8_t> payload) override { link_.send(payload); }
   void pause(std::uint32_t ms) override { link_.pause(ms); }
   void setSendEnabled(bool on) override { link_.queue().setEnabled(on); }
@@ -64,5 +66,6 @@ class SerialInstrumentLink : public InstrumentLink {
   inst::InstLink link_;
   std::optional<inst::SimProcess> sim_;
   Receiver receiver_;
+  std::function<void()> lost_;
   bool drainPosted_ = false;
 };

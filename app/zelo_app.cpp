@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <cmath>
+#include <cstdio>
 
 #include "app/about_dialog.h"
 #include "audit/audit_log.h"
@@ -28,14 +29,24 @@
 using namespace plat::ui;
 
 namespace {
-constexpr int kNewProject = 40006;
-constexpr int kCloseAll = 41067;
 // Templates closed by "Close all", in this order.
 constexpr int kClosedByCloseAll[] = {kTemplateSource,  kTemplateReport,     kTemplateReportTemplate,
                                      kTemplateOverlay, kTemplateArithmetic, kTemplateCalibration};
 }  // namespace
 
-CZeloApp::CZeloApp() : App(QStringLiteral("KV7400")), m_docManager(*this) {}
+CZeloApp::CZeloApp() : App(QStringLiteral("KV7400")), m_docManager(*this) {
+  commands()
+      .add(Cmd::FileNew, this, &CZeloApp::OnFileNew)
+      .add(Cmd::FileOpen, this, &CZeloApp::OnFileOpen)
+      .add(Cmd::CloseAll, this, &CZeloApp::OnCloseAllDocuments)
+      .add(Cmd::FilePrintSetup, this, &CZeloApp::OnFilePrintSetup)
+      .add(Cmd::AppAbout, this, &CZeloApp::OnAppAbout)
+      .add(Cmd::AppExit,
+           [this] {
+             if (m_pMainWnd) m_pMainWnd->close();
+           })
+      .addRange(Cmd::RecentFile1, Cmd::RecentFile16, [this](Cmd id) { OnOpenRecentFile(id); });
+}
 
 CZeloApp::~CZeloApp() {
   setMainFrame(nullptr);
@@ -69,6 +80,9 @@ FileTypeRegistration CZeloApp::fileTypeRegistration() const {
 
 bool CZeloApp::InitInstance(const QStringList& args) {
   m_cmdInfo = CZeloCmdLineInfo::parse(args);
+  // "print" and "hide" run with nobody at the screen: from here until the program ends (its
+  // closing included) every message goes to the audit trail and stderr instead of a box.
+  if (m_cmdInfo.print || m_cmdInfo.hide) m_unattended.emplace();
 
   // Translations are data files read by absolute path; no code is loaded.
   const plat::Language lang = plat::languageFromEnvironment();
@@ -76,8 +90,13 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   plat::strings().loadLanguage(lang, plat::joinPath(plat::installShareFolder(), "lang"));
 
   setStation(m_cmdInfo.station ? m_cmdInfo.station : 1);
-  // Boxes of unattended work go to the audit trail instead of waiting for an answer.
-  setUnattendedLog([](const QString& text) { kv::auditLog().LogText(0, toGbk(text)); });
+  // Boxes of unattended work go to the audit trail (and stderr, for whoever started the run)
+  // instead of waiting for an answer.
+  setUnattendedLog([](const QString& text) {
+    const QString line = text.simplified();
+    std::fprintf(stderr, "kv7400: %s\n", line.toLocal8Bit().constData());
+    kv::auditLog().LogText(0, toGbk(line));
+  });
   loadRecentFiles();
 
   createFirstTemplates(*this);
@@ -99,10 +118,14 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   }
   plugProjectView(*m_pMainWnd, station());
 
-  // No empty document; files named on the command line are opened now.
+  // No empty document; files named on the command line are opened now. A file that does not
+  // open has said why itself (a box, or the audit trail when unattended); an unattended start
+  // then has nothing to do and ends.
   for (const QString& f : m_cmdInfo.files)
-    if (!openDocumentFile(f, true)) {
-      if (!m_cmdInfo.print && !m_cmdInfo.hide) msgBoxId(61697, MB_OK | MB_ICONERROR);
+    if (!openDocumentFile(f, true) && m_unattended) {
+      m_pMainWnd->close();
+      m_exitCode = 1;
+      return false;
     }
 
   if (m_cmdInfo.hide)
@@ -120,7 +143,7 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     if (active && active->document() && active->document()->docTemplate() &&
         active->document()->docTemplate()->id() == kTemplateSource) {
       Unattended quiet;
-      sendMsg(static_cast<MessageTarget*>(active), Msg::AUTOREPORT, 1, 0);
+      sendMsg<Msg::AUTOREPORT>(active, true);
     }
     m_pMainWnd->close();
     return false;
@@ -143,14 +166,14 @@ void CZeloApp::GetPrinterPaper(int& width, int& height, int& orientation, bool r
 }
 
 void CZeloApp::OnFileNew() {
-  if (m_pMainWnd) sendCommand(m_pMainWnd.get(), kNewProject);
+  if (m_pMainWnd) sendCommand(m_pMainWnd.get(), Cmd::NewProject);
 }
 
 void CZeloApp::OnFileOpen() { m_docManager.OnFileOpen(); }
 
-void CZeloApp::OnOpenRecentFile(int id) {
+void CZeloApp::OnOpenRecentFile(Cmd id) {
   const QStringList files = recentFiles();
-  const int i = id - cmd::RecentFirst;
+  const int i = offsetIn(Cmd::RecentFile1, id);
   if (i < 0 || i >= files.size()) return;
   const QString path = files[i];
   if (!isFileOpen(path)) {
@@ -195,40 +218,4 @@ void CZeloApp::OnFilePrintSetup() {
 void CZeloApp::OnAppAbout() {
   CAboutDlg dlg(m_pMainWnd.get());
   dlg.doModal();
-}
-
-bool CZeloApp::hasCommand(int id) const {
-  return id == cmd::FileNew || id == cmd::FileOpen || id == kCloseAll ||
-         id == cmd::FilePrintSetup || id == cmd::AppAbout ||
-         (id >= cmd::RecentFirst && id <= cmd::RecentLast) || id == 57665;
-}
-
-bool CZeloApp::onCommand(int id) {
-  switch (id) {
-    case cmd::FileNew:
-      OnFileNew();
-      return true;
-    case cmd::FileOpen:
-      OnFileOpen();
-      return true;
-    case kCloseAll:
-      OnCloseAllDocuments();
-      return true;
-    case cmd::FilePrintSetup:
-      OnFilePrintSetup();
-      return true;
-    case cmd::AppAbout:
-      OnAppAbout();
-      return true;
-    case 57665:  // exit
-      if (m_pMainWnd) m_pMainWnd->close();
-      return true;
-    default:
-      break;
-  }
-  if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
-    OnOpenRecentFile(id);
-    return true;
-  }
-  return false;
 }

@@ -4,11 +4,13 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/file_types.h"
 #include "plat/ui/app.h"
 #include "plat/ui/doc_manager.h"
+#include "plat/ui/message_box.h"
 
 class CMainFrame;
 
@@ -19,7 +21,8 @@ class CZeloApp : public plat::ui::App {
 
   // Start-up. False: the program ends now ("quit", a failed start, or "print" done).
   bool InitInstance(const QStringList& args);
-  // The program's exit code when InitInstance ended it: 0 after "quit" or "print", 1 on failure.
+  // The program's exit code when InitInstance ended it: 0 after "quit" or "print", 1 on failure
+  // (a command-line file that did not open ends "print" and "hide" so).
   int exitCode() const { return m_exitCode; }
   void ExitInstance();
 
@@ -42,13 +45,10 @@ class CZeloApp : public plat::ui::App {
 
   void OnFileNew();
   void OnFileOpen();
-  void OnOpenRecentFile(int id);
+  void OnOpenRecentFile(plat::ui::Cmd id);
   void OnCloseAllDocuments();
   void OnFilePrintSetup();
   void OnAppAbout();
-
-  bool onCommand(int id) override;
-  bool hasCommand(int id) const override;
 
   // The desktop registration of the registered file templates.
   FileTypeRegistration fileTypeRegistration() const;
@@ -64,4 +64,6 @@ class CZeloApp : public plat::ui::App {
   plat::ui::CMultiSelDocManager m_docManager;
   std::unique_ptr<CMainFrame> m_pMainWnd;
   int m_exitCode = 0;
+  // Held for the whole run of "print" and "hide": no message box waits for a person.
+  std::optional<plat::ui::Unattended> m_unattended;
 };

@@ -24,6 +24,14 @@ InstLink::InstLink(const plat::Clock& clock, SendTimer& timer)
         return wire && serial_.send(*wire, 0);  // the queue keeps the spacing
       }) {
   queue_.setFrameSource([this] { return serial_.lastReceiveTick(); });
+  queue_.setConfirmedWrites(true);  // written means the bytes reached the device
+}
+
+void InstLink::collectOutcomes() {
+  const plat::SerialLink::WriteOutcomes now = serial_.writeOutcomes();
+  const std::uint64_t written = now.written - seen_.written, failed = now.failed - seen_.failed;
+  seen_ = now;
+  if (written + failed > 0) queue_.writeFinished(written, failed);
 }
 
 InstLink::~InstLink() { close(); }
@@ -35,9 +43,13 @@ bool InstLink::open(const std::string& path, int linkType) {
   return serial_.open(path, lineSettingsFor(linkType), makeFrameParser(linkType), greeting);
 }
 
-void InstLink::close() { serial_.close(); }
+void InstLink::close() {
+  serial_.close();
+  collectOutcomes();  // what closing dropped counts as failed now
+}
 
 std::size_t InstLink::drain(const std::function<void(const Received&)>& handle, std::size_t limit) {
+  collectOutcomes();
   return serial_.drain(
       [&](const Received& r) {
         queue_.noteFrame(r.tick);

@@ -8,7 +8,8 @@
 //   a single-shot precise timer implements SendTimer and calls link.onTimer() when it fires;
 //   inst::setPacketSender([&](auto p) { link.send(p); }) routes CInstPacket::SendCommand here;
 //   link.queue().setEnabled(commMode == 0); link.pause(50) between modules of a download;
-//   link.queue().setDrainedCallback(...) reports how many commands of a batch were written.
+//   link.queue().setDrainedCallback(...) reports how many commands of a batch reached the
+//   device and how many failed, once the writer has reported on each of them.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -46,11 +47,13 @@ class InstLink {
   bool open(const std::string& path, int linkType);
   void close();
   bool isOpen() const { return serial_.isOpen(); }
+  // The device hung up while open (see SerialLink::deviceLost); the owner closes the link.
+  bool deviceLost() const { return serial_.isOpen() && serial_.deviceLost(); }
   int linkType() const { return linkType_; }
   const std::string& lastError() const { return serial_.lastError(); }
 
   // Received payloads (or raw chunks) in arrival order with their receive ticks; each one
-  // also keeps the send gate open.
+  // also keeps the send gate open. Hands the outcomes of finished writes to the queue first.
   std::size_t drain(const std::function<void(const Received&)>& handle,
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
@@ -67,8 +70,11 @@ class InstLink {
   plat::SerialLink& serial() { return serial_; }
 
  private:
+  void collectOutcomes();
+
   plat::SerialLink serial_;
   PacedSendQueue queue_;
+  plat::SerialLink::WriteOutcomes seen_;  // outcomes already handed to the queue
   int linkType_ = kOwnLinkType;
 };
 

@@ -18,6 +18,9 @@ class LinkState {
   // True when the link has just been marked lost.
   bool watchdog(std::uint32_t now, bool choosingFileName);
 
+  // The device hung up: lost at once, until a payload arrives on a reopened link.
+  void markLost() { up_ = false; }
+
   bool linkUp() const { return up_; }
   std::optional<std::uint32_t> lastFrameTick() const { return last_; }
 

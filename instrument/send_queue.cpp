@@ -1,5 +1,7 @@
 #include "instrument/send_queue.h"
 
+#include <algorithm>
+
 namespace inst {
 namespace {
 // Ticks wrap: order them by their signed difference.
@@ -79,10 +81,14 @@ void PacedSendQueue::onTimer() {
       ++counts_.dropped;
       continue;  // nothing reached the wire, so no gap is owed
     }
-    if (writer_ && writer_(item.payload))
-      ++counts_.written;
-    else
+    if (!writer_ || !writer_(item.payload)) {
       ++counts_.failed;
+      continue;  // refused by a closed link: nothing reached the wire either
+    }
+    if (confirmed_)
+      ++inFlight_;
+    else
+      ++counts_.written;
     gapStart_ = now;
     gapMs_ = item.gapMs;
   }
@@ -90,7 +96,18 @@ void PacedSendQueue::onTimer() {
   if (items_.empty()) reportIfDrained();
 }
 
+void PacedSendQueue::writeFinished(std::uint64_t written, std::uint64_t failed) {
+  // Never more than were accepted: bytes written to the link past the queue are not its commands.
+  written = std::min(written, inFlight_);
+  failed = std::min(failed, inFlight_ - written);
+  inFlight_ -= written + failed;
+  counts_.written += written;
+  counts_.failed += failed;
+  if (items_.empty() && !servicing_) reportIfDrained();
+}
+
 void PacedSendQueue::reportIfDrained() {
+  if (inFlight_ > 0) return;  // the rest of the batch is still on its way
   const Counts batch{counts_.written - reported_.written, counts_.dropped - reported_.dropped,
                      counts_.failed - reported_.failed};
   if (batch.written + batch.dropped + batch.failed == 0) return;

@@ -35,9 +35,9 @@ class PacedSendQueue {
   using FrameSource = std::function<std::optional<std::uint32_t>()>;
 
   struct Counts {
-    std::uint64_t written = 0;  // handed to the link
+    std::uint64_t written = 0;  // reached the link (with confirmed writes: reached the device)
     std::uint64_t dropped = 0;  // refused by the gate (link not in use, or instrument silent)
-    std::uint64_t failed = 0;   // the link refused them (closed port)
+    std::uint64_t failed = 0;   // the link refused them (closed port) or could not write them
   };
 
   PacedSendQueue(const plat::Clock& clock, SendTimer& timer, Writer writer);
@@ -50,8 +50,17 @@ class PacedSendQueue {
   void noteFrame(std::uint32_t tick) { absorb(tick); }
   // True when nothing has been received yet or more than 5000 ms have passed.
   bool isStale() const;
-  // Called each time the queue runs empty, with what happened to the commands since the last
-  // call (so a download can log how many of its commands were really written).
+  // With confirmed writes, a command the writer accepted is only on its way: it counts as
+  // written or failed when the link reports its outcome through writeFinished().
+  void setConfirmedWrites(bool on) { confirmed_ = on; }
+  // Outcomes of accepted commands, in any grouping, as the link learns them.
+  void writeFinished(std::uint64_t written, std::uint64_t failed);
+  // Accepted commands whose outcome is not known yet.
+  std::uint64_t inFlight() const { return inFlight_; }
+
+  // Called each time the queue runs empty and every outcome is known, with what happened to
+  // the commands since the last call (so a download can log how many of its commands were
+  // really written).
   void setDrainedCallback(std::function<void(const Counts& batch)> callback) {
     drained_ = std::move(callback);
   }
@@ -94,6 +103,8 @@ class PacedSendQueue {
   Counts reported_;  // counts at the last drained report
   bool servicing_ = false;
   bool armed_ = false;
+  bool confirmed_ = false;
+  std::uint64_t inFlight_ = 0;
 };
 
 }  // namespace inst

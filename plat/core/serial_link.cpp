@@ -146,7 +146,7 @@ bool SerialLink::open(const std::string& path, const LineSettings& line,
   {
     std::lock_guard lock(writeMutex_);
     writes_.clear();
-    if (!greeting.empty()) writes_.push_back({{greeting.begin(), greeting.end()}, 0});
+    if (!greeting.empty()) writes_.push_back({{greeting.begin(), greeting.end()}, 0, false});
   }
   open_ = true;
   reader_ = std::thread([this, generation] { readerLoop(generation); });
@@ -172,11 +172,14 @@ void SerialLink::close() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
   if (reader_.joinable()) reader_.join();
-  std::size_t dropped = 0;
+  std::size_t dropped = 0, droppedSends = 0;
   {
     std::lock_guard lock(writeMutex_);
     for (const WriteItem& item : writes_)
-      if (!item.bytes.empty()) ++dropped;
+      if (!item.bytes.empty()) {
+        ++dropped;
+        if (item.counted) ++droppedSends;
+      }
     writes_.clear();
   }
   {
@@ -187,6 +190,7 @@ void SerialLink::close() {
   {
     std::lock_guard lock(statsMutex_);
     stats_.writesDropped += dropped;
+    outcomes_.failed += droppedSends;
   }
   ::ioctl(fd_, TIOCNXCL);  // the tty outlives us when another process holds it open
   ::close(fd_);
@@ -257,10 +261,13 @@ void SerialLink::readerLoop(std::uint32_t generation) {
     const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
     if (n <= 0) {
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-      // Hung up or failed: stop reading, keep waiting for close().
+      // Hung up or failed: stop reading and tell the owner, who closes the link.
       deviceLive = false;
-      std::lock_guard statsLock(statsMutex_);
-      stats_.deviceLost = true;
+      {
+        std::lock_guard statsLock(statsMutex_);
+        stats_.deviceLost = true;
+      }
+      notifyOwner();
       continue;
     }
     const std::uint32_t tick = tickMs();
@@ -324,20 +331,43 @@ void SerialLink::writerLoop() {
       item = std::move(writes_.front());
       writes_.pop_front();
     }
-    if (!item.bytes.empty()) {
-      const bool ok = writeAll(item.bytes);
-      std::lock_guard statsLock(statsMutex_);
-      if (ok)
-        stats_.bytesWritten += item.bytes.size();
-      else
-        ++stats_.writesFailed;
-    }
+    if (!item.bytes.empty()) noteWrite(item, writeAll(item.bytes));
     if (item.gapMs > 0) {
       std::unique_lock lock(writeMutex_);
       writeReady_.wait_for(lock, std::chrono::milliseconds(item.gapMs),
                            [&] { return flushing_.load(); });
     }
   }
+}
+
+void SerialLink::noteWrite(const WriteItem& item, bool ok) {
+  {
+    std::lock_guard statsLock(statsMutex_);
+    if (ok) {
+      stats_.bytesWritten += item.bytes.size();
+      if (item.counted) ++stats_.writesDone;
+    } else {
+      ++stats_.writesFailed;
+    }
+    if (item.counted) ++(ok ? outcomes_.written : outcomes_.failed);
+  }
+  // One notification until the owner has looked: a download does not flood its event queue.
+  if (item.counted && !outcomeNotified_.exchange(true)) notifyOwner();
+}
+
+void SerialLink::notifyOwner() {
+  if (notify_) notify_();
+}
+
+SerialLink::WriteOutcomes SerialLink::writeOutcomes() const {
+  outcomeNotified_ = false;  // cleared before reading: a later outcome notifies again
+  std::lock_guard lock(statsMutex_);
+  return outcomes_;
+}
+
+bool SerialLink::deviceLost() const {
+  std::lock_guard lock(statsMutex_);
+  return stats_.deviceLost;
 }
 
 std::size_t SerialLink::drain(const std::function<void(const Received&)>& handle,

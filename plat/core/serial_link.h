@@ -8,7 +8,11 @@
 // there is room again, so nothing already received is lost. Payloads of a closed port are never
 // delivered: every open starts a new generation.
 //
-// The writer sends queued wire bytes in order, with a quiet gap after each.
+// The writer sends queued wire bytes in order, with a quiet gap after each, and counts each
+// send as written only once all its bytes reached the device.
+//
+// A device that hangs up (or fails) while open is not read any more; the owner is notified
+// as for received payloads and learns it from deviceLost(), then closes the link.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -58,6 +62,7 @@ class SerialLink {
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;
     std::uint64_t writesQueued = 0;
+    std::uint64_t writesDone = 0;     // sends whose bytes all reached the device
     std::uint64_t writesFailed = 0;   // wire writes that could not be completed
     std::uint64_t writesDropped = 0;  // still queued when closing ran out of time
     std::uint64_t queueFull = 0;      // times the reader paused because the owner fell behind
@@ -69,8 +74,10 @@ class SerialLink {
   SerialLink(const SerialLink&) = delete;
   SerialLink& operator=(const SerialLink&) = delete;
 
-  // Called on the reader thread when the queue turns from empty to filled; the owner posts one
-  // call to its own thread that runs drain(). Set it before open().
+  // Called on the reader thread when the queue turns from empty to filled, when the device
+  // hangs up, and on the writer thread when sends have finished; the owner posts one call to
+  // its own thread that runs drain() (and looks at writeOutcomes() and deviceLost()).
+  // Set it before open().
   void setNotify(std::function<void()> notify);
 
   // Opens a terminal device exclusively in raw mode with the given line settings, discards
@@ -109,6 +116,17 @@ class SerialLink {
   std::optional<std::uint32_t> lastReceiveTick() const;
   Stats stats() const;
 
+  // What became of the sends handed to send(), in total since construction: written whole, or
+  // failed (a write error, or still queued when closing ran out of time). The greeting of
+  // open() is not counted.
+  struct WriteOutcomes {
+    std::uint64_t written = 0;
+    std::uint64_t failed = 0;
+  };
+  WriteOutcomes writeOutcomes() const;
+  // The device hung up or failed since the last open(); the link is still open until close().
+  bool deviceLost() const;
+
  private:
   struct Entry {
     std::uint32_t generation;
@@ -117,6 +135,7 @@ class SerialLink {
   struct WriteItem {
     std::vector<std::uint8_t> bytes;
     std::uint32_t gapMs;
+    bool counted = true;  // a send of the owner (not the greeting)
   };
 
   void readerLoop(std::uint32_t generation);
@@ -124,6 +143,8 @@ class SerialLink {
   void push(std::uint32_t generation, std::uint32_t tick, bool raw,
             std::span<const std::uint8_t> bytes, bool& notify);
   bool writeAll(std::span<const std::uint8_t> bytes);
+  void noteWrite(const WriteItem& item, bool ok);
+  void notifyOwner();
 
   int fd_ = -1;
   int wakeFd_ = -1;
@@ -150,6 +171,8 @@ class SerialLink {
 
   mutable std::mutex statsMutex_;
   Stats stats_;
+  WriteOutcomes outcomes_;                            // guarded by statsMutex_
+  mutable std::atomic<bool> outcomeNotified_{false};  // a notification for outcomes is on its way
 
   std::thread reader_;
   std::thread writer_;

@@ -76,7 +76,14 @@ Document* App::openDocumentFile(const QString& path, bool visible) {
     return d;
   }
   DocTemplate* t = templateForPath(path);
-  if (!t) return nullptr;
+  if (!t) {
+    // No kind of document has this extension: say so, or that the file is not there at all.
+    if (QFileInfo::exists(path))
+      reportOpenFailure(path, OpenFailure::WrongFormat);
+    else
+      reportOpenFailure(path, OpenFailure::Missing);
+    return nullptr;
+  }
   return t->openDocumentFile(path, visible);
 }
 
@@ -113,7 +120,7 @@ void App::closeDocWindow(const QString& path) {
   if (path.isEmpty() || !isFileOpen(path) || !mainFrame_) return;
   for (ChildFrame* f : mainFrame_->mdi()->children())
     if (f->document() && f->document()->pathName() == canonicalPath(path)) {
-      f->onCommand(cmd::FileClose);
+      sendCommand(f, Cmd::FileClose);
       return;
     }
 }

@@ -44,7 +44,8 @@ class App : public CommandTarget {
   DocTemplate* templateById(int id) const;
   // The registered template whose extension the path has.
   DocTemplate* templateForPath(const QString& path) const;
-  // Opens with the template of its extension; an open path is only activated.
+  // Opens with the template of its extension; an open path is only activated. A file that
+  // does not open gets one message saying why (reportOpenFailure) and gives nullptr.
   Document* openDocumentFile(const QString& path, bool visible = true);
   Document* findDocument(const QString& path) const;
 
@@ -69,7 +70,7 @@ class App : public CommandTarget {
   void removeRecentFile(const QString& path);
   void loadRecentFiles();
 
-  // The display options of chromatograms (bit n belongs to command 40041 + n); not stored.
+  // The display options of chromatograms (bit n belongs to command ViewNoPeakInfo + n); not stored.
   unsigned viewOptions() const { return viewOptions_; }
   void setViewOptions(unsigned mask) { viewOptions_ = mask; }
   bool testViewOption(int bit) const { return (viewOptions_ >> bit) & 1u; }

@@ -11,6 +11,7 @@ namespace plat::ui {
 ChildFrame::ChildFrame(Document* doc, FrameKind kind) : doc_(doc), kind_(kind) {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
+  commands().add(Cmd::FileClose, this, &ChildFrame::closeFrame);
 }
 
 ChildFrame::~ChildFrame() = default;
@@ -45,16 +46,6 @@ void ChildFrame::closeFrame() {
     deleteLater();
 }
 
-bool ChildFrame::onCommand(int id) {
-  if (id != cmd::FileClose) return false;
-  closeFrame();
-  return true;
-}
-
-bool ChildFrame::hasCommand(int id) const { return id == cmd::FileClose; }
-
-void closeFrame(ChildFrame* frame) {
-  if (frame) frame->onCommand(cmd::FileClose);
-}
+void closeFrame(ChildFrame* frame) { sendCommand(frame, Cmd::FileClose); }
 
 }  // namespace plat::ui

@@ -36,11 +36,8 @@ class ChildFrame : public QWidget, public MessageTarget, public CommandTarget, p
   virtual QString tabText() const;
   // Asked before the frame closes; default: the document's saveModified.
   virtual bool canClose();
-  // Closes the frame and its document (57602).
+  // Closes the frame and its document (FileClose).
   void closeFrame();
-
-  bool onCommand(int id) override;
-  bool hasCommand(int id) const override;
 
  private:
   Document* doc_;
@@ -49,7 +46,7 @@ class ChildFrame : public QWidget, public MessageTarget, public CommandTarget, p
   std::vector<View*> views_;
 };
 
-// Sends a frame the close it would get from its tab (57602).
+// Sends a frame the close it would get from its tab (FileClose).
 void closeFrame(ChildFrame* frame);
 
 }  // namespace plat::ui

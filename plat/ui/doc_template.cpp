@@ -112,7 +112,7 @@ void DocTemplate::closeAllDocuments() {
 void CMyMultiDocTemplate::onOpened(Document& doc, bool visible) {
   if (visible) return;
   const auto views = doc.views();
-  for (View* v : views) sendMsg(static_cast<MessageTarget*>(v), Msg::DOCLOADED, 0, 0);
+  for (View* v : views) sendMsg<Msg::DOCLOADED>(v);
 }
 
 }  // namespace plat::ui

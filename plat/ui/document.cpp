@@ -1,9 +1,13 @@
 #include "plat/ui/document.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "plat/core/files.h"
+#include "plat/core/strings.h"
 #include "plat/ui/app.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/file_dialog.h"
@@ -46,14 +50,40 @@ bool Document::onNewDocument() {
   return true;
 }
 
+void reportOpenFailure(const QString& path, OpenFailure why, const QString& detail) {
+  QString reason;
+  switch (why) {
+    case OpenFailure::Missing:
+      reason = qtext("doc.missing");
+      break;
+    case OpenFailure::Unreadable:
+      reason = fromUtf8(plat::insertArgs(plat::strings().text("doc.unreadable"), toUtf8(detail)));
+      break;
+    case OpenFailure::WrongFormat:
+      reason = qstr(61697);
+      break;
+  }
+  // The reason first: a long path cut short in the audit trail still says what happened.
+  msgBox(reason + QLatin1Char('\n') + QDir::toNativeSeparators(path), MB_OK | MB_ICONERROR);
+}
+
+void reportReadFailure(const QString& path, int err) {
+  const QFileInfo info(path);
+  if (!info.exists()) return reportOpenFailure(path, OpenFailure::Missing);
+  if (info.isDir()) err = EISDIR;
+  reportOpenFailure(path, OpenFailure::Unreadable,
+                    err ? QString::fromLocal8Bit(std::strerror(err)) : QString());
+}
+
 bool Document::onOpenDocument(const QString& path) {
+  errno = 0;
   auto bytes = plat::fs::readFile(path.toStdString());
   if (!bytes) {
-    msgBoxId(61697, MB_OK | MB_ICONERROR);
+    reportReadFailure(path, errno);
     return false;
   }
   if (!load(*bytes)) {
-    msgBoxId(61697, MB_OK | MB_ICONERROR);
+    reportOpenFailure(path, OpenFailure::WrongFormat);
     return false;
   }
   modified_ = false;

@@ -17,6 +17,14 @@ class View;
 class DocTemplate;
 class ChildFrame;
 
+// Why a file did not open as a document.
+enum class OpenFailure { Missing, Unreadable, WrongFormat };
+// The one message of a failed open: what happened, then the path. It goes through msgBox, so
+// unattended work logs it instead of waiting. `detail` is the system's reason (Unreadable).
+void reportOpenFailure(const QString& path, OpenFailure why, const QString& detail = {});
+// A file that could not be read: missing, or unreadable with the reason of `err` (an errno).
+void reportReadFailure(const QString& path, int err);
+
 class Document : public CommandTarget {
  public:
   Document();
@@ -41,7 +49,8 @@ class Document : public CommandTarget {
   void updateAllViews(View* sender, std::intptr_t hint = 0, void* obj = nullptr);
 
   virtual bool onNewDocument();
-  // Default: reads the file and hands its bytes to load().
+  // Default: reads the file and hands its bytes to load(); a failure shows one message that
+  // says what happened (reportOpenFailure).
   virtual bool onOpenDocument(const QString& path);
   // Default: save() into a temporary file renamed over the old one; true clears the modified flag.
   virtual bool onSaveDocument(const QString& path);

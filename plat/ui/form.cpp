@@ -50,14 +50,14 @@ std::optional<double> parseWholeDouble(const QString& s) {
   return v;
 }
 
-void Form::addControl(int id, QWidget* w) { controls_[id] = w; }
+void Form::addControl(ControlId id, QWidget* w) { controls_[id] = w; }
 
-QWidget* Form::control(int id) const {
+QWidget* Form::control(ControlId id) const {
   auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : it->second;
 }
 
-QString Form::text(int id) const {
+QString Form::text(ControlId id) const {
   QWidget* w = control(id);
   if (auto* e = dynamic_cast<QLineEdit*>(w)) return e->text();
   if (auto* e = dynamic_cast<QPlainTextEdit*>(w)) return e->toPlainText();
@@ -69,7 +69,7 @@ QString Form::text(int id) const {
   return w ? w->windowTitle() : QString();
 }
 
-void Form::setText(int id, const QString& s) {
+void Form::setText(ControlId id, const QString& s) {
   QWidget* w = control(id);
   if (auto* e = dynamic_cast<QLineEdit*>(w)) {
     e->setText(s);
@@ -93,7 +93,7 @@ void Form::setText(int id, const QString& s) {
     w->setWindowTitle(s);
 }
 
-int Form::check(int id) const {
+int Form::check(ControlId id) const {
   if (auto* c = dynamic_cast<QCheckBox*>(control(id))) {
     switch (c->checkState()) {
       case Qt::Checked:
@@ -108,7 +108,7 @@ int Form::check(int id) const {
   return 0;
 }
 
-void Form::setCheck(int id, int state) {
+void Form::setCheck(ControlId id, int state) {
   if (auto* c = dynamic_cast<QCheckBox*>(control(id))) {
     if (state == 2) c->setTristate(true);
     c->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -117,161 +117,147 @@ void Form::setCheck(int id, int state) {
   }
 }
 
-void Form::enable(int id, bool on) {
+void Form::enable(ControlId id, bool on) {
   if (QWidget* w = control(id)) w->setEnabled(on);
 }
-void Form::showControl(int id, bool on) {
+void Form::showControl(ControlId id, bool on) {
   if (QWidget* w = control(id)) w->setVisible(on);
 }
-void Form::moveBy(int id, int dx, int dy) {
+void Form::moveBy(ControlId id, int dx, int dy) {
   if (QWidget* w = control(id)) w->move(w->pos() + QPoint(dx, dy));
 }
 
-void Form::bindInt(int id, int& v, std::optional<int> min, std::optional<int> max) {
-  bindings_.push_back({id, [this, id, &v, min, max](bool save) -> QString {
-                         if (!save) {
-                           setText(id, QString::number(v));
-                           return {};
-                         }
-                         auto n = parseWholeInt(text(id));
-                         if (!n || *n < INT_MIN || *n > INT_MAX) return message(61712);
-                         if ((min && *n < *min) || (max && *n > *max))
-                           return message(61714, QString::number(min.value_or(INT_MIN)),
-                                          QString::number(max.value_or(INT_MAX)));
-                         v = int(*n);
-                         return {};
-                       }});
+Field::Field(ControlId id, int& v, std::optional<int> min, std::optional<int> max)
+    : Field(id, [id, &v, min, max](Form& f, bool save) -> QString {
+        if (!save) {
+          f.setText(id, QString::number(v));
+          return {};
+        }
+        auto n = parseWholeInt(f.text(id));
+        if (!n || *n < INT_MIN || *n > INT_MAX) return message(61712);
+        if ((min && *n < *min) || (max && *n > *max))
+          return message(61714, QString::number(min.value_or(INT_MIN)),
+                         QString::number(max.value_or(INT_MAX)));
+        v = int(*n);
+        return {};
+      }) {}
+
+Field::Field(ControlId id, unsigned& v, std::optional<unsigned> min, std::optional<unsigned> max)
+    : Field(id, [id, &v, min, max](Form& f, bool save) -> QString {
+        if (!save) {
+          f.setText(id, QString::number(v));
+          return {};
+        }
+        auto n = parseWholeInt(f.text(id));
+        if (!n || *n < 0 || *n > UINT_MAX) return message(61719);
+        if ((min && *n < *min) || (max && *n > *max))
+          return message(61714, QString::number(min.value_or(0)),
+                         QString::number(max.value_or(UINT_MAX)));
+        v = unsigned(*n);
+        return {};
+      }) {}
+
+Field::Field(ControlId id, float& v, std::optional<double> min, std::optional<double> max)
+    : Field(id, [id, &v, min, max](Form& f, bool save) -> QString {
+        if (!save) {
+          f.setText(id, numText(v));
+          return {};
+        }
+        auto d = parseWholeDouble(f.text(id));
+        if (!d || std::fabs(*d) > 3.402823466e38) return message(61713);
+        if ((min && *d < *min) || (max && *d > *max))
+          return message(61715, numText(min.value_or(-3.402823466e38)),
+                         numText(max.value_or(3.402823466e38)));
+        v = float(*d);
+        return {};
+      }) {}
+
+Field::Field(ControlId id, double& v, std::optional<double> min, std::optional<double> max)
+    : Field(id, [id, &v, min, max](Form& f, bool save) -> QString {
+        if (!save) {
+          f.setText(id, numText(v));
+          return {};
+        }
+        auto d = parseWholeDouble(f.text(id));
+        if (!d) return message(61713);
+        if ((min && *d < *min) || (max && *d > *max))
+          return message(61715, numText(min.value_or(-1.7976931348623157e308)),
+                         numText(max.value_or(1.7976931348623157e308)));
+        v = *d;
+        return {};
+      }) {}
+
+Field::Field(ControlId id, gbk& v, std::size_t maxBytes)
+    : Field(id, [id, &v, maxBytes](Form& f, bool save) -> QString {
+        if (!save) {
+          f.setText(id, fromGbk(v));
+          return {};
+        }
+        gbk t = toGbk(f.text(id));
+        if (maxBytes && t.size() > maxBytes) return message(61716, QString::number(maxBytes));
+        v = std::move(t);
+        return {};
+      }) {}
+
+Field::Field(ControlId id, QString& v, std::size_t maxBytes)
+    : Field(id, [id, &v, maxBytes](Form& f, bool save) -> QString {
+        if (!save) {
+          f.setText(id, v);
+          return {};
+        }
+        QString t = f.text(id);
+        if (maxBytes && gbkLength(t) > maxBytes) return message(61716, QString::number(maxBytes));
+        v = t;
+        return {};
+      }) {}
+
+Field Field::check(ControlId id, int& v) {
+  return Field(id, [id, &v](Form& f, bool save) -> QString {
+    if (save)
+      v = f.check(id);
+    else
+      f.setCheck(id, v);
+    return {};
+  });
 }
 
-void Form::bindUInt(int id, unsigned& v, std::optional<unsigned> min, std::optional<unsigned> max) {
-  bindings_.push_back({id, [this, id, &v, min, max](bool save) -> QString {
-                         if (!save) {
-                           setText(id, QString::number(v));
-                           return {};
-                         }
-                         auto n = parseWholeInt(text(id));
-                         if (!n || *n < 0 || *n > UINT_MAX) return message(61719);
-                         if ((min && *n < *min) || (max && *n > *max))
-                           return message(61714, QString::number(min.value_or(0)),
-                                          QString::number(max.value_or(UINT_MAX)));
-                         v = unsigned(*n);
-                         return {};
-                       }});
+Field Field::radio(std::vector<ControlId> ids, int& v) {
+  // A group without buttons binds nothing; its id is never shown.
+  const ControlId first = ids.empty() ? ControlId(StandardControl::Ok) : ids.front();
+  return Field(first, [ids = std::move(ids), &v](Form& f, bool save) -> QString {
+    if (save) {
+      v = -1;
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        if (f.check(ids[i])) v = int(i);
+    } else {
+      for (std::size_t i = 0; i < ids.size(); ++i) f.setCheck(ids[i], int(i) == v ? 1 : 0);
+    }
+    return {};
+  });
 }
 
-void Form::bindFloat(int id, float& v, std::optional<double> min, std::optional<double> max) {
-  bindings_.push_back({id, [this, id, &v, min, max](bool save) -> QString {
-                         if (!save) {
-                           setText(id, numText(v));
-                           return {};
-                         }
-                         auto d = parseWholeDouble(text(id));
-                         if (!d || std::fabs(*d) > 3.402823466e38) return message(61713);
-                         if ((min && *d < *min) || (max && *d > *max))
-                           return message(61715, numText(min.value_or(-3.402823466e38)),
-                                          numText(max.value_or(3.402823466e38)));
-                         v = float(*d);
-                         return {};
-                       }});
+Field Field::comboIndex(ControlId id, int& v) {
+  return Field(id, [id, &v](Form& f, bool save) -> QString {
+    auto* c = f.controlAs<QComboBox>(id);
+    if (!c) return {};
+    if (save)
+      v = c->currentIndex();
+    else
+      c->setCurrentIndex(v);
+    return {};
+  });
 }
 
-void Form::bindDouble(int id, double& v, std::optional<double> min, std::optional<double> max) {
-  bindings_.push_back({id, [this, id, &v, min, max](bool save) -> QString {
-                         if (!save) {
-                           setText(id, numText(v));
-                           return {};
-                         }
-                         auto d = parseWholeDouble(text(id));
-                         if (!d) return message(61713);
-                         if ((min && *d < *min) || (max && *d > *max))
-                           return message(61715, numText(min.value_or(-1.7976931348623157e308)),
-                                          numText(max.value_or(1.7976931348623157e308)));
-                         v = *d;
-                         return {};
-                       }});
-}
-
-void Form::bindText(int id, gbk& v, std::size_t maxBytes) {
-  bindings_.push_back({id, [this, id, &v, maxBytes](bool save) -> QString {
-                         if (!save) {
-                           setText(id, fromGbk(v));
-                           return {};
-                         }
-                         gbk t = toGbk(text(id));
-                         if (maxBytes && t.size() > maxBytes)
-                           return message(61716, QString::number(maxBytes));
-                         v = std::move(t);
-                         return {};
-                       }});
-}
-
-void Form::bindText(int id, QString& v, std::size_t maxBytes) {
-  bindings_.push_back({id, [this, id, &v, maxBytes](bool save) -> QString {
-                         if (!save) {
-                           setText(id, v);
-                           return {};
-                         }
-                         QString t = text(id);
-                         if (maxBytes && gbkLength(t) > maxBytes)
-                           return message(61716, QString::number(maxBytes));
-                         v = t;
-                         return {};
-                       }});
-}
-
-void Form::bindCheck(int id, int& v) {
-  bindings_.push_back({id, [this, id, &v](bool save) -> QString {
-                         if (save)
-                           v = check(id);
-                         else
-                           setCheck(id, v);
-                         return {};
-                       }});
-}
-
-void Form::bindRadio(std::vector<int> ids, int& v) {
-  const int first = ids.empty() ? 0 : ids.front();
-  bindings_.push_back({first, [this, ids, &v](bool save) -> QString {
-                         if (save) {
-                           v = -1;
-                           for (std::size_t i = 0; i < ids.size(); ++i)
-                             if (check(ids[i])) v = int(i);
-                         } else {
-                           for (std::size_t i = 0; i < ids.size(); ++i)
-                             setCheck(ids[i], int(i) == v ? 1 : 0);
-                         }
-                         return {};
-                       }});
-}
-
-void Form::bindComboIndex(int id, int& v) {
-  bindings_.push_back({id, [this, id, &v](bool save) -> QString {
-                         auto* c = controlAs<QComboBox>(id);
-                         if (!c) return {};
-                         if (save)
-                           v = c->currentIndex();
-                         else
-                           c->setCurrentIndex(v);
-                         return {};
-                       }});
-}
-
-void Form::bindComboText(int id, QString& v) {
-  bindings_.push_back({id, [this, id, &v](bool save) -> QString {
-                         if (save)
-                           v = text(id);
-                         else
-                           setText(id, v);
-                         return {};
-                       }});
+void Form::exchange(std::initializer_list<Field> fields) {
+  fields_.insert(fields_.end(), fields.begin(), fields.end());
 }
 
 bool Form::updateData(bool save) {
-  for (auto& b : bindings_) {
-    const QString err = b.exchange(save);
+  for (const Field& field : fields_) {
+    const QString err = field.exchange_(*this, save);
     if (err.isEmpty()) continue;
     msgBox(err, MB_OK | MB_ICONWARNING);
-    if (QWidget* w = control(b.id)) {
+    if (QWidget* w = control(field.id_)) {
       w->setFocus();
       if (auto* e = dynamic_cast<QLineEdit*>(w)) e->selectAll();
     }

@@ -1,11 +1,13 @@
 #pragma once
-// Controls registered by numeric id and data exchange between them and members.
+// Controls registered by their dialog ids and data exchange between them and members.
 // Dialogs and property pages are forms.
 #include <QString>
+#include <compare>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "plat/core/gbk.h"
@@ -14,43 +16,77 @@ class QWidget;
 
 namespace plat::ui {
 
+// A control's number in its dialog template. Made from the form's own enum of controls, so
+// each number is written once, where the enum names it.
+class ControlId {
+ public:
+  template <typename E>
+  requires std::is_enum_v<E>
+  constexpr ControlId(E e) : value_(static_cast<int>(e)) {}
+  constexpr int value() const { return value_; }
+  friend constexpr auto operator<=>(ControlId, ControlId) = default;
+
+ private:
+  int value_;
+};
+
+// The OK and Cancel buttons of a dialog template.
+enum class StandardControl { Ok = 1, Cancel = 2 };
+
+class Form;
+
+// One row of a form's data exchange: a control, the member it shows and how the member is
+// checked. Numbers take optional inclusive ranges; texts an optional GBK byte limit (0 = none).
+class Field {
+ public:
+  Field(ControlId id, int& v, std::optional<int> min = {}, std::optional<int> max = {});
+  Field(ControlId id, unsigned& v, std::optional<unsigned> min = {},
+        std::optional<unsigned> max = {});
+  Field(ControlId id, float& v, std::optional<double> min = {}, std::optional<double> max = {});
+  Field(ControlId id, double& v, std::optional<double> min = {}, std::optional<double> max = {});
+  // A text member; the control may be an edit, a combo (its text) or a label.
+  Field(ControlId id, gbk& v, std::size_t maxBytes = 0);
+  Field(ControlId id, QString& v, std::size_t maxBytes = 0);
+  // A check box: 0 off, 1 on, 2 indeterminate.
+  static Field check(ControlId id, int& v);
+  // A radio group: the index of the checked button in `ids`, -1 when none.
+  static Field radio(std::vector<ControlId> ids, int& v);
+  static Field comboIndex(ControlId id, int& v);
+
+ private:
+  friend class Form;
+  // Returns the message to show on failure (empty = fine).
+  using Exchange = std::function<QString(Form& form, bool save)>;
+  Field(ControlId id, Exchange exchange) : id_(id), exchange_(std::move(exchange)) {}
+  ControlId id_;
+  Exchange exchange_;
+};
+
 class Form {
  public:
   explicit Form(QWidget* owner) : owner_(owner) {}
   virtual ~Form() = default;
 
   // Controls by id (the form's children; not owned here).
-  void addControl(int id, QWidget* w);
-  QWidget* control(int id) const;
+  void addControl(ControlId id, QWidget* w);
+  QWidget* control(ControlId id) const;
   template <typename T>
-  T* controlAs(int id) const {
+  T* controlAs(ControlId id) const {
     return dynamic_cast<T*>(control(id));
   }
-  bool hasControl(int id) const { return control(id) != nullptr; }
+  bool hasControl(ControlId id) const { return control(id) != nullptr; }
 
-  QString text(int id) const;
-  void setText(int id, const QString& s);  // edits notify as if typed
-  int check(int id) const;                 // 0 off, 1 on, 2 indeterminate
-  void setCheck(int id, int state);
-  void enable(int id, bool on = true);
-  void showControl(int id, bool on = true);
-  void moveBy(int id, int dx, int dy);
+  QString text(ControlId id) const;
+  void setText(ControlId id, const QString& s);  // edits notify as if typed
+  int check(ControlId id) const;                 // 0 off, 1 on, 2 indeterminate
+  void setCheck(ControlId id, int state);
+  void enable(ControlId id, bool on = true);
+  void showControl(ControlId id, bool on = true);
+  void moveBy(ControlId id, int dx, int dy);
 
-  // Bindings, run in the order added. Numbers: optional inclusive ranges.
-  void bindInt(int id, int& v, std::optional<int> min = {}, std::optional<int> max = {});
-  void bindUInt(int id, unsigned& v, std::optional<unsigned> min = {},
-                std::optional<unsigned> max = {});
-  void bindFloat(int id, float& v, std::optional<double> min = {}, std::optional<double> max = {});
-  void bindDouble(int id, double& v, std::optional<double> min = {},
-                  std::optional<double> max = {});
-  // GBK member with a byte limit (0 = none).
-  void bindText(int id, gbk& v, std::size_t maxBytes = 0);
-  void bindText(int id, QString& v, std::size_t maxBytes = 0);
-  void bindCheck(int id, int& v);
-  // Radio group: the index of the checked button in `ids`, -1 when none.
-  void bindRadio(std::vector<int> ids, int& v);
-  void bindComboIndex(int id, int& v);
-  void bindComboText(int id, QString& v);
+  // The form's data exchange, one row per control; rows run in the order given, after those
+  // of earlier calls (a derived form adds its rows after its base's).
+  void exchange(std::initializer_list<Field> fields);
 
   // save = controls -> members. A failure shows its message, focuses the control, selects
   // its text and returns false.
@@ -59,14 +95,9 @@ class Form {
   QWidget* owner() const { return owner_; }
 
  private:
-  struct Binding {
-    int id;
-    // Returns the message to show on failure (empty = fine).
-    std::function<QString(bool save)> exchange;
-  };
   QWidget* owner_;
-  std::map<int, QWidget*> controls_;
-  std::vector<Binding> bindings_;
+  std::map<ControlId, QWidget*> controls_;
+  std::vector<Field> fields_;
 };
 
 // Number parsing as the data exchange does it: the whole text (blanks around allowed).

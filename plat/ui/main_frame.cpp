@@ -22,7 +22,8 @@ namespace plat::ui {
 
 namespace {
 constexpr int kToolbarIdleTimer = 0x7F01;
-}
+constexpr int kRecentCommands = offsetIn(Cmd::RecentFile1, Cmd::RecentFile16) + 1;
+}  // namespace
 
 MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
   mdi_ = new TabbedMdi(this);
@@ -33,6 +34,11 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     if (f && f->activeView()) f->activeView()->onActivateView(true);
   };
   setTimer(kToolbarIdleTimer, 250);
+  messages()
+      .on<Msg::SHOWFRAMEBAR>([this](bool show) { mdi_->setTabStripVisible(show); })
+      .on<Msg::UPDATETABTEXT>([this] {
+        if (ChildFrame* f = activeChild()) mdi_->updateTabText(f);
+      });
 }
 
 MainFrame::~MainFrame() {
@@ -54,7 +60,7 @@ void MainFrame::hookMenu(QMenu* menu) {
   connect(menu, &QMenu::triggered, this, [this, menu](QAction* a) {
     // Only the menu that owns the action routes it (submenus re-emit their triggers).
     if (a->parent() == menu || menu->actions().contains(a))
-      if (const int id = commandIdOf(a)) route(id);
+      if (const Cmd id = commandIdOf(a); id != Cmd::None) route(id);
   });
   for (QAction* a : menu->actions())
     if (a->menu()) hookMenu(a->menu());
@@ -79,17 +85,17 @@ QToolBar* MainFrame::addCommandToolbar(const ToolbarData& data, const QString& o
   const std::vector<std::string> caps =
       data.captionsId ? plat::splitBar(plat::str(data.captionsId)) : std::vector<std::string>{};
   for (std::size_t pos = 0; pos < data.buttons.size(); ++pos) {
-    const int id = data.buttons[pos];
-    if (id == 0) {
+    const Cmd id = data.buttons[pos];
+    if (id == Cmd::None) {
       bar->addSeparator();
       continue;
     }
     QString text = pos < caps.size() ? fromUtf8(caps[pos]) : QString();
-    const std::string tipKey = "tip." + std::to_string(id);
+    const std::string tipKey = commandTipKey(id);
     QString tip = plat::strings().has(tipKey) ? qtext(tipKey) : QString();
     if (text.trimmed().isEmpty()) text = tip;
     QAction* a = bar->addAction(text);
-    a->setData(id);
+    setCommandId(a, id);
     if (!tip.isEmpty()) a->setToolTip(tip);
     connect(a, &QAction::triggered, this, [this, id] { route(id); });
   }
@@ -98,13 +104,13 @@ QToolBar* MainFrame::addCommandToolbar(const ToolbarData& data, const QString& o
   return bar;
 }
 
-QToolButton* MainFrame::toolButton(QToolBar* bar, int id) const {
+QToolButton* MainFrame::toolButton(QToolBar* bar, Cmd id) const {
   for (QAction* a : bar->actions())
     if (commandIdOf(a) == id) return dynamic_cast<QToolButton*>(bar->widgetForAction(a));
   return nullptr;
 }
 
-void MainFrame::addAccelerator(const QKeySequence& keys, int id) {
+void MainFrame::addAccelerator(const QKeySequence& keys, Cmd id) {
   auto* a = new QAction(this);
   a->setShortcut(keys);
   a->setShortcutContext(Qt::WindowShortcut);
@@ -132,11 +138,12 @@ QDockWidget* MainFrame::createWorkspaceBar(int width) {
   return workspace_;
 }
 
-std::vector<CommandTarget*> MainFrame::commandChain(int id) const {
+std::vector<CommandTarget*> MainFrame::commandChain(Cmd id) const {
   std::vector<CommandTarget*> chain;
   ChildFrame* f = activeChild();
   View* v = f ? f->activeView() : nullptr;
-  const bool passedToView = id == 5 || id == 40175 || id == 41098 || id == cmd::EditCopy;
+  const bool passedToView = id == Cmd::PumpParams || id == Cmd::HeaderFooter ||
+                            id == Cmd::PdfReport || id == Cmd::EditCopy;
   if (v) {
     if (CommandTarget* d = v->commandDelegate(); d && !passedToView) chain.push_back(d);
     chain.push_back(v);
@@ -150,15 +157,15 @@ std::vector<CommandTarget*> MainFrame::commandChain(int id) const {
   return chain;
 }
 
-bool MainFrame::route(int id) { return routeCommand(commandChain(id), id); }
+bool MainFrame::route(Cmd id) { return routeCommand(commandChain(id), id); }
 
-CmdUi MainFrame::queryCommand(int id) const { return routeUpdate(commandChain(id), id); }
+CmdUi MainFrame::queryCommand(Cmd id) const { return routeUpdate(commandChain(id), id); }
 
 void MainFrame::updateActions(const QList<QAction*>& actions) const {
   for (QAction* a : actions) {
     if (a->isSeparator() || a->menu()) continue;
-    const int id = commandIdOf(a);
-    if (!id) continue;
+    const Cmd id = commandIdOf(a);
+    if (id == Cmd::None) continue;
     const CmdUi ui = queryCommand(id);
     a->setEnabled(ui.enabled);
     if (ui.checked) {
@@ -175,8 +182,8 @@ void MainFrame::fillRecentFiles(QMenu* menu) {
   const auto acts = menu->actions();
   QAction* anchor = nullptr;
   for (QAction* a : acts) {
-    const int id = commandIdOf(a);
-    if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
+    const int n = offsetIn(Cmd::RecentFile1, commandIdOf(a));
+    if (n >= 0 && n < kRecentCommands) {
       if (!anchor)
         anchor = a;
       else {
@@ -188,30 +195,17 @@ void MainFrame::fillRecentFiles(QMenu* menu) {
   if (!anchor) return;
   const QStringList files = app->recentFiles();
   if (files.isEmpty()) {
-    anchor->setText(qtext("cmd.57616"));
+    anchor->setText(qtext(commandTextKey(Cmd::RecentFile1)));
     return;
   }
   anchor->setText(QStringLiteral("&1 %1").arg(files[0]));
   QAction* before = nullptr;
   const int idx = int(menu->actions().indexOf(anchor));
   if (idx + 1 < menu->actions().size()) before = menu->actions()[idx + 1];
-  for (int i = 1; i < files.size() && i < 16; ++i) {
+  for (int i = 1; i < files.size() && i < kRecentCommands; ++i) {
     auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]), menu);
-    a->setData(cmd::RecentFirst + i);
+    setCommandId(a, commandAt(Cmd::RecentFile1, i));
     menu->insertAction(before, a);
-  }
-}
-
-std::intptr_t MainFrame::onMessage(Msg msg, std::intptr_t, std::intptr_t l) {
-  switch (msg) {
-    case Msg::SHOWFRAMEBAR:
-      mdi_->setTabStripVisible(l == 1);
-      return 0;
-    case Msg::UPDATETABTEXT:
-      if (ChildFrame* f = activeChild()) mdi_->updateTabText(f);
-      return 0;
-    default:
-      return 0;
   }
 }
 

@@ -38,11 +38,11 @@ class MainFrame : public QMainWindow, public MessageTarget, public CommandTarget
   // The menu bar from menu `menuId` of the data.
   void buildMenuBar(const MenuData& data, int menuId);
   // A toolbar of command buttons sized to their captions: the toolbar's '|' string, or the
-  // button's tooltip ("tip.<id>") where it gives none.
+  // button's tooltip ("tip.<name>") where it gives none.
   QToolBar* addCommandToolbar(const ToolbarData& data, const QString& objectName);
-  QToolButton* toolButton(QToolBar* bar, int id) const;
+  QToolButton* toolButton(QToolBar* bar, Cmd id) const;
   // The accelerator table: a shortcut that runs a command anywhere in the frame.
-  void addAccelerator(const QKeySequence& keys, int id);
+  void addAccelerator(const QKeySequence& keys, Cmd id);
 
   QDockWidget* createWorkspaceBar(int width);
   QDockWidget* workspaceBar() const { return workspace_; }
@@ -50,14 +50,14 @@ class MainFrame : public QMainWindow, public MessageTarget, public CommandTarget
 
   // The route: the active view's delegate, the active view, its document, the child frame,
   // this frame, the application.
-  // The chart delegate does not see the ids it passes on to its view (5, 40175, 41098, 57634).
-  std::vector<CommandTarget*> commandChain(int id = 0) const;
-  bool route(int id);
-  CmdUi queryCommand(int id) const;
+  // The chart delegate does not see the commands it passes on to its view (PumpParams,
+  // HeaderFooter, PdfReport, EditCopy).
+  std::vector<CommandTarget*> commandChain(Cmd id = Cmd::None) const;
+  bool route(Cmd id);
+  CmdUi queryCommand(Cmd id) const;
   // Refreshes enable/check/text of the actions from their update handlers.
   void updateActions(const QList<QAction*>& actions) const;
 
-  std::intptr_t onMessage(Msg msg, std::intptr_t w, std::intptr_t l) override;
   void onTimer(int id) override;
 
  protected:

@@ -21,6 +21,12 @@ std::vector<std::string> tokens(std::string_view line) {
   return out;
 }
 
+bool toCommand(const std::string& s, Cmd& v) {
+  const auto id = commandByName(s);
+  if (id) v = *id;
+  return id.has_value();
+}
+
 bool toInt(const std::string& s, int& v) {
   try {
     std::size_t n = 0;
@@ -65,11 +71,12 @@ MenuData MenuData::parse(std::string_view text, std::string* error) {
       p->textKey = t[1];
       open.push_back(std::move(p));
     } else if (w == "item") {
-      int id;
-      if (t.size() < 2 || t.size() > 3 || !toInt(t[1], id) || !target()) return fail("bad item");
+      Cmd id;
+      if (t.size() < 2 || t.size() > 3 || !target()) return fail("bad item");
+      if (!toCommand(t[1], id)) return fail("unknown command " + t[1]);
       MenuItem it;
       it.id = id;
-      it.textKey = t.size() == 3 ? t[2] : "cmd." + t[1];
+      it.textKey = t.size() == 3 ? t[2] : commandTextKey(id);
       target()->push_back(it);
     } else if (w == "sep") {
       if (!target()) return fail("separator outside a menu");
@@ -95,8 +102,8 @@ MenuData MenuData::parse(std::string_view text, std::string* error) {
         return fail("bad toolbar");
       tb.captionsId = std::uint32_t(captions);
       for (std::size_t i = 3; i < t.size(); ++i) {
-        int b;
-        if (!toInt(t[i], b)) return fail("bad button id");
+        Cmd b = Cmd::None;
+        if (t[i] != "sep" && !toCommand(t[i], b)) return fail("unknown command " + t[i]);
         tb.buttons.push_back(b);
       }
       data.toolbars[tb.id] = tb;
@@ -110,7 +117,11 @@ MenuData MenuData::parse(std::string_view text, std::string* error) {
 
 QString menuItemText(const MenuItem& item) { return qtext(item.textKey); }
 
-int commandIdOf(const QAction* a) { return a ? a->data().toInt() : 0; }
+Cmd commandIdOf(const QAction* a) {
+  return a && !a->isSeparator() && !a->menu() ? commandFromNumber(a->data().toInt()) : Cmd::None;
+}
+
+void setCommandId(QAction* a, Cmd id) { a->setData(static_cast<int>(id)); }
 
 void Menu::fill(QMenu* menu, const std::vector<MenuItem>& items) {
   for (const MenuItem& it : items) {
@@ -127,7 +138,7 @@ void Menu::fill(QMenu* menu, const std::vector<MenuItem>& items) {
         const QString full = menuItemText(it);
         const int tab = full.indexOf(QLatin1Char('\t'));
         QAction* a = menu->addAction(tab < 0 ? full : full.left(tab));
-        a->setData(it.id);
+        setCommandId(a, it.id);
         if (tab >= 0) {
           // The shortcut is shown; the frame's accelerator table triggers it.
           a->setShortcut(QKeySequence(full.mid(tab + 1)));
@@ -146,20 +157,17 @@ QAction* Menu::actionAt(int pos) const {
 
 int Menu::itemCount() const { return int(menu_->actions().size()); }
 
-int Menu::itemId(int pos) const {
-  QAction* a = actionAt(pos);
-  return a && !a->isSeparator() && !a->menu() ? commandIdOf(a) : 0;
-}
+Cmd Menu::itemId(int pos) const { return commandIdOf(actionAt(pos)); }
 
 QMenu* Menu::subMenu(int pos) const {
   QAction* a = actionAt(pos);
   return a ? a->menu() : nullptr;
 }
 
-int Menu::positionOf(int id) const {
+int Menu::positionOf(Cmd id) const {
   const auto acts = menu_->actions();
   for (int i = 0; i < acts.size(); ++i)
-    if (!acts[i]->isSeparator() && !acts[i]->menu() && commandIdOf(acts[i]) == id) return i;
+    if (commandIdOf(acts[i]) == id) return i;
   return -1;
 }
 
@@ -172,8 +180,8 @@ void Menu::checkAt(int pos, bool on) {
     a->setChecked(on);
   }
 }
-void Menu::checkId(int id, bool on) { checkAt(positionOf(id), on); }
-void Menu::enableId(int id, bool on) { enableAt(positionOf(id), on); }
+void Menu::checkId(Cmd id, bool on) { checkAt(positionOf(id), on); }
+void Menu::enableId(Cmd id, bool on) { enableAt(positionOf(id), on); }
 
 void Menu::removeAt(int pos) {
   if (QAction* a = actionAt(pos)) {
@@ -181,19 +189,19 @@ void Menu::removeAt(int pos) {
     if (a->parent() == menu_) delete a;
   }
 }
-void Menu::removeId(int id) { removeAt(positionOf(id)); }
+void Menu::removeId(Cmd id) { removeAt(positionOf(id)); }
 
-void Menu::insertAt(int pos, int id, const QString& text) {
+void Menu::insertAt(int pos, Cmd id, const QString& text) {
   auto* a = new QAction(text, menu_);
-  a->setData(id);
+  setCommandId(a, id);
   menu_->insertAction(actionAt(pos), a);  // null appends
 }
 
-int trackPopup(QMenu* menu, const QPoint& globalPos, CommandTarget* owner) {
-  if (!menu) return 0;
+Cmd trackPopup(QMenu* menu, const QPoint& globalPos, CommandTarget* owner) {
+  if (!menu) return Cmd::None;
   QAction* a = menu->exec(globalPos);
-  const int id = commandIdOf(a);
-  if (id && owner) owner->onCommand(id);
+  const Cmd id = commandIdOf(a);
+  if (id != Cmd::None) sendCommand(owner, id);
   return id;
 }
 

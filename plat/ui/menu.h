@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/ui/command_ids.h"
+
 class QMenu;
 class QAction;
 class QWidget;
@@ -18,20 +20,21 @@ class CommandTarget;
 struct MenuItem {
   enum class Kind { Command, Separator, Popup };
   Kind kind = Kind::Command;
-  int id = 0;
-  std::string textKey;  // string-table key; "cmd.<id>" for commands without their own
+  Cmd id = Cmd::None;
+  std::string textKey;  // string-table key; "cmd.<name>" for commands without their own
   std::vector<MenuItem> children;
 };
 
 struct ToolbarData {
   int id = 0;
   std::uint32_t captionsId = 0;  // a '|' string of captions, one per position (0 = none)
-  std::vector<int> buttons;      // 0 = separator
+  std::vector<Cmd> buttons;      // None = separator
 };
 
-// Text form, one entry per line ('#' starts a comment):
-//   menu <id> … end, popup <key> … end, item <id> [key], sep
-//   toolbar <id> <captions id|0> <button ids, 0 for a separator …>
+// Text form, one entry per line ('#' starts a comment); commands by their names:
+//   menu <id> … end, popup <key> … end, item <command> [key], sep
+//   toolbar <id> <captions id|0> <commands, sep for a separator …>
+// A command name the command list does not hold is an error.
 struct MenuData {
   std::map<int, std::vector<MenuItem>> menus;
   std::map<int, ToolbarData> toolbars;
@@ -50,25 +53,29 @@ class Menu {
   QMenu* qmenu() const { return menu_; }
 
   int itemCount() const;
-  int itemId(int pos) const;  // 0 for separators and popups
+  Cmd itemId(int pos) const;  // None for separators and popups
   QMenu* subMenu(int pos) const;
-  int positionOf(int id) const;
+  int positionOf(Cmd id) const;
   void enableAt(int pos, bool on);
   void checkAt(int pos, bool on);
-  void checkId(int id, bool on);
-  void enableId(int id, bool on);
+  void checkId(Cmd id, bool on);
+  void enableId(Cmd id, bool on);
   void removeAt(int pos);
-  void removeId(int id);
-  void insertAt(int pos, int id, const QString& text);
+  void removeId(Cmd id);
+  void insertAt(int pos, Cmd id, const QString& text);
 
  private:
   QAction* actionAt(int pos) const;
   QMenu* menu_;
 };
 
-// Shows a menu at a screen position; the chosen command goes to the owner. Returns the id or 0.
-int trackPopup(QMenu* menu, const QPoint& globalPos, CommandTarget* owner);
+// Shows a menu at a screen position; the chosen command goes to the owner. Returns the command
+// or None.
+Cmd trackPopup(QMenu* menu, const QPoint& globalPos, CommandTarget* owner);
 
-int commandIdOf(const QAction* a);
+// The command an action carries; None for separators, popups and plain actions.
+Cmd commandIdOf(const QAction* a);
+// Makes the action carry the command.
+void setCommandId(QAction* a, Cmd id);
 
 }  // namespace plat::ui

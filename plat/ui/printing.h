@@ -14,7 +14,8 @@ enum class PrintMode { Dialog, Direct, Preview };
 // Report page units (1/100 inch) of a length in millimetres, rounded: 201 mm -> 791.
 int reportUnitsFromMm(int mm);
 
-// 57607 (print dialog), 57608 (no dialog; also every unattended print) or 57609 (preview).
+// FilePrint (print dialog), FilePrintDirect (no dialog; also every unattended print) or
+// FilePrintPreview.
 // False when cancelled or the printer failed.
 bool printView(View& view, PrintMode mode);
 // The page loop on a printer that is ready.

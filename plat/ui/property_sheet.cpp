@@ -96,6 +96,8 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstP
   connect(next_, &QPushButton::clicked, this, [this] { pressNext(); });
   connect(back_, &QPushButton::clicked, this, [this] { pressBack(); });
   connect(finish_, &QPushButton::clicked, this, [this] { pressFinish(); });
+  messages().on<Msg::PSM_QUERYSIBLINGS>(
+      [this](const QuerySiblings& q) { return querySiblings(q.w, q.l); });
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
     if (i == active_ || i < 0) return;
     if (!setActivePage(i)) {
@@ -214,10 +216,6 @@ std::intptr_t PropertySheet::querySiblings(std::intptr_t w, std::intptr_t l) {
   return 0;
 }
 
-std::intptr_t PropertySheet::onMessage(Msg msg, std::intptr_t w, std::intptr_t l) {
-  return msg == Msg::PSM_QUERYSIBLINGS ? querySiblings(w, l) : 0;
-}
-
 bool PropertySheet::onInitDialog() { return true; }
 
 void PropertySheet::showEvent(QShowEvent* e) {
@@ -279,7 +277,7 @@ void PropertySheet::pressBack() {
 void PropertySheet::pressFinish() {
   if (!wizard_ || !(wizardButtons_ & PSWIZB_FINISH)) return;
   if (PropertyPage* cur = activePage(); cur && !cur->onWizardFinish()) return;
-  closeWith(12325);
+  closeWith(ID_WIZFINISH);
 }
 
 }  // namespace plat::ui

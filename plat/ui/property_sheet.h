@@ -22,6 +22,8 @@ class PropertySheet;
 
 // Wizard buttons.
 constexpr unsigned PSWIZB_BACK = 1, PSWIZB_NEXT = 2, PSWIZB_FINISH = 4, PSWIZB_DISABLEDFINISH = 8;
+// What a wizard ends with when finished.
+constexpr int ID_WIZFINISH = 12325;
 
 class PropertyPage : public QWidget,
                      public Form,
@@ -100,9 +102,8 @@ class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
 
   // The first non-zero answer of the pages (also as PSM_QUERYSIBLINGS).
   std::intptr_t querySiblings(std::intptr_t w, std::intptr_t l);
-  std::intptr_t onMessage(Msg msg, std::intptr_t w, std::intptr_t l) override;
 
-  // IDOK, IDCANCEL or, in wizard mode, 12325 (finish).
+  // IDOK, IDCANCEL or, in wizard mode, ID_WIZFINISH.
   int doModal();
 
   // The buttons, also for scripted use.

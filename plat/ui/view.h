@@ -18,7 +18,7 @@ struct PrintInfo {
   int maxPage = 0xFFFF;  // unknown until the view says
   int currentPage = 1;
   bool preview = false;
-  bool direct = false;           // no print dialog (57608, unattended printing)
+  bool direct = false;           // no print dialog (FilePrintDirect, unattended printing)
   bool continuePrinting = true;  // a view clears it when the pages run out
   int dpiX = 96, dpiY = 96;
   QRect printablePx;        // printable area in device pixels

@@ -13,8 +13,7 @@ CMySplitterWnd::CMySplitterWnd(Qt::Orientation o, QWidget* parent) : QSplitter(o
   setOpaqueResize(false);
   setChildrenCollapsible(false);
   connect(this, &QSplitter::splitterMoved, this, [this](int, int) {
-    if (orientation() == Qt::Vertical)
-      sendMsg(static_cast<QObject*>(parentWidget()), Msg::SPLITTERMOVED, 0, 0);
+    if (orientation() == Qt::Vertical) sendMsg<Msg::SPLITTERMOVED>(parentWidget());
   });
 }
 
@@ -129,10 +128,12 @@ int CMyXTFlatTabCtrl::addList(CMyXTListCtrl* list, const QString& title) {
   list->onLabelEdited = [this, list, target](int row, const QString& t) {
     if (t.isEmpty() || t == list->text(row, 0)) return false;
     list->setText(row, 0, t);  // the text is set before the parent hears of it
-    sendMsg(target(), Msg::TABCHANGED, 0, row);
+    sendMsg<Msg::TABCHANGED>(target(), {TabChange::Edited, row});
     return true;
   };
-  list->onItemChanged = [target](int row) { sendMsg(target(), Msg::TABCHANGED, 1, row); };
+  list->onItemChanged = [target](int row) {
+    sendMsg<Msg::TABCHANGED>(target(), {TabChange::StateChanged, row});
+  };
   return addTab(list, title);
 }
 

@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace plat::ui {
 
-// A two-row splitter: after a row boundary was dragged, its parent gets SPLITTERMOVED (0, 0).
+// A two-row splitter: after a row boundary was dragged, its parent gets SPLITTERMOVED.
 // Column moves report nothing.
 class CMySplitterWnd : public QSplitter {
  public:
@@ -56,7 +56,7 @@ class CMyXTListCtrl : public QTreeWidget {
 };
 
 // A tab control of lists: an accepted label edit with a new text and an item change reach the
-// parent as TABCHANGED (w 0 edited / 1 changed, l the row).
+// parent as TABCHANGED (edited or changed, and the row).
 class CMyXTFlatTabCtrl : public QTabWidget {
  public:
   explicit CMyXTFlatTabCtrl(QWidget* parent = nullptr);

@@ -16,7 +16,7 @@ CWizardPage::CWizardPage(int dialogId, int captionId) : PropertyPage(dialogId) {
   setAutoFillBackground(true);
 }
 
-QRect CWizardPage::GetItemRect(int controlId) const {
+QRect CWizardPage::GetItemRect(ControlId controlId) const {
   QWidget* w = control(controlId);
   if (!w) return QRect(0, 0, 0, 0);
   return QRect(w->mapTo(const_cast<CWizardPage*>(this), QPoint(0, 0)), w->size());

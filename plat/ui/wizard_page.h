@@ -16,7 +16,7 @@ class CWizardPage : public PropertyPage {
   void EnableOkCheck() { okCheck_ = true; }
   bool okCheckEnabled() const { return okCheck_; }
   // A child control's rectangle in page coordinates; empty when the page has no such control.
-  QRect GetItemRect(int controlId) const;
+  QRect GetItemRect(ControlId controlId) const;
 
   bool onInitDialog() override;
   bool onSetActive() override;
@@ -64,7 +64,7 @@ class CWizardDlgPage : public CWizardPage {
   int doModal(QWidget* parent = nullptr) { return runAlone(parent); }
 
   // Control ids of the page template's own OK and Cancel, hidden when embedded.
-  static constexpr int idOk = 1, idCancel = 2;
+  static constexpr StandardControl idOk = StandardControl::Ok, idCancel = StandardControl::Cancel;
 
  private:
   bool standAlone_ = true;

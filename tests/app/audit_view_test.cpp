@@ -57,7 +57,7 @@ class AuditViewTest : public ::testing::Test {
 
 TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   CMainFrame* frame = app.mainWnd();
-  ASSERT_TRUE(frame->route(1269));
+  ASSERT_TRUE(frame->route(Cmd::ShowLogWindow));
   ASSERT_EQ(auditDocs().size(), 1u);
   Document* live = auditDocs().front();
   CAudit_TrailView* view = viewOf(live);
@@ -99,7 +99,7 @@ TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   frame->mdi()->activate(frame->mdi()->children().front() == live->frame()
                              ? frame->mdi()->children().back()
                              : frame->mdi()->children().front());
-  ASSERT_TRUE(frame->route(1269));
+  ASSERT_TRUE(frame->route(Cmd::ShowLogWindow));
   EXPECT_EQ(auditDocs().size(), 1u);
   EXPECT_EQ(frame->mdi()->activeChild(), live->frame());
 
@@ -111,7 +111,7 @@ TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   EXPECT_FALSE(app.IsFileOpen(QStringLiteral("日志")));
   kv::auditLog().LogText(0, "after the window closed");
   EXPECT_FALSE(kv::auditLog().isConnected());
-  ASSERT_TRUE(frame->route(1269));
+  ASSERT_TRUE(frame->route(Cmd::ShowLogWindow));
   ASSERT_EQ(auditDocs().size(), 1u);
   view = viewOf(auditDocs().front());
   ASSERT_EQ(view->grid()->rows(), 6);
@@ -186,7 +186,12 @@ TEST_F(AuditViewTest, StoredDayFilesOpenAsDocumentsWithTheirWholeRecords) {
 TEST_F(AuditViewTest, AFileThatCannotBeReadIsNotOpened) {
   EXPECT_EQ(app.openDocumentFile(box.path() + "/missing.aud"), nullptr);
   EXPECT_TRUE(auditDocs().empty());
-  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  // Started hidden, so the message went to the day file instead of a box.
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  const auto day = kv::ReadAuditFile(kv::auditDayFilePath(plat::now()));
+  ASSERT_FALSE(day.records.empty());
+  EXPECT_EQ(plat::gbkToUtf8(day.records.back().entryText()),
+            "文件不存在。 " + (box.path() + "/missing.aud").toStdString());
 }
 
 }  // namespace

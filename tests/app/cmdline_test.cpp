@@ -32,6 +32,7 @@ TEST(CommandLine, SwitchesFilesAndLookAlikes) {
   for (const Case& c : cases) {
     const CZeloCmdLineInfo info = CZeloCmdLineInfo::parse(c.args);
     const QString what = c.args.join(' ');
+    SCOPED_TRACE("arguments: " + what.toStdString());
     EXPECT_EQ(info.station, c.station) << what.toStdString();
     EXPECT_EQ(info.regTypes, c.reg) << what.toStdString();
     EXPECT_EQ(info.unregTypes, c.unreg) << what.toStdString();

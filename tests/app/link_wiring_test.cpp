@@ -84,6 +84,12 @@ class PtyInstrument {
   }
   const std::string& path() const { return path_; }
   sim::SimHost& host() { return *host_; }
+  // The instrument end goes away (a cable pulled, an adapter unplugged).
+  void hangUp() {
+    host_->stop();
+    ::close(master_);
+    master_ = -1;
+  }
 
  private:
   int master_ = -1, slave_ = -1;
@@ -220,7 +226,8 @@ TEST_F(LinkWiringTest, CommandsLeavePacedThroughTheTimerInOrder) {
   std::vector<Bytes> got;
   for (const sim::Captured& c : instrument.host().captured()) got.push_back(c.payload);
   EXPECT_EQ(got, expected);
-  ASSERT_TRUE(pumpUntil([&] { return !audit.entries().empty(); }, 1s));
+  // The batch line comes once the writer has reported on every command.
+  EXPECT_TRUE(pumpUntil([&] { return auditTexts().back() != "启动工作站"; }, 2s));
   EXPECT_EQ(auditTexts().back(), batchLine(kCount, 0, 0));
 }
 
@@ -241,6 +248,44 @@ TEST_F(LinkWiringTest, BeforeTheInstrumentSpeaksCommandsAreDroppedAndCounted) {
   EXPECT_EQ(serialLink().link().queue().counts().dropped, 2u);
   ASSERT_FALSE(auditTexts().empty());
   EXPECT_EQ(auditTexts().back(), batchLine(0, 2, 0));
+}
+
+// The device hangs up in the middle of a download: the link closes at once, the lamp shows it
+// lost without waiting for the watchdog, and the batch line counts what really went out.
+TEST_F(LinkWiringTest, AHangUpMidDownloadClosesTheLinkAndCountsTheFailedCommands) {
+  auto scenario =
+      sim::Scenario::parse("at 0 send 20 70 80 -- 00 00 00 00 00 00 00 00 00 00 00 00\n");
+  ASSERT_TRUE(scenario);
+  PtyInstrument instrument(*scenario);
+  RecordingFrame& f = openFrameOn(instrument.path());
+  instrument.host().start();
+  ASSERT_TRUE(pumpUntil([&] { return !f.got.empty(); }, 5s));
+
+  constexpr int kCount = 200;
+  for (int i = 0; i < kCount; ++i) {
+    InstCmdParam param;
+    param.SetLongs(0, i, 0);
+    CInstPacket::SendCommand(0x20, 0xC0, 0x21, &param);
+  }
+  ASSERT_TRUE(pumpUntil([&] { return instrument.host().capturedCount() >= 20; }, 5s));
+  const std::size_t heard = instrument.host().capturedCount();
+  instrument.hangUp();
+  const auto hungUp = SteadyClock::now();
+  ASSERT_TRUE(pumpUntil([&] { return !f.linkIndicator(); }, 2s));
+  EXPECT_LT(SteadyClock::now() - hungUp, 1s) << "not the 10-second watchdog";
+  EXPECT_FALSE(f.instrumentLink()->isOpen());
+  EXPECT_FALSE(f.linkState().linkUp());
+
+  const auto& queue = serialLink().link().queue();
+  ASSERT_TRUE(pumpUntil([&] { return queue.pending() == 0 && queue.inFlight() == 0; }, 5s));
+  const auto counts = queue.counts();
+  EXPECT_EQ(counts.written + counts.failed, std::uint64_t(kCount));
+  EXPECT_EQ(counts.dropped, 0u);
+  EXPECT_GE(counts.written, heard);
+  EXPECT_GT(counts.failed, 0u);
+  ASSERT_TRUE(pumpUntil([&] { return auditTexts().back() != "启动工作站"; }, 2s));
+  EXPECT_EQ(auditTexts().back(), batchLine(int(counts.written), 0, int(counts.failed)));
+  EXPECT_TRUE(box.prompter().boxes().empty());
 }
 
 TEST_F(LinkWiringTest, CommModeOneLeavesThePortClosedAndDropsEveryCommand) {
@@ -272,7 +317,7 @@ TEST_F(LinkWiringTest, TheLinkButtonReopensTheLine) {
   RecordingFrame& f = openFrameOn(instrument.path());
   instrument.host().start();
   const std::uint32_t generation = serialLink().link().serial().generation();
-  EXPECT_TRUE(f.onCommand(1094));
+  EXPECT_TRUE(plat::ui::sendCommand(&f, plat::ui::Cmd::Reconnect));
   EXPECT_FALSE(f.instrumentLink()->isOpen());  // closed now, opened again a moment later
   ASSERT_TRUE(pumpUntil([&] { return f.instrumentLink()->isOpen(); }, 2s));
   EXPECT_EQ(serialLink().link().serial().generation(), generation + 1);

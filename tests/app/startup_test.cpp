@@ -2,11 +2,14 @@
 // desktop registration.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
+#include <cerrno>
+#include <cstring>
 
 #include "app/about_dialog.h"
 #include "audit/audit_log.h"
@@ -63,12 +66,14 @@ class FakeAudit : public kv::AuditSink {
 // A chromatogram frame that records the reports it is asked for.
 class ReportFrame : public ChildFrame {
  public:
-  using ChildFrame::ChildFrame;
-  static inline std::vector<std::intptr_t> reports;
-  std::intptr_t onMessage(Msg m, std::intptr_t w, std::intptr_t) override {
-    if (m == Msg::AUTOREPORT) reports.push_back(w);
-    return 0;
+  explicit ReportFrame(Document* doc) : ChildFrame(doc) {
+    messages().on<Msg::AUTOREPORT>([this](bool print) {
+      reports.push_back(print);
+      if (changeDocument && document()) document()->setModified();
+    });
   }
+  static inline std::vector<std::intptr_t> reports;
+  static inline bool changeDocument = false;
 };
 
 class StartupTest : public ::testing::Test {
@@ -174,29 +179,31 @@ TEST_F(StartupTest, MainWindowBarsPanesAndCaption) {
   EXPECT_EQ(log.type, 32);
   EXPECT_EQ(log.audit, std::vector<std::string>{"启动工作站"});
 
-  // View options start at 0x1C6 and toggle; 40055 swaps the two chromatogram bars.
+  // View options start at 0x1C6 and toggle; ViewChromBars swaps the two chromatogram bars.
   EXPECT_EQ(app.viewOptions(), 0x1C6u);
-  EXPECT_TRUE(f->route(40042));
+  EXPECT_TRUE(f->route(Cmd::ViewPeakNumber));
   EXPECT_EQ(app.viewOptions(), 0x1C4u);
-  EXPECT_EQ(f->queryCommand(40042).checked, std::optional<bool>(false));
+  EXPECT_EQ(f->queryCommand(Cmd::ViewPeakNumber).checked, std::optional<bool>(false));
   EXPECT_TRUE(f->chromToolbar()->isVisible());
-  f->route(40055);
+  f->route(Cmd::ViewChromBars);
   EXPECT_FALSE(f->chromToolbar()->isVisible());
   EXPECT_TRUE(f->reportToolbar()->isVisible());
-  f->route(40052);
+  f->route(Cmd::ViewWorkspace);
   EXPECT_FALSE(f->workspaceBar()->isVisible());
-  EXPECT_EQ(f->queryCommand(40052).checked, std::optional<bool>(false));
+  EXPECT_EQ(f->queryCommand(Cmd::ViewWorkspace).checked, std::optional<bool>(false));
   EXPECT_EQ(f->m_nChannelMask, 2);
   f->setLinkIndicator(false);
   EXPECT_FALSE(f->linkIndicator());
   // Messages with a receiver here answer; those without one change nothing.
   MessageTarget* target = f;
   f->m_nFileSeq[5] = 9;
-  EXPECT_EQ(sendMsg(target, Msg::RESETSEQ), 1);
+  EXPECT_EQ(sendMsg<Msg::RESETSEQ>(target), 1);
   EXPECT_EQ(f->m_nFileSeq[5], 1);
-  EXPECT_EQ(sendMsg(target, Msg::LOADSAMPLEQUEUE), 1);
-  for (Msg m : {Msg::ACQSTARTED, Msg::ACQCHANNEL, Msg::ENDINPLACEEDIT, Msg::SHEETNOP})
-    EXPECT_EQ(sendMsg(target, m, 1, 0), 0);
+  EXPECT_EQ(sendMsg<Msg::LOADSAMPLEQUEUE>(target), 1);
+  EXPECT_EQ(sendMsg<Msg::ACQSTARTED>(target), 0);
+  EXPECT_EQ(sendMsg<Msg::ACQCHANNEL>(target, 1), 0);
+  EXPECT_EQ(sendMsg<Msg::ENDINPLACEEDIT>(target), 0);
+  EXPECT_EQ(sendMsg<Msg::SHEETNOP>(target), 0);
   EXPECT_EQ(f->mdi()->children().size(), 1u);
   EXPECT_EQ(f->GetInjectTypeLetter(0), 'B');
   EXPECT_EQ(f->GetInjectTypeLetter(1), 'S');
@@ -240,6 +247,80 @@ TEST_F(StartupTest, PrintReportsOnlyFromAChromatogramWindowThenEnds) {
   EXPECT_EQ(ReportFrame::reports.size(), 1u) << "a report window is not asked";
 }
 
+TEST_F(StartupTest, PrintOfAChangedChromatogramClosesWithoutAQuestion) {
+  templateFactories().frames[kTemplateSource] = [](Document& d) {
+    auto* f = new ReportFrame(&d);
+    f->setView(new View);
+    return f;
+  };
+  ReportFrame::changeDocument = true;  // building the report changes the chromatogram
+  {
+    CZeloApp app;
+    EXPECT_FALSE(app.InitInstance({"print", file("run.src")}));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_FALSE(app.mainWnd()->isVisible());
+  }
+  ReportFrame::changeDocument = false;
+  EXPECT_EQ(ReportFrame::reports, std::vector<std::intptr_t>{1});
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "退出工作站"}));
+}
+
+// Closing asks about changed documents; the closing record is written only when the program
+// really goes, and only once.
+TEST_F(StartupTest, TheClosingRecordFollowsTheClosingThatGoesAhead) {
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({file("run.src")}));
+  app.templateById(kTemplateSource)->documents().front()->setModified();
+  box.prompter().push(IDCANCEL);
+  EXPECT_FALSE(app.mainWnd()->close());
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(log.audit, std::vector<std::string>{"启动工作站"}) << "a Cancel keeps it running";
+  box.prompter().push(IDNO);
+  EXPECT_TRUE(app.mainWnd()->close());
+  app.ExitInstance();
+  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "退出工作站"}));
+}
+
+// A normal start with a file that does not open shows one message that says why.
+TEST_F(StartupTest, ACommandLineFileThatDoesNotOpenIsExplainedOnce) {
+  const QString dir = box.path() + "/folder.src";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const struct {
+    QString path;
+    QString reason;
+  } cases[] = {
+      {box.path() + "/missing.src", QStringLiteral("文件不存在。")},
+      {dir, QStringLiteral("文件无法读取（") + QString::fromLocal8Bit(std::strerror(EISDIR))},
+      {file("notes.txt"), QStringLiteral("文件格式不正确。")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    box.prompter().clear();
+    CZeloApp app;
+    EXPECT_TRUE(app.InitInstance({c.path}));
+    ASSERT_EQ(box.prompter().boxes().size(), 1u);
+    const QString text = box.prompter().boxes()[0].text;
+    EXPECT_TRUE(text.startsWith(c.reason)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n') + c.path)) << text.toStdString();
+  }
+}
+
+// "print" and "hide" with such a file end at once with exit code 1; the reason is in the trail.
+TEST_F(StartupTest, AnUnattendedStartWithAFileThatDoesNotOpenFails) {
+  for (const char* mode : {"print", "hide"}) {
+    SCOPED_TRACE(mode);
+    log.audit.clear();
+    const QString missing = box.path() + "/missing.src";
+    CZeloApp app;
+    EXPECT_FALSE(app.InitInstance({mode, missing}));
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_TRUE(box.prompter().boxes().empty());
+    EXPECT_EQ(log.audit, (std::vector<std::string>{
+                             "启动工作站", "文件不存在。 " + missing.toStdString(), "退出工作站"}));
+  }
+}
+
 TEST_F(StartupTest, FileTypesRegisterAndUnregisterUnderTheUsersDataFolder) {
   FileTypeRegistration reg;
   {
@@ -274,10 +355,10 @@ TEST_F(StartupTest, RecentFilesOpenByTheirLowerCaseExtension) {
   ASSERT_TRUE(app.InitInstance({"hide"}));
   const QString upper = file("A.SRC"), lower = file("b.src");
   app.addRecentFile(upper);
-  app.OnOpenRecentFile(cmd::RecentFirst);
+  app.OnOpenRecentFile(Cmd::RecentFile1);
   EXPECT_TRUE(app.templateById(2000)->documents().empty()) << "\"SRC\" is not opened";
   app.addRecentFile(lower);
-  app.OnOpenRecentFile(cmd::RecentFirst);
+  app.OnOpenRecentFile(Cmd::RecentFile1);
   EXPECT_EQ(app.templateById(2000)->documents().size(), 1u);
 }
 

@@ -221,7 +221,7 @@ TEST_F(AuditLive, LongRunFolderFallsBackToAHashedSocketName) {
   // Both ends arrive at the same name.
   const std::string deep = home.path() + "/" + std::string(100, 'h');
   ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
-  ::setenv("KV7400_HOME", deep.c_str(), 1);
+  kv::test::ScopedEnv deepHome("KV7400_HOME", deep.c_str());
   kv::AuditViewModel view;
   ASSERT_TRUE(view.startLive());
   EXPECT_EQ(view.server().socketPath().substr(0, prefix.size()), prefix);
@@ -231,7 +231,6 @@ TEST_F(AuditLive, LongRunFolderFallsBackToAHashedSocketName) {
   writer.WriteAuditRecord("far away", 0, 0);
   EXPECT_EQ(view.tick().size(), 1u);
   view.stopLive();
-  ::setenv("KV7400_HOME", home.path().c_str(), 1);
 }
 
 TEST_F(AuditLive, LinesShowBoundedFieldsAndKnownSourcesOnly) {

@@ -75,6 +75,7 @@ TEST(AuditRecord, TextIsCutTo127BytesAtACharacterBoundary) {
       {std::string(125, 'a') + "\xD6\xD0", std::string(125, 'a') + "\xD6\xD0"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text.size() << " bytes: " << c.text);
     AuditRecord r;
     std::fill(std::begin(r.text), std::end(r.text), 'z');
     r.setEntryText(c.text);

@@ -11,6 +11,7 @@
 #include "data/time_text.h"
 #include "data/units.h"
 #include "data/records.h"
+#include "tests/support/case_name.h"
 
 using namespace kv;
 
@@ -49,23 +50,41 @@ TEST(Helpers, Rounding) {
        {Case{23.9f, 5, true, 25}, Case{23.9f, 5, false, 20}, Case{-7.2f, 5, true, -5},
         Case{-7.2f, 5, false, -10}, Case{20.0f, 5, true, 20}, Case{20.0f, 5, false, 20},
         Case{7.9f, 1, true, 7}, Case{0.0f, 5, true, 0}, Case{7.0f, 0, true, 7}}) {
+    SCOPED_TRACE(testing::Message()
+                 << c.x << (c.up ? " up" : " down") << " to a multiple of " << c.step);
     EXPECT_EQ(RoundToMultiple(c.x, c.step, c.up), c.expected)
         << c.x << " " << c.step << " " << c.up;
   }
 }
 
-TEST(Helpers, WidenRangeToIntegers) {
-  struct Case {
-    float max, min, newMax, newMin;
-  };
-  for (const Case& c : {Case{9.95f, 0.05f, 11, -1}, Case{5.0f, 2.0f, 6, 1}, Case{5.3f, 2.7f, 6, 2},
-                        Case{-2.5f, -2.5f, -2, -3}, Case{100.0f, 0.0f, 102, -2}}) {
-    float max = c.max, min = c.min;
-    WidenRangeToIntegers(max, min);
-    EXPECT_EQ(max, c.newMax) << c.max << ".." << c.min;
-    EXPECT_EQ(min, c.newMin) << c.max << ".." << c.min;
-  }
+namespace {
+struct WidenCase {
+  float max, min, newMax, newMin;
+};
+void PrintTo(const WidenCase& c, std::ostream* os) { *os << c.min << ".." << c.max; }
+const WidenCase kWidenCases[] = {{9.95f, 0.05f, 11, -1},
+                                 {5.0f, 2.0f, 6, 1},
+                                 {5.3f, 2.7f, 6, 2},
+                                 {-2.5f, -2.5f, -2, -3},
+                                 {100.0f, 0.0f, 102, -2}};
+
+class HelpersWiden : public ::testing::TestWithParam<WidenCase> {};
+
+}  // namespace
+
+TEST_P(HelpersWiden, WidenRangeToIntegers) {
+  const WidenCase& c = GetParam();
+  float max = c.max, min = c.min;
+  WidenRangeToIntegers(max, min);
+  EXPECT_EQ(max, c.newMax) << c.max << ".." << c.min;
+  EXPECT_EQ(min, c.newMin) << c.max << ".." << c.min;
 }
+INSTANTIATE_TEST_SUITE_P(Ranges, HelpersWiden, ::testing::ValuesIn(kWidenCases),
+                         [](const ::testing::TestParamInfo<WidenCase>& i) {
+                           return kv::test::caseName(i.index,
+                                                     testing::PrintToString(i.param.min) + " to " +
+                                                         testing::PrintToString(i.param.max));
+                         });
 
 TEST(Helpers, AxisDivisionsAndSteps) {
   struct Div {
@@ -76,6 +95,7 @@ TEST(Helpers, AxisDivisionsAndSteps) {
                        Div{300, 6}, Div{500, 10}, Div{0.3f, 6}, Div{1.5f, 10}, Div{7, 7},
                        Div{1500, 10}, Div{4200, 7}, Div{20000, 10}, Div{-5, 10}, Div{0.0002f, 10},
                        Div{std::numeric_limits<float>::infinity(), 10}, Div{1e30f, 10}}) {
+    SCOPED_TRACE(testing::Message() << "span " << d.span);
     EXPECT_EQ(GetAxisDivisions(d.span), d.expected) << d.span;
   }
   struct Step {
@@ -86,6 +106,7 @@ TEST(Helpers, AxisDivisionsAndSteps) {
        {Step{3, 0.5f}, Step{7, 1}, Step{10, 5}, Step{30, 5}, Step{1, 0.1f}, Step{0.5f, 0.05f},
         Step{0, 1}, Step{-3, 1}, Step{0.1f, 0.01f}, Step{0.00003f, 0.000005f}, Step{0.00001f, 1},
         Step{2e9f, 5e8f}, Step{7e9f, 1e9f}, Step{2e12f, 5e11f}, Step{3e38f, 5e37f}}) {
+    SCOPED_TRACE(testing::Message() << "tick step of " << s.x);
     EXPECT_FLOAT_EQ(GetAxisTickStep(s.x), s.expected) << s.x;
   }
   EXPECT_EQ(GetRoundStep(-9.9f), 1);

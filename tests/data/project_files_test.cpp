@@ -1,15 +1,14 @@
-#include "data_home.h"
-
 #include "data/project_files.h"
 #include "data/record_io.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
 #include "plat/core/identity.h"
 #include "plat/core/settings.h"
+#include "tests/support/temp_home.h"
 
 namespace fs = std::filesystem;
 
-using ProjectFiles = kvtest::DataHome;
+using ProjectFiles = kv::test::HomeTest;
 
 TEST_F(ProjectFiles, FoldersLieOnTheDataRoot) {
   EXPECT_EQ(kv::GetAppFolder(), home_ + "/");
@@ -23,9 +22,11 @@ TEST_F(ProjectFiles, FoldersLieOnTheDataRoot) {
   EXPECT_FALSE(kv::EnsureFolder(home_ + "/no/such/parent"));
 
   EXPECT_EQ(kv::ProjectFolderPath(kv::GetDataFolder(), "P1"), kv::GetDataFolder() + "/P1");
-  for (const std::string& bad : std::vector<std::string>{"", " ", ".", "..", "a/b", "a\\b", "a:b",
-                                                         "x.", "a*", "n\x01", std::string(32, 'n')})
+  for (const std::string& bad : std::vector<std::string>{
+           "", " ", ".", "..", "a/b", "a\\b", "a:b", "x.", "a*", "n\x01", std::string(32, 'n')}) {
+    SCOPED_TRACE(testing::PrintToString(bad));
     EXPECT_FALSE(kv::ProjectFolderPath(kv::GetDataFolder(), bad)) << bad;
+  }
 }
 
 TEST_F(ProjectFiles, LinkFilesNameTheRealFolderInItsOwnCase) {
@@ -106,6 +107,7 @@ TEST_F(ProjectFiles, ProjectListRoundTrips) {
            {"A\r\nB", {"A", "B"}},
            {"A\n\n", {"A"}},
            {std::string(200, 'x') + "\n", {std::string(127, 'x')}}}) {
+    SCOPED_TRACE("project.cfg: " + content);
     write(data + "/project.cfg", content);
     list.clear();
     EXPECT_TRUE(kv::ReadProjectCfg(data, list));

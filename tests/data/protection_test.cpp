@@ -1,10 +1,10 @@
 // Project protection: salted slow hashes in the settings store. Not run under the sanitizers:
 // the key derivation is deliberately slow and reads no files.
 #include "data/project_files.h"
-#include "data_home.h"
+#include "tests/support/temp_home.h"
 #include "plat/core/settings.h"
 
-using Protection = kvtest::DataHome;
+using Protection = kv::test::HomeTest;
 
 TEST_F(Protection, ProtectionStoresSaltedHashesOnly) {
   EXPECT_FALSE(kv::ReadProjectProtect());

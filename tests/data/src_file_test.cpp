@@ -12,14 +12,14 @@
 #include "data/src_file.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 using kvtest::Bytes;
 namespace fs = std::filesystem;
 
 namespace {
 
-using kv::test::TempDir;
+using kv::test::TempHome;
 
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary)
@@ -206,7 +206,7 @@ TEST(SrcSections, ShortTailFormReadsAsOneRangeWithTheFlagSet) {
 }
 
 TEST(SrcFile, WritesAndReadsAWholeFile) {
-  TempDir dir;
+  TempHome dir;
   const std::string path = dir / "run.src";
   std::vector<float> samples{0.0f, 1.0f, 2.5f, -1.0f};
   kv::AnalysisRecord rec;
@@ -243,7 +243,7 @@ TEST(SrcFile, WritesAndReadsAWholeFile) {
 }
 
 TEST(SrcFile, RewriteOfLongerResultsEndsExactlyAfterTheGroups) {
-  TempDir dir;
+  TempHome dir;
   const std::string path = dir / "run.src";
   writeBytes(path, fileBytes(100, nullptr) + sectionBytes(results(40)));
 
@@ -267,7 +267,7 @@ TEST(SrcFile, RewriteOfLongerResultsEndsExactlyAfterTheGroups) {
 }
 
 TEST(SrcFile, RewriteIsRefusedOrLeavesTheOldFileOnFailure) {
-  TempDir dir;
+  TempHome dir;
   const std::string path = dir / "run.src";
   // Samples said to reach beyond the end of the file.
   std::string cut = fileBytes(10, nullptr).substr(0, 72 + 20);
@@ -440,7 +440,7 @@ TEST(SrcSamples, InPlaceReadIsBoundedByTheVectorAndTheFile) {
 }
 
 TEST(SrcFile, CStreamFormsWorkOnOneOpenFile) {
-  TempDir dir;
+  TempHome dir;
   const std::string path = dir / "c.src";
   std::FILE* f = std::fopen(path.c_str(), "w+b");
   ASSERT_NE(f, nullptr);

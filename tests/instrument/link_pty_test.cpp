@@ -250,8 +250,12 @@ TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
     commands.emplace_back(c.begin(), c.end());
     link_->send(commands.back());
   }
-  ASSERT_TRUE(pump([&] { return link_->queue().pending() == 0 && host_->capturedCount() >= 200; },
-                   10000ms, &heard));
+  ASSERT_TRUE(pump(
+      [&] {
+        return link_->queue().pending() == 0 && link_->queue().inFlight() == 0 &&
+               host_->capturedCount() >= 200;
+      },
+      10000ms, &heard));
   const auto captured = host_->captured();
   ASSERT_EQ(captured.size(), 200u);
   for (int i = 0; i < 200; ++i) EXPECT_EQ(captured[i].payload, commands[i]) << i;
@@ -277,6 +281,8 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   fake->advance(5001);  // five seconds of silence
   for (int i = 0; i < 5; ++i) link_->send(inst::acquisitionControl(0x20, false));
   link_->onTimer();
+  // Written counts once the writer has put the bytes on the line.
+  ASSERT_TRUE(pump([&] { return link_->queue().inFlight() == 0; }, 2000ms));
   EXPECT_EQ(link_->queue().counts().written, 3u);
   EXPECT_EQ(link_->queue().counts().dropped, 5u);
   EXPECT_TRUE(link_->queue().isStale());
@@ -327,6 +333,11 @@ TEST(ForeignLink, GreetingRecordsAndNoCommands) {
     // Commands go out framed as on the own link, whatever the detector makes of them.
     link.send(inst::acquisitionControl(0x20, true));
     link.onTimer();
+    const auto until4 = Clock::now() + 2s;
+    while (link.queue().inFlight() > 0 && Clock::now() < until4) {
+      link.drain([](const inst::InstLink::Received&) {});
+      std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(link.queue().counts().written, 1u);
     Bytes wire;
     const auto until3 = Clock::now() + 2s;

@@ -206,3 +206,30 @@ TEST_F(SendQueueTest, ReportsEachDrainedBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// With confirmed writes a batch is reported only once the link has said what became of every
+// command it accepted; outcomes the link makes up beyond those are ignored.
+TEST_F(SendQueueTest, ConfirmedWritesReportTheBatchWhenEveryOutcomeIsKnown) {
+  std::vector<inst::PacedSendQueue::Counts> batches;
+  queue.setConfirmedWrites(true);
+  queue.setDrainedCallback([&](const inst::PacedSendQueue::Counts& c) { batches.push_back(c); });
+  queue.noteFrame(clock.tickMs());
+  for (int i = 0; i < 5; ++i) queue.enqueue(command(i));
+  runTimer();
+  EXPECT_EQ(written.size(), 5u);
+  EXPECT_EQ(queue.inFlight(), 5u);
+  EXPECT_EQ(queue.counts().written, 0u);
+  EXPECT_TRUE(batches.empty()) << "no outcome known yet";
+  queue.writeFinished(2, 0);
+  EXPECT_TRUE(batches.empty());
+  queue.writeFinished(1, 9);  // the device hung up: the rest failed
+  EXPECT_EQ(queue.inFlight(), 0u);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].written, 3u);
+  EXPECT_EQ(batches[0].failed, 2u);
+  EXPECT_EQ(batches[0].dropped, 0u);
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 
 #include "methods/adjust_file.h"
 #include "plat/core/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 using namespace kv;
 
@@ -135,7 +135,7 @@ TEST(AdjustFile, DamagedFilesStopAtTheirEnd) {
 }
 
 TEST(AdjustFile, SaveReplacesWholeAndFailureKeepsOldFile) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   std::vector<AdjustInfo> list;
   EXPECT_EQ(LoadAdjustFile(dir.path(), list), AdjustReadStatus::Missing);
   EXPECT_TRUE(list.empty());

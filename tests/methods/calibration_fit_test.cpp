@@ -5,6 +5,7 @@
 #include "data/peak_records.h"
 #include "data/records.h"
 #include "methods/calibration_fit.h"
+#include "tests/support/case_name.h"
 
 using namespace kv;
 
@@ -17,6 +18,7 @@ struct FitCase {
   bool origin;
   float k, b, r2;
 };
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.what; }
 
 AdjustPoint point(const char* name, float response, float conc, float w = 100.0f) {
   AdjustPoint p;
@@ -42,36 +44,40 @@ AdjustComponent component(const char* name, int istd = 0) {
 
 }  // namespace
 
-TEST(CalibrationFit, LinesOfEveryRule) {
-  const std::vector<FitCase> cases = {
-      {"three points, worked numbers",
-       {{1, 2}, {2, 4.1f}, {3, 5.9f}},
-       false,
-       false,
-       1.95f,
-       0.1f,
-       0.99803f},
-      {"one pair", {{2, 5}}, false, false, 2.5f, 0, 1},
-      {"one pair through origin", {{2, 5}}, false, true, 2.5f, 0, 1},
-      {"one pair at x = 0", {{0, 3}}, false, false, 0, 3, 1},
-      {"two points exactly", {{1, 3}, {3, 7}}, false, false, 2, 1, 1},
-      {"two points of equal x", {{2, 3}, {2, 7}}, false, false, 0, 7, 1},
-      {"two points through origin", {{1, 3}, {3, 7}}, false, true, 2.4f, 0, 0.95f},
-      {"averaging merges equal x into one pair", {{2, 4}, {2, 6}}, true, false, 2.5f, 0, 1},
-      {"averaging before a two-point line", {{1, 2}, {1, 4}, {3, 7}}, true, false, 2, 1, 1},
-      {"equal x vanish: fixed line", {{2, 1}, {2, 5}, {2, 9}}, false, false, 1, 0, 1},
-      {"all x zero: fixed line", {{0, 1}, {0, 5}, {0, 9}}, false, false, 1, 0, 1},
-      {"through origin with all x zero", {{0, 1}, {0, 5}, {0, 9}}, false, true, 0, 0, 1},
-      {"constant y through origin", {{1, 2}, {2, 2}, {3, 2}}, false, true, 12.0f / 14.0f, 0, 1},
-      {"constant y fitted", {{1, 2}, {2, 2}, {3, 2}}, false, false, 0, 2, 1},
-  };
-  for (const auto& c : cases) {
-    FitLine l = FitAdjustLine(c.pairs, QuantMethod::ExternalStandard, 100, c.average, c.origin);
-    EXPECT_NEAR(l.slope, c.k, 1e-5) << c.what;
-    EXPECT_NEAR(l.intercept, c.b, 1e-5) << c.what;
-    EXPECT_NEAR(l.determination, c.r2, 1e-5) << c.what;
-  }
+const FitCase kLineCases[] = {
+    {"three points, worked numbers",
+     {{1, 2}, {2, 4.1f}, {3, 5.9f}},
+     false,
+     false,
+     1.95f,
+     0.1f,
+     0.99803f},
+    {"one pair", {{2, 5}}, false, false, 2.5f, 0, 1},
+    {"one pair through origin", {{2, 5}}, false, true, 2.5f, 0, 1},
+    {"one pair at x = 0", {{0, 3}}, false, false, 0, 3, 1},
+    {"two points exactly", {{1, 3}, {3, 7}}, false, false, 2, 1, 1},
+    {"two points of equal x", {{2, 3}, {2, 7}}, false, false, 0, 7, 1},
+    {"two points through origin", {{1, 3}, {3, 7}}, false, true, 2.4f, 0, 0.95f},
+    {"averaging merges equal x into one pair", {{2, 4}, {2, 6}}, true, false, 2.5f, 0, 1},
+    {"averaging before a two-point line", {{1, 2}, {1, 4}, {3, 7}}, true, false, 2, 1, 1},
+    {"equal x vanish: fixed line", {{2, 1}, {2, 5}, {2, 9}}, false, false, 1, 0, 1},
+    {"all x zero: fixed line", {{0, 1}, {0, 5}, {0, 9}}, false, false, 1, 0, 1},
+    {"through origin with all x zero", {{0, 1}, {0, 5}, {0, 9}}, false, true, 0, 0, 1},
+    {"constant y through origin", {{1, 2}, {2, 2}, {3, 2}}, false, true, 12.0f / 14.0f, 0, 1},
+    {"constant y fitted", {{1, 2}, {2, 2}, {3, 2}}, false, false, 0, 2, 1},
+};
+
+class CalibrationFitLines : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(CalibrationFitLines, LinesOfEveryRule) {
+  const FitCase& c = GetParam();
+  FitLine l = FitAdjustLine(c.pairs, QuantMethod::ExternalStandard, 100, c.average, c.origin);
+  EXPECT_NEAR(l.slope, c.k, 1e-5) << c.what;
+  EXPECT_NEAR(l.intercept, c.b, 1e-5) << c.what;
+  EXPECT_NEAR(l.determination, c.r2, 1e-5) << c.what;
 }
+INSTANTIATE_TEST_SUITE_P(Rules, CalibrationFitLines, ::testing::ValuesIn(kLineCases),
+                         kv::test::named(&FitCase::what));
 
 TEST(CalibrationFit, TraceConcentrationsAreFitted) {
   // A fixed absolute tolerance on D would take these for equal x.

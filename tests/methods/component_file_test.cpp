@@ -5,7 +5,7 @@
 #include "methods/component_file.h"
 #include "plat/core/gbk.h"
 #include "plat/core/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 using namespace kv;
 
@@ -52,7 +52,7 @@ TEST(ComponentFile, PartialRecordIsIgnored) {
 }
 
 TEST(ComponentFile, WriteReadAndRefuseEmpty) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   const std::string path = dir / "t.zf";
   std::vector<ComponentRow> rows{ComponentRow::newRow("x", 5), ComponentRow::newRow("y", 5)};
   rows[1].RetTime = 4.5f;
@@ -76,7 +76,7 @@ TEST(ComponentFile, WriteReadAndRefuseEmpty) {
 }
 
 TEST(ComponentFile, MoreRowsThanAMethodHoldsIsRefused) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   ASSERT_TRUE(
       plat::fs::writeFileAtomic(dir / "big.zf", std::string((kMaxComponentRows + 1) * 48, 'a')));
   EXPECT_FALSE(readComponentFile(dir / "big.zf"));

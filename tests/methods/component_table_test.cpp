@@ -2,7 +2,7 @@
 
 #include "methods/component_table.h"
 #include "plat/core/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 using namespace kv;
 
@@ -128,7 +128,7 @@ TEST(ComponentTable, RowEditing) {
 }
 
 TEST(ComponentTable, ImportAndExport) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   ComponentTable t;
   t.rows = {named("a", 1), ComponentRow(), named("b", 2)};
   EXPECT_EQ(t.exportFile(dir / "t.zf"), ComponentSave::Saved);

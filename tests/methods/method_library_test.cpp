@@ -2,7 +2,7 @@
 
 #include "methods/method_library.h"
 #include "plat/core/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 using namespace kv;
 
@@ -27,7 +27,7 @@ std::string fileOf(const MethodLibrary& lib) {
 }  // namespace
 
 TEST(MethodLibrary, LaterRecordOfANameWinsAndRewriteStoresEachOnce) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   const std::string bytes = methodLibraryRecord(method("A", 1, 2)) +
                             methodLibraryRecord(method("B", 2)) +
                             methodLibraryRecord(method("A", 3, 1));
@@ -50,7 +50,7 @@ TEST(MethodLibrary, LaterRecordOfANameWinsAndRewriteStoresEachOnce) {
 }
 
 TEST(MethodLibrary, AddAppendsAndEditsRewrite) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   MethodLibrary lib(dir.path());
   EXPECT_TRUE(lib.LoadMethodLibrary(true).empty());
   ASSERT_TRUE(lib.AddMethod(method("Z", 1)));
@@ -79,7 +79,7 @@ TEST(MethodLibrary, AddAppendsAndEditsRewrite) {
 }
 
 TEST(MethodLibrary, FailedRewriteLeavesTheOldFileWhole) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   MethodLibrary lib(dir.path());
   lib.LoadMethodLibrary(true);
   for (const char* n : {"a", "b", "c", "d"}) ASSERT_TRUE(lib.AddMethod(method(n, 1, 3)));
@@ -97,7 +97,7 @@ TEST(MethodLibrary, FailedRewriteLeavesTheOldFileWhole) {
 }
 
 TEST(MethodLibrary, ReadingStopsAtAForeignTag) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   std::string bytes = methodLibraryRecord(method("A", 1)) + std::string("\0\0\0\0", 4) +
                       methodLibraryRecord(method("B", 2));
   ASSERT_TRUE(plat::fs::writeFileAtomic(dir / "analysis.pty", bytes));
@@ -118,7 +118,7 @@ TEST(MethodLibrary, ReadingStopsAtAForeignTag) {
 }
 
 TEST(MethodLibrary, ARecordWhoseRowsOverrunTheFileCountsAsDamaged) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   // B's component count (offset 132 of the method, after the 4-byte tag) claims 65535 rows:
   // reading them would swallow C and anything appended later.
   std::string b = methodLibraryRecord(method("B", 2, 1));
@@ -139,7 +139,7 @@ TEST(MethodLibrary, ARecordWhoseRowsOverrunTheFileCountsAsDamaged) {
 }
 
 TEST(MethodLibrary, FirstWriteMakesTheDataFolder) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   MethodLibrary lib(dir / "data_vu");
   lib.LoadMethodLibrary(true);
   ASSERT_TRUE(lib.AddMethod(method("A", 1)));

@@ -5,7 +5,7 @@
 #include "methods/method_model.h"
 #include "methods/quant_units.h"
 #include "plat/core/strings.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 using namespace kv;
 
@@ -190,6 +190,7 @@ TEST(QuantUnits, FieldFlagsAndFormulaOfEveryPair) {
       {6, 200, 6, ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit " << c.cur << " -> " << c.real);
     EXPECT_EQ(unitFieldFlags(true, c.cur, c.real), c.flags) << c.cur << "->" << c.real;
     EXPECT_EQ(unitFieldFlags(false, c.cur, c.real), 0);
     EXPECT_EQ(formulaText(c.cur, c.real), c.formula) << c.cur << "->" << c.real;
@@ -208,7 +209,7 @@ TEST(QuantUnits, FieldFlagsAndFormulaOfEveryPair) {
 }
 
 TEST(MethodModel, NewMethodNameCheck) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   MethodLibrary lib(dir.path());
   lib.LoadMethodLibrary(true);
   AnalysisParam p;

@@ -10,14 +10,21 @@
 #include "plat/core/gbk.h"
 #include "project/project_store.h"
 #include "project/src_record.h"
-#include "temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
 using Files = std::vector<std::string>;
 
-class Store : public kvtest::TempHome {
+class Store : public kv::test::HomeTest {
  protected:
+  void SetUp() override { folder("data_vu"); }
+  static kv::AnalysisRecord record(const std::string& name, const std::string& projectFolder = {}) {
+    kv::AnalysisRecord r;
+    r.setProjectName(name);
+    plat::setField(r.ProjectFolder, projectFolder);
+    return r;
+  }
   kv::ProjectHooks hooks() {
     kv::ProjectHooks h;
     h.audit = [this](const std::string& line) { audit_.push_back(line); };
@@ -28,7 +35,7 @@ class Store : public kvtest::TempHome {
   }
   // A store as the program makes it at start.
   std::unique_ptr<kv::ProjectStore> restart(int station = 1) {
-    useSettings(home_ + "/settings/registry.txt");
+    restartSettings();
     auto s = std::make_unique<kv::ProjectStore>(station, hooks());
     s->load();
     return s;
@@ -60,11 +67,11 @@ TEST_F(Store, ProjectsAndGroupsAreCreatedListedAndReloaded) {
   touch(data() + "/Alpha/b.src");
   touch(data() + "/Alpha/A.SRC");
   touch(data() + "/Alpha/notes.txt");
-  dir("data_vu/Alpha/x.src");  // a folder named like a file is a group
+  folder("data_vu/Alpha/x.src");  // a folder named like a file is a group
   touch(data() + "/Alpha/G1/r1.src");
-  dir("data_vu/Closed");
+  folder("data_vu/Closed");
   write(data() + "/Closed/project.pty", kv::recordBytes(record("Closed")));
-  dir("data_vu/NoRecord");
+  folder("data_vu/NoRecord");
   // The list names B before A, a folder without project.pty and a name that is no folder name.
   write(data() + "/project.cfg", "beta\r\nAlpha\nNoRecord\n../escape\n");
 
@@ -90,7 +97,7 @@ TEST_F(Store, ProjectsAndGroupsAreCreatedListedAndReloaded) {
 }
 
 TEST_F(Store, RecordsTakeTheFolderNameAndKeepTheirIdentity) {
-  dir("data_vu/Renamed");
+  folder("data_vu/Renamed");
   write(data() + "/Renamed/project.pty", kv::recordBytes(record("OldName")));
   write(data() + "/project.cfg", "Renamed\n");
   auto store = restart();
@@ -119,7 +126,7 @@ TEST_F(Store, RecordsTakeTheFolderNameAndKeepTheirIdentity) {
 }
 
 TEST_F(Store, AProjectKeptElsewhereIsReachedThroughItsLink) {
-  const std::string far = dir("Elsewhere/MyProject");
+  const std::string far = folder("Elsewhere/MyProject");
   auto store = restart();
   int reloaded = 0;
   kv::ProjectHooks h = hooks();
@@ -133,7 +140,7 @@ TEST_F(Store, AProjectKeptElsewhereIsReachedThroughItsLink) {
   EXPECT_TRUE(exists(far + "/project.pty"));
   EXPECT_FALSE(exists(data() + "/Far/project.pty"));
   touch(far + "/run1.src");
-  dir("Elsewhere/MyProject/G");
+  folder("Elsewhere/MyProject/G");
   touch(far + "/G/g1.src");
 
   store = restart();
@@ -292,6 +299,7 @@ TEST_F(Store, NamesThatAreNotOnePathComponentAreRefused) {
   ASSERT_EQ(store.StoreProjectRecord(record("P")), kv::StoreStatus::Ok);
   for (const std::string& bad : std::vector<std::string>{"..", ".", "a/b", "a\\b", "CON ", "con",
                                                          "x.", " ", "", "a:b", "q?"}) {
+    SCOPED_TRACE("name \"" + bad + "\"");
     EXPECT_EQ(store.StoreProjectRecord(record(bad)), kv::StoreStatus::InvalidName) << bad;
     EXPECT_NE(store.addGroup("P", bad), kv::StoreStatus::Ok) << bad;
     if (!bad.empty()) {
@@ -325,8 +333,9 @@ TEST_F(Store, AnUnreadableProjectRecordIsReportedAndNotOverwritten) {
   for (const std::string& damaged :
        std::vector<std::string>{good.substr(0, 600), good.substr(0, good.size() - 1), good + "tail",
                                 std::string("\0\0\0\0", 4) + good.substr(4)}) {
+    SCOPED_TRACE(testing::Message() << "a damaged record of " << damaged.size() << " bytes");
     std::filesystem::remove_all(data());
-    dir("data_vu/Bad");
+    folder("data_vu/Bad");
     write(data() + "/Bad/project.pty", damaged);
     write(data() + "/project.cfg", "Bad\n");
     audit_.clear();
@@ -358,7 +367,7 @@ TEST_F(Store, AnUnreadableProjectRecordIsReportedAndNotOverwritten) {
 
 TEST_F(Store, ClosingOrDeletingForgetsGroupsAndCurrentProjectsStay) {
   auto store = restart();
-  const std::string far = dir("Elsewhere/Linked");
+  const std::string far = folder("Elsewhere/Linked");
   ASSERT_EQ(store->StoreProjectRecord(record("Cur")), kv::StoreStatus::Ok);
   ASSERT_EQ(store->StoreProjectRecord(record("P")), kv::StoreStatus::Ok);
   ASSERT_EQ(store->StoreProjectRecord(record("L", far)), kv::StoreStatus::Ok);
@@ -404,7 +413,7 @@ TEST_F(Store, RemovingAGroupTouchesOnlyAGroupOfTheProject) {
   auto store = restart();
   ASSERT_EQ(store->StoreProjectRecord(record("P")), kv::StoreStatus::Ok);
   ASSERT_EQ(store->addGroup("P", "G"), kv::StoreStatus::Ok);
-  dir("data_vu/P/notes");
+  folder("data_vu/P/notes");
   touch(data() + "/P/notes/n.src");
   // Names that are no group of the project: the record, a folder never listed as a group.
   for (const char* name : {"project.pty", "notes"}) {
@@ -422,7 +431,7 @@ TEST_F(Store, DeletingTakesOnlyAProjectsFolder) {
   auto store = restart();
   ASSERT_EQ(store->StoreProjectRecord(record("P")), kv::StoreStatus::Ok);
   write(data() + "/analysis.pty", "methods");
-  dir("data_vu/Loose");
+  folder("data_vu/Loose");
   touch(data() + "/Loose/a.src");
   // The method library, the project list and a folder that is no project are not projects.
   for (const char* name : {"analysis.pty", "project.cfg", "Loose", "p"}) {
@@ -484,7 +493,7 @@ TEST_F(Store, RenamingAProjectKeepsItsRecordAndRenamesItsFiles) {
 }
 
 TEST_F(Store, AnImportedProjectLinksToItsFolder) {
-  const std::string far = dir("Moved/Proj");
+  const std::string far = folder("Moved/Proj");
   // The head still names the folder of the machine it came from.
   write(far + "/project.pty", kv::recordBytes(record("Taken", "E:\\lab\\Proj")));
   auto store = restart();

@@ -7,7 +7,7 @@
 #include "plat/core/gbk.h"
 #include "project/project_store.h"
 #include "project/src_record.h"
-#include "temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -55,8 +55,9 @@ std::string oldResultBytes() {
   return s;
 }
 
-class SrcRecord : public kvtest::TempHome {
+class SrcRecord : public kv::test::HomeTest {
  protected:
+  void SetUp() override { folder("data_vu"); }
   std::string path() const { return data() + "/run.src"; }
 };
 
@@ -114,7 +115,9 @@ TEST_F(SrcRecord, FilesThatDoNotReadWholeAreLeftAlone) {
       {head + rec.substr(0, rec.size() - 10), kv::SrcStatus::Refused},  // conditions cut short
       {absurdCount, kv::SrcStatus::Refused},
   };
-  for (const auto& [bytes, expected] : cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& [bytes, expected] = cases[i];
+    SCOPED_TRACE(testing::Message() << "case " << i << ": " << bytes.size() << " bytes");
     write(path(), bytes);
     EXPECT_EQ(kv::WriteSrcTrailer(path(), recordWith("Q", {})), expected);
     EXPECT_EQ(kv::editSrcRecord(path(), [](kv::AnalysisRecord&) { return true; }), expected);

@@ -2,6 +2,7 @@
 // and written back; what is written reads back the same, and a failed write loses nothing.
 #include "results/ana_result.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -63,21 +64,13 @@ kv::ResultSections handMadeResults() {
   return r;
 }
 
-class Host : public kv::ResultHost {
+// The chromatogram window's side: unless told otherwise its ranges are unchanged, there is no
+// save-on-close option and every question is answered No.
+class MockHost : public kv::ResultHost {
  public:
-  bool rangesChanged = false;
-  bool autoSave = false;
-  bool answer = false;
-  int asked = 0;
-  bool storeRangesInHeader(kv::SrcFileHeader& h) override {
-    if (rangesChanged) h.YMax = 123.0f;
-    return rangesChanged;
-  }
-  bool isAutoSaveOnClose() override { return autoSave; }
-  bool askRewrite() override {
-    ++asked;
-    return answer;
-  }
+  MOCK_METHOD(bool, storeRangesInHeader, (kv::SrcFileHeader&), (override));
+  MOCK_METHOD(bool, isAutoSaveOnClose, (), (override));
+  MOCK_METHOD(bool, askRewrite, (), (override));
 };
 
 using AnaResult = kvtest::ResultsHome;
@@ -156,6 +149,7 @@ TEST_F(AnaResult, TwoHoursOfSamplesWithoutResultsAreNotIntegrated) {
     bool integrated;
   } cases[] = {{144000, false}, {143999, true}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.samples << " samples");
     const std::string file = path("long" + std::to_string(c.samples) + ".src");
     kvtest::writeSrc(file, kvtest::gaussians(c.samples, {{{100000, 60, 80}}}));
     const std::string before = read(file);
@@ -280,16 +274,20 @@ TEST_F(AnaResult, ChangedRangesAskButAnAutomaticWriteHappensAnyway) {
   const std::string file = path("ask.src");
   const kv::ResultSections results = handMadeResults();
   kvtest::writeSrc(file, kvtest::threePeaks(), 50, kvtest::newRecord(), &results);
-  Host host;
+  testing::NiceMock<MockHost> host;
   CAnaResult r;
   r.attachHost(&host);
   ASSERT_EQ(r.LoadAndCompute(file), 1);
 
   // Ranges and results changed, method and user flag not: asked, written whatever the answer.
   r.Integrate(1);
-  host.rangesChanged = true;
+  ON_CALL(host, storeRangesInHeader).WillByDefault([](kv::SrcFileHeader& h) {
+    h.YMax = 123.0f;
+    return true;
+  });
+  EXPECT_CALL(host, askRewrite()).Times(1);
   EXPECT_EQ(r.WriteAnalysisResult(file, 0), 1);
-  EXPECT_EQ(host.asked, 1);
+  testing::Mock::VerifyAndClearExpectations(&host);
   const kv::SrcFile written = readAll(read(file));
   EXPECT_EQ(peakBytes(written.results.peaks), peakBytes(r.m_vPeaks));
   EXPECT_FLOAT_EQ(written.header.YMax, 123.0f);
@@ -299,17 +297,19 @@ TEST_F(AnaResult, ChangedRangesAskButAnAutomaticWriteHappensAnyway) {
   r.SetUserChanged(1);
   r.m_vPeaks.pop_back();
   r.m_bResultChanged = 1;
-  host.rangesChanged = false;
+  ON_CALL(host, storeRangesInHeader).WillByDefault(testing::Return(false));
+  EXPECT_CALL(host, askRewrite()).Times(1);
   EXPECT_EQ(r.WriteAnalysisResult(file, 0), 1);
-  EXPECT_EQ(host.asked, 2);
+  testing::Mock::VerifyAndClearExpectations(&host);
   EXPECT_EQ(read(file), before);
   EXPECT_EQ(r.m_bResultChanged, 0);
 
   // With the save-on-close option the answer is Yes without asking.
-  host.autoSave = true;
+  ON_CALL(host, isAutoSaveOnClose).WillByDefault(testing::Return(true));
+  EXPECT_CALL(host, askRewrite()).Times(0);
   r.m_bResultChanged = 1;
   EXPECT_EQ(r.WriteAnalysisResult(file, 0), 1);
-  EXPECT_EQ(host.asked, 2);
+  testing::Mock::VerifyAndClearExpectations(&host);
   EXPECT_EQ(peakBytes(readAll(read(file)).results.peaks), peakBytes(r.m_vPeaks));
 }
 

@@ -111,6 +111,7 @@ TEST_F(ReportData, TemplatePathNamesAnExistingTemplate) {
                {0, path("gone.pan"), 1, ""},               // no such file: the default layout
                {0, "D:\\x\\data_vu\\mine.pan", 0, tmpl}};  // stored on Windows
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "auto report " << c.autoReport << ", stored " << c.stored);
     kv::AnalysisRecord rec = kvtest::newRecord();
     rec.AutoReport = c.autoReport;
     plat::setField(rec.TemplateFile, c.stored);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "results/result_titles.h"
+#include "tests/support/case_name.h"
 #include "tests/support/xls_reader.h"
 #include "plat/core/files.h"
 #include "tests/results/results_home.h"
@@ -119,22 +120,33 @@ TEST(ResultText, AutomaticPathAddsASeparatorOnlyWhenNeeded) {
   EXPECT_EQ(kv::resultTextPath("", "run.a"), "run.a.txt");
 }
 
-TEST(ResultText, ExportNameAndFolderComeFromTheDocumentPath) {
-  struct Case {
-    const char* path;
-    const char* resultFolder;
-    const char* name;
-    const char* folder;
-  } cases[] = {{"/data/P1/a.b.src", "", "a.b", "/data/P1"},
-               {"/data/P1/a.b.src", "/results", "a.b", "/results"},
-               {"/data/P1/noext", "", "noext", "/data/P1"},
-               {"a.src", "", "a.src", ""}};
-  for (const Case& c : cases) {
-    const kv::ExportTarget t = kv::exportTargetOf(c.path, c.resultFolder);
-    EXPECT_EQ(t.name, c.name) << c.path;
-    EXPECT_EQ(t.folder, c.folder) << c.path;
-  }
+struct TargetCase {
+  const char* path;
+  const char* resultFolder;
+  const char* name;
+  const char* folder;
+};
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << c.path << " with result folder \"" << c.resultFolder << "\"";
 }
+const TargetCase kTargetCases[] = {{"/data/P1/a.b.src", "", "a.b", "/data/P1"},
+                                   {"/data/P1/a.b.src", "/results", "a.b", "/results"},
+                                   {"/data/P1/noext", "", "noext", "/data/P1"},
+                                   {"a.src", "", "a.src", ""}};
+
+class ResultTextTarget : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(ResultTextTarget, ExportNameAndFolderComeFromTheDocumentPath) {
+  const TargetCase& c = GetParam();
+  const kv::ExportTarget t = kv::exportTargetOf(c.path, c.resultFolder);
+  EXPECT_EQ(t.name, c.name) << c.path;
+  EXPECT_EQ(t.folder, c.folder) << c.path;
+}
+INSTANTIATE_TEST_SUITE_P(Paths, ResultTextTarget, ::testing::ValuesIn(kTargetCases),
+                         [](const ::testing::TestParamInfo<TargetCase>& i) {
+                           return kv::test::caseName(
+                               i.index, std::string(i.param.path) + " " + i.param.resultFolder);
+                         });
 
 TEST(ResultText, TitlesAreTheFirstNineTabTerminatedPieces) {
   const auto t = kv::exportTitles("a\tb\tc\t");

@@ -16,6 +16,7 @@
 #include "instrument/inst_link.h"
 #include "instrument/inst_packet.h"
 #include "instrument/sim_process.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -32,13 +33,8 @@ class TimerStub : public inst::SendTimer {
 
 class SimProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kv-sim-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  kv::test::TempHome home_;
+  const std::string dir_ = home_.path();
 };
 
 TEST_F(SimProcessTest, StartsTalksAndStops) {

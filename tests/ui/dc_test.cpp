@@ -5,6 +5,7 @@
 
 #include "plat/ui/dc.h"
 #include "plat/ui/printing.h"
+#include "tests/support/render_check.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -50,6 +51,50 @@ TEST(Dc, ShapesLeaveOutRightBottomEdgesAndLineEnds) {
   EXPECT_EQ(img.pixel(17, 5), qRgb(0, 0, 255));
   EXPECT_EQ(toQColor(RGB(1, 2, 3)), QColor(1, 2, 3));
   EXPECT_EQ(RGB(255, 0, 0), 0x0000FFu);
+}
+
+// Lines, pens, outlines and fills in one small scene, pixel for pixel against fixtures/
+// dc_scene.png. The text's box is left out of that comparison (fonts differ between machines) and
+// checked on its own.
+TEST(Dc, SceneMatchesItsReference) {
+  kvtest::qtApp();
+  QImage img = blank(96, 64);
+  const QRect textBox(2, 40, 60, 23);
+  {
+    Dc dc(&img);
+    dc.moveTo(2, 2);
+    dc.lineTo(93, 2);
+    dc.moveTo(2, 5);
+    dc.lineTo(40, 33);
+    dc.selectPen({PS_DASH, 1, RGB(0, 0, 255)});
+    dc.moveTo(2, 37);
+    dc.lineTo(93, 37);
+    dc.selectPen({PS_SOLID, 2, RGB(0, 128, 0)});
+    dc.selectBrush({false, RGB(255, 255, 0)});
+    dc.rectangle(44, 6, 70, 30);
+    dc.selectPen({PS_SOLID, 1, RGB(0, 0, 0)});
+    dc.ellipse(72, 6, 93, 27);
+    // A five-pointed star filled odd-even: its middle stays open.
+    dc.selectBrush({false, RGB(255, 0, 0)});
+    dc.polygon({{12, 32}, {20, 8}, {28, 32}, {8, 17}, {32, 17}});
+    dc.selectBrush({true, 0});
+    dc.roundRect(34, 8, 42, 30, 6, 6);
+    dc.fillSolidRect(QRect(64, 40, 30, 22), RGB(0, 160, 160));
+    dc.frameRect(QRect(66, 42, 26, 18), RGB(0, 0, 0));
+    dc.setPixel(79, 51, RGB(255, 255, 255));
+    dc.setBkMode(TRANSPARENT);
+    Font font;
+    font.height = -12;
+    dc.selectFont(font);
+    dc.textOut(textBox.left() + 2, textBox.top() + 2, QStringLiteral("Ab 12"));
+  }
+  EXPECT_TRUE(kv::test::matchesReference(img, "dc_scene", {.ignore = {textBox}}));
+  const QRect ink = inkBox(img.copy(textBox));
+  EXPECT_FALSE(ink.isEmpty()) << "the text is drawn";
+  EXPECT_GE(ink.left(), 2);
+  EXPECT_GE(ink.top(), 2);
+  EXPECT_LT(ink.right(), textBox.width() - 1) << "and stays inside its box";
+  EXPECT_LT(ink.bottom(), textBox.height() - 1);
 }
 
 TEST(Dc, AnisotropicMappingAndInversion) {

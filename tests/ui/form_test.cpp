@@ -13,11 +13,13 @@ using namespace plat::ui;
 
 namespace {
 
+enum class Ctl { Value = 1, Float = 2, Name = 3, Check = 4, Combo = 5, Radio = 10 };
+
 class FormTest : public ::testing::Test {
  protected:
   kvtest::Sandbox box;
   Dialog dlg;
-  QLineEdit* edit(int id) {
+  QLineEdit* edit(Ctl id) {
     auto* e = new QLineEdit(&dlg);
     dlg.addControl(id, e);
     return e;
@@ -43,22 +45,23 @@ TEST_F(FormTest, NumbersAndTextsConvertOrSayWhy) {
       {"gbk", "abc", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " \"" + c.typed + "\"");
     Dialog d;
     auto* e = new QLineEdit(&d);
-    d.addControl(1, e);
+    d.addControl(Ctl::Value, e);
     int i = 0;
     unsigned u = 0;
     double x = 0;
     plat::gbk s;
     const std::string kind = c.kind;
     if (kind == "int")
-      d.bindInt(1, i, -5, 100);
+      d.exchange({{Ctl::Value, i, -5, 100}});
     else if (kind == "uint")
-      d.bindUInt(1, u);
+      d.exchange({{Ctl::Value, u}});
     else if (kind == "double")
-      d.bindDouble(1, x, 0.0, 20.0);
+      d.exchange({{Ctl::Value, x, 0.0, 20.0}});
     else
-      d.bindText(1, s, 3);
+      d.exchange({{Ctl::Value, s, 3}});
     e->setText(QString::fromUtf8(c.typed));
     box.prompter().clear();
     const bool ok = d.updateData(true);
@@ -76,25 +79,28 @@ TEST_F(FormTest, LoadingShowsSixSignificantDigitsAndSavingKeepsOrder) {
   float f = 0.1f;
   int check = 1, radio = 2, combo = 1;
   plat::gbk name = plat::utf8ToGbk("柱箱");
-  auto* ex = edit(1);
-  auto* ef = edit(2);
-  auto* en = edit(3);
+  auto* ex = edit(Ctl::Value);
+  auto* ef = edit(Ctl::Float);
+  auto* en = edit(Ctl::Name);
   auto* cb = new QCheckBox(&dlg);
-  dlg.addControl(4, cb);
+  dlg.addControl(Ctl::Check, cb);
   QRadioButton* r[3];
+  const ControlId radios[] = {Ctl::Radio, Ctl(int(Ctl::Radio) + 1), Ctl(int(Ctl::Radio) + 2)};
   for (int i = 0; i < 3; ++i) {
     r[i] = new QRadioButton(&dlg);
-    dlg.addControl(10 + i, r[i]);
+    dlg.addControl(radios[i], r[i]);
   }
   auto* combo1 = new QComboBox(&dlg);
   combo1->addItems({"a", "b", "c"});
-  dlg.addControl(5, combo1);
-  dlg.bindDouble(1, x);
-  dlg.bindFloat(2, f);
-  dlg.bindText(3, name, 31);
-  dlg.bindCheck(4, check);
-  dlg.bindRadio({10, 11, 12}, radio);
-  dlg.bindComboIndex(5, combo);
+  dlg.addControl(Ctl::Combo, combo1);
+  dlg.exchange({
+      {Ctl::Value, x},
+      {Ctl::Float, f},
+      {Ctl::Name, name, 31},
+      Field::check(Ctl::Check, check),
+      Field::radio({radios[0], radios[1], radios[2]}, radio),
+      Field::comboIndex(Ctl::Combo, combo),
+  });
   ASSERT_TRUE(dlg.updateData(false));
   EXPECT_EQ(ex->text(), QStringLiteral("1.23457e+06"));
   EXPECT_EQ(ef->text(), QStringLiteral("0.1"));

@@ -20,11 +20,15 @@ using namespace plat::ui;
 
 namespace {
 
+// A command of the view, one of the document, one that nobody handles.
+constexpr Cmd kViewCmd = Cmd::FullView, kDocCmd = Cmd::FileSave, kNobodysCmd = Cmd::Help;
+
 class TextDoc : public Document {
  public:
   int handled = 0;
-  bool onCommand(int id) override { return id == 9001 && ++handled; }
-  bool hasCommand(int id) const override { return id == 9001; }
+  TextDoc() {
+    commands().add(kDocCmd, [this] { ++handled; });
+  }
 
  protected:
   bool load(std::string_view b) override {
@@ -39,10 +43,10 @@ class TextDoc : public Document {
 
 // A chart control that takes every command it is offered.
 struct GreedyChart : CommandTarget {
-  std::vector<int> taken;
-  bool onCommand(int id) override {
-    taken.push_back(id);
-    return true;
+  std::vector<Cmd> taken;
+  GreedyChart() {
+    commands().addRange(Cmd::PumpParams, Cmd::ViewStatusBar,
+                        [this](Cmd id) { taken.push_back(id); });
   }
 };
 
@@ -51,17 +55,23 @@ class RecordingView : public View {
   std::vector<Msg> messages;
   int commands = 0;
   GreedyChart* chart = nullptr;
+  RecordingView() {
+    View::messages()
+        .on<Msg::DOCLOADED>([this] { return record(Msg::DOCLOADED); })
+        .on<Msg::SHEETNOP>([this] { return record(Msg::SHEETNOP); });
+    View::commands()
+        .add(
+            kViewCmd, [this] { ++commands; },
+            [](CmdUi& ui) {
+              ui.enable(true);
+              ui.setCheck(true);
+            })
+        .add(Cmd::EditCopy, [this] { ++commands; });
+  }
   CommandTarget* commandDelegate() override { return chart; }
-  std::intptr_t onMessage(Msg m, std::intptr_t, std::intptr_t) override {
+  int record(Msg m) {
     messages.push_back(m);
     return 7;
-  }
-  bool onCommand(int id) override { return (id == 9000 || id == 57634) && ++commands; }
-  bool onUpdateCommand(int id, CmdUi& ui) override {
-    if (id != 9000) return false;
-    ui.enable(true);
-    ui.setCheck(true);
-    return true;
   }
 };
 
@@ -165,31 +175,31 @@ TEST_F(FrameTest, CommandsRouteFromTheViewAndUnhandledOnesAreDisabled) {
   DocTemplate* src = addTemplate(2000, ".src", FrameKind::Other);
   Document* d = src->openDocumentFile(file("a.src"));
   auto* view = static_cast<RecordingView*>(d->views().front());
-  EXPECT_TRUE(frame->route(9000));
+  EXPECT_TRUE(frame->route(kViewCmd));
   EXPECT_EQ(view->commands, 1);
-  EXPECT_TRUE(frame->route(9001));
+  EXPECT_TRUE(frame->route(kDocCmd));
   EXPECT_EQ(static_cast<TextDoc*>(d)->handled, 1);
-  CmdUi ui = frame->queryCommand(9000);
+  CmdUi ui = frame->queryCommand(kViewCmd);
   EXPECT_TRUE(ui.enabled);
   EXPECT_EQ(ui.checked, std::optional<bool>(true));
-  EXPECT_TRUE(frame->queryCommand(9001).enabled) << "a handler without update handler enables";
-  EXPECT_FALSE(frame->queryCommand(9002).enabled);
-  EXPECT_FALSE(frame->route(9002));
-  EXPECT_EQ(sendMsg(static_cast<MessageTarget*>(view), Msg::SHEETNOP), 7);
-  EXPECT_EQ(sendMsg(static_cast<QObject*>(nullptr), Msg::SHEETNOP), 0);
+  EXPECT_TRUE(frame->queryCommand(kDocCmd).enabled) << "a handler without update handler enables";
+  EXPECT_FALSE(frame->queryCommand(kNobodysCmd).enabled);
+  EXPECT_FALSE(frame->route(kNobodysCmd));
+  EXPECT_EQ(sendMsg<Msg::SHEETNOP>(view), 7);
+  EXPECT_EQ(sendMsg<Msg::SHEETNOP>(static_cast<QObject*>(nullptr)), 0);
 
   // A chart sees commands first, except those it passes on to its view.
   GreedyChart chart;
   view->chart = &chart;
-  EXPECT_TRUE(frame->route(40032));
-  EXPECT_TRUE(frame->route(57634));
-  EXPECT_EQ(chart.taken, std::vector<int>{40032});
+  EXPECT_TRUE(frame->route(Cmd::ZoomInX));
+  EXPECT_TRUE(frame->route(Cmd::EditCopy));
+  EXPECT_EQ(chart.taken, std::vector<Cmd>{Cmd::ZoomInX});
   EXPECT_EQ(view->commands, 2);
   view->chart = nullptr;
 
-  sendMsg(static_cast<MessageTarget*>(frame), Msg::SHOWFRAMEBAR, 0, 0);
+  sendMsg<Msg::SHOWFRAMEBAR>(frame, false);
   EXPECT_FALSE(frame->mdi()->tabStripVisible());
-  sendMsg(static_cast<MessageTarget*>(frame), Msg::SHOWFRAMEBAR, 0, 1);
+  sendMsg<Msg::SHOWFRAMEBAR>(frame, true);
   EXPECT_TRUE(frame->mdi()->tabStripVisible());
 }
 
@@ -224,14 +234,16 @@ TEST_F(FrameTest, SaveQuestionsAndCloseAll) {
 TEST_F(FrameTest, MenuDataParsesAndPositionsCountSeparators) {
   std::string err;
   MenuData d = MenuData::parse(
-      "menu 1\npopup menu.file\nitem 10\nsep\nitem 11 key.x\nend\nend\ntoolbar 5 0 10 0 11\n",
+      "menu 1\npopup menu.file\nitem FileNew\nsep\nitem FileOpen key.x\nend\nend\n"
+      "toolbar 5 0 FileNew sep FileOpen\n",
       &err);
   ASSERT_TRUE(err.empty()) << err;
   ASSERT_EQ(d.menus[1].size(), 1u);
   EXPECT_EQ(d.menus[1][0].children[2].textKey, "key.x");
-  EXPECT_EQ(d.toolbars[5].buttons, (std::vector<int>{10, 0, 11}));
-  for (const char* bad : {"menu 1\nitem x\nend\n", "menu 1\npopup a\nitem 1\nend\n", "item 3\n",
-                          "end\n", "menu 1\nfoo\nend\n"}) {
+  EXPECT_EQ(d.toolbars[5].buttons, (std::vector<Cmd>{Cmd::FileNew, Cmd::None, Cmd::FileOpen}));
+  for (const char* bad : {"menu 1\nitem x\nend\n", "menu 1\npopup a\nitem FileNew\nend\n",
+                          "item FileNew\n", "end\n", "menu 1\nfoo\nend\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bad)));
     MenuData::parse(bad, &err);
     EXPECT_FALSE(err.empty()) << bad;
   }
@@ -239,12 +251,12 @@ TEST_F(FrameTest, MenuDataParsesAndPositionsCountSeparators) {
   Menu::fill(&qm, d.menus[1][0].children);
   Menu m(&qm);
   EXPECT_EQ(m.itemCount(), 3);
-  EXPECT_EQ(m.itemId(2), 11);
-  EXPECT_EQ(m.positionOf(11), 2);
-  m.insertAt(1, 12, "x");
-  EXPECT_EQ(m.positionOf(11), 3);
-  m.removeId(10);
-  EXPECT_EQ(m.itemId(0), 12);
+  EXPECT_EQ(m.itemId(2), Cmd::FileOpen);
+  EXPECT_EQ(m.positionOf(Cmd::FileOpen), 2);
+  m.insertAt(1, Cmd::FileClose, "x");
+  EXPECT_EQ(m.positionOf(Cmd::FileOpen), 3);
+  m.removeId(Cmd::FileNew);
+  EXPECT_EQ(m.itemId(0), Cmd::FileClose);
 }
 
 TEST_F(FrameTest, FiltersRecentFilesPaperAndTimers) {

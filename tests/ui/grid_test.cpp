@@ -41,8 +41,10 @@ TEST(Grid, StoredValuesShowThroughListsAndFormats) {
   const Case cases[] = {{"3", "000", "003"},       {"12.34567", "0.####", "12.3457"},
                         {"0.1", "0.000", "0.100"}, {"-2.5", "0.####", "-2.5"},
                         {"abc", "0.##", "abc"},    {"1234", "000", "1234"}};
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " as " + c.format);
     EXPECT_EQ(Grid::formatNumber(c.value, c.format), c.shown) << c.value << " " << c.format;
+  }
 
   g.setColWidth(2, 1500);
   EXPECT_EQ(g.columnWidth(2), g.pxFromTwips(1500));

@@ -1,7 +1,6 @@
 #pragma once
 // A QApplication on the offscreen platform and a private data root for each test.
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QEventLoop>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
+#include "tests/support/temp_home.h"
 
 namespace kvtest {
 
@@ -24,16 +24,12 @@ inline QApplication& qtApp() {
   return *app;
 }
 
-// KV7400_HOME in a fresh folder, a fresh settings store, no instance suffix, scripted boxes.
+// The shared data root (KV7400_HOME and the settings store), XDG folders inside it, Chinese texts,
+// no instance suffix, scripted boxes.
 class Sandbox {
  public:
   Sandbox() {
     qtApp();
-    setenv("KV7400_HOME", dir_.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_DATA_HOME", (dir_.path() + "/xdg").toLocal8Bit().constData(), 1);
-    setenv("KV7400_LANG", "zh", 1);
-    plat::reg::Store::setUser(
-        plat::reg::Store::open((dir_.path() + "/registry.txt").toStdString()));
     plat::SettingsKeys::setInstanceSuffix("");
     plat::strings().loadLanguage(
         plat::Language::Chinese,
@@ -43,15 +39,15 @@ class Sandbox {
     prompter_ = p.get();
     plat::ui::setPrompter(std::move(p));
   }
-  ~Sandbox() {
-    plat::ui::setPrompter(nullptr);
-    plat::reg::Store::setUser(nullptr);
-  }
-  QString path() const { return dir_.path(); }
+  ~Sandbox() { plat::ui::setPrompter(nullptr); }
+  QString path() const { return QString::fromStdString(home_.path()); }
   plat::ui::ScriptedPrompter& prompter() { return *prompter_; }
 
  private:
-  QTemporaryDir dir_;
+  kv::test::TempHome home_;
+  kv::test::ScopedEnv xdg_{"XDG_DATA_HOME", (home_ / "xdg").c_str()};
+  kv::test::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (home_ / "xdg-config").c_str()};  // Qt's own
+  kv::test::ScopedEnv lang_{"KV7400_LANG", "zh"};
   plat::ui::ScriptedPrompter* prompter_;
 };
 

@@ -12,7 +12,8 @@ using namespace plat::ui;
 
 namespace {
 
-constexpr int kEdit = 1001;
+enum class Control { Edit = 1001, Missing = 4711 };
+constexpr Control kEdit = Control::Edit;
 
 // A page with one number field; counts its applies and can refuse to move on.
 class NumberPage : public CWizardPage {
@@ -25,7 +26,7 @@ class NumberPage : public CWizardPage {
     edit = new QLineEdit(this);
     lay->addWidget(edit);
     addControl(kEdit, edit);
-    bindInt(kEdit, value, 0, 100);
+    exchange({{kEdit, value, 0, 100}});
     ++inits;
     return CWizardPage::onInitDialog();
   }
@@ -133,7 +134,7 @@ TEST_F(SheetTest, LeavingAPageWithABadFieldIsRefused) {
             QStringLiteral("请输入一个介于 0 和 100 之间的整数。"));
   EXPECT_EQ(sheet.querySiblings(2, 0), 2);
   EXPECT_EQ(sheet.querySiblings(9, 0), 0);
-  EXPECT_EQ(sendMsg(static_cast<MessageTarget*>(&sheet), Msg::PSM_QUERYSIBLINGS, 1, 0), 1);
+  EXPECT_EQ(sendMsg<Msg::PSM_QUERYSIBLINGS>(&sheet, {1, 0}), 1);
 }
 
 TEST_F(SheetTest, PagesComeAndGoWhileShown) {
@@ -198,13 +199,16 @@ TEST_F(SheetTest, ScrollStepsStayInsideTheRange) {
       {1, 400, 400, 0, 0},     {1, 395, 400, 0, 5}, {3, 0, 400, 0, 100},   {3, 350, 400, 0, 50},
       {4, 100, 400, 250, 150}, {7, 100, 400, 0, 0},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.pos << " of " << c.range
+                                    << ", thumb " << c.thumb);
     EXPECT_EQ(CWizardPage::scrollStep(c.code, c.pos, c.range, c.thumb), c.step)
         << c.code << " " << c.pos;
+  }
   NumberPage p(1, 0);
   p.ensureCreated();
-  EXPECT_TRUE(p.GetItemRect(4711).isNull());
-  EXPECT_EQ(p.GetItemRect(4711), QRect(0, 0, 0, 0));
+  EXPECT_TRUE(p.GetItemRect(Control::Missing).isNull());
+  EXPECT_EQ(p.GetItemRect(Control::Missing), QRect(0, 0, 0, 0));
 }
 
 }  // namespace

@@ -15,9 +15,11 @@ namespace {
 
 struct Recorder : QWidget, MessageTarget {
   std::vector<std::tuple<Msg, std::intptr_t, std::intptr_t>> got;
-  std::intptr_t onMessage(Msg m, std::intptr_t w, std::intptr_t l) override {
-    got.emplace_back(m, w, l);
-    return 0;
+  Recorder() {
+    messages()
+        .on<Msg::SPLITTERMOVED>([this] { got.emplace_back(Msg::SPLITTERMOVED, 0, 0); })
+        .on<Msg::TABCHANGED>(
+            [this](const TabChange& c) { got.emplace_back(Msg::TABCHANGED, c.kind, c.row); });
   }
 };
 

@@ -229,6 +229,7 @@ TEST(Archive, RefusedInputs) {
       {"objects nested too deeply", deep},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reason << " (" << c.bytes.size() << " bytes)");
     try {
       readDocument(c.bytes);
       ADD_FAILURE() << c.reason << ": accepted";

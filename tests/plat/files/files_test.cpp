@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 namespace fs = plat::fs;
-using kv::test::TempDir;
+using kv::test::TempHome;
 
 namespace {
 
@@ -23,7 +23,7 @@ std::vector<std::string> tempLeftovers(const std::string& folder) {
 }
 
 TEST(AtomicWrite, ReplacesWholeFileAndLeavesNoTemp) {
-  TempDir tmp;
+  TempHome tmp;
   const std::string p = tmp / "a.cfg";
   ASSERT_TRUE(fs::writeFileAtomic(p, "old contents"));
   ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
@@ -39,7 +39,7 @@ TEST(AtomicWrite, KeepsTheOldFilesOwnerAndGroup) {
   // A shared project folder: another analyst's group-writable file must stay theirs and the
   // group's, or the next station to save it is refused.
   if (::geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
-  TempDir tmp;
+  TempHome tmp;
   const std::string p = tmp / "project.pty";
   ASSERT_TRUE(fs::writeFileAtomic(p, "old"));
   ASSERT_EQ(::chown(p.c_str(), 4242, 4343), 0);
@@ -54,7 +54,7 @@ TEST(AtomicWrite, KeepsTheOldFilesOwnerAndGroup) {
 }
 
 TEST(AtomicWrite, FailedWriteLeavesOldFileWhole) {
-  TempDir tmp;
+  TempHome tmp;
   const std::string p = tmp / "project.cfg";
   const std::string old(100000, 'x');
   ASSERT_TRUE(fs::writeFileAtomic(p, old));
@@ -83,7 +83,7 @@ TEST(AtomicWrite, FailedWriteLeavesOldFileWhole) {
 }
 
 TEST(AtomicWrite, AbandonedFileRemovesTemp) {
-  TempDir tmp;
+  TempHome tmp;
   const std::string p = tmp / "x.bin";
   {
     fs::AtomicFile f(p);
@@ -96,7 +96,7 @@ TEST(AtomicWrite, AbandonedFileRemovesTemp) {
 }
 
 TEST(Listing, SortedByNameWithPatterns) {
-  TempDir tmp;
+  TempHome tmp;
   for (const char* n : {"b.src", "A.SRC", "c.Src", "a.txt", "noext", "x.srcx"})
     ASSERT_TRUE(fs::writeFileAtomic(tmp / n, "1"));
   ASSERT_TRUE(fs::ensureFolder(tmp / "dir.src"));
@@ -114,7 +114,7 @@ TEST(Listing, SortedByNameWithPatterns) {
 }
 
 TEST(Files, MoveAndCopyNeverReplace) {
-  TempDir tmp;
+  TempHome tmp;
   ASSERT_TRUE(fs::writeFileAtomic(tmp / "a", "A"));
   ASSERT_TRUE(fs::writeFileAtomic(tmp / "b", "B"));
   EXPECT_FALSE(fs::moveNoReplace(tmp / "a", tmp / "b"));
@@ -132,7 +132,7 @@ TEST(Files, MoveAndCopyNeverReplace) {
 }
 
 TEST(Files, RemoveRecursiveNeverFollowsLinks) {
-  TempDir tmp;
+  TempHome tmp;
   ASSERT_TRUE(fs::ensureFolders(tmp / "keep/inner"));
   ASSERT_TRUE(fs::writeFileAtomic(tmp / "keep/inner/precious", "p"));
   ASSERT_TRUE(fs::ensureFolders(tmp / "gone/sub/deeper"));
@@ -160,7 +160,7 @@ TEST(Files, RemoveRecursiveNeverFollowsLinks) {
 }
 
 TEST(Files, FoldersAttributesAndLines) {
-  TempDir tmp;
+  TempHome tmp;
   EXPECT_TRUE(fs::ensureFolder(tmp / "a"));
   EXPECT_FALSE(fs::ensureFolder(tmp / "a"));  // true only when made now
   EXPECT_TRUE(fs::ensureFolders(tmp / "a/b/c"));
@@ -178,7 +178,7 @@ TEST(Files, FoldersAttributesAndLines) {
 }
 
 TEST(Files, TruncateHere) {
-  TempDir tmp;
+  TempHome tmp;
   const std::string p = tmp / "log";
   ASSERT_TRUE(fs::writeFileAtomic(p, "0123456789"));
   std::FILE* f = std::fopen(p.c_str(), "r+b");

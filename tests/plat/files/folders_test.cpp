@@ -9,14 +9,14 @@
 #include <string>
 
 #include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
 using kv::test::ScopedEnv;
 
 TEST(Folders, KvHomeHoldsEverything) {
-  kv::test::TempDir tmp;
+  kv::test::TempHome tmp;
   ScopedEnv home("KV7400_HOME", (tmp.path() + "/").c_str());
   EXPECT_EQ(plat::dataRoot(), tmp.path());
   EXPECT_EQ(plat::appFolder(), tmp.path() + "/");
@@ -44,8 +44,7 @@ TEST(Folders, XdgFoldersWithoutKvHome) {
 }
 
 TEST(Folders, RunFolderRefusedWhenALinkOrTooOpen) {
-  kv::test::TempDir tmp;
-  ScopedEnv home("KV7400_HOME", tmp.path().c_str());
+  kv::test::TempHome tmp;
   ASSERT_EQ(::mkdir((tmp / "elsewhere").c_str(), 0755), 0);
   ASSERT_EQ(::symlink((tmp / "elsewhere").c_str(), (tmp / "run").c_str()), 0);
   EXPECT_EQ(plat::runFolder(), "");

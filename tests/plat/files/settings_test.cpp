@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "plat/core/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 namespace fs = plat::fs;
 namespace reg = plat::reg;
-using kv::test::TempDir;
+using kv::test::TempHome;
 
 namespace {
 
@@ -21,7 +21,7 @@ class Settings : public ::testing::Test {
  protected:
   std::string file() const { return tmp_ / "settings/registry.txt"; }
   std::shared_ptr<reg::Store> store() { return reg::Store::open(file()); }
-  TempDir tmp_;
+  TempHome tmp_;
 };
 
 TEST_F(Settings, MissingEmptyAndTooLong) {
@@ -94,8 +94,10 @@ TEST_F(Settings, KeyExistenceIsObservable) {
   EXPECT_EQ(fresh->openKey("Software", reg::Open::Existing)->enumSubkeys(),
             (std::vector<std::string>{"Kv7400", "\xCA\x5C"}));
 
-  for (const char* bad : {"", "\\", "a\\\\b", "a\nb"})
+  for (const char* bad : {"", "\\", "a\\\\b", "a\nb"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bad)));
     EXPECT_FALSE(fresh->openKey(bad, reg::Open::Create)) << bad;
+  }
 }
 
 TEST_F(Settings, APathEndingInALoneLeadByteNamesNoKey) {
@@ -262,7 +264,7 @@ TEST(SettingsKeys, InstanceSuffix) {
       {"\xD1\xF9", ""},
       {"", ""},
   };
-  TempDir tmp;
+  TempHome tmp;
   EXPECT_EQ(plat::SettingsKeys::readInstanceSuffix(tmp.path()), "");  // no file
   for (const auto& c : cases) {
     SCOPED_TRACE(c.firstLine);

@@ -41,6 +41,7 @@ TEST(Clock, SysTimeFromAndToTimeT) {
       {951782400, {2000, 2, 2, 29, 0, 0, 0, 0}},  // leap day
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "time_t " << c.t);
     EXPECT_EQ(plat::SysTime::fromTimeT(c.t), c.expected) << c.t;
     EXPECT_EQ(c.expected.toTimeT(), c.t);
   }

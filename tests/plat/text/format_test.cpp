@@ -81,6 +81,7 @@ TEST(Format, FloatsRoundTiesAwayFromZero) {
       {"%.3f min", 12.3456, "12.346 min"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.format << " of " << c.value);
     bool ok = false;
     EXPECT_EQ(plat::vformat(c.format, {c.value}, &ok), c.expected) << c.format << " of " << c.value;
     EXPECT_TRUE(ok) << c.format;
@@ -207,7 +208,11 @@ TEST(Format, IntegersCharsStrings) {
       // A precision never cuts a GBK character in half.
       {"%.3s", std::string_view("\xd6\xd0\xce\xc4"), "\xd6\xd0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(plat::vformat(c.format, {c.value}), c.expected) << c.format;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const IntCase& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "row " << i << ": " << c.format);
+    EXPECT_EQ(plat::vformat(c.format, {c.value}), c.expected) << c.format;
+  }
   EXPECT_EQ(plat::fmt("100%%"), "100%");
   EXPECT_EQ(plat::fmt("%s=%d", std::string("n"), 3), "n=3");
   EXPECT_EQ(plat::fmt("%c%c", 'o', 'k'), "ok");
@@ -254,7 +259,10 @@ TEST(Format, MismatchesGiveBadFormatAndOneWarning) {
       {"%*d", {std::int64_t(1000000), std::int64_t(1)}},  // absurd width
       {"%p", {std::int64_t(1)}},
   };
-  for (const auto& c : cases) {
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Bad& c = cases[i];
+    SCOPED_TRACE(testing::Message()
+                 << "row " << i << ": " << c.format << " with " << c.args.size() << " arguments");
     testing::internal::CaptureStderr();
     bool ok = true;
     EXPECT_EQ(plat::vformat(c.format, c.args, &ok), "<bad format>") << c.format;
@@ -304,7 +312,10 @@ TEST(Parse, Floats) {
       {"1.7976931348623157e308", DBL_MAX},
       {"123456789012345678901234567890", 1.2345678901234568e29},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(plat::atofC(text), expected) << text;
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(plat::atofC(text), expected) << text;
+  }
   EXPECT_EQ(plat::atofC("1e400"), HUGE_VAL);
   EXPECT_EQ(plat::atofC("-1e99999999999999999999"), -HUGE_VAL);
   EXPECT_EQ(plat::atofC("0.0000001e-99999"), 0.0);
@@ -325,7 +336,10 @@ TEST(Parse, Integers) {
       {"2147483647", INT_MAX},
       {"-2147483648", INT_MIN},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(plat::atoiC(text), expected) << text;
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(plat::atoiC(text), expected) << text;
+  }
   EXPECT_EQ(plat::atollC("9223372036854775807"), LLONG_MAX);
   EXPECT_EQ(plat::atollC("9223372036854775808"), LLONG_MAX);
   EXPECT_EQ(plat::atollC("-9223372036854775808"), LLONG_MIN);

@@ -46,14 +46,17 @@ TEST(Gbk, CutsAtCharacterBoundaries) {
       {"\x81\x81\x81", 3, 2},  // trail bytes overlap lead bytes: walk from the start
       {"", 4, 0},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " cut to " << c.max);
     EXPECT_EQ(plat::cutLength(c.text, c.max), c.expected) << c.text << " " << c.max;
+  }
 
   const gbk mixed =
       "a\xd6\xd0"
       "b\x81\x41\x81\x81\x81\x7f"
       "cd\xce\xc4\x81";
   for (std::size_t max = 0; max <= mixed.size() + 1; ++max) {
+    SCOPED_TRACE(testing::Message() << "mixed text cut to " << max);
     gbk cut = plat::cutGbk(mixed, max);
     EXPECT_LE(cut.size(), max);
     EXPECT_FALSE(endsWithLoneLead(cut)) << max;
@@ -91,7 +94,10 @@ TEST(Gbk, DecodingNeverFails) {
       {"\x81\x7f", "\uFFFD\x7f"},
       {"", ""},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(plat::gbkToUtf8(in), out) << in;
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(testing::PrintToString(in));
+    EXPECT_EQ(plat::gbkToUtf8(in), out) << in;
+  }
   std::string longText;
   for (int i = 0; i < 2000; ++i) longText += kZhongWen + "x";
   std::string decoded = plat::gbkToUtf8(longText);
@@ -150,8 +156,12 @@ TEST(Gbk, SearchStepsByCharacters) {
       {"abc", "", false, 0},
       {"ab", "abc", false, npos},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << testing::PrintToString(c.needle) << " in " << testing::PrintToString(c.hay)
+                 << (c.ignoreCase ? ", any case" : ""));
     EXPECT_EQ(plat::findGbk(c.hay, c.needle, c.ignoreCase), c.expected) << c.hay << "/" << c.needle;
+  }
 }
 
 TEST(Gbk, LineEnds) {

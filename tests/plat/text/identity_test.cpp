@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "plat/core/gbk.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(Identity, Crc16OfBlocksAndFiles) {
   EXPECT_EQ(plat::crc16Block("123456789"), 0x31C3);  // the published check value
   EXPECT_EQ(plat::crc16Block(""), 0);
 
-  kv::test::TempDir tmp;
+  kv::test::TempHome tmp;
   const fs::path dir = tmp.path();
   for (std::size_t size : {0u, 1u, 511u, 512u, 513u, 1300u, 4096u}) {
     std::string data;
@@ -71,7 +71,10 @@ TEST(Identity, Sha256Vectors) {
       {std::string(1000000, 'a'),
        "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(hex(plat::sha256(in)), out) << in.size();
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(testing::Message() << in.size() << " bytes: " << in.substr(0, 16));
+    EXPECT_EQ(hex(plat::sha256(in)), out) << in.size();
+  }
 }
 
 TEST(Identity, Pbkdf2Vectors) {
@@ -96,9 +99,12 @@ TEST(Identity, Pbkdf2Vectors) {
       {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 40,
        "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.password << " / " << c.salt << ", " << c.iterations
+                                    << " iterations, " << c.length << " bytes");
     EXPECT_EQ(hex(plat::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length)), c.expected)
         << c.password;
+  }
   // A key longer than the hash block is hashed first.
   std::string longKey(100, 'k');
   EXPECT_EQ(plat::pbkdf2Sha256(longKey, "s", 2, 32),

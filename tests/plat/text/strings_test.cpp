@@ -7,7 +7,7 @@
 #include <fstream>
 #include <optional>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 using plat::Language;
 using plat::StringTable;
 
-using kv::test::TempDir;
+using kv::test::TempHome;
 
-void writeText(const TempDir& dir, const std::string& name, const std::string& text) {
+void writeText(const TempHome& dir, const std::string& name, const std::string& text) {
   std::ofstream(dir / name, std::ios::binary) << text;
 }
 
@@ -54,7 +54,7 @@ TEST(StringTable, EnglishFallsBackToChinesePerKey) {
 }
 
 TEST(StringTable, LoadsFolderAndDropsEnglishWithOtherConversions) {
-  TempDir dir;
+  TempHome dir;
   writeText(dir, "zh.tsv", "10\t共 %d 个\n11\t%s：%.2f\n12\t只有中文\n14\t第 %1 行\n");
   writeText(dir, "en.tsv", "10\t%d items\n11\t%d: %s\n13\tEnglish only\n14\tline %1\n");
   StringTable t;
@@ -87,6 +87,7 @@ TEST(StringTable, UnreadableOrRelativeFolderFallsBackToBuiltIn) {
   builtIn.loadLanguage(Language::English, "");
   ASSERT_FALSE(builtIn.chinese().empty());
   for (const std::string folder : {"/nonexistent/kv7400-lang", "relative/lang"}) {
+    SCOPED_TRACE(folder);
     StringTable t;
     testing::internal::CaptureStderr();
     t.loadLanguage(Language::English, folder);
@@ -95,7 +96,7 @@ TEST(StringTable, UnreadableOrRelativeFolderFallsBackToBuiltIn) {
     EXPECT_EQ(t.chinese(), builtIn.chinese());
     EXPECT_EQ(t.english(), builtIn.english());
   }
-  TempDir onlyZh;
+  TempHome onlyZh;
   writeText(onlyZh, "zh.tsv", "57344\t别的名字\n");
   StringTable t;
   testing::internal::CaptureStderr();
@@ -172,6 +173,10 @@ TEST(Language, FromEnvironment) {
   };
   Environment restore;
   for (const auto& c : cases) {
+    testing::Message row;
+    for (int i = 0; i < 4; ++i)
+      row << Environment::kNames[i] << "=" << (c.vars[i] ? c.vars[i] : "-") << " ";
+    SCOPED_TRACE(row);
     for (int i = 0; i < 4; ++i) Environment::set(Environment::kNames[i], c.vars[i]);
     EXPECT_EQ(plat::languageFromEnvironment(), c.expected) << (c.vars[3] ? c.vars[3] : "-");
   }
@@ -201,7 +206,10 @@ TEST(StringHelpers, ConversionsOf) {
       {"%1 and %2", ""},     {"%I64d %x %c %p", "ddcp"}, {"%", ""},     {"%i %u %G", "ddf"},
       {"100%% 完成", ""},
   };
-  for (const auto& [format, kinds] : cases) EXPECT_EQ(plat::conversionsOf(format), kinds) << format;
+  for (const auto& [format, kinds] : cases) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(plat::conversionsOf(format), kinds) << format;
+  }
 }
 
 }  // namespace

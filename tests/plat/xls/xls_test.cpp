@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "plat/core/files.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ std::string lines(const std::vector<std::string>& v) {
 
 // The workbook a result export writes: a title row and one row per peak.
 TEST(Xls, ResultTableReadsBackWithNamesFontsFormatsWidthsAndAlignments) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   const std::string path = dir / "result.xls";
   const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
 
@@ -159,7 +159,7 @@ TEST(Xls, ResultTableReadsBackWithNamesFontsFormatsWidthsAndAlignments) {
 
 // An empty table still has its title row; an unstyled cell, an error value and several sheets.
 TEST(Xls, DefaultStyleErrorsAndSecondSheet) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   const std::string path = dir / "misc.xls";
   Workbook book;
   auto& first = book.addSheet(u"Data");
@@ -184,7 +184,7 @@ TEST(Xls, DefaultStyleErrorsAndSecondSheet) {
 // Enough strings for several CONTINUE records and FAT sectors, and more than 1027 EXTSST buckets
 // of eight would hold; each record holds whole strings.
 TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   const std::string path = dir / "sst.xls";
   Workbook book;
   auto& sheet = book.addSheet(u"表");
@@ -259,7 +259,7 @@ TEST(Xls, LargeStringTableContinuesWithoutSplittingStrings) {
 
 // Texts longer than a record are continued inside the string; past 32767 characters they are cut.
 TEST(Xls, OverlongTextsReadBack) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   const std::string path = dir / "long.xls";
   Workbook book;
   auto& sheet = book.addSheet(u"Long");
@@ -308,7 +308,7 @@ TEST(Xls, SheetNamesAreMadeValid) {
 }
 
 TEST(Xls, FailedWriteKeepsTheEarlierFile) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   const std::string path = dir / "out.xls";
   ASSERT_TRUE(plat::fs::writeFileAtomic(path, "earlier contents"));
   Workbook book;
@@ -324,7 +324,7 @@ TEST(Xls, FailedWriteKeepsTheEarlierFile) {
 
 // The container maps at most 109 FAT sectors: a Workbook stream of 7 087 104 bytes.
 TEST(Xls, LargestWorkbookSavesAndALargerOneFailsCleanly) {
-  kv::test::TempDir dir;
+  kv::test::TempHome dir;
   const std::string path = dir / "big.xls";
   Workbook book;
   auto& sheet = book.addSheet(u"Big");
@@ -359,7 +359,10 @@ TEST(Xls, Utf16FromGbkAndUtf8) {
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
       {"\xE5\xB3", u"\uFFFD\uFFFD"},            // cut short
   };
-  for (const auto& c : cases) EXPECT_EQ(plat::xls::utf16FromUtf8(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "UTF-8 bytes " << testing::PrintToString(std::string(c.in)));
+    EXPECT_EQ(plat::xls::utf16FromUtf8(c.in), c.out) << c.in;
+  }
 }
 
 }  // namespace

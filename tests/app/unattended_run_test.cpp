@@ -1,0 +1,177 @@
+// The built program run as a person would not watch it: "print" and "hide" in a child process
+// on the offscreen platform with no display and no window manager, its own data root, and the
+// audit day file it leaves behind.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audit/audit_file.h"
+#include "plat/core/clock.h"
+#include "plat/core/files.h"
+#include "plat/core/gbk.h"
+#include "tests/support/temp_home.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+struct Outcome {
+  bool ended = false;
+  int exitCode = -1;
+  SteadyClock::duration took{};
+  std::string stderrText;
+};
+
+// Runs the program with `args` in the data root `home`; sends it SIGTERM once `endWhen` holds;
+// kills it when it outlives `limit`.
+Outcome runProgram(const std::vector<std::string>& args, const std::string& home,
+                   const std::function<bool()>& endWhen = {}, std::chrono::seconds limit = 60s) {
+  std::vector<std::string> env;
+  auto inherited = [](const std::string& var) {
+    for (const char* drop :
+         {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KV7400_", "HOME=", "XDG_"})
+      if (var.rfind(drop, 0) == 0) return false;
+    return true;
+  };
+  for (char** e = environ; *e; ++e)
+    if (inherited(*e)) env.push_back(*e);
+  for (const std::string& var : std::vector<std::string>{
+           "QT_QPA_PLATFORM=offscreen", "KV7400_LANG=zh", "KV7400_HOME=" + home, "HOME=" + home,
+           "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home + "/xdg",
+           // No instrument: the link reports its failure the unattended way too.
+           "KV7400_SERIAL=" + home + "/no-such-tty"})
+    env.push_back(var);
+  std::vector<char*> argv{const_cast<char*>(KV_PROGRAM)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int errPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) return {};
+  auto start = SteadyClock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(errPipe[1], 2);
+    const int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, 0);
+    ::dup2(devnull, 1);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(errPipe[1]);
+  ::fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
+  Outcome run;
+  auto readErr = [&] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(errPipe[0], buf, sizeof buf)) > 0) run.stderrText.append(buf, size_t(n));
+  };
+  int status = 0;
+  bool signalled = false;
+  while (true) {
+    readErr();
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      run.ended = true;
+      break;
+    }
+    if (endWhen && !signalled && endWhen()) {
+      ::kill(pid, SIGTERM);
+      signalled = true;
+      run.took = {};
+      start = SteadyClock::now();  // from here on the time is the ending's
+    }
+    if (SteadyClock::now() - start > limit) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  run.took = SteadyClock::now() - start;
+  readErr();
+  ::close(errPipe[0]);
+  if (run.ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+std::vector<std::string> dayFileTexts() {
+  std::vector<std::string> out;
+  for (const auto& r : kv::ReadAuditFile(kv::auditDayFilePath(plat::now())).records)
+    out.push_back(plat::gbkToUtf8(r.entryText()));
+  return out;
+}
+
+class UnattendedRun : public ::testing::TestWithParam<const char*> {
+ protected:
+  UnattendedRun() { ::setenv("KV7400_HOME", dir.path().c_str(), 1); }  // for dayFileTexts()
+  ~UnattendedRun() override { ::unsetenv("KV7400_HOME"); }
+  kv::test::TempHome dir;
+};
+
+TEST_P(UnattendedRun, AMissingFileEndsTheRunAtOnceWithExitCodeOne) {
+  const std::string missing = dir.path() + "/missing.src";
+  const Outcome run = runProgram({GetParam(), missing}, dir.path());
+  ASSERT_TRUE(run.ended) << "still waiting after a minute: " << run.stderrText;
+  EXPECT_LT(run.took, 5s);
+  EXPECT_EQ(run.exitCode, 1) << run.stderrText;
+  EXPECT_NE(run.stderrText.find("文件不存在。 " + missing), std::string::npos) << run.stderrText;
+  const auto texts = dayFileTexts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "启动工作站"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "文件不存在。 " + missing), texts.end());
+  EXPECT_EQ(texts.back(), "退出工作站");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnattendedRun, ::testing::Values("print", "hide"));
+
+// A start and an orderly exit leave both records in the day file, the closing one last.
+TEST(ProgramRun, PrintOfAChromatogramEndsWithTheClosingRecord) {
+  kv::test::TempHome dir;
+  ::setenv("KV7400_HOME", dir.path().c_str(), 1);
+  const std::string src = dir.path() + "/run.src";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(src, "chromatogram"));
+  const Outcome run = runProgram({"print", src}, dir.path());
+  ASSERT_TRUE(run.ended) << run.stderrText;
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const auto texts = dayFileTexts();
+  ::unsetenv("KV7400_HOME");
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "启动工作站"), texts.end());
+  EXPECT_EQ(texts.back(), "退出工作站");
+}
+
+// A hidden workstation has no window to close: SIGTERM ends it in order all the same.
+TEST(ProgramRun, AHiddenWorkstationEndsInOrderOnSigterm) {
+  kv::test::TempHome dir;
+  ::setenv("KV7400_HOME", dir.path().c_str(), 1);
+  const std::string src = dir.path() + "/run.src";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(src, "chromatogram"));
+  const Outcome run = runProgram({"hide", src}, dir.path(), [] {
+    const auto texts = dayFileTexts();
+    return std::find(texts.begin(), texts.end(), "启动工作站") != texts.end();
+  });
+  const auto texts = dayFileTexts();
+  ::unsetenv("KV7400_HOME");
+  ASSERT_TRUE(run.ended) << run.stderrText;
+  EXPECT_LT(run.took, 5s);
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "退出工作站");
+}
+
+}  // namespace
