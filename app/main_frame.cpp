@@ -167,6 +167,7 @@ bool CMainFrame::create(bool hidden) {
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), Cmd::CamTest);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), Cmd::CamTestList);
   addAccelerator(QKeySequence(QKeySequence::Delete), Cmd::ID_EDIT_CLEAR);
+  addAccelerator(QKeySequence(Qt::Key_F5), Cmd::RefreshTree);
 
   setLinkIndicator(true);
   UpdateTitle();
@@ -365,6 +366,17 @@ void CMainFrame::declareCommands() {
             ui.setCheck(App::instance() &&
                         App::instance()->testViewOption(offsetIn(Cmd::ViewNoPeakInfo, id)));
           });
+  // The project tree's commands on the File and Project menus and F5 go to the tree, which
+  // works on its own selection and decides their state.
+  for (const Cmd id : {Cmd::OpenProject, Cmd::CloseProject, Cmd::ImportProject, Cmd::DeleteProject,
+                       Cmd::SetCurrentProject, Cmd::RefreshTree}) {
+    const auto tree = [this] {
+      return dynamic_cast<plat::ui::CommandTarget*>(workspaceView(ProjectTab));
+    };
+    commands().add(
+        id, [tree, id] { sendCommand(tree(), id); },
+        [tree, id](CmdUi& ui) { ui = routeUpdate({tree()}, id); });
+  }
 }
 
 void CMainFrame::declareMessages() {

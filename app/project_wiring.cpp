@@ -20,9 +20,19 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
   };
   hooks.address = [&frame] { return frame.m_byInstAddress; };
   hooks.audit = [](const std::string& line) { kv::auditLog().LogText(0, line); };
-  hooks.resetSequence = [&frame] {
-    plat::ui::sendMsg(static_cast<plat::ui::MessageTarget*>(&frame), plat::ui::Msg::RESETSEQ);
+  hooks.resetSequence = [&frame] { plat::ui::sendMsg<plat::ui::Msg::RESETSEQ>(&frame); };
+  hooks.modules = [&frame] {
+    inst::InstalledModules m;
+    m.extractionPump = frame.m_bInstallCQPump != 0;
+    m.cmcPump = frame.m_bInstallCMCPump != 0;
+    return m;  // the derivatisation unit and the pump type come with the status panel
   };
+  // No acquisition window exists yet, so no channel acquires.
+  hooks.anyAcquiring = [] { return false; };
+  // New project, properties, imports and the like go along the frame's command route; the tree
+  // offers them only while a window there takes them.
+  hooks.forwardCommand = [&frame](plat::ui::Cmd id) { frame.route(id); };
+  hooks.canForward = [&frame](plat::ui::Cmd id) { return frame.queryCommand(id).enabled; };
   hooks.isFileOpen = [](const std::string& path) {
     plat::ui::App* app = plat::ui::App::instance();
     return app && app->findDocument(plat::ui::fromUtf8(path)) != nullptr;

@@ -120,41 +120,22 @@ std::optional<ItemRef> ProjectTreeModel::FindSampleItem(const std::string& path)
 
 // ---- menus -----------------------------------------------------------------------------------
 
-const std::vector<int>& ProjectTreeModel::menuCommands(TreeMenu menu) {
-  using namespace treecmd;
-  static const std::vector<int> project = {kNewProject,
-                                           kDeleteProject,
-                                           kOpenProject,
-                                           kCloseProject,
-                                           0,
-                                           kProtect,
-                                           0,
-                                           kNewGroup,
-                                           kDeleteAllGroups,
-                                           0,
-                                           kDeleteProjectFiles,
-                                           0,
-                                           kImportData,
-                                           kImportProject,
-                                           kImportChrom,
-                                           kMoveChrom,
-                                           0,
-                                           kImportMethod,
-                                           kImportCond,
-                                           kExportMethod,
-                                           kExportCond,
-                                           0,
-                                           kSetCurrentProject,
-                                           0,
-                                           kRename,
-                                           0,
-                                           kProperties};
-  static const std::vector<int> file = {
-      kDeleteFiles, kPrintReport, kImportMethod, kExportMethod, kExportCond, 0, kRename, 0,
-      kProperties};
-  static const std::vector<int> group = {kSetCurrentGroup, kClearCurrentGroup, 0,
-                                         kDeleteGroup,     kDeleteGroupFiles,  0,
-                                         kImportData,      kImportChrom,       kMoveChrom};
+const std::vector<TreeCommand>& ProjectTreeModel::menuCommands(TreeMenu menu) {
+  using enum TreeCommand;
+  static const std::vector<TreeCommand> project = {
+      NewProject,      DeleteProject, OpenProject,        CloseProject,
+      Separator,       Protect,       Separator,          NewGroup,
+      DeleteAllGroups, Separator,     DeleteProjectFiles, Separator,
+      ImportData,      ImportProject, ImportChromatogram, MoveChromatogram,
+      Separator,       ImportMethod,  ImportInstCond,     ExportMethod,
+      ExportInstCond,  Separator,     SetCurrentProject,  Separator,
+      Rename,          Separator,     Properties};
+  static const std::vector<TreeCommand> file = {DeleteFiles,  PrintReport,    ImportMethod,
+                                                ExportMethod, ExportInstCond, Separator,
+                                                Rename,       Separator,      Properties};
+  static const std::vector<TreeCommand> group = {
+      SetCurrentGroup, ClearCurrentGroup, Separator,          DeleteGroup,     DeleteGroupFiles,
+      Separator,       ImportData,        ImportChromatogram, MoveChromatogram};
   switch (menu) {
     case TreeMenu::SampleFile:
       return file;
@@ -191,28 +172,29 @@ std::vector<MenuEntry> ProjectTreeModel::menuEntries(const std::vector<ItemRef>&
     switch (menu) {
       case TreeMenu::Project:
         if (several && pos >= 10) e.enabled = false;
-        if (!several && e.command == treecmd::kSetCurrentProject && acquiring) e.enabled = false;
-        if (e.command == treecmd::kProtect) e.checked = protected_;
+        if (!several && e.command == TreeCommand::SetCurrentProject && acquiring) e.enabled = false;
+        if (e.command == TreeCommand::Protect) e.checked = protected_;
         // Commands on an item need one: with nothing selected only the store-wide ones stay.
-        if (selection.empty() && e.command != treecmd::kNewProject &&
-            e.command != treecmd::kOpenProject && e.command != treecmd::kImportProject &&
-            e.command != treecmd::kProtect)
+        if (selection.empty() && e.command != TreeCommand::NewProject &&
+            e.command != TreeCommand::OpenProject && e.command != TreeCommand::ImportProject &&
+            e.command != TreeCommand::Protect)
           e.enabled = false;
         break;
       case TreeMenu::SampleFile:
         if (several && pos >= 2) e.enabled = false;
-        if (!several && e.command == treecmd::kImportMethod &&
+        if (!several && e.command == TreeCommand::ImportMethod &&
             ui.isFileOpen(filePath(selection.front())))
           e.enabled = false;
         break;
       case TreeMenu::Group:
-        if ((e.command == treecmd::kSetCurrentGroup || e.command == treecmd::kClearCurrentGroup) &&
+        if ((e.command == TreeCommand::SetCurrentGroup ||
+             e.command == TreeCommand::ClearCurrentGroup) &&
             (several || acquiring))
           e.enabled = false;
         if (several && pos >= 5) e.enabled = false;
         break;
     }
-    if (e.command == 0) e.enabled = true;
+    if (e.command == TreeCommand::Separator) e.enabled = true;
     out.push_back(e);
   }
   return out;

@@ -54,23 +54,41 @@ struct TreeProject {
 // The context menus of the tree; the numbers are the menus' resource numbers.
 enum class TreeMenu { Project = 131, SampleFile = 180, Group = 363 };
 
+// The commands of the tree's menus; the window gives them their command numbers and texts.
+enum class TreeCommand {
+  Separator,
+  NewProject,
+  DeleteProject,
+  OpenProject,
+  CloseProject,
+  Protect,
+  NewGroup,
+  DeleteAllGroups,
+  DeleteProjectFiles,
+  ImportData,
+  ImportProject,
+  ImportChromatogram,
+  MoveChromatogram,
+  ImportMethod,
+  ImportInstCond,
+  ExportMethod,
+  ExportInstCond,
+  SetCurrentProject,
+  Rename,
+  Properties,
+  DeleteFiles,
+  PrintReport,
+  SetCurrentGroup,
+  ClearCurrentGroup,
+  DeleteGroup,
+  DeleteGroupFiles,
+};
+
 struct MenuEntry {
-  int command = 0;  // 0: a separator
+  TreeCommand command = TreeCommand::Separator;
   bool enabled = true;
   bool checked = false;
 };
-
-// Command numbers of the tree's menus.
-namespace treecmd {
-constexpr int kNewProject = 40011, kDeleteProject = 40008, kOpenProject = 40113,
-              kCloseProject = 40114, kProtect = 40010, kNewGroup = 41106, kDeleteAllGroups = 41108,
-              kDeleteProjectFiles = 2107, kImportData = 40078, kImportProject = 40115,
-              kImportChrom = 40076, kMoveChrom = 41112, kImportMethod = 147, kImportCond = 148,
-              kExportMethod = 106, kExportCond = 107, kSetCurrentProject = 40130, kRename = 241,
-              kProperties = 40009, kDeleteFiles = 40077, kPrintReport = 40144,
-              kSetCurrentGroup = 41109, kClearCurrentGroup = 41110, kDeleteGroup = 41107,
-              kDeleteGroupFiles = 2106, kRefresh = 41090, kExecPrj = 40131, kWaveScan = 40133;
-}
 
 // What the tree asks of the analyst and tells the rest of the program. Message keys are
 // string-table keys (numbers as text for the numbered messages).
@@ -122,7 +140,7 @@ class ProjectTreeModel {
   std::optional<ItemRef> FindSampleItem(const std::string& path) const;
 
   // ---- menus ----
-  static const std::vector<int>& menuCommands(TreeMenu menu);
+  static const std::vector<TreeCommand>& menuCommands(TreeMenu menu);
   TreeMenu menuFor(const std::vector<ItemRef>& selection) const;
   std::vector<MenuEntry> menuEntries(const std::vector<ItemRef>& selection,
                                      TreeInteraction& ui) const;

@@ -34,6 +34,8 @@ CSelectProjectDlg::CSelectProjectDlg(QWidget* parent) : plat::ui::Dialog(parent)
 }
 
 bool CSelectProjectDlg::onInitDialog() {
+  // One list box serves both modes; it answers to the number of the mode's list.
+  addControl(single_ ? Control::OneList : Control::ManyList, list_);
   if (single_) {
     setWindowTitle(qstr(62467));
     findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->setText(qstr(62468));
@@ -68,9 +70,8 @@ CNewProjectNameDlg::CNewProjectNameDlg(QWidget* parent) : plat::ui::Dialog(paren
   layout->addWidget(new QLabel(qtext("ptree.dlg.214.label"), this));
   layout->addWidget(edit_);
   layout->addWidget(okCancel(this, qtext("ptree.ok")));
+  addControl(Control::Name, edit_);
+  exchange({{Control::Name, name_}});
 }
 
-void CNewProjectNameDlg::onOK() {
-  name_ = plat::ui::toGbk(edit_->text().trimmed());
-  endDialog(plat::ui::IDOK);
-}
+std::string CNewProjectNameDlg::name() const { return plat::ui::toGbk(name_.trimmed()); }

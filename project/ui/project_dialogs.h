@@ -12,6 +12,9 @@ class QLineEdit;
 
 class CSelectProjectDlg : public plat::ui::Dialog {
  public:
+  // The two list boxes of the template: several names, or one.
+  enum class Control { ManyList = 1001, OneList = 1002 };
+
   explicit CSelectProjectDlg(QWidget* parent = nullptr);
 
   // Single choice: the project to store instrument conditions in.
@@ -43,15 +46,13 @@ class CSelectProjectDlg : public plat::ui::Dialog {
 
 class CNewProjectNameDlg : public plat::ui::Dialog {
  public:
+  enum class Control { Name = 1057 };
   explicit CNewProjectNameDlg(QWidget* parent = nullptr);
-  // The name entered (GBK); the caller checks it.
-  std::string name() const { return name_; }
+  // The name entered (GBK, blanks around it dropped); the caller checks it.
+  std::string name() const;
   QLineEdit* edit() const { return edit_; }
 
- protected:
-  void onOK() override;
-
  private:
-  std::string name_;
+  QString name_;
   QLineEdit* edit_ = nullptr;
 };

@@ -11,12 +11,15 @@
 #include "data/record_io.h"
 #include "plat/ui/common_dialogs.h"
 #include "plat/ui/file_dialog.h"
+#include "plat/ui/menu.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "project/names.h"
 #include "project/project_services.h"
 #include "project/ui/project_dialogs.h"
 
+using plat::ui::Cmd;
+using plat::ui::CmdUi;
 using plat::ui::fromGbk;
 using plat::ui::qstr;
 using plat::ui::qtext;
@@ -30,6 +33,66 @@ QString message(const std::string& key, const std::string& arg) {
   QString text = qtext(key);
   text.replace(QStringLiteral("%s"), fromGbk(arg));
   return text;
+}
+
+// The program's command for each entry of the tree's menus.
+Cmd commandOf(kv::TreeCommand c) {
+  using T = kv::TreeCommand;
+  switch (c) {
+    case T::Separator:
+      return Cmd::None;
+    case T::NewProject:
+      return Cmd::TreeNewProject;
+    case T::DeleteProject:
+      return Cmd::DeleteProject;
+    case T::OpenProject:
+      return Cmd::OpenProject;
+    case T::CloseProject:
+      return Cmd::CloseProject;
+    case T::Protect:
+      return Cmd::ProtectProjects;
+    case T::NewGroup:
+      return Cmd::NewGroup;
+    case T::DeleteAllGroups:
+      return Cmd::DeleteAllGroups;
+    case T::DeleteProjectFiles:
+      return Cmd::DeleteProjectFiles;
+    case T::ImportData:
+      return Cmd::ImportData;
+    case T::ImportProject:
+      return Cmd::ImportProject;
+    case T::ImportChromatogram:
+      return Cmd::ImportChromatogram;
+    case T::MoveChromatogram:
+      return Cmd::MoveChromatogram;
+    case T::ImportMethod:
+      return Cmd::ImportMethod;
+    case T::ImportInstCond:
+      return Cmd::ImportInstCond;
+    case T::ExportMethod:
+      return Cmd::ExportMethod;
+    case T::ExportInstCond:
+      return Cmd::ExportInstCond;
+    case T::SetCurrentProject:
+      return Cmd::SetCurrentProject;
+    case T::Rename:
+      return Cmd::RenameItem;
+    case T::Properties:
+      return Cmd::ProjectProperties;
+    case T::DeleteFiles:
+      return Cmd::DeleteFiles;
+    case T::PrintReport:
+      return Cmd::PrintChromReport;
+    case T::SetCurrentGroup:
+      return Cmd::SetCurrentGroup;
+    case T::ClearCurrentGroup:
+      return Cmd::ClearCurrentGroup;
+    case T::DeleteGroup:
+      return Cmd::DeleteGroup;
+    case T::DeleteGroupFiles:
+      return Cmd::DeleteGroupFiles;
+  }
+  return Cmd::None;
 }
 
 QVariant refData(const kv::ItemRef& r) {
@@ -79,8 +142,53 @@ CProjectView::CProjectView(int station, QWidget* parent)
   model_->setProtected(kv::ReadProjectProtect());
   onDoubleClick = [this](QTreeWidgetItem* item) { onDoubleClicked(item); };
   installStoreHooks();
+  declareCommands();
+  messages().on<plat::ui::Msg::RELOADPROJECT>([this] {
+    OnReloadProject();
+    return 1;
+  });
   updateItems();
   for (int i = 0; i < topLevelItemCount(); ++i) topLevelItem(i)->setExpanded(true);
+}
+
+void CProjectView::declareCommands() {
+  // Commands that work on the selection take their state from the context menu's rules, so
+  // the main menus grey what the tree's own menu greys.
+  const auto bySelection = [this](Cmd id) {
+    return [this, id](CmdUi& ui) { updateFromMenu(id, ui); };
+  };
+  const auto row = [this, &bySelection](Cmd id, void (CProjectView::*run)(), bool selectionBound) {
+    commands().add(
+        id, [this, run] { (this->*run)(); },
+        selectionBound ? bySelection(id) : plat::ui::CommandTable::Update());
+  };
+  row(Cmd::TreeNewProject, &CProjectView::OnNewProject, false);
+  row(Cmd::OpenProject, &CProjectView::OnOpenProject, false);
+  row(Cmd::ImportProject, &CProjectView::OnImportProject, false);
+  row(Cmd::RefreshTree, &CProjectView::OnRefresh, false);
+  row(Cmd::ExecPrj, &CProjectView::OnExecPrj, false);
+  row(Cmd::FindCharacteristicWavelength, &CProjectView::OnFindCharacteristicWavelength, false);
+  row(Cmd::DeleteProject, &CProjectView::OnDeleteProject, true);
+  row(Cmd::CloseProject, &CProjectView::OnCloseProject, true);
+  row(Cmd::SetCurrentProject, &CProjectView::OnSetCurrentProject, true);
+  row(Cmd::NewGroup, &CProjectView::OnNewGroup, true);
+  row(Cmd::DeleteGroup, &CProjectView::OnDeleteGroup, true);
+  row(Cmd::DeleteAllGroups, &CProjectView::OnDeleteAllGroups, true);
+  row(Cmd::SetCurrentGroup, &CProjectView::OnSetCurrentGroup, true);
+  row(Cmd::ClearCurrentGroup, &CProjectView::OnClearCurrentGroup, true);
+  row(Cmd::DeleteProjectFiles, &CProjectView::OnDeleteProjectFiles, true);
+  row(Cmd::DeleteGroupFiles, &CProjectView::OnDeleteGroupFiles, true);
+  row(Cmd::DeleteFiles, &CProjectView::OnDeleteFiles, true);
+}
+
+void CProjectView::updateFromMenu(Cmd id, CmdUi& ui) {
+  for (const auto& e : model_->menuEntries(selection(), *ui_)) {
+    if (commandOf(e.command) != id) continue;
+    ui.enable(e.enabled);
+    if (e.checked) ui.setCheck(true);
+    return;
+  }
+  ui.enable(false);  // not offered for what is selected
 }
 
 CProjectView::~CProjectView() = default;
@@ -249,20 +357,30 @@ void CProjectView::OnContextMenu(QTreeWidgetItem* item, QPoint globalPos) {
     setCurrentItem(item);
     item->setSelected(true);
   }
-  const auto sel = selection();
-  QMenu menu(this);
-  for (const auto& e : model_->menuEntries(sel, *ui_)) {
-    if (e.command == 0) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* a = menu.addAction(qtext("ptree.cmd." + std::to_string(e.command)));
-    a->setEnabled(e.enabled);
-    a->setCheckable(e.checked);
-    a->setChecked(e.checked);
-    a->setData(e.command);
+  std::vector<plat::ui::MenuItem> items;
+  const auto entries = model_->menuEntries(selection(), *ui_);
+  for (const auto& e : entries) {
+    plat::ui::MenuItem item;
+    item.id = commandOf(e.command);
+    if (item.id == Cmd::None)
+      item.kind = plat::ui::MenuItem::Kind::Separator;
+    else
+      item.textKey = "ptree.cmd." + std::string(plat::ui::commandName(item.id));
+    items.push_back(std::move(item));
   }
-  if (QAction* chosen = menu.exec(globalPos)) runCommand(chosen->data().toInt());
+  QMenu menu(this);
+  plat::ui::Menu::fill(&menu, items);
+  plat::ui::Menu popup(&menu);
+  for (const auto& e : entries) {
+    const Cmd id = commandOf(e.command);
+    if (id == Cmd::None) continue;
+    // What another part handles is offered only while something takes it.
+    const bool taken = commands().handles(id) || (hooks_.canForward && hooks_.canForward(id));
+    popup.enableId(id, e.enabled && taken);
+    if (e.checked) popup.checkId(id, true);
+  }
+  if (const Cmd chosen = plat::ui::trackPopup(&menu, globalPos, nullptr); chosen != Cmd::None)
+    runCommand(chosen);
 }
 
 std::optional<std::size_t> CProjectView::OnBeginLabelEdit(QTreeWidgetItem* item) {
@@ -289,7 +407,7 @@ void CProjectView::onDoubleClicked(QTreeWidgetItem* item) {
       if (hooks_.openFile) hooks_.openFile(model_->filePath(ref));
       break;
     case kv::ItemKind::Project:
-      if (item && hooks_.forwardCommand) hooks_.forwardCommand(kv::treecmd::kProperties);
+      if (item && hooks_.forwardCommand) hooks_.forwardCommand(Cmd::ProjectProperties);
       break;
     case kv::ItemKind::Group:
       break;  // only expands or collapses
@@ -298,72 +416,13 @@ void CProjectView::onDoubleClicked(QTreeWidgetItem* item) {
 
 // ---- commands --------------------------------------------------------------------------------
 
-void CProjectView::runCommand(int command) {
-  namespace c = kv::treecmd;
-  switch (command) {
-    case c::kNewProject:
-      OnNewProject();
-      break;
-    case c::kDeleteProject:
-      OnDeleteProject();
-      break;
-    case c::kOpenProject:
-      OnOpenProject();
-      break;
-    case c::kCloseProject:
-      OnCloseProject();
-      break;
-    case c::kImportProject:
-      OnImportProject();
-      break;
-    case c::kNewGroup:
-      OnNewGroup();
-      break;
-    case c::kDeleteGroup:
-      OnDeleteGroup();
-      break;
-    case c::kDeleteAllGroups:
-      OnDeleteAllGroups();
-      break;
-    case c::kSetCurrentGroup:
-      OnSetCurrentGroup();
-      break;
-    case c::kClearCurrentGroup:
-      OnClearCurrentGroup();
-      break;
-    case c::kDeleteProjectFiles:
-      OnDeleteProjectFiles();
-      break;
-    case c::kDeleteGroupFiles:
-      OnDeleteGroupFiles();
-      break;
-    case c::kDeleteFiles:
-      OnDeleteFiles();
-      break;
-    case c::kSetCurrentProject:
-      OnSetCurrentProject();
-      break;
-    case c::kRename:
-      OnRename();
-      break;
-    case c::kRefresh:
-      OnRefresh();
-      break;
-    case c::kExecPrj:
-      OnExecPrj();
-      break;
-    case c::kWaveScan:
-      OnFindCharacteristicWavelength();
-      break;
-    default:
-      if (hooks_.forwardCommand) hooks_.forwardCommand(command);
-      break;
-  }
+void CProjectView::runCommand(Cmd id) {
+  if (!commands().run(id) && hooks_.forwardCommand) hooks_.forwardCommand(id);
 }
 
 void CProjectView::OnNewProject() {
   // The wizard belongs to the main frame; it stores the project through store().
-  if (hooks_.forwardCommand) hooks_.forwardCommand(kv::treecmd::kNewProject);
+  if (hooks_.forwardCommand) hooks_.forwardCommand(Cmd::NewProject);
   model_->sync();
   updateItems();
 }

@@ -29,8 +29,10 @@ class CProjectView : public CWrkspView {
     // The user check of a protected store (true: verified). Unset: verified.
     std::function<bool()> verifyUser;
     // Commands of the menus that other parts handle (new project, properties, imports,
-    // method and condition exchange, printing, protection).
-    std::function<void(int command)> forwardCommand;
+    // method and condition exchange, printing, protection), and whether one of them can run
+    // now; the tree's menu greys them while nothing takes them.
+    std::function<void(plat::ui::Cmd)> forwardCommand;
+    std::function<bool(plat::ui::Cmd)> canForward;
     // The instrument: where commands go, its address and the optional modules it reports.
     inst::DownloadSink sink;
     std::function<std::uint8_t()> address;
@@ -57,7 +59,8 @@ class CProjectView : public CWrkspView {
   QTreeWidgetItem* itemOf(const kv::ItemRef& ref) const;
 
   // ---- commands (menu, toolbar or accelerator) ----
-  void runCommand(int command);
+  // The tree's own commands (its command table), or one handed on to the rest of the program.
+  void runCommand(plat::ui::Cmd id);
   void OnNewProject();
   void OnDeleteProject();
   void OnOpenProject();
@@ -105,6 +108,9 @@ class CProjectView : public CWrkspView {
 
  private:
   class Interaction;
+  void declareCommands();
+  // The state the tree's context menu would give the command for the current selection.
+  void updateFromMenu(plat::ui::Cmd id, plat::ui::CmdUi& ui);
   bool acquiring() const { return hooks_.anyAcquiring && hooks_.anyAcquiring(); }
   void inform(const std::string& key, const std::string& arg) const;
   void fillProject(QTreeWidgetItem* top, const kv::TreeProject& p);

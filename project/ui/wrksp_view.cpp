@@ -16,6 +16,7 @@ CWrkspView::CWrkspView(Kind kind, QWidget* parent)
     return !text.isEmpty() && OnEndLabelEdit(item, text);
   };
   onContextMenu = [this](QTreeWidgetItem* item, QPoint pos) { OnContextMenu(item, pos); };
+  commands().add(plat::ui::Cmd::RenameItem, this, &CWrkspView::OnRename);
 }
 
 QString CWrkspView::GetItemText(QTreeWidgetItem* item, bool toTop) {

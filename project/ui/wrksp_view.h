@@ -2,15 +2,20 @@
 // The base of the three workspace trees (projects, analysis methods, instrument conditions):
 // multiple selection, the program's data folder, item texts and kinds, the current project
 // and group items of each acquisition channel drawn in colour, the context menu chosen by tree
-// and item, and label editing handed to two operations each tree overrides.
+// and item, and label editing handed to two operations each tree overrides. Each tree is a window
+// of the command and message chain: the main frame hands it the menu commands it owns.
 #include <QTreeWidgetItem>
 #include <array>
 #include <optional>
 #include <string>
 
+#include "plat/ui/command.h"
+#include "plat/ui/messages.h"
 #include "plat/ui/tree.h"
 
-class CWrkspView : public plat::ui::Tree {
+class CWrkspView : public plat::ui::Tree,
+                   public plat::ui::CommandTarget,
+                   public plat::ui::MessageTarget {
  public:
   enum class Kind { Project, Method, Condition };
   static constexpr int kSlots = 3;

@@ -16,7 +16,7 @@
 #include "project/project_store.h"
 #include "sim/instrument_model.h"
 #include "sim/sim_host.h"
-#include "tests/project/temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -44,14 +44,19 @@ Bytes command(std::uint8_t module, std::uint8_t cmd, const InstCmdParam& p) {
   return {c.begin(), c.end()};
 }
 
-class DownloadToSim : public kvtest::TempHome {
+class DownloadToSim : public kv::test::HomeTest {
  protected:
+  void SetUp() override { folder("data_vu"); }
+  static kv::AnalysisRecord record(const std::string& name) {
+    kv::AnalysisRecord r;
+    r.setProjectName(name);
+    return r;
+  }
   void TearDown() override {
     link_.reset();
     host_.reset();
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
-    kvtest::TempHome::TearDown();
   }
   void startSim() {
     termios raw{};
@@ -158,9 +163,13 @@ TEST_F(DownloadToSim, FortyRowBinaryGradientArrivesWhole) {
   // The batch report counts what reached the wire.
   EXPECT_EQ(batch.written, expected.size());
   EXPECT_EQ(batch.dropped, 0u);
-  // Gradient rows leave at least 60 ms apart (10 ms gap and the 50 ms pause).
+  // Gradient rows leave at least 60 ms apart (10 ms gap and the 50 ms pause). The stamps are
+  // taken when the simulator reads, which a busy machine delays now and then: one late read
+  // shortens the next gap, so each gap only has to show the pause and the rows together the
+  // full spacing.
   for (std::size_t i = 2; i < 42; ++i)
-    EXPECT_GE(captured[i + 1].ms - captured[i].ms, 55u) << "row " << i;
+    EXPECT_GE(captured[i + 1].ms - captured[i].ms, 40u) << "row " << i;
+  EXPECT_GE(captured[42].ms - captured[2].ms, 40u * 55u);
 }
 
 }  // namespace

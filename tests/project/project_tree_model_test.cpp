@@ -12,13 +12,13 @@
 #include "plat/core/gbk.h"
 #include "project/project_services.h"
 #include "project/project_store.h"
-#include "temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
 using kv::ItemRef;
 using kv::ProjectTreeModel;
-namespace cmd = kv::treecmd;
+using Cmd = kv::TreeCommand;
 
 // Answers questions from a script (OK when it runs out) and records what it was told.
 class FakeUi : public kv::TreeInteraction {
@@ -52,11 +52,21 @@ class FakeUi : public kv::TreeInteraction {
   std::string openFile;
 };
 
-class TreeModel : public kvtest::TempHome {
+class TreeModel : public kv::test::HomeTest {
  protected:
+  void SetUp() override {
+    folder("settings");
+    folder("data_vu");
+  }
+  static kv::AnalysisRecord record(const std::string& name, const std::string& projectFolder = {}) {
+    kv::AnalysisRecord r;
+    r.setProjectName(name);
+    plat::setField(r.ProjectFolder, projectFolder);
+    return r;
+  }
   void restart() {
     model_.reset();
-    useSettings(home_ + "/settings/registry.txt");
+    restartSettings();
     store_ = std::make_unique<kv::ProjectStore>();
     store_->load();
     model_ = std::make_unique<ProjectTreeModel>(*store_);
@@ -72,8 +82,8 @@ class TreeModel : public kvtest::TempHome {
     static const kv::TreeProject none;
     return p ? *p : none;
   }
-  std::string src(const std::string& folder, const std::string& name) {
-    const std::string path = dir(folder) + "/" + name;
+  std::string src(const std::string& where, const std::string& name) {
+    const std::string path = folder(where) + "/" + name;
     write(path, "chromatogram");
     return path;
   }
@@ -213,7 +223,7 @@ TEST_F(TreeModel, DeletingFilesTakesExactlyTheSelectedOnesAndNeverFollowsLinks) 
   }
   const std::string outside = src("elsewhere", "keep.src");
   ASSERT_EQ(::symlink(outside.c_str(), (data() + "/p1/g2/link.src").c_str()), 0);
-  ASSERT_EQ(::symlink(dir("elsewhere").c_str(), (data() + "/p1/g1/sub").c_str()), 0);
+  ASSERT_EQ(::symlink(folder("elsewhere").c_str(), (data() + "/p1/g1/sub").c_str()), 0);
   model_->refresh({"p1"});
   ASSERT_EQ(node("p1").groups.size(), 2u);  // the linked sub-folder is no group of g1's project
 
@@ -247,10 +257,10 @@ TEST_F(TreeModel, DeletingFilesTakesExactlyTheSelectedOnesAndNeverFollowsLinks) 
 TEST_F(TreeModel, ImportAsksForAnotherNameWhenTheNameIsTaken) {
   restart();
   makeProject("Lab");
-  const std::string far = dir("far/Lab");
+  const std::string far = folder("far/Lab");
   write(far + "/project.pty", kv::recordBytes(record("lab")));
   // A folder without a record: nothing at all; a project of the data folder: 62546.
-  EXPECT_FALSE(model_->importProject(dir("empty"), ui_));
+  EXPECT_FALSE(model_->importProject(folder("empty"), ui_));
   EXPECT_TRUE(ui_.told.empty());
   EXPECT_FALSE(model_->importProject(data() + "/Lab", ui_));
   EXPECT_EQ(ui_.told, (std::vector<std::string>{"62546:"}));
@@ -265,7 +275,7 @@ TEST_F(TreeModel, ImportAsksForAnotherNameWhenTheNameIsTaken) {
   EXPECT_EQ(kv::ReadProjectName(far), "Far");
   EXPECT_EQ(store_->projectFolder("Far"), far);
   // Cancelling the name dialog imports nothing.
-  const std::string other = dir("other/Far");
+  const std::string other = folder("other/Far");
   write(other + "/project.pty", kv::recordBytes(record("Far")));
   EXPECT_FALSE(model_->importProject(other, ui_));
   EXPECT_EQ(names().size(), 2u);
@@ -278,10 +288,10 @@ TEST_F(TreeModel, MenusGreyWhatTheSelectionCannotDo) {
   model_->newGroup({{"p1"}}, "g", ui_);
   src("data_vu/p1", "run.SRC");
   model_->refresh({"p1"});
-  const auto enabled = [&](const std::vector<ItemRef>& sel, int command) {
+  const auto enabled = [&](const std::vector<ItemRef>& sel, Cmd command) {
     for (const auto& e : model_->menuEntries(sel, ui_))
       if (e.command == command) return e.enabled;
-    ADD_FAILURE() << "no command " << command;
+    ADD_FAILURE() << "no command " << int(command);
     return false;
   };
   EXPECT_EQ(model_->menuFor({}), kv::TreeMenu::Project);
@@ -291,32 +301,32 @@ TEST_F(TreeModel, MenusGreyWhatTheSelectionCannotDo) {
   struct Row {
     std::vector<ItemRef> sel;
     bool acquiring;
-    int command;
+    Cmd command;
     bool enabled;
   } rows[] = {
-      {{{"p1"}, {"p2"}}, false, cmd::kCloseProject, true},
-      {{{"p1"}, {"p2"}}, false, cmd::kDeleteProjectFiles, false},  // position 10 on
-      {{{"p1"}, {"p2"}}, false, cmd::kProperties, false},
-      {{{"p1"}}, false, cmd::kSetCurrentProject, true},
-      {{{"p1"}}, true, cmd::kSetCurrentProject, false},
-      {{{"p1", "g", ""}}, true, cmd::kSetCurrentGroup, false},
-      {{{"p1", "g", ""}}, false, cmd::kClearCurrentGroup, true},
-      {{{"p1", "g", ""}, {"p2", "g", ""}}, false, cmd::kDeleteGroup, true},
-      {{{"p1", "g", ""}, {"p2", "g", ""}}, false, cmd::kImportData, false},
-      {{{"p1", "", "run.SRC"}, {"p1", "", "x.src"}}, false, cmd::kPrintReport, true},
-      {{{"p1", "", "run.SRC"}, {"p1", "", "x.src"}}, false, cmd::kImportMethod, false},
+      {{{"p1"}, {"p2"}}, false, Cmd::CloseProject, true},
+      {{{"p1"}, {"p2"}}, false, Cmd::DeleteProjectFiles, false},  // position 10 on
+      {{{"p1"}, {"p2"}}, false, Cmd::Properties, false},
+      {{{"p1"}}, false, Cmd::SetCurrentProject, true},
+      {{{"p1"}}, true, Cmd::SetCurrentProject, false},
+      {{{"p1", "g", ""}}, true, Cmd::SetCurrentGroup, false},
+      {{{"p1", "g", ""}}, false, Cmd::ClearCurrentGroup, true},
+      {{{"p1", "g", ""}, {"p2", "g", ""}}, false, Cmd::DeleteGroup, true},
+      {{{"p1", "g", ""}, {"p2", "g", ""}}, false, Cmd::ImportData, false},
+      {{{"p1", "", "run.SRC"}, {"p1", "", "x.src"}}, false, Cmd::PrintReport, true},
+      {{{"p1", "", "run.SRC"}, {"p1", "", "x.src"}}, false, Cmd::ImportMethod, false},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.command);
+    SCOPED_TRACE(int(r.command));
     model_->setAcquiringProbe([&] { return r.acquiring; });
     EXPECT_EQ(enabled(r.sel, r.command), r.enabled);
   }
   model_->setAcquiringProbe({});
   ui_.openFile = data() + "/p1/run.SRC";
-  EXPECT_FALSE(enabled({{"p1", "", "run.SRC"}}, cmd::kImportMethod));
+  EXPECT_FALSE(enabled({{"p1", "", "run.SRC"}}, Cmd::ImportMethod));
   model_->setProtected(true);
   for (const auto& e : model_->menuEntries({{"p1"}}, ui_)) {
-    if (e.command == cmd::kProtect) {
+    if (e.command == Cmd::Protect) {
       EXPECT_TRUE(e.checked);
     }
   }
@@ -360,7 +370,7 @@ TEST_F(TreeModel, LookupsFindTheProjectAndGroupOfAFile) {
   restart();
   makeProject("p1");
   model_->newGroup({{"p1"}}, "g1", ui_);
-  const std::string far = dir("far");
+  const std::string far = folder("far");
   ASSERT_EQ(store_->StoreProjectRecord(record("ext", far)), kv::StoreStatus::Ok);
   model_->sync();
   struct Row {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <filesystem>
@@ -111,6 +112,51 @@ TEST_F(ProjectViewTest, ConditionsAreQueuedUnlessAChannelAcquires) {
   EXPECT_EQ(box_.prompter().boxes().back().text, plat::ui::qstr(62433));
 }
 
+TEST_F(ProjectViewTest, CommandsRunFromItsTableAndTheRestGoOn) {
+  using plat::ui::Cmd;
+  CProjectView view;
+  ASSERT_EQ(view.store().StoreProjectRecord(record("p1")), kv::StoreStatus::Ok);
+  ASSERT_EQ(view.store().addGroup("p1", "g1"), kv::StoreStatus::Ok);
+  view.model().sync();
+  view.updateItems();
+  bool acquiring = false;
+  std::vector<Cmd> forwarded;
+  CProjectView::Hooks hooks;
+  hooks.anyAcquiring = [&] { return acquiring; };
+  hooks.forwardCommand = [&](Cmd id) { forwarded.push_back(id); };
+  view.setHooks(hooks);
+  const auto state = [&](Cmd id) { return plat::ui::routeUpdate({&view}, id).enabled; };
+
+  // Nothing selected: only the commands that need no item.
+  view.clearSelection();
+  view.setCurrentItem(nullptr);
+  EXPECT_TRUE(state(Cmd::OpenProject));
+  EXPECT_TRUE(state(Cmd::ImportProject));
+  EXPECT_FALSE(state(Cmd::CloseProject));
+  EXPECT_FALSE(state(Cmd::SetCurrentProject));
+  // A project selected: its menu's rules decide, acquisition included.
+  view.setCurrentItem(view.FindProjectItem("p1"));
+  EXPECT_TRUE(state(Cmd::SetCurrentProject));
+  EXPECT_FALSE(state(Cmd::DeleteGroup));  // a group command on a project
+  acquiring = true;
+  EXPECT_FALSE(state(Cmd::SetCurrentProject));
+  acquiring = false;
+
+  EXPECT_TRUE(plat::ui::sendCommand(&view, Cmd::SetCurrentProject));
+  EXPECT_EQ(view.store().GetCurrentProjectName(0), "p1");
+  EXPECT_EQ(view.currentProjectItem(0), view.FindProjectItem("p1"));
+  // What the tree does not handle goes to the rest of the program, unchanged.
+  EXPECT_FALSE(plat::ui::sendCommand(&view, Cmd::ProjectProperties));
+  view.runCommand(Cmd::ProjectProperties);
+  view.runCommand(Cmd::TreeNewProject);  // the wizard is the main frame's new project
+  EXPECT_EQ(forwarded, (std::vector<Cmd>{Cmd::ProjectProperties, Cmd::NewProject}));
+
+  // The reload message takes the current project from the settings and selects it.
+  view.setCurrentItem(CWrkspView::FindChildItem(view.FindProjectItem("p1"), "g1"));
+  EXPECT_EQ(plat::ui::sendMsg<plat::ui::Msg::RELOADPROJECT>(&view), 1);
+  EXPECT_EQ(view.caretItem(), view.FindProjectItem("p1"));
+}
+
 TEST_F(ProjectViewTest, SelectionDialogOffersOnlyWhatIsNotOpen) {
   CSelectProjectDlg open;
   open.SetLists(std::map<std::string, int>{{"a", 0}, {"b", 0}}, {"a", "b"});
@@ -134,6 +180,13 @@ TEST_F(ProjectViewTest, SelectionDialogOffersOnlyWhatIsNotOpen) {
   save.list()->item(1)->setSelected(true);
   static_cast<QDialog&>(save).accept();
   EXPECT_EQ(save.chosenName(), "a");
+
+  CNewProjectNameDlg name;
+  name.show();
+  name.edit()->setText(QStringLiteral("  新项目 "));
+  static_cast<QDialog&>(name).accept();
+  EXPECT_EQ(name.result(), plat::ui::IDOK);
+  EXPECT_EQ(name.name(), plat::utf8ToGbk("新项目"));
 }
 
 }  // namespace
