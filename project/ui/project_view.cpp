@@ -375,7 +375,10 @@ void CProjectView::OnContextMenu(QTreeWidgetItem* item, QPoint globalPos) {
     const Cmd id = commandOf(e.command);
     if (id == Cmd::None) continue;
     // What another part handles is offered only while something takes it.
-    const bool taken = commands().handles(id) || (hooks_.canForward && hooks_.canForward(id));
+    // New project runs the main frame's wizard.
+    const Cmd runs = id == Cmd::TreeNewProject ? Cmd::NewProject : id;
+    const bool taken =
+        (runs == id && commands().handles(id)) || (hooks_.canForward && hooks_.canForward(runs));
     popup.enableId(id, e.enabled && taken);
     if (e.checked) popup.checkId(id, true);
   }
