@@ -168,6 +168,7 @@ bool CMainFrame::create(bool hidden) {
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), Cmd::CamTest);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), Cmd::CamTestList);
   addAccelerator(QKeySequence(QKeySequence::Delete), Cmd::ID_EDIT_CLEAR);
+  addAccelerator(QKeySequence(Qt::Key_F5), Cmd::RefreshTree);
 
   setLinkIndicator(true);
   UpdateTitle();
@@ -248,8 +249,10 @@ void CMainFrame::setWorkspaceView(WorkspaceTab tab, QWidget* view) {
   const int i = int(tab);
   QWidget* old = tabs->widget(i);
   const QString text = tabs->tabText(i);
+  const bool shown = tabs->currentIndex() == i;
   tabs->removeTab(i);
   tabs->insertTab(i, view, text);
+  if (shown) tabs->setCurrentIndex(i);  // the replaced tab stays the one shown
   m_workspaceViews[std::size_t(i)] = view;
   delete old;
 }
@@ -369,6 +372,17 @@ void CMainFrame::declareCommands() {
             ui.setCheck(App::instance() &&
                         App::instance()->testViewOption(offsetIn(Cmd::ViewNoPeakInfo, id)));
           });
+  // The project tree's commands on the File and Project menus and F5 go to the tree, which
+  // works on its own selection and decides their state.
+  for (const Cmd id : {Cmd::OpenProject, Cmd::CloseProject, Cmd::ImportProject, Cmd::DeleteProject,
+                       Cmd::SetCurrentProject, Cmd::RefreshTree}) {
+    const auto tree = [this] {
+      return dynamic_cast<plat::ui::CommandTarget*>(workspaceView(ProjectTab));
+    };
+    commands().add(
+        id, [tree, id] { sendCommand(tree(), id); },
+        [tree, id](CmdUi& ui) { ui = routeUpdate({tree()}, id); });
+  }
 }
 
 void CMainFrame::declareMessages() {

@@ -13,6 +13,7 @@
 #include "app/about_dialog.h"
 #include "audit/audit_log.h"
 #include "app/main_frame.h"
+#include "app/project_wiring.h"
 #include "app/serial_instrument_link.h"
 #include "app/templates.h"
 #include "plat/core/folders.h"
@@ -115,6 +116,7 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     m_exitCode = 1;
     return false;
   }
+  plugProjectView(*m_pMainWnd, station());
 
   // No empty document; files named on the command line are opened now. A file that does not
   // open has said why itself (a box, or the audit trail when unattended); an unattended start

@@ -17,5 +17,6 @@ set(KV_LAYERS
   "plat/ui|plat/ui,plat/core|1"
   "display/ui|display/ui,display,data/engine,data,plat/ui,plat/core|1"
   "report/ui|report/ui,report,results,data/engine,methods,audit,data,plat/ui,plat/core|1"
-  "app|app,display/ui,display,report/ui,report,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "project/ui|project/ui,project,instrument,data,plat/ui,plat/core|1"
+  "app|app,display/ui,display,report/ui,report,project/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )

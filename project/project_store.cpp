@@ -10,6 +10,7 @@
 #include "plat/core/gbk.h"
 #include "plat/core/settings.h"
 #include "project/names.h"
+#include "project/project_services.h"
 #include "project/src_record.h"
 
 namespace kv {
@@ -72,7 +73,7 @@ void ProjectStore::audit(const std::string& line) const {
 std::string ProjectStore::dataFolder() { return GetDataFolder(); }
 
 bool ProjectStore::load() {
-  EnsureFolder(dataFolder());
+  ensureDataFolder();
   refreshKnownProjects();
   const bool listed = ReloadProjectList();
   settleCurrentNames();

@@ -102,6 +102,9 @@ class ProjectStore {
   bool load();
 
   void setHooks(ProjectHooks hooks) { hooks_ = std::move(hooks); }
+  const ProjectHooks& hooks() const { return hooks_; }
+  // An English line for the audit trail.
+  void audit(const std::string& line) const;
 
   // ---- folders ----
   static std::string dataFolder();
@@ -259,7 +262,6 @@ class ProjectStore {
   std::optional<Resolved> resolve(std::string_view name) const;
   static int slotIndex(int slot) { return slot >= 0 && slot < kSlotCount ? slot : 0; }
   std::string currentValueName(std::string_view base) const;
-  void audit(const std::string& line) const;
   void forgetProject(const std::string& name);
   void addKnown(const std::string& name);
   void eraseGroupFiles(const std::string& project);

@@ -88,6 +88,29 @@
   X(NoCommandS, 40186)                                                          \
   X(ActivateTabWindow, 41102)                                                   \
   X(Reconnect, 1094)                                                            \
+  /* project tree */                                                            \
+  X(TreeNewProject, 40011)                                                      \
+  X(ProtectProjects, 40010)                                                     \
+  X(NewGroup, 41106)                                                            \
+  X(DeleteGroup, 41107)                                                         \
+  X(DeleteAllGroups, 41108)                                                     \
+  X(SetCurrentGroup, 41109)                                                     \
+  X(ClearCurrentGroup, 41110)                                                   \
+  X(DeleteProjectFiles, 2107)                                                   \
+  X(DeleteGroupFiles, 2106)                                                     \
+  X(DeleteFiles, 40077)                                                         \
+  X(ImportData, 40078)                                                          \
+  X(ImportChromatogram, 40076)                                                  \
+  X(MoveChromatogram, 41112)                                                    \
+  X(ImportMethod, 147)                                                          \
+  X(ImportInstCond, 148)                                                        \
+  X(ExportMethod, 106)                                                          \
+  X(ExportInstCond, 107)                                                        \
+  X(RenameItem, 241)                                                            \
+  X(PrintChromReport, 40144)                                                    \
+  X(RefreshTree, 41090)                                                         \
+  X(ExecPrj, 40131)                                                             \
+  X(FindCharacteristicWavelength, 40133)                                        \
   /* acquisition */                                                             \
   X(AcqStart, 1270)                                                             \
   X(AcqStop, 1271)                                                              \

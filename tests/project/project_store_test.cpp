@@ -51,7 +51,7 @@ class Store : public kv::test::HomeTest {
 TEST_F(Store, ProjectsAndGroupsAreCreatedListedAndReloaded) {
   {
     kv::ProjectStore store(1, hooks());
-    EXPECT_FALSE(store.load());  // no project.cfg yet
+    EXPECT_TRUE(store.load());  // a new data folder gets an empty project.cfg
     EXPECT_TRUE(store.openProjects().empty());
     const kv::AnalysisRecord beta = record("beta");
     ASSERT_EQ(store.StoreProjectRecord(beta), kv::StoreStatus::Ok);

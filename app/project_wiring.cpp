@@ -1,0 +1,50 @@
+#include "app/project_wiring.h"
+
+#include "app/instrument_link.h"
+#include "app/main_frame.h"
+#include "audit/audit_log.h"
+#include "plat/ui/app.h"
+#include "plat/ui/message_box.h"
+#include "plat/ui/messages.h"
+#include "plat/ui/text.h"
+#include "project/ui/project_view.h"
+
+CProjectView* plugProjectView(CMainFrame& frame, int station) {
+  auto* view = new CProjectView(station);
+  CProjectView::Hooks hooks;
+  hooks.sink.send = [&frame](std::span<const std::uint8_t> p) {
+    frame.SendInstPacket(p.data(), int(p.size()));
+  };
+  hooks.sink.pause = [&frame](std::uint32_t ms) {
+    if (InstrumentLink* link = frame.instrumentLink()) link->pause(ms);
+  };
+  hooks.address = [&frame] { return frame.m_byInstAddress; };
+  hooks.audit = [](const std::string& line) { kv::auditLog().LogText(0, line); };
+  hooks.resetSequence = [&frame] { plat::ui::sendMsg<plat::ui::Msg::RESETSEQ>(&frame); };
+  hooks.modules = [&frame] {
+    inst::InstalledModules m;
+    m.extractionPump = frame.m_bInstallCQPump != 0;
+    m.cmcPump = frame.m_bInstallCMCPump != 0;
+    return m;  // the derivatisation unit and the pump type come with the status panel
+  };
+  // No acquisition window exists yet, so no channel acquires.
+  hooks.anyAcquiring = [] { return false; };
+  // New project, properties, imports and the like go along the frame's command route; the tree
+  // offers them only while a window there takes them.
+  hooks.forwardCommand = [&frame](plat::ui::Cmd id) { frame.route(id); };
+  hooks.canForward = [&frame](plat::ui::Cmd id) { return frame.queryCommand(id).enabled; };
+  hooks.isFileOpen = [](const std::string& path) {
+    plat::ui::App* app = plat::ui::App::instance();
+    return app && app->findDocument(plat::ui::fromUtf8(path)) != nullptr;
+  };
+  hooks.openFile = [](const std::string& path) {
+    if (plat::ui::App* app = plat::ui::App::instance())
+      app->openDocumentFile(plat::ui::fromUtf8(path), true);
+  };
+  view->setHooks(std::move(hooks));
+  frame.setWorkspaceView(CMainFrame::ProjectTab, view);
+  // The list of open projects went missing beside existing projects.
+  if (!view->projectListFound())
+    plat::ui::msgBoxId(62543, plat::ui::MB_OK | plat::ui::MB_ICONWARNING, {}, plat::ui::IDOK);
+  return view;
+}

@@ -1,0 +1,479 @@
+#include "project/project_tree_model.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "data/project_files.h"
+#include "plat/core/folders.h"
+#include "plat/core/gbk.h"
+#include "project/names.h"
+#include "project/project_services.h"
+
+namespace kv {
+
+namespace {
+
+bool contains(const std::vector<std::string>& list, std::string_view s) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+// A folder compared through its real path, so that a link or "x/.." does not hide where it is.
+std::string canonical(const std::string& folder) {
+  std::error_code ec;
+  const auto p = std::filesystem::weakly_canonical(folder, ec);
+  return ec ? folder : p.string();
+}
+
+bool inDataFolder(const std::string& folder) {
+  const std::string data = canonical(ProjectStore::dataFolder());
+  const std::string f = canonical(folder);
+  return plat::equalsNoCase(f, data) || plat::isInside(data, f);
+}
+
+// The message that tells why a store command was refused.
+const char* refusal(StoreStatus s) {
+  switch (s) {
+    case StoreStatus::InvalidName:
+      return "project.invalidName";
+    case StoreStatus::Duplicate:
+      return "62210";
+    case StoreStatus::IsCurrent:
+      return "62283";
+    case StoreStatus::Unreadable:
+      return "project.unreadableRecord";
+    case StoreStatus::InDataFolder:
+      return "62546";
+    default:
+      return "ptree.diskFailed";
+  }
+}
+
+}  // namespace
+
+ProjectTreeModel::ProjectTreeModel(ProjectStore& store) : store_(store) { sync(); }
+
+void ProjectTreeModel::fill(TreeProject& node) const {
+  node.groups.clear();
+  const std::string current = store_.GetCurrentProjectName(0);
+  const std::string currentGroup = store_.GetCurrentGroupName(0);
+  node.current = node.name == current;
+  for (const auto& g : store_.groupsOf(node.name))
+    node.groups.push_back({g, store_.groupFiles(node.name, g), node.current && g == currentGroup});
+  const auto& open = store_.openProjects();
+  const auto it = open.find(node.name);
+  node.files = it == open.end() ? std::vector<std::string>() : it->second;
+}
+
+void ProjectTreeModel::sync() {
+  const auto& open = store_.openProjects();
+  std::erase_if(projects_, [&](const TreeProject& p) { return !open.count(p.name); });
+  for (auto& p : projects_) fill(p);
+  for (const auto& [name, files] : open) {
+    if (findProject(name)) continue;
+    TreeProject node;
+    node.name = name;
+    fill(node);
+    projects_.push_back(std::move(node));
+  }
+}
+
+std::vector<std::string> ProjectTreeModel::projectOrder() const {
+  std::vector<std::string> out;
+  for (const auto& p : projects_) out.push_back(p.name);
+  return out;
+}
+
+// ---- lookups ---------------------------------------------------------------------------------
+
+const TreeProject* ProjectTreeModel::findProject(std::string_view name) const {
+  for (const auto& p : projects_)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+bool ProjectTreeModel::exists(const ItemRef& item) const {
+  const TreeProject* p = findProject(item.project);
+  if (!p) return false;
+  if (item.group.empty()) return item.file.empty() || contains(p->files, item.file);
+  for (const auto& g : p->groups)
+    if (g.name == item.group) return item.file.empty() || contains(g.files, item.file);
+  return false;
+}
+
+std::string ProjectTreeModel::itemFolder(const ItemRef& item) const {
+  return store_.GetGroupFolder(item.project, item.group);
+}
+
+std::string ProjectTreeModel::filePath(const ItemRef& item) const {
+  if (item.kind() != ItemKind::File) return {};
+  return sampleFilePath(store_, item.project, item.group, item.file);
+}
+
+std::optional<ItemRef> ProjectTreeModel::FindSampleItem(const std::string& path) const {
+  std::string group;
+  const std::string project = GetProjectNameOfFile(store_, path, &group);
+  if (project.empty()) return std::nullopt;
+  ItemRef ref{project, group, plat::fileNameOf(path)};
+  if (!exists(ref)) return std::nullopt;
+  return ref;
+}
+
+// ---- menus -----------------------------------------------------------------------------------
+
+const std::vector<TreeCommand>& ProjectTreeModel::menuCommands(TreeMenu menu) {
+  using enum TreeCommand;
+  static const std::vector<TreeCommand> project = {
+      NewProject,      DeleteProject, OpenProject,        CloseProject,
+      Separator,       Protect,       Separator,          NewGroup,
+      DeleteAllGroups, Separator,     DeleteProjectFiles, Separator,
+      ImportData,      ImportProject, ImportChromatogram, MoveChromatogram,
+      Separator,       ImportMethod,  ImportInstCond,     ExportMethod,
+      ExportInstCond,  Separator,     SetCurrentProject,  Separator,
+      Rename,          Separator,     Properties};
+  static const std::vector<TreeCommand> file = {DeleteFiles,  PrintReport,    ImportMethod,
+                                                ExportMethod, ExportInstCond, Separator,
+                                                Rename,       Separator,      Properties};
+  static const std::vector<TreeCommand> group = {
+      SetCurrentGroup, ClearCurrentGroup, Separator,          DeleteGroup,     DeleteGroupFiles,
+      Separator,       ImportData,        ImportChromatogram, MoveChromatogram};
+  switch (menu) {
+    case TreeMenu::SampleFile:
+      return file;
+    case TreeMenu::Group:
+      return group;
+    case TreeMenu::Project:
+      break;
+  }
+  return project;
+}
+
+TreeMenu ProjectTreeModel::menuFor(const std::vector<ItemRef>& selection) const {
+  if (selection.empty()) return TreeMenu::Project;
+  switch (selection.front().kind()) {
+    case ItemKind::File:
+      return TreeMenu::SampleFile;
+    case ItemKind::Group:
+      return TreeMenu::Group;
+    case ItemKind::Project:
+      break;
+  }
+  return TreeMenu::Project;
+}
+
+std::vector<MenuEntry> ProjectTreeModel::menuEntries(const std::vector<ItemRef>& selection,
+                                                     TreeInteraction& ui) const {
+  const TreeMenu menu = menuFor(selection);
+  const bool several = selection.size() > 1;
+  const bool acquiring = anyAcquiring();
+  std::vector<MenuEntry> out;
+  const auto& commands = menuCommands(menu);
+  for (std::size_t pos = 0; pos < commands.size(); ++pos) {
+    MenuEntry e{commands[pos], true, false};
+    switch (menu) {
+      case TreeMenu::Project:
+        if (several && pos >= 10) e.enabled = false;
+        if (!several && e.command == TreeCommand::SetCurrentProject && acquiring) e.enabled = false;
+        if (e.command == TreeCommand::Protect) e.checked = protected_;
+        // Commands on an item need one: with nothing selected only the store-wide ones stay.
+        if (selection.empty() && e.command != TreeCommand::NewProject &&
+            e.command != TreeCommand::OpenProject && e.command != TreeCommand::ImportProject &&
+            e.command != TreeCommand::Protect)
+          e.enabled = false;
+        break;
+      case TreeMenu::SampleFile:
+        if (several && pos >= 2) e.enabled = false;
+        if (!several && e.command == TreeCommand::ImportMethod &&
+            ui.isFileOpen(filePath(selection.front())))
+          e.enabled = false;
+        break;
+      case TreeMenu::Group:
+        if ((e.command == TreeCommand::SetCurrentGroup ||
+             e.command == TreeCommand::ClearCurrentGroup) &&
+            (several || acquiring))
+          e.enabled = false;
+        if (several && pos >= 5) e.enabled = false;
+        break;
+    }
+    if (e.command == TreeCommand::Separator) e.enabled = true;
+    out.push_back(e);
+  }
+  return out;
+}
+
+// ---- label editing ---------------------------------------------------------------------------
+
+std::optional<std::size_t> ProjectTreeModel::beginLabelEdit(const ItemRef& item,
+                                                            TreeInteraction& ui) const {
+  if (!exists(item)) return std::nullopt;
+  switch (item.kind()) {
+    case ItemKind::Project:
+      // The next run's folder must not move under a running acquisition.
+      if (anyAcquiring() && isCurrentOfStation(item.project)) return std::nullopt;
+      return kProjectNameBytes;
+    case ItemKind::Group:
+      if (anyAcquiring() && isCurrentOfStation(item.project) &&
+          store_.GetCurrentGroupName(0) == item.group)
+        return std::nullopt;
+      return kGroupNameBytes;
+    case ItemKind::File:
+      // An open file's window keeps its path: it is not renamed under it.
+      if (ui.isFileOpen(filePath(item))) return std::nullopt;
+      return kFileNameBytes;
+  }
+  return std::nullopt;
+}
+
+bool ProjectTreeModel::endLabelEdit(const ItemRef& item, const std::string& newText,
+                                    TreeInteraction& ui) {
+  if (newText.empty() || newText == item.text()) return false;
+  if (!beginLabelEdit(item, ui)) return false;
+  bool ok = false;
+  switch (item.kind()) {
+    case ItemKind::Project: {
+      const StoreStatus s = store_.renameProject(item.project, newText);
+      ok = s == StoreStatus::Ok;
+      if (!ok) ui.inform(refusal(s), newText);
+      // The item keeps its place in the tree.
+      for (auto& p : projects_)
+        if (ok && p.name == item.project) p.name = newText;
+      break;
+    }
+    case ItemKind::Group: {
+      const StoreStatus s = store_.renameGroup(item.project, item.group, newText);
+      ok = s == StoreStatus::Ok;
+      if (!ok) ui.inform(refusal(s), newText);
+      break;
+    }
+    case ItemKind::File: {
+      const FileStatus s = renameSampleFile(store_, item.project, item.group, item.file, newText);
+      ok = s == FileStatus::Ok;
+      if (s == FileStatus::InvalidName) ui.inform("project.invalidName", newText);
+      if (s == FileStatus::Exists) ui.inform("ptree.fileExists", newText);
+      if (s == FileStatus::Failed || s == FileStatus::Missing)
+        ui.inform("ptree.diskFailed", newText);
+      break;
+    }
+  }
+  sync();
+  return ok;
+}
+
+// ---- commands --------------------------------------------------------------------------------
+
+std::vector<std::string> ProjectTreeModel::selectedProjects(
+    const std::vector<ItemRef>& selection) const {
+  std::vector<std::string> out;
+  for (const auto& item : selection)
+    if (!item.project.empty() && !contains(out, item.project)) out.push_back(item.project);
+  return out;
+}
+
+bool ProjectTreeModel::passProtection(TreeInteraction& ui) const {
+  if (!protected_ || ui.verifyUser()) return true;
+  ui.inform("62902", {});
+  return false;
+}
+
+bool ProjectTreeModel::isCurrentOfStation(const std::string& project) const {
+  return project == store_.GetCurrentProjectName(0) || project == store_.GetCurrentProjectName(1);
+}
+
+std::vector<std::string> ProjectTreeModel::openCandidates() const {
+  std::vector<std::string> out;
+  for (const auto& name : store_.knownProjects())
+    if (!store_.isOpen(name)) out.push_back(name);
+  return out;
+}
+
+void ProjectTreeModel::openProjects(const std::vector<std::string>& names, TreeInteraction& ui) {
+  for (const auto& name : names) {
+    const StoreStatus s = store_.OpenProject(name);
+    if (s != StoreStatus::Ok) ui.inform(refusal(s), name);
+  }
+  sync();
+}
+
+void ProjectTreeModel::closeProjects(const std::vector<ItemRef>& selection, TreeInteraction& ui) {
+  for (const auto& name : selectedProjects(selection)) {
+    if (isCurrentOfStation(name)) {
+      ui.inform("62283", name);
+      continue;
+    }
+    const StoreStatus s = store_.closeProject(name);
+    if (s != StoreStatus::Ok && s != StoreStatus::NotLoaded) ui.inform(refusal(s), name);
+  }
+  sync();
+}
+
+void ProjectTreeModel::deleteProjects(const std::vector<ItemRef>& selection, TreeInteraction& ui) {
+  if (!passProtection(ui)) return;
+  for (const auto& name : selectedProjects(selection)) {
+    if (isCurrentOfStation(name)) {
+      ui.inform("62283", name);
+      continue;
+    }
+    if (!ui.confirm("62063", name)) continue;
+    const StoreStatus s = store_.deleteProject(name);
+    if (s != StoreStatus::Ok) ui.inform(refusal(s), name);
+  }
+  sync();
+}
+
+bool ProjectTreeModel::importProject(const std::string& folder, TreeInteraction& ui) {
+  if (folder.empty()) return false;
+  std::string name = ReadProjectName(folder);
+  if (name.empty()) return false;
+  if (inDataFolder(folder)) {
+    ui.inform("62546", {});
+    return false;
+  }
+  // A name that is taken, or that cannot be a folder name, is asked for again.
+  while (!isValidProjectName(name) || !store_.isNewProjectName(name)) {
+    ui.inform(isValidProjectName(name) ? "62210" : "project.invalidName", name);
+    auto entered = ui.askProjectName();
+    if (!entered) return false;
+    name = std::move(*entered);
+  }
+  const StoreStatus s = store_.importProject(canonical(folder), name);
+  sync();
+  if (s == StoreStatus::Ok) return true;
+  ui.inform(refusal(s), name);
+  return false;
+}
+
+std::optional<ItemRef> ProjectTreeModel::newGroup(const std::vector<ItemRef>& selection,
+                                                  const std::string& name, TreeInteraction& ui) {
+  if (!isValidGroupName(name)) {
+    ui.inform("project.invalidName", name);
+    return std::nullopt;
+  }
+  std::optional<ItemRef> first;
+  for (const auto& project : selectedProjects(selection)) {
+    const StoreStatus s = store_.addGroup(project, name);
+    if (s == StoreStatus::Ok && !first) first = ItemRef{project, name, {}};
+    // A name the project has already (in any case) is passed over silently.
+    if (s != StoreStatus::Ok && s != StoreStatus::Duplicate) ui.inform(refusal(s), name);
+  }
+  sync();
+  return first;
+}
+
+void ProjectTreeModel::deleteGroups(const std::vector<ItemRef>& selection, TreeInteraction& ui) {
+  if (!passProtection(ui)) return;
+  std::vector<std::string> done;
+  for (const auto& item : selection) {
+    if (item.kind() != ItemKind::Group || contains(done, item.group)) continue;
+    done.push_back(item.group);  // two selected groups of one name count once
+    const bool current = (item.project == store_.GetCurrentProjectName(0) &&
+                          item.group == store_.GetCurrentGroupName(0)) ||
+                         (item.project == store_.GetCurrentProjectName(1) &&
+                          item.group == store_.GetCurrentGroupName(1));
+    if (current) {
+      ui.inform("62518", item.group);
+      continue;
+    }
+    const StoreStatus s = store_.removeGroup(item.project, item.group, true);
+    if (s != StoreStatus::Ok) ui.inform(refusal(s), item.group);
+  }
+  sync();
+}
+
+void ProjectTreeModel::deleteAllGroups(const std::vector<ItemRef>& selection, TreeInteraction& ui) {
+  if (!passProtection(ui)) return;
+  for (const auto& project : selectedProjects(selection)) {
+    for (const auto& group : store_.groupsOf(project)) {
+      // The current group keeps the next run's folder: it stays, as a single delete leaves it.
+      if ((project == store_.GetCurrentProjectName(0) && group == store_.GetCurrentGroupName(0)) ||
+          (project == store_.GetCurrentProjectName(1) && group == store_.GetCurrentGroupName(1))) {
+        ui.inform("62518", group);
+        continue;
+      }
+      const StoreStatus s = store_.removeGroup(project, group, true);
+      if (s != StoreStatus::Ok) ui.inform(refusal(s), group);
+    }
+  }
+  sync();
+}
+
+void ProjectTreeModel::deleteProjectFiles(const std::vector<ItemRef>& selection,
+                                          TreeInteraction& ui) {
+  if (!passProtection(ui)) return;
+  for (const auto& project : selectedProjects(selection)) {
+    if (!ui.confirm("62284", project)) continue;
+    if (kv::deleteProjectFiles(store_, project) != FileStatus::Ok)
+      ui.inform("ptree.diskFailed", project);
+  }
+  sync();
+}
+
+void ProjectTreeModel::deleteGroupFiles(const std::vector<ItemRef>& selection,
+                                        TreeInteraction& ui) {
+  if (!passProtection(ui)) return;
+  std::vector<std::string> done;
+  for (const auto& item : selection) {
+    if (item.kind() != ItemKind::Group || contains(done, item.group)) continue;
+    done.push_back(item.group);
+    if (!ui.confirm("62517", item.group)) continue;
+    const StoreStatus s = store_.removeGroup(item.project, item.group, false);
+    if (s != StoreStatus::Ok) ui.inform(refusal(s), item.group);
+  }
+  sync();
+}
+
+void ProjectTreeModel::deleteFiles(const std::vector<ItemRef>& selection, TreeInteraction& ui) {
+  if (!passProtection(ui)) return;
+  for (const auto& item : selection) {
+    if (item.kind() != ItemKind::File) continue;
+    const std::string path = filePath(item);
+    if (path.empty()) continue;
+    if (!ui.confirm("62136", path)) continue;
+    const FileStatus s = deleteSampleFile(store_, item.project, item.group, item.file);
+    if (s != FileStatus::Ok && s != FileStatus::Missing) ui.inform("ptree.diskFailed", path);
+  }
+  sync();
+}
+
+bool ProjectTreeModel::setCurrentProject(const ItemRef& item, TreeInteraction& ui) {
+  if (anyAcquiring() || !store_.isOpen(item.project)) return false;
+  const StoreStatus s = store_.setCurrentProject(item.project);
+  if (s == StoreStatus::NotLoaded) return false;
+  if (s == StoreStatus::NoRecord) ui.inform("project.noRecord", item.project);
+  sync();
+  ui.currentProjectChanged();
+  ui.resetSequence();
+  return true;
+}
+
+bool ProjectTreeModel::setCurrentGroup(const ItemRef& item, TreeInteraction& ui) {
+  if (item.kind() != ItemKind::Group || anyAcquiring()) return false;
+  const bool changed = store_.setCurrentGroup(item.project, item.group);
+  sync();
+  ui.resetSequence();
+  return changed;
+}
+
+bool ProjectTreeModel::clearCurrentGroup(const ItemRef& item, TreeInteraction& ui) {
+  if (anyAcquiring()) return false;
+  const bool changed = store_.setCurrentGroup(item.project, {});
+  sync();
+  ui.resetSequence();
+  return changed;
+}
+
+bool ProjectTreeModel::refresh(const ItemRef& item) {
+  if (item.kind() == ItemKind::File || !store_.isOpen(item.project)) return false;
+  const TreeProject* before = findProject(item.project);
+  const TreeProject old = before ? *before : TreeProject{};
+  store_.LoadProjectFolder(item.project);
+  sync();
+  const TreeProject* after = findProject(item.project);
+  return !after || !(*after == old);
+}
+
+void ProjectTreeModel::AddSampleFile(const std::string& project, const std::string& file,
+                                     const std::string& group) {
+  store_.AddSampleFile(project, file, group);
+  sync();
+}
+
+}  // namespace kv

@@ -1,0 +1,122 @@
+#include "project/ui/wrksp_view.h"
+
+#include "project/project_services.h"
+#include "plat/ui/text.h"
+
+CWrkspView::CWrkspView(Kind kind, QWidget* parent)
+    : plat::ui::Tree(parent), kind_(kind), dataFolder_(kv::ProjectStore::dataFolder()) {
+  // A new data folder gets its empty project list here too, before any tree reads it.
+  kv::ensureDataFolder();
+  onBeginLabelEdit = [this](QTreeWidgetItem* item) {
+    const auto limit = OnBeginLabelEdit(item);
+    setLabelLimit(limit.value_or(0));
+    return limit.has_value();
+  };
+  onEndLabelEdit = [this](QTreeWidgetItem* item, const QString& text) {
+    return !text.isEmpty() && OnEndLabelEdit(item, text);
+  };
+  onContextMenu = [this](QTreeWidgetItem* item, QPoint pos) { OnContextMenu(item, pos); };
+  commands().add(plat::ui::Cmd::RenameItem, this, &CWrkspView::OnRename);
+}
+
+QString CWrkspView::GetItemText(QTreeWidgetItem* item, bool toTop) {
+  if (!item) return {};
+  if (toTop)
+    for (int i = 0; i < 2 && item->parent(); ++i) item = item->parent();
+  return item->text(0);
+}
+
+QString CWrkspView::GetSelectedText(bool toTop) const { return GetItemText(caretItem(), toTop); }
+
+void CWrkspView::SetItemText(QTreeWidgetItem* item, const QString& text) {
+  if (item) item->setText(0, text);
+}
+
+void CWrkspView::SetSelectedText(const QString& text) { SetItemText(caretItem(), text); }
+
+bool CWrkspView::IsSrcItem(QTreeWidgetItem* item) {
+  return item && item->parent() && item->text(0).right(4).toLower() == QStringLiteral(".src");
+}
+
+bool CWrkspView::IsGroupItem(QTreeWidgetItem* item) {
+  // By level: a group is a child of a top-level item that is not one of its files.
+  return item && item->parent() && !item->parent()->parent() &&
+         (item->childCount() > 0 || !IsSrcItem(item));
+}
+
+QString CWrkspView::GetGroupName(QTreeWidgetItem* item, bool* found) {
+  if (found) *found = false;
+  if (!item) return {};
+  if (item->parent() && item->parent()->parent()) {
+    if (found) *found = true;
+    return item->parent()->text(0);
+  }
+  if (IsGroupItem(item)) {
+    if (found) *found = true;
+    return item->text(0);
+  }
+  return {};
+}
+
+QTreeWidgetItem* CWrkspView::FindProjectItem(const QString& name) const {
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (topLevelItem(i)->text(0) == name) return topLevelItem(i);
+  return nullptr;
+}
+
+QTreeWidgetItem* CWrkspView::FindTopItemOrFirst(const QString& name) const {
+  if (QTreeWidgetItem* it = FindProjectItem(name)) return it;
+  return topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
+}
+
+QTreeWidgetItem* CWrkspView::FindChildItem(QTreeWidgetItem* parent, const QString& name) {
+  if (!parent) return nullptr;
+  for (int i = 0; i < parent->childCount(); ++i)
+    if (parent->child(i)->text(0) == name) return parent->child(i);
+  return nullptr;
+}
+
+void CWrkspView::DeleteChildren(QTreeWidgetItem* item, bool filesOnly) {
+  if (!item) return;
+  for (int i = item->childCount() - 1; i >= 0; --i) {
+    QTreeWidgetItem* child = item->child(i);
+    if (filesOnly && IsGroupItem(child)) continue;
+    delete child;
+  }
+}
+
+void CWrkspView::SetCurrentProjectItem(int slot, QTreeWidgetItem* item) {
+  const int s = slotOf(slot);
+  setItemColor(currentProject_[s], 0);
+  currentProject_[s] = item;
+}
+
+void CWrkspView::SetCurrentGroupItem(int slot, QTreeWidgetItem* item) {
+  const int s = slotOf(slot);
+  setItemColor(currentGroup_[s], 0);
+  currentGroup_[s] = item;
+}
+
+QTreeWidgetItem* CWrkspView::currentProjectItem(int slot) const {
+  return currentProject_[slotOf(slot)];
+}
+QTreeWidgetItem* CWrkspView::currentGroupItem(int slot) const {
+  return currentGroup_[slotOf(slot)];
+}
+
+void CWrkspView::HighlightCurrentProject(int slot, std::uint32_t colour) {
+  setItemColor(currentProject_[slotOf(slot)], colour);
+}
+
+void CWrkspView::HighlightCurrentGroup(int slot, std::uint32_t colour) {
+  setItemColor(currentGroup_[slotOf(slot)], colour);
+}
+
+void CWrkspView::OnRename() {
+  const auto selected = selectedInOrder();
+  if (selected.size() == 1) editLabel(selected.front());
+}
+
+std::optional<std::size_t> CWrkspView::OnBeginLabelEdit(QTreeWidgetItem*) { return 0; }
+bool CWrkspView::OnEndLabelEdit(QTreeWidgetItem*, const QString&) { return false; }
+void CWrkspView::OnContextMenu(QTreeWidgetItem*, QPoint) {}

@@ -1,0 +1,89 @@
+#pragma once
+// The base of the three workspace trees (projects, analysis methods, instrument conditions):
+// multiple selection, the program's data folder, item texts and kinds, the current project
+// and group items of each acquisition channel drawn in colour, the context menu chosen by tree
+// and item, and label editing handed to two operations each tree overrides. Each tree is a window
+// of the command and message chain: the main frame hands it the menu commands it owns.
+#include <QTreeWidgetItem>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "plat/ui/command.h"
+#include "plat/ui/messages.h"
+#include "plat/ui/tree.h"
+
+class CWrkspView : public plat::ui::Tree,
+                   public plat::ui::CommandTarget,
+                   public plat::ui::MessageTarget {
+ public:
+  enum class Kind { Project, Method, Condition };
+  static constexpr int kSlots = 3;
+  static constexpr std::uint32_t kCurrentColour = 0xFF0000;  // blue, as a COLORREF
+
+  explicit CWrkspView(Kind kind, QWidget* parent = nullptr);
+
+  Kind kind() const { return kind_; }
+  // The data folder of the program (created at construction).
+  const std::string& dataFolder() const { return dataFolder_; }
+
+  // ---- texts and kinds of items (texts as shown) ----
+  // The item's text; with toTop, the text of the item reached by climbing up to two parents.
+  static QString GetItemText(QTreeWidgetItem* item, bool toTop = false);
+  QString GetSelectedText(bool toTop = false) const;
+  void SetItemText(QTreeWidgetItem* item, const QString& text);
+  void SetSelectedText(const QString& text);
+  // A sample file: a text ending ".src" in any case, below the top level.
+  static bool IsSrcItem(QTreeWidgetItem* item);
+  // A group: a second-level item that is not a sample file (a tree level, not a text).
+  static bool IsGroupItem(QTreeWidgetItem* item);
+  // The group an item lies in (or is); empty when none.
+  static QString GetGroupName(QTreeWidgetItem* item, bool* found = nullptr);
+  bool IsSelectedGroup() const { return IsGroupItem(caretItem()); }
+  QString GetSelectedGroupName(bool* found = nullptr) const {
+    return GetGroupName(caretItem(), found);
+  }
+
+  // ---- finding items (exact texts) ----
+  QTreeWidgetItem* FindProjectItem(const QString& name) const;
+  // The same, or the first top-level item when none has the name.
+  QTreeWidgetItem* FindTopItemOrFirst(const QString& name) const;
+  static QTreeWidgetItem* FindChildItem(QTreeWidgetItem* parent, const QString& name);
+  QTreeWidgetItem* FindChildOfSelected(const QString& name) const {
+    return FindChildItem(caretItem(), name);
+  }
+
+  // ---- removing items ----
+  void DeleteAllItems() { clear(); }
+  // Deletes the item's children that are not groups, or every child without filesOnly.
+  static void DeleteChildren(QTreeWidgetItem* item, bool filesOnly);
+  void DeleteSelectedChildren(bool filesOnly) { DeleteChildren(caretItem(), filesOnly); }
+
+  // ---- current items of the channels (the project tree draws slot 0) ----
+  void SetCurrentProjectItem(int slot, QTreeWidgetItem* item);
+  void SetCurrentGroupItem(int slot, QTreeWidgetItem* item);
+  QTreeWidgetItem* currentProjectItem(int slot) const;
+  QTreeWidgetItem* currentGroupItem(int slot) const;
+  void HighlightCurrentProject(int slot, std::uint32_t colour);
+  void HighlightCurrentGroup(int slot, std::uint32_t colour);
+
+  // Starts renaming the selected item when exactly one item is selected.
+  void OnRename();
+
+ protected:
+  // Label editing: the derived tree decides. Begin returns the label's GBK byte limit (0: no
+  // limit), or nothing to refuse; the base allows editing and takes no text.
+  virtual std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item);
+  // End gets the new text; true takes it.
+  virtual bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
+  // The context menu at a screen point (each tree builds its own).
+  virtual void OnContextMenu(QTreeWidgetItem* item, QPoint globalPos);
+
+ private:
+  static int slotOf(int slot) { return slot >= 0 && slot < kSlots ? slot : 0; }
+
+  Kind kind_;
+  std::string dataFolder_;
+  std::array<QTreeWidgetItem*, kSlots> currentProject_{};
+  std::array<QTreeWidgetItem*, kSlots> currentGroup_{};
+};

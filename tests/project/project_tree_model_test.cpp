@@ -1,0 +1,426 @@
+// The project tree's model on a temporary data root: projects, groups and files as the tree
+// shows them, the commands of its menus, their greying, label edits and lookups.
+#include "project/project_tree_model.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <memory>
+
+#include "data/project_files.h"
+#include "plat/core/gbk.h"
+#include "project/project_services.h"
+#include "project/project_store.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+using kv::ItemRef;
+using kv::ProjectTreeModel;
+using Cmd = kv::TreeCommand;
+
+// Answers questions from a script (OK when it runs out) and records what it was told.
+class FakeUi : public kv::TreeInteraction {
+ public:
+  bool confirm(const std::string& key, const std::string& arg) override {
+    asked.push_back(key + ":" + arg);
+    if (answers.empty()) return true;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void inform(const std::string& key, const std::string& arg) override {
+    told.push_back(key + ":" + arg);
+  }
+  bool verifyUser() override { return verified; }
+  std::optional<std::string> askProjectName() override {
+    if (names.empty()) return std::nullopt;
+    auto n = names.front();
+    names.pop_front();
+    return n;
+  }
+  void resetSequence() override { ++resets; }
+  void currentProjectChanged() override { ++applied; }
+  bool isFileOpen(const std::string& path) override { return path == openFile; }
+
+  std::deque<bool> answers;
+  std::deque<std::string> names;
+  std::vector<std::string> asked, told;
+  bool verified = true;
+  int resets = 0, applied = 0;
+  std::string openFile;
+};
+
+class TreeModel : public kv::test::HomeTest {
+ protected:
+  void SetUp() override {
+    folder("settings");
+    folder("data_vu");
+  }
+  static kv::AnalysisRecord record(const std::string& name, const std::string& projectFolder = {}) {
+    kv::AnalysisRecord r;
+    r.setProjectName(name);
+    plat::setField(r.ProjectFolder, projectFolder);
+    return r;
+  }
+  void restart() {
+    model_.reset();
+    restartSettings();
+    store_ = std::make_unique<kv::ProjectStore>();
+    store_->load();
+    model_ = std::make_unique<ProjectTreeModel>(*store_);
+  }
+  void makeProject(const std::string& name) {
+    ASSERT_EQ(store_->StoreProjectRecord(record(name)), kv::StoreStatus::Ok);
+    model_->sync();
+  }
+  std::vector<std::string> names() const { return model_->projectOrder(); }
+  const kv::TreeProject& node(const std::string& name) const {
+    const auto* p = model_->findProject(name);
+    EXPECT_NE(p, nullptr) << name;
+    static const kv::TreeProject none;
+    return p ? *p : none;
+  }
+  std::string src(const std::string& where, const std::string& name) {
+    const std::string path = folder(where) + "/" + name;
+    write(path, "chromatogram");
+    return path;
+  }
+
+  FakeUi ui_;
+  std::unique_ptr<kv::ProjectStore> store_;
+  std::unique_ptr<ProjectTreeModel> model_;
+};
+
+TEST_F(TreeModel, AFreshDataRootGetsAnEmptyProjectListOnce) {
+  std::filesystem::remove_all(data());
+  restart();
+  EXPECT_EQ(read(data() + "/project.cfg"), "");
+  EXPECT_TRUE(names().empty());
+  // Other parts of the program may have made the folder first: still a new data folder.
+  std::filesystem::remove(data() + "/project.cfg");
+  restart();
+  EXPECT_EQ(read(data() + "/project.cfg"), "");
+  // A list that went missing beside projects stays missing and is reported by load().
+  makeProject("p1");
+  std::filesystem::remove(data() + "/project.cfg");
+  kv::ProjectStore again;
+  EXPECT_FALSE(again.load());
+  EXPECT_FALSE(exists(data() + "/project.cfg"));
+}
+
+TEST_F(TreeModel, ProjectsOpenCloseAndDeleteWithTheirItems) {
+  restart();
+  makeProject("Beta");
+  makeProject("alpha");
+  makeProject("gamma");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Beta", "alpha", "gamma"}));  // in order made
+  ASSERT_TRUE(model_->setCurrentProject({"Beta"}, ui_));
+  EXPECT_TRUE(node("Beta").current);
+  EXPECT_EQ(ui_.applied, 1);
+
+  // The current project is neither closed nor deleted; the others go.
+  model_->closeProjects({{"Beta"}, {"alpha", "", ""}}, ui_);
+  EXPECT_EQ(ui_.told, (std::vector<std::string>{"62283:Beta"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Beta", "gamma"}));
+  EXPECT_TRUE(exists(data() + "/alpha/project.pty"));
+  EXPECT_EQ(model_->openCandidates(), (std::vector<std::string>{"alpha"}));
+  model_->openProjects({"alpha"}, ui_);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Beta", "gamma", "alpha"}));
+
+  ui_.answers = {false, true};
+  ui_.told.clear();
+  model_->deleteProjects({{"Beta"}, {"gamma"}, {"alpha"}}, ui_);
+  EXPECT_EQ(ui_.told, (std::vector<std::string>{"62283:Beta"}));
+  EXPECT_EQ(ui_.asked, (std::vector<std::string>{"62063:gamma", "62063:alpha"}));
+  EXPECT_TRUE(exists(data() + "/gamma"));
+  EXPECT_FALSE(exists(data() + "/alpha"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Beta", "gamma"}));
+
+  // A name that is no project folder of the data folder deletes nothing.
+  ui_.told.clear();
+  model_->deleteProjects({{".."}, {"."}, {"../data_vu"}}, ui_);
+  EXPECT_EQ(ui_.told.size(), 3u);
+  EXPECT_TRUE(exists(data() + "/Beta/project.pty"));
+  EXPECT_TRUE(exists(home_ + "/settings"));
+
+  // After a restart the tree shows the same open projects and the same current one.
+  restart();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Beta", "gamma"}));
+  EXPECT_TRUE(node("Beta").current);
+  EXPECT_FALSE(node("gamma").current);
+}
+
+TEST_F(TreeModel, ProtectedStoreAsksForTheUserBeforeDeleting) {
+  restart();
+  makeProject("p1");
+  makeProject("p2");
+  model_->setCurrentProject({"p1"}, ui_);
+  model_->setProtected(true);
+  ui_.verified = false;
+  model_->deleteProjects({{"p2"}}, ui_);
+  EXPECT_EQ(ui_.told, (std::vector<std::string>{"62902:"}));
+  EXPECT_TRUE(exists(data() + "/p2"));
+  ui_.verified = true;
+  model_->deleteProjects({{"p2"}}, ui_);
+  EXPECT_FALSE(exists(data() + "/p2"));
+}
+
+TEST_F(TreeModel, GroupsAreMadeOncePerProjectAndTheCurrentOneStays) {
+  restart();
+  makeProject("p1");
+  makeProject("p2");
+  auto made = model_->newGroup({{"p1"}, {"p2"}}, "Run1", ui_);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, (ItemRef{"p1", "Run1", ""}));
+  EXPECT_TRUE(exists(data() + "/p1/Run1") && exists(data() + "/p2/Run1"));
+  // Another case of a name the project has is passed over without a word; ".." never is a group.
+  EXPECT_FALSE(model_->newGroup({{"p1"}}, "RUN1", ui_));
+  EXPECT_TRUE(ui_.told.empty());
+  for (const char* bad : {"..", ".", "a/b", "x:", " "}) {
+    SCOPED_TRACE(bad);
+    ui_.told.clear();
+    EXPECT_FALSE(model_->newGroup({{"p1"}}, bad, ui_));
+    EXPECT_EQ(ui_.told.size(), 1u);
+  }
+  EXPECT_TRUE(exists(home_ + "/settings"));  // nothing above the data folder was touched
+
+  model_->newGroup({{"p1"}}, "Run2", ui_);
+  model_->setCurrentProject({"p1"}, ui_);
+  ASSERT_TRUE(model_->setCurrentGroup({"p1", "Run1", ""}, ui_));
+  EXPECT_TRUE(node("p1").groups[0].current);
+  restart();
+  EXPECT_EQ(store_->GetCurrentGroupName(0), "Run1");
+  EXPECT_TRUE(node("p1").groups[0].current);
+
+  // The current group stays, whether deleted alone or with all groups.
+  ui_.told.clear();
+  model_->deleteGroups({{"p1", "Run1", ""}, {"p2", "Run1", ""}}, ui_);
+  EXPECT_EQ(ui_.told, (std::vector<std::string>{"62518:Run1"}));
+  EXPECT_TRUE(exists(data() + "/p2/Run1"));  // same name in another project: counted once
+  model_->deleteAllGroups({{"p1"}}, ui_);
+  EXPECT_TRUE(exists(data() + "/p1/Run1"));
+  EXPECT_FALSE(exists(data() + "/p1/Run2"));
+  ASSERT_EQ(node("p1").groups.size(), 1u);
+
+  // Cleared, it may go.
+  model_->clearCurrentGroup({"p1"}, ui_);
+  model_->deleteGroups({{"p1", "Run1", ""}}, ui_);
+  EXPECT_FALSE(exists(data() + "/p1/Run1"));
+  EXPECT_GE(ui_.resets, 3);
+}
+
+TEST_F(TreeModel, DeletingFilesTakesExactlyTheSelectedOnesAndNeverFollowsLinks) {
+  restart();
+  makeProject("p1");
+  model_->newGroup({{"p1"}}, "g1", ui_);
+  model_->newGroup({{"p1"}}, "g2", ui_);
+  for (const char* f : {"a.src", "b.src"}) {
+    src("data_vu/p1", f);
+    src("data_vu/p1/g1", f);
+    src("data_vu/p1/g2", f);
+  }
+  const std::string outside = src("elsewhere", "keep.src");
+  ASSERT_EQ(::symlink(outside.c_str(), (data() + "/p1/g2/link.src").c_str()), 0);
+  ASSERT_EQ(::symlink(folder("elsewhere").c_str(), (data() + "/p1/g1/sub").c_str()), 0);
+  model_->refresh({"p1"});
+  ASSERT_EQ(node("p1").groups.size(), 2u);  // the linked sub-folder is no group of g1's project
+
+  model_->deleteFiles({{"p1", "g1", "a.src"},
+                       {"p1", "g2", "b.src"},
+                       {"p1", "g2", "link.src"},
+                       {"p1", "", "a.src"},
+                       {"p1", "g1", "../b.src"}},
+                      ui_);
+  EXPECT_EQ(ui_.asked.size(), 4u);
+  EXPECT_FALSE(exists(data() + "/p1/g1/a.src"));
+  EXPECT_FALSE(exists(data() + "/p1/g2/b.src"));
+  EXPECT_FALSE(exists(data() + "/p1/a.src"));
+  EXPECT_TRUE(exists(data() + "/p1/g1/b.src"));
+  EXPECT_TRUE(exists(data() + "/p1/b.src"));  // "../b.src" is no file of g1
+  EXPECT_FALSE(std::filesystem::is_symlink(data() + "/p1/g2/link.src"));
+  EXPECT_TRUE(exists(outside));
+  EXPECT_EQ(node("p1").files, (std::vector<std::string>{"b.src"}));
+
+  // A group's files go, the group stays; the project's own files go, the groups stay.
+  model_->deleteGroupFiles({{"p1", "g1", ""}}, ui_);
+  EXPECT_TRUE(exists(data() + "/p1/g1"));
+  EXPECT_FALSE(exists(data() + "/p1/g1/b.src"));
+  model_->deleteProjectFiles({{"p1"}}, ui_);
+  EXPECT_FALSE(exists(data() + "/p1/b.src"));
+  EXPECT_TRUE(exists(data() + "/p1/g2/a.src"));
+  EXPECT_TRUE(exists(data() + "/p1/project.pty"));
+  EXPECT_TRUE(exists(outside));
+}
+
+TEST_F(TreeModel, ImportAsksForAnotherNameWhenTheNameIsTaken) {
+  restart();
+  makeProject("Lab");
+  const std::string far = folder("far/Lab");
+  write(far + "/project.pty", kv::recordBytes(record("lab")));
+  // A folder without a record: nothing at all; a project of the data folder: 62546.
+  EXPECT_FALSE(model_->importProject(folder("empty"), ui_));
+  EXPECT_TRUE(ui_.told.empty());
+  EXPECT_FALSE(model_->importProject(data() + "/Lab", ui_));
+  EXPECT_EQ(ui_.told, (std::vector<std::string>{"62546:"}));
+
+  // "lab" is taken (ignoring case); ".." is no name; the third name is taken.
+  ui_.told.clear();
+  ui_.names = {"..", "LAB", "Far"};
+  ASSERT_TRUE(model_->importProject(far, ui_));
+  EXPECT_EQ(ui_.told,
+            (std::vector<std::string>{"62210:lab", "project.invalidName:..", "62210:LAB"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Lab", "Far"}));
+  EXPECT_EQ(kv::ReadProjectName(far), "Far");
+  EXPECT_EQ(store_->projectFolder("Far"), far);
+  // Cancelling the name dialog imports nothing.
+  const std::string other = folder("other/Far");
+  write(other + "/project.pty", kv::recordBytes(record("Far")));
+  EXPECT_FALSE(model_->importProject(other, ui_));
+  EXPECT_EQ(names().size(), 2u);
+}
+
+TEST_F(TreeModel, MenusGreyWhatTheSelectionCannotDo) {
+  restart();
+  makeProject("p1");
+  makeProject("p2");
+  model_->newGroup({{"p1"}}, "g", ui_);
+  src("data_vu/p1", "run.SRC");
+  model_->refresh({"p1"});
+  const auto enabled = [&](const std::vector<ItemRef>& sel, Cmd command) {
+    for (const auto& e : model_->menuEntries(sel, ui_))
+      if (e.command == command) return e.enabled;
+    ADD_FAILURE() << "no command " << int(command);
+    return false;
+  };
+  EXPECT_EQ(model_->menuFor({}), kv::TreeMenu::Project);
+  EXPECT_EQ(model_->menuFor({{"p1", "g", ""}, {"p1"}}), kv::TreeMenu::Group);
+  EXPECT_EQ(model_->menuFor({{"p1", "", "run.SRC"}}), kv::TreeMenu::SampleFile);
+
+  struct Row {
+    std::vector<ItemRef> sel;
+    bool acquiring;
+    Cmd command;
+    bool enabled;
+  } rows[] = {
+      {{{"p1"}, {"p2"}}, false, Cmd::CloseProject, true},
+      {{{"p1"}, {"p2"}}, false, Cmd::DeleteProjectFiles, false},  // position 10 on
+      {{{"p1"}, {"p2"}}, false, Cmd::Properties, false},
+      {{{"p1"}}, false, Cmd::SetCurrentProject, true},
+      {{{"p1"}}, true, Cmd::SetCurrentProject, false},
+      {{{"p1", "g", ""}}, true, Cmd::SetCurrentGroup, false},
+      {{{"p1", "g", ""}}, false, Cmd::ClearCurrentGroup, true},
+      {{{"p1", "g", ""}, {"p2", "g", ""}}, false, Cmd::DeleteGroup, true},
+      {{{"p1", "g", ""}, {"p2", "g", ""}}, false, Cmd::ImportData, false},
+      {{{"p1", "", "run.SRC"}, {"p1", "", "x.src"}}, false, Cmd::PrintReport, true},
+      {{{"p1", "", "run.SRC"}, {"p1", "", "x.src"}}, false, Cmd::ImportMethod, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(int(r.command));
+    model_->setAcquiringProbe([&] { return r.acquiring; });
+    EXPECT_EQ(enabled(r.sel, r.command), r.enabled);
+  }
+  model_->setAcquiringProbe({});
+  ui_.openFile = data() + "/p1/run.SRC";
+  EXPECT_FALSE(enabled({{"p1", "", "run.SRC"}}, Cmd::ImportMethod));
+  model_->setProtected(true);
+  for (const auto& e : model_->menuEntries({{"p1"}}, ui_)) {
+    if (e.command == Cmd::Protect) {
+      EXPECT_TRUE(e.checked);
+    }
+  }
+}
+
+TEST_F(TreeModel, LabelEditsRenameByTheItemsLevel) {
+  restart();
+  makeProject("p1");
+  makeProject("p2");
+  // A group named like its project is a group, and is renamed as one.
+  model_->newGroup({{"p1"}}, "p1", ui_);
+  src("data_vu/p1/p1", "r.src");
+  src("data_vu/p1", "s.src");
+  model_->refresh({"p1"});
+  ASSERT_TRUE(model_->endLabelEdit({"p1", "p1", ""}, "g", ui_));
+  EXPECT_TRUE(exists(data() + "/p1/g/r.src"));
+  EXPECT_TRUE(exists(data() + "/p1/project.pty"));
+
+  // A file keeps its folder and ".src"; names that are no single component are refused.
+  EXPECT_FALSE(model_->endLabelEdit({"p1", "", "s.src"}, "../s.src", ui_));
+  EXPECT_FALSE(model_->endLabelEdit({"p1", "", "s.src"}, "s.txt", ui_));
+  ASSERT_TRUE(model_->endLabelEdit({"p1", "", "s.src"}, "t.src", ui_));
+  EXPECT_EQ(node("p1").files, (std::vector<std::string>{"t.src"}));
+  // An open file is not renamed; the current project is not renamed while a channel acquires.
+  ui_.openFile = data() + "/p1/t.src";
+  EXPECT_FALSE(model_->beginLabelEdit({"p1", "", "t.src"}, ui_));
+  model_->setCurrentProject({"p1"}, ui_);
+  model_->setAcquiringProbe([] { return true; });
+  EXPECT_FALSE(model_->beginLabelEdit({"p1"}, ui_));
+  EXPECT_EQ(model_->beginLabelEdit({"p2"}, ui_), std::optional<std::size_t>(31));
+  model_->setAcquiringProbe({});
+  ui_.told.clear();
+  EXPECT_FALSE(model_->endLabelEdit({"p2"}, "P1", ui_));
+  EXPECT_EQ(ui_.told, (std::vector<std::string>{"62210:P1"}));
+  ASSERT_TRUE(model_->endLabelEdit({"p1"}, "Renamed", ui_));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Renamed", "p2"}));  // in its place
+  EXPECT_TRUE(node("Renamed").current);
+}
+
+TEST_F(TreeModel, LookupsFindTheProjectAndGroupOfAFile) {
+  restart();
+  makeProject("p1");
+  model_->newGroup({{"p1"}}, "g1", ui_);
+  const std::string far = folder("far");
+  ASSERT_EQ(store_->StoreProjectRecord(record("ext", far)), kv::StoreStatus::Ok);
+  model_->sync();
+  struct Row {
+    std::string path, project, group;
+  } rows[] = {
+      {data() + "/p1/g1/x.src", "p1", "g1"},
+      {data() + "/p1/x.src", "p1", ""},
+      {data() + "/p1/other/x.src", "", ""},  // a sub-folder that is no group
+      {far + "/x.src", "ext", ""},           // a project kept elsewhere
+      {home_ + "/x.src", "", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    std::string group = "stale";
+    EXPECT_EQ(kv::GetProjectNameOfFile(*store_, r.path, &group), r.project);
+    EXPECT_EQ(group, r.group);
+  }
+  src("data_vu/p1/g1", "x.src");
+  EXPECT_FALSE(model_->FindSampleItem(data() + "/p1/g1/x.src"));  // not read yet
+  EXPECT_TRUE(model_->refresh({"p1", "g1", ""}));
+  EXPECT_FALSE(model_->refresh({"p1", "g1", ""}));  // nothing changed
+  EXPECT_EQ(model_->FindSampleItem(data() + "/p1/g1/x.src"), (ItemRef{"p1", "g1", "x.src"}));
+  // A run file written later joins its group once.
+  model_->AddSampleFile("p1", "y.src", "g1");
+  model_->AddSampleFile("p1", "y.src", "g1");
+  EXPECT_EQ(node("p1").groups[0].files, (std::vector<std::string>{"x.src", "y.src"}));
+
+  model_->setCurrentProject({"ext"}, ui_);
+  EXPECT_EQ(kv::GetOtherProjectNames(*store_, model_->projectOrder()),
+            (std::vector<std::string>{"p1"}));
+  EXPECT_EQ(kv::GetGroupNames(*store_, ""), std::vector<std::string>{});
+  EXPECT_EQ(kv::GetGroupNames(*store_, "p1"), (std::vector<std::string>{"g1"}));
+}
+
+TEST_F(TreeModel, OnlyACurrentProjectWithARecordIsSent) {
+  restart();
+  EXPECT_EQ(kv::recordToSend(*store_), nullptr);
+  makeProject("p1");
+  model_->setCurrentProject({"p1"}, ui_);
+  const auto rec = kv::recordToSend(*store_);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(plat::getField(rec->ProjectName), "p1");
+  // A current project whose record cannot be read sends nothing and warns when made current.
+  makeProject("p2");
+  write(data() + "/p2/project.pty", "broken");
+  restart();
+  ui_.told.clear();
+  model_->setCurrentProject({"p2"}, ui_);
+  EXPECT_EQ(ui_.told, (std::vector<std::string>{"project.noRecord:p2"}));
+  EXPECT_EQ(kv::recordToSend(*store_), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The project tree on the offscreen platform: what it draws from the model, the commands it
+// runs through message boxes, the condition download it queues, and its two dialogs.
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+
+#include "data/record_io.h"
+#include "plat/core/gbk.h"
+#include "plat/ui/text.h"
+#include "project/ui/project_dialogs.h"
+#include "project/ui/project_view.h"
+#include "tests/ui/qt_test_env.h"
+
+namespace {
+
+kv::AnalysisRecord record(const std::string& name) {
+  kv::AnalysisRecord r;
+  r.setProjectName(name);
+  return r;
+}
+
+class ProjectViewTest : public ::testing::Test {
+ protected:
+  std::string data() const { return box_.path().toStdString() + "/data_vu"; }
+  void touch(const std::string& path) { std::ofstream(path) << "run"; }
+
+  kvtest::Sandbox box_;
+};
+
+TEST_F(ProjectViewTest, AFirstStartFindsItsProjectList) {
+  CProjectView view;
+  EXPECT_TRUE(view.projectListFound());
+  EXPECT_TRUE(std::filesystem::exists(data() + "/project.cfg"));
+  EXPECT_EQ(view.topLevelItemCount(), 0);
+}
+
+TEST_F(ProjectViewTest, CurrentItemsAreBlueAndFilesJoinTheirGroup) {
+  {
+    CProjectView first;
+    ASSERT_EQ(first.store().StoreProjectRecord(record("p1")), kv::StoreStatus::Ok);
+    ASSERT_EQ(first.store().StoreProjectRecord(record("p2")), kv::StoreStatus::Ok);
+    ASSERT_EQ(first.store().addGroup("p1", "g1"), kv::StoreStatus::Ok);
+  }
+  CProjectView view;  // as after a restart
+  ASSERT_EQ(view.topLevelItemCount(), 2);
+  QTreeWidgetItem* p1 = view.FindProjectItem("p1");
+  ASSERT_TRUE(p1);
+  EXPECT_TRUE(p1->font(0).bold());
+  view.setCurrentItem(p1);
+  view.OnSetCurrentProject();
+  p1 = view.FindProjectItem("p1");
+  EXPECT_EQ(p1->foreground(0).color(), QColor(0, 0, 255));
+  EXPECT_NE(view.FindProjectItem("p2")->foreground(0).color(), QColor(0, 0, 255));
+
+  view.setCurrentItem(CWrkspView::FindChildItem(p1, "g1"));
+  view.OnSetCurrentGroup();
+  QTreeWidgetItem* g1 = CWrkspView::FindChildItem(view.FindProjectItem("p1"), "g1");
+  EXPECT_EQ(g1->foreground(0).color(), QColor(0, 0, 255));
+  EXPECT_TRUE(CWrkspView::IsGroupItem(g1));
+
+  // A run written into the current group appears under it, selected, whoever tells the store.
+  touch(data() + "/p1/g1/r1.src");
+  view.store().AddSampleFile("p1", "r1.src", "g1");
+  QTreeWidgetItem* file = view.FindSampleItem(data() + "/p1/g1/r1.src");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(view.caretItem(), file);
+  EXPECT_EQ(CWrkspView::GetItemText(file, true), "p1");
+  EXPECT_EQ(view.GetProjectNameOfFile(data() + "/p1/g1/r1.src"), "p1");
+
+  // F5 on the project shows a file that appeared on disk and keeps the group open.
+  CWrkspView::FindChildItem(view.FindProjectItem("p1"), "g1")->setExpanded(true);
+  touch(data() + "/p1/new.src");
+  view.setCurrentItem(view.FindProjectItem("p1"));
+  view.OnRefresh();
+  EXPECT_TRUE(CWrkspView::FindChildItem(view.FindProjectItem("p1"), "new.src"));
+  EXPECT_TRUE(CWrkspView::FindChildItem(view.FindProjectItem("p1"), "g1")->isExpanded());
+
+  // Deleting a selected file asks first (OK), removes file and item.
+  view.clearSelection();
+  view.FindSampleItem(data() + "/p1/g1/r1.src")->setSelected(true);
+  view.OnDeleteFiles();
+  ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.contains(QStringLiteral("r1.src")));
+  EXPECT_FALSE(std::filesystem::exists(data() + "/p1/g1/r1.src"));
+  EXPECT_FALSE(view.FindSampleItem(data() + "/p1/g1/r1.src"));
+}
+
+TEST_F(ProjectViewTest, ConditionsAreQueuedUnlessAChannelAcquires) {
+  CProjectView view;
+  ASSERT_EQ(view.store().StoreProjectRecord(record("p1")), kv::StoreStatus::Ok);
+  view.model().sync();
+  view.updateItems();
+  int sent = 0, pauses = 0;
+  bool acquiring = false;
+  CProjectView::Hooks hooks;
+  hooks.sink = {[&](std::span<const std::uint8_t>) { ++sent; }, [&](std::uint32_t) { ++pauses; }};
+  hooks.anyAcquiring = [&] { return acquiring; };
+  view.setHooks(hooks);
+  view.setCurrentItem(view.FindProjectItem("p1"));
+  view.OnSetCurrentProject();  // making a project current sends its conditions
+  EXPECT_EQ(sent, 6);          // detector, pumps A and B (limits, flow), column oven
+  EXPECT_GT(pauses, 0);
+  acquiring = true;
+  view.OnExecPrj();
+  EXPECT_EQ(sent, 6);
+  ASSERT_FALSE(box_.prompter().boxes().empty());
+  EXPECT_EQ(box_.prompter().boxes().back().text, plat::ui::qstr(62433));
+}
+
+TEST_F(ProjectViewTest, CommandsRunFromItsTableAndTheRestGoOn) {
+  using plat::ui::Cmd;
+  CProjectView view;
+  ASSERT_EQ(view.store().StoreProjectRecord(record("p1")), kv::StoreStatus::Ok);
+  ASSERT_EQ(view.store().addGroup("p1", "g1"), kv::StoreStatus::Ok);
+  view.model().sync();
+  view.updateItems();
+  bool acquiring = false;
+  std::vector<Cmd> forwarded;
+  CProjectView::Hooks hooks;
+  hooks.anyAcquiring = [&] { return acquiring; };
+  hooks.forwardCommand = [&](Cmd id) { forwarded.push_back(id); };
+  view.setHooks(hooks);
+  const auto state = [&](Cmd id) { return plat::ui::routeUpdate({&view}, id).enabled; };
+
+  // Nothing selected: only the commands that need no item.
+  view.clearSelection();
+  view.setCurrentItem(nullptr);
+  EXPECT_TRUE(state(Cmd::OpenProject));
+  EXPECT_TRUE(state(Cmd::ImportProject));
+  EXPECT_FALSE(state(Cmd::CloseProject));
+  EXPECT_FALSE(state(Cmd::SetCurrentProject));
+  // A project selected: its menu's rules decide, acquisition included.
+  view.setCurrentItem(view.FindProjectItem("p1"));
+  EXPECT_TRUE(state(Cmd::SetCurrentProject));
+  EXPECT_FALSE(state(Cmd::DeleteGroup));  // a group command on a project
+  acquiring = true;
+  EXPECT_FALSE(state(Cmd::SetCurrentProject));
+  acquiring = false;
+
+  EXPECT_TRUE(plat::ui::sendCommand(&view, Cmd::SetCurrentProject));
+  EXPECT_EQ(view.store().GetCurrentProjectName(0), "p1");
+  EXPECT_EQ(view.currentProjectItem(0), view.FindProjectItem("p1"));
+  // What the tree does not handle goes to the rest of the program, unchanged.
+  EXPECT_FALSE(plat::ui::sendCommand(&view, Cmd::ProjectProperties));
+  view.runCommand(Cmd::ProjectProperties);
+  view.runCommand(Cmd::TreeNewProject);  // the wizard is the main frame's new project
+  EXPECT_EQ(forwarded, (std::vector<Cmd>{Cmd::ProjectProperties, Cmd::NewProject}));
+
+  // The reload message takes the current project from the settings and selects it.
+  view.setCurrentItem(CWrkspView::FindChildItem(view.FindProjectItem("p1"), "g1"));
+  EXPECT_EQ(plat::ui::sendMsg<plat::ui::Msg::RELOADPROJECT>(&view), 1);
+  EXPECT_EQ(view.caretItem(), view.FindProjectItem("p1"));
+}
+
+TEST_F(ProjectViewTest, SelectionDialogOffersOnlyWhatIsNotOpen) {
+  CSelectProjectDlg open;
+  open.SetLists(std::map<std::string, int>{{"a", 0}, {"b", 0}}, {"a", "b"});
+  open.show();
+  EXPECT_EQ(open.list()->count(), 0);
+  static_cast<QDialog&>(open).accept();
+  EXPECT_TRUE(open.chosenNames().empty());
+
+  CSelectProjectDlg save;
+  save.SetSingleChoice(true);
+  save.SetLists(std::map<std::string, int>{}, {"b", "a"});
+  save.show();
+  EXPECT_EQ(save.windowTitle(), QStringLiteral("选择保存仪器条件的项目"));
+  EXPECT_EQ(save.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text(),
+            QStringLiteral("保存"));
+  EXPECT_EQ(save.list()->selectionMode(), QAbstractItemView::SingleSelection);
+  ASSERT_EQ(save.list()->count(), 2);
+  EXPECT_EQ(save.list()->item(0)->text(), QStringLiteral("b"));  // in the callers' order
+  static_cast<QDialog&>(save).accept();
+  EXPECT_EQ(save.chosenName(), "");  // nothing selected: no name
+  save.list()->item(1)->setSelected(true);
+  static_cast<QDialog&>(save).accept();
+  EXPECT_EQ(save.chosenName(), "a");
+
+  CNewProjectNameDlg name;
+  name.show();
+  name.edit()->setText(QStringLiteral("  新项目 "));
+  static_cast<QDialog&>(name).accept();
+  EXPECT_EQ(name.result(), plat::ui::IDOK);
+  EXPECT_EQ(name.name(), plat::utf8ToGbk("新项目"));
+}
+
+}  // namespace
