@@ -13,5 +13,6 @@ set(KV_LAYERS
   "project|project,data,plat/core|0"
   "sim|sim,instrument,data,plat/core|0"
   "plat/ui|plat/ui,plat/core|1"
-  "app|app,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "methods/ui|methods/ui,methods,data,plat/ui,plat/core|1"
+  "app|app,methods/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )
