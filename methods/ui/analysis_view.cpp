@@ -56,10 +56,9 @@ CAnalysisView::CAnalysisView(const std::string& folder, QWidget* parent)
       .add(Cmd::RenameItem, this, &CAnalysisView::OnRename)
       .add(Cmd::MethodProperties, this, &CAnalysisView::OnProperties);
 
-  for (const plat::gbk& name : LoadMethodLibrary(true)) {
-    // A name stored twice in the file is one method.
-    if (!itemOf(fromGbk(name))) appendItem(fromGbk(name));
-  }
+  // One item per method, in name order (a file may name a method twice).
+  LoadMethodLibrary(true);
+  for (const plat::gbk& name : library_.names()) appendItem(fromGbk(name));
 }
 
 QTreeWidgetItem* CAnalysisView::appendItem(const QString& name) {
