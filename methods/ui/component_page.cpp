@@ -1,6 +1,7 @@
 #include "methods/ui/component_page.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,14 @@ void CAnalysisPage3::fillGrid() {
   const auto& rows = model_.components.rows;
   grid_->setRows(int(rows.size()) + 1);
   for (std::size_t i = 0; i < rows.size(); ++i) writeRow(int(i) + 1, rows[i]);
+  // "%e" factors are wider in the program's fonts than the columns' stored widths.
+  const QFontMetrics fm(grid_->font());
+  for (int c : {Factor1, Factor2}) {
+    int w = grid_->columnWidth(c);
+    for (int r = 1; r < grid_->rows(); ++r)
+      w = std::max(w, fm.horizontalAdvance(grid_->text(r, c)) + 12);
+    grid_->setColumnWidth(c, w);
+  }
 }
 
 void CAnalysisPage3::writeRow(int r, const ComponentRow& row) {
