@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStyledItemDelegate>
 
+#include "methods/adjust_file.h"
 #include "methods/messages.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/protection_check.h"
@@ -39,7 +40,7 @@ constexpr int kMethodImage = 16;
 }  // namespace
 
 CAnalysisView::CAnalysisView(const std::string& folder, QWidget* parent)
-    : QTreeWidget(parent), library_(folder) {
+    : QTreeWidget(parent), folder_(folder), library_(folder) {
   setHeaderHidden(true);
   setRootIsDecorated(false);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -98,6 +99,13 @@ void CAnalysisView::AddMethod(const kv::AnalysisParam* method) {
   if (isNew) appendItem(name);
 }
 
+std::vector<kv::CalibrationEntry> CAnalysisView::calibrations() const {
+  if (catalog_) return *catalog_;
+  std::vector<kv::AdjustInfo> list;
+  kv::LoadAdjustFile(folder_, list);
+  return kv::calibrationCatalog(list);
+}
+
 bool CAnalysisView::SaveMethodLibrary(const kv::AnalysisParam* method) {
   return written(library_.SaveMethodLibrary(method));
 }
@@ -105,7 +113,7 @@ bool CAnalysisView::SaveMethodLibrary(const kv::AnalysisParam* method) {
 void CAnalysisView::OnAddMethod() {
   CAnalysisSheet sheet(qstr(62052), true, this);
   sheet.page1().setLibrary(&library_);
-  sheet.page2().setCalibrations(catalog_);
+  sheet.page2().setCalibrations(calibrations());
   if (runSheet(sheet) != IDOK) return;
   const kv::AnalysisParam& m = sheet.GatherMethod();
   const plat::gbk name = plat::getField(m.MethodName);
@@ -130,7 +138,7 @@ void CAnalysisView::OnProperties() {
   if (!library_.FindMethod(oldName, &method)) return;
   CAnalysisSheet sheet(qstr(62052), false, this);
   sheet.page1().setLibrary(&library_);
-  sheet.page2().setCalibrations(catalog_);
+  sheet.page2().setCalibrations(calibrations());
   sheet.LoadMethod(method);
   if (runSheet(sheet) != IDOK || !mayChange) return;
   const kv::AnalysisParam& m = sheet.GatherMethod();

@@ -4,6 +4,7 @@
 // once; a failed write is reported and the old file stays whole.
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ class CAnalysisView : public QTreeWidget,
   bool SaveMethodLibrary(const kv::AnalysisParam* method);
   const kv::MethodLibrary& library() const { return library_; }
 
-  // The calibrations the quantitation page offers.
+  // The calibrations the quantitation page offers; until a host sets them, those of the
+  // calibration file in the data folder, read for each sheet.
   void setCalibrations(std::vector<kv::CalibrationEntry> catalog) { catalog_ = std::move(catalog); }
+  std::vector<kv::CalibrationEntry> calibrations() const;
 
   // Commands of the context menu.
   void OnAddMethod();
@@ -60,6 +63,7 @@ class CAnalysisView : public QTreeWidget,
   // Reports a write that failed.
   bool written(bool ok);
 
+  std::string folder_;
   kv::MethodLibrary library_;
-  std::vector<kv::CalibrationEntry> catalog_;
+  std::optional<std::vector<kv::CalibrationEntry>> catalog_;
 };

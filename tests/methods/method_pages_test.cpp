@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "methods/component_file.h"
@@ -144,6 +145,40 @@ TEST_F(MethodPagesTest, SheetShowsEveryPageAndGathersTheMethodUnchanged) {
   sheet.pressOk();
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(bytesOf(sheet.GatherMethod()), bytesOf(m));
+}
+
+TEST_F(MethodPagesTest, CalibrationIsSelectedByExactNameAndChoosingOneFillsTheTable) {
+  std::vector<kv::CalibrationEntry> cat = catalog();
+  cat.front().components.emplace("x", kv::CalibratedComponent{"x", 4.0f, 0.5f, 1, 1.0f, 0});
+  kv::CalibrationEntry exact;
+  exact.name = "Std1";
+  exact.quantMethod = 3;
+  cat.insert(cat.begin(), exact);
+  CAnalysisSheet sheet(QStringLiteral("属性"), false);
+  sheet.page2().setCalibrations(cat);
+  sheet.LoadMethod(sampleMethod());
+  sheet.show();
+  sheet.setActivePage(2);
+  sheet.setActivePage(1);
+  CAnalysisPage2& p2 = sheet.page2();
+  auto* combo = p2.controlAs<QComboBox>(P2::Calibration);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("Std1"));
+
+  p2.chooseCalibration(combo->findText(QStringLiteral("std10")));
+  EXPECT_EQ(p2.controlAs<QComboBox>(P2::RealUnit)->currentIndex(), 2) << "the calibration's unit";
+  Grid* g3 = sheet.page3().grid();
+  ASSERT_EQ(g3->rows(), 2) << "the table becomes the calibration's components";
+  EXPECT_EQ(g3->text(1, CAnalysisPage3::Factor1), QStringLiteral("4.000000e+00"));
+
+  p2.controlAs<QRadioButton>(P2::Normalization)->click();
+  EXPECT_FALSE(combo->isEnabled());
+  sheet.pressOk();
+  const AnalysisParam& m = sheet.GatherMethod();
+  EXPECT_EQ(m.QuantMethod, 0);
+  EXPECT_EQ(std::string(m.AdjustName), "");
+  EXPECT_EQ(m.CurUnit, 0);
+  ASSERT_EQ(m.Components.size(), 1u);
+  EXPECT_EQ(std::string(m.Components[0].CompName), "x");
 }
 
 TEST_F(MethodPagesTest, ManualEventSwitchAddsAndRemovesTheEventPageKeepingItsEvents) {
