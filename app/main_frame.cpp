@@ -19,6 +19,7 @@
 #include "app/instrument_link.h"
 #include "app/templates.h"
 #include "instrument/inst_packet.h"
+#include "methods/ui/analysis_view.h"
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
@@ -136,6 +137,7 @@ bool CMainFrame::create(bool hidden) {
     workspaceTabs()->addTab(tree, qstr(std::uint32_t(62065 + i)));
   }
   workspaceTabs()->setCurrentIndex(0);
+  setWorkspaceView(AnalysisTab, new CAnalysisView(m_strDataFolder.toStdString()));
 
   addToolBarBreak(Qt::TopToolBarArea);
   m_wndChromBar = addCommandToolbar(data.toolbars.at(165), QStringLiteral("toolbar165"));

@@ -18,5 +18,6 @@ set(KV_LAYERS
   "display/ui|display/ui,display,data/engine,data,plat/ui,plat/core|1"
   "report/ui|report/ui,report,results,data/engine,methods,audit,data,plat/ui,plat/core|1"
   "project/ui|project/ui,project,instrument,data,plat/ui,plat/core|1"
-  "app|app,display/ui,display,report/ui,report,project/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "methods/ui|methods/ui,methods,data,plat/ui,plat/core|1"
+  "app|app,display/ui,display,report/ui,report,project/ui,methods/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )

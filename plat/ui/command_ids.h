@@ -72,6 +72,10 @@
   X(MakeReport, 40019)                                                          \
   X(Reanalyse, 32794)                                                           \
   X(Parameters, 32792)                                                          \
+  X(AddMethod, 32786)                                                           \
+  X(DeleteMethod, 32787)                                                        \
+  X(MethodProperties, 32791)                                                    \
+  X(DeleteAllMethods, 40155)                                                    \
   X(NewMultiChromatogram, 40132)                                                \
   X(NewChromatogramArithmetic, 40134)                                           \
   X(PortSettings, 40001)                                                        \

@@ -41,7 +41,7 @@ class GridDelegate : public QStyledItemDelegate {
   void setEditorData(QWidget* ed, const QModelIndex& idx) const override {
     const QString stored = idx.data(kStored).toString();
     if (auto* cb = qobject_cast<QComboBox*>(ed))
-      cb->setCurrentIndex(std::max(0, cb->findData(stored)));
+      cb->setCurrentIndex(cb->findData(stored));  // an empty cell opens without a choice
     else if (auto* le = qobject_cast<QLineEdit*>(ed))
       le->setText(stored);
   }
@@ -49,7 +49,7 @@ class GridDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* ed, QAbstractItemModel*, const QModelIndex& idx) const override {
     QString value;
     if (auto* cb = qobject_cast<QComboBox*>(ed))
-      value = cb->currentData().toString();
+      value = cb->currentIndex() >= 0 ? cb->currentData().toString() : idx.data(kStored).toString();
     else if (auto* le = qobject_cast<QLineEdit*>(ed))
       value = le->text();
     else

@@ -1,0 +1,218 @@
+#include "methods/ui/analysis_view.h"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyledItemDelegate>
+
+#include "methods/adjust_file.h"
+#include "methods/messages.h"
+#include "methods/ui/analysis_sheet.h"
+#include "methods/ui/protection_check.h"
+#include "plat/ui/menu.h"
+#include "plat/ui/message_box.h"
+#include "plat/ui/text.h"
+
+using namespace plat::ui;
+
+namespace {
+// Label edits: at most 18 characters, and the view decides whether the new name is taken.
+class LabelDelegate : public QStyledItemDelegate {
+ public:
+  explicit LabelDelegate(CAnalysisView* view) : QStyledItemDelegate(view), view_(view) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(CAnalysisView::kMaxLabelChars);
+    return w;
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    auto* e = qobject_cast<QLineEdit*>(editor);
+    if (!e) return;
+    if (QTreeWidgetItem* item = view_->itemFromIndex(index)) view_->renameItem(item, e->text());
+  }
+
+ private:
+  CAnalysisView* view_;
+};
+
+constexpr int kMethodImage = 16;
+}  // namespace
+
+CAnalysisView::CAnalysisView(const std::string& folder, QWidget* parent)
+    : QTreeWidget(parent), folder_(folder), library_(folder) {
+  setHeaderHidden(true);
+  setRootIsDecorated(false);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Labels are edited only through the rename command, which checks protection first.
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setItemDelegate(new LabelDelegate(this));
+  runSheet = [](CAnalysisSheet& sheet) { return sheet.doModal(); };
+  permission = [this] { return protectionAllows(this); };
+
+  commands()
+      .add(Cmd::AddMethod, this, &CAnalysisView::OnAddMethod)
+      .add(Cmd::DeleteMethod, this, &CAnalysisView::OnDeleteMethod)
+      .add(Cmd::DeleteAllMethods, this, &CAnalysisView::OnDeleteAllMethods)
+      .add(Cmd::RenameItem, this, &CAnalysisView::OnRename)
+      .add(Cmd::MethodProperties, this, &CAnalysisView::OnProperties);
+
+  // One item per method, in name order (a file may name a method twice).
+  LoadMethodLibrary(true);
+  for (const plat::gbk& name : library_.names()) appendItem(fromGbk(name));
+}
+
+QTreeWidgetItem* CAnalysisView::appendItem(const QString& name) {
+  auto* item = new QTreeWidgetItem(this, QStringList{name});
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  item->setData(0, Qt::UserRole, kMethodImage);
+  return item;
+}
+
+QTreeWidgetItem* CAnalysisView::itemOf(const QString& name) const {
+  for (int i = 0; i < topLevelItemCount(); ++i)
+    if (topLevelItem(i)->text(0) == name) return topLevelItem(i);
+  return nullptr;
+}
+
+bool CAnalysisView::written(bool ok) {
+  if (!ok)
+    msgBox(qtext(kv::msg::kLibrarySaveFailed)
+               .replace(QLatin1String("%s"), QString::fromStdString(library_.filePath())),
+           MB_OK | MB_ICONERROR);
+  return ok;
+}
+
+std::vector<plat::gbk> CAnalysisView::LoadMethodLibrary(bool reload) {
+  return library_.LoadMethodLibrary(reload);
+}
+
+bool CAnalysisView::FindMethod(std::string_view name, kv::AnalysisParam* out) const {
+  return library_.FindMethod(name, out);
+}
+
+void CAnalysisView::AddMethod(const kv::AnalysisParam* method) {
+  if (!method) return;
+  const QString name = fromGbk(plat::getField(method->MethodName));
+  const bool isNew = !library_.find(plat::getField(method->MethodName));
+  written(library_.AddMethod(*method));
+  if (isNew) appendItem(name);
+}
+
+std::vector<kv::CalibrationEntry> CAnalysisView::calibrations() const {
+  if (catalog_) return *catalog_;
+  std::vector<kv::AdjustInfo> list;
+  kv::LoadAdjustFile(folder_, list);
+  return kv::calibrationCatalog(list);
+}
+
+bool CAnalysisView::SaveMethodLibrary(const kv::AnalysisParam* method) {
+  return written(library_.SaveMethodLibrary(method));
+}
+
+void CAnalysisView::OnAddMethod() {
+  CAnalysisSheet sheet(qstr(62052), true, this);
+  sheet.page1().setLibrary(&library_);
+  sheet.page2().setCalibrations(calibrations());
+  if (runSheet(sheet) != IDOK) return;
+  const kv::AnalysisParam& m = sheet.GatherMethod();
+  const plat::gbk name = plat::getField(m.MethodName);
+  if (library_.find(name)) {
+    msgBoxId(62015);
+    return;
+  }
+  written(library_.AddMethod(m));
+  appendItem(fromGbk(name));
+}
+
+void CAnalysisView::OnProperties() {
+  bool mayChange = true;
+  if (!permission()) {
+    msgBoxId(62903);
+    mayChange = false;
+  }
+  QTreeWidgetItem* item = currentItem();
+  if (!item) return;
+  kv::AnalysisParam method;
+  const plat::gbk oldName = toGbk(item->text(0));
+  if (!library_.FindMethod(oldName, &method)) return;
+  CAnalysisSheet sheet(qstr(62052), false, this);
+  sheet.page1().setLibrary(&library_);
+  sheet.page2().setCalibrations(calibrations());
+  sheet.LoadMethod(method);
+  if (runSheet(sheet) != IDOK || !mayChange) return;
+  const kv::AnalysisParam& m = sheet.GatherMethod();
+  const plat::gbk newName = plat::getField(m.MethodName);
+  written(library_.replaceMethod(oldName, m));
+  if (newName != oldName) item->setText(0, fromGbk(newName));
+}
+
+void CAnalysisView::OnDeleteMethod() {
+  if (!permission()) {
+    msgBoxId(62902);
+    return;
+  }
+  for (QTreeWidgetItem* item : selectedItems()) {
+    const QString name = item->text(0);
+    const QString ask = qstr(62290).replace(QLatin1String("%s"), name);
+    if (msgBox(ask, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) continue;
+    written(library_.removeMethod(toGbk(name)));
+    delete item;
+  }
+}
+
+void CAnalysisView::OnDeleteAllMethods() {
+  if (!permission()) {
+    msgBoxId(62902);
+    return;
+  }
+  if (msgBoxId(62291, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
+  written(library_.removeAll());
+  clear();
+}
+
+void CAnalysisView::OnRename() {
+  QTreeWidgetItem* item = currentItem();
+  if (!item) return;
+  // Renaming changes a stored method: protection guards it like deleting.
+  if (!permission()) {
+    msgBoxId(62902);
+    return;
+  }
+  editItem(item, 0);
+}
+
+bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
+  const QString cut = newName.left(kMaxLabelChars);
+  const plat::gbk oldName = toGbk(item->text(0));
+  if (cut == item->text(0)) return true;
+  switch (library_.renameMethod(oldName, toGbk(cut))) {
+    case kv::MethodLibrary::Rename::Refused:
+      return false;
+    case kv::MethodLibrary::Rename::WriteFailed:
+      written(false);
+      break;
+    case kv::MethodLibrary::Rename::Done:
+      break;
+  }
+  item->setText(0, fromGbk(plat::cutGbk(toGbk(cut), sizeof(kv::AnalysisParam::MethodName) - 1)));
+  return true;
+}
+
+void CAnalysisView::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu menu(this);
+  for (Cmd id : {Cmd::AddMethod, Cmd::DeleteMethod, Cmd::DeleteAllMethods, Cmd::RenameItem,
+                 Cmd::MethodProperties}) {
+    QAction* a = menu.addAction(qtext("cmd." + std::string(commandName(id))));
+    setCommandId(a, id);
+  }
+  trackPopup(&menu, e->globalPos(), this);
+}
+
+void CAnalysisView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F2) {
+    OnRename();
+    return;
+  }
+  QTreeWidget::keyPressEvent(e);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The method library tree of the workspace: one item per stored method, and the commands
+// that add, edit, rename and delete methods. Every change is written to the library file at
+// once; a failed write is reported and the old file stays whole.
+#include <QTreeWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "methods/calibration_catalog.h"
+#include "methods/method_library.h"
+#include "plat/ui/command.h"
+#include "plat/ui/messages.h"
+
+class CAnalysisSheet;
+
+class CAnalysisView : public QTreeWidget,
+                      public plat::ui::CommandTarget,
+                      public plat::ui::MessageTarget {
+ public:
+  // The longest name a label edit takes.
+  static constexpr int kMaxLabelChars = 18;
+
+  // The library of `folder` (the data folder), loaded at once.
+  explicit CAnalysisView(const std::string& folder, QWidget* parent = nullptr);
+
+  // Services of the other views.
+  std::vector<plat::gbk> LoadMethodLibrary(bool reload);
+  bool FindMethod(std::string_view name, kv::AnalysisParam* out) const;
+  // Sets the entry of the method's name (replacing one), appends a record and, for a new
+  // name, an item.
+  void AddMethod(const kv::AnalysisParam* method);
+  bool SaveMethodLibrary(const kv::AnalysisParam* method);
+  const kv::MethodLibrary& library() const { return library_; }
+
+  // The calibrations the quantitation page offers; until a host sets them, those of the
+  // calibration file in the data folder, read for each sheet.
+  void setCalibrations(std::vector<kv::CalibrationEntry> catalog) { catalog_ = std::move(catalog); }
+  std::vector<kv::CalibrationEntry> calibrations() const;
+
+  // Commands of the context menu.
+  void OnAddMethod();
+  void OnDeleteMethod();
+  void OnDeleteAllMethods();
+  void OnRename();
+  void OnProperties();
+  // The end of a label edit: refused (false) for an empty name or one the library holds.
+  bool renameItem(QTreeWidgetItem* item, const QString& newName);
+
+  QTreeWidgetItem* itemOf(const QString& name) const;
+
+  // How a sheet runs (tests script it) and how protection is checked.
+  std::function<int(CAnalysisSheet&)> runSheet;
+  std::function<bool()> permission;
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  QTreeWidgetItem* appendItem(const QString& name);
+  // Reports a write that failed.
+  bool written(bool ok);
+
+  std::string folder_;
+  kv::MethodLibrary library_;
+  std::optional<std::vector<kv::CalibrationEntry>> catalog_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The two small dialogs that ask for one name: typed in an edit, or picked from a list. The
+// caller sets the label and caption and checks the name.
+#include <QString>
+#include <vector>
+
+#include "plat/ui/dialog.h"
+
+class CMethodNameDlg : public plat::ui::Dialog {
+ public:
+  static constexpr int kDialogId = 346;
+  enum class Control { Label = 1137, Name = 1218 };
+
+  explicit CMethodNameDlg(QWidget* parent = nullptr);
+  // An empty caption keeps the application's name.
+  void SetTexts(const QString& label, const QString& name, const QString& caption);
+  QString GetName() const { return name_; }
+
+ protected:
+  bool onInitDialog() override;
+  // An empty name keeps the dialog open, without a message.
+  void onOK() override;
+
+ private:
+  QString caption_, label_, name_;
+};
+
+class CChooseMethodDlg : public plat::ui::Dialog {
+ public:
+  static constexpr int kDialogId = 349;
+  enum class Control { Label = 1137, Names = 1053 };
+
+  explicit CChooseMethodDlg(QWidget* parent = nullptr);
+  void SetChoices(const QString& label, const std::vector<QString>& names, const QString& caption);
+  QString GetName() const { return name_; }
+
+ protected:
+  bool onInitDialog() override;
+  void onOK() override;
+
+ private:
+  QString caption_, label_, name_;
+  std::vector<QString> names_;
+};

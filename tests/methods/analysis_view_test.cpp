@@ -1,0 +1,198 @@
+// The method library tree: adding, editing, renaming and deleting methods, and the library file
+// following every change.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "data/project_files.h"
+#include "methods/method_library.h"
+#include "methods/ui/analysis_sheet.h"
+#include "methods/ui/analysis_view.h"
+#include "methods/ui/protection_check.h"
+#include "plat/ui/text.h"
+#include "plat/core/files.h"
+#include "tests/ui/qt_test_env.h"
+
+using namespace plat::ui;
+using kv::AnalysisParam;
+using P1 = CAnalysisPage1::Control;
+
+namespace {
+
+AnalysisParam method(const char* name, float slope) {
+  AnalysisParam m;
+  m.SetDefaults();
+  m.setMethodName(name);
+  m.Slope = slope;
+  return m;
+}
+
+class AnalysisViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = box.path().toStdString() + "/data_vu";
+    kv::MethodLibrary lib(folder_);
+    ASSERT_TRUE(lib.AddMethod(method("B", 2)));
+    ASSERT_TRUE(lib.AddMethod(method("A", 1)));
+    view_ = std::make_unique<CAnalysisView>(folder_);
+    view_->permission = [this] { return allowed_; };
+  }
+  // Names in the tree, in item order.
+  std::vector<QString> items() const {
+    std::vector<QString> out;
+    for (int i = 0; i < view_->topLevelItemCount(); ++i)
+      out.push_back(view_->topLevelItem(i)->text(0));
+    return out;
+  }
+  // Names and slopes of the library file as it is on disk.
+  std::vector<std::pair<std::string, float>> file() const {
+    const auto bytes = plat::fs::readFile(folder_ + "/analysis.pty").value_or("");
+    std::vector<std::pair<std::string, float>> out;
+    for (const AnalysisParam& m : kv::parseMethodLibrary(bytes).methods)
+      out.emplace_back(m.MethodName, m.Slope);
+    return out;
+  }
+  using File = std::vector<std::pair<std::string, float>>;
+
+  kvtest::Sandbox box;
+  std::string folder_;
+  std::unique_ptr<CAnalysisView> view_;
+  bool allowed_ = true;
+};
+
+TEST_F(AnalysisViewTest, LoadsInNameOrderAndAddsThroughTheSheet) {
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B"}));
+  view_->runSheet = [](CAnalysisSheet& sheet) {
+    sheet.show();
+    sheet.page1().setText(P1::Name, QStringLiteral("C"));
+    sheet.page1().setText(P1::Slope, QStringLiteral("3"));
+    sheet.pressOk();
+    return sheet.result();
+  };
+  view_->OnAddMethod();
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B", "C"}));
+  EXPECT_EQ(file(), (File{{"B", 2}, {"A", 1}, {"C", 3}})) << "adding appends a record";
+
+  // A name the library holds is refused on the page and nothing is stored.
+  view_->runSheet = [this](CAnalysisSheet& sheet) {
+    sheet.show();
+    sheet.page1().setText(P1::Name, QStringLiteral("A"));
+    sheet.pressOk();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(box.prompter().boxes().back().text, QStringLiteral("重复的分析方法!"));
+    sheet.pressCancel();
+    return sheet.result();
+  };
+  view_->OnAddMethod();
+  EXPECT_EQ(items().size(), 3u);
+  EXPECT_EQ(file().size(), 3u);
+
+  // The service replaces an entry, appends a record and adds no second item.
+  const AnalysisParam a2 = method("A", 9);
+  view_->AddMethod(&a2);
+  EXPECT_EQ(items().size(), 3u);
+  EXPECT_EQ(file().back(), (std::pair<std::string, float>{"A", 9}));
+}
+
+TEST_F(AnalysisViewTest, PropertiesRewriteTheFileOnlyWhenAllowed) {
+  view_->setCurrentItem(view_->itemOf("B"));
+  auto edit = [](CAnalysisSheet& sheet) {
+    sheet.show();
+    EXPECT_EQ(sheet.page1().text(P1::Slope), QStringLiteral("2"));
+    sheet.page1().setText(P1::Slope, QStringLiteral("7"));
+    sheet.pressOk();
+    return sheet.result();
+  };
+  view_->runSheet = edit;
+  allowed_ = false;
+  view_->OnProperties();
+  EXPECT_EQ(box.prompter().boxes().back().text, QStringLiteral("你只能查看属性, 无权修改！"));
+  EXPECT_EQ(file(), (File{{"B", 2}, {"A", 1}}));
+  allowed_ = true;
+  view_->OnProperties();
+  EXPECT_EQ(file(), (File{{"A", 1}, {"B", 7}})) << "rewritten in name order";
+}
+
+TEST_F(AnalysisViewTest, RenameChecksProtectionAndRefusesEmptyOrTakenNames) {
+  QTreeWidgetItem* a = view_->itemOf("A");
+  view_->setCurrentItem(a);
+  allowed_ = false;
+  view_->OnRename();
+  EXPECT_EQ(box.prompter().boxes().back().text,
+            QStringLiteral("密码验证不通过，不可以执行此操作！"));
+  EXPECT_EQ(view_->findChild<QLineEdit*>(), nullptr) << "no label editor";
+
+  allowed_ = true;
+  view_->show();
+  view_->OnRename();
+  auto* editor = view_->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->maxLength(), CAnalysisView::kMaxLabelChars);
+
+  EXPECT_FALSE(view_->renameItem(a, QString()));
+  EXPECT_FALSE(view_->renameItem(a, QStringLiteral("B")));
+  EXPECT_EQ(a->text(0), QStringLiteral("A"));
+  EXPECT_TRUE(view_->renameItem(a, QStringLiteral("甲醇方法")));
+  EXPECT_EQ(a->text(0), QStringLiteral("甲醇方法"));
+  const File f = file();
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].first, "B");
+  EXPECT_EQ(plat::ui::fromGbk(f[1].first), QStringLiteral("甲醇方法"));
+  EXPECT_FALSE(view_->FindMethod("A", nullptr));
+}
+
+TEST_F(AnalysisViewTest, DeleteAsksForEachMethodAndTheFileFollows) {
+  const AnalysisParam c = method("C", 3);
+  view_->AddMethod(&c);
+  for (const char* n : {"A", "B", "C"}) view_->itemOf(n)->setSelected(true);
+  box.prompter().push(IDYES);
+  box.prompter().push(IDNO);
+  box.prompter().push(IDYES);
+  view_->OnDeleteMethod();
+  EXPECT_EQ(box.prompter().boxes().size(), 3u);
+  EXPECT_EQ(items(), (std::vector<QString>{"B"}));
+  EXPECT_EQ(file(), (File{{"B", 2}}));
+
+  allowed_ = false;
+  view_->OnDeleteAllMethods();
+  EXPECT_EQ(items().size(), 1u);
+  allowed_ = true;
+  box.prompter().push(IDYES);
+  view_->OnDeleteAllMethods();
+  EXPECT_TRUE(items().empty());
+  EXPECT_EQ(plat::fs::readFile(folder_ + "/analysis.pty").value_or("x"), "");
+}
+
+TEST_F(AnalysisViewTest, AFailedWriteIsReportedAndTheTreeKeepsTheChange) {
+  // A folder where the file should be: the rename over it fails.
+  const std::string path = folder_ + "/analysis.pty";
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
+  box.prompter().clear();
+  EXPECT_TRUE(view_->renameItem(view_->itemOf("A"), QStringLiteral("Z")));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("保存失败")));
+  EXPECT_NE(view_->itemOf("Z"), nullptr);
+}
+
+TEST_F(AnalysisViewTest, ProtectionIsCheckedAgainstTheStoredPassword) {
+  ASSERT_TRUE(kv::StoreProjectProtect("admin", "pw"));
+  for (const auto& [user, password, expected] :
+       {std::tuple{"admin", "pw", true}, std::tuple{"admin", "no", false}}) {
+    SCOPED_TRACE(password);
+    QTimer::singleShot(0, [&, user = user, password = password] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      auto edits = dlg->findChildren<QLineEdit*>();
+      ASSERT_EQ(edits.size(), 2);
+      edits[0]->setText(QString::fromUtf8(user));
+      edits[1]->setText(QString::fromUtf8(password));
+      dlg->accept();
+    });
+    EXPECT_EQ(protectionAllows(nullptr), expected);
+  }
+}
+
+}  // namespace
