@@ -1,5 +1,7 @@
 #include "instrument/packet_dispatch.h"
 
+#include <algorithm>
+
 #include "instrument/packet_value.h"
 #include "plat/core/format.h"
 
