@@ -86,7 +86,7 @@ std::string FileNamer::nextName(NamingHost& host, const std::string& prefix, int
   }
   int& counter = seq_[index(channel, ch.style)];
   if (folder.empty()) folder = host.stationDataPath(channel);
-  const NamingTime t = host.now();
+  const NamingTime t = host.localTime();
   const std::string head = std::string(1, letter) + prefix;
 
   // Texts that become a path component must be exactly one; otherwise the automatic name.

@@ -22,7 +22,7 @@ class NamingHost {
   virtual bool fileExists(const std::string& path);
   // File names (not folders) of `folder`.
   virtual std::vector<std::string> filesIn(const std::string& folder);
-  virtual NamingTime now() = 0;
+  virtual NamingTime localTime() = 0;
   virtual std::string stationDataPath(int channel) = 0;
   // The save dialog of the hand-entered styles; nullopt when cancelled or not allowed.
   virtual std::optional<std::string> chooseFile(const std::string& folder) = 0;

@@ -25,7 +25,7 @@ class FakeHost : public inst::NamingHost {
       if (f.rfind(folder + "/", 0) == 0) out.push_back(f.substr(folder.size() + 1));
     return out;
   }
-  inst::NamingTime now() override { return {3, 3, 14, 5}; }
+  inst::NamingTime localTime() override { return {3, 3, 14, 5}; }
   std::string stationDataPath(int channel) override { return "/d/st" + std::to_string(channel); }
   std::optional<std::string> chooseFile(const std::string&) override { return chosen; }
   std::string sampleFolder(int) override { return sampleFolderText; }
