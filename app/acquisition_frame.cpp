@@ -163,8 +163,14 @@ void CDblChlChildFrame::setStopTime(float minutes) {
   if (AcquisitionSink* s = sink()) s->setStopTime(minutes);
 }
 
+std::function<View*()>& acquisitionViewFactory() {
+  static std::function<View*()> make;
+  return make;
+}
+
 ChildFrame* makeAcquisitionFrame(Document& doc) {
   auto* frame = new CDblChlChildFrame(&doc);
-  frame->setView(new PlaceholderChart);
+  View* chart = acquisitionViewFactory() ? acquisitionViewFactory()() : nullptr;
+  frame->setView(chart ? chart : new PlaceholderChart);
   return frame;
 }

@@ -2,6 +2,7 @@
 // The frame of an acquisition window (chart above the instrument status panel) and of a trend
 // window of module values. Start, stop and cancel given here go to the main frame, which runs
 // them for every acquisition window; a trend window runs them itself and sends no packet.
+#include <functional>
 #include <string>
 
 #include "instrument/acquisition_control.h"
@@ -72,6 +73,10 @@ class CDblChlChildFrame : public plat::ui::ChildFrame,
   int m_nDeviceId = 0;
 };
 
-// The frame of templates 350 and 130 with a chart that counts samples, until the acquisition
-// view is plugged in through templateFactories().
+// The chart view of acquisition and trend windows: the acquisition view plugs in here (it must
+// be an AcquisitionSink). Without one, a placeholder chart counts the samples.
+std::function<plat::ui::View*()>& acquisitionViewFactory();
+
+// The frame of templates 350 and 130 (a frame plugged in through templateFactories() for them
+// must be a CDblChlChildFrame, or the dispatcher cannot reach it).
 plat::ui::ChildFrame* makeAcquisitionFrame(plat::ui::Document& doc);

@@ -63,15 +63,11 @@ class DispatchSimTest : public ::testing::Test {
  protected:
   DispatchSimTest() {
     kv::auditLog().setSink(&audit);
-    templateFactories().frames[kTemplateAcquisition] = [](Document& d) {
-      auto* f = new CDblChlChildFrame(&d);
-      f->setView(new RecordingChart);
-      return static_cast<ChildFrame*>(f);
-    };
+    acquisitionViewFactory() = [] { return new RecordingChart; };
   }
   ~DispatchSimTest() override {
     CZeloApp::frameWiring() = nullptr;
-    templateFactories().frames.clear();
+    acquisitionViewFactory() = nullptr;
     kv::auditLog().setSink(nullptr);
     kvtest::pump();
   }
