@@ -46,10 +46,11 @@ constexpr int kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
 
 CMainFrame::CMainFrame() {
   LoadIniSettings();
-  m_nFileSeq.fill(1);
   LoadSettings();
+  wireDispatch();
   declareCommands();
   declareMessages();
+  declareDispatchMessages();
 }
 
 CMainFrame::~CMainFrame() {
@@ -283,16 +284,6 @@ void CMainFrame::OnInstFrame(std::span<const std::uint8_t> payload, std::uint32_
   DispatchInstFrame(payload);
 }
 
-void CMainFrame::DispatchInstFrame(std::span<const std::uint8_t> p) {
-  // The start-up detector packet (and the first detector data) opens the first acquisition window.
-  if (p.size() < 16 || p[0] != 0x20 || p[1] != 0x70 || p[2] != 0xA0) return;
-  const int key = 1 * 1000 + 0x70;
-  if (m_mapChannelWnd.count(key) && m_mapChannelWnd[key]) return;
-  if (App* app = App::instance())
-    if (DocTemplate* t = app->templateById(kTemplateAcquisition))
-      if (Document* d = t->openDocumentFile(std::nullopt, true)) m_mapChannelWnd[key] = d->frame();
-}
-
 void CMainFrame::SendInstPacket(const std::uint8_t* payload, int length) {
   if (!m_link || !payload || length <= 0) return;
   m_link->send(std::span<const std::uint8_t>(payload, std::size_t(length)));
@@ -324,8 +315,9 @@ void CMainFrame::OnShowLogWindow() { showLiveAuditWindow(); }
 
 void CMainFrame::OpenStartupAcqWindow() {
   // Detector data from module 0x70 whose three values (-1) carry no sample.
-  std::uint8_t packet[16] = {m_byInstAddress, 0x70, 0xA0, 0};
+  std::uint8_t packet[16] = {GetInstAddress(), 0x70, 0xA0, 0};
   for (int i = 4; i < 16; ++i) packet[i] = 0xFF;
+  packet[3] = inst::checksumOf(packet);
   sendMsg<Msg::INSTFRAME>(this, Bytes(packet));
 }
 
@@ -397,10 +389,6 @@ void CMainFrame::declareMessages() {
           [this](Bytes packet) { SendInstPacket(packet.data(), int(packet.size())); })
       .on<Msg::INSTRAWDATA>([] {})  // no serial monitor is open
       .on<Msg::LOADSAMPLEQUEUE>([] { return 1; })
-      .on<Msg::RESETSEQ>([this] {
-        m_nFileSeq.fill(1);
-        return 1;
-      })
       .on<Msg::ADJUSTCHANGED>([] {});  // nothing cached yet
 }
 

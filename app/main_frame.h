@@ -10,13 +10,22 @@
 #include <span>
 
 #include "app/frame_settings.h"
+#include "instrument/acquisition_control.h"
+#include "instrument/file_naming.h"
 #include "instrument/link_state.h"
+#include "instrument/packet_dispatch.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/main_frame.h"
 
 class QToolBar;
 class QSpinBox;
 class InstrumentLink;
+namespace kv {
+class ProjectStore;
+}
+
+// The address byte of every command sent (0x20 until an accepted payload says otherwise).
+std::uint8_t GetInstAddress();
 
 class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
  public:
@@ -59,6 +68,56 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void OnInstFrame(std::span<const std::uint8_t> payload, std::uint32_t tick);
   // Routes one payload to its receivers.
   virtual void DispatchInstFrame(std::span<const std::uint8_t> payload);
+
+  // ---- acquisition: start, stop and cancel for every acquisition window ----
+  // An acquisition window's request (ACQREQUEST): stop and cancel are confirmed first.
+  void ConfirmAcqRequest(plat::ui::Cmd id);
+  // Tells the windows, then sends the control packet unless channel is -1.
+  void RouteAcqCommand(plat::ui::Cmd id, int channel, int startArg);
+  // Tells the windows only.
+  void NotifyChannelFrames(plat::ui::Cmd id, int channel, int startArg);
+  bool IsAnyChannelAcquiring();
+  // Every sequence number becomes 1 (RESETSEQ); a cancelled run gives one back (DECREASESEQ).
+  void ResetSequenceCounters();
+  void OnDecreaseSeq(int channel);
+  // The full path of the channel's next chromatogram file, or empty.
+  std::string GetJYFileName(const std::string& prefix, int channel, const std::string& folder,
+                            bool allowDialog, int letterPosition, int sampleNumber);
+  inst::AcquisitionControl& acquisition() { return *m_acq; }
+  inst::PacketDispatcher& dispatcher() { return *m_dispatcher; }
+  inst::FileNamer& fileNamer() { return m_namer; }
+  // The project services; none until the project tree is plugged in (then the defaults hold).
+  void setProjectStore(kv::ProjectStore* store) { m_pProjects = store; }
+  kv::ProjectStore* projectStore() const { return m_pProjects; }
+
+  // ---- instrument-side services ----
+  void SendSampleRate();
+  void SendInstInfoRequest(bool chinese);
+  void OnPumpStartStop(int action, int pump);
+  void OnModuleSwitch(int on, int unit);
+  void OnQuatSwitch(int on, int part);
+  void OnWaveScan();
+  void OnResetBlankData();
+  void OnResetScanData();
+  void SendPumpVoltSwitch(bool cmc);
+  void SendExtractPumpRun(bool start);
+  void SendOvenProgramReset();
+  int GetBlankValueCount() const;
+  const std::map<int, float>* GetScanValueMap() const;
+  bool IsModuleAlive(int slot) const;
+  bool IsModule1Online() const;
+  bool IsCQPumpInstalled() const { return m_bInstallCQPump != 0; }
+  bool IsCMCPumpInstalled() const { return m_bInstallCMCPump != 0; }
+  void GetDetectorConfig(std::uint8_t out[16]) const;
+  // Bits of "JYAdvanceMask".
+  bool IsOpenAfterRun() const { return m_nJYAdvanceMask & 1; }
+  bool IsAutoReport() const { return m_nJYAdvanceMask & 6; }
+  bool IsAutoPrint() const { return m_nJYAdvanceMask & 4; }
+  bool IsNoStopPrompt() const { return m_nJYAdvanceMask & 8; }
+  bool IsAutoSaveOnClose() const { return m_nJYAdvanceMask & 16; }
+  bool IsAutoZero() const { return m_nJYAdvanceMask & 32; }
+  bool IsAutoTextFile() const { return m_nJYAdvanceMask & 64; }
+  bool IsAskFileName() const { return m_nJYAdvanceMask & 128; }
   // The one road of outgoing payloads: queued on the link, which drops them when the
   // communication mode is not 0 or the instrument has been silent for more than 5000 ms.
   void SendInstPacket(const std::uint8_t* payload, int length);
@@ -86,11 +145,9 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   int m_nCodePage = 936;
   int m_bIniSuffix = 0;
   QString m_strDataFolder;
-  std::array<int, 24> m_nFileSeq{};
   int m_bChooseFileName = 0;
   int m_nInjectType = 2;
-  std::uint8_t m_byInstAddress =
-      0x20;  // the address of commands sent; replaced by accepted packets
+  // Chart windows by device id (1112 detector, 1113 single values, trends by module).
   std::map<int, QPointer<plat::ui::ChildFrame>> m_mapChannelWnd;
   bool m_bHidden = false;
   int m_nChannelMask = 0;  // bit n-1 for station n
@@ -117,7 +174,21 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The closing record, once, when the frame closes (or goes without closing).
   void LogExit();
 
+  // The dispatcher's and acquisition control's view of this frame.
+  class Hosts;
+  friend class Hosts;
+  struct HostsDeleter {
+    void operator()(Hosts* h) const;
+  };
+  void wireDispatch();
+  void declareDispatchMessages();
+
   std::unique_ptr<InstrumentLink> m_link;
+  kv::ProjectStore* m_pProjects = nullptr;
+  inst::FileNamer m_namer;
+  std::unique_ptr<Hosts, HostsDeleter> m_hosts;
+  std::unique_ptr<inst::PacketDispatcher> m_dispatcher;
+  std::unique_ptr<inst::AcquisitionControl> m_acq;
   bool m_ownsPacketSender = false;
   bool m_bStartLogged = false;
   bool m_bExitLogged = false;

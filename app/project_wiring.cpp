@@ -18,7 +18,7 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
   hooks.sink.pause = [&frame](std::uint32_t ms) {
     if (InstrumentLink* link = frame.instrumentLink()) link->pause(ms);
   };
-  hooks.address = [&frame] { return frame.m_byInstAddress; };
+  hooks.address = [] { return GetInstAddress(); };
   hooks.audit = [](const std::string& line) { kv::auditLog().LogText(0, line); };
   hooks.resetSequence = [&frame] { plat::ui::sendMsg<plat::ui::Msg::RESETSEQ>(&frame); };
   hooks.modules = [&frame] {
@@ -27,8 +27,7 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
     m.cmcPump = frame.m_bInstallCMCPump != 0;
     return m;  // the derivatisation unit and the pump type come with the status panel
   };
-  // No acquisition window exists yet, so no channel acquires.
-  hooks.anyAcquiring = [] { return false; };
+  hooks.anyAcquiring = [&frame] { return frame.IsAnyChannelAcquiring(); };
   // New project, properties, imports and the like go along the frame's command route; the tree
   // offers them only while a window there takes them.
   hooks.forwardCommand = [&frame](plat::ui::Cmd id) { frame.route(id); };

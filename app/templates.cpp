@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/audit_doc.h"
+#include "app/acquisition_frame.h"
 #include "app/audit_view.h"
 #include "display/ui/chrom_file_view.h"
 #include "plat/ui/app.h"
@@ -107,8 +108,8 @@ void createFirstTemplates(App& app) {
 }
 
 void createRemainingTemplates(App& app) {
-  add(app, kTemplatePlain, false, false);
-  add(app, kTemplateAcquisition, true, false);
+  add(app, kTemplatePlain, false, false, {}, &makeAcquisitionFrame);
+  add(app, kTemplateAcquisition, true, false, {}, &makeAcquisitionFrame);
   add(app, kTemplateCalibration, true, false);
   add(app, kTemplateAudit, true, false, &CAudit_TrailDoc::create, &makeAuditFrame);
 }

@@ -70,11 +70,13 @@ TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   EXPECT_TRUE(view->GetDocPath().isEmpty());
   EXPECT_TRUE(view->model().server().isRunning());
 
-  // The header row, then today's file: the start entry the main frame wrote.
+  // The header row, then today's file: the start entry the main frame wrote and the opening
+  // of the first acquisition window.
   Grid* g = view->grid();
-  ASSERT_EQ(g->rows(), 2);
+  ASSERT_EQ(g->rows(), 3);
   EXPECT_EQ(row(g, 0), (QStringList{"序号", "状态", "时间", "类型", "来源", "描述"}));
-  QStringList start = row(g, 1);
+  EXPECT_EQ(row(g, 1)[5], "检测器窗口，lKey=1112, lSize=0");
+  QStringList start = row(g, 2);
   EXPECT_EQ(start[0], "1");
   EXPECT_EQ(start[1], "0");
   EXPECT_EQ(start[3], "0");
@@ -88,12 +90,12 @@ TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   kv::auditLog().LogText(0, "Begin JY[a.src]");
   kv::auditLog().write(plat::utf8ToGbk("打开文件：b.src"), 6, 1);
   kv::auditLog().write("pump", 4, 2);
-  ASSERT_TRUE(waitFor([&] { return g->rows() == 5; }, 1500));
+  ASSERT_TRUE(waitFor([&] { return g->rows() == 6; }, 1500));
   EXPECT_EQ(row(g, 1).mid(3), (QStringList{"4", "仪器", "pump"}));
   EXPECT_EQ(row(g, 2).mid(3), (QStringList{"6", "文件", "打开文件：b.src"}));
   EXPECT_EQ(row(g, 3).mid(3), (QStringList{"0", "系统", "Begin JY[a.src]"}));
-  EXPECT_EQ(g->text(1, 0), "4");
-  EXPECT_EQ(g->text(4, 0), "1");
+  EXPECT_EQ(g->text(1, 0), "5");
+  EXPECT_EQ(g->text(5, 0), "1");
 
   // The command again brings the same window forward.
   frame->mdi()->activate(frame->mdi()->children().front() == live->frame()
@@ -114,7 +116,7 @@ TEST_F(AuditViewTest, LiveWindowShowsTodayAndThenWhatTheWorkstationLogs) {
   ASSERT_TRUE(frame->route(Cmd::ShowLogWindow));
   ASSERT_EQ(auditDocs().size(), 1u);
   view = viewOf(auditDocs().front());
-  ASSERT_EQ(view->grid()->rows(), 6);
+  ASSERT_EQ(view->grid()->rows(), 7);
   EXPECT_EQ(view->grid()->text(1, 5), "after the window closed");
   EXPECT_TRUE(view->model().server().isRunning());
 }

@@ -77,6 +77,9 @@ class ReportFrame : public ChildFrame {
   static inline bool changeDocument = false;
 };
 
+// The start-up packet opens the first acquisition window, which the audit trail notes.
+const std::string kDetectorWindowLine = "检测器窗口，lKey=1112, lSize=0";
+
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() {
@@ -178,11 +181,12 @@ TEST_F(StartupTest, MainWindowBarsPanesAndCaption) {
   // The start-up packet opened the first acquisition window.
   ASSERT_EQ(f->mdi()->children().size(), 1u);
   EXPECT_EQ(f->mdi()->activeChild()->document()->docTemplate()->id(), 350);
+  EXPECT_EQ(f->mdi()->activeChild()->document()->title(), QStringLiteral("UVD1"));
   // The link opened with the stored port and type; the start is in the audit trail.
   EXPECT_EQ(log.opens, 1);
   EXPECT_EQ(log.port, 1);
   EXPECT_EQ(log.type, 32);
-  EXPECT_EQ(log.audit, std::vector<std::string>{"启动工作站"});
+  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", kDetectorWindowLine}));
 
   // View options start at 0x1C6 and toggle; ViewChromBars swaps the two chromatogram bars.
   EXPECT_EQ(app.viewOptions(), 0x1C6u);
@@ -201,9 +205,9 @@ TEST_F(StartupTest, MainWindowBarsPanesAndCaption) {
   EXPECT_FALSE(f->linkIndicator());
   // Messages with a receiver here answer; those without one change nothing.
   MessageTarget* target = f;
-  f->m_nFileSeq[5] = 9;
+  f->fileNamer().setCounter(0, 5, 9);
   EXPECT_EQ(sendMsg<Msg::RESETSEQ>(target), 1);
-  EXPECT_EQ(f->m_nFileSeq[5], 1);
+  EXPECT_EQ(f->fileNamer().counter(0, 5), 1);
   EXPECT_EQ(sendMsg<Msg::LOADSAMPLEQUEUE>(target), 1);
   EXPECT_EQ(sendMsg<Msg::ACQSTARTED>(target), 0);
   EXPECT_EQ(sendMsg<Msg::ACQCHANNEL>(target, 1), 0);
@@ -280,11 +284,12 @@ TEST_F(StartupTest, TheClosingRecordFollowsTheClosingThatGoesAhead) {
   box.prompter().push(IDCANCEL);
   EXPECT_FALSE(app.mainWnd()->close());
   ASSERT_EQ(box.prompter().boxes().size(), 1u);
-  EXPECT_EQ(log.audit, std::vector<std::string>{"启动工作站"}) << "a Cancel keeps it running";
+  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", kDetectorWindowLine}))
+      << "a Cancel keeps it running";
   box.prompter().push(IDNO);
   EXPECT_TRUE(app.mainWnd()->close());
   app.ExitInstance();
-  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "退出工作站"}));
+  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", kDetectorWindowLine, "退出工作站"}));
 }
 
 // A normal start with a file that does not open shows one message that says why.

@@ -1,0 +1,309 @@
+// The main frame's side of received payloads, acquisition control, file naming and module
+// control: the widget-free logic lives in instrument/, this file reaches the windows for it.
+#include <QDateTime>
+
+#include "app/acquisition_frame.h"
+#include "app/main_frame.h"
+#include "app/templates.h"
+#include "audit/audit_log.h"
+#include "instrument/inst_commands.h"
+#include "instrument/module_control.h"
+#include "plat/core/clock.h"
+#include "plat/core/strings.h"
+#include "plat/ui/app.h"
+#include "plat/ui/doc_template.h"
+#include "plat/ui/document.h"
+#include "plat/ui/file_dialog.h"
+#include "plat/ui/message_box.h"
+#include "plat/ui/text.h"
+#include "project/project_store.h"
+
+using namespace plat::ui;
+
+namespace {
+
+std::uint8_t g_instAddress = inst::kDefaultAddress;
+
+std::int32_t le32(const inst::Command& c, int at) {
+  return std::int32_t(
+      std::uint32_t(c[std::size_t(at)]) | std::uint32_t(c[std::size_t(at + 1)]) << 8 |
+      std::uint32_t(c[std::size_t(at + 2)]) << 16 | std::uint32_t(c[std::size_t(at + 3)]) << 24);
+}
+
+// Through the one road of commands (counted, gated, paced): SendCommand rebuilds the same 16
+// bytes from the parameter block.
+void send(const inst::Command& c) {
+  InstCmdParam p;
+  p.Set(c[4], c[5], c[6], c[7], le32(c, 8), le32(c, 12));
+  CInstPacket::SendCommand(c[0], c[1], c[2], &p);
+}
+
+inst::AcqCommand acqOf(Cmd id) {
+  return id == Cmd::AcqStart  ? inst::AcqCommand::Start
+         : id == Cmd::AcqStop ? inst::AcqCommand::Stop
+                              : inst::AcqCommand::Cancel;
+}
+
+}  // namespace
+
+std::uint8_t GetInstAddress() { return g_instAddress; }
+
+class CMainFrame::Hosts : public inst::DispatchHost,
+                          public inst::AcquisitionHost,
+                          public inst::NamingHost {
+ public:
+  explicit Hosts(CMainFrame& f) : f_(f) {}
+
+  CDblChlChildFrame* frameOf(int key) {
+    auto it = f_.m_mapChannelWnd.find(key);
+    if (it == f_.m_mapChannelWnd.end()) return nullptr;
+    if (!it->second) {  // closed: the map forgets it
+      f_.m_mapChannelWnd.erase(it);
+      return nullptr;
+    }
+    return dynamic_cast<CDblChlChildFrame*>(it->second.data());
+  }
+  std::vector<std::pair<int, CDblChlChildFrame*>> frames() {
+    std::vector<std::pair<int, CDblChlChildFrame*>> out;
+    for (auto it = f_.m_mapChannelWnd.begin(); it != f_.m_mapChannelWnd.end();) {
+      if (!it->second) {
+        it = f_.m_mapChannelWnd.erase(it);
+        continue;
+      }
+      if (auto* fr = dynamic_cast<CDblChlChildFrame*>(it->second.data()))
+        out.emplace_back(it->first, fr);
+      ++it;
+    }
+    return out;
+  }
+  CDblChlChildFrame* openFrame(int templateId, const QString& title, int key) {
+    App* app = App::instance();
+    DocTemplate* t = app ? app->templateById(templateId) : nullptr;
+    Document* d = t ? t->openDocumentFile(std::nullopt, true) : nullptr;
+    if (!d) return nullptr;
+    d->setTitle(title);
+    auto* frame = dynamic_cast<CDblChlChildFrame*>(d->frame());
+    if (!frame) return nullptr;
+    frame->setDeviceId(key);
+    f_.m_mapChannelWnd[key] = frame;
+    return frame;
+  }
+
+  // ---- inst::DispatchHost ----
+  std::vector<std::pair<int, inst::ChartWindow*>> chartWindows() override {
+    std::vector<std::pair<int, inst::ChartWindow*>> out;
+    for (auto& [k, fr] : frames()) out.emplace_back(k, fr);
+    return out;
+  }
+  inst::ChartWindow* chartWindow(int key) override { return frameOf(key); }
+  inst::ChartWindow* openAcquisitionWindow(const inst::AcquisitionSetup& s) override {
+    CDblChlChildFrame* frame =
+        openFrame(kTemplateAcquisition, QString::fromStdString(s.title), s.key);
+    if (!frame) return nullptr;
+    if (AcquisitionSink* sink = frame->sink()) sink->configure(s);
+    // A single-value window records at once.
+    if (s.single) frame->sendAcqCommand(inst::AcqCommand::Start, true, 0);
+    return frame;
+  }
+  inst::ChartWindow* openTrendWindow(const inst::TrendSetup& s) override {
+    CDblChlChildFrame* frame = openFrame(kTemplatePlain, fromGbk(s.title), s.key);
+    if (!frame) return nullptr;
+    frame->SetIndependent();
+    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(s);
+    return frame;
+  }
+  std::optional<inst::DetectorConditions> detectorConditions() override {
+    if (!f_.m_pProjects) return std::nullopt;
+    const kv::InstCondRecord& c = f_.m_pProjects->GetCurrentInstCond(0);
+    return inst::DetectorConditions{c.ScanMode == 1, c.DetMode};
+  }
+  void notifyChannelFrames(inst::AcqCommand id, int channel, int arg) override {
+    f_.m_acq->notifyChannelFrames(id, channel, arg);
+  }
+  void routeAcqCommand(inst::AcqCommand id, int channel, int arg) override {
+    f_.m_acq->routeAcqCommand(id, channel, arg);
+  }
+  void sendSampleRate() override { f_.SendSampleRate(); }
+  void sendLanguageRequest() override { f_.SendInstInfoRequest(f_.m_nCodePage == 936); }
+  std::uint32_t now() override { return plat::tickMs(); }
+  void logRes(std::uint32_t id, int a, int b) override { kv::auditLog().LogResString(0, id, a, b); }
+  bool extractPumpInstalled() override { return f_.m_bInstallCQPump != 0; }
+  void sendExtractPumpRun(bool start) override { f_.SendExtractPumpRun(start); }
+  void sendOvenProgramReset() override { f_.SendOvenProgramReset(); }
+
+  // ---- inst::AcquisitionHost ----
+  std::vector<std::pair<int, inst::AcquisitionWindow*>> channelWindows() override {
+    std::vector<std::pair<int, inst::AcquisitionWindow*>> out;
+    for (auto& [k, fr] : frames()) out.emplace_back(k, fr);
+    return out;
+  }
+  bool confirm(std::uint32_t id) override {
+    return msgBoxId(id, MB_YESNO | MB_ICONQUESTION, {}, IDYES) == IDYES;
+  }
+  int detectorMode() override {
+    return f_.m_pProjects ? f_.m_pProjects->GetCurrentInstCond(0).DetMode : -1;
+  }
+  void sendControl(bool start) override { send(inst::acquisitionControl(GetInstAddress(), start)); }
+  void log(const std::string& text) override { kv::auditLog().LogText(0, text); }
+
+  // ---- inst::NamingHost ----
+  inst::NamingTime localTime() override {
+    const QDateTime t = QDateTime::currentDateTime();
+    return {t.date().month(), t.date().day(), t.time().hour(), t.time().minute()};
+  }
+  std::string stationDataPath(int channel) override {
+    std::string path = f_.m_pProjects ? f_.m_pProjects->GetStationDataPath(channel) : "";
+    return path.empty() ? f_.GetDataFolder().toStdString() : path;
+  }
+  std::optional<std::string> chooseFile(const std::string& folder) override {
+    f_.m_bChooseFileName = 1;  // the link watchdog stays quiet meanwhile
+    const std::vector<QString> chosen =
+        fileDialog(FileDialogMode::Save, qstr(62182), QStringLiteral("src"),
+                   QString::fromStdString(folder), {}, FileDialogFlags::OverwritePrompt);
+    f_.m_bChooseFileName = 0;
+    f_.m_linkState.noteFrame(plat::tickMs());
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front().toStdString();
+  }
+  // The autosampler queue is not kept yet: no sample has a folder or a name of its own.
+  std::string sampleFolder(int) override { return {}; }
+  std::string sampleName(int) override { return {}; }
+
+ private:
+  CMainFrame& f_;
+};
+
+void CMainFrame::HostsDeleter::operator()(Hosts* h) const { delete h; }
+
+void CMainFrame::wireDispatch() {
+  m_hosts.reset(new Hosts(*this));
+  m_dispatcher = std::make_unique<inst::PacketDispatcher>(*m_hosts);
+  m_acq = std::make_unique<inst::AcquisitionControl>(*m_hosts, m_namer);
+  inst::TrendSettings& t = m_dispatcher->trends;
+  const std::uint32_t titles[] = {62247, 62248, 62629, 62870, 62869};
+  for (std::size_t i = 0; i < 5; ++i) t.titles[i] = toGbk(qstr(titles[i]));
+  t.pumpVoltTitle = toGbk(qstr(62249));
+  t.cmcPumpVoltTitle = toGbk(qstr(62871));
+}
+
+void CMainFrame::declareDispatchMessages() {
+  messages()
+      .on<Msg::ACQREQUEST>([this](Cmd id) {
+        ConfirmAcqRequest(id);
+        return 1;
+      })
+      .on<Msg::DECREASESEQ>([this](int channel) {
+        OnDecreaseSeq(channel);
+        return 1;
+      })
+      .on<Msg::RESETSEQ>([this] {
+        ResetSequenceCounters();
+        return 1;
+      })
+      .on<Msg::PUMPSTARTSTOP>([this](const PumpSwitch& p) { OnPumpStartStop(p.action, p.pump); })
+      .on<Msg::MODULESWITCH>([this](const ModuleSwitch& m) { OnModuleSwitch(m.on, m.module); })
+      .on<Msg::QUATSWITCH>([this](const ModuleSwitch& m) { OnQuatSwitch(m.on, m.module); })
+      .on<Msg::WAVESCAN>([this] { OnWaveScan(); })
+      .on<Msg::RESETBLANKDATA>([this] { OnResetBlankData(); })
+      .on<Msg::RESETSCANDATA>([this] { OnResetScanData(); });
+}
+
+void CMainFrame::DispatchInstFrame(std::span<const std::uint8_t> payload) {
+  // Settings may have changed since the last payload (communication and trend options).
+  m_dispatcher->sampleRate = m_nSampleRate;
+  m_dispatcher->autoPeak = m_bAutoPeak != 0;
+  m_dispatcher->trends.show = m_bShowVuCurve != 0;
+  m_dispatcher->trends.mask = m_nVuCurveMask;
+  m_dispatcher->dispatch(payload);
+  g_instAddress = m_dispatcher->address();
+}
+
+void CMainFrame::ConfirmAcqRequest(Cmd id) { m_acq->confirmAcqRequest(acqOf(id)); }
+
+void CMainFrame::RouteAcqCommand(Cmd id, int channel, int startArg) {
+  m_acq->routeAcqCommand(acqOf(id), channel, startArg);
+}
+
+void CMainFrame::NotifyChannelFrames(Cmd id, int channel, int startArg) {
+  m_acq->notifyChannelFrames(acqOf(id), channel, startArg);
+}
+
+bool CMainFrame::IsAnyChannelAcquiring() { return m_acq->isAnyChannelAcquiring(); }
+
+void CMainFrame::ResetSequenceCounters() { m_namer.resetCounters(); }
+
+void CMainFrame::OnDecreaseSeq(int channel) { m_acq->decreaseSeq(channel); }
+
+std::string CMainFrame::GetJYFileName(const std::string& prefix, int channel,
+                                      const std::string& folder, bool allowDialog,
+                                      int letterPosition, int sampleNumber) {
+  for (std::size_t i = 0; i < 3; ++i)
+    m_namer.channels[i] = {m_nFileNameStyles[i], m_strUserDefines[i]};
+  return m_namer.nextName(*m_hosts, prefix, channel, folder, allowDialog,
+                          GetInjectTypeLetter(letterPosition), sampleNumber);
+}
+
+void CMainFrame::SendSampleRate() {
+  send(inst::sampleRate(GetInstAddress(), m_nStation, m_nSampleRate));
+}
+
+void CMainFrame::SendInstInfoRequest(bool chinese) {
+  send(inst::languageRequest(GetInstAddress(), chinese));
+}
+
+void CMainFrame::OnPumpStartStop(int action, int pump) {
+  for (const inst::Command& c : inst::pumpStartStop(GetInstAddress(), action, pump)) send(c);
+  const bool cmc = pump >= 3;
+  const char letter = char('A' + std::max(0, std::min(pump, 2)));
+  if (action == 0)
+    cmc ? kv::auditLog().LogResString(0, 62873) : kv::auditLog().LogResString(0, 62833, letter);
+  else if (action == 1)
+    cmc ? kv::auditLog().LogResString(0, 62872) : kv::auditLog().LogResString(0, 62832, letter);
+}
+
+void CMainFrame::OnModuleSwitch(int on, int unit) {
+  // Every status panel redraws the indicator, whatever is sent.
+  for (auto& [key, frame] : m_hosts->frames())
+    if (auto* panel = dynamic_cast<MessageTarget*>(frame->statusPanel()))
+      sendMsg<Msg::STATUSREFRESH>(panel, unit == 0 ? 0 : 2);
+  for (const inst::Command& c : inst::moduleSwitch(GetInstAddress(), on, unit)) send(c);
+}
+
+void CMainFrame::OnQuatSwitch(int on, int part) {
+  for (auto& [key, frame] : m_hosts->frames())
+    if (auto* panel = dynamic_cast<MessageTarget*>(frame->statusPanel()))
+      sendMsg<Msg::STATUSREFRESH>(panel, part + 1);
+  send(inst::quatSwitch(GetInstAddress(), on, part));
+}
+
+void CMainFrame::OnWaveScan() { send(inst::waveScan(GetInstAddress())); }
+
+void CMainFrame::OnResetBlankData() { m_dispatcher->resetBlank(); }
+
+void CMainFrame::OnResetScanData() { m_dispatcher->resetScan(); }
+
+void CMainFrame::SendPumpVoltSwitch(bool cmc) {
+  send(inst::pumpVoltSwitch(GetInstAddress(), cmc, m_bShowPumpVolt != 0));
+}
+
+void CMainFrame::SendExtractPumpRun(bool start) {
+  send(inst::extractPumpRun(GetInstAddress(), start));
+}
+
+void CMainFrame::SendOvenProgramReset() { send(inst::ovenProgramReset(GetInstAddress())); }
+
+int CMainFrame::GetBlankValueCount() const { return int(m_dispatcher->blankValues().size()); }
+
+const std::map<int, float>* CMainFrame::GetScanValueMap() const {
+  return &m_dispatcher->scanValues();
+}
+
+bool CMainFrame::IsModuleAlive(int slot) const {
+  return m_dispatcher->isModuleAlive(slot, plat::tickMs());
+}
+
+bool CMainFrame::IsModule1Online() const { return m_dispatcher->isModule1Online(); }
+
+void CMainFrame::GetDetectorConfig(std::uint8_t out[16]) const {
+  std::copy(m_byDetConfig.begin(), m_byDetConfig.end(), out);
+}

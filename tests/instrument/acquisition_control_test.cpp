@@ -1,0 +1,163 @@
+// Start, stop and cancel: confirmations, which windows are told, the one control packet and
+// the sequence step-back of a cancel.
+#include "instrument/acquisition_control.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "instrument/file_naming.h"
+
+namespace {
+
+using inst::AcqCommand;
+
+struct FakeWindow : inst::AcquisitionWindow {
+  bool trend = false, scan = false, acquiring = false;
+  int channel = 0;
+  std::vector<std::string> told;  // "start 0", "clear", "stop", "cancel"
+  bool isTrend() const override { return trend; }
+  bool isScanData() const override { return scan; }
+  int channelId() const override { return channel; }
+  bool isAcquiring() const override { return acquiring; }
+  void sendAcqCommand(AcqCommand id, bool notify, int arg) override {
+    acquiring = id == AcqCommand::Start;
+    if (!notify)
+      told.push_back("clear");
+    else
+      told.push_back(id == AcqCommand::Start  ? "start " + std::to_string(arg)
+                     : id == AcqCommand::Stop ? "stop"
+                                              : "cancel");
+  }
+};
+
+struct FakeHost : inst::AcquisitionHost {
+  std::map<int, FakeWindow*> windows;
+  bool answer = true;
+  int mode = 0;
+  std::vector<std::uint32_t> asked;
+  std::vector<int> packets;  // 0x21 or 0x22
+  std::vector<std::string> logs;
+  std::vector<std::pair<int, inst::AcquisitionWindow*>> channelWindows() override {
+    std::vector<std::pair<int, inst::AcquisitionWindow*>> out;
+    for (auto& [k, w] : windows) out.emplace_back(k, w);
+    return out;
+  }
+  bool confirm(std::uint32_t id) override {
+    asked.push_back(id);
+    return answer;
+  }
+  int detectorMode() override { return mode; }
+  void sendControl(bool start) override { packets.push_back(start ? 0x21 : 0x22); }
+  void log(const std::string& t) override { logs.push_back(t); }
+};
+
+class AcquisitionControlTest : public ::testing::Test {
+ protected:
+  AcquisitionControlTest() {
+    trend.trend = true;
+    host.windows = {{1001, &trend}, {1112, &uvd}, {1113, &uvs}};
+    uvs.scan = true;
+    namer.channels[0].style = 2;
+    namer.setCounter(0, 2, 5);
+  }
+  FakeWindow trend, uvd, uvs;
+  FakeHost host;
+  inst::FileNamer namer;
+  inst::AcquisitionControl control{host, namer};
+};
+
+TEST_F(AcquisitionControlTest, StartTellsEveryAcquisitionWindowThenSendsOnePacket) {
+  EXPECT_TRUE(control.confirmAcqRequest(AcqCommand::Start));
+  EXPECT_TRUE(host.asked.empty());  // no question for a start
+  EXPECT_EQ(uvd.told, std::vector<std::string>{"start 0"});
+  // The scan window does not match a single-wavelength project: it forgets its name, yet runs.
+  EXPECT_EQ(uvs.told, std::vector<std::string>{"clear"});
+  EXPECT_TRUE(uvs.acquiring);
+  EXPECT_TRUE(trend.told.empty());
+  EXPECT_EQ(host.packets, std::vector<int>{0x21});
+  EXPECT_TRUE(control.isAnyChannelAcquiring());
+}
+
+TEST_F(AcquisitionControlTest, InScanModeOnlyTheScanWindowRecords) {
+  host.mode = 2;
+  control.routeAcqCommand(AcqCommand::Start, 0, 7);
+  EXPECT_EQ(uvd.told, std::vector<std::string>{"clear"});
+  EXPECT_EQ(uvs.told, std::vector<std::string>{"start 7"});
+}
+
+TEST_F(AcquisitionControlTest, StopAndCancelAreConfirmedAndDeclinedChangesNothing) {
+  struct Row {
+    AcqCommand id;
+    bool yes;
+    std::vector<std::string> told;
+    std::vector<int> packets;
+    int counter;
+  };
+  const Row rows[] = {
+      {AcqCommand::Stop, true, {"stop"}, {0x22}, 5},
+      {AcqCommand::Stop, false, {}, {}, 5},
+      {AcqCommand::Cancel, true, {"cancel"}, {0x22}, 4},  // cancel stops like a stop
+      {AcqCommand::Cancel, false, {}, {}, 5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(int(r.id) * 10 + r.yes);
+    uvd.told.clear();
+    host.packets.clear();
+    host.asked.clear();
+    namer.setCounter(0, 2, 5);
+    host.answer = r.yes;
+    EXPECT_EQ(control.confirmAcqRequest(r.id), r.yes);
+    EXPECT_EQ(host.asked, std::vector<std::uint32_t>{r.id == AcqCommand::Stop ? 62286u : 62280u});
+    EXPECT_EQ(uvd.told, r.told);
+    EXPECT_EQ(host.packets, r.packets);
+    EXPECT_EQ(namer.counter(0, 2), r.counter);
+  }
+}
+
+TEST_F(AcquisitionControlTest, TheInstrumentsOwnStartAndStopSendNothingBack) {
+  control.notifyChannelFrames(AcqCommand::Start, 0, 0);
+  control.notifyChannelFrames(AcqCommand::Stop, 0, 0);
+  EXPECT_EQ(uvd.told, (std::vector<std::string>{"start 0", "stop"}));
+  EXPECT_TRUE(host.packets.empty());
+  // Channel -1 reaches every channel and sends no packet either.
+  uvd.channel = 2;
+  control.routeAcqCommand(AcqCommand::Start, -1, 0);
+  control.routeAcqCommand(AcqCommand::Stop, 0, 0);  // channel 0 misses the window of channel 2
+  EXPECT_EQ(uvd.told.back(), "start 0");
+  EXPECT_EQ(host.packets, std::vector<int>{0x22});
+}
+
+TEST_F(AcquisitionControlTest, ATrendWindowRunsItsOwnCommandsWithoutAPacket) {
+  EXPECT_TRUE(control.runTrendCommand(trend, AcqCommand::Stop, true));
+  EXPECT_TRUE(host.asked.empty());  // the option to stop without confirmation holds here
+  EXPECT_TRUE(control.runTrendCommand(trend, AcqCommand::Stop, false));
+  EXPECT_EQ(host.asked.size(), 1u);
+  EXPECT_TRUE(control.runTrendCommand(trend, AcqCommand::Cancel, true));
+  EXPECT_EQ(host.asked.back(), 62280u);
+  EXPECT_EQ(namer.counter(0, 2), 4);
+  EXPECT_TRUE(host.packets.empty());
+  EXPECT_EQ(trend.told, (std::vector<std::string>{"stop", "stop", "cancel"}));
+  // A running trend window does not count as an acquisition.
+  trend.acquiring = true;
+  EXPECT_FALSE(control.isAnyChannelAcquiring());
+}
+
+TEST_F(AcquisitionControlTest, TheStopTimeStopsOnlyItsOwnWindow) {
+  control.routeAcqCommand(AcqCommand::Start, 0, 0);
+  control.stopAtStopTime(uvd);
+  EXPECT_FALSE(uvd.acquiring);
+  EXPECT_TRUE(uvs.acquiring);
+  EXPECT_EQ(host.packets, (std::vector<int>{0x21, 0x22}));
+}
+
+TEST_F(AcquisitionControlTest, DecreaseSeqOutsideTheChannelsIsLoggedAndIgnored) {
+  control.decreaseSeq(3);
+  EXPECT_EQ(namer.counter(0, 2), 5);
+  EXPECT_EQ(host.logs.back(), "Receive error para,wPara=3,lPara=0");
+  namer.setCounter(0, 2, 1);
+  control.decreaseSeq(0);
+  EXPECT_EQ(namer.counter(0, 2), 1);
+}
+
+}  // namespace
