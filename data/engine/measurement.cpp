@@ -16,9 +16,9 @@ namespace {
 // Apex (largest value on a positive peak, smallest on a negative one; first at s, value(i)
 // after it) and trapezoid area of the samples over [s, e]. value is inlined into the loop for
 // each kind of baseline.
-template <class Value>
-void scanPeak(const std::vector<float>& v, int s, int e, bool positive, float dt, float first,
-              Value value, PeakResult& p) {
+template <bool positive, class Value>
+void scanPeak(const std::vector<float>& v, int s, int e, float dt, float first, Value value,
+              PeakResult& p) {
   float best = first;
   int apex = s;
   float area = 0.0f;
@@ -33,6 +33,15 @@ void scanPeak(const std::vector<float>& v, int s, int e, bool positive, float dt
   p.fRetTime = static_cast<float>(apex) * dt;
   p.fHeight = best;
   p.fArea = area;
+}
+
+template <class Value>
+void scanPeak(const std::vector<float>& v, int s, int e, bool positive, float dt, float first,
+              Value value, PeakResult& p) {
+  if (positive)
+    scanPeak<true>(v, s, e, dt, first, value, p);
+  else
+    scanPeak<false>(v, s, e, dt, first, value, p);
 }
 
 }  // namespace
