@@ -202,8 +202,17 @@ int CPeakProcess::FindValleyBefore(int a, int b) const {
   if (n == 0) return b;
   b = std::min(b, n - 1);
   int best = b;
-  for (int i = b; i >= a + 1 && i >= 0; --i)
-    if (m_vSamples[i] <= m_vSamples[best]) best = i;
+  const int lo = static_cast<int>(std::max<std::int64_t>(std::int64_t{a} + 1, 0));
+  if (b >= lo) {
+    // The best value so far kept at hand; of equal values the earliest sample wins, as before.
+    const float* s = m_vSamples.data();
+    float bestValue = s[b];
+    for (int i = b; i >= lo; --i)
+      if (s[i] <= bestValue) {
+        bestValue = s[i];
+        best = i;
+      }
+  }
   if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, mirrored(a, b));
   return best;
 }
@@ -213,8 +222,17 @@ int CPeakProcess::FindApexBefore(int a, int b) const {
   if (n == 0) return b;
   b = std::min(b, n - 1);
   int best = b;
-  for (int i = b; i >= a + 1 && i >= 0; --i)
-    if (m_vSamples[i] >= m_vSamples[best]) best = i;
+  const int lo = static_cast<int>(std::max<std::int64_t>(std::int64_t{a} + 1, 0));
+  if (b >= lo) {
+    // The best value so far kept at hand; of equal values the earliest sample wins, as before.
+    const float* s = m_vSamples.data();
+    float bestValue = s[b];
+    for (int i = b; i >= lo; --i)
+      if (s[i] >= bestValue) {
+        bestValue = s[i];
+        best = i;
+      }
+  }
   if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, mirrored(a, b));
   return best;
 }
