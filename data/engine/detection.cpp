@@ -46,17 +46,18 @@ bool farAway(std::int32_t diff, std::int64_t allowance) {
 const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
   // Among equal values the insertion order decides which index stays. Points arrive with
   // non-decreasing indices, so ordering by (value, index) keeps that order without a stable sort.
+  // Equal values collapse in place: the ordered points are the kept front of the same list.
   std::sort(raw_.begin(), raw_.end());
-  ordered_.clear();
-  for (const auto& point : raw_) {
-    if (!ordered_.empty() && !(ordered_.back().first < point.first)) {
-      if (replace_) ordered_.back().second = point.second;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < raw_.size(); ++k) {
+    if (kept > 0 && !(raw_[kept - 1].first < raw_[k].first)) {
+      if (replace_) raw_[kept - 1].second = raw_[k].second;
       continue;
     }
-    ordered_.push_back(point);
+    raw_[kept++] = raw_[k];
   }
-  raw_ = ordered_;
-  return ordered_;
+  raw_.resize(kept);
+  return raw_;
 }
 
 // ---- Slope tests -----------------------------------------------------------------------------
