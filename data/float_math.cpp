@@ -5,11 +5,6 @@
 
 namespace kv {
 
-int FloatEqual(float a, float b) {
-  const float d = a - b;
-  return d >= -1e-6 && d <= 1e-6 ? 1 : 0;
-}
-
 int FloatEqualExact(float a, float b) {
   const float d = a - b;
   return d >= -1e-38 && d <= 1e-38 ? 1 : 0;
@@ -19,8 +14,6 @@ int FloatNear(float a, float b) {
   const float d = a - b;
   return d > -0.001 && d < 0.001 ? 1 : 0;
 }
-
-bool IsSignalOverRange(float x) { return x > 1000.0f; }
 
 namespace {
 

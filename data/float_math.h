@@ -3,14 +3,17 @@
 #include <cstdint>
 
 namespace kv {
-// The program's equality test for floats: |a - b| <= 1e-6.
-int FloatEqual(float a, float b);
+// The program's equality test for floats: |a - b| <= 1e-6. Inline: the engine asks it per sample.
+inline int FloatEqual(float a, float b) {
+  const float d = a - b;
+  return d >= -1e-6 && d <= 1e-6 ? 1 : 0;
+}
 // The same with the bound 1e-38 (calibration curves and formulas).
 int FloatEqualExact(float a, float b);
 // |a - b| < 0.001.
 int FloatNear(float a, float b);
 // A signal beyond the detector range.
-bool IsSignalOverRange(float x);
+inline bool IsSignalOverRange(float x) { return x > 1000.0f; }
 
 // Half away from zero; saturates at the int range, NaN gives 0.
 int RoundToInt(float x);

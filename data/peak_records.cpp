@@ -17,15 +17,4 @@ void PeakResult::setType(std::string_view type) { plat::setField(szType, type); 
 std::string_view PeakResult::name() const { return bounded(szName, sizeof szName); }
 std::string_view PeakResult::type() const { return bounded(szType, sizeof szType); }
 
-float BaseLine::valueAt(std::int32_t i) const {
-  if (lStart == lEnd) return 0.0f;
-  return fStartValue + (fEndValue - fStartValue) / static_cast<float>(std::int64_t{lEnd} - lStart) *
-                           static_cast<float>(std::int64_t{i} - lStart);
-}
-
-float BaseLine::slope() const {
-  if (lStart == lEnd) return 0.0f;
-  return (fEndValue - fStartValue) / static_cast<float>(std::int64_t{lEnd} - lStart);
-}
-
 }  // namespace kv

@@ -52,10 +52,19 @@ struct BaseLine {
   float fStartValue = 0;
   float fEndValue = 0;
 
-  // The segment's value at sample i; 0 when lStart == lEnd.
-  float valueAt(std::int32_t i) const;
+  // The segment's value at sample i; 0 when lStart == lEnd. Inline: baselines are walked sample
+  // by sample.
+  float valueAt(std::int32_t i) const {
+    if (lStart == lEnd) return 0.0f;
+    return fStartValue + (fEndValue - fStartValue) /
+                             static_cast<float>(std::int64_t{lEnd} - lStart) *
+                             static_cast<float>(std::int64_t{i} - lStart);
+  }
   // Slope per sample; 0 when lStart == lEnd.
-  float slope() const;
+  float slope() const {
+    if (lStart == lEnd) return 0.0f;
+    return (fEndValue - fStartValue) / static_cast<float>(std::int64_t{lEnd} - lStart);
+  }
   bool operator==(const BaseLine&) const = default;
 };
 static_assert(sizeof(BaseLine) == 16);

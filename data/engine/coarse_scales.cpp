@@ -48,11 +48,16 @@ constexpr int kMinPoints = 64;
 double areaAboveEnds(const std::vector<float>& v, int a, int b, double mps, bool positive) {
   if (b <= a) return 0.0;
   const double low = std::min(v[a], v[b]), high = std::max(v[a], v[b]);
-  double s = 0.0;
-  for (int i = a; i <= b; ++i) {
-    const double w = (i == a || i == b) ? 0.5 : 1.0;
-    s += w * (positive ? static_cast<double>(v[i]) - low : high - static_cast<double>(v[i]));
-  }
+  // Trapezoid weights: a half at each end (exact in double), whole in between, summed in order.
+  auto above = [&](int i) {
+    return positive ? static_cast<double>(v[i]) - low : high - static_cast<double>(v[i]);
+  };
+  double s = 0.5 * above(a);
+  if (positive)
+    for (int i = a + 1; i < b; ++i) s += static_cast<double>(v[i]) - low;
+  else
+    for (int i = a + 1; i < b; ++i) s += high - static_cast<double>(v[i]);
+  s += 0.5 * above(b);
   return std::fabs(s) * mps;
 }
 

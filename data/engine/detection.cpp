@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
@@ -45,17 +46,18 @@ bool farAway(std::int32_t diff, std::int64_t allowance) {
 const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
   // Among equal values the insertion order decides which index stays. Points arrive with
   // non-decreasing indices, so ordering by (value, index) keeps that order without a stable sort.
+  // Equal values collapse in place: the ordered points are the kept front of the same list.
   std::sort(raw_.begin(), raw_.end());
-  ordered_.clear();
-  for (const auto& point : raw_) {
-    if (!ordered_.empty() && !(ordered_.back().first < point.first)) {
-      if (replace_) ordered_.back().second = point.second;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < raw_.size(); ++k) {
+    if (kept > 0 && !(raw_[kept - 1].first < raw_[k].first)) {
+      if (replace_) raw_[kept - 1].second = raw_[k].second;
       continue;
     }
-    ordered_.push_back(point);
+    raw_[kept++] = raw_[k];
   }
-  raw_ = ordered_;
-  return ordered_;
+  raw_.resize(kept);
+  return raw_;
 }
 
 // ---- Slope tests -----------------------------------------------------------------------------
@@ -201,8 +203,17 @@ int CPeakProcess::FindValleyBefore(int a, int b) const {
   if (n == 0) return b;
   b = std::min(b, n - 1);
   int best = b;
-  for (int i = b; i >= a + 1 && i >= 0; --i)
-    if (m_vSamples[i] <= m_vSamples[best]) best = i;
+  const int lo = static_cast<int>(std::max<std::int64_t>(std::int64_t{a} + 1, 0));
+  if (b >= lo) {
+    // The best value so far kept at hand; of equal values the earliest sample wins, as before.
+    const float* s = m_vSamples.data();
+    float bestValue = s[b];
+    for (int i = b; i >= lo; --i)
+      if (s[i] <= bestValue) {
+        bestValue = s[i];
+        best = i;
+      }
+  }
   if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, mirrored(a, b));
   return best;
 }
@@ -212,8 +223,17 @@ int CPeakProcess::FindApexBefore(int a, int b) const {
   if (n == 0) return b;
   b = std::min(b, n - 1);
   int best = b;
-  for (int i = b; i >= a + 1 && i >= 0; --i)
-    if (m_vSamples[i] >= m_vSamples[best]) best = i;
+  const int lo = static_cast<int>(std::max<std::int64_t>(std::int64_t{a} + 1, 0));
+  if (b >= lo) {
+    // The best value so far kept at hand; of equal values the earliest sample wins, as before.
+    const float* s = m_vSamples.data();
+    float bestValue = s[b];
+    for (int i = b; i >= lo; --i)
+      if (s[i] >= bestValue) {
+        bestValue = s[i];
+        best = i;
+      }
+  }
   if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, mirrored(a, b));
   return best;
 }
@@ -326,176 +346,199 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   const int flatSpan =
       std::max(0, toIntSat(minWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 5.0f));
 
-  int start = 0, apex = 0;
-  bool inPeak = false, apexFound = false, negative = false;
-  float prevDeriv = 0.0f;
-  FlankPoints rising(true), falling(false);
-  PeakResult candidate, pending;
-  const auto& v = m_vSamples;
-  Rounded4 prevRounded(v[std::min(from, n - 1)]);
-  bool prevRoundedValid = true;
-
-  // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
-  // so a long negative peak is not rescanned from its start at every turning point.
-  int lowStart = -1, lowUpTo = -1;
-  float lowest = 0.0f;
-  const float minHeight =
-      FloatEqual(m_pParam->MinHeight, 0.0f) ? 0.01f : m_pParam->MinHeight * 0.001f;
-  auto aboveMinHeight = [&](int s, int upTo) {
-    if (s < 0 || s >= n) return false;
-    upTo = std::min(upTo, n - 1);
-    if (s != lowStart || upTo < lowUpTo) {
-      lowStart = s;
-      lowUpTo = s;
-      lowest = std::numeric_limits<float>::infinity();
+  // Times only grow with the index: the samples before the lock time form a prefix and those
+  // after the stop time a suffix of the run, found once instead of tested per sample.
+  auto firstIndex = [&](int lo, int hi, auto past) {  // first i in [lo, hi) with past(t), or hi
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (past(static_cast<float>(mid) * mps))
+        hi = mid;
+      else
+        lo = mid + 1;
     }
-    for (int k = lowUpTo + 1; k <= upTo; ++k) lowest = std::min(lowest, v[k]);
-    lowUpTo = std::max(lowUpTo, upTo);
-    return lowest < v[s] - minHeight;
+    return lo;
   };
+  const int begin =
+      std::max(from + 1, firstIndex(from + 1, to, [&](float t) { return !(lockTime > t); }));
+  const int end =
+      std::min(to, std::max(begin, firstIndex(begin, to, [&](float t) { return t > stopTime; })));
 
-  int i = from + 1;
-  for (; i < to; ++i) {
-    const float t = static_cast<float>(i) * mps;
-    if (lockTime > t) {
-      prevRoundedValid = false;
-      continue;
-    }
-    if (t > stopTime) break;
-    const float S = tests.slope(t);
-    const float Wt = tests.width(t);
-    const Rounded4 cur(v[i]);
-    const Rounded4 prv = prevRoundedValid ? prevRounded : Rounded4(v[i - 1]);
-    prevRounded = cur;
-    prevRoundedValid = true;
-    // The derivative is only ever compared with 0: its sign is all that is kept (the division
-    // by the positive minutes per sample cannot change it).
-    const float d = derivativeSign(cur, prv);
+  // The scan, made once for the usual search for positive peaks only, where the tests for
+  // negative ones drop out of the loop, and once for runs with negative ranges.
+  auto scan = [&](auto positiveOnlyTag) {
+    constexpr bool positiveOnly = decltype(positiveOnlyTag)::value;
+    int start = 0, apex = 0;
+    bool inPeak = false, apexFound = false, negative = false;
+    float prevDeriv = 0.0f;
+    FlankPoints rising(true), falling(false);
+    PeakResult candidate, pending;
+    const auto& v = m_vSamples;
+    Rounded4 prevRounded(v[std::min(from, n - 1)]);
+    bool prevRoundedValid = true;
 
-    if (useNeg) {
-      const bool inside = inRanges(m_vNegRanges, i);
-      m_bFindNegative = inside ? 1 : 0;
-      m_bFindPositive = inside ? 0 : 1;
-    }
-    const bool findPos = m_bFindPositive != 0, findNeg = m_bFindNegative != 0;
-
-    // The sign changes of the derivative, combined without short-circuits: on a noisy signal
-    // each sign is a coin toss, and one branch per test predicts better than a chain.
-    const bool risingFromFlat = (prevDeriv <= 0) & (d > 0);
-    const bool fallingFromFlat = (prevDeriv >= 0) & (d < 0);
-    const bool turningUp = (prevDeriv < 0) & (d >= 0);
-
-    // Rising start of a positive peak. Outside a peak every rising sample is tested, not only
-    // the turns: a smooth flank turns upwards once, far out where its rise over one width is
-    // still under the threshold, and would otherwise never start a peak.
-    if ((risingFromFlat | (!inPeak & (d > 0))) & findPos & !apexFound) {
-      if (tests.up(i)) {
-        if (!inPeak) {
-          start = i - 1;
-          inPeak = true;
-        }
-        negative = false;
-        rising.put(v[i - 1], i - 1);
-      } else if (inPeak) {
-        rising.put(v[i - 1], i - 1);
+    // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
+    // so a long negative peak is not rescanned from its start at every turning point.
+    int lowStart = -1, lowUpTo = -1;
+    float lowest = 0.0f;
+    const float minHeight =
+        FloatEqual(m_pParam->MinHeight, 0.0f) ? 0.01f : m_pParam->MinHeight * 0.001f;
+    auto aboveMinHeight = [&](int s, int upTo) {
+      if (s < 0 || s >= n) return false;
+      upTo = std::min(upTo, n - 1);
+      if (s != lowStart || upTo < lowUpTo) {
+        lowStart = s;
+        lowUpTo = s;
+        lowest = std::numeric_limits<float>::infinity();
       }
-    }
-    // Falling start of a negative peak.
-    if (((fallingFromFlat | (!inPeak & (d < 0))) & findNeg & !apexFound) && tests.down(i) &&
-        (negative || !inPeak)) {
-      negative = true;
-      if (!inPeak) {
-        start = i;
-        inPeak = true;
-      }
-      rising.put(v[i], i);
-    }
-    // Apex of a positive peak.
-    if ((fallingFromFlat & findPos & inPeak & !negative) && tests.down(i)) {
-      apexFound = true;
-      apex = i - 1;
-    }
-    // Turning up.
-    if (turningUp & inPeak) {
-      if (!negative && findPos && apexFound) {
-        falling.put(v[i - 1], i - 1);
-      } else if (negative && findNeg && tests.up(i)) {
-        if (apexFound || aboveMinHeight(start, i)) {
-          apexFound = true;
-          apex = i - 1;
-        }
-      }
-      // Turning up after the apex of a negative peak.
-      if (findNeg && apexFound && negative) falling.put(v[i], i);
-    }
+      for (int k = lowUpTo + 1; k <= upTo; ++k) lowest = std::min(lowest, v[k]);
+      lowUpTo = std::max(lowUpTo, upTo);
+      return lowest < v[s] - minHeight;
+    };
 
-    // End of the peak.
-    if (inPeak && apexFound && start != -1 && apex != -1) {
-      bool flat = false;
-      // A negative width (odd method) must not reach back before the first sample.
-      if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
-          std::fabs(v[i] - v[i - flatSpan]) < S * Wt * 5.0f)
-        flat = true;
-      const bool newUp = findPos && tests.up(i);
-      const bool newDown = findNeg && tests.down(i);
-      if (flat || newUp || newDown) {
-        const bool positive = !negative;
-        candidate.lPositive = positive ? 1 : 0;
-        const int s = ComputePeakStart(start, rising.ordered(), positive);
-        if (variable) w = GetWidthInSamples(i);
-        int e = apex + w;
-        const FlankMap& fallingPoints = falling.ordered();
-        if (e > i) {
-          e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
-        } else if (!fallingPoints.empty()) {
-          e = ComputePeakEnd(e, fallingPoints, positive);
-          if (e < i) {
-            const float sl = GetSlope(e, i);
-            if (positive && sl < -S)
-              e = FindValleyBefore(e, i + w);
-            else if (!positive && sl > S)
-              e = FindApexBefore(e, i + w);
+    int i = begin;
+    if (begin > from + 1) prevRoundedValid = false;
+    for (; i < end; ++i) {
+      const float t = static_cast<float>(i) * mps;
+      const float S = tests.slope(t);
+      const float Wt = tests.width(t);
+      const Rounded4 cur(v[i]);
+      const Rounded4 prv = prevRoundedValid ? prevRounded : Rounded4(v[i - 1]);
+      prevRounded = cur;
+      prevRoundedValid = true;
+      // The derivative is only ever compared with 0: its sign is all that is kept (the division
+      // by the positive minutes per sample cannot change it).
+      const float d = derivativeSign(cur, prv);
+
+      if constexpr (!positiveOnly) {
+        const bool inside = inRanges(m_vNegRanges, i);
+        m_bFindNegative = inside ? 1 : 0;
+        m_bFindPositive = inside ? 0 : 1;
+      }
+      const bool findPos = positiveOnly || m_bFindPositive != 0;
+      const bool findNeg = !positiveOnly && m_bFindNegative != 0;
+
+      // The sign changes of the derivative, combined without short-circuits: on a noisy signal
+      // each sign is a coin toss, and one branch per test predicts better than a chain.
+      const bool risingFromFlat = (prevDeriv <= 0) & (d > 0);
+      const bool fallingFromFlat = (prevDeriv >= 0) & (d < 0);
+      const bool turningUp = (prevDeriv < 0) & (d >= 0);
+
+      // Rising start of a positive peak. Outside a peak every rising sample is tested, not only
+      // the turns: a smooth flank turns upwards once, far out where its rise over one width is
+      // still under the threshold, and would otherwise never start a peak.
+      if ((risingFromFlat | (!inPeak & (d > 0))) & findPos & !apexFound) {
+        if (tests.up(i)) {
+          if (!inPeak) {
+            start = i - 1;
+            inPeak = true;
           }
-        } else {
-          e = FindExtremeAfter(apex, i + w, positive);
-        }
-        if (AcceptPeak(candidate, s, e, start, apex, pending) == 0)
-          pending = candidate;
-        else
-          pending = PeakResult{};
-        candidate = PeakResult{};
-        apexFound = false;
-        rising.clear();
-        falling.clear();
-        start = -1;
-        apex = -1;
-        negative = false;
-        if (flat) inPeak = false;
-        if (newUp || newDown) {
+          negative = false;
           rising.put(v[i - 1], i - 1);
-          start = i - 1;
-          inPeak = true;
-          if (newDown) negative = true;
+        } else if (inPeak) {
+          rising.put(v[i - 1], i - 1);
         }
       }
-    }
-    prevDeriv = d;
-  }
+      // Falling start of a negative peak.
+      if (((fallingFromFlat | (!inPeak & (d < 0))) & findNeg & !apexFound) && tests.down(i) &&
+          (negative || !inPeak)) {
+        negative = true;
+        if (!inPeak) {
+          start = i;
+          inPeak = true;
+        }
+        rising.put(v[i], i);
+      }
+      // Apex of a positive peak.
+      if ((fallingFromFlat & findPos & inPeak & !negative) && tests.down(i)) {
+        apexFound = true;
+        apex = i - 1;
+      }
+      // Turning up.
+      if (turningUp & inPeak) {
+        if (!negative && findPos && apexFound) {
+          falling.put(v[i - 1], i - 1);
+        } else if (negative && findNeg && tests.up(i)) {
+          if (apexFound || aboveMinHeight(start, i)) {
+            apexFound = true;
+            apex = i - 1;
+          }
+        }
+        // Turning up after the apex of a negative peak.
+        if (findNeg && apexFound && negative) falling.put(v[i], i);
+      }
 
-  // A peak still open when the scan ends.
-  if (inPeak && apexFound && start != -1 && apex != -1) {
-    const bool positive = !negative;
-    candidate.lPositive = positive ? 1 : 0;
-    const int s = ComputePeakStart(start, rising.ordered(), positive);
-    w = GetWidthInSamples(apex);
-    int e = std::min(apex + w, i - 1);
-    const FlankMap& fallingPoints = falling.ordered();
-    if (fallingPoints.size() < 2)
-      e = FindExtremeAfter(apex, i - 1, positive);
-    else
-      e = ComputePeakEnd(e, fallingPoints, positive);
-    AcceptPeak(candidate, s, e, start, apex, pending);
-  }
+      // End of the peak.
+      if (inPeak && apexFound && start != -1 && apex != -1) {
+        bool flat = false;
+        // A negative width (odd method) must not reach back before the first sample.
+        if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
+            std::fabs(v[i] - v[i - flatSpan]) < S * Wt * 5.0f)
+          flat = true;
+        const bool newUp = findPos && tests.up(i);
+        const bool newDown = findNeg && tests.down(i);
+        if (flat || newUp || newDown) {
+          const bool positive = !negative;
+          candidate.lPositive = positive ? 1 : 0;
+          const int s = ComputePeakStart(start, rising.ordered(), positive);
+          if (variable) w = GetWidthInSamples(i);
+          int e = apex + w;
+          const FlankMap& fallingPoints = falling.ordered();
+          if (e > i) {
+            e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
+          } else if (!fallingPoints.empty()) {
+            e = ComputePeakEnd(e, fallingPoints, positive);
+            if (e < i) {
+              const float sl = GetSlope(e, i);
+              if (positive && sl < -S)
+                e = FindValleyBefore(e, i + w);
+              else if (!positive && sl > S)
+                e = FindApexBefore(e, i + w);
+            }
+          } else {
+            e = FindExtremeAfter(apex, i + w, positive);
+          }
+          if (AcceptPeak(candidate, s, e, start, apex, pending) == 0)
+            pending = candidate;
+          else
+            pending = PeakResult{};
+          candidate = PeakResult{};
+          apexFound = false;
+          rising.clear();
+          falling.clear();
+          start = -1;
+          apex = -1;
+          negative = false;
+          if (flat) inPeak = false;
+          if (newUp || newDown) {
+            rising.put(v[i - 1], i - 1);
+            start = i - 1;
+            inPeak = true;
+            if (newDown) negative = true;
+          }
+        }
+      }
+      prevDeriv = d;
+    }
+
+    // A peak still open when the scan ends.
+    if (inPeak && apexFound && start != -1 && apex != -1) {
+      const bool positive = !negative;
+      candidate.lPositive = positive ? 1 : 0;
+      const int s = ComputePeakStart(start, rising.ordered(), positive);
+      w = GetWidthInSamples(apex);
+      int e = std::min(apex + w, i - 1);
+      const FlankMap& fallingPoints = falling.ordered();
+      if (fallingPoints.size() < 2)
+        e = FindExtremeAfter(apex, i - 1, positive);
+      else
+        e = ComputePeakEnd(e, fallingPoints, positive);
+      AcceptPeak(candidate, s, e, start, apex, pending);
+    }
+  };
+  if (useNeg)
+    scan(std::false_type{});
+  else
+    scan(std::true_type{});
 }
 
 // ---- Acceptance and insertion ----------------------------------------------------------------

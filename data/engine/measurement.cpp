@@ -11,21 +11,19 @@ namespace kv {
 
 using engine::toIntSat;
 
-void CPeakProcess::ComputePeakData(PeakResult& p) const {
-  const int n = sampleCount();
-  if (n == 0) return;
-  const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
-  bool found = false;
-  BaseLine piece;
-  if (!m_bScanData) piece = FindBaseLine(p, found);
-  const float dt = minutesPerSample();
-  const auto& v = m_vSamples;
-  float best = found ? std::fabs(v[s] - piece.valueAt(s)) : v[s];
+namespace {
+
+// Apex (largest value on a positive peak, smallest on a negative one; first at s, value(i)
+// after it) and trapezoid area of the samples over [s, e]. value is inlined into the loop for
+// each kind of baseline.
+template <bool positive, class Value>
+void scanPeak(const std::vector<float>& v, int s, int e, float dt, float first, Value value,
+              PeakResult& p) {
+  float best = first;
   int apex = s;
   float area = 0.0f;
-  const bool positive = p.lPositive == 1;
   for (int i = s + 1; i <= e; ++i) {
-    const float d = found ? v[i] - piece.valueAt(i) : v[i];
+    const float d = value(i);
     if (positive ? d > best : d < best) {
       best = d;
       apex = i;
@@ -35,6 +33,45 @@ void CPeakProcess::ComputePeakData(PeakResult& p) const {
   p.fRetTime = static_cast<float>(apex) * dt;
   p.fHeight = best;
   p.fArea = area;
+}
+
+template <class Value>
+void scanPeak(const std::vector<float>& v, int s, int e, bool positive, float dt, float first,
+              Value value, PeakResult& p) {
+  if (positive)
+    scanPeak<true>(v, s, e, dt, first, value, p);
+  else
+    scanPeak<false>(v, s, e, dt, first, value, p);
+}
+
+}  // namespace
+
+void CPeakProcess::ComputePeakData(PeakResult& p) const {
+  const int n = sampleCount();
+  if (n == 0) return;
+  const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
+  bool found = false;
+  BaseLine piece;
+  if (!m_bScanData) piece = FindBaseLine(p, found);
+  const float dt = minutesPerSample();
+  const auto& v = m_vSamples;
+  const bool positive = p.lPositive == 1;
+  if (!found) {
+    scanPeak(
+        v, s, e, positive, dt, v[s], [&](int i) { return v[i]; }, p);
+  } else if (piece.lStart == piece.lEnd) {
+    // The piece's value is 0 throughout (BaseLine::valueAt); the first value is still absolute.
+    scanPeak(
+        v, s, e, positive, dt, std::fabs(v[s]), [&](int i) { return v[i]; }, p);
+  } else {
+    // BaseLine::valueAt with its slope taken once: the same operations, the same values.
+    const float k = piece.slope();
+    const auto base = [&](int i) {
+      return piece.fStartValue + k * static_cast<float>(std::int64_t{i} - piece.lStart);
+    };
+    scanPeak(
+        v, s, e, positive, dt, std::fabs(v[s] - base(s)), [&](int i) { return v[i] - base(i); }, p);
+  }
 }
 
 void CPeakProcess::ComputePeakAt(int k) {

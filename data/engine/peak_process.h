@@ -36,7 +36,7 @@ class CPeakProcess {
     const FlankMap& ordered();  // valid until the next put or clear
    private:
     bool replace_;
-    FlankMap raw_, ordered_;
+    FlankMap raw_;
   };
 
   CPeakProcess() = default;
