@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/core/command_ids.h"
 #include "data/engine/peak_process.h"
 #include "data/record_io.h"
 #include "data/records.h"
@@ -44,15 +45,19 @@ struct Rect {
   Rect normalized() const;
 };
 
-// The commands of the display, by the ids the menus use.
+// The commands of the display, as the numbers the menus send.
 namespace cmd {
-constexpr int XZoomIn = 40032, XZoomOut = 40033, YZoomIn = 40034, YZoomOut = 40035,
-              FullView = 40036, FitSecondPeak = 40037;
-constexpr int ZoomBack = 40073, ZoomForward = 40074, ZoomReset = 40075;
-constexpr int FirstPage = 33010, PrevPage = 33011, NextPage = 33012, LastPage = 33013,
-              TimeToZero = 41080, BaselineToZero = 41081;
-constexpr int Baseline10 = 41082, Baseline20 = 41083, Baseline30 = 41084, Baseline40 = 41085,
-              Baseline0 = 41086;
+constexpr int of(plat::Cmd c) { return static_cast<int>(c); }
+constexpr int XZoomIn = of(plat::Cmd::ZoomInX), XZoomOut = of(plat::Cmd::ZoomOutX),
+              YZoomIn = of(plat::Cmd::ZoomInY), YZoomOut = of(plat::Cmd::ZoomOutY),
+              FullView = of(plat::Cmd::FullView), FitSecondPeak = of(plat::Cmd::FullViewSecondPeak);
+constexpr int FirstPage = of(plat::Cmd::FirstPage), PrevPage = of(plat::Cmd::PreviousPage),
+              NextPage = of(plat::Cmd::NextPage), LastPage = of(plat::Cmd::LastPage),
+              TimeToZero = of(plat::Cmd::TimeToZero),
+              BaselineToZero = of(plat::Cmd::BaselineToZero);
+constexpr int Baseline10 = of(plat::Cmd::BaselinePos10), Baseline20 = of(plat::Cmd::BaselinePos20),
+              Baseline30 = of(plat::Cmd::BaselinePos30), Baseline40 = of(plat::Cmd::BaselinePos40),
+              Baseline0 = of(plat::Cmd::BaselinePos0);
 }  // namespace cmd
 
 // The attenuation table: the Y range of factor a (-6..12, clamped) at baseline position pos.

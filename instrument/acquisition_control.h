@@ -6,11 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include "plat/core/command_ids.h"
+
 namespace inst {
 
 class FileNamer;
 
-enum class AcqCommand { Start = 1270, Stop = 1271, Cancel = 1272 };
+enum class AcqCommand {
+  Start = static_cast<int>(plat::Cmd::AcqStart),
+  Stop = static_cast<int>(plat::Cmd::AcqStop),
+  Cancel = static_cast<int>(plat::Cmd::AcqCancel)
+};
 
 // A window of the channel-window map as acquisition control sees it.
 class AcquisitionWindow {

@@ -10,21 +10,6 @@ namespace kv {
 using plat::ui::Cmd;
 using plat::ui::CmdUi;
 
-// The model takes the command numbers as the menus send them; both lists must agree.
-static_assert(cmd::XZoomIn == int(Cmd::ZoomInX) && cmd::XZoomOut == int(Cmd::ZoomOutX) &&
-              cmd::YZoomIn == int(Cmd::ZoomInY) && cmd::YZoomOut == int(Cmd::ZoomOutY) &&
-              cmd::FullView == int(Cmd::FullView) &&
-              cmd::FitSecondPeak == int(Cmd::FullViewSecondPeak));
-static_assert(cmd::FirstPage == int(Cmd::FirstPage) && cmd::PrevPage == int(Cmd::PreviousPage) &&
-              cmd::NextPage == int(Cmd::NextPage) && cmd::LastPage == int(Cmd::LastPage) &&
-              cmd::TimeToZero == int(Cmd::TimeToZero));
-static_assert(cmd::BaselineToZero == int(Cmd::BaselineToZero) &&
-              cmd::Baseline10 == int(Cmd::BaselinePos10) &&
-              cmd::Baseline20 == int(Cmd::BaselinePos20) &&
-              cmd::Baseline30 == int(Cmd::BaselinePos30) &&
-              cmd::Baseline40 == int(Cmd::BaselinePos40) &&
-              cmd::Baseline0 == int(Cmd::BaselinePos0));
-
 ChromFileView::ChromFileView() {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);

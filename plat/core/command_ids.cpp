@@ -1,10 +1,10 @@
-#include "plat/ui/command_ids.h"
+#include "plat/core/command_ids.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace plat::ui {
+namespace plat {
 
 namespace {
 struct Named {
@@ -48,4 +48,4 @@ Cmd commandFromNumber(int number) {
 std::string commandTextKey(Cmd id) { return "cmd." + std::string(commandName(id)); }
 std::string commandTipKey(Cmd id) { return "tip." + std::string(commandName(id)); }
 
-}  // namespace plat::ui
+}  // namespace plat
