@@ -42,6 +42,8 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
   };
   view->setHooks(std::move(hooks));
   frame.setWorkspaceView(CMainFrame::ProjectTab, view);
+  // Runs take their detector conditions and their folder from the current project.
+  frame.setProjectStore(&view->store());
   // The list of open projects went missing beside existing projects.
   if (!view->projectListFound())
     plat::ui::msgBoxId(62543, plat::ui::MB_OK | plat::ui::MB_ICONWARNING, {}, plat::ui::IDOK);
