@@ -198,22 +198,31 @@ int CPeakProcess::FindApexAfter(int a, int b) const {
   return best;
 }
 
-int CPeakProcess::FindValleyBefore(int a, int b) const {
-  const int n = sampleCount();
-  if (n == 0) return b;
-  b = std::min(b, n - 1);
+namespace {
+// The earliest sample of a+1..b (clipped to the samples) that `better` keeps over every later
+// one; b itself when the range is empty. The best value so far is kept at hand.
+template <class Better>
+int bestBefore(const std::vector<float>& v, int a, int b, Better better) {
   int best = b;
   const int lo = static_cast<int>(std::max<std::int64_t>(std::int64_t{a} + 1, 0));
   if (b >= lo) {
-    // The best value so far kept at hand; of equal values the earliest sample wins, as before.
-    const float* s = m_vSamples.data();
+    const float* s = v.data();
     float bestValue = s[b];
     for (int i = b; i >= lo; --i)
-      if (s[i] <= bestValue) {
+      if (better(s[i], bestValue)) {
         bestValue = s[i];
         best = i;
       }
   }
+  return best;
+}
+}  // namespace
+
+int CPeakProcess::FindValleyBefore(int a, int b) const {
+  const int n = sampleCount();
+  if (n == 0) return b;
+  b = std::min(b, n - 1);
+  const int best = bestBefore(m_vSamples, a, b, [](float x, float y) { return x <= y; });
   if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, mirrored(a, b));
   return best;
 }
@@ -222,18 +231,7 @@ int CPeakProcess::FindApexBefore(int a, int b) const {
   const int n = sampleCount();
   if (n == 0) return b;
   b = std::min(b, n - 1);
-  int best = b;
-  const int lo = static_cast<int>(std::max<std::int64_t>(std::int64_t{a} + 1, 0));
-  if (b >= lo) {
-    // The best value so far kept at hand; of equal values the earliest sample wins, as before.
-    const float* s = m_vSamples.data();
-    float bestValue = s[b];
-    for (int i = b; i >= lo; --i)
-      if (s[i] >= bestValue) {
-        bestValue = s[i];
-        best = i;
-      }
-  }
+  const int best = bestBefore(m_vSamples, a, b, [](float x, float y) { return x >= y; });
   if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, mirrored(a, b));
   return best;
 }
