@@ -1,105 +1,147 @@
 #include "report/report_records.h"
 
 #include <algorithm>
+#include <array>
+
+#include "data/record_io.h"
+#include "plat/core/record_layout.h"
 
 namespace kv {
+namespace {
+
+using plat::layout::count;
+using plat::layout::field;
+using plat::layout::nested;
+using plat::layout::record;
+using plat::layout::zeros;
+
+// The sample time without its day of week and milliseconds, which the report does not keep.
+constexpr auto kSampleTimeDisk =
+    record<plat::SysTime, 12>(field<&plat::SysTime::year>(0), field<&plat::SysTime::month>(2),
+                              field<&plat::SysTime::day>(4), field<&plat::SysTime::hour>(6),
+                              field<&plat::SysTime::minute>(8), field<&plat::SysTime::second>(10));
+
+constexpr auto kSampleInfoDisk = record<SampleInfoRecord, kSampleInfoForm>(
+    field<&SampleInfoRecord::projectName>(0), field<&SampleInfoRecord::sampleName>(32),
+    field<&SampleInfoRecord::experimenter>(64), field<&SampleInfoRecord::fileName>(96),
+    field<&SampleInfoRecord::laboratory>(128), field<&SampleInfoRecord::submitter>(192),
+    field<&SampleInfoRecord::filePath>(256), field<&SampleInfoRecord::batchNo>(384),
+    field<&SampleInfoRecord::spareText>(400),
+    nested<&SampleInfoRecord::sampleTime>(512, kSampleTimeDisk),
+    field<&SampleInfoRecord::slope>(524), field<&SampleInfoRecord::peakWidth>(528),
+    field<&SampleInfoRecord::runMinutes>(532), field<&SampleInfoRecord::sampleAmount>(536),
+    field<&SampleInfoRecord::quantMethod>(540));
+
+// The report's gradient step is the 28-byte step followed by 48 reserved bytes.
+struct GradStepBox {
+  PumpGradStep step;
+};
+constexpr auto kGradStepDisk = record<GradStepBox, kGradStepForm>(
+    nested<&GradStepBox::step>(0, disk::kGradStep), zeros(28, kGradStepForm - 28));
+
+// The step counts as stored: a positive count is cut to the steps that exist, so that the count
+// says what follows; zero and negative counts are written as they stand.
+std::int32_t storedGradCount(const RptInstRecord& r) {
+  return r.gradStepCount > 0
+             ? std::min<std::int32_t>(r.gradStepCount, std::int32_t(r.gradSteps.size()))
+             : r.gradStepCount;
+}
+std::int32_t storedWaveCount(const RptInstRecord& r) {
+  return r.waveStepCount > 0
+             ? std::min<std::int32_t>(r.waveStepCount, std::int32_t(r.waveSteps.size()))
+             : r.waveStepCount;
+}
+
+struct InstCounts {
+  std::int32_t grads = 0;
+  std::int32_t waves = 0;
+};
+
+constexpr auto kRptInstDisk = record<RptInstRecord, kRptInstFixedForm>(
+    field<&RptInstRecord::instName>(0), field<&RptInstRecord::columnModel>(32),
+    field<&RptInstRecord::columnSpec>(64), field<&RptInstRecord::mobilePhase>(96),
+    field<&RptInstRecord::ovenTemp>(160), field<&RptInstRecord::flow1>(164),
+    field<&RptInstRecord::flow2>(168), field<&RptInstRecord::pumpMode>(172),
+    field<&RptInstRecord::pumpCount>(176), count<&InstCounts::grads, storedGradCount>(180),
+    field<&RptInstRecord::detMode>(184), field<&RptInstRecord::wavelength>(188),
+    field<&RptInstRecord::scanLow>(192), field<&RptInstRecord::scanHigh>(196),
+    field<&RptInstRecord::scanStep>(200), count<&InstCounts::waves, storedWaveCount>(204));
+
+// The result record packed: szType is followed directly by lStart, without bPad.
+constexpr auto kPeakResultDisk = record<PeakResult, kPeakResultForm>(
+    field<&PeakResult::szName>(0), field<&PeakResult::fRetTime>(32),
+    field<&PeakResult::fHalfWidth>(36), field<&PeakResult::fHeight>(40),
+    field<&PeakResult::fArea>(44), field<&PeakResult::fAreaPct>(48),
+    field<&PeakResult::fContent>(52), field<&PeakResult::lPositive>(56),
+    field<&PeakResult::szType>(60), field<&PeakResult::lStart>(65), field<&PeakResult::lEnd>(69),
+    field<&PeakResult::fStartValue>(73), field<&PeakResult::fEndValue>(77),
+    field<&PeakResult::fFactor1>(81), field<&PeakResult::fFactor2>(85),
+    field<&PeakResult::lPlates>(89), field<&PeakResult::fResolution>(93),
+    field<&PeakResult::fTailing>(97), field<&PeakResult::fCapacity>(101),
+    field<&PeakResult::fReserved>(105), field<&PeakResult::bManual>(109),
+    field<&PeakResult::bReserved>(110));
+
+constexpr auto kBaselineDisk =
+    record<BaseLine, 16>(field<&BaseLine::lStart>(0), field<&BaseLine::lEnd>(4),
+                         field<&BaseLine::fStartValue>(8), field<&BaseLine::fEndValue>(12));
+
+constexpr auto kCurvePointDisk = record<CurvePoint, 12>(
+    field<&CurvePoint::x>(0), field<&CurvePoint::y>(4), field<&CurvePoint::weight>(8));
+
+constexpr auto kGasHeatDisk = record<GasHeatRecord, 72>(field<&GasHeatRecord::values>(0));
+
+template <class L>
+void put(plat::ArchiveWriter& ar, const L& layout, const typename L::Record& r) {
+  ar.bytes(layout.bytes(r).data(), L::size);
+}
+
+// The whole record's bytes are taken from the archive before any member changes.
+template <class L, class... Side>
+void get(plat::ArchiveReader& ar, const L& layout, typename L::Record& r, Side&... side) {
+  std::array<std::uint8_t, L::size> b;
+  ar.bytes(b.data(), b.size());
+  layout.decode(b.data(), r, side...);
+}
+
+}  // namespace
 
 plat::ArchiveWriter& WriteSampleInfo(plat::ArchiveWriter& ar, const SampleInfoRecord& r) {
-  ar.bytes(r.projectName, sizeof r.projectName);
-  ar.bytes(r.sampleName, sizeof r.sampleName);
-  ar.bytes(r.experimenter, sizeof r.experimenter);
-  ar.bytes(r.fileName, sizeof r.fileName);
-  ar.bytes(r.laboratory, sizeof r.laboratory);
-  ar.bytes(r.submitter, sizeof r.submitter);
-  ar.bytes(r.filePath, sizeof r.filePath);
-  ar.bytes(r.batchNo, sizeof r.batchNo);
-  ar.bytes(r.spareText, sizeof r.spareText);
-  const plat::SysTime& t = r.sampleTime;
-  for (std::uint16_t v : {t.year, t.month, t.day, t.hour, t.minute, t.second}) ar.u16(v);
-  ar.f32(r.slope);
-  ar.f32(r.peakWidth);
-  ar.f32(r.runMinutes);
-  ar.f32(r.sampleAmount);
-  ar.i32(r.quantMethod);
+  put(ar, kSampleInfoDisk, r);
   return ar;
 }
 
 plat::ArchiveReader& ReadSampleInfo(plat::ArchiveReader& ar, SampleInfoRecord& r) {
-  ar.bytes(r.projectName, sizeof r.projectName);
-  ar.bytes(r.sampleName, sizeof r.sampleName);
-  ar.bytes(r.experimenter, sizeof r.experimenter);
-  ar.bytes(r.fileName, sizeof r.fileName);
-  ar.bytes(r.laboratory, sizeof r.laboratory);
-  ar.bytes(r.submitter, sizeof r.submitter);
-  ar.bytes(r.filePath, sizeof r.filePath);
-  ar.bytes(r.batchNo, sizeof r.batchNo);
-  ar.bytes(r.spareText, sizeof r.spareText);
-  plat::SysTime& t = r.sampleTime;
-  for (std::uint16_t* v : {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second}) *v = ar.u16();
-  r.slope = ar.f32();
-  r.peakWidth = ar.f32();
-  r.runMinutes = ar.f32();
-  r.sampleAmount = ar.f32();
-  r.quantMethod = ar.i32();
+  get(ar, kSampleInfoDisk, r);
   return ar;
 }
 
 plat::ArchiveWriter& WriteGradStep(plat::ArchiveWriter& ar, const PumpGradStep& s) {
-  ar.f32(s.StepTime);
-  ar.f32(s.StepFlow);
-  ar.u16(static_cast<std::uint16_t>(s.StepFunction));
-  ar.u16(static_cast<std::uint16_t>(s.Reserved));
-  for (float v : s.StepRatio) ar.f32(v);
-  for (int i = 0; i < 12; ++i) ar.u32(0);
+  put(ar, kGradStepDisk, GradStepBox{s});
   return ar;
 }
 
 plat::ArchiveReader& ReadGradStep(plat::ArchiveReader& ar, PumpGradStep& s) {
-  s.StepTime = ar.f32();
-  s.StepFlow = ar.f32();
-  s.StepFunction = static_cast<std::int16_t>(ar.u16());
-  s.Reserved = static_cast<std::int16_t>(ar.u16());
-  for (float& v : s.StepRatio) v = ar.f32();
-  for (int i = 0; i < 12; ++i) ar.u32();  // reserved, ignored
+  GradStepBox box{s};
+  get(ar, kGradStepDisk, box);
+  s = box.step;
   return ar;
 }
 
 plat::ArchiveWriter& WriteWaveStep(plat::ArchiveWriter& ar, const WaveProgStep& s) {
-  ar.f32(s.StepTime);
-  ar.f32(s.StepWavelength);
-  ar.f32(s.StepBlank);
+  put(ar, disk::kWaveStep, s);
   return ar;
 }
 
 plat::ArchiveReader& ReadWaveStep(plat::ArchiveReader& ar, WaveProgStep& s) {
-  s.StepTime = ar.f32();
-  s.StepWavelength = ar.f32();
-  s.StepBlank = ar.f32();
+  get(ar, disk::kWaveStep, s);
   return ar;
 }
 
 plat::ArchiveWriter& WriteRptInstRecord(plat::ArchiveWriter& ar, const RptInstRecord& r) {
-  ar.bytes(r.instName, sizeof r.instName);
-  ar.bytes(r.columnModel, sizeof r.columnModel);
-  ar.bytes(r.columnSpec, sizeof r.columnSpec);
-  ar.bytes(r.mobilePhase, sizeof r.mobilePhase);
-  ar.f32(r.ovenTemp);
-  ar.f32(r.flow1);
-  ar.f32(r.flow2);
-  ar.i32(r.pumpMode);
-  ar.i32(r.pumpCount);
-  // The counts say what follows: only steps that exist are written.
-  const std::int32_t grads =
-      std::clamp<std::int32_t>(r.gradStepCount, 0, std::int32_t(r.gradSteps.size()));
-  const std::int32_t waves =
-      std::clamp<std::int32_t>(r.waveStepCount, 0, std::int32_t(r.waveSteps.size()));
-  ar.i32(r.gradStepCount > 0 ? grads : r.gradStepCount);
-  ar.i32(r.detMode);
-  ar.f32(r.wavelength);
-  ar.f32(r.scanLow);
-  ar.f32(r.scanHigh);
-  ar.f32(r.scanStep);
-  ar.i32(r.waveStepCount > 0 ? waves : r.waveStepCount);
+  put(ar, kRptInstDisk, r);
+  // The steps are variable in number: only steps that exist are written.
+  const std::int32_t grads = std::max<std::int32_t>(storedGradCount(r), 0);
+  const std::int32_t waves = std::max<std::int32_t>(storedWaveCount(r), 0);
   for (std::int32_t i = 0; i < grads; ++i) WriteGradStep(ar, r.gradSteps[i]);
   for (std::int32_t i = 0; i < waves; ++i) WriteWaveStep(ar, r.waveSteps[i]);
   return ar;
@@ -108,22 +150,11 @@ plat::ArchiveWriter& WriteRptInstRecord(plat::ArchiveWriter& ar, const RptInstRe
 plat::ArchiveReader& ReadRptInstRecord(plat::ArchiveReader& ar, RptInstRecord& r) {
   r.gradSteps.clear();
   r.waveSteps.clear();
-  ar.bytes(r.instName, sizeof r.instName);
-  ar.bytes(r.columnModel, sizeof r.columnModel);
-  ar.bytes(r.columnSpec, sizeof r.columnSpec);
-  ar.bytes(r.mobilePhase, sizeof r.mobilePhase);
-  r.ovenTemp = ar.f32();
-  r.flow1 = ar.f32();
-  r.flow2 = ar.f32();
-  r.pumpMode = ar.i32();
-  r.pumpCount = std::clamp<std::int32_t>(ar.i32(), 0, 4);
-  r.gradStepCount = ar.i32();
-  r.detMode = ar.i32();
-  r.wavelength = ar.f32();
-  r.scanLow = ar.f32();
-  r.scanHigh = ar.f32();
-  r.scanStep = ar.f32();
-  r.waveStepCount = ar.i32();
+  InstCounts n;
+  get(ar, kRptInstDisk, r, n);
+  r.pumpCount = std::clamp<std::int32_t>(r.pumpCount, 0, 4);
+  r.gradStepCount = n.grads;
+  r.waveStepCount = n.waves;
   const std::uint64_t grads = r.gradStepCount > 0 ? std::uint64_t(r.gradStepCount) : 0;
   const std::uint64_t waves = r.waveStepCount > 0 ? std::uint64_t(r.waveStepCount) : 0;
   if (grads * kGradStepForm + waves * kWaveStepForm > ar.bytesLeft())
@@ -136,89 +167,54 @@ plat::ArchiveReader& ReadRptInstRecord(plat::ArchiveReader& ar, RptInstRecord& r
 }
 
 plat::ArchiveWriter& WriteComponentRow(plat::ArchiveWriter& ar, const ComponentRow& r) {
-  ar.bytes(r.CompName, sizeof r.CompName);
-  for (float v : {r.RetTime, r.Window, r.WindowKind, r.IsIstd, r.Factor1, r.Factor2, r.IstdAmount})
-    ar.f32(v);
+  put(ar, disk::kComponentRow, r);
   return ar;
 }
 
 plat::ArchiveReader& ReadComponentRow(plat::ArchiveReader& ar, ComponentRow& r) {
-  ar.bytes(r.CompName, sizeof r.CompName);
-  for (float* v :
-       {&r.RetTime, &r.Window, &r.WindowKind, &r.IsIstd, &r.Factor1, &r.Factor2, &r.IstdAmount})
-    *v = ar.f32();
+  get(ar, disk::kComponentRow, r);
   return ar;
 }
 
 plat::ArchiveWriter& WritePeakResult(plat::ArchiveWriter& ar, const PeakResult& r) {
-  ar.bytes(r.szName, sizeof r.szName);
-  for (float v : {r.fRetTime, r.fHalfWidth, r.fHeight, r.fArea, r.fAreaPct, r.fContent}) ar.f32(v);
-  ar.i32(r.lPositive);
-  ar.bytes(r.szType, sizeof r.szType);
-  ar.i32(r.lStart);
-  ar.i32(r.lEnd);
-  for (float v : {r.fStartValue, r.fEndValue, r.fFactor1, r.fFactor2}) ar.f32(v);
-  ar.i32(r.lPlates);
-  for (float v : {r.fResolution, r.fTailing, r.fCapacity, r.fReserved}) ar.f32(v);
-  ar.u8(r.bManual);
-  ar.bytes(r.bReserved, sizeof r.bReserved);  // byte, int16 and two floats
+  put(ar, kPeakResultDisk, r);
   return ar;
 }
 
 plat::ArchiveReader& ReadPeakResult(plat::ArchiveReader& ar, PeakResult& r) {
-  ar.bytes(r.szName, sizeof r.szName);
-  for (float* v : {&r.fRetTime, &r.fHalfWidth, &r.fHeight, &r.fArea, &r.fAreaPct, &r.fContent})
-    *v = ar.f32();
-  r.lPositive = ar.i32();
-  ar.bytes(r.szType, sizeof r.szType);
+  get(ar, kPeakResultDisk, r);
+  // bPad has no bytes in this form, so the description cannot clear it.
   std::fill(std::begin(r.bPad), std::end(r.bPad), std::uint8_t{0});
-  r.lStart = ar.i32();
-  r.lEnd = ar.i32();
-  for (float* v : {&r.fStartValue, &r.fEndValue, &r.fFactor1, &r.fFactor2}) *v = ar.f32();
-  r.lPlates = ar.i32();
-  for (float* v : {&r.fResolution, &r.fTailing, &r.fCapacity, &r.fReserved}) *v = ar.f32();
-  r.bManual = ar.u8();
-  ar.bytes(r.bReserved, sizeof r.bReserved);
   return ar;
 }
 
 plat::ArchiveWriter& WriteBaselineEntry(plat::ArchiveWriter& ar, const BaseLine& b) {
-  ar.i32(b.lStart);
-  ar.i32(b.lEnd);
-  ar.f32(b.fStartValue);
-  ar.f32(b.fEndValue);
+  put(ar, kBaselineDisk, b);
   return ar;
 }
 
 plat::ArchiveReader& ReadBaselineEntry(plat::ArchiveReader& ar, BaseLine& b) {
-  b.lStart = ar.i32();
-  b.lEnd = ar.i32();
-  b.fStartValue = ar.f32();
-  b.fEndValue = ar.f32();
+  get(ar, kBaselineDisk, b);
   return ar;
 }
 
 plat::ArchiveWriter& WriteCurvePoint(plat::ArchiveWriter& ar, const CurvePoint& p) {
-  ar.f32(p.x);
-  ar.f32(p.y);
-  ar.i32(p.weight);
+  put(ar, kCurvePointDisk, p);
   return ar;
 }
 
 plat::ArchiveReader& ReadCurvePoint(plat::ArchiveReader& ar, CurvePoint& p) {
-  p.x = ar.f32();
-  p.y = ar.f32();
-  p.weight = ar.i32();
+  get(ar, kCurvePointDisk, p);
   return ar;
 }
 
 plat::ArchiveWriter& WriteGasHeatRow(plat::ArchiveWriter& ar, const GasHeatRecord& r) {
-  for (float v : r.values) ar.f32(v);
+  put(ar, kGasHeatDisk, r);
   return ar;
 }
 
 plat::ArchiveReader& ReadGasHeatRow(plat::ArchiveReader& ar, GasHeatRecord& r) {
-  for (float& v : r.values) v = ar.f32();
+  get(ar, kGasHeatDisk, r);
   return ar;
 }
 
