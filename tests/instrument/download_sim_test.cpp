@@ -16,6 +16,7 @@
 #include "project/project_store.h"
 #include "sim/instrument_model.h"
 #include "sim/sim_host.h"
+#include "tests/instrument/loop_timer.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -24,20 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-class LoopTimer : public inst::SendTimer {
- public:
-  void arm(std::uint32_t delayMs) override {
-    due_ = Clock::now() + std::chrono::milliseconds(delayMs);
-  }
-  bool due() {
-    if (!due_ || Clock::now() < *due_) return false;
-    due_.reset();
-    return true;
-  }
-
- private:
-  std::optional<Clock::time_point> due_;
-};
+using kvtest::LoopTimer;
 
 Bytes command(std::uint8_t module, std::uint8_t cmd, const InstCmdParam& p) {
   const auto c = inst::buildCommand(0x20, module, cmd, p);

@@ -19,6 +19,7 @@
 #include "sim/instrument_model.h"
 #include "sim/scenario.h"
 #include "sim/sim_host.h"
+#include "tests/instrument/loop_timer.h"
 
 namespace {
 
@@ -26,21 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A send timer driven by the test's own loop, the way a Qt timer drives it in the program.
-class LoopTimer : public inst::SendTimer {
- public:
-  void arm(std::uint32_t delayMs) override {
-    due_ = Clock::now() + std::chrono::milliseconds(delayMs);
-  }
-  bool due() {
-    if (!due_ || Clock::now() < *due_) return false;
-    due_.reset();
-    return true;
-  }
-
- private:
-  std::optional<Clock::time_point> due_;
-};
+using kvtest::LoopTimer;
 
 class PtyLink : public ::testing::Test {
  protected:
