@@ -40,15 +40,7 @@ CAnalysisPage3::CAnalysisPage3(kv::MethodModel& model) : CWizardPage(kDialogId),
 
 bool CAnalysisPage3::onInitDialog() {
   auto* lay = new QGridLayout(this);
-  grid_ = new Grid(this);
-  grid_->setCols(Columns);
-  grid_->setFixedCols(1);
-  grid_->setRows(1);
-  for (int c = 0; c < Columns; ++c) {
-    grid_->setText(0, c, qstr(std::uint32_t(kHeaderIds[c])));
-    if (kWidths[c]) grid_->setColWidth(c, kWidths[c]);
-  }
-  grid_->setEditable(2);
+  grid_ = kv::ui::makeTableGrid(this, kHeaderIds, kWidths);
   grid_->setColComboList(Kind, qstr(62057));
   grid_->setColComboList(Istd, qstr(62056));
   addControl(Control::Grid, grid_);

@@ -34,15 +34,7 @@ CAnalysisPage4::CAnalysisPage4(kv::MethodModel& model) : CWizardPage(kDialogId),
 
 bool CAnalysisPage4::onInitDialog() {
   auto* lay = new QGridLayout(this);
-  grid_ = new Grid(this);
-  grid_->setCols(Columns);
-  grid_->setFixedCols(1);
-  grid_->setRows(1);
-  for (int c = 0; c < Columns; ++c) {
-    grid_->setText(0, c, qstr(std::uint32_t(kHeaderIds[c])));
-    grid_->setColWidth(c, kWidths[c]);
-  }
-  grid_->setEditable(2);
+  grid_ = kv::ui::makeTableGrid(this, kHeaderIds, kWidths);
   grid_->setColComboList(Type, qstr(62133));
   for (int c : {Start, End, Value}) grid_->setColFormat(c, QStringLiteral("0.####"));
   addControl(Control::Grid, grid_);

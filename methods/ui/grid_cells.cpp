@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "plat/ui/grid.h"
+#include "plat/ui/text.h"
+
 namespace kv::ui {
 
 double cellNumber(const QString& text) {
@@ -15,6 +18,21 @@ QString cellText(const char* format, double value) { return QString::asprintf(fo
 bool numericKey(int key, bool signedFloat) {
   if ((key >= '0' && key <= '9') || key == '.' || key == 8) return true;
   return signedFloat && (key == '-' || key == '+' || key == 'e' || key == 'E');
+}
+
+plat::ui::Grid* makeTableGrid(QWidget* parent, std::span<const int> headerIds,
+                              std::span<const int> widths) {
+  auto* grid = new plat::ui::Grid(parent);
+  const int cols = static_cast<int>(headerIds.size());
+  grid->setCols(cols);
+  grid->setFixedCols(1);
+  grid->setRows(1);
+  for (int c = 0; c < cols; ++c) {
+    grid->setText(0, c, plat::ui::qstr(std::uint32_t(headerIds[c])));
+    if (c < static_cast<int>(widths.size()) && widths[c]) grid->setColWidth(c, widths[c]);
+  }
+  grid->setEditable(2);
+  return grid;
 }
 
 }  // namespace kv::ui
