@@ -9,12 +9,14 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 build=${KV_BUILD_DIR:-$root/build}
 werror=OFF
-[ "${CI:-}" = true ] && werror=ON
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=$werror >/dev/null
+lines=OFF
+# CI: warnings are errors, and line tables are all the debug information it needs.
+if [ "${CI:-}" = true ]; then werror=ON; lines=ON; fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=$werror -DKV_LINE_TABLES=$lines >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
 asan=${KV_ASAN_DIR:-$root/build-asan}
-cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF -DKV_WERROR=$werror >/dev/null
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF -DKV_WERROR=$werror -DKV_LINE_TABLES=$lines >/dev/null
 cmake --build "$asan" -j "$jobs" --target sanitize_tests
 ctest --test-dir "$asan" -j "$jobs" -L sanitize --output-on-failure
