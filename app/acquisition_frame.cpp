@@ -168,6 +168,11 @@ std::function<View*()>& acquisitionViewFactory() {
   return make;
 }
 
+std::function<View*()>& statusViewFactory() {
+  static std::function<View*()> make;
+  return make;
+}
+
 ChildFrame* makeAcquisitionFrame(Document& doc) {
   auto* frame = new CDblChlChildFrame(&doc);
   View* chart = acquisitionViewFactory() ? acquisitionViewFactory()() : nullptr;

@@ -77,6 +77,10 @@ class CDblChlChildFrame : public plat::ui::ChildFrame,
 // be an AcquisitionSink). Without one, a placeholder chart counts the samples.
 std::function<plat::ui::View*()>& acquisitionViewFactory();
 
+// The instrument status panel below the chart of an acquisition window (a View that is an
+// inst::StatusPanel). Without one the acquisition window shows its chart alone.
+std::function<plat::ui::View*()>& statusViewFactory();
+
 // The frame of templates 350 and 130 (a frame plugged in through templateFactories() for them
 // must be a CDblChlChildFrame, or the dispatcher cannot reach it).
 plat::ui::ChildFrame* makeAcquisitionFrame(plat::ui::Document& doc);
