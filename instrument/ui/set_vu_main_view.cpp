@@ -494,8 +494,11 @@ void CSetVuMainView::RefreshAll() {
   if (m.quatPresent() && !quatShown_) convertPumpBToQuatGroup();
   for (const auto& [id, text] : m.texts())
     if (auto* l = dynamic_cast<QLabel*>(control(int(id)))) {
-      l->setText(fromUtf8(text));
-      l->setStyleSheet(m.isRed(id) ? QStringLiteral("color: rgb(255,0,0);") : QString());
+      // Answers arrive several times a second: touch only what changed.
+      const QString shown = fromUtf8(text);
+      if (l->text() != shown) l->setText(shown);
+      const QString style = m.isRed(id) ? QStringLiteral("color: rgb(255,0,0);") : QString();
+      if (l->styleSheet() != style) l->setStyleSheet(style);
     }
   const std::pair<inst::ControlSet, std::vector<int>> sets[] = {
       {inst::ControlSet::PumpA, {1296, 1446, 1495, 1443, 1439, 1289}},
@@ -510,7 +513,7 @@ void CSetVuMainView::RefreshAll() {
     for (int id : ids)
       if (QWidget* w = control(id)) w->setEnabled(m.isEnabled(set));
   auto caption = [this](int id, const QString& text) {
-    if (auto* b = dynamic_cast<QPushButton*>(control(id))) b->setText(text);
+    if (auto* b = dynamic_cast<QPushButton*>(control(id)); b && b->text() != text) b->setText(text);
   };
   caption(1043, fromUtf8(m.indicatorCaption(inst::Indicator::Oven)));
   caption(1044, fromUtf8(m.indicatorCaption(inst::Indicator::Deriv)));
