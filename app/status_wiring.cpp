@@ -50,10 +50,18 @@ struct StatusWiring {
   inst::StatusModel model;
 };
 
+std::weak_ptr<inst::StatusModel>& current() {
+  static std::weak_ptr<inst::StatusModel> model;
+  return model;
+}
+
 }  // namespace
 
 void plugStatusPanel(CMainFrame& frame) {
   auto wiring = std::make_shared<StatusWiring>(frame);
   std::shared_ptr<inst::StatusModel> model(wiring, &wiring->model);
+  current() = model;
   statusViewFactory() = [model] { return new CSetVuMainView(model); };
 }
+
+inst::StatusModel* processStatusModel() { return current().lock().get(); }
