@@ -33,6 +33,10 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
     return m;
   };
   hooks.anyAcquiring = [&frame] { return frame.IsAnyChannelAcquiring(); };
+  // The status panels show the current project's conditions (renamed or replaced included).
+  hooks.applyCurrentProject = [] {
+    if (inst::StatusModel* status = processStatusModel()) status->UpdateConditionSummary(0, -1);
+  };
   // New project, properties, imports and the like go along the frame's command route; the tree
   // offers them only while a window there takes them.
   hooks.forwardCommand = [&frame](plat::ui::Cmd id) { frame.route(id); };

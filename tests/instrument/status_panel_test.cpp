@@ -150,6 +150,34 @@ TEST_F(StatusPanelTest, DerivatisationButtonsComeAndGoWithItsReports) {
   EXPECT_EQ(glp->y(), hiddenY);
 }
 
+TEST_F(StatusPanelTest, SwitchesAndTheWavelengthScanAreSharedByEveryPanel) {
+  host.record.DetMode = 0;
+  host.record.ResponseTime = 1.0f;
+  auto model = makeModel();
+  CSetVuMainView first(model), second(model);
+  auto* oven = dynamic_cast<QPushButton*>(first.control(1043));
+  oven->click();  // greyed while the oven does not report
+  EXPECT_FALSE(model->indicator(inst::Indicator::Oven));
+  first.OnOvenStatus(0, 30000);
+  model->onLivenessTimer();
+  oven->click();
+  EXPECT_TRUE(model->indicator(inst::Indicator::Oven));
+  EXPECT_EQ(textOf(second, 1043), "柱箱关");
+
+  const QString summary = textOf(first, 1106);
+  EXPECT_EQ(summary, "响应时间: 1.0 s");
+  sandbox.prompter().push(plat::ui::IDNO);
+  first.OnWaveScan();
+  EXPECT_FALSE(model->scanInProgress());
+  EXPECT_EQ(textOf(second, 1106), summary);
+  sandbox.prompter().push(plat::ui::IDYES);
+  first.OnWaveScan();
+  EXPECT_TRUE(model->scanInProgress());
+  EXPECT_EQ(textOf(second, 1106), "正在查特征波长,请等待...");
+  first.SetEnergies(1000, 2000);  // the next sample
+  EXPECT_EQ(textOf(second, 1106), summary);
+}
+
 // Two acquisition windows, each with its panel, both showing the process's one model.
 struct Window : inst::ChartWindow {
   explicit Window(CSetVuMainView* p) : panel(p) {}
