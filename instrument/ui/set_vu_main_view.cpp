@@ -162,7 +162,7 @@ plat::ui::ControlId ctl(int id) { return plat::ui::ControlId(Control(id)); }
 
 }  // namespace
 
-struct CSetVuMainView::GroupSpec {
+struct CSetVuMainView::GroupLayout {
   struct Row {
     int labelId;  // 0: a label nobody changes
     QString label;
@@ -199,7 +199,7 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
   const QString settings = t("status.settings"), controlParams = t("status.control"),
                 clean = t("status.systemClean"), wash = t("status.plungerWash"), glp = "GLP";
   const QString stopped = qstr(62158), mpa = "MPa";
-  const GroupSpec specs[] = {
+  const GroupLayout layouts[] = {
       {Group::Bottles, 0, t("status.solvent"), 1, 87, 1229, PictureKind::Bottle, {}, {}},
       {Group::PumpA,
        0,
@@ -321,7 +321,7 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
         {1485, t("status.sixPort"), 1486, "INJECT"},
         {1487, t("status.cmcColumn"), 1489, "0.0"}}},
   };
-  for (const GroupSpec& s : specs) groups_[std::size_t(s.group)] = buildGroup(s);
+  for (const GroupLayout& s : layouts) groups_[std::size_t(s.group)] = buildGroup(s);
 
   // The oven, derivatisation and micro-pump switches and the wavelength scan act here; the
   // other buttons belong to the module dialogs.
@@ -352,7 +352,7 @@ CSetVuMainView::~CSetVuMainView() {
   model_->forgetPanel(this);
 }
 
-QGroupBox* CSetVuMainView::buildGroup(const GroupSpec& s) {
+QGroupBox* CSetVuMainView::buildGroup(const GroupLayout& s) {
   auto* box = new QGroupBox(s.caption, canvas_);
   const int w = int(s.wDu * kDuX);
   box->setGeometry(int(s.xDu * kDuX), kGroupTop, w, kGroupHeight);
@@ -383,7 +383,7 @@ QGroupBox* CSetVuMainView::buildGroup(const GroupSpec& s) {
   const int perColumn = int((s.rows.size() + std::size_t(columns) - 1) / std::size_t(columns));
   const int colW = leftW / columns;
   for (std::size_t i = 0; i < s.rows.size(); ++i) {
-    const GroupSpec::Row& row = s.rows[i];
+    const GroupLayout::Row& row = s.rows[i];
     const int x = 6 + int(i) / perColumn * colW, y = kRowTop + int(i) % perColumn * kRowStep;
     auto* value = new QLabel(row.initial, box);
     if (row.label.isEmpty() && row.textId == 1106) {

@@ -72,8 +72,8 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
 
  private:
   enum class Group { Bottles, PumpA, PumpB, Oven, Detector, Sampler, Extract, Cmc };
-  struct GroupSpec;
-  QGroupBox* buildGroup(const GroupSpec& spec);
+  struct GroupLayout;
+  QGroupBox* buildGroup(const GroupLayout& layout);
   void layoutGroups();
   void applyDerivLayout();
   void convertPumpBToQuatGroup();
