@@ -3,6 +3,8 @@
 // saved file is integrated in full when it is opened.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "data/engine/numeric.h"
 #include "data/float_math.h"
@@ -20,6 +22,11 @@ constexpr float kTallPeak = 1000.0f;
 
 BaseLine pieceBetween(const PeakResult& a, const PeakResult& b, float endValue) {
   return BaseLine{a.lStart, b.lEnd, a.fStartValue, endValue};
+}
+
+// The first piece that starts at or after sample i.
+BaseLineMap::iterator firstPieceFrom(BaseLineMap& map, int i) {
+  return map.lower_bound({i, std::numeric_limits<std::int32_t>::min()});
 }
 
 }  // namespace
@@ -260,11 +267,14 @@ int ChromDisplay::RecordOnlinePeak() {
 bool ChromDisplay::HasBaseLinePiece(int k, bool remove) {
   if (!validPeak(k)) return false;
   const PeakResult& p = m_vPeaks[static_cast<std::size_t>(k)];
+  // Pieces are ordered by start: those inside the peak follow its start.
   auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
-  if (it == m_mapBaseLine.end())
-    it = std::find_if(m_mapBaseLine.begin(), m_mapBaseLine.end(), [&](const auto& kv) {
-      return kv.first.first >= p.lStart && kv.first.second <= p.lEnd;
-    });
+  if (it == m_mapBaseLine.end()) {
+    it = firstPieceFrom(m_mapBaseLine, p.lStart);
+    while (it != m_mapBaseLine.end() && it->first.first <= p.lEnd && it->first.second > p.lEnd)
+      ++it;
+    if (it != m_mapBaseLine.end() && it->first.first > p.lEnd) it = m_mapBaseLine.end();
+  }
   if (it == m_mapBaseLine.end()) return false;
   if (remove) {
     m_mapBaseLine.erase(it);
@@ -570,10 +580,9 @@ void ChromDisplay::ApplyBaseToPeaks(int first, int last, const BaseLine& segment
     const BaseLine piece{P.lStart, P.lEnd, dropStart ? segment.valueAt(P.lStart) : P.fStartValue,
                          dropEnd ? segment.valueAt(P.lEnd) : P.fEndValue};
     // A piece left from an earlier settling of this peak would be drawn as well.
-    for (auto it = m_mapBaseLine.begin(); it != m_mapBaseLine.end();) {
-      const bool inside = it->first.first >= P.lStart && it->first.second <= P.lEnd;
-      it = inside ? m_mapBaseLine.erase(it) : std::next(it);
-    }
+    for (auto it = firstPieceFrom(m_mapBaseLine, P.lStart);
+         it != m_mapBaseLine.end() && it->first.first <= P.lEnd;)
+      it = it->first.second <= P.lEnd ? m_mapBaseLine.erase(it) : std::next(it);
     m_mapBaseLine[{piece.lStart, piece.lEnd}] = piece;
     // The raw measurement again, then height and area above the piece: settling the same peak
     // twice must not take the piece's area off twice.
