@@ -185,6 +185,38 @@ TEST(OnlineDetection, StopOnThePeaksFallingFlankClosesItWithTheLastSamples) {
   }
 }
 
+TEST(OnlineDetection, PeakStartingAtTheLastEndsLevelWithinASecondJoinsIt) {
+  struct Row {
+    const char* name;
+    int gap;      // samples from the listed peak's end to the new start (20 = 1 s)
+    float delta;  // the new start's level against the listed end's
+    int end0, start1;
+  };
+  const Row rows[] = {
+      {"higher start moves to the end", 5, 0.0005f, 100, 100},
+      {"lower start ends the peak before", 5, -0.0005f, 105, 105},
+      {"a second apart stays apart", 20, 0.0f, 100, 120},
+      {"another level stays apart", 5, 0.01f, 100, 105},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto d = startRun(50);
+    for (int i = 0; i < 400; ++i)
+      d->m_vSamples.push_back(1.0f + 50.0f * std::exp(-0.5f * std::pow((i - 40) / 12.0f, 2.0f)) +
+                              50.0f * std::exp(-0.5f * std::pow((i - 200) / 12.0f, 2.0f)));
+    d->m_lPeakStart = 10;
+    d->m_lPeakEnd = 100;
+    ASSERT_EQ(d->RecordOnlinePeak(), 1);
+    d->m_vSamples[static_cast<std::size_t>(100 + r.gap)] = d->m_vSamples[100] + r.delta;
+    d->m_lPeakStart = 100 + r.gap;
+    d->m_lPeakEnd = 300;
+    ASSERT_EQ(d->RecordOnlinePeak(), 1);
+    ASSERT_EQ(d->peakCount(), 2);
+    EXPECT_EQ(d->m_vPeaks[0].lEnd, r.end0);
+    EXPECT_EQ(d->m_vPeaks[1].lStart, r.start1);
+  }
+}
+
 TEST(OnlineDetection, TailingPeakCarriesItsRiderOnATailRange) {
   KnownRun run;
   run.period = 50;
