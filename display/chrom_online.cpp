@@ -179,7 +179,7 @@ int ChromDisplay::RecordOnlinePeak() {
   const int N = sampleCount();
   int s = m_lPeakStart, e = m_lPeakEnd;
   if (s >= N || e >= N) return 1;
-  if (s < 0 || e <= s) return 0;
+  if (s < 0 || e <= s || !m_pParam) return 0;
   const auto& y = m_vSamples;
   const float dt = minutesPerSample();
   const int n = peakCount();
@@ -191,13 +191,14 @@ int ChromDisplay::RecordOnlinePeak() {
   P.lEnd = e;
   P.fEndValue = y[e];
 
-  // A peak that starts right where the last one ended, at the same level, continues it.
+  // A peak that starts right where the last one ended, at the same level, continues it. A
+  // start inside the last one's rise would leave it ending before it starts: no join then.
   if (n > 0 || m_PendingPeak.lEnd != 0) {
     const bool usePending =
         m_PendingPeak.lEnd != 0 && (n == 0 || m_PendingPeak.lEnd > m_vPeaks.back().lEnd);
     PeakResult& L = usePending ? m_PendingPeak : m_vPeaks.back();
     if (L.lEnd != 0 && L.lPositive == P.lPositive && std::fabs(y[s] - L.fEndValue) <= 0.001f &&
-        s - L.lEnd < 1000 / m_lSamplePeriod) {
+        s - L.lEnd < 1000 / m_lSamplePeriod && s > L.lStart) {
       if (!usePending) {
         if (y[s] < L.fEndValue) {
           L.lEnd = s;
@@ -239,7 +240,7 @@ int ChromDisplay::RecordOnlinePeak() {
       // Area and height above the chord from start to end.
       const float q = P.fArea - (y[s] + y[e]) * static_cast<float>(e - s) * dt / 2.0f;
       const BaseLine chord{s, e, y[s], y[e]};
-      const float h = P.fHeight - chord.valueAt(toIntSat(P.fRetTime / dt));
+      const float h = P.fHeight - chord.valueAt(apexIndexOf(P));
       if (a <= std::fabs(q) * 60000.0f && m_pParam->MinHeight <= std::fabs(h) * 1000.0f) {
         if (MatchComponent(P, true)) {
           P.fFactor1 = 0.0f;

@@ -197,6 +197,7 @@ TEST(OnlineDetection, PeakStartingAtTheLastEndsLevelWithinASecondJoinsIt) {
       {"lower start ends the peak before", 5, -0.0005f, 105, 105},
       {"a second apart stays apart", 20, 0.0f, 100, 120},
       {"another level stays apart", 5, 0.01f, 100, 105},
+      {"a start before the last peak never cuts it", -95, -0.0005f, 100, 100},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
