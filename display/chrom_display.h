@@ -353,7 +353,15 @@ class ChromDisplay : public CPeakProcess {
   void fullView(bool fitSecond);
 
  private:
+  // The slope tests of the on-line detector, with the threshold raised clear of the noise
+  // of the run (a noisy signal would otherwise cut a wide peak into fragments of noise).
+  bool onlineRiseAt(int i, float slope) const;
+  bool onlineFallAt(int i, float slope) const;
+  float onlineSlopeThreshold(int i, float t);
+
   DisplayHost* host_ = nullptr;
+  float onlineNoise_ = 0.0f;  // standard deviation of single samples, signal units
+  int onlineNoiseAt_ = 0;     // sample index of the last noise estimate
   mutable MinMaxPyramid pyramid_;
   mutable bool pyramidDirty_ = false;
   bool rangesFromFile_ = true;

@@ -65,6 +65,64 @@ float ChromDisplay::GetSecondPeakValue(float fallback) const {
 
 // ---- detector ------------------------------------------------------------------------------
 
+namespace {
+// A rise over one width must exceed this many standard deviations of the difference of two
+// samples before it counts.
+constexpr float kNoiseMargin = 5.0f;
+// The noise is estimated over this many recent samples, again after every kNoiseEvery samples.
+constexpr int kNoiseSpan = 4096, kNoiseEvery = 1024;
+
+// Noise of single samples over [from, to): the median absolute second difference, scaled for
+// Gaussian noise (its second differences have sqrt(6) times its deviation). A smooth signal,
+// peaks and drift included, gives (nearly) 0.
+float secondDifferenceNoise(const std::vector<float>& v, int from, int to) {
+  std::vector<float> d;
+  d.reserve(static_cast<std::size_t>(std::max(0, to - from)));
+  for (int i = std::max(from, 1); i + 1 < to; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const float x = std::fabs(v[k + 1] - 2.0f * v[k] + v[k - 1]);
+    if (std::isfinite(x)) d.push_back(x);
+  }
+  if (d.size() < 16) return 0.0f;
+  auto mid = d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2);
+  std::nth_element(d.begin(), mid, d.end());
+  return *mid / (0.6745f * std::sqrt(6.0f));
+}
+}  // namespace
+
+float ChromDisplay::onlineSlopeThreshold(int i, float t) {
+  if (i >= onlineNoiseAt_ + kNoiseEvery || (onlineNoiseAt_ == 0 && i >= 64)) {
+    onlineNoise_ = secondDifferenceNoise(m_vSamples, std::max(0, i - kNoiseSpan), i + 1);
+    onlineNoiseAt_ = i;
+  }
+  const float s = GetSlopeThreshold(t);
+  const float wt = GetWidthThreshold(t);
+  if (!(onlineNoise_ > 0.0f) || !(wt > 0.0f)) return s;
+  return std::max(s, kNoiseMargin * std::sqrt(2.0f) * onlineNoise_ / wt);
+}
+
+bool ChromDisplay::onlineRiseAt(int i, float slope) const {
+  const int n = sampleCount();
+  if (i < 0 || i >= n) return false;
+  if (IsSignalOverRange(m_vSamples[static_cast<std::size_t>(i)] + CPeakProcess::zeroOffset()))
+    return false;
+  const float t = static_cast<float>(i) * minutesPerSample();
+  const float f = !FloatEqual(m_pParam->Resolution, 0.0f) ? m_pParam->Resolution : 1.0f;
+  const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
+  return m_vSamples[static_cast<std::size_t>(j)] - m_vSamples[static_cast<std::size_t>(i)] >
+         slope * GetWidthThreshold(t) * f;
+}
+
+bool ChromDisplay::onlineFallAt(int i, float slope) const {
+  const int n = sampleCount();
+  if (i < 0 || i >= n) return false;
+  const float t = static_cast<float>(i) * minutesPerSample();
+  const float f = !FloatEqual(m_pParam->Resolution, 0.0f) ? m_pParam->Resolution : 1.0f;
+  const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
+  return m_vSamples[static_cast<std::size_t>(j)] - m_vSamples[static_cast<std::size_t>(i)] <
+         -slope * GetWidthThreshold(t) * f;
+}
+
 void ChromDisplay::resetOnlineDetection() {
   m_bTailBusy = 0;
   m_bPeakStarted = 0;
@@ -81,6 +139,8 @@ void ChromDisplay::resetOnlineDetection() {
   m_bNegative = 0;
   m_lBaseDone = 0;
   m_lTailStart = 0;
+  onlineNoise_ = 0.0f;
+  onlineNoiseAt_ = 0;
 }
 
 void ChromDisplay::catchUpOnlineDetection() {
@@ -99,7 +159,7 @@ void ChromDisplay::OnlineDetect(int i) {
   if (IsBeforeLockTime(t) || t > m_pParam->StopTime) return;
 
   const auto& y = m_vSamples;
-  const float s = GetSlopeThreshold(t);
+  const float s = onlineSlopeThreshold(i, t);
   const float wt = GetWidthThreshold(t);
   const float d = (y[i] - y[i - 1]) / dt;
   const bool negative = m_bNegative != 0;
@@ -108,7 +168,7 @@ void ChromDisplay::OnlineDetect(int i) {
   // turns upwards once, far out where its rise over one width is still below the threshold,
   // and would otherwise never start a peak.
   if (d > 0 && !m_bFalling && (m_fLastSlope <= 0 || !m_bPeakStarted)) {
-    if (IsUpSlopeAt(i)) {
+    if (onlineRiseAt(i, s)) {
       if (!m_bPeakStarted) {
         m_lStartCand = i - 1;
         m_bPeakStarted = 1;
@@ -119,7 +179,7 @@ void ChromDisplay::OnlineDetect(int i) {
     }
   }
   // The apex.
-  if (m_fLastSlope >= 0 && d < 0 && m_bPeakStarted && !negative && IsDownSlopeAt(i)) {
+  if (m_fLastSlope >= 0 && d < 0 && m_bPeakStarted && !negative && onlineFallAt(i, s)) {
     m_bFalling = 1;
     m_lApexCand = i - 1;
   }
@@ -131,9 +191,11 @@ void ChromDisplay::OnlineDetect(int i) {
     bool flat = false;
     const int window = m_lOnlineWindow;
     if (static_cast<long long>(i) - m_lApexCand - w > window && window >= 0 && i - window >= 0)
-      flat = std::fabs(y[i] - y[i - window]) < s * wt * 5.0f;
-    const bool up = !negative && IsUpSlopeAt(i);
-    const bool down = negative && IsDownSlopeAt(i);
+      flat =
+          std::fabs(y[i] - y[i - window]) <
+          std::max(GetSlopeThreshold(t) * wt * 5.0f, kNoiseMargin * std::sqrt(2.0f) * onlineNoise_);
+    const bool up = !negative && onlineRiseAt(i, s);
+    const bool down = negative && onlineFallAt(i, s);
     if (flat || up || down) {
       const bool positive = !negative;
       m_WorkPeak.lPositive = positive ? 1 : 0;

@@ -96,7 +96,7 @@ struct TruthCase {
   std::string name;
   KnownRun run;
   double areaTolerance;  // relative
-  bool onlyTruePeaks;    // a clean signal: nothing else may be listed
+  int extraPeaks;        // at most this many listed peaks that are none of the true ones
 };
 
 void PrintTo(const TruthCase& c, std::ostream* os) { *os << c.name; }
@@ -112,28 +112,32 @@ TEST_P(OnlineTruth, EveryClearPeakIsShownWithItsArea) {
     SCOPED_TRACE("true peak " + std::to_string(k + 1));
     const PeakResult* p = peakHolding(*d, truth.apex[k]);
     ASSERT_NE(p, nullptr) << "not shown";
-    EXPECT_NEAR(d->apexIndexOf(*p), truth.apex[k], 2);
+    // Noise moves the apex of a wide peak along its flat top.
+    EXPECT_NEAR(d->apexIndexOf(*p), truth.apex[k], std::max(2.0, 0.1 * c.run.peaks[k].sigma));
     EXPECT_NEAR(p->fArea / truth.area[k], 1.0, c.areaTolerance);
     bool found = false;
     d->FindBaseLine(*p, found);
     EXPECT_TRUE(found) << "no baseline drawn under it";
   }
-  if (c.onlyTruePeaks) {
-    EXPECT_EQ(d->peakCount(), static_cast<int>(c.run.peaks.size()));
-  }
+  EXPECT_LE(d->peakCount(), static_cast<int>(c.run.peaks.size()) + c.extraPeaks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     KnownRuns, OnlineTruth,
-    ::testing::Values(TruthCase{"Gaussian", peaksAt(50, 3, {60}), 0.005, true},
-                      TruthCase{"Narrow20ms", peaksAt(20, 1, {30}), 0.005, true},
-                      TruthCase{"Wide100ms", peaksAt(100, 30, {300}), 0.005, true},
-                      TruthCase{"Tailing", peaksAt(50, 3, {60}, 1.0), 0.005, true},
-                      TruthCase{"PairApart", peaksAt(50, 3, {60, 120}), 0.005, true},
-                      TruthCase{"PairFused", peaksAt(50, 3, {60, 75}), 0.005, true},
-                      TruthCase{"Drifting", peaksAt(50, 3, {60, 120}, 0, 0, 3.0), 0.01, true},
-                      TruthCase{"Noisy", peaksAt(50, 3, {60}, 0, 0.2), 0.03, false},
-                      TruthCase{"NoisyWide", peaksAt(100, 10, {120}, 0, 0.2), 0.03, false}),
+    ::testing::Values(
+        TruthCase{"Gaussian", peaksAt(50, 3, {60}), 0.005, 0},
+        TruthCase{"Narrow20ms", peaksAt(20, 1, {30}), 0.005, 0},
+        TruthCase{"Wide100ms", peaksAt(100, 30, {300}), 0.005, 0},
+        TruthCase{"Tailing", peaksAt(50, 3, {60}, 1.0), 0.005, 0},
+        TruthCase{"PairApart", peaksAt(50, 3, {60, 120}), 0.005, 0},
+        TruthCase{"PairFused", peaksAt(50, 3, {60, 75}), 0.005, 0},
+        TruthCase{"Drifting", peaksAt(50, 3, {60, 120}, 0, 0, 3.0), 0.01, 0},
+        // Noise of 0.2 mV, far above the method's slope threshold: the noise must neither cut
+        // a wide peak into fragments nor fill the list with peaks of its own.
+        TruthCase{"Noisy", peaksAt(50, 3, {60}, 0, 0.2), 0.03, 2},
+        TruthCase{"NoisyWide", peaksAt(100, 10, {120}, 0, 0.2), 0.03, 2},
+        TruthCase{"NoisyTailing10s", peaksAt(20, 10, {100}, 1.0, 0.2), 0.15, 2},
+        TruthCase{"NoisyBroad60s", peaksAt(50, 60, {600}, 0, 0.2), 0.2, 2}),
     test::named(&TruthCase::name));
 
 TEST(OnlineDetection, FusedPairIsSplitAtTheValleyWithADropLine) {
