@@ -92,11 +92,18 @@ void expectSoundList(const ChromDisplay& d) {
   }
 }
 
+AnalysisParam methodWith(void (*change)(AnalysisParam&)) {
+  AnalysisParam p = AnalysisRecord().Param;
+  change(p);
+  return p;
+}
+
 struct TruthCase {
   std::string name;
   KnownRun run;
   double areaTolerance;  // relative
   int extraPeaks;        // at most this many listed peaks that are none of the true ones
+  AnalysisParam method = {};
 };
 
 void PrintTo(const TruthCase& c, std::ostream* os) { *os << c.name; }
@@ -105,7 +112,7 @@ class OnlineTruth : public ::testing::TestWithParam<TruthCase> {};
 
 TEST_P(OnlineTruth, EveryClearPeakIsShownWithItsArea) {
   const TruthCase& c = GetParam();
-  auto d = acquire(c.run);
+  auto d = acquire(c.run, c.method);
   const KnownRun::Truth truth = c.run.truth();
   expectSoundList(*d);
   for (std::size_t k = 0; k < c.run.peaks.size(); ++k) {
@@ -132,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         TruthCase{"PairApart", peaksAt(50, 3, {60, 120}), 0.005, 0},
         TruthCase{"PairFused", peaksAt(50, 3, {60, 75}), 0.005, 0},
         TruthCase{"Drifting", peaksAt(50, 3, {60, 120}, 0, 0, 3.0), 0.01, 0},
+        TruthCase{"DriftingWithMethodDrift", peaksAt(50, 3, {60, 120, 150}, 0, 0, 3.0), 0.01, 0,
+                  methodWith([](AnalysisParam& p) { p.Drift = 5000.0f; })},
         // Noise of 0.2 mV, far above the method's slope threshold: the noise must neither cut
         // a wide peak into fragments nor fill the list with peaks of its own.
         TruthCase{"Noisy", peaksAt(50, 3, {60}, 0, 0.2), 0.03, 2},
@@ -248,12 +257,6 @@ struct QuietCase {
   double level = 1;
   double height = 100;
 };
-
-AnalysisParam methodWith(void (*change)(AnalysisParam&)) {
-  AnalysisParam p = AnalysisRecord().Param;
-  change(p);
-  return p;
-}
 
 void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
 
