@@ -77,6 +77,14 @@ void ChromDisplay::AddSample(float value, int smooth) {
     }
   }
 
+  // On-line detection runs a peak width behind the newest sample: the slope tests look one
+  // width ahead. It goes before the self-stop, so that a stop handler that finishes the
+  // detection sees every step taken.
+  if (m_bRealTime && m_pParam && n > m_lPeakWidthSamples + 1) {
+    OnlineDetect(n - m_lPeakWidthSamples - 1);
+    if (IsOnlineBaseDue()) UpdateOnlineBaselines(0, 0);
+  }
+
   if (m_lStopIndex > 0 && m_bRunning && n == m_lStopIndex && host_) host_->stopAcquisition();
 }
 
@@ -95,6 +103,7 @@ void ChromDisplay::ClearData(int all) {
   m_bTailPeak = 0;
   m_vTailStart.clear();
   m_vTailEnd.clear();
+  resetOnlineDetection();
   if (all) {
     m_vSamples.clear();
     pyramid_.clear();
@@ -136,7 +145,10 @@ void ChromDisplay::SetSamplingValue(int ms) {
 
 void ChromDisplay::SetRealTimeIntegration(int on) {
   m_bRealTime = on;
-  if (on) ClearData(0);
+  if (on) {
+    ClearData(0);
+    catchUpOnlineDetection();
+  }
 }
 
 void ChromDisplay::SetAutoZero(int on) {

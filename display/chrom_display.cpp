@@ -184,17 +184,6 @@ void ChromDisplay::ShowTimeMarkers(int hide) {
   repaint(false);
 }
 
-void ChromDisplay::SetTimeMarker(int which, int index) {
-  if (which == 1) {
-    m_lT1 = m_lT2 = -1;
-    m_bShowMarks = 1;
-    m_lT1 = index;
-  } else {
-    m_lT2 = index;
-  }
-  repaint(false);
-}
-
 int ChromDisplay::GetOverlayStart(float* xOffset) const {
   if (!xOffset || *xOffset == 0.0f || m_lFirst == 0 || m_bScanData) return m_lFirst;
   const float s = static_cast<float>(m_lFirst) * period() / 1000.0f;
@@ -219,20 +208,6 @@ float ChromDisplay::GetScanStart() const {
   return m_fScanEnd - static_cast<float>(m_vSamples.size() - 1) * m_fScanStep;
 }
 
-float ChromDisplay::GetSecondPeakValue() const {
-  float highest = -9999.0f, second = 0.0f;
-  for (const PeakResult& p : m_vPeaks) {
-    const float v = sampleAtClamped(apexIndexOf(p));
-    if (v > highest) {
-      second = highest;
-      highest = v;
-    } else if (v > second) {
-      second = v;
-    }
-  }
-  return second;
-}
-
 void ChromDisplay::GetValueRange(float* yMax, float* yMin, int fitSecond) const {
   if (m_vSamples.empty() || !yMax || !yMin) return;
   float vmin = m_vSamples[0], vmax = m_vSamples[0];
@@ -243,8 +218,7 @@ void ChromDisplay::GetValueRange(float* yMax, float* yMin, int fitSecond) const 
   }
   if (!std::isfinite(vmin) || !std::isfinite(vmax)) return;
   if (fitSecond) {
-    const float second = GetSecondPeakValue();
-    if (second != -9999.0f && second != 0.0f) vmax = second;
+    vmax = GetSecondPeakValue(vmax);
   }
   vmax += zeroOffset();
   vmin += zeroOffset();

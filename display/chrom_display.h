@@ -118,6 +118,21 @@ class ChromDisplay : public CPeakProcess {
   std::int32_t m_nDragComp = -1;
   std::int32_t m_lT1 = -1, m_lT2 = -1;
   std::int32_t m_bShowMarks = 0;
+  // On-line peak detection during a run (reset by ClearData).
+  std::int32_t m_bTailBusy = 0;                   // a tail run is being settled
+  std::int32_t m_bPeakStarted = 0;                // a rise was seen since the last closed peak
+  std::int32_t m_bFalling = 0;                    // the current peak's apex was passed
+  std::int32_t m_lPeakStart = 0, m_lPeakEnd = 0;  // bounds of the peak being closed
+  float m_fLastSlope = 0.0f;                      // derivative at the previous step, per minute
+  PeakResult m_WorkPeak;                          // the peak being closed
+  PeakResult m_PendingPeak;            // closed but not accepted; the next peak may join it
+  FlankPoints m_mapRiseCand{true};     // turning points where the signal rises before the apex
+  FlankPoints m_mapValleyCand{false};  // turning points where it rises again after the apex
+  std::int32_t m_lStartCand = -1;      // first rise of the current peak
+  std::int32_t m_lApexCand = -1;       // last sample before the signal started to fall
+  std::int32_t m_bNegative = 0;        // looking for a negative peak (never switched on)
+  std::int32_t m_lBaseDone = 0;        // first peak whose baseline is not settled yet
+  std::int32_t m_lTailStart = 0;       // first peak of an open tail run (0: none)
   std::int32_t m_bLambdaAxis = 0;
   float m_fScanStart = 190.0f, m_fScanEnd = 700.0f, m_fScanStep = 1.0f;
   AnalysisParam m_Param;
@@ -171,13 +186,17 @@ class ChromDisplay : public CPeakProcess {
   // Moves the dragged marker's component to the time under p; returns the marker's row or -1.
   int DropComponentMark(Point p, float* t);
   void ShowTimeMarkers(int hide);
+  // Marker 0 (the first point of a two-point command) clears both markers, shows them and sets
+  // T1; marker 1 sets T2. Indices are clamped to the samples.
   void SetTimeMarker(int which, int index);
+  void ResetTimeMarkers();
   int GetOverlayStart(float* xOffset) const;
 
   virtual float GetDurationMinutes() const;
   virtual float GetScanStart() const;
   virtual void GetValueRange(float* yMax, float* yMin, int fitSecond) const;
-  float GetSecondPeakValue() const;
+  // The apex value of the second-highest listed peak; the fallback when there is none.
+  float GetSecondPeakValue(float fallback) const;
 
   void SetBaselines(const BaseLineMap& b, const DropLineMap& v);
   void SetSampleRange(const float* values, int i, int j);
@@ -282,6 +301,33 @@ class ChromDisplay : public CPeakProcess {
   void ScanCursorPrev(int* index, int* x, int* y, int byPeak) const;
   void ScanCursorNext(int* index, int* x, int* y, int byPeak) const;
 
+  // ---- on-line peak detection --------------------------------------------------------
+  // One detector step at sample i (AddSample runs it a nominal peak width behind the newest
+  // sample, because the slope tests look one width ahead).
+  void OnlineDetect(int i);
+  // Measures and stores the work peak: 1 when it was listed or merged into the last peak (or
+  // lay beyond the data), else 0.
+  int RecordOnlinePeak();
+  // Whether the baselines of the last peaks should be settled now.
+  int IsOnlineBaseDue() const;
+  // Settles fused runs, tail runs and per-peak baseline pieces of the peaks not settled yet.
+  void UpdateOnlineBaselines(int all, int checkGap);
+  // End of a run: the lagged samples are examined, an open peak is closed, all baselines settled.
+  void FinishOnlineDetection();
+  // Whether the baseline map holds peak k's piece (or one inside its range); remove erases it.
+  bool HasBaseLinePiece(int k, bool remove);
+
+ protected:
+  bool FindTailRange(int& first, int& last, bool fromSplit) const;
+  void ApplyTailBaseLines(int k);
+  void ApplyRunBaselines(int from, int to, const BaseLineMap& run, bool tail);
+  void ApplyBaseToPeaks(int first, int last, const BaseLine& segment, bool tail);
+  BaseLine FindRunSegment(const BaseLineMap& run, int k) const;
+  void resetOnlineDetection();
+  // The detector steps over the samples already held (real-time integration switched on late).
+  void catchUpOnlineDetection();
+
+ public:
   // ---- statistics, filters and exports ----------------------------------------------
   void FitBaseline(float t1, float t2);
   double PeakToPeakNoise(float t1, float t2) const;
@@ -307,7 +353,15 @@ class ChromDisplay : public CPeakProcess {
   void fullView(bool fitSecond);
 
  private:
+  // The slope tests of the on-line detector, with the threshold raised clear of the noise
+  // of the run (a noisy signal would otherwise cut a wide peak into fragments of noise).
+  bool onlineRiseAt(int i, float slope) const;
+  bool onlineFallAt(int i, float slope) const;
+  float onlineSlopeThreshold(int i, float t);
+
   DisplayHost* host_ = nullptr;
+  float onlineNoise_ = 0.0f;  // standard deviation of single samples, signal units
+  int onlineNoiseAt_ = 0;     // sample index of the last noise estimate
   mutable MinMaxPyramid pyramid_;
   mutable bool pyramidDirty_ = false;
   bool rangesFromFile_ = true;
