@@ -343,7 +343,9 @@ void CDrawAR::paintPaged(PaintList& out) const {
     y += row;
     broken = true;
   };
-  const int peakSlots = P == 0 ? 10 : P;
+  // Ten empty slots only for a table without any rows: group rows follow the header directly
+  // when no peak is shown, as on a single page.
+  const int peakSlots = P > 0 ? P : (G > 0 ? 0 : 10);
   for (int i = 0; i < peakSlots; ++i) {
     breakIfFull();
     if (i == 0 || broken) y += (h - 1) * row;
@@ -353,7 +355,7 @@ void CDrawAR::paintPaged(PaintList& out) const {
           out, cols, [&](int k) { return peakCell(i, k); }, y, s);
     y += row;
   }
-  if (G > 0) y -= row;
+  if (G > 0 && peakSlots > 0) y -= row;
   for (int j = 0; j < G; ++j) {
     breakIfFull();
     if (j == 0 || broken) y += (h - 1) * row;

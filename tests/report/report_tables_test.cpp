@@ -380,6 +380,17 @@ TEST_F(ReportTables, PagedResultTableRepeatsItsHeaderOnTheNextPage) {
   }
   const std::vector<int> ys = lineYs(list);
   for (int y : {130, 170, 1030, 1234, 1274}) EXPECT_TRUE(std::count(ys.begin(), ys.end(), y)) << y;
+
+  // Only group rows (no named peak among the peaks): they start under the header, not after
+  // ten empty slots, and not on its second line.
+  t.SetRowOptions(1, 0);
+  t.SetResultLists(peaks(3), std::vector<PeakResult>(60, peak("G", 199)));
+  for (const auto& x : t.paint(0, 0).texts) {
+    if (x.placement != TextPlacement::Cell || x.rect.left != 0) continue;
+    if (x.text == "1") {
+      EXPECT_EQ(x.rect.top, 171);
+    }
+  }
 }
 
 // --- Component table ---------------------------------------------------------------------------
