@@ -240,6 +240,10 @@ TEST_F(ReportTables, EmptyResultTableFramesTenSlotsWithoutTotals) {
   // Lines below the object's bottom are left out.
   CDrawAR shortTable({0, 0, 900, 100}, 0);
   EXPECT_EQ(lineYs(shortTable.paint(0, 0)), (std::vector<int>{31, 71}));
+  // At ten times the page resolution (the export's pictures) every length scales.
+  t.MoveTo({0, 0, 9000, 10000}, nullptr);
+  t.SetFontScale(10);
+  EXPECT_EQ(lineYs(t.paint(0, 0)), (std::vector<int>{310, 710, 2710}));
 }
 
 TEST_F(ReportTables, StoredColumnMaskZeroShowsSixColumns) {
