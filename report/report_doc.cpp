@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "report/draw_shapes.h"
+#include "report/draw_info.h"
+#include "report/draw_inst_info.h"
 #include "report/draw_rpt_pic.h"
 #include "report/draw_stand_ins.h"
 #include "report/report_settings.h"
@@ -47,6 +49,8 @@ const plat::ArchiveRegistry& reportClasses() {
     }
     // Data classes that have their own class replace their stand-in.
     addClass<CDrawRptPic>(r);
+    addClass<CDrawInfo>(r);
+    addClass<CDrawInstInfo>(r);
     return r;
   }();
   return registry;
