@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "report/draw_shapes.h"
+#include "report/draw_adjust_curve.h"
 #include "report/draw_info.h"
 #include "report/draw_inst_info.h"
 #include "report/draw_rpt_pic.h"
@@ -51,6 +52,7 @@ const plat::ArchiveRegistry& reportClasses() {
     addClass<CDrawRptPic>(r);
     addClass<CDrawInfo>(r);
     addClass<CDrawInstInfo>(r);
+    addClass<CDrawAdjustCurve>(r);
     return r;
   }();
   return registry;

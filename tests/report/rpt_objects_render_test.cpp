@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "plat/core/gbk.h"
+#include "report/draw_adjust_curve.h"
 #include "report/draw_info.h"
 #include "report/draw_inst_info.h"
 #include "report/draw_rpt_pic.h"
@@ -120,6 +121,21 @@ TEST_F(RenderObjects, InformationBlocks) {
   const QImage drawn = kv::renderObject(block);
   // The gradient row "0-10" lies under its header, 170 down.
   EXPECT_TRUE(hasInk(drawn, QRect(0, 172, 200, 18)));
+}
+
+TEST_F(RenderObjects, CalibrationCurve) {
+  kv::CDrawAdjustCurve curve({0, 0, 500, 300}, 0);
+  curve.SetComponentName("Na");
+  curve.AddPoint(1, 2.4f, 2.5f, 0, 0.99912f);
+  curve.AddPoint(2, 5.1f, 2.5f, 0, 0.99912f);
+  curve.AddPoint(4, 9.9f, 2.5f, 0, 0.99912f);
+  curve.SetCalibration(3, 1, 0, 0);
+  curve.SetText("Arial", 15);
+  const kv::Scene sc = curve.BuildScene();
+  EXPECT_TRUE(kv::test::matchesReference(kv::renderScene(withoutTexts(sc), "Arial"), "rpt_curve"));
+  const QImage img = kv::renderScene(sc, "Arial");
+  // The equation's ink starts at the top-left corner.
+  EXPECT_TRUE(hasInk(img, QRect(30, 5, 100, 20)));
 }
 
 }  // namespace
