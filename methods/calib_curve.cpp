@@ -196,6 +196,11 @@ plat::gbk CalibCurve::methodName() const {
   return text(kMethodNames + static_cast<std::uint32_t>(method));
 }
 
+CurveTextBox CalibCurve::methodNameBox(CurveForm form, int width, int s) {
+  if (form == CurveForm::Screen) return {width - 80, -40, width - 80, -40, false};
+  return {width - 80 * s, -30 * s, width - 10 * s, -10 * s, true};
+}
+
 plat::gbk CalibCurve::responseTitle() const {
   const char c = letter();
   const char* suffix = heightBasis != 0 ? "" : "*s";

@@ -22,6 +22,13 @@ struct CurveScale {
   bool usable() const { return xCell >= 1 && yCell >= 1 && xStep > 0 && yStep > 0; }
 };
 
+// Where the method's name stands, relative to the plot's top-left corner: the calibration
+// window writes it from the box's top-left corner, the report right-aligns it in the box.
+struct CurveTextBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool rightAligned = false;
+};
+
 struct CurveEnds {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // in the axes' units
 };
@@ -67,6 +74,8 @@ class CalibCurve {
     return form == CurveForm::Screen ? "%3.4f" : "%3.2f";
   }
   static const char* yTickFormat() { return "%3.1f"; }
+  // `width` is the plot's width (the window's client width on screen); s the drawing scale.
+  static CurveTextBox methodNameBox(CurveForm form, int width, int s);
 
  private:
   bool hasLine() const;

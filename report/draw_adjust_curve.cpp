@@ -96,7 +96,8 @@ Scene CDrawAdjustCurve::BuildScene() const {
   const plat::gbk equation = c.equation();
   if (!equation.empty()) {
     sc.text({top.x - 50 * s, top.y - 45 * s}, equation, title);
-    sc.placedText({}, {top.x + pw - 80 * s, top.y - 30 * s, top.x + pw - 10 * s, top.y - 10 * s},
+    const CurveTextBox b = CalibCurve::methodNameBox(CurveForm::Report, pw, s);
+    sc.placedText({}, {top.x + b.left, top.y + b.top, top.x + b.right, top.y + b.bottom},
                   TextPlace::BoxRightMid, c.methodName(), title);
   }
   sc.text({top.x + pw / 2, top.y + ph + 20 * s}, c.concentrationTitle(), title);

@@ -87,6 +87,13 @@ TEST(CalibCurve, EquationsAndTitles) {
   EXPECT_EQ(ext.methodName(), zh("外标法"));
   EXPECT_STREQ(CalibCurve::xTickFormat(kv::CurveForm::Screen), "%3.4f");
   EXPECT_STREQ(CalibCurve::xTickFormat(kv::CurveForm::Report), "%3.2f");
+  // The window writes the method name from a point; the report right-aligns it in a box.
+  const kv::CurveTextBox screen = CalibCurve::methodNameBox(kv::CurveForm::Screen, 500, 1);
+  EXPECT_EQ(std::make_pair(screen.left, screen.top), std::make_pair(420, -40));
+  EXPECT_FALSE(screen.rightAligned);
+  const kv::CurveTextBox report = CalibCurve::methodNameBox(kv::CurveForm::Report, 500, 10);
+  EXPECT_EQ(std::make_pair(report.left, report.right), std::make_pair(-300, 400));
+  EXPECT_TRUE(report.rightAligned);
 }
 
 TEST(CalibCurve, LineIsCutAtThePlot) {
