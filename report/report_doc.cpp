@@ -10,6 +10,10 @@
 #include "report/draw_perform.h"
 #include "report/draw_shapes.h"
 #include "report/draw_zf_info.h"
+#include "report/draw_adjust_curve.h"
+#include "report/draw_info.h"
+#include "report/draw_inst_info.h"
+#include "report/draw_rpt_pic.h"
 #include "report/draw_stand_ins.h"
 #include "report/report_settings.h"
 
@@ -56,6 +60,11 @@ const plat::ArchiveRegistry& reportClasses() {
       const std::string name = dataClassNames()[i];
       r.add(name, [name] { return std::make_unique<CDrawStandIn>(name); });
     }
+    // Data classes that have their own class replace their stand-in.
+    addClass<CDrawRptPic>(r);
+    addClass<CDrawInfo>(r);
+    addClass<CDrawInstInfo>(r);
+    addClass<CDrawAdjustCurve>(r);
     return r;
   }();
   return registry;

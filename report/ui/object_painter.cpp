@@ -4,6 +4,7 @@
 #include "report/draw_shapes.h"
 #include "report/draw_stand_ins.h"
 #include "report/ui/table_painter.h"
+#include "report/ui/scene_painter.h"
 
 using namespace plat::ui;
 
@@ -87,6 +88,10 @@ void drawObject(Dc& dc, const CDrawObj& obj) {
   if (auto* e = dynamic_cast<const CDrawEdit*>(&obj)) return drawText(dc, *e);
   if (DrawOnPage(dc, obj, 0, 0)) return;
   if (auto* s = dynamic_cast<const CDrawStandIn*>(&obj)) return drawStandIn(dc, *s);
+  if (auto* s = dynamic_cast<const SceneSource*>(&obj)) {
+    const RptRect n = obj.GetPosition().normalized();
+    return paintScene(dc, s->BuildScene(), {n.left, n.top}, obj.fontFace());
+  }
 }
 
 void DrawTracker(Dc& dc, const CDrawObj& obj, int state) {
