@@ -210,6 +210,14 @@ void CMainFrame::ShowReportToolbar(bool report) {
   if (m_wndReportBar) m_wndReportBar->setVisible(report);
 }
 
+void CMainFrame::ShowAttenuationBar(bool show) {
+  if (m_bAtteUsed && m_wndAtteBar) m_wndAtteBar->setVisible(show);
+}
+
+int CMainFrame::GetAttenuation() const {
+  return m_bAtteUsed && m_spinAtte ? std::clamp(m_spinAtte->value(), -6, 12) : 0;
+}
+
 namespace {
 // The link button's two images: a green lamp while packets arrive, a red one when lost.
 QIcon linkIcon(bool up) {

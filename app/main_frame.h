@@ -77,6 +77,16 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // Tells the windows only.
   void NotifyChannelFrames(plat::ui::Cmd id, int channel, int startArg);
   bool IsAnyChannelAcquiring();
+  // The acquiring flag the acquisition windows share while "DetStart" is on.
+  bool IsDetStart() const { return m_bDetStart != 0; }
+  void SetChannelsAcquiring(bool on) { m_bChannelsAcquiring = on; }
+  bool GetChannelsAcquiring() const { return m_bChannelsAcquiring; }
+  void ClearChannelsAcquiring() { m_bChannelsAcquiring = false; }
+  // A chart window closes: its entry leaves the channel-window map (only when the entry is
+  // `frame`, when one is given).
+  void RemoveChannelWnd(int deviceId, const plat::ui::ChildFrame* frame = nullptr);
+  // "YMinValue" and "YMaxValue" of the settings (texts); 0 where missing.
+  std::pair<float, float> ReadYRange() const;
   // Every sequence number becomes 1 (RESETSEQ); a cancelled run gives one back (DECREASESEQ).
   void ResetSequenceCounters();
   void OnDecreaseSeq(int channel);
@@ -136,6 +146,10 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QSpinBox* atteSpin() const { return m_spinAtte; }
   // Hides the chromatogram toolbar and shows the report toolbar (1), or the reverse (0).
   void ShowReportToolbar(bool report);
+  // The attenuation bar of chart windows, when the attenuation control is in use.
+  void ShowAttenuationBar(bool show);
+  // The attenuation shown (-6..12) when the control is in use, else 0.
+  int GetAttenuation() const;
   // The toolbar's link button: connected or lost.
   void setLinkIndicator(bool up);
   bool linkIndicator() const { return m_bLinkUp != 0; }
@@ -152,6 +166,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   bool m_bHidden = false;
   int m_nChannelMask = 0;  // bit n-1 for station n
   int m_bLinkUp = 1;       // what the link button shows
+  bool m_bChannelsAcquiring = false;
   inst::LinkState m_linkState;
 
  protected:

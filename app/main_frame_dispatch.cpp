@@ -1,6 +1,7 @@
 // The main frame's side of received payloads, acquisition control, file naming and module
 // control: the widget-free logic lives in instrument/, this file reaches the windows for it.
 #include <QDateTime>
+#include <cmath>
 
 #include "app/acquisition_frame.h"
 #include "app/main_frame.h"
@@ -9,6 +10,8 @@
 #include "instrument/inst_commands.h"
 #include "instrument/module_control.h"
 #include "plat/core/clock.h"
+#include "plat/core/format.h"
+#include "plat/core/settings.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
 #include "plat/ui/doc_template.h"
@@ -145,6 +148,14 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   }
   void sendControl(bool start) override { send(inst::acquisitionControl(GetInstAddress(), start)); }
   void log(const std::string& text) override { kv::auditLog().LogText(0, text); }
+  void prepareScanWindow() override {
+    CDblChlChildFrame* frame = frameOf(inst::PacketDispatcher::kSingleKey);
+    AcquisitionSink* sink = frame ? frame->sink() : nullptr;
+    if (!sink || !f_.m_pProjects) return;
+    const kv::InstCondRecord& c = f_.m_pProjects->GetCurrentInstCond(0);
+    sink->prepareScan(inst::scanSetupFor({c.ScanStart, c.ScanEnd, c.ScanStep, c.ScanMode == 1},
+                                         sink->unit(), f_.ReadYRange()));
+  }
 
   // ---- inst::NamingHost ----
   inst::NamingTime localTime() override {
@@ -278,7 +289,31 @@ void CMainFrame::OnQuatSwitch(int on, int part) {
 
 void CMainFrame::OnWaveScan() { send(inst::waveScan(GetInstAddress())); }
 
-void CMainFrame::OnResetBlankData() { m_dispatcher->resetBlank(); }
+void CMainFrame::OnResetBlankData() {
+  m_dispatcher->resetBlank();
+  if (CDblChlChildFrame* f = m_hosts->frameOf(inst::PacketDispatcher::kSingleKey))
+    if (AcquisitionSink* sink = f->sink()) sink->clearBlank();
+}
+
+void CMainFrame::RemoveChannelWnd(int deviceId, const ChildFrame* frame) {
+  auto it = m_mapChannelWnd.find(deviceId);
+  if (it == m_mapChannelWnd.end()) return;
+  if (frame && it->second && it->second.data() != frame) return;  // a newer window of the key
+  m_mapChannelWnd.erase(it);
+}
+
+std::pair<float, float> CMainFrame::ReadYRange() const {
+  // Texts of the settings key; a missing or unreadable value counts as 0.
+  const auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
+  auto value = [&key](const char* name) {
+    if (!key) return 0.0f;
+    const plat::reg::SzResult r = key->getSz(name, 32);
+    if (r.status == plat::reg::SzStatus::Missing) return 0.0f;
+    const double v = plat::atofC(r.text);
+    return std::isfinite(v) ? float(v) : 0.0f;
+  };
+  return {value("YMinValue"), value("YMaxValue")};
+}
 
 void CMainFrame::OnResetScanData() { m_dispatcher->resetScan(); }
 
