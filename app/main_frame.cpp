@@ -47,6 +47,7 @@ constexpr int kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
 CMainFrame::CMainFrame() {
   LoadIniSettings();
   LoadSettings();
+  LoadSamplerSettings();
   wireDispatch();
   declareCommands();
   declareMessages();
@@ -396,7 +397,14 @@ void CMainFrame::declareMessages() {
       .on<Msg::SENDINSTBYTES>(
           [this](Bytes packet) { SendInstPacket(packet.data(), int(packet.size())); })
       .on<Msg::INSTRAWDATA>([] {})  // no serial monitor is open
-      .on<Msg::LOADSAMPLEQUEUE>([] { return 1; })
+      .on<Msg::LOADSAMPLEQUEUE>([this] {
+        OnLoadSampleQueue();
+        return 1;
+      })
+      .on<Msg::SAMPLERSTARTSTOP>([this] {
+        ReloadMethodTimes();
+        return 1;
+      })
       .on<Msg::ADJUSTCHANGED>([] {});  // nothing cached yet
 }
 

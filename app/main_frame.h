@@ -14,6 +14,7 @@
 #include "instrument/file_naming.h"
 #include "instrument/link_state.h"
 #include "instrument/packet_dispatch.h"
+#include "instrument/sampler_copies.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/main_frame.h"
 
@@ -99,6 +100,21 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The project services; none until the project tree is plugged in (then the defaults hold).
   void setProjectStore(kv::ProjectStore* store) { m_pProjects = store; }
   kv::ProjectStore* projectStore() const { return m_pProjects; }
+
+  // ---- the autosampler's queue, methods and parameters ----
+  // Reads "sampler.pty" of the data folder anew (LOADSAMPLEQUEUE).
+  void OnLoadSampleQueue();
+  // The methods and parameters from "asmethod.pty" and "aspara.pty" (construction).
+  void LoadSamplerSettings();
+  // The analysis times from "asmethod.pty" (SAMPLERSTARTSTOP).
+  void ReloadMethodTimes();
+  std::string GetQueueProject(int sample) const { return m_sampler.queueProject(sample); }
+  float GetSampleRunTime(int sample) const { return m_sampler.sampleRunTime(sample); }
+  std::string GetSampleName(int sample) const { return m_sampler.sampleName(sample); }
+  // The folder of the sample's project (the current one when the queue names none) and group;
+  // empty when a name is not a usable folder name.
+  std::string GetSampleFolder(int sample) const;
+  inst::SamplerCopies& sampler() { return m_sampler; }
 
   // ---- instrument-side services ----
   void SendSampleRate();
@@ -201,6 +217,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::unique_ptr<InstrumentLink> m_link;
   kv::ProjectStore* m_pProjects = nullptr;
   inst::FileNamer m_namer;
+  inst::SamplerCopies m_sampler;
   std::unique_ptr<Hosts, HostsDeleter> m_hosts;
   std::unique_ptr<inst::PacketDispatcher> m_dispatcher;
   std::unique_ptr<inst::AcquisitionControl> m_acq;

@@ -1,6 +1,7 @@
 // The main frame's side of received payloads, acquisition control, file naming and module
 // control: the widget-free logic lives in instrument/, this file reaches the windows for it.
 #include <QDateTime>
+#include <QFile>
 #include <cmath>
 
 #include "app/acquisition_frame.h"
@@ -10,6 +11,7 @@
 #include "instrument/inst_commands.h"
 #include "instrument/module_control.h"
 #include "plat/core/clock.h"
+#include "plat/core/files.h"
 #include "plat/core/format.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
@@ -133,6 +135,12 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   bool extractPumpInstalled() override { return f_.m_bInstallCQPump != 0; }
   void sendExtractPumpRun(bool start) override { f_.SendExtractPumpRun(start); }
   void sendOvenProgramReset() override { f_.SendOvenProgramReset(); }
+  void setASParams(const CInstPacket& p) override { f_.m_sampler.setASParams(p); }
+  void setASMethodInfo(const CInstPacket& p, bool second) override {
+    if (auto line = f_.m_sampler.setASMethodInfo(p, second)) kv::auditLog().LogText(0, *line);
+  }
+  std::string queueProject(int sample) override { return f_.GetQueueProject(sample); }
+  float sampleRunTime(int sample) override { return f_.GetSampleRunTime(sample); }
 
   // ---- inst::AcquisitionHost ----
   std::vector<std::pair<int, inst::AcquisitionWindow*>> channelWindows() override {
@@ -176,9 +184,8 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     if (chosen.empty()) return std::nullopt;
     return chosen.front().toStdString();
   }
-  // The autosampler queue is not kept yet: no sample has a folder or a name of its own.
-  std::string sampleFolder(int) override { return {}; }
-  std::string sampleName(int) override { return {}; }
+  std::string sampleFolder(int sample) override { return f_.GetSampleFolder(sample); }
+  std::string sampleName(int sample) override { return f_.GetSampleName(sample); }
 
  private:
   CMainFrame& f_;
@@ -252,6 +259,42 @@ std::string CMainFrame::GetJYFileName(const std::string& prefix, int channel,
     m_namer.channels[i] = {m_nFileNameStyles[i], m_strUserDefines[i]};
   return m_namer.nextName(*m_hosts, prefix, channel, folder, allowDialog,
                           GetInjectTypeLetter(letterPosition), sampleNumber);
+}
+
+namespace {
+std::optional<std::string> readDataFile(const QString& folder, const char* name) {
+  return plat::fs::readFile(
+      QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).toStdString(), 1 << 20);
+}
+}  // namespace
+
+void CMainFrame::OnLoadSampleQueue() {
+  const auto bytes = readDataFile(GetDataFolder(), "sampler.pty");
+  if (bytes)
+    m_sampler.loadQueue(*bytes);
+  else
+    m_sampler.clearQueue();
+}
+
+void CMainFrame::LoadSamplerSettings() {
+  const QString folder = GetDataFolder();
+  const auto methods = readDataFile(folder, "asmethod.pty");
+  const auto params = readDataFile(folder, "aspara.pty");
+  m_sampler.loadMethods(methods ? std::optional<std::string_view>(*methods) : std::nullopt);
+  m_sampler.loadParams(params ? std::optional<std::string_view>(*params) : std::nullopt);
+}
+
+void CMainFrame::ReloadMethodTimes() {
+  const auto methods = readDataFile(GetDataFolder(), "asmethod.pty");
+  m_sampler.reloadMethodTimes(methods ? std::optional<std::string_view>(*methods) : std::nullopt);
+}
+
+std::string CMainFrame::GetSampleFolder(int sample) const {
+  if (!m_pProjects) return {};
+  std::string project = m_sampler.queueProject(sample);
+  if (project.empty()) project = m_pProjects->GetCurrentProjectName(0);
+  // The store refuses names that are not one folder name.
+  return m_pProjects->GetGroupFolder(project, m_sampler.queueGroup(sample));
 }
 
 void CMainFrame::SendSampleRate() {
