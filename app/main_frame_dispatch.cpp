@@ -8,7 +8,10 @@
 #include "app/main_frame.h"
 #include "app/templates.h"
 #include "audit/audit_log.h"
+#include "app/instrument_link.h"
+#include "instrument/condition_download.h"
 #include "instrument/inst_commands.h"
+#include "instrument/pump_param_target.h"
 #include "instrument/module_control.h"
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
@@ -21,6 +24,7 @@
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "plat/ui/window_registry.h"
 #include "project/project_store.h"
 
 using namespace plat::ui;
@@ -138,6 +142,34 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   void setASParams(const CInstPacket& p) override { f_.m_sampler.setASParams(p); }
   void setASMethodInfo(const CInstPacket& p, bool second) override {
     if (auto line = f_.m_sampler.setASMethodInfo(p, second)) kv::auditLog().LogText(0, *line);
+  }
+  // The open parameter dialog of that pump (found in the registry of our own windows).
+  static inst::PumpParamTarget* pumpDialog(int pump) {
+    return dynamic_cast<inst::PumpParamTarget*>(
+        WindowRegistry::instance().find(inst::kPumpParamKind, pump));
+  }
+  void pumpProgParams(int n, std::uint32_t l4, std::uint16_t w8, std::uint16_t w10,
+                      std::uint32_t l12) override {
+    if (auto* d = pumpDialog(n)) d->SetProgParams(n, l4, w8, w10, l12);
+  }
+  void pumpAdjustParams(int n, int b6, int b4, int b5, std::uint16_t w8,
+                        std::uint16_t w10) override {
+    if (auto* d = pumpDialog(n)) d->SetAdjustParams(n, b6, b4, b5, w8, w10);
+  }
+  // The pump's flow download: pumps A and B of the current conditions with this flow.
+  void sendPumpFlow(double mlPerMin) override {
+    if (!f_.m_pProjects) return;
+    const kv::InstCondRecord conditions = f_.m_pProjects->GetCurrentInstCond(0);
+    inst::DownloadSink sink;
+    sink.send = [this](std::span<const std::uint8_t> p) {
+      f_.SendInstPacket(p.data(), int(p.size()));
+    };
+    sink.pause = [this](std::uint32_t ms) {
+      if (InstrumentLink* link = f_.instrumentLink()) link->pause(ms);
+    };
+    inst::queueDownload(
+        inst::pumpSteps(GetInstAddress(), conditions, inst::PumpSelector::AandB, false, mlPerMin),
+        sink, [] { return false; });
   }
   std::string queueProject(int sample) override { return f_.GetQueueProject(sample); }
   float sampleRunTime(int sample) override { return f_.GetSampleRunTime(sample); }
