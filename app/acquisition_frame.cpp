@@ -32,6 +32,10 @@ inst::AcqCommand acqCommandOf(Cmd id) {
 class PlaceholderChart : public View, public AcquisitionSink {
  public:
   PlaceholderChart() {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
     auto* lay = new QVBoxLayout(this);
     label_ = new QLabel(this);
     label_->setAlignment(Qt::AlignCenter);

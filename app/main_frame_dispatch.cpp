@@ -23,6 +23,7 @@
 #include "plat/ui/document.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
 #include "plat/ui/window_registry.h"
 #include "project/project_store.h"
@@ -93,6 +94,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     d->setTitle(title);
     auto* frame = dynamic_cast<CDblChlChildFrame*>(d->frame());
     if (!frame) return nullptr;
+    f_.mdi()->updateTabText(frame);  // the tab was made under the document's first title
     frame->setDeviceId(key);
     f_.m_mapChannelWnd[key] = frame;
     return frame;

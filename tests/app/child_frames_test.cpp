@@ -3,6 +3,7 @@
 // that follow the active window, and frames whose panes cannot be made.
 #include <gtest/gtest.h>
 
+#include <QTabBar>
 #include <QToolBar>
 
 #include "app/acquisition_frame.h"
@@ -114,6 +115,10 @@ class ChildFramesTest : public ::testing::Test {
 TEST_F(ChildFramesTest, AcquisitionWindowKeepsTheStatusPanelAt224PixelsUntilDragged) {
   auto* f = dynamic_cast<CChildFrame6*>(uvd);
   ASSERT_NE(f, nullptr);
+  // The tab carries the detector's name, given after the window was made.
+  QTabBar* tabs = main->mdi()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("UVD1"));
   EXPECT_NE(dynamic_cast<TestChart*>(f->GetChartView()), nullptr);
   EXPECT_NE(dynamic_cast<TestStatus*>(f->GetStatusView()), nullptr);
   EXPECT_EQ(f->statusPanel(), dynamic_cast<TestStatus*>(f->GetStatusView()));
