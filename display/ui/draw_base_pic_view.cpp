@@ -266,7 +266,8 @@ void CDrawBasePicView::OnLButtonUp(Qt::KeyboardModifiers mods, QPoint p) {
     m_pChart->update();
   }
   if (ChartToolMode != tool::Pan && ChartToolMode != tool::DragMarker) hideBand();
-  if (p == m_ptPress || !big) {
+  // A zoom band is done once released; a locked pan stays until it is switched off.
+  if (p == m_ptPress || !big || zooming) {
     ChartToolMode = tool::Select;
     refreshCursor();
   }
