@@ -111,7 +111,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     CDblChlChildFrame* frame =
         openFrame(kTemplateAcquisition, QString::fromStdString(s.title), s.key);
     if (!frame) return nullptr;
-    if (AcquisitionSink* sink = frame->sink()) sink->configure(s);
+    if (AcquisitionSink* sink = frame->sink()) sink->configure(sinkSetup(s));
     // A single-value window records at once.
     if (s.single) frame->sendAcqCommand(inst::AcqCommand::Start, true, 0);
     return frame;
@@ -120,7 +120,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     CDblChlChildFrame* frame = openFrame(kTemplatePlain, fromGbk(s.title), s.key);
     if (!frame) return nullptr;
     frame->SetIndependent();
-    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(s);
+    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(sinkSetup(s));
     return frame;
   }
   std::optional<inst::DetectorConditions> detectorConditions() override {
@@ -195,8 +195,8 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     AcquisitionSink* sink = frame ? frame->sink() : nullptr;
     if (!sink || !f_.m_pProjects) return;
     const kv::InstCondRecord& c = f_.m_pProjects->GetCurrentInstCond(0);
-    sink->prepareScan(inst::scanSetupFor({c.ScanStart, c.ScanEnd, c.ScanStep, c.ScanMode == 1},
-                                         sink->unit(), f_.ReadYRange()));
+    sink->prepareScan(sinkSetup(inst::scanSetupFor(
+        {c.ScanStart, c.ScanEnd, c.ScanStep, c.ScanMode == 1}, sink->unit(), f_.ReadYRange())));
   }
 
   // ---- inst::NamingHost ----

@@ -7,7 +7,7 @@
 #include "app/acquisition_frame.h"
 #include "app/audit_view.h"
 #include "app/child_frames.h"
-#include "display/ui/chrom_file_view.h"
+#include "display/ui/draw_pic_view.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
@@ -95,7 +95,7 @@ TemplateFactories& templateFactories() {
 // An opened chromatogram shows its curve in the display control.
 static ChildFrame* makeChromatogramFrame(Document& d) {
   auto* frame = new ChildFrame(&d, FrameKind::Other);
-  frame->setView(new kv::ChromFileView);
+  frame->setView(new kv::CDrawPicView);
   return frame;
 }
 
