@@ -2,7 +2,9 @@
 
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
+#include "app/status_wiring.h"
 #include "audit/audit_log.h"
+#include "instrument/status_model.h"
 #include "plat/ui/app.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
@@ -25,7 +27,10 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
     inst::InstalledModules m;
     m.extractionPump = frame.m_bInstallCQPump != 0;
     m.cmcPump = frame.m_bInstallCMCPump != 0;
-    return m;  // the derivatisation unit and the pump type come with the status panel
+    m.derivOnline = frame.IsModule1Online();
+    const inst::StatusModel* status = processStatusModel();
+    m.quatUnit = status && status->GetPumpType() == 3;
+    return m;
   };
   hooks.anyAcquiring = [&frame] { return frame.IsAnyChannelAcquiring(); };
   // New project, properties, imports and the like go along the frame's command route; the tree

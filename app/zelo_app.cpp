@@ -15,6 +15,7 @@
 #include "audit/audit_log.h"
 #include "app/main_frame.h"
 #include "app/project_wiring.h"
+#include "app/status_wiring.h"
 #include "app/serial_instrument_link.h"
 #include "app/templates.h"
 #include "plat/core/folders.h"
@@ -120,6 +121,7 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     return false;
   }
   plugProjectView(*m_pMainWnd, station());
+  plugStatusPanel(*m_pMainWnd);
 
   // No empty document; files named on the command line are opened now. A file that does not
   // open has said why itself (a box, or the audit trail when unattended); an unattended start

@@ -15,9 +15,10 @@ set(KV_LAYERS
   "project|project,data,plat/core|0"
   "sim|sim,instrument,data,plat/core|0"
   "plat/ui|plat/ui,plat/core|1"
+  "instrument/ui|instrument/ui,instrument,data,plat/ui,plat/core|1"
   "display/ui|display/ui,display,data/engine,data,plat/ui,plat/core|1"
   "report/ui|report/ui,report,results,data/engine,methods,audit,data,plat/ui,plat/core|1"
   "project/ui|project/ui,project,instrument,data,plat/ui,plat/core|1"
   "methods/ui|methods/ui,methods,data,plat/ui,plat/core|1"
-  "app|app,display/ui,display,report/ui,report,project/ui,methods/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "app|app,instrument/ui,display/ui,display,report/ui,report,project/ui,methods/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )

@@ -72,30 +72,44 @@ void InstrumentModel::startRun(std::uint32_t nowMs) {
   runStartMs_ = nowMs;
 }
 
-void InstrumentModel::addStatus(std::vector<Output>& out) const {
+bool InstrumentModel::isQuiet(std::uint8_t module, std::uint32_t atMs) const {
+  return std::any_of(scenario_.quiet.begin(), scenario_.quiet.end(), [&](const QuietSpan& q) {
+    return q.module == module && atMs >= q.fromMs && atMs < q.toMs;
+  });
+}
+
+void InstrumentModel::addStatus(std::vector<Output>& out, std::uint32_t atMs) const {
   std::uint8_t p[12] = {};
   for (int i = 0; i < 2; ++i) {
+    const auto module = std::uint8_t(0xC0 + i);
+    if (isQuiet(module, atMs)) continue;
     std::fill(std::begin(p), std::end(p), 0);
     const Pump& pump = pumps_[i];
-    p[0] = pump.on ? 1 : 0;
+    p[0] = pump.on ? 3 : 0;  // running or stopped
     put32(p + 4, pump.on ? std::uint32_t(pump.flow) : 0);
     put32(p + 8, pump.on ? std::uint32_t(pump.flow) * 8 : 0);  // about 8 MPa per mL/min
-    out.push_back(frame(payload(std::uint8_t(0xC0 + i), 0x80, p), true));
+    out.push_back(frame(payload(module, 0x80, p), true));
   }
-  std::fill(std::begin(p), std::end(p), 0);
-  p[0] = 1;  // column oven on, unit 0
-  put32(p + 8, std::uint32_t(ovenTemp_));
-  out.push_back(frame(payload(0x01, 0x80, p), true));
+  if (!isQuiet(0x01, atMs)) {
+    std::fill(std::begin(p), std::end(p), 0);
+    p[0] = 3;  // column oven on, unit 0
+    put32(p + 8, std::uint32_t(ovenTemp_));
+    out.push_back(frame(payload(0x01, 0x80, p), true));
+  }
   std::fill(std::begin(p), std::end(p), 0);
   // Until the program has said anything, the detector keeps asking for its settings with an
   // all-zero status (the program may have opened the line after the first one).
   if (commands_ > 0 || !options_.greeting) {
-    put32(p + 0, std::uint32_t(wavelength_));
-    put32(p + 4, 1);  // lamp on
-    put32(p + 8, running_ ? 1 : 0);
+    // Lamp seconds; the wavelength in the low 10 bits with the lamp's change date (yymmdd)
+    // above; the lamp's ignitions.
+    constexpr std::uint32_t kLampChanged = 240115, kIgnitions = 37, kLampSeconds = 1234567;
+    put32(p + 0, kLampSeconds + atMs / 1000);
+    put32(p + 4, (std::uint32_t(wavelength_) & 0x3FF) | kLampChanged << 10);
+    put32(p + 8, kIgnitions);
   }
-  out.push_back(frame(payload(0x70, 0x80, p), true));
+  if (!isQuiet(0x70, atMs)) out.push_back(frame(payload(0x70, 0x80, p), true));
   std::fill(std::begin(p), std::end(p), 0);
+  if (isQuiet(0xA0, atMs)) return;
   out.push_back(frame(payload(0xA0, 0x80, p), true));
   put32(p + 4, injections_);
   out.push_back(frame(payload(0xA0, 0x82, p), true));
@@ -121,6 +135,9 @@ void InstrumentModel::addScenarioEvent(std::vector<Output>& out, const ScenarioE
       startRun(nowMs);
       p[0] = 0x21;
       out.push_back(frame(payload(0x00, 0x81, p)));
+      return;
+    case Kind::PumpOn:
+      pumps_[std::size_t(e.sample) & 3].on = true;
       return;
     case Kind::Inject:
       ++injections_;
@@ -165,7 +182,7 @@ std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
     if (nowMs - nextStatusMs_ < 0x80000000u && nowMs - nextStatusMs_ > 3 * options_.statusPeriodMs)
       nextStatusMs_ = nowMs;  // the host stalled: report once, not a backlog
     while (std::int32_t(nowMs - nextStatusMs_) >= 0) {
-      addStatus(out);
+      addStatus(out, nextStatusMs_);
       nextStatusMs_ += options_.statusPeriodMs;
     }
   }

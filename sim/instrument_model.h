@@ -60,7 +60,8 @@ class InstrumentModel {
     bool on = false;
     std::int32_t flow = 1000;  // mL/min × 1000
   };
-  void addStatus(std::vector<Output>& out) const;
+  void addStatus(std::vector<Output>& out, std::uint32_t atMs) const;
+  bool isQuiet(std::uint8_t module, std::uint32_t atMs) const;
   void addSample(std::vector<Output>& out, std::uint32_t atMs);
   void addScenarioEvent(std::vector<Output>& out, const ScenarioEvent& e, std::uint32_t nowMs);
   void startRun(std::uint32_t nowMs);

@@ -91,6 +91,23 @@ std::optional<Scenario> Scenario::parse(std::string_view text, std::string* erro
         return fail("inject needs <ms> <sample>");
       e.sample = static_cast<std::int32_t>(sample);
       s.events.push_back(e);
+    } else if (word == "pump-on") {
+      ScenarioEvent e;
+      e.kind = ScenarioEvent::Kind::PumpOn;
+      double index = -1;
+      if (!readMs(in, e.atMs) || !readNumber(in, index) || index < 0 || index > 3)
+        return fail("pump-on needs <ms> <index 0..3>");
+      e.sample = static_cast<std::int32_t>(index);
+      s.events.push_back(e);
+    } else if (word == "quiet") {
+      QuietSpan q;
+      std::string module;
+      if (!readMs(in, q.fromMs) || !readMs(in, q.toMs) || !(in >> module) || q.toMs < q.fromMs)
+        return fail("quiet needs <from ms> <to ms> <module hex>");
+      const auto m = parseHex(module);
+      if (!m || m->size() != 1) return fail("quiet needs one module byte in hex");
+      q.module = (*m)[0];
+      s.quiet.push_back(q);
     } else if (word == "at") {
       ScenarioEvent e;
       std::string action;

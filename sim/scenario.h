@@ -6,6 +6,8 @@
 //   peak <min> <mAU> <sigma s>       a Gaussian peak, minutes after the run start
 //   start-run <ms>                   the instrument starts a run by itself (0x81/0x21 from 0x00)
 //   inject <ms> <sample>             the autosampler reports an injection (0x85 from 0xA0)
+//   pump-on <ms> <index>             pump 0..3 starts as if the program had started it
+//   quiet <from ms> <to ms> <module> the module (hex, e.g. C0) sends no status meanwhile
 //   at <ms> send <hex>               a payload; the checksum byte written "--" is filled in
 //   at <ms> zero-checksum <hex>      a payload with checksum 0 ("not checked")
 //   at <ms> wrong-checksum <hex>     a payload with a wrong checksum
@@ -28,7 +30,7 @@ struct Peak {
 };
 
 struct ScenarioEvent {
-  enum class Kind { Send, ZeroChecksum, WrongChecksum, Split, Junk, StartRun, Inject };
+  enum class Kind { Send, ZeroChecksum, WrongChecksum, Split, Junk, StartRun, Inject, PumpOn };
   std::uint32_t atMs = 0;
   Kind kind = Kind::Send;
   std::vector<std::uint8_t> bytes;
@@ -37,8 +39,15 @@ struct ScenarioEvent {
   std::int32_t sample = 0;
 };
 
+// A time in which one module's periodic status stays away.
+struct QuietSpan {
+  std::uint32_t fromMs = 0, toMs = 0;
+  std::uint8_t module = 0;
+};
+
 struct Scenario {
   std::vector<Peak> peaks;
+  std::vector<QuietSpan> quiet;
   double noiseMau = 0.02;
   std::vector<ScenarioEvent> events;  // sorted by time
 

@@ -1,0 +1,67 @@
+#include "app/status_wiring.h"
+
+#include <memory>
+
+#include "app/acquisition_frame.h"
+#include "app/instrument_link.h"
+#include "app/main_frame.h"
+#include "audit/audit_log.h"
+#include "instrument/status_model.h"
+#include "instrument/ui/set_vu_main_view.h"
+#include "plat/core/clock.h"
+#include "plat/core/gbk.h"
+#include "project/project_store.h"
+
+namespace {
+
+class FrameStatusHost : public inst::StatusHost {
+ public:
+  explicit FrameStatusHost(CMainFrame& frame) : frame_(frame) {}
+
+  const kv::InstCondRecord* conditions() override {
+    kv::ProjectStore* store = frame_.projectStore();
+    return store ? &store->GetCurrentInstCond(0) : nullptr;
+  }
+  std::uint8_t address() override { return GetInstAddress(); }
+  void send(const inst::DownloadSteps& steps) override {
+    for (const inst::DownloadStep& s : steps) {
+      if (s.command)
+        frame_.SendInstPacket(s.command->data(), int(s.command->size()));
+      else if (InstrumentLink* link = frame_.instrumentLink())
+        link->pause(s.pauseMs);
+    }
+  }
+  void sendPumpVoltSwitch(bool cmc) override { frame_.SendPumpVoltSwitch(cmc); }
+  void logPumpState(char letter, const std::string& from, const std::string& to,
+                    const std::string& alarm) override {
+    kv::auditLog().LogResString(4, 62831, letter, plat::utf8ToGbk(from), plat::utf8ToGbk(to),
+                                plat::utf8ToGbk(alarm));
+  }
+
+ private:
+  CMainFrame& frame_;
+};
+
+// The host and the model live as long as the last panel that shows them.
+struct StatusWiring {
+  explicit StatusWiring(CMainFrame& frame)
+      : host(frame), model(plat::clock(), host, inst::readPanelModules()) {}
+  FrameStatusHost host;
+  inst::StatusModel model;
+};
+
+std::weak_ptr<inst::StatusModel>& current() {
+  static std::weak_ptr<inst::StatusModel> model;
+  return model;
+}
+
+}  // namespace
+
+void plugStatusPanel(CMainFrame& frame) {
+  auto wiring = std::make_shared<StatusWiring>(frame);
+  std::shared_ptr<inst::StatusModel> model(wiring, &wiring->model);
+  current() = model;
+  statusViewFactory() = [model] { return new CSetVuMainView(model); };
+}
+
+inst::StatusModel* processStatusModel() { return current().lock().get(); }

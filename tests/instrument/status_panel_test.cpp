@@ -1,0 +1,241 @@
+// The status panel offscreen: groups laid out for the installed modules, the derivatisation
+// and quaternary changes, and two windows' panels fed by the dispatcher acting once.
+#include "instrument/ui/set_vu_main_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <map>
+#include <memory>
+
+#include "fake_time.h"
+#include "instrument/inst_commands.h"
+#include "instrument/packet_dispatch.h"
+#include "tests/ui/qt_test_env.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes payload(std::uint8_t module, std::uint8_t command, std::vector<std::uint8_t> head = {},
+              std::uint32_t l8 = 0, std::uint32_t l12 = 0) {
+  Bytes p(16, 0);
+  p[0] = 0x20;
+  p[1] = module;
+  p[2] = command;
+  for (std::size_t i = 0; i < head.size() && i < 4; ++i) p[4 + i] = head[i];
+  for (int i = 0; i < 4; ++i) {
+    p[std::size_t(8 + i)] = std::uint8_t(l8 >> (8 * i));
+    p[std::size_t(12 + i)] = std::uint8_t(l12 >> (8 * i));
+  }
+  p[3] = inst::checksumOf(p);
+  return p;
+}
+
+struct RecordingHost : inst::StatusHost {
+  const kv::InstCondRecord* conditions() override { return &record; }
+  std::uint8_t address() override { return 0x20; }
+  void send(const inst::DownloadSteps& steps) override {
+    for (const auto& s : steps)
+      if (s.command) sent.push_back(*s.command);
+  }
+  void sendPumpVoltSwitch(bool) override {}
+  void logPumpState(char, const std::string&, const std::string&, const std::string&) override {}
+  void sendSampleQueue() override { ++queueSends; }
+  int sentTo(std::uint8_t module) const {
+    int n = 0;
+    for (const auto& c : sent) n += c[1] == module;
+    return n;
+  }
+  kv::InstCondRecord record;
+  std::vector<inst::Command> sent;
+  int queueSends = 0;
+};
+
+class StatusPanelTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<inst::StatusModel> makeModel(inst::PanelModules modules = {}) {
+    return std::make_shared<inst::StatusModel>(clock, host, modules);
+  }
+  kvtest::Sandbox sandbox;
+  testing_inst::FakeClock clock;
+  RecordingHost host;
+};
+
+QString textOf(const CSetVuMainView& v, int id) {
+  auto* l = dynamic_cast<QLabel*>(v.control(id));
+  auto* b = dynamic_cast<QPushButton*>(v.control(id));
+  auto* g = dynamic_cast<QGroupBox*>(v.control(id));
+  return l ? l->text() : b ? b->text() : g ? g->title() : QString();
+}
+
+TEST_F(StatusPanelTest, GroupsCloseUpForTheInstalledModules) {
+  // Group boxes: autosampler 1474, oven 1519, detector 1521, extraction 1427, CMC 1471.
+  const int ovenX = int(365 * 1.5), detectorX = int(494 * 1.5), samplerX = int(620 * 1.5),
+            extractX = int(746 * 1.5), cmcX = int(880 * 1.5);
+  struct Row {
+    const char* name;
+    inst::PanelModules modules;
+    std::map<int, int> x;  // group -> left edge; groups not named are hidden
+  };
+  const Row rows[] = {
+      {"none installed", {}, {{1519, ovenX}, {1521, detectorX}}},
+      {"autosampler only",
+       {1, false, false, true},
+       {{1474, samplerX - 380}, {1519, ovenX + 190}, {1521, detectorX + 190}}},
+      {"extraction pump only",
+       {1, true, false, false},
+       {{1519, ovenX}, {1521, detectorX}, {1427, extractX - 190}}},
+      {"CMC only", {1, false, true, false}, {{1519, ovenX}, {1521, detectorX}, {1471, cmcX - 390}}},
+      {"everything",
+       {1, true, true, true},
+       {{1474, samplerX - 380},
+        {1519, ovenX + 190},
+        {1521, detectorX + 190},
+        {1427, extractX},
+        {1471, cmcX}}},
+  };
+  int noneWidth = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CSetVuMainView view(makeModel(r.modules));
+    for (int id : {1474, 1519, 1521, 1427, 1471}) {
+      QWidget* g = view.control(id);
+      ASSERT_TRUE(g);
+      const auto it = r.x.find(id);
+      EXPECT_EQ(!g->isHidden(), it != r.x.end()) << id;
+      if (it != r.x.end()) {
+        EXPECT_EQ(g->x(), it->second) << id;
+      }
+    }
+    if (std::string(r.name) == "none installed") noneWidth = view.contentWidth();
+    if (std::string(r.name) == "everything") {
+      EXPECT_GT(view.contentWidth(), noneWidth + 550);
+    }
+  }
+}
+
+TEST_F(StatusPanelTest, EditionWithoutLampControlHidesTheLampButtons) {
+  CSetVuMainView full(makeModel());
+  CSetVuMainView basic(makeModel({0, false, false, false}));
+  EXPECT_FALSE(full.control(1353)->isHidden());
+  EXPECT_TRUE(basic.control(1353)->isHidden());
+  EXPECT_TRUE(basic.control(1354)->isHidden());
+  EXPECT_EQ(basic.control(1123)->y(), full.control(1123)->y() + 10);
+  EXPECT_EQ(basic.control(1293)->y(), full.control(1293)->y() - 33);
+}
+
+TEST_F(StatusPanelTest, DerivatisationButtonsComeAndGoWithItsReports) {
+  auto model = makeModel();
+  CSetVuMainView view(model);
+  QWidget* glp = view.control(1295);
+  const int hiddenY = glp->y();
+  EXPECT_TRUE(view.control(1044)->isHidden());
+  EXPECT_EQ(hiddenY, view.control(1044)->y());  // the GLP button takes its row
+  EXPECT_EQ(textOf(view, 1263), "当日:");
+
+  view.OnDerivStatus(0, 3, 42000);
+  model->onLivenessTimer();
+  EXPECT_FALSE(view.control(1044)->isHidden());
+  EXPECT_GT(glp->y(), view.control(1045)->y());
+  EXPECT_EQ(textOf(view, 1263), "流量:");
+  EXPECT_EQ(textOf(view, 1102), "42.0");
+  EXPECT_EQ(textOf(view, 1044), "衍生关");
+
+  clock.advance(5001);
+  model->onLivenessTimer();
+  EXPECT_TRUE(view.control(1044)->isHidden());
+  EXPECT_EQ(glp->y(), hiddenY);
+}
+
+// Two acquisition windows, each with its panel, both showing the process's one model.
+struct Window : inst::ChartWindow {
+  explicit Window(CSetVuMainView* p) : panel(p) {}
+  inst::StatusPanel* statusPanel() override { return panel; }
+  void addSample(float, bool) override {}
+  CSetVuMainView* panel;
+};
+
+struct Frame : inst::DispatchHost {
+  std::map<int, Window*> windows;
+  std::vector<std::pair<int, inst::ChartWindow*>> chartWindows() override {
+    std::vector<std::pair<int, inst::ChartWindow*>> out;
+    for (auto& [k, w] : windows) out.emplace_back(k, w);
+    return out;
+  }
+  inst::ChartWindow* chartWindow(int key) override {
+    auto it = windows.find(key);
+    return it == windows.end() ? nullptr : it->second;
+  }
+  inst::ChartWindow* openAcquisitionWindow(const inst::AcquisitionSetup&) override {
+    return nullptr;
+  }
+  inst::ChartWindow* openTrendWindow(const inst::TrendSetup&) override { return nullptr; }
+  std::optional<inst::DetectorConditions> detectorConditions() override { return {}; }
+  void notifyChannelFrames(inst::AcqCommand, int, int) override {}
+  void routeAcqCommand(inst::AcqCommand, int, int) override {}
+  void sendSampleRate() override {}
+  void sendLanguageRequest() override {}
+  std::uint32_t now() override { return 0; }
+  void logRes(std::uint32_t, int, int) override {}
+};
+
+TEST_F(StatusPanelTest, TwoWindowsShowOneModelAndSendOnce) {
+  host.record.PressureUnit = 1;
+  auto model = makeModel();
+  auto first = std::make_unique<CSetVuMainView>(model);
+  auto second = std::make_unique<CSetVuMainView>(model);
+  Window w1(first.get()), w2(second.get());
+  Frame frame;
+  frame.windows = {{1112, &w1}, {1113, &w2}};
+  inst::PacketDispatcher dispatcher(frame);
+
+  const int ovenSetUp = int(inst::commandCount(inst::ovenSteps(0x20, host.record)));
+  const int detectorSetUp = int(inst::commandCount(inst::detectorSteps(0x20, host.record)));
+  for (int i = 0; i < 3; ++i) {
+    dispatcher.dispatch(payload(0x01, 0x80, {3, 0}, 0, 37500));
+    dispatcher.dispatch(payload(0xC1, 0x80, {0x80}, 1000, 12345));
+    dispatcher.dispatch(payload(0x70, 0x80, {10}, 254u | (140305u << 10), 3));
+    clock.advance(1000);
+  }
+  dispatcher.dispatch(payload(0xA0, 0x27));
+  EXPECT_EQ(host.sentTo(inst::module::kOven), ovenSetUp);
+  EXPECT_EQ(host.sentTo(inst::module::kDetector), 2 * detectorSetUp);  // its first and second
+  EXPECT_EQ(host.queueSends, 1);
+
+  for (CSetVuMainView* v : {first.get(), second.get()}) {
+    SCOPED_TRACE(v == first.get() ? "first" : "second");
+    EXPECT_EQ(textOf(*v, 1104), "37.5");
+    EXPECT_EQ(textOf(*v, 1453), "过压");
+    EXPECT_NE(v->control(1453)->styleSheet().indexOf("255,0,0"), -1);
+    EXPECT_EQ(textOf(*v, 1461), "报警");
+    EXPECT_EQ(textOf(*v, 1043), "柱箱关");
+    EXPECT_TRUE(v->control(1103)->isEnabled());   // the detector enables its own controls
+    EXPECT_FALSE(v->control(1101)->isEnabled());  // the oven waits for the timer
+  }
+
+  // The first window closes: the second carries on alone, still acting once per answer.
+  frame.windows.erase(1112);
+  first.reset();
+  dispatcher.dispatch(payload(0xC1, 0x80, {3}, 1000, 12345));
+  EXPECT_EQ(textOf(*second, 1453), "123.45");
+  EXPECT_EQ(second->control(1453)->styleSheet(), "");
+}
+
+TEST_F(StatusPanelTest, QuaternaryUnitTakesOverPumpB) {
+  auto model = makeModel();
+  CSetVuMainView view(model);
+  view.OnQuatGradStatus(1, 0, 2);
+  EXPECT_EQ(textOf(view, 1334), "四元梯度混合器");
+  EXPECT_TRUE(view.control(1297)->isHidden());
+  EXPECT_TRUE(view.control(1153)->isHidden());
+  EXPECT_EQ(textOf(view, 1440), "脱气关");
+  EXPECT_EQ(textOf(view, 1444), "混合器开");
+  EXPECT_EQ(textOf(view, 1158), "配比:");
+  EXPECT_EQ(textOf(view, 1453), "程序");
+  EXPECT_EQ(view.GetPumpType(), 3);
+}
+
+}  // namespace
