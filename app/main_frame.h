@@ -135,6 +135,33 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   bool IsCQPumpInstalled() const { return m_bInstallCQPump != 0; }
   bool IsCMCPumpInstalled() const { return m_bInstallCMCPump != 0; }
   void GetDetectorConfig(std::uint8_t out[16]) const;
+  // The pump configuration the status panels show (3 low-pressure gradient unit, 2 pumps A
+  // and B, 1 only pump B, 0 otherwise); 0 while no window has a status panel.
+  int GetPumpType();
+  // Pump A running, and pump B into `pumpB`, from the first window of the map only; false
+  // (pumpB untouched) when that window has no status panel.
+  bool GetPumpStates(bool* pumpB);
+
+  // ---- settings other subsystems read ----
+  // The option slots: 0..2 unused (0), 3 and 4 the folder texts (0 here: GetARDir and
+  // GetPDFDir serve them), 5 "AutoARTxt", 6 "ShowPumpVolt", 7 "ShowVuCurve", 8 "VuCurveMask";
+  // any other index 0.
+  int GetIntOption(int index) const;
+  plat::gbk GetARDir() const { return m_strARDir; }
+  plat::gbk GetPDFDir() const { return m_strPDFDir; }
+  bool GetAutoARTxt() const { return m_bAutoARTxt != 0; }
+  void GetReportHeadTail(plat::gbk& head, plat::gbk& tail) const {
+    head = m_strReportHead;
+    tail = m_strReportTail;
+  }
+  void GetReportHeadTailShow(bool& head, bool& tail) const {
+    head = (m_nReportShow & 0x200) != 0;
+    tail = (m_nReportShow & 0x400) != 0;
+  }
+  void GetReportFonts(plat::gbk& font, plat::gbk& pageHeadFont) const {
+    font = m_strReportFont;
+    pageHeadFont = m_strReportPageHeadFont;
+  }
   // Bits of "JYAdvanceMask".
   bool IsOpenAfterRun() const { return m_nJYAdvanceMask & 1; }
   bool IsAutoReport() const { return m_nJYAdvanceMask & 6; }

@@ -6,6 +6,8 @@
 
 #include "app/acquisition_frame.h"
 #include "app/main_frame.h"
+#include "app/status_wiring.h"
+#include "instrument/status_model.h"
 #include "app/templates.h"
 #include "audit/audit_log.h"
 #include "app/instrument_link.h"
@@ -415,6 +417,37 @@ bool CMainFrame::IsModuleAlive(int slot) const {
 }
 
 bool CMainFrame::IsModule1Online() const { return m_dispatcher->isModule1Online(); }
+
+int CMainFrame::GetPumpType() {
+  for (auto& [key, frame] : m_hosts->frames())
+    if (frame->statusPanel()) {
+      const inst::StatusModel* model = processStatusModel();
+      return model ? model->GetPumpType() : 0;
+    }
+  return 0;
+}
+
+bool CMainFrame::GetPumpStates(bool* pumpB) {
+  const auto frames = m_hosts->frames();
+  if (frames.empty() || !frames.front().second->statusPanel()) return false;
+  const inst::StatusModel* model = processStatusModel();
+  return model && model->GetPumpsRunning(pumpB);
+}
+
+int CMainFrame::GetIntOption(int index) const {
+  switch (index) {
+    case 5:
+      return m_bAutoARTxt;
+    case 6:
+      return m_bShowPumpVolt;
+    case 7:
+      return m_bShowVuCurve;
+    case 8:
+      return m_nVuCurveMask;
+    default:
+      return 0;
+  }
+}
 
 void CMainFrame::GetDetectorConfig(std::uint8_t out[16]) const {
   std::copy(m_byDetConfig.begin(), m_byDetConfig.end(), out);

@@ -44,8 +44,6 @@ class TestChart : public View, public AcquisitionSink {
   int previews = 0, viewPreviews = 0, zeros = 0;
 };
 
-class TestStatus : public View, public inst::StatusPanel {};
-
 std::vector<std::uint8_t> payload(std::uint8_t module, std::uint8_t command, std::uint32_t l4,
                                   std::uint32_t l8, std::uint32_t l12) {
   std::vector<std::uint8_t> p(16, 0);
@@ -65,7 +63,6 @@ class ChildFramesTest : public ::testing::Test {
  protected:
   ChildFramesTest() {
     acquisitionViewFactory() = [] { return new TestChart; };
-    statusViewFactory() = [] { return new TestStatus; };
     // The attenuation control is in use: its bar follows the active window.
     plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
         ->setDword("AtteUsed", 1);
@@ -120,8 +117,8 @@ TEST_F(ChildFramesTest, AcquisitionWindowKeepsTheStatusPanelAt224PixelsUntilDrag
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("UVD1"));
   EXPECT_NE(dynamic_cast<TestChart*>(f->GetChartView()), nullptr);
-  EXPECT_NE(dynamic_cast<TestStatus*>(f->GetStatusView()), nullptr);
-  EXPECT_EQ(f->statusPanel(), dynamic_cast<TestStatus*>(f->GetStatusView()));
+  ASSERT_NE(f->statusPanel(), nullptr);
+  EXPECT_EQ(f->statusPanel(), dynamic_cast<inst::StatusPanel*>(f->GetStatusView()));
 
   f->resize(900, 700);
   EXPECT_EQ(f->GetStatusView()->height(), 224);
