@@ -86,6 +86,9 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // A chart window closes: its entry leaves the channel-window map (only when the entry is
   // `frame`, when one is given).
   void RemoveChannelWnd(int deviceId, const plat::ui::ChildFrame* frame = nullptr);
+  // Every chart window, trend windows too, takes the current project's record (after the
+  // project or its conditions changed).
+  void ApplyCurrentProjectToChannels();
   // "YMinValue" and "YMaxValue" of the settings (texts); 0 where missing.
   std::pair<float, float> ReadYRange() const;
   // Every sequence number becomes 1 (RESETSEQ); a cancelled run gives one back (DECREASESEQ).

@@ -418,6 +418,14 @@ bool CMainFrame::IsModuleAlive(int slot) const {
 
 bool CMainFrame::IsModule1Online() const { return m_dispatcher->isModule1Online(); }
 
+void CMainFrame::ApplyCurrentProjectToChannels() {
+  if (!m_pProjects) return;
+  const std::shared_ptr<kv::AnalysisRecord> record = m_pProjects->GetCurrentProjectRecord(0);
+  const int mode = record->InstCond.DetMode;
+  for (auto& [key, frame] : m_hosts->frames())
+    if (AcquisitionSink* sink = frame->sink()) sink->applyProject(*record, mode == 0, mode == 1);
+}
+
 int CMainFrame::GetPumpType() {
   for (auto& [key, frame] : m_hosts->frames())
     if (frame->statusPanel()) {

@@ -33,6 +33,7 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
     return m;
   };
   hooks.anyAcquiring = [&frame] { return frame.IsAnyChannelAcquiring(); };
+  hooks.applyCurrentProject = [&frame] { frame.ApplyCurrentProjectToChannels(); };
   // New project, properties, imports and the like go along the frame's command route; the tree
   // offers them only while a window there takes them.
   hooks.forwardCommand = [&frame](plat::ui::Cmd id) { frame.route(id); };

@@ -11,6 +11,8 @@
 
 namespace kv {
 
+struct AnalysisRecord;
+
 // How a new acquisition window is set up (from the detector payload and the project).
 struct AcquisitionWindowSetup {
   int key = 0;        // device id: packet address x 1000 + module
@@ -64,6 +66,9 @@ class AcquisitionSink {
   virtual std::string unit() const { return {}; }
   // The wavelength-scan window is set up for a start.
   virtual void prepareScan(const ScanWindowSetup&) {}
+  // The current project changed: its record, and whether its detector mode zeroes at the start
+  // (single wavelength) or follows a wavelength programme.
+  virtual void applyProject(const AnalysisRecord&, bool /*autoZero*/, bool /*programMode*/) {}
 };
 
 }  // namespace kv

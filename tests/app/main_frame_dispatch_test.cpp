@@ -42,6 +42,10 @@ class Chart : public View, public AcquisitionSink {
   void addSample(float, bool) override {}
   void setChannelText(const std::string& t) override { project = t; }
   void setStopTime(float m) override { stopTime = m; }
+  void applyProject(const kv::AnalysisRecord&, bool autoZero, bool programMode) override {
+    applied.push_back(autoZero ? "zero" : programMode ? "program" : "plain");
+  }
+  std::vector<std::string> applied;
   std::string project;
   float stopTime = -1;
 };
@@ -159,6 +163,22 @@ TEST_F(MainFrameDispatchTest, AnInjectedSampleGivesEveryWindowItsProjectAndRunTi
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.front()[1], 0x01);
   EXPECT_EQ(sent.front()[2], 0x23);
+}
+
+TEST_F(MainFrameDispatchTest, EveryChartWindowTakesTheCurrentProject) {
+  start();
+  main->m_bShowVuCurve = 1;
+  main->m_nVuCurveMask = 0b10;
+  feed(payload(0xC0, 0x80, 0, 0, 1000));  // a trend window takes it too
+  store.GetCurrentInstCond(0).DetMode = 1;
+  main->ApplyCurrentProjectToChannels();
+  for (int key : {1112, 1192}) {
+    SCOPED_TRACE(key);
+    auto* frame = dynamic_cast<CDblChlChildFrame*>(main->m_mapChannelWnd[key].data());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(dynamic_cast<Chart*>(frame->GetChartView())->applied,
+              std::vector<std::string>{"program"});
+  }
 }
 
 }  // namespace
