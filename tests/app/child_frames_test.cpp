@@ -288,12 +288,20 @@ TEST_F(ChildFramesTest, TheActiveWindowDecidesThePathPaneAndTheBars) {
   main->mdi()->activate(uvd);
   EXPECT_TRUE(main->atteBar()->isHidden());
 
-  // The live audit window: no runs are started from it.
+  // The live audit window: no runs are started from it, and closing it during a run asks
+  // nothing.
+  main->m_bDetStart = 1;
+  sendCommand(uvd, Cmd::AcqStart);
   main->OnShowLogWindow();
-  EXPECT_NE(dynamic_cast<CChildFrame*>(main->activeChild()), nullptr);
+  auto* audit = dynamic_cast<CChildFrame*>(main->activeChild());
+  ASSERT_NE(audit, nullptr);
   EXPECT_TRUE(pathPane().isEmpty());
   EXPECT_FALSE(main->queryCommand(Cmd::AcqStart).enabled);
   EXPECT_FALSE(main->queryCommand(Cmd::AcqStop).enabled);
+  box.prompter().clear();
+  audit->closeFrame();
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  EXPECT_TRUE(main->GetChannelsAcquiring());
 }
 
 TEST_F(ChildFramesTest, TwoRowFramesLayOutTheirPanesAndForwardToThem) {
