@@ -1,14 +1,17 @@
 #include "app/acquisition_frame.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/audit_view.h"
 #include "app/main_frame.h"
 #include "plat/ui/app.h"
 #include "plat/ui/document.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
+#include "plat/ui/window_classes.h"
 
 using namespace plat::ui;
 
@@ -29,6 +32,10 @@ inst::AcqCommand acqCommandOf(Cmd id) {
 class PlaceholderChart : public View, public AcquisitionSink {
  public:
   PlaceholderChart() {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
     auto* lay = new QVBoxLayout(this);
     label_ = new QLabel(this);
     label_->setAlignment(Qt::AlignCenter);
@@ -45,7 +52,7 @@ class PlaceholderChart : public View, public AcquisitionSink {
         })
         .on<Msg::CLEARFILENAME>([this] { show(); });
   }
-  void configure(const inst::AcquisitionSetup& s) override { scan_ = s.single; }
+  void configure(const kv::AcquisitionWindowSetup& s) override { scan_ = s.single; }
   void addSample(float, bool) override {
     ++samples_;
     if (samples_ % 50 == 1) show();
@@ -69,6 +76,17 @@ class PlaceholderChart : public View, public AcquisitionSink {
   bool scan_ = false;
 };
 
+// Stands in for the instrument status panel until one is plugged in.
+class PlaceholderStatus : public View {
+ public:
+  PlaceholderStatus() {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+  }
+};
+
 }  // namespace
 
 CDblChlChildFrame::CDblChlChildFrame(Document* doc) : ChildFrame(doc, FrameKind::Gathered) {
@@ -76,8 +94,14 @@ CDblChlChildFrame::CDblChlChildFrame(Document* doc) : ChildFrame(doc, FrameKind:
       .addRange(
           Cmd::AcqStart, Cmd::AcqCancel, [this](Cmd id) { OnAcqCommand(id); },
           [this](Cmd id, CmdUi& ui) {
-            ui.enable(id == Cmd::AcqStart ? !isAcquiring() : isAcquiring());
+            // The audit trail shares this frame; a run is not started from it.
+            if (dynamic_cast<CAudit_TrailView*>(activeView()))
+              ui.enable(false);
+            else
+              ui.enable(id == Cmd::AcqStart ? !IsAcquiring() : IsAcquiring());
           })
+      .add(
+          Cmd::Zero, [this] { OnZero(); }, [this](CmdUi& ui) { ui.enable(canZero()); })
       .addRange(
           Cmd::InjectStandard, Cmd::InjectBaseline,
           [this](Cmd id) { m_nInjectType = offsetIn(Cmd::InjectStandard, id); },
@@ -111,10 +135,52 @@ void CDblChlChildFrame::RunStopAtStopTime() {
     sendAcqCommand(inst::AcqCommand::Stop, true, 0);
 }
 
+void CDblChlChildFrame::OnZero() {
+  if (AcquisitionSink* s = sink()) s->zeroBaseline(true);
+}
+
+bool CDblChlChildFrame::canZero() const {
+  // During a run only a baseline run may be zeroed: it would shift a standard's or a sample's
+  // peaks.
+  return !IsAcquiring() || m_nInjectType == 2;
+}
+
+bool CDblChlChildFrame::sharesFlag() const {
+  if (m_bIndependent) return false;
+  CMainFrame* main = mainFrame();
+  return main && main->IsDetStart();
+}
+
+void CDblChlChildFrame::SetAcquiring(bool on) {
+  if (sharesFlag())
+    mainFrame()->SetChannelsAcquiring(on);
+  else
+    m_bAcquiring = on;
+}
+
+bool CDblChlChildFrame::IsAcquiring() const {
+  return sharesFlag() ? mainFrame()->GetChannelsAcquiring() : m_bAcquiring;
+}
+
+View* CDblChlChildFrame::GetChartView() const {
+  if (!m_pChartView)
+    for (View* v : frameViews())
+      if (dynamic_cast<AcquisitionSink*>(v)) {
+        const_cast<CDblChlChildFrame*>(this)->m_pChartView = v;
+        break;
+      }
+  return m_pChartView;
+}
+
 AcquisitionSink* CDblChlChildFrame::sink() const {
-  for (View* v : frameViews())
-    if (auto* s = dynamic_cast<AcquisitionSink*>(v)) return s;
-  return nullptr;
+  return dynamic_cast<AcquisitionSink*>(GetChartView());
+}
+
+void CDblChlChildFrame::unregisterChannel() {
+  CMainFrame* main = mainFrame();
+  if (!main) return;
+  if (!m_bIndependent) main->ClearChannelsAcquiring();
+  if (m_nDeviceId != 0) main->RemoveChannelWnd(m_nDeviceId, this);
 }
 
 bool CDblChlChildFrame::isScanData() const {
@@ -124,10 +190,8 @@ bool CDblChlChildFrame::isScanData() const {
 
 void CDblChlChildFrame::sendAcqCommand(inst::AcqCommand id, bool notify, int startArg) {
   // The flag changes even when the chart only forgets its file name.
-  m_bAcquiring = id == inst::AcqCommand::Start;
-  View* chart = nullptr;
-  for (View* v : frameViews())
-    if (dynamic_cast<AcquisitionSink*>(v)) chart = v;
+  SetAcquiring(id == inst::AcqCommand::Start);
+  View* chart = GetChartView();
   if (!chart) return;
   if (!notify)
     sendMsg<Msg::CLEARFILENAME>(chart);
@@ -163,6 +227,18 @@ void CDblChlChildFrame::setStopTime(float minutes) {
   if (AcquisitionSink* s = sink()) s->setStopTime(minutes);
 }
 
+kv::AcquisitionWindowSetup sinkSetup(const inst::AcquisitionSetup& s) {
+  return {s.key, s.title, s.unit, s.samplingMs, s.single, s.raw, s.programMode, s.autoZero};
+}
+
+kv::TrendWindowSetup sinkSetup(const inst::TrendSetup& s) {
+  return {s.key, s.samplingMs, s.title, s.unit, s.caption};
+}
+
+kv::ScanWindowSetup sinkSetup(const inst::ScanSetup& s) {
+  return {s.start, s.end, s.step, s.raw, s.unit, s.yRange, s.yDivisions};
+}
+
 std::function<View*()>& acquisitionViewFactory() {
   static std::function<View*()> make;
   return make;
@@ -173,9 +249,103 @@ std::function<View*()>& statusViewFactory() {
   return make;
 }
 
+View* makeChartView() {
+  return acquisitionViewFactory() ? acquisitionViewFactory()() : new PlaceholderChart;
+}
+
+// ---- the acquisition window ----
+
+CChildFrame6::CChildFrame6(Document* doc) : CDblChlChildFrame(doc) {
+  m_wndSplitter = new CMySplitterWnd(Qt::Vertical, this);
+  layout()->addWidget(m_wndSplitter);
+  m_pChart = makeChartView();
+  m_pStatus = statusViewFactory() ? statusViewFactory()() : new PlaceholderStatus;
+  if (!m_pChart || !m_pStatus) {
+    // A window without both panes does not open; it was never registered either.
+    delete m_pChart;
+    delete m_pStatus;
+    m_pChart = m_pStatus = nullptr;
+    delete m_wndSplitter;
+    m_wndSplitter = nullptr;
+    m_bUnregistered = true;
+    return;
+  }
+  m_wndSplitter->addWidget(m_pChart);
+  m_wndSplitter->addWidget(m_pStatus);
+  // A resize the frame does not lay out itself goes to the chart.
+  m_wndSplitter->setStretchFactor(0, 1);
+  m_wndSplitter->setStretchFactor(1, 0);
+  addView(m_pChart);
+  addView(m_pStatus);
+  setActiveView(m_pChart);
+  SetChartView(m_pChart);
+  m_bSplitterReady = true;
+
+  commands().add(
+      Cmd::ViewInstStatus, [this] { OnViewStatus(); },
+      [this](CmdUi& ui) {
+        ui.enable(m_bSplitterReady);
+        ui.setCheck(m_panes.statusShown());
+      });
+  // Print preview of an acquisition window shows the run recorded so far; the chart view
+  // never sees the command.
+  firstCommands().commands().add(
+      Cmd::FilePrintPreview,
+      [this] {
+        if (AcquisitionSink* s = sink()) s->previewRun();
+      },
+      [this](CmdUi& ui) { ui.enable(sink() && sink()->isRunning()); });
+  messages().on<Msg::SPLITTERMOVED>([this] {
+    const QList<int> sizes = m_wndSplitter->sizes();
+    m_panes.splitterMoved(sizes.value(0), sizes.value(1));
+    return 1;
+  });
+}
+
+CChildFrame6::~CChildFrame6() {
+  if (!m_bUnregistered) unregisterChannel();
+}
+
+void CChildFrame6::applyRows(const RowHeights& rows) {
+  if (!m_bSplitterReady) return;
+  // A hidden panel takes no room and shows no bar.
+  m_pStatus->setVisible(m_panes.statusShown());
+  m_wndSplitter->refresh();  // the panel's bar goes with it now, not at the next layout
+  m_wndSplitter->setRowHeights(rows.row0, rows.row1);
+}
+
+void CChildFrame6::resizeEvent(QResizeEvent* e) {
+  CDblChlChildFrame::resizeEvent(e);
+  if (!m_bSplitterReady) return;
+  if (const auto rows = m_panes.onSize(e->size().height())) applyRows(*rows);
+}
+
+void CChildFrame6::OnViewStatus() {
+  if (!m_bSplitterReady) return;
+  applyRows(m_panes.toggleStatus(height()));
+}
+
+bool CChildFrame6::canClose() {
+  // Any run counts, not only this window's: the windows share the instrument.
+  CMainFrame* main = mainFrame();
+  if (main && main->IsAnyChannelAcquiring() &&
+      msgBoxId(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION, {}, IDYES) !=
+          IDYES)
+    return false;
+  if (!CDblChlChildFrame::canClose()) return false;
+  unregisterChannel();
+  m_bUnregistered = true;
+  return true;
+}
+
+void CChildFrame6::onMdiActivate(bool active) {
+  if (!active) return;
+  if (CMainFrame* main = mainFrame())
+    main->SetStatusPaneText(2, sink() ? QString::fromStdString(sink()->runFileName()) : QString());
+}
+
 ChildFrame* makeAcquisitionFrame(Document& doc) {
-  auto* frame = new CDblChlChildFrame(&doc);
-  View* chart = acquisitionViewFactory() ? acquisitionViewFactory()() : nullptr;
-  frame->setView(chart ? chart : new PlaceholderChart);
-  return frame;
+  auto frame = std::make_unique<CChildFrame6>(&doc);
+  if (!frame->ok()) return nullptr;
+  return frame.release();
 }

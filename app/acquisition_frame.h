@@ -5,29 +5,22 @@
 #include <functional>
 #include <string>
 
+#include "app/pane_layout.h"
+#include "display/ui/acquisition_sink.h"
 #include "instrument/acquisition_control.h"
 #include "instrument/packet_dispatch.h"
 #include "plat/ui/child_frame.h"
 
-// What the chart view of an acquisition or trend window implements. Samples and settings come
-// through these calls; the run comes as messages to the view: ACQSTART (the start argument:
-// 0, or the autosampler's sample number), ACQSTOP (true when cancelled: the run is discarded)
-// and CLEARFILENAME (the project's detector mode does not fit this window: forget the file
-// name and record nothing). A stop always ends the run; without a file name the view takes the
-// automatic name (style 0) in its channel's folder and tells the analyst.
-class AcquisitionSink {
- public:
-  virtual ~AcquisitionSink() = default;
-  virtual void configure(const inst::AcquisitionSetup&) {}
-  virtual void configureTrend(const inst::TrendSetup&) {}
-  virtual void addSample(float value, bool chromatogram) = 0;
-  virtual void setProgramCompensation(bool) {}
-  virtual void setCaption(const std::string& /*gbk*/) {}
-  virtual void addBlankPoint(float) {}
-  virtual void setChannelText(const std::string& /*gbk*/) {}
-  virtual void setStopTime(float /*minutes*/) {}
-  virtual bool isScanData() const { return false; }
-};
+namespace plat::ui {
+class CMySplitterWnd;
+}
+
+using kv::AcquisitionSink;
+
+// The window setups as the chart view takes them.
+kv::AcquisitionWindowSetup sinkSetup(const inst::AcquisitionSetup& s);
+kv::TrendWindowSetup sinkSetup(const inst::TrendSetup& s);
+kv::ScanWindowSetup sinkSetup(const inst::ScanSetup& s);
 
 class CDblChlChildFrame : public plat::ui::ChildFrame,
                           public inst::AcquisitionWindow,
@@ -40,20 +33,32 @@ class CDblChlChildFrame : public plat::ui::ChildFrame,
   // The method's stop time: this window stops by itself, without a question.
   void RunStopAtStopTime();
 
+  // The zero command (40142): the chart takes its present level as zero.
+  void OnZero();
+  bool canZero() const;
+
   void SetIndependent() { m_bIndependent = true; }
   bool IsIndependent() const { return m_bIndependent; }
+  int GetChannelID() const { return m_lID; }
   void SetChannelID(int id) { m_lID = id; }
   int GetInjectType() const { return m_nInjectType; }
-  void SetAcquiring(bool on) { m_bAcquiring = on; }
+  // The acquiring flag: with "DetStart" on, every acquisition window shares the main frame's
+  // flag; a trend window, or a frame without a main frame, keeps its own.
+  void SetAcquiring(bool on);
+  bool IsAcquiring() const;
+  void ClearAcquiring() { SetAcquiring(false); }
   int deviceId() const { return m_nDeviceId; }
   void setDeviceId(int key) { m_nDeviceId = key; }
+  // The chart view (the view that is an AcquisitionSink); null when the frame has none.
+  virtual plat::ui::View* GetChartView() const;
+  void SetChartView(plat::ui::View* v) { m_pChartView = v; }
   AcquisitionSink* sink() const;
 
   // inst::AcquisitionWindow
   bool isTrend() const override { return m_bIndependent; }
   bool isScanData() const override;
   int channelId() const override { return m_lID; }
-  bool isAcquiring() const override { return m_bAcquiring; }
+  bool isAcquiring() const override { return IsAcquiring(); }
   void sendAcqCommand(inst::AcqCommand id, bool notify, int startArg) override;
 
   // inst::ChartWindow: handed on to the chart view; the status panel is the view that is one.
@@ -65,7 +70,15 @@ class CDblChlChildFrame : public plat::ui::ChildFrame,
   void setChannelText(const std::string& text) override;
   void setStopTime(float minutes) override;
 
+ protected:
+  // The window leaves the channel-window map; an acquisition window also clears the shared
+  // acquiring flag (a trend window never touches it: it would make a running run look idle).
+  void unregisterChannel();
+
  private:
+  bool sharesFlag() const;
+
+  plat::ui::View* m_pChartView = nullptr;
   bool m_bIndependent = false;
   bool m_bAcquiring = false;
   int m_nInjectType = 2;  // 0 standard, 1 sample, 2 baseline
@@ -81,6 +94,42 @@ std::function<plat::ui::View*()>& acquisitionViewFactory();
 // inst::StatusPanel). Without one the acquisition window shows its chart alone.
 std::function<plat::ui::View*()>& statusViewFactory();
 
-// The frame of templates 350 and 130 (a frame plugged in through templateFactories() for them
-// must be a CDblChlChildFrame, or the dispatcher cannot reach it).
+// The acquisition window: the chart above the instrument status panel, split by a bar the
+// analyst can drag. The panel can be hidden (View > instrument status).
+class CChildFrame6 : public CDblChlChildFrame {
+ public:
+  // Builds both panes; `ok()` is false when one could not be made.
+  explicit CChildFrame6(plat::ui::Document* doc);
+  ~CChildFrame6() override;
+  bool ok() const { return m_bSplitterReady; }
+
+  plat::ui::View* GetChartView() const override { return m_pChart; }
+  plat::ui::View* GetStatusView() const { return m_pStatus; }
+  plat::ui::CMySplitterWnd* splitter() const { return m_wndSplitter; }
+  bool statusShown() const { return m_panes.statusShown(); }
+  // The status panel is shown or hidden (40053).
+  void OnViewStatus();
+
+  bool canClose() override;
+  void onMdiActivate(bool active) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void applyRows(const RowHeights& rows);
+
+  plat::ui::CMySplitterWnd* m_wndSplitter = nullptr;
+  plat::ui::View* m_pChart = nullptr;
+  plat::ui::View* m_pStatus = nullptr;
+  bool m_bSplitterReady = false;
+  AcquisitionPanes m_panes;
+  bool m_bUnregistered = false;
+};
+
+// The frame of template 350 (a frame plugged in through templateFactories() must be a
+// CDblChlChildFrame, or the dispatcher cannot reach it); null when its panes cannot be made.
 plat::ui::ChildFrame* makeAcquisitionFrame(plat::ui::Document& doc);
+// A chart view from acquisitionViewFactory() (a placeholder without one); null when the
+// plugged-in factory could not make one.
+plat::ui::View* makeChartView();

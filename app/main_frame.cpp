@@ -47,6 +47,7 @@ constexpr int kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
 CMainFrame::CMainFrame() {
   LoadIniSettings();
   LoadSettings();
+  LoadSamplerSettings();
   wireDispatch();
   declareCommands();
   declareMessages();
@@ -208,6 +209,14 @@ void CMainFrame::buildAtteBar() {
 void CMainFrame::ShowReportToolbar(bool report) {
   if (m_wndChromBar) m_wndChromBar->setVisible(!report);
   if (m_wndReportBar) m_wndReportBar->setVisible(report);
+}
+
+void CMainFrame::ShowAttenuationBar(bool show) {
+  if (m_bAtteUsed && m_wndAtteBar) m_wndAtteBar->setVisible(show);
+}
+
+int CMainFrame::GetAttenuation() const {
+  return m_bAtteUsed && m_spinAtte ? std::clamp(m_spinAtte->value(), -6, 12) : 0;
 }
 
 namespace {
@@ -388,7 +397,14 @@ void CMainFrame::declareMessages() {
       .on<Msg::SENDINSTBYTES>(
           [this](Bytes packet) { SendInstPacket(packet.data(), int(packet.size())); })
       .on<Msg::INSTRAWDATA>([] {})  // no serial monitor is open
-      .on<Msg::LOADSAMPLEQUEUE>([] { return 1; })
+      .on<Msg::LOADSAMPLEQUEUE>([this] {
+        OnLoadSampleQueue();
+        return 1;
+      })
+      .on<Msg::SAMPLERSTARTSTOP>([this] {
+        ReloadMethodTimes();
+        return 1;
+      })
       .on<Msg::ADJUSTCHANGED>([] {});  // nothing cached yet
 }
 

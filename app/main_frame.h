@@ -14,6 +14,7 @@
 #include "instrument/file_naming.h"
 #include "instrument/link_state.h"
 #include "instrument/packet_dispatch.h"
+#include "instrument/sampler_copies.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/main_frame.h"
 
@@ -77,6 +78,19 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // Tells the windows only.
   void NotifyChannelFrames(plat::ui::Cmd id, int channel, int startArg);
   bool IsAnyChannelAcquiring();
+  // The acquiring flag the acquisition windows share while "DetStart" is on.
+  bool IsDetStart() const { return m_bDetStart != 0; }
+  void SetChannelsAcquiring(bool on) { m_bChannelsAcquiring = on; }
+  bool GetChannelsAcquiring() const { return m_bChannelsAcquiring; }
+  void ClearChannelsAcquiring() { m_bChannelsAcquiring = false; }
+  // A chart window closes: its entry leaves the channel-window map (only when the entry is
+  // `frame`, when one is given).
+  void RemoveChannelWnd(int deviceId, const plat::ui::ChildFrame* frame = nullptr);
+  // Every chart window, trend windows too, takes the current project's record (after the
+  // project or its conditions changed).
+  void ApplyCurrentProjectToChannels();
+  // "YMinValue" and "YMaxValue" of the settings (texts); 0 where missing.
+  std::pair<float, float> ReadYRange() const;
   // Every sequence number becomes 1 (RESETSEQ); a cancelled run gives one back (DECREASESEQ).
   void ResetSequenceCounters();
   void OnDecreaseSeq(int channel);
@@ -89,6 +103,21 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The project services; none until the project tree is plugged in (then the defaults hold).
   void setProjectStore(kv::ProjectStore* store) { m_pProjects = store; }
   kv::ProjectStore* projectStore() const { return m_pProjects; }
+
+  // ---- the autosampler's queue, methods and parameters ----
+  // Reads "sampler.pty" of the data folder anew (LOADSAMPLEQUEUE).
+  void OnLoadSampleQueue();
+  // The methods and parameters from "asmethod.pty" and "aspara.pty" (construction).
+  void LoadSamplerSettings();
+  // The analysis times from "asmethod.pty" (SAMPLERSTARTSTOP).
+  void ReloadMethodTimes();
+  std::string GetQueueProject(int sample) const { return m_sampler.queueProject(sample); }
+  float GetSampleRunTime(int sample) const { return m_sampler.sampleRunTime(sample); }
+  std::string GetSampleName(int sample) const { return m_sampler.sampleName(sample); }
+  // The folder of the sample's project (the current one when the queue names none) and group;
+  // empty when a name is not a usable folder name.
+  std::string GetSampleFolder(int sample) const;
+  inst::SamplerCopies& sampler() { return m_sampler; }
 
   // ---- instrument-side services ----
   void SendSampleRate();
@@ -109,6 +138,33 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   bool IsCQPumpInstalled() const { return m_bInstallCQPump != 0; }
   bool IsCMCPumpInstalled() const { return m_bInstallCMCPump != 0; }
   void GetDetectorConfig(std::uint8_t out[16]) const;
+  // The pump configuration the status panels show (3 low-pressure gradient unit, 2 pumps A
+  // and B, 1 only pump B, 0 otherwise); 0 while no window has a status panel.
+  int GetPumpType();
+  // Pump A running, and pump B into `pumpB`, from the first window of the map only; false
+  // (pumpB untouched) when that window has no status panel.
+  bool GetPumpStates(bool* pumpB);
+
+  // ---- settings other subsystems read ----
+  // The option slots: 0..2 unused (0), 3 and 4 the folder texts (0 here: GetARDir and
+  // GetPDFDir serve them), 5 "AutoARTxt", 6 "ShowPumpVolt", 7 "ShowVuCurve", 8 "VuCurveMask";
+  // any other index 0.
+  int GetIntOption(int index) const;
+  plat::gbk GetARDir() const { return m_strARDir; }
+  plat::gbk GetPDFDir() const { return m_strPDFDir; }
+  bool GetAutoARTxt() const { return m_bAutoARTxt != 0; }
+  void GetReportHeadTail(plat::gbk& head, plat::gbk& tail) const {
+    head = m_strReportHead;
+    tail = m_strReportTail;
+  }
+  void GetReportHeadTailShow(bool& head, bool& tail) const {
+    head = (m_nReportShow & 0x200) != 0;
+    tail = (m_nReportShow & 0x400) != 0;
+  }
+  void GetReportFonts(plat::gbk& font, plat::gbk& pageHeadFont) const {
+    font = m_strReportFont;
+    pageHeadFont = m_strReportPageHeadFont;
+  }
   // Bits of "JYAdvanceMask".
   bool IsOpenAfterRun() const { return m_nJYAdvanceMask & 1; }
   bool IsAutoReport() const { return m_nJYAdvanceMask & 6; }
@@ -136,6 +192,10 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QSpinBox* atteSpin() const { return m_spinAtte; }
   // Hides the chromatogram toolbar and shows the report toolbar (1), or the reverse (0).
   void ShowReportToolbar(bool report);
+  // The attenuation bar of chart windows, when the attenuation control is in use.
+  void ShowAttenuationBar(bool show);
+  // The attenuation shown (-6..12) when the control is in use, else 0.
+  int GetAttenuation() const;
   // The toolbar's link button: connected or lost.
   void setLinkIndicator(bool up);
   bool linkIndicator() const { return m_bLinkUp != 0; }
@@ -152,6 +212,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   bool m_bHidden = false;
   int m_nChannelMask = 0;  // bit n-1 for station n
   int m_bLinkUp = 1;       // what the link button shows
+  bool m_bChannelsAcquiring = false;
   inst::LinkState m_linkState;
 
  protected:
@@ -186,6 +247,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::unique_ptr<InstrumentLink> m_link;
   kv::ProjectStore* m_pProjects = nullptr;
   inst::FileNamer m_namer;
+  inst::SamplerCopies m_sampler;
   std::unique_ptr<Hosts, HostsDeleter> m_hosts;
   std::unique_ptr<inst::PacketDispatcher> m_dispatcher;
   std::unique_ptr<inst::AcquisitionControl> m_acq;

@@ -1,21 +1,33 @@
 // The main frame's side of received payloads, acquisition control, file naming and module
 // control: the widget-free logic lives in instrument/, this file reaches the windows for it.
 #include <QDateTime>
+#include <QFile>
+#include <cmath>
 
 #include "app/acquisition_frame.h"
 #include "app/main_frame.h"
+#include "app/status_wiring.h"
+#include "instrument/status_model.h"
 #include "app/templates.h"
 #include "audit/audit_log.h"
+#include "app/instrument_link.h"
+#include "instrument/condition_download.h"
 #include "instrument/inst_commands.h"
+#include "instrument/pump_param_target.h"
 #include "instrument/module_control.h"
 #include "plat/core/clock.h"
+#include "plat/core/files.h"
+#include "plat/core/format.h"
+#include "plat/core/settings.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/document.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
+#include "plat/ui/window_registry.h"
 #include "project/project_store.h"
 
 using namespace plat::ui;
@@ -84,6 +96,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     d->setTitle(title);
     auto* frame = dynamic_cast<CDblChlChildFrame*>(d->frame());
     if (!frame) return nullptr;
+    f_.mdi()->updateTabText(frame);  // the tab was made under the document's first title
     frame->setDeviceId(key);
     f_.m_mapChannelWnd[key] = frame;
     return frame;
@@ -100,7 +113,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     CDblChlChildFrame* frame =
         openFrame(kTemplateAcquisition, QString::fromStdString(s.title), s.key);
     if (!frame) return nullptr;
-    if (AcquisitionSink* sink = frame->sink()) sink->configure(s);
+    if (AcquisitionSink* sink = frame->sink()) sink->configure(sinkSetup(s));
     // A single-value window records at once.
     if (s.single) frame->sendAcqCommand(inst::AcqCommand::Start, true, 0);
     return frame;
@@ -109,7 +122,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     CDblChlChildFrame* frame = openFrame(kTemplatePlain, fromGbk(s.title), s.key);
     if (!frame) return nullptr;
     frame->SetIndependent();
-    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(s);
+    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(sinkSetup(s));
     return frame;
   }
   std::optional<inst::DetectorConditions> detectorConditions() override {
@@ -130,6 +143,40 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   bool extractPumpInstalled() override { return f_.m_bInstallCQPump != 0; }
   void sendExtractPumpRun(bool start) override { f_.SendExtractPumpRun(start); }
   void sendOvenProgramReset() override { f_.SendOvenProgramReset(); }
+  void setASParams(const CInstPacket& p) override { f_.m_sampler.setASParams(p); }
+  void setASMethodInfo(const CInstPacket& p, bool second) override {
+    if (auto line = f_.m_sampler.setASMethodInfo(p, second)) kv::auditLog().LogText(0, *line);
+  }
+  // The open parameter dialog of that pump (found in the registry of our own windows).
+  static inst::PumpParamTarget* pumpDialog(int pump) {
+    return dynamic_cast<inst::PumpParamTarget*>(
+        WindowRegistry::instance().find(inst::kPumpParamKind, pump));
+  }
+  void pumpProgParams(int n, std::uint32_t l4, std::uint16_t w8, std::uint16_t w10,
+                      std::uint32_t l12) override {
+    if (auto* d = pumpDialog(n)) d->SetProgParams(n, l4, w8, w10, l12);
+  }
+  void pumpAdjustParams(int n, int b6, int b4, int b5, std::uint16_t w8,
+                        std::uint16_t w10) override {
+    if (auto* d = pumpDialog(n)) d->SetAdjustParams(n, b6, b4, b5, w8, w10);
+  }
+  // The pump's flow download: pumps A and B of the current conditions with this flow.
+  void sendPumpFlow(double mlPerMin) override {
+    if (!f_.m_pProjects) return;
+    const kv::InstCondRecord conditions = f_.m_pProjects->GetCurrentInstCond(0);
+    inst::DownloadSink sink;
+    sink.send = [this](std::span<const std::uint8_t> p) {
+      f_.SendInstPacket(p.data(), int(p.size()));
+    };
+    sink.pause = [this](std::uint32_t ms) {
+      if (InstrumentLink* link = f_.instrumentLink()) link->pause(ms);
+    };
+    inst::queueDownload(
+        inst::pumpSteps(GetInstAddress(), conditions, inst::PumpSelector::AandB, false, mlPerMin),
+        sink, [] { return false; });
+  }
+  std::string queueProject(int sample) override { return f_.GetQueueProject(sample); }
+  float sampleRunTime(int sample) override { return f_.GetSampleRunTime(sample); }
 
   // ---- inst::AcquisitionHost ----
   std::vector<std::pair<int, inst::AcquisitionWindow*>> channelWindows() override {
@@ -145,6 +192,14 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   }
   void sendControl(bool start) override { send(inst::acquisitionControl(GetInstAddress(), start)); }
   void log(const std::string& text) override { kv::auditLog().LogText(0, text); }
+  void prepareScanWindow() override {
+    CDblChlChildFrame* frame = frameOf(inst::PacketDispatcher::kSingleKey);
+    AcquisitionSink* sink = frame ? frame->sink() : nullptr;
+    if (!sink || !f_.m_pProjects) return;
+    const kv::InstCondRecord& c = f_.m_pProjects->GetCurrentInstCond(0);
+    sink->prepareScan(sinkSetup(inst::scanSetupFor(
+        {c.ScanStart, c.ScanEnd, c.ScanStep, c.ScanMode == 1}, sink->unit(), f_.ReadYRange())));
+  }
 
   // ---- inst::NamingHost ----
   inst::NamingTime localTime() override {
@@ -165,9 +220,8 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     if (chosen.empty()) return std::nullopt;
     return chosen.front().toStdString();
   }
-  // The autosampler queue is not kept yet: no sample has a folder or a name of its own.
-  std::string sampleFolder(int) override { return {}; }
-  std::string sampleName(int) override { return {}; }
+  std::string sampleFolder(int sample) override { return f_.GetSampleFolder(sample); }
+  std::string sampleName(int sample) override { return f_.GetSampleName(sample); }
 
  private:
   CMainFrame& f_;
@@ -243,6 +297,42 @@ std::string CMainFrame::GetJYFileName(const std::string& prefix, int channel,
                           GetInjectTypeLetter(letterPosition), sampleNumber);
 }
 
+namespace {
+std::optional<std::string> readDataFile(const QString& folder, const char* name) {
+  return plat::fs::readFile(
+      QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).toStdString(), 1 << 20);
+}
+}  // namespace
+
+void CMainFrame::OnLoadSampleQueue() {
+  const auto bytes = readDataFile(GetDataFolder(), "sampler.pty");
+  if (bytes)
+    m_sampler.loadQueue(*bytes);
+  else
+    m_sampler.clearQueue();
+}
+
+void CMainFrame::LoadSamplerSettings() {
+  const QString folder = GetDataFolder();
+  const auto methods = readDataFile(folder, "asmethod.pty");
+  const auto params = readDataFile(folder, "aspara.pty");
+  m_sampler.loadMethods(methods ? std::optional<std::string_view>(*methods) : std::nullopt);
+  m_sampler.loadParams(params ? std::optional<std::string_view>(*params) : std::nullopt);
+}
+
+void CMainFrame::ReloadMethodTimes() {
+  const auto methods = readDataFile(GetDataFolder(), "asmethod.pty");
+  m_sampler.reloadMethodTimes(methods ? std::optional<std::string_view>(*methods) : std::nullopt);
+}
+
+std::string CMainFrame::GetSampleFolder(int sample) const {
+  if (!m_pProjects) return {};
+  std::string project = m_sampler.queueProject(sample);
+  if (project.empty()) project = m_pProjects->GetCurrentProjectName(0);
+  // The store refuses names that are not one folder name.
+  return m_pProjects->GetGroupFolder(project, m_sampler.queueGroup(sample));
+}
+
 void CMainFrame::SendSampleRate() {
   send(inst::sampleRate(GetInstAddress(), m_nStation, m_nSampleRate));
 }
@@ -278,7 +368,31 @@ void CMainFrame::OnQuatSwitch(int on, int part) {
 
 void CMainFrame::OnWaveScan() { send(inst::waveScan(GetInstAddress())); }
 
-void CMainFrame::OnResetBlankData() { m_dispatcher->resetBlank(); }
+void CMainFrame::OnResetBlankData() {
+  m_dispatcher->resetBlank();
+  if (CDblChlChildFrame* f = m_hosts->frameOf(inst::PacketDispatcher::kSingleKey))
+    if (AcquisitionSink* sink = f->sink()) sink->clearBlank();
+}
+
+void CMainFrame::RemoveChannelWnd(int deviceId, const ChildFrame* frame) {
+  auto it = m_mapChannelWnd.find(deviceId);
+  if (it == m_mapChannelWnd.end()) return;
+  if (frame && it->second && it->second.data() != frame) return;  // a newer window of the key
+  m_mapChannelWnd.erase(it);
+}
+
+std::pair<float, float> CMainFrame::ReadYRange() const {
+  // Texts of the settings key; a missing or unreadable value counts as 0.
+  const auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
+  auto value = [&key](const char* name) {
+    if (!key) return 0.0f;
+    const plat::reg::SzResult r = key->getSz(name, 32);
+    if (r.status == plat::reg::SzStatus::Missing) return 0.0f;
+    const double v = plat::atofC(r.text);
+    return std::isfinite(v) ? float(v) : 0.0f;
+  };
+  return {value("YMinValue"), value("YMaxValue")};
+}
 
 void CMainFrame::OnResetScanData() { m_dispatcher->resetScan(); }
 
@@ -303,6 +417,45 @@ bool CMainFrame::IsModuleAlive(int slot) const {
 }
 
 bool CMainFrame::IsModule1Online() const { return m_dispatcher->isModule1Online(); }
+
+void CMainFrame::ApplyCurrentProjectToChannels() {
+  if (!m_pProjects) return;
+  const std::shared_ptr<kv::AnalysisRecord> record = m_pProjects->GetCurrentProjectRecord(0);
+  const int mode = record->InstCond.DetMode;
+  for (auto& [key, frame] : m_hosts->frames())
+    if (AcquisitionSink* sink = frame->sink()) sink->applyProject(*record, mode == 0, mode == 1);
+}
+
+int CMainFrame::GetPumpType() {
+  for (auto& [key, frame] : m_hosts->frames())
+    if (frame->statusPanel()) {
+      const inst::StatusModel* model = processStatusModel();
+      return model ? model->GetPumpType() : 0;
+    }
+  return 0;
+}
+
+bool CMainFrame::GetPumpStates(bool* pumpB) {
+  const auto frames = m_hosts->frames();
+  if (frames.empty() || !frames.front().second->statusPanel()) return false;
+  const inst::StatusModel* model = processStatusModel();
+  return model && model->GetPumpsRunning(pumpB);
+}
+
+int CMainFrame::GetIntOption(int index) const {
+  switch (index) {
+    case 5:
+      return m_bAutoARTxt;
+    case 6:
+      return m_bShowPumpVolt;
+    case 7:
+      return m_bShowVuCurve;
+    case 8:
+      return m_nVuCurveMask;
+    default:
+      return 0;
+  }
+}
 
 void CMainFrame::GetDetectorConfig(std::uint8_t out[16]) const {
   std::copy(m_byDetConfig.begin(), m_byDetConfig.end(), out);

@@ -33,9 +33,11 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
     return m;
   };
   hooks.anyAcquiring = [&frame] { return frame.IsAnyChannelAcquiring(); };
-  // The status panels show the current project's conditions (renamed or replaced included).
-  hooks.applyCurrentProject = [] {
+  // The status panels show the current project's conditions (renamed or replaced included), and
+  // the acquisition windows take its detector settings.
+  hooks.applyCurrentProject = [&frame] {
     if (inst::StatusModel* status = processStatusModel()) status->UpdateConditionSummary(0, -1);
+    frame.ApplyCurrentProjectToChannels();
   };
   // New project, properties, imports and the like go along the frame's command route; the tree
   // offers them only while a window there takes them.

@@ -6,7 +6,8 @@
 #include "app/audit_doc.h"
 #include "app/acquisition_frame.h"
 #include "app/audit_view.h"
-#include "display/ui/chrom_file_view.h"
+#include "app/child_frames.h"
+#include "display/ui/draw_pic_view.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
@@ -94,22 +95,23 @@ TemplateFactories& templateFactories() {
 // An opened chromatogram shows its curve in the display control.
 static ChildFrame* makeChromatogramFrame(Document& d) {
   auto* frame = new ChildFrame(&d, FrameKind::Other);
-  frame->setView(new kv::ChromFileView);
+  frame->setView(new kv::CDrawPicView);
   return frame;
 }
 
 void createFirstTemplates(App& app) {
   add(app, kTemplateSource, true, true, {}, &makeChromatogramFrame);
   kv::useApplicationPrinterPaper();
-  add(app, kTemplateReport, true, true, &kv::ReportDocument::create, &kv::makeReportFrame);
-  add(app, kTemplateReportTemplate, true, true, &kv::ReportDocument::create, &kv::makeReportFrame);
-  add(app, kTemplateOverlay, true, false);
-  add(app, kTemplateArithmetic, true, false);
+  add(app, kTemplateReport, true, true, &kv::ReportDocument::create, &makeReportWindowFrame);
+  add(app, kTemplateReportTemplate, true, true, &kv::ReportDocument::create,
+      &makeReportWindowFrame);
+  add(app, kTemplateOverlay, true, false, {}, &makeOverlayFrame);
+  add(app, kTemplateArithmetic, true, false, {}, &makeArithmeticFrame);
 }
 
 void createRemainingTemplates(App& app) {
-  add(app, kTemplatePlain, false, false, {}, &makeAcquisitionFrame);
+  add(app, kTemplatePlain, false, false, {}, &makeTrendFrame);
   add(app, kTemplateAcquisition, true, false, {}, &makeAcquisitionFrame);
-  add(app, kTemplateCalibration, true, false);
-  add(app, kTemplateAudit, true, false, &CAudit_TrailDoc::create, &makeAuditFrame);
+  add(app, kTemplateCalibration, true, false, {}, &makeCalibrationFrame);
+  add(app, kTemplateAudit, true, false, &CAudit_TrailDoc::create, &makeAuditWindowFrame);
 }

@@ -28,6 +28,7 @@ void AcquisitionControl::notifyChannelFrames(AcqCommand id, int channel, int sta
     if (!w || w->isTrend()) continue;
     // A window whose scan mode does not match the project records nothing.
     const bool matches = w->isScanData() == (mode == 2);
+    if (id == AcqCommand::Start) host_.prepareScanWindow();
     if (channel == -1 || channel == w->channelId()) w->sendAcqCommand(id, matches, startArg);
   }
 }
@@ -55,6 +56,20 @@ void AcquisitionControl::decreaseSeq(int channel) {
     return;
   }
   namer_.stepBack(channel);
+}
+
+ScanSetup scanSetupFor(const ScanConditions& c, const std::string& currentUnit,
+                       std::pair<float, float> settingsYRange) {
+  ScanSetup s{c.start, c.end, c.step, c.raw, {}, {}, {}};
+  if (c.raw && !currentUnit.empty()) {
+    s.unit = "";
+    s.yRange = {0.0f, 65000.0f};
+    s.yDivisions = 5;
+  } else if (!c.raw && currentUnit.empty()) {
+    s.unit = "mAU";
+    s.yRange = settingsYRange;
+  }
+  return s;
 }
 
 bool AcquisitionControl::isAnyChannelAcquiring() {

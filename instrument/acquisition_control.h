@@ -2,6 +2,7 @@
 // Start, stop and cancel of a run: confirmations, telling every acquisition window of the
 // channel-window map, the one control packet, and the sequence step-back of a cancel.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,29 @@ enum class AcqCommand {
   Stop = static_cast<int>(plat::Cmd::AcqStop),
   Cancel = static_cast<int>(plat::Cmd::AcqCancel)
 };
+
+// How the wavelength-scan window is set up when a run starts: the project's scan range and
+// raw flag, and, when the raw flag and the window's unit disagree, the unit and Y scale that
+// fit the raw counts or the absorbance.
+struct ScanSetup {
+  float start = 0, end = 0, step = 0;
+  bool raw = false;
+  std::optional<std::string> unit;
+  std::optional<std::pair<float, float>> yRange;
+  std::optional<int> yDivisions;
+  bool operator==(const ScanSetup&) const = default;
+};
+
+// The project's scan conditions as the scan window needs them.
+struct ScanConditions {
+  float start = 0, end = 0, step = 0;
+  bool raw = false;
+};
+
+// Raw counts show without a unit on 0..65000 in five divisions; absorbance shows "mAU" on the
+// settings' Y range. A window whose unit already fits keeps its unit and scale.
+ScanSetup scanSetupFor(const ScanConditions& c, const std::string& currentUnit,
+                       std::pair<float, float> settingsYRange);
 
 // A window of the channel-window map as acquisition control sees it.
 class AcquisitionWindow {
@@ -48,6 +72,9 @@ class AcquisitionHost {
   // The control packet 0x81 to module 0x00: 0x21 to start, 0x22 to stop.
   virtual void sendControl(bool start) = 0;
   virtual void log(const std::string& text) = 0;
+  // A start is on its way to an acquisition window: the scan window (when one is open) takes
+  // the project's scan settings.
+  virtual void prepareScanWindow() {}
 };
 
 class AcquisitionControl {

@@ -39,11 +39,18 @@ class ChildFrame : public QWidget, public MessageTarget, public CommandTarget, p
   // Closes the frame and its document (FileClose).
   void closeFrame();
 
+  // The tab area made this frame the active one (true) or another one, or none (false).
+  virtual void onMdiActivate(bool /*active*/) {}
+  // Commands the frame takes before its active view sees them (panes that are not the active
+  // view, or commands a frame keeps to itself). Empty for most frames.
+  CommandTarget& firstCommands() { return first_; }
+
  private:
   Document* doc_;
   FrameKind kind_;
   View* active_ = nullptr;
   std::vector<View*> views_;
+  CommandTarget first_;
 };
 
 // Sends a frame the close it would get from its tab (FileClose).

@@ -58,8 +58,13 @@ Document* DocTemplate::openDocumentFile(const std::optional<QString>& path, bool
   }
   Document* d = doc.get();
   docs_.push_back(std::move(doc));
-  ChildFrame* frame = makeFrame_ ? makeFrame_(*d) : nullptr;
-  if (!frame) frame = new ChildFrame(d);
+  ChildFrame* frame = makeFrame_ ? makeFrame_(*d) : new ChildFrame(d);
+  if (!frame) {
+    // The frame could not build its panes: the window does not open.
+    if (App* app = App::instance(); app && path) app->removeOpenFile(d->openKey());
+    docs_.pop_back();
+    return nullptr;
+  }
   d->frame_ = frame;
   MainFrame* main = App::instance() ? App::instance()->mainFrame() : nullptr;
   if (visible && main) {

@@ -31,6 +31,12 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
   status_ = new StatusBar(this);
   setStatusBar(status_);
   mdi_->onActivated = [this](ChildFrame* f) {
+    if (lastActive_ != f) {
+      // The frame that loses the tab area hears it first (it may swap bars back).
+      if (ChildFrame* old = lastActive_) old->onMdiActivate(false);
+      lastActive_ = f;
+      if (f) f->onMdiActivate(true);
+    }
     if (f && f->activeView()) f->activeView()->onActivateView(true);
   };
   setTimer(kToolbarIdleTimer, 250);
@@ -144,6 +150,7 @@ std::vector<CommandTarget*> MainFrame::commandChain(Cmd id) const {
   View* v = f ? f->activeView() : nullptr;
   const bool passedToView = id == Cmd::PumpParams || id == Cmd::HeaderFooter ||
                             id == Cmd::PdfReport || id == Cmd::EditCopy;
+  if (f && f->firstCommands().commands().handles(id)) chain.push_back(&f->firstCommands());
   if (v) {
     if (CommandTarget* d = v->commandDelegate(); d && !passedToView) chain.push_back(d);
     chain.push_back(v);

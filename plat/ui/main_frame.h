@@ -3,6 +3,7 @@
 // tabs, and the tab area of child frames. Commands route through the active view, its
 // document, its frame, this frame and the application.
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
 #include <vector>
 
@@ -75,6 +76,7 @@ class MainFrame : public QMainWindow, public MessageTarget, public CommandTarget
   QDockWidget* workspace_ = nullptr;
   QTabWidget* workspaceTabs_ = nullptr;
   std::vector<QToolBar*> toolbars_;
+  QPointer<ChildFrame> lastActive_;  // the frame told it is active
 };
 
 }  // namespace plat::ui

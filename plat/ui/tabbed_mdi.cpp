@@ -21,7 +21,10 @@ TabbedMdi::TabbedMdi(QWidget* parent) : QWidget(parent) {
   lay->addWidget(tabs_);
   lay->addWidget(stack_, 1);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
-    if (i < 0 || i >= int(order_.size())) return;
+    if (i < 0 || i >= int(order_.size())) {
+      if (onActivated) onActivated(nullptr);  // the last frame went
+      return;
+    }
     stack_->setCurrentWidget(order_[std::size_t(i)]);
     if (onActivated) onActivated(order_[std::size_t(i)]);
   });

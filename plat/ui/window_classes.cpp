@@ -1,6 +1,7 @@
 #include "plat/ui/window_classes.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -15,6 +16,11 @@ CMySplitterWnd::CMySplitterWnd(Qt::Orientation o, QWidget* parent) : QSplitter(o
   connect(this, &QSplitter::splitterMoved, this, [this](int, int) {
     if (orientation() == Qt::Vertical) sendMsg<Msg::SPLITTERMOVED>(parentWidget());
   });
+}
+
+void CMySplitterWnd::setRowHeights(int row0, int row1) {
+  const bool bar = count() > 1 && widget(1) && !widget(1)->isHidden();
+  setSizes({std::max(0, row0 - (bar ? handleWidth() : 0)), row1});
 }
 
 CMyXTListCtrl::CMyXTListCtrl(QWidget* parent) : QTreeWidget(parent) {

@@ -1,13 +1,12 @@
 #pragma once
 // Small window classes: a splitter that reports row moves, a report list whose label editor
 // moves with Up and Down, and a tab control that reports edits of its lists.
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QPointer>
 #include <QTreeWidget>
 #include <functional>
-
-class QLineEdit;
 
 namespace plat::ui {
 
@@ -16,6 +15,9 @@ namespace plat::ui {
 class CMySplitterWnd : public QSplitter {
  public:
   explicit CMySplitterWnd(Qt::Orientation o = Qt::Vertical, QWidget* parent = nullptr);
+  // Row heights that add up to the splitter's height: the bar comes out of the upper row, so
+  // the lower one gets exactly what it is given.
+  void setRowHeights(int row0, int row1);
 };
 
 // A list with aligned columns, grid lines and full-row single selection; the first column's

@@ -50,6 +50,8 @@ struct FakeHost : inst::AcquisitionHost {
   int detectorMode() override { return mode; }
   void sendControl(bool start) override { packets.push_back(start ? 0x21 : 0x22); }
   void log(const std::string& t) override { logs.push_back(t); }
+  void prepareScanWindow() override { ++scanPrepared; }
+  int scanPrepared = 0;
 };
 
 class AcquisitionControlTest : public ::testing::Test {
@@ -84,6 +86,29 @@ TEST_F(AcquisitionControlTest, InScanModeOnlyTheScanWindowRecords) {
   control.routeAcqCommand(AcqCommand::Start, 0, 7);
   EXPECT_EQ(uvd.told, std::vector<std::string>{"clear"});
   EXPECT_EQ(uvs.told, std::vector<std::string>{"start 7"});
+  // The scan window is set up once per acquisition window a start visits, never for a stop.
+  EXPECT_EQ(host.scanPrepared, 2);
+  control.routeAcqCommand(AcqCommand::Stop, 0, 0);
+  EXPECT_EQ(host.scanPrepared, 2);
+}
+
+TEST(ScanSetupTest, TheUnitAndScaleFollowTheRawFlagOnlyWhenTheyDisagree) {
+  const std::pair<float, float> settings{-5.0f, 120.0f};
+  struct Row {
+    bool raw;
+    std::string unit;
+    inst::ScanSetup want;
+  };
+  const Row rows[] = {
+      {true, "mAU", {700, 190, 2, true, "", std::pair{0.0f, 65000.0f}, 5}},
+      {true, "", {700, 190, 2, true, {}, {}, {}}},  // already raw: unit and scale stay
+      {false, "", {700, 190, 2, false, "mAU", settings, {}}},
+      {false, "mAU", {700, 190, 2, false, {}, {}, {}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.raw) + " '" + r.unit + "'");
+    EXPECT_EQ(inst::scanSetupFor({700, 190, 2, r.raw}, r.unit, settings), r.want);
+  }
 }
 
 TEST_F(AcquisitionControlTest, StopAndCancelAreConfirmedAndDeclinedChangesNothing) {
