@@ -4,12 +4,14 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "app/main_frame.h"
 #include "display/ui/chrom_file_view.h"
 #include "display/view_options.h"
 #include "methods/ui/analysis_view.h"
 #include "plat/ui/app.h"
+#include "plat/ui/document.h"
 #include "plat/ui/window_classes.h"
 #include "results/ui/ana_result_view.h"
 
@@ -44,12 +46,28 @@ bool isTwoPointTool(int tool) {
   }
 }
 
+// The chart of the upper pane. It shows the file at the ranges stored with it, so that the
+// result panel, which compares them when it writes, sees what the file holds; only a file
+// without ranges is shown whole.
+class ChromPicPane : public kv::ChromFileView {
+ public:
+  void onInitialUpdate() override {
+    View::onInitialUpdate();
+    kv::CDrawPic& c = chart();
+    if (document() && !document()->pathName().isEmpty() &&
+        c.LoadSrcFile(document()->pathName().toStdString(), nullptr) == 1 &&
+        (c.m_fXMax <= c.m_fXMin || c.m_fYMax <= c.m_fYMin))
+      c.OnZoom(kv::cmd::FullView);
+    c.update();
+  }
+};
+
 }  // namespace
 
 CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
   splitter_ = new CMySplitterWnd(Qt::Vertical, this);
   layout()->addWidget(splitter_);
-  picView_ = new kv::ChromFileView;
+  picView_ = new ChromPicPane;
   resultView_ = new kv::CAnaResultView;
   splitter_->addWidget(picView_);
   splitter_->addWidget(resultView_);
@@ -122,6 +140,14 @@ bool CChildFrame1::eventFilter(QObject* watched, QEvent* e) {
   }
   resultView_->OnPicDblClk(index, click);
   return true;
+}
+
+void CChildFrame1::showEvent(QShowEvent* e) {
+  ChildFrame::showEvent(e);
+  if (sized_) return;
+  sized_ = true;
+  const int h = std::max(height(), 100);
+  splitter_->setSizes({h * 3 / 5, h - h * 3 / 5});
 }
 
 bool CChildFrame1::canClose() {

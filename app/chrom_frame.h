@@ -31,6 +31,7 @@ class CChildFrame1 : public plat::ui::ChildFrame {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void bindCommands();
@@ -40,6 +41,7 @@ class CChildFrame1 : public plat::ui::ChildFrame {
   kv::ChromFileView* picView_ = nullptr;
   kv::CAnaResultView* resultView_ = nullptr;
   int toolClicks_ = 0;  // clicks of a two-point tool so far
+  bool sized_ = false;
 };
 
 // The frame of template 2000.

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -40,6 +41,10 @@ CMyXTListCtrl* makeList(QWidget* parent, int id, int columns, int width) {
   list->setColumnCount(columns);
   for (int c = 0; c < columns; ++c) list->setColumnWidth(c, width);
   list->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The item borders of the list's style would hide the selection otherwise.
+  list->setStyleSheet(list->styleSheet() +
+                      QStringLiteral("QTreeView::item:selected { background: palette(highlight); "
+                                     "color: palette(highlighted-text); }"));
   return list;
 }
 
@@ -105,9 +110,14 @@ void CAnaResultView::create() {
   page3_.EnableTakePeaks(true);
   for (PropertyPage* page :
        std::initializer_list<PropertyPage*>{&page1_, &page2_, &page3_, &page4_}) {
-    page->setParent(tabs_);
+    // A page keeps its dialog size; the pane may be lower, so it scrolls.
+    auto* scroll = new QScrollArea(tabs_);
+    scroll->setFrameShape(QFrame::NoFrame);
     page->ensureCreated();
-    tabs_->addTab(page, page->caption());
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    tabs_->addTab(scroll, page->caption());
+    pageTabs_.push_back(scroll);
   }
   condPage_ = new QTextEdit(tabs_);
   condPage_->setReadOnly(true);
@@ -326,7 +336,9 @@ void CAnaResultView::selectResultRow(int row) {
   resultList_->setFocus();
 }
 
-bool CAnaResultView::componentPageActive() { return tabs_->currentWidget() == &page3_; }
+bool CAnaResultView::componentPageActive() {
+  return pageTabs_.size() > 2 && tabs_->currentWidget() == pageTabs_[2];
+}
 
 // ---- MethodPages -------------------------------------------------------------------------------
 

@@ -138,6 +138,7 @@ class CAnaResultView : public plat::ui::View,
   plat::ui::CMyXTListCtrl* resultList_ = nullptr;
   plat::ui::CMyXTListCtrl* evalList_ = nullptr;
   QTextEdit* condPage_ = nullptr;
+  std::vector<QWidget*> pageTabs_;  // the tabs of the four method pages
   QPointer<CDrawPic> chart_;
   Shell shell_;
   std::vector<int> groupOf_;  // group letter of each peak row, -1 none
