@@ -19,7 +19,7 @@
 #include "app/zelo_app.h"
 #include "app/zelo_doc.h"
 #include "data/src_file.h"
-#include "display/ui/chrom_file_view.h"
+#include "display/ui/draw_pic_view.h"
 #include "display/view_options.h"
 #include "plat/core/files.h"
 #include "plat/ui/doc_template.h"
@@ -84,19 +84,20 @@ class ChromWindow : public ::testing::Test {
     return doc ? dynamic_cast<CChildFrame1*>(doc->frame()) : nullptr;
   }
 
-  // A double click of the chart at a sample index, as the mouse gives it.
+  // A double click of the chart at a sample index, as the mouse gives it to the view.
   static void doubleClickAt(CChildFrame1& w, int sample) {
-    kv::CDrawPic& chart = w.GetDrawPicView()->chart();
+    kv::CDrawPicView* view = w.GetDrawPicView();
+    kv::CDrawPic& chart = view->Chart();
     int best = 0, bestDistance = 1 << 30;
     const int y = chart.height() / 2;
     for (int x = 0; x < chart.width(); ++x) {
       const int d = std::abs(chart.XToSample(chart.toPlot(QPoint(x, y)).x) - sample);
       if (d < bestDistance) best = x, bestDistance = d;
     }
-    QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(best, y),
-                      chart.mapToGlobal(QPointF(best, y)), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&chart, &press);
+    const QPointF at = chart.mapTo(view, QPointF(best, y));
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &dbl);
   }
 
   kvtest::Sandbox box;
@@ -115,7 +116,7 @@ TEST_F(ChromWindow, OpensWithTheChartAboveTheResultPanel) {
   EXPECT_EQ(panel->resultList()->rowCount(), 4) << "three peaks and the totals";
   EXPECT_EQ(panel->resultList()->text(3, 3), QStringLiteral("总计:"));
   EXPECT_EQ(panel->resultList()->header()->logicalIndex(0), 1) << "the peak number comes first";
-  EXPECT_EQ(w->GetDrawPicView()->chart().m_vPeaks.size(), 3u) << "the chart shows the peaks";
+  EXPECT_EQ(w->GetDrawPicView()->Chart().m_vPeaks.size(), 3u) << "the chart shows the peaks";
   QStringList tabs;
   for (int i = 0; i < panel->tabs()->count(); ++i) tabs << panel->tabs()->tabText(i);
   EXPECT_EQ(tabs.join(','),
@@ -135,7 +136,7 @@ TEST_F(ChromWindow, OpensWithTheChartAboveTheResultPanel) {
   panel->resultList()->labelEditor()->setText(QStringLiteral("苯"));
   panel->resultList()->endEdit(true);
   EXPECT_EQ(panel->result().m_vPeaks[0].name(), toGbk(QStringLiteral("苯")));
-  EXPECT_EQ(w->GetDrawPicView()->chart().m_vPeaks[0].name(), toGbk(QStringLiteral("苯")));
+  EXPECT_EQ(w->GetDrawPicView()->Chart().m_vPeaks[0].name(), toGbk(QStringLiteral("苯")));
   EXPECT_EQ(panel->result().userChanged(), 1);
   panel->resultList()->editLabel(3);  // the totals row has no name to change
   panel->resultList()->labelEditor()->setText(QStringLiteral("Y"));
@@ -153,7 +154,7 @@ TEST_F(ChromWindow, MouseToolsEditThroughTheChartAndUndo) {
   w->resize(1000, 700);
   w->show();
   kv::CAnaResultView* panel = w->GetAnaResultView();
-  kv::CDrawPic& chart = w->GetDrawPicView()->chart();
+  kv::CDrawPic& chart = w->GetDrawPicView()->Chart();
   Grid* events = panel->page4().grid();
   const int eventRows = events->rows();
 
@@ -170,7 +171,7 @@ TEST_F(ChromWindow, MouseToolsEditThroughTheChartAndUndo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(sendCommand(w, c.tool));
+    ASSERT_TRUE(sendCommand(w->GetDrawPicView(), c.tool));
     for (int at : c.at) doubleClickAt(*w, at);
     EXPECT_EQ(chart.m_vPeaks.size(), static_cast<std::size_t>(c.peaks));
     EXPECT_EQ(panel->resultList()->rowCount(), c.peaks + 1);
@@ -182,8 +183,8 @@ TEST_F(ChromWindow, MouseToolsEditThroughTheChartAndUndo) {
     EXPECT_EQ(panel->resultList()->rowCount(), 4);
     EXPECT_EQ(events->cellChecked(events->rows() - 1, CAnalysisPage4::Enabled), 2)
         << "the undone edit's row is switched off";
-    events->setRows(eventRows);           // the next case starts from the stored events
-    ASSERT_TRUE(sendCommand(w, c.tool));  // the same tool again: none
+    events->setRows(eventRows);  // the next case starts from the stored events
+    ASSERT_TRUE(sendCommand(w->GetDrawPicView(), c.tool));  // the same tool again: none
     EXPECT_EQ(kv::ManualToolIndex, -1);
   }
 
