@@ -66,13 +66,9 @@ CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
   resultView_->setShell(std::move(shell));
 
   bindCommands();
-  // Commands go to the pane that has the focus.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    for (QWidget* w = now; w; w = w->parentWidget()) {
-      if (w == picView_) return setActiveView(picView_);
-      if (w == resultView_) return setActiveView(resultView_);
-    }
-  });
+  // Commands go to the pane last clicked, as a view becomes active by the mouse; a focus moved
+  // by the program (the list takes it when a peak is picked in the chart) changes nothing.
+  qApp->installEventFilter(this);
 }
 
 CChildFrame1::~CChildFrame1() = default;
@@ -80,6 +76,16 @@ CChildFrame1::~CChildFrame1() = default;
 void CChildFrame1::bindCommands() {
   // The panel's recalculation, wherever the focus is. Report commands join this table.
   commands().add(Cmd::Reanalyse, [this] { sendCommand(resultView_, Cmd::Reanalyse); });
+}
+
+bool CChildFrame1::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    for (auto* w = static_cast<QWidget*>(watched); w && w != this; w = w->parentWidget()) {
+      if (w == picView_) return setActiveView(picView_), false;
+      if (w == resultView_) return setActiveView(resultView_), false;
+    }
+  }
+  return ChildFrame::eventFilter(watched, e);
 }
 
 void CChildFrame1::showEvent(QShowEvent* e) {

@@ -27,6 +27,7 @@ class CChildFrame1 : public plat::ui::ChildFrame {
   bool canClose() override;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
  private:
