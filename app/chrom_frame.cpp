@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "display/ui/draw_pic_view.h"
 #include "methods/ui/analysis_view.h"
+#include "plat/core/gbk.h"
 #include "plat/ui/app.h"
 #include "plat/ui/document.h"
 #include "plat/ui/window_classes.h"
@@ -57,6 +58,10 @@ CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
 
   kv::CAnaResultView::Shell shell;
   shell.autoSaveOnClose = [] { return mainFrame() && mainFrame()->IsAutoSaveOnClose(); };
+  shell.resultFolder = [] {
+    CMainFrame* f = mainFrame();
+    return f ? plat::gbkToUtf8(f->m_strARDir) : std::string();
+  };
   shell.methodLibrary = []() -> const kv::MethodLibrary* {
     CMainFrame* f = mainFrame();
     auto* tree =

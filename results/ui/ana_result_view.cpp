@@ -15,6 +15,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "plat/ui/window_classes.h"
+#include "results/result_export.h"
 #include "results/result_rows.h"
 #include "results/result_strings.h"
 
@@ -173,6 +174,10 @@ void CAnaResultView::bindCommands() {
     result_.Recalculate();
     applyTitles();
   });
+}
+
+std::string CAnaResultView::resultFolder() const {
+  return shell_.resultFolder ? shell_.resultFolder() : std::string();
 }
 
 std::string CAnaResultView::documentPath() const {
@@ -407,37 +412,19 @@ int CAnaResultView::UndoHandEvent() { return result_.UndoHandEvent(); }
 
 int CAnaResultView::CanUndo() { return result_.CanUndo(); }
 
-void CAnaResultView::exportNames(const std::string& path, const std::string& resultFolder,
-                                 std::string& name, std::string& folder) {
-  const std::size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) {
-    name = path;  // passed whole, its extension included
-    folder.clear();
-  } else {
-    folder = path.substr(0, slash);
-    name = path.substr(slash + 1);
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-  }
-  if (!resultFolder.empty()) folder = resultFolder;
-}
-
 int CAnaResultView::ExportResultText(int automatic) {
-  std::string name, folder;
-  exportNames(documentPath(), shell_.resultFolder ? shell_.resultFolder() : std::string(), name,
-              folder);
+  const ExportTarget t = exportTargetOf(documentPath(), resultFolder());
   lastChosenExport_.clear();
-  if (result_.ExportResultText(name, folder, automatic != 0)) return 1;
+  if (result_.ExportResultText(t.name, t.folder, automatic != 0)) return 1;
   if (!automatic && !lastChosenExport_.empty())
     reportFailure(results::kTextExportFailed, lastChosenExport_);
   return 0;
 }
 
 int CAnaResultView::ExportResultXls() {
-  std::string name, folder;
-  exportNames(documentPath(), shell_.resultFolder ? shell_.resultFolder() : std::string(), name,
-              folder);
+  const ExportTarget t = exportTargetOf(documentPath(), resultFolder());
   lastChosenExport_.clear();
-  if (result_.SaveResultXls(name, folder)) return 1;
+  if (result_.SaveResultXls(t.name, t.folder)) return 1;
   if (!lastChosenExport_.empty()) reportFailure(results::kXlsExportFailed, lastChosenExport_);
   return 0;
 }

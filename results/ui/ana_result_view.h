@@ -77,10 +77,6 @@ class CAnaResultView : public plat::ui::View,
   // chromatogram; the automatic text export asks nothing.
   int ExportResultText(int automatic);
   int ExportResultXls();
-  // The base name and folder the exports use for the document's path.
-  static void exportNames(const std::string& path, const std::string& resultFolder,
-                          std::string& name, std::string& folder);
-
   // The windows, for the frame and for tests.
   plat::ui::CMyXTFlatTabCtrl* tabs() const { return tabs_; }
   plat::ui::CMyXTListCtrl* resultList() const { return resultList_; }
@@ -121,6 +117,7 @@ class CAnaResultView : public plat::ui::View,
   void declareMessages();
   void bindCommands();
   std::string documentPath() const;
+  std::string resultFolder() const;
   // The document's file into the result (initial update, or a document opened hidden).
   void load();
   // Column titles from the result's titles, in display order.

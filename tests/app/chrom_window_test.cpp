@@ -143,6 +143,14 @@ TEST_F(ChromWindow, OpensWithTheChartAboveTheResultPanel) {
   panel->resultList()->endEdit(true);
   EXPECT_EQ(panel->resultList()->text(3, 0), QString());
 
+  // The automatic text export goes beside the chromatogram, or into the result folder.
+  EXPECT_EQ(panel->ExportResultText(1), 1);
+  EXPECT_TRUE(QFile::exists(box.path() + "/run.txt"));
+  app.mainWnd()->m_strARDir = (box.path() + "/results").toStdString();
+  ASSERT_TRUE(QDir().mkpath(box.path() + "/results"));
+  EXPECT_EQ(panel->ExportResultText(1), 1);
+  EXPECT_TRUE(QFile::exists(box.path() + "/results/run.txt"));
+
   // Opening the same file again brings its window forward instead.
   EXPECT_EQ(app.openDocumentFile(run), w->document());
   EXPECT_EQ(app.templateById(kTemplateSource)->documents().size(), 1u);
