@@ -1,5 +1,6 @@
 #include "results/ui/ana_result_view.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -108,7 +109,6 @@ void CAnaResultView::create() {
   page1_.SetQuantPage(&page2_);
   page1_.EnableMethodChoice();
   page2_.SetComponentPage(&page3_);
-  page3_.EnableTakePeaks(true);
   for (PropertyPage* page :
        std::initializer_list<PropertyPage*>{&page1_, &page2_, &page3_, &page4_}) {
     // A page keeps its dialog size; the pane may be lower, so it scrolls.
@@ -120,6 +120,13 @@ void CAnaResultView::create() {
     tabs_->addTab(scroll, page->caption());
     pageTabs_.push_back(scroll);
   }
+  // "套取峰": the component table becomes the peaks of this chromatogram.
+  page3_.EnableTakePeaks(true);
+  if (auto* take = page3_.controlAs<QAbstractButton>(CAnalysisPage3::Control::TakePeaks))
+    connect(take, &QAbstractButton::clicked, this, [this] {
+      page3_.SaveControls();
+      TakePeaks();
+    });
   condPage_ = new QTextEdit(tabs_);
   condPage_->setReadOnly(true);
   tabs_->addTab(condPage_, qtext("dlg.229"));

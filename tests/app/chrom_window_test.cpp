@@ -4,6 +4,7 @@
 // refuses damaged chromatograms by their extension only.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,20 @@ TEST_F(ChromWindow, OpensWithTheChartAboveTheResultPanel) {
   panel->resultList()->labelEditor()->setText(QStringLiteral("Y"));
   panel->resultList()->endEdit(true);
   EXPECT_EQ(panel->resultList()->text(3, 0), QString());
+
+  // "套取峰" makes the peaks the component table.
+  auto* take = panel->page3().controlAs<QAbstractButton>(CAnalysisPage3::Control::TakePeaks);
+  ASSERT_NE(take, nullptr);
+  ASSERT_TRUE(take->isEnabled());
+  take->click();
+  EXPECT_EQ(panel->page3().grid()->rows(), 4) << "the header and one row per peak";
+
+  // A stored method chosen on the integration page integrates again.
+  kv::AnalysisParam strict = panel->GetAnalysisRecord()->Param;
+  strict.MinHeight = 60000.0f;  // only the 120 mV peak is high enough
+  sendMsg<Msg::LOADMETHOD>(panel, &strict);
+  EXPECT_EQ(panel->result().m_vPeaks.size(), 1u);
+  EXPECT_EQ(panel->resultList()->rowCount(), 2);
 
   // The automatic text export goes beside the chromatogram, or into the result folder.
   EXPECT_EQ(panel->ExportResultText(1), 1);
