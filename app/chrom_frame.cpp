@@ -104,7 +104,7 @@ void CChildFrame1::showEvent(QShowEvent* e) {
 bool CChildFrame1::canClose() {
   // The result decides whether anything changed and whether to ask.
   resultView_->SaveResult({});
-  return true;
+  return ChildFrame::canClose();
 }
 
 ChildFrame* makeChromatogramFrame(Document& doc) { return new CChildFrame1(&doc); }

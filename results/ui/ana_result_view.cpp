@@ -173,7 +173,12 @@ void CAnaResultView::declareMessages() {
         load();
       })
       .on<Msg::HANDEVENT>([this](const HandEvent* ev) { result_.OnHandEventToggled(ev); })
-      .on<Msg::REDRAWCHART>([this](bool) { redrawChart(); });
+      .on<Msg::REDRAWCHART>([this](bool zero) {
+        // The integration page's zero adjustment, shown at once.
+        if (!chart_) return;
+        chart_->SetZeroFlag(zero ? 1 : 0);
+        chart_->update();
+      });
 }
 
 void CAnaResultView::bindCommands() {
@@ -260,10 +265,6 @@ void CAnaResultView::ShowPerformTab(bool show) {
     tabs_->removeTab(tabs_->indexOf(evalList_));
   }
   fillEvaluationList();
-}
-
-void CAnaResultView::redrawChart() {
-  if (chart_) chart_->update();
 }
 
 // ---- ResultHost --------------------------------------------------------------------------------

@@ -124,7 +124,6 @@ class CAnaResultView : public plat::ui::View,
   void applyTitles();
   void fillResultList();
   void fillEvaluationList();
-  void redrawChart();
 
   CAnaResult result_;
   CAnalysisPage1 page1_{result_.pages()};
