@@ -398,11 +398,13 @@ void CAnaResultView::setInstCond(const InstCondRecord& c) {
 // ---- Entry points ------------------------------------------------------------------------------
 
 int CAnaResultView::SaveResult(const std::string& path) {
-  if (openedHidden_) return 1;  // its results were written while it was loaded
   const std::string own = documentPath();
   const std::string target = path.empty() ? own : path;
   const bool saveAs =
       toUtf8(App::canonicalPath(fromUtf8(target))) != toUtf8(App::canonicalPath(fromUtf8(own)));
+  // A document opened without a window had its results written while it was loaded; only a
+  // copy under another name is still to be made.
+  if (openedHidden_ && !saveAs) return 1;
   if (result_.WriteAnalysisResult(target, saveAs ? 1 : 0)) return 1;
   reportFailure(results::kWriteFailed, target);
   return 0;

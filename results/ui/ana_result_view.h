@@ -56,7 +56,8 @@ class CAnaResultView : public plat::ui::View,
 
   // Writes the results into `path` (UTF-8; empty: the document's file); under another name it
   // writes a new file. A document opened without a window has had its results written while
-  // loading and saves nothing. 0 when the write failed (the user has been told).
+  // loading and saves nothing under its own name. 0 when the write failed (the user has been
+  // told).
   int SaveResult(const std::string& path);
 
   // ResultPane: the chart's clicks.

@@ -201,14 +201,15 @@ TEST_F(ChromWindow, MouseToolsEditThroughTheChartAndUndo) {
     ASSERT_EQ(events->rows(), eventRows + 1) << "the edit is a new row of the event page";
     EXPECT_EQ(panel->CanUndo(), 1);
 
-    EXPECT_EQ(panel->UndoHandEvent(), 0);
+    ASSERT_TRUE(
+        sendCommand(w->GetDrawPicView(), static_cast<Cmd>(kv::CDrawBasePicView::kUndoHandEvent)));
+    EXPECT_EQ(panel->CanUndo(), 0);
     EXPECT_EQ(chart.m_vPeaks.size(), 3u);
     EXPECT_EQ(panel->resultList()->rowCount(), 4);
     EXPECT_EQ(events->cellChecked(events->rows() - 1, CAnalysisPage4::Enabled), 2)
         << "the undone edit's row is switched off";
     events->setRows(eventRows);  // the next case starts from the stored events
-    ASSERT_TRUE(sendCommand(w->GetDrawPicView(), c.tool));  // the same tool again: none
-    EXPECT_EQ(kv::ManualToolIndex, -1);
+    EXPECT_EQ(kv::ManualToolIndex, -1) << "undo ends the tool";
   }
 
   // Without a tool a click selects the peak's row.
