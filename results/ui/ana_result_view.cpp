@@ -84,9 +84,7 @@ CAnaResultView::CAnaResultView() {
   tabs_->setObjectName(QString::number(kTabId));
   tabs_->notifyTarget = this;
   lay->addWidget(tabs_);
-  const bool evaluation = App::instance() ? App::instance()->testViewOption(8)
-                                          : TestViewOption(viewopt::SystemEval) != 0;
-  result_.ShowPerformTab(evaluation);
+  result_.ShowPerformTab(TestViewOption(viewopt::SystemEval) != 0);
   result_.attachPages(this);
   result_.attachHost(this);
   create();
@@ -141,11 +139,7 @@ void CAnaResultView::createEvaluationList() {
   autosize(evalList_);
   tabs_->insertTab(1, evalList_, qstr(kEvaluationTab));
   // The names are edited in the result list only.
-  auto target = [this](int row, const QString&) {
-    (void)row;
-    return false;
-  };
-  evalList_->onLabelEdited = target;
+  evalList_->onLabelEdited = [](int, const QString&) { return false; };
   evalList_->onItemChanged = [this](int row) {
     sendMsg<Msg::TABCHANGED>(this, {TabChange::StateChanged, row});
   };
