@@ -7,7 +7,8 @@
 #include "app/acquisition_frame.h"
 #include "app/audit_view.h"
 #include "app/child_frames.h"
-#include "display/ui/draw_pic_view.h"
+#include "app/chrom_frame.h"
+#include "app/zelo_doc.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
@@ -92,15 +93,8 @@ TemplateFactories& templateFactories() {
   return f;
 }
 
-// An opened chromatogram shows its curve in the display control.
-static ChildFrame* makeChromatogramFrame(Document& d) {
-  auto* frame = new ChildFrame(&d, FrameKind::Other);
-  frame->setView(new kv::CDrawPicView);
-  return frame;
-}
-
 void createFirstTemplates(App& app) {
-  add(app, kTemplateSource, true, true, {}, &makeChromatogramFrame);
+  add(app, kTemplateSource, true, true, &CZeloDoc::create, &makeChromatogramFrame);
   kv::useApplicationPrinterPaper();
   add(app, kTemplateReport, true, true, &kv::ReportDocument::create, &makeReportWindowFrame);
   add(app, kTemplateReportTemplate, true, true, &kv::ReportDocument::create,
