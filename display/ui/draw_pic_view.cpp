@@ -106,13 +106,13 @@ void CDrawPicView::bindCommands() {
       .add(Cmd::PdfReport, [this] { OnPdfReport(); })
       .add(Cmd::PumpParams, [] { runServices().showPumpParams(); })
       .add(
-          static_cast<Cmd>(kScanFindPoint), [this] { moveScanCursor(false); },
+          Cmd::ScanFindPoint, [this] { moveScanCursor(false); },
           [this](CmdUi& ui) {
             ui.enable(IsScanData() != 0);
             ui.setCheck(ChartToolMode == tool::ScanPoint);
           })
       .add(
-          static_cast<Cmd>(kScanFindPeak), [this] { moveScanCursor(true); },
+          Cmd::ScanFindPeak, [this] { moveScanCursor(true); },
           [this](CmdUi& ui) {
             ui.enable(IsScanData() != 0);
             ui.setCheck(ChartToolMode == tool::ScanPeak);

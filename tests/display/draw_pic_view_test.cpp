@@ -327,14 +327,14 @@ TEST_F(MouseToolTest, ClicksSelectPeaksAndUndoGoesToTheResultPanel) {
 
   const auto undoEnabled = [&] {
     plat::ui::CmdUi ui;
-    view.commands().update(static_cast<Cmd>(kv::CDrawBasePicView::kUndoHandEvent), ui);
+    view.commands().update(Cmd::UndoHandEvent, ui);
     return ui.enabled;
   };
   EXPECT_FALSE(undoEnabled());
   pane.canUndo = true;
   EXPECT_TRUE(undoEnabled());
   kv::ManualToolIndex = 3;
-  view.commands().run(static_cast<Cmd>(kv::CDrawBasePicView::kUndoHandEvent));
+  view.commands().run(Cmd::UndoHandEvent);
   EXPECT_EQ(pane.undos, 1);
   EXPECT_EQ(kv::ManualToolIndex, -1);
 }
@@ -354,7 +354,10 @@ TEST_F(MouseToolTest, TheContextMenuFitsTheWindow) {
   EXPECT_FALSE(has(plain, Cmd::HeaderFooter));
   EXPECT_FALSE(has(plain, Cmd::PdfReport));
   EXPECT_TRUE(has(plain, Cmd::PumpParams)) << "unit mV without a result panel";
-  EXPECT_NE(plain.back(), Cmd::None) << "no separator left at the end";
+  EXPECT_EQ(plain.back(), Cmd::CloseChartWindow);
+  EXPECT_EQ(plain[plain.size() - 3], Cmd::PumpParams) << "before the last item";
+  for (std::size_t i = 1; i < plain.size(); ++i)
+    EXPECT_FALSE(plain[i] == Cmd::None && plain[i - 1] == Cmd::None) << "no double separator";
 
   view.setResultPane(&pane);
   std::vector<Cmd> withResults = ids();
