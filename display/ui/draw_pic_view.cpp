@@ -55,7 +55,9 @@ class CDrawPicView::Host final : public DisplayHost {
  public:
   explicit Host(CDrawPicView& v) : v_(v) {}
   bool inAcquisitionFrame() const override {
-    return v_.frame() && !v_.GetAnaResultView() && !v_.m_bDataCurve;
+    // An acquisition window's document has no file; an opened chromatogram's has one.
+    return v_.document() && v_.document()->pathName().isEmpty() && !v_.GetAnaResultView() &&
+           !v_.m_bDataCurve;
   }
   void stopAcquisition() override {
     // The frame decides: a stop at the method's stop time needs no question.
