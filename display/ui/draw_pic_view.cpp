@@ -387,7 +387,9 @@ void CDrawPicView::finishRun(std::vector<float> samples) {
       m_strRunFile.empty() ? CDrawPic::SaveResult{}
                            : chart_.SaveSrcFile(samples, m_strRunFile, project, channel);
   if (!saved.ok) {
-    // The run's only other record is the safety copy: it is kept under a name of its own.
+    // The run's only other record is the safety copy: it is completed with the whole run (a
+    // short run has none yet) and kept under a name of its own.
+    run_.safety.save(samples, SafetyCopy::Mode::Create);
     const std::string kept = run_.safety.keep();
     s.audit(plat::fmt("Write file[%s] failed, samples kept in [%s]", m_strRunFile, kept));
     plat::ui::msgBox(plat::ui::fromUtf8(plat::vformat(

@@ -161,18 +161,27 @@ TEST_F(RunEndTest, AStopWithoutANameTakesTheAutomaticName) {
 // When the run file cannot be written, the run still ends and its samples stay in a copy that
 // the next run does not replace.
 TEST_F(RunEndTest, AFailedWriteKeepsTheSafetyCopyAndSaysSo) {
-  for (const std::string& name : {std::string(), at("missing/U1.src")}) {
-    SCOPED_TRACE(name);
+  struct Row {
+    std::string name;
+    int samples;
+    const char* kept;
+  };
+  // No name at all, and a folder that does not exist; the second run is shorter than the
+  // copy's cadence, and an earlier run's copy must not stand in for it.
+  for (const Row& r :
+       {Row{"", 400, "temp/UVD1-1.tmp"}, Row{at("missing/U1.src"), 100, "temp/UVD1-2.tmp"}}) {
+    SCOPED_TRACE(r.kept);
     box.prompter().clear();
-    services.name = name;
+    services.name = r.name;
     view.OnAcqStart(0);
-    add(0, 400);
+    add(0, r.samples);
     view.OnAcqStop(false);
     EXPECT_FALSE(view.IsRunning());
     EXPECT_EQ(box.prompter().boxes().size(), 1u);
+    const auto kept = plat::fs::readFile(at(r.kept));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->size(), std::size_t(r.samples) * 4);
   }
-  EXPECT_EQ(plat::fs::fileSize(at("temp/UVD1-1.tmp")), 400u * 4);
-  EXPECT_EQ(plat::fs::fileSize(at("temp/UVD1-2.tmp")), 400u * 4);
   EXPECT_FALSE(plat::fs::exists(at("temp/UVD1.tmp")));
 }
 
