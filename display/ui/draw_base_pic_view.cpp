@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "display/view_options.h"
+#include "plat/ui/child_frame.h"
 #include "plat/ui/command.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/text.h"
@@ -18,8 +19,6 @@ using plat::ui::Cmd;
 using plat::ui::CmdUi;
 
 namespace {
-
-Cmd cmdOf(int id) { return static_cast<Cmd>(id); }
 
 // The manual commands that take two points (start and end).
 bool isTwoPointTool(int index) {
@@ -91,15 +90,14 @@ void CDrawBasePicView::bindCommands() {
              m_pChart->update();
            })
       .add(
-          cmdOf(kMoveTool), [this] { OnMoveTool(); },
+          Cmd::MoveTool, [this] { OnMoveTool(); },
           [](CmdUi& ui) { ui.setCheck(ChartToolMode == tool::Pan); })
-      .add(cmdOf(kSelectTool), {}, [](CmdUi& ui) { ui.setCheck(ChartToolMode != tool::Pan); })
+      .add(Cmd::SelectTool, {}, [](CmdUi& ui) { ui.setCheck(ChartToolMode != tool::Pan); })
       .addRange(
-          cmdOf(kFirstManualTool), cmdOf(kLastManualTool),
-          [this](Cmd id) { OnManualTool(int(id)); },
+          Cmd::AddPeak, Cmd::GroupComponents, [this](Cmd id) { OnManualTool(int(id)); },
           [](Cmd id, CmdUi& ui) { ui.setCheck(ManualToolIndex == int(id) - kFirstManualTool); })
       .add(
-          cmdOf(kUndoHandEvent), [this] { OnUndoHandEvent(); },
+          Cmd::UndoHandEvent, [this] { OnUndoHandEvent(); },
           [this](CmdUi& ui) {
             ResultPane* r = GetAnaResultView();
             ui.enable(r && r->CanUndo() != 0);
@@ -362,46 +360,63 @@ void CDrawBasePicView::OnKeyUp(int key) {
 
 QMenu* CDrawBasePicView::buildContextMenu() {
   using plat::ui::MenuItem;
-  auto item = [](Cmd id) { return MenuItem{MenuItem::Kind::Command, id, {}, {}}; };
+  auto item = [](Cmd id) {
+    return MenuItem{MenuItem::Kind::Command, id, "cmd." + std::string(plat::commandName(id)), {}};
+  };
   const MenuItem sep{MenuItem::Kind::Separator, Cmd::None, {}, {}};
-  std::vector<MenuItem> items = {item(Cmd::ZoomInX),
-                                 item(Cmd::ZoomOutX),
-                                 item(Cmd::ZoomInY),
-                                 item(Cmd::ZoomOutY),
-                                 sep,
-                                 item(Cmd::FirstPage),
-                                 item(Cmd::PreviousPage),
-                                 item(Cmd::NextPage),
-                                 item(Cmd::LastPage),
-                                 sep,
-                                 item(Cmd::FullView),
-                                 item(Cmd::FullViewSecondPeak),
-                                 sep,
-                                 item(Cmd::EditCopy),
-                                 sep,
-                                 item(Cmd::HeaderFooter),
-                                 sep,
-                                 item(Cmd::PdfReport)};
-  for (MenuItem& m : items)
-    if (m.kind == MenuItem::Kind::Command)
-      m.textKey = "cmd." + std::string(plat::commandName(m.id));
+  const std::vector<MenuItem> items = {item(Cmd::ZoomInX),
+                                       item(Cmd::ZoomOutX),
+                                       item(Cmd::ZoomInY),
+                                       item(Cmd::ZoomOutY),
+                                       sep,
+                                       item(Cmd::FirstPage),
+                                       item(Cmd::PreviousPage),
+                                       item(Cmd::NextPage),
+                                       item(Cmd::LastPage),
+                                       sep,
+                                       item(Cmd::FullView),
+                                       item(Cmd::FullViewSecondPeak),
+                                       item(Cmd::UserRange),
+                                       item(Cmd::SetUserAxes),
+                                       item(Cmd::UseUserAxes),
+                                       sep,
+                                       item(Cmd::EditCopy),
+                                       sep,
+                                       item(Cmd::HeaderFooter),
+                                       sep,
+                                       item(Cmd::PdfReport),
+                                       sep,
+                                       item(Cmd::CloseChartWindow)};
   auto* menu = new QMenu(this);
   plat::ui::Menu::fill(menu, items);
   plat::ui::Menu m(menu);
-  if (isPicView()) {
-    // The page header and footer belong to reports, not to a chart window; its separator goes
-    // with it.
-    m.removeId(Cmd::HeaderFooter);
-    m.removeAt(m.itemCount() - 3);
-  }
+  constexpr int kHeaderFooterAt = 18, kPdfAt = 20;
+  if (isPicView()) m.removeAt(kHeaderFooterAt);  // page headers belong to reports
   if (!GetAnaResultView()) {
-    // No result panel: no PDF report either.
+    // No result panel: no PDF report either, nor the separator before it.
+    if (isPicView()) {
+      m.removeAt(kHeaderFooterAt);
+    } else {
+      m.removeAt(kPdfAt);
+      m.removeAt(kPdfAt - 1);
+    }
     m.removeId(Cmd::PdfReport);
-    m.removeAt(m.itemCount() - 1);
     if (GetUnit() == "mV") {
-      m.insertAt(m.itemCount(), Cmd::PumpParams, plat::ui::qstr(62505));
+      QAction* last = menu->actions().back();
+      QAction* pump = new QAction(plat::ui::qstr(62505), menu);
+      plat::ui::setCommandId(pump, Cmd::PumpParams);
+      menu->insertAction(last, pump);
+      menu->insertSeparator(last);
     }
   }
+  // Removed items may leave two separators side by side: one is enough.
+  const QList<QAction*> acts = menu->actions();
+  for (qsizetype i = 1; i < acts.size(); ++i)
+    if (acts[i]->isSeparator() && acts[i - 1]->isSeparator()) menu->removeAction(acts[i]);
+  // What the view does not handle is greyed: the menu's commands go to the view.
+  for (QAction* a : menu->actions())
+    if (const Cmd id = plat::ui::commandIdOf(a); id != Cmd::None)
+      a->setEnabled(commands().handles(id));
   return menu;
 }
 

@@ -25,9 +25,9 @@ constexpr int Select = 0, Pan = 1, ZoomIn = 2, ZoomOut = 3, ScanPoint = 4, ScanP
 
 class CDrawBasePicView : public plat::ui::View {
  public:
-  // The commands of the view that the command list does not name.
-  static constexpr int kSelectTool = 33000, kMoveTool = 33001, kFirstManualTool = 40091,
-                       kLastManualTool = 40107, kUndoHandEvent = 41113;
+  // The manual-integration commands run from AddPeak to GroupComponents.
+  static constexpr int kFirstManualTool = static_cast<int>(plat::ui::Cmd::AddPeak),
+                       kLastManualTool = static_cast<int>(plat::ui::Cmd::GroupComponents);
   // Timers: the time markers fade after a two-point command; a held right button pans.
   static constexpr int kMarkerTimer = 8, kRightHoldTimer = 2;
   static constexpr int kRightHoldMs = 500, kMarkerMs = 1000;

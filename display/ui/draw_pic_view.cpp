@@ -55,7 +55,9 @@ class CDrawPicView::Host final : public DisplayHost {
  public:
   explicit Host(CDrawPicView& v) : v_(v) {}
   bool inAcquisitionFrame() const override {
-    return v_.frame() && !v_.GetAnaResultView() && !v_.m_bDataCurve;
+    // An acquisition window's document has no file; an opened chromatogram's has one.
+    return v_.document() && v_.document()->pathName().isEmpty() && !v_.GetAnaResultView() &&
+           !v_.m_bDataCurve;
   }
   void stopAcquisition() override {
     // The frame decides: a stop at the method's stop time needs no question.
@@ -106,13 +108,13 @@ void CDrawPicView::bindCommands() {
       .add(Cmd::PdfReport, [this] { OnPdfReport(); })
       .add(Cmd::PumpParams, [] { runServices().showPumpParams(); })
       .add(
-          static_cast<Cmd>(kScanFindPoint), [this] { moveScanCursor(false); },
+          Cmd::ScanFindPoint, [this] { moveScanCursor(false); },
           [this](CmdUi& ui) {
             ui.enable(IsScanData() != 0);
             ui.setCheck(ChartToolMode == tool::ScanPoint);
           })
       .add(
-          static_cast<Cmd>(kScanFindPeak), [this] { moveScanCursor(true); },
+          Cmd::ScanFindPeak, [this] { moveScanCursor(true); },
           [this](CmdUi& ui) {
             ui.enable(IsScanData() != 0);
             ui.setCheck(ChartToolMode == tool::ScanPeak);
@@ -385,7 +387,9 @@ void CDrawPicView::finishRun(std::vector<float> samples) {
       m_strRunFile.empty() ? CDrawPic::SaveResult{}
                            : chart_.SaveSrcFile(samples, m_strRunFile, project, channel);
   if (!saved.ok) {
-    // The run's only other record is the safety copy: it is kept under a name of its own.
+    // The run's only other record is the safety copy: it is completed with the whole run (a
+    // short run has none yet) and kept under a name of its own.
+    run_.safety.save(samples, SafetyCopy::Mode::Create);
     const std::string kept = run_.safety.keep();
     s.audit(plat::fmt("Write file[%s] failed, samples kept in [%s]", m_strRunFile, kept));
     plat::ui::msgBox(plat::ui::fromUtf8(plat::vformat(

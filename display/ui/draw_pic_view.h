@@ -19,7 +19,6 @@ class CDrawPicView : public CDrawBasePicView, public AcquisitionSink {
  public:
   // The chart refresh of a running window, and the simulation step.
   static constexpr int kRefreshTimer = 10, kRefreshMs = 1000, kSimulationTimer = 1;
-  static constexpr int kScanFindPoint = 41096, kScanFindPeak = 41097;
 
   CDrawPicView();
   ~CDrawPicView() override;

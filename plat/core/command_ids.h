@@ -163,6 +163,22 @@
   X(LastPage, 33013)                                                            \
   X(ExportText, 41068)                                                          \
   X(MovingAverage, 41111)                                                       \
+  /* chromatogram views */                                                      \
+  X(SelectTool, 33000)                                                          \
+  X(MoveTool, 33001)                                                            \
+  X(MoveDivider, 40098)                                                         \
+  X(AddDivider, 40099)                                                          \
+  X(DeleteDivider, 40100)                                                       \
+  X(ExtendBaselineBefore, 40105)                                                \
+  X(ExtendBaselineAfter, 40106)                                                 \
+  X(GroupComponents, 40107)                                                     \
+  X(UndoHandEvent, 41113)                                                       \
+  X(ScanFindPoint, 41096)                                                       \
+  X(ScanFindPeak, 41097)                                                        \
+  X(UserRange, 1042)                                                            \
+  X(SetUserAxes, 41099)                                                         \
+  X(UseUserAxes, 41100)                                                         \
+  X(CloseChartWindow, 40148)                                                    \
   /* report drawing */                                                          \
   X(DrawSelect, 40057)                                                          \
   X(DrawLine, 40058)                                                            \

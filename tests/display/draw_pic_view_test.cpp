@@ -161,18 +161,27 @@ TEST_F(RunEndTest, AStopWithoutANameTakesTheAutomaticName) {
 // When the run file cannot be written, the run still ends and its samples stay in a copy that
 // the next run does not replace.
 TEST_F(RunEndTest, AFailedWriteKeepsTheSafetyCopyAndSaysSo) {
-  for (const std::string& name : {std::string(), at("missing/U1.src")}) {
-    SCOPED_TRACE(name);
+  struct Row {
+    std::string name;
+    int samples;
+    const char* kept;
+  };
+  // No name at all, and a folder that does not exist; the second run is shorter than the
+  // copy's cadence, and an earlier run's copy must not stand in for it.
+  for (const Row& r :
+       {Row{"", 400, "temp/UVD1-1.tmp"}, Row{at("missing/U1.src"), 100, "temp/UVD1-2.tmp"}}) {
+    SCOPED_TRACE(r.kept);
     box.prompter().clear();
-    services.name = name;
+    services.name = r.name;
     view.OnAcqStart(0);
-    add(0, 400);
+    add(0, r.samples);
     view.OnAcqStop(false);
     EXPECT_FALSE(view.IsRunning());
     EXPECT_EQ(box.prompter().boxes().size(), 1u);
+    const auto kept = plat::fs::readFile(at(r.kept));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->size(), std::size_t(r.samples) * 4);
   }
-  EXPECT_EQ(plat::fs::fileSize(at("temp/UVD1-1.tmp")), 400u * 4);
-  EXPECT_EQ(plat::fs::fileSize(at("temp/UVD1-2.tmp")), 400u * 4);
   EXPECT_FALSE(plat::fs::exists(at("temp/UVD1.tmp")));
 }
 
@@ -327,14 +336,14 @@ TEST_F(MouseToolTest, ClicksSelectPeaksAndUndoGoesToTheResultPanel) {
 
   const auto undoEnabled = [&] {
     plat::ui::CmdUi ui;
-    view.commands().update(static_cast<Cmd>(kv::CDrawBasePicView::kUndoHandEvent), ui);
+    view.commands().update(Cmd::UndoHandEvent, ui);
     return ui.enabled;
   };
   EXPECT_FALSE(undoEnabled());
   pane.canUndo = true;
   EXPECT_TRUE(undoEnabled());
   kv::ManualToolIndex = 3;
-  view.commands().run(static_cast<Cmd>(kv::CDrawBasePicView::kUndoHandEvent));
+  view.commands().run(Cmd::UndoHandEvent);
   EXPECT_EQ(pane.undos, 1);
   EXPECT_EQ(kv::ManualToolIndex, -1);
 }
@@ -354,7 +363,10 @@ TEST_F(MouseToolTest, TheContextMenuFitsTheWindow) {
   EXPECT_FALSE(has(plain, Cmd::HeaderFooter));
   EXPECT_FALSE(has(plain, Cmd::PdfReport));
   EXPECT_TRUE(has(plain, Cmd::PumpParams)) << "unit mV without a result panel";
-  EXPECT_NE(plain.back(), Cmd::None) << "no separator left at the end";
+  EXPECT_EQ(plain.back(), Cmd::CloseChartWindow);
+  EXPECT_EQ(plain[plain.size() - 3], Cmd::PumpParams) << "before the last item";
+  for (std::size_t i = 1; i < plain.size(); ++i)
+    EXPECT_FALSE(plain[i] == Cmd::None && plain[i - 1] == Cmd::None) << "no double separator";
 
   view.setResultPane(&pane);
   std::vector<Cmd> withResults = ids();
