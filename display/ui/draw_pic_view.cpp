@@ -37,12 +37,6 @@ constexpr int kOptOpen = 1, kOptReport = 6, kOptPrint = 4, kOptText = 64, kOptAs
 constexpr std::uint32_t kChannelWordId = 62201;
 constexpr std::uint32_t kFileExistsId = 62634, kNameTooLongId = 62375, kSrcFilterId = 62182;
 
-// On-line peak detection finishes the run's last peak; a display without it has nothing to do.
-template <class Display>
-void finishOnlineDetection(Display& d) {
-  if constexpr (requires { d.FinishOnlineDetection(); }) d.FinishOnlineDetection();
-}
-
 std::string utf8(std::uint32_t id) { return plat::strings().str(id); }
 
 }  // namespace
@@ -165,6 +159,8 @@ void CDrawPicView::configure(const AcquisitionWindowSetup& s) {
   }
   const std::optional<AnalysisRecord> rec = runServices().currentRecord(0);
   ApplyAnalysisRecord(rec ? &*rec : nullptr, 0);
+  // On-line detection takes its peak width and flat window from the method just applied.
+  SetSamplingValue(s.samplingMs);
   SetAutoZero(s.autoZero);
   setTimer(kRefreshTimer, kRefreshMs);
 }
@@ -377,7 +373,7 @@ int CDrawPicView::OnAcqStop(bool cancel) {
 
 void CDrawPicView::finishRun(std::vector<float> samples) {
   RunServices& s = runServices();
-  finishOnlineDetection(chart_);
+  chart_.FinishOnlineDetection();
   chart_.update();
   if (samples.empty()) return;
   const int channel = s.channelOf(*this);

@@ -201,8 +201,7 @@ TEST_F(ChromWindow, MouseToolsEditThroughTheChartAndUndo) {
     ASSERT_EQ(events->rows(), eventRows + 1) << "the edit is a new row of the event page";
     EXPECT_EQ(panel->CanUndo(), 1);
 
-    ASSERT_TRUE(
-        sendCommand(w->GetDrawPicView(), static_cast<Cmd>(kv::CDrawBasePicView::kUndoHandEvent)));
+    ASSERT_TRUE(sendCommand(w->GetDrawPicView(), Cmd::UndoHandEvent));
     EXPECT_EQ(panel->CanUndo(), 0);
     EXPECT_EQ(chart.m_vPeaks.size(), 3u);
     EXPECT_EQ(panel->resultList()->rowCount(), 4);
