@@ -10,7 +10,7 @@ set(KV_LAYERS
   "methods|methods,data,plat/core|0"
   "audit|audit,plat/core|0"
   "results|results,data/engine,methods,audit,data,plat/core|0"
-  "report|report,results,data/engine,methods,audit,data,plat/core|0"
+  "report|report,results,display,data/engine,methods,audit,data,plat/core|0"
   "instrument|instrument,data,plat/core|0"
   "project|project,data,plat/core|0"
   "sim|sim,instrument,data,plat/core|0"

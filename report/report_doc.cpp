@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "report/draw_shapes.h"
+#include "report/draw_rpt_pic.h"
 #include "report/draw_stand_ins.h"
 #include "report/report_settings.h"
 
@@ -44,6 +45,8 @@ const plat::ArchiveRegistry& reportClasses() {
       const std::string name = dataClassNames()[i];
       r.add(name, [name] { return std::make_unique<CDrawStandIn>(name); });
     }
+    // Data classes that have their own class replace their stand-in.
+    addClass<CDrawRptPic>(r);
     return r;
   }();
   return registry;

@@ -3,6 +3,7 @@
 #include "plat/ui/text.h"
 #include "report/draw_shapes.h"
 #include "report/draw_stand_ins.h"
+#include "report/ui/scene_painter.h"
 
 using namespace plat::ui;
 
@@ -85,6 +86,10 @@ void drawObject(Dc& dc, const CDrawObj& obj) {
   if (auto* r = dynamic_cast<const CDrawRect*>(&obj)) return drawRect(dc, *r);
   if (auto* e = dynamic_cast<const CDrawEdit*>(&obj)) return drawText(dc, *e);
   if (auto* s = dynamic_cast<const CDrawStandIn*>(&obj)) return drawStandIn(dc, *s);
+  if (auto* s = dynamic_cast<const SceneSource*>(&obj)) {
+    const RptRect n = obj.GetPosition().normalized();
+    return paintScene(dc, s->BuildScene(), {n.left, n.top}, obj.fontFace());
+  }
 }
 
 void DrawTracker(Dc& dc, const CDrawObj& obj, int state) {

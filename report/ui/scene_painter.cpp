@@ -1,0 +1,125 @@
+#include "report/ui/scene_painter.h"
+
+#include "plat/ui/text.h"
+
+using namespace plat::ui;
+
+namespace kv {
+
+namespace {
+
+Pen toPen(const ScenePen& p) {
+  switch (p.style) {
+    case ScenePenStyle::GridDots:
+      return Pen{PS_USERSTYLE, p.width, p.color};
+    case ScenePenStyle::None:
+      return Pen{PS_NULL, 0, 0};
+    case ScenePenStyle::Solid:
+      break;
+  }
+  return Pen{PS_SOLID, p.width, p.color};
+}
+
+class Replay {
+ public:
+  Replay(Dc& dc, RptPoint origin, const plat::gbk& face) : dc_(dc), o_(origin), face_(face) {}
+
+  void operator()(const SceneFill& f) {
+    const RptRect r = f.rect.offset(o_.x, o_.y);
+    dc_.fillSolidRect(QRect(r.left, r.top, r.width(), r.height()), f.color);
+  }
+  void operator()(const SceneFrame& f) {
+    const RptRect r = f.rect.offset(o_.x, o_.y);
+    const Pen old = dc_.selectPen(toPen(f.pen));
+    const Brush oldBrush = dc_.selectBrush(Brush{false, 0xFFFFFF});
+    dc_.rectangle(r.left, r.top, r.right, r.bottom);
+    dc_.selectBrush(oldBrush);
+    dc_.selectPen(old);
+  }
+  void operator()(const SceneLine& l) {
+    const Pen old = dc_.selectPen(toPen(l.pen));
+    dc_.moveTo(l.from.x + o_.x, l.from.y + o_.y);
+    dc_.lineTo(l.to.x + o_.x, l.to.y + o_.y);
+    dc_.selectPen(old);
+  }
+  void operator()(const ScenePolyline& l) {
+    std::vector<QPoint> pts;
+    pts.reserve(l.points.size());
+    for (const RptPoint& p : l.points) pts.emplace_back(p.x + o_.x, p.y + o_.y);
+    const Pen old = dc_.selectPen(toPen(l.pen));
+    if (pts.size() == 1) {
+      dc_.moveTo(pts[0].x(), pts[0].y());
+      dc_.lineTo(pts[0].x(), pts[0].y());
+    } else {
+      dc_.polyline(pts);
+    }
+    dc_.selectPen(old);
+  }
+  void operator()(const SceneText& t) {
+    const Font old =
+        dc_.selectFont(Font{t.font.height, t.font.angle * 10, t.font.bold ? 700 : 400, false,
+                            fromGbk(t.font.face.empty() ? face_ : t.font.face)});
+    const COLORREF oldColour = dc_.setTextColor(t.color);
+    const QString s = fromGbk(t.text);
+    switch (t.place) {
+      case TextPlace::TopLeft:
+      case TextPlace::TopCentre: {
+        const unsigned oldAlign = dc_.setTextAlign(
+            t.place == TextPlace::TopCentre ? TA_CENTER | TA_TOP : TA_LEFT | TA_TOP);
+        dc_.textOut(t.at.x + o_.x, t.at.y + o_.y, s);
+        dc_.setTextAlign(oldAlign);
+        break;
+      }
+      case TextPlace::BoxCentre:
+      case TextPlace::BoxRightMid: {
+        const RptRect b = t.box.offset(o_.x, o_.y);
+        QRect r(b.left, b.top, b.width(), b.height());
+        dc_.drawText(s, r,
+                     t.place == TextPlace::BoxCentre ? DT_CENTER | DT_SINGLELINE
+                                                     : DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+        break;
+      }
+    }
+    dc_.setTextColor(oldColour);
+    dc_.selectFont(old);
+  }
+
+ private:
+  Dc& dc_;
+  RptPoint o_;
+  const plat::gbk& face_;
+};
+
+}  // namespace
+
+void paintScene(Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& face) {
+  if (scene.width <= 0 || scene.height <= 0) return;
+  QPainter& painter = dc.painter();
+  painter.save();
+  const QPoint a = dc.toDevice(origin.x, origin.y);
+  const QPoint b = dc.toDevice(origin.x + scene.width, origin.y + scene.height);
+  painter.setClipRect(QRect(a, b - QPoint(1, 1)).normalized(), Qt::IntersectClip);
+  const int oldMode = dc.setBkMode(TRANSPARENT);
+  Replay replay(dc, origin, face);
+  for (const SceneOp& op : scene.ops) std::visit(replay, op);
+  dc.setBkMode(oldMode);
+  painter.restore();
+}
+
+QImage renderScene(const Scene& scene, const plat::gbk& face) {
+  QImage img(std::max(1, scene.width), std::max(1, scene.height), QImage::Format_RGB32);
+  if (img.isNull()) return img;
+  img.fill(Qt::white);
+  {
+    Dc dc(&img);
+    paintScene(dc, scene, {0, 0}, face);
+  }
+  return img;
+}
+
+QImage renderObject(const CDrawObj& obj) {
+  auto* source = dynamic_cast<const SceneSource*>(&obj);
+  return source ? renderScene(source->BuildScene(), obj.fontFace()) : QImage();
+}
+
+}  // namespace kv

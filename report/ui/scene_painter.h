@@ -1,0 +1,22 @@
+#pragma once
+// Replays the scene a report data object computed (report/draw_scene.h) on the drawing layer:
+// at the object's place on a page, or alone into a picture for export.
+#include <QImage>
+
+#include "plat/ui/dc.h"
+#include "report/draw_obj.h"
+#include "report/draw_scene.h"
+
+namespace kv {
+
+// Draws the scene with its origin at `origin` (page units), clipped to the scene's size.
+// `face` stands in for scene texts without a face of their own.
+void paintScene(plat::ui::Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& face);
+
+// The scene of an object drawn into a picture of its own size, one pixel per unit (the export
+// renders objects whose position starts at (0, 0), at a font scale of 10).
+QImage renderScene(const Scene& scene, const plat::gbk& face);
+// An object that draws as a scene, alone in a picture of its size; a null image for others.
+QImage renderObject(const CDrawObj& obj);
+
+}  // namespace kv

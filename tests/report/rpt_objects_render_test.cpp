@@ -1,0 +1,86 @@
+// Drawing of the report's data objects: the text-free part of each scene against a reference
+// picture (fonts differ between machines), and the texts' ink inside the object.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "report/draw_rpt_pic.h"
+#include "report/ui/scene_painter.h"
+#include "tests/support/render_check.h"
+#include "tests/ui/qt_test_env.h"
+
+namespace {
+
+kv::Scene withoutTexts(kv::Scene sc) {
+  std::erase_if(sc.ops,
+                [](const kv::SceneOp& op) { return std::holds_alternative<kv::SceneText>(op); });
+  return sc;
+}
+
+bool hasInk(const QImage& img, const QRect& r) {
+  for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x)
+      if (img.pixel(x, y) != qRgb(255, 255, 255)) return true;
+  return false;
+}
+
+class RenderObjects : public ::testing::Test {
+ protected:
+  void SetUp() override { kvtest::qtApp(); }
+};
+
+kv::CDrawRptPic chromatogram() {
+  kv::CDrawRptPic pic({0, 0, 403, 250}, 0);
+  std::vector<float> s(3600, 2.0f);
+  for (int i = 0; i < 3600; ++i) s[i] += 0.002f * i;  // drift
+  for (int i = 800; i < 1000; ++i) s[i] += 60.0f - std::abs(i - 900) * 0.6f;
+  for (int i = 2000; i < 2100; ++i) s[i] += 25.0f - std::abs(i - 2050) * 0.5f;
+  pic.SetSamples(s, 50);
+  kv::PeakResult a, b;
+  a.fRetTime = 900 * 50 / 60000.0f;
+  a.lStart = 800;
+  a.lEnd = 1000;
+  a.fStartValue = s[800];
+  a.fEndValue = s[1000];
+  b = a;
+  b.fRetTime = 2050 * 50 / 60000.0f;
+  b.lStart = 2000;
+  b.lEnd = 2100;
+  b.fStartValue = s[2000];
+  b.fEndValue = s[2100];
+  pic.SetPeaks({a, b});
+  pic.SetBaselines(
+      {{{800, 1000}, {800, 1000, s[800], s[1000]}}, {{2000, 2100}, {2000, 2100, s[2000], s[2100]}}},
+      {});
+  pic.SetOptions(1 | 2 | 4, 2);
+  return pic;
+}
+
+TEST_F(RenderObjects, ChromatogramPicture) {
+  const kv::CDrawRptPic pic = chromatogram();
+  const kv::Scene sc = pic.BuildScene();
+  EXPECT_TRUE(kv::test::matchesReference(kv::renderScene(withoutTexts(sc), "Arial"), "rpt_pic"));
+  const QImage full = kv::renderScene(sc, "Arial");
+  // The peak labels and the unit above the Y scale are inked where the scene puts them.
+  for (const kv::SceneText* t : sc.texts()) {
+    if (t->text != "0.750 " && t->text != "[mV]") continue;
+    SCOPED_TRACE(t->text);
+    const QRect box = t->font.angle == 90 ? QRect(t->at.x, t->at.y - 40, 14, 40)
+                                          : QRect(t->at.x, std::max(0, t->at.y), 40, 12);
+    EXPECT_TRUE(hasInk(full, box));
+  }
+}
+
+TEST_F(RenderObjects, PictureLongRunAtExportScale) {
+  // A day at 50 ms rendered ten times larger, as the export does: min/max columns.
+  kv::CDrawRptPic pic({0, 0, 4030, 2500}, 0);
+  pic.SetFontScale(10);
+  std::vector<float> s(24 * 3600 * 20, 1.0f);
+  for (std::size_t i = 0; i < s.size(); i += 97) s[i] = 1.0f + float(i % 1000) / 100.0f;
+  pic.SetSamples(s, 50);
+  const QImage img = kv::renderObject(pic);
+  EXPECT_EQ(img.size(), QSize(4030, 2500));
+  EXPECT_TRUE(hasInk(img, QRect(700, 100, 3000, 2000)));
+}
+
+}  // namespace
