@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "report/draw_rpt_pic.h"
 #include "report/draw_shapes.h"
 
 namespace kv {
@@ -12,12 +13,24 @@ namespace {
 constexpr std::uint32_t kNamedOnly = 1u << 4;
 
 std::unique_ptr<CDrawObj> makeBlock(const LayoutBlock& b, const CDrawRptDoc& doc,
-                                    const ReportData& /*data*/, const ReportOptions& /*options*/,
-                                    const ReportSettings& /*settings*/) {
+                                    const ReportData& data, const ReportOptions& options,
+                                    const ReportSettings& settings) {
   switch (b.kind) {
     case ReportBlock::UserText: {
       auto o = std::make_unique<CDrawUD>(b.rect);
       o->SetContent(doc.GetUserText());
+      return o;
+    }
+    case ReportBlock::Chromatogram: {
+      auto o = std::make_unique<CDrawRptPic>(b.rect, 0);
+      o->SetRanges(options.xMin, options.xMax, options.yMin, options.yMax);
+      o->SetYOffset(options.zeroFlag, options.zeroOffset);
+      if (options.scan) o->SetScanRange(options.scanStart, options.scanEnd, options.scanStep);
+      o->SetUnit(options.unit);
+      o->SetSamples(data.samples, data.samplePeriod);
+      o->SetPeaks(data.peaks);
+      o->SetBaselines(data.baseLines, data.dropLines);
+      o->SetOptions(std::int32_t(settings.pictureShow), std::int32_t(settings.note));
       return o;
     }
     default:

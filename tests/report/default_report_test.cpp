@@ -1,0 +1,92 @@
+// The default report made into report objects: one object per block at the block's rectangle,
+// each with its copy of the report data, and the pages the layout added.
+#include "report/default_report.h"
+
+#include <gtest/gtest.h>
+
+#include "report/draw_rpt_pic.h"
+#include "report/draw_shapes.h"
+#include "tests/report/report_fixture.h"
+
+namespace kv {
+namespace {
+
+class DefaultReport : public kvtest::ReportTest {
+ protected:
+  // A worked chromatogram: a minute of samples at 50 ms and three peaks.
+  static ReportData chromatogram() {
+    ReportData d;
+    d.samplePeriod = 50;
+    d.samples.resize(1200);
+    for (std::size_t i = 0; i < d.samples.size(); ++i) d.samples[i] = float(i % 100);
+    d.peaks.resize(3);
+    d.peaks[0].setName("A");
+    return d;
+  }
+};
+
+TEST_F(DefaultReport, EveryBlockBecomesAnObjectAtItsRectangle) {
+  CDrawRptDoc doc;
+  ReportSettings s;
+  s.show = show_bit::UserText | show_bit::Chromatogram;
+  const ReportData data = chromatogram();
+  ReportOptions opt;
+  opt.xMin = 0;
+  opt.xMax = 1;
+  opt.yMin = -5;
+  opt.yMax = 120;
+  opt.unit = "mAU";
+  const DefaultLayout layout = createDefaultReport(doc, data, opt, s, [&doc] { doc.AddPage(); });
+  ASSERT_EQ(doc.objects().size(), layout.blocks.size());
+  EXPECT_EQ(doc.GetPageCount(), layout.pageCount);
+  for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(doc.objects()[i]->GetPosition(), layout.blocks[i].rect);
+    EXPECT_EQ(doc.objects()[i]->placeholder(), 0);
+  }
+  // Page 791 x 1134 (the no-printer paper): blocks 750 wide from x 20.
+  EXPECT_EQ(std::string(doc.objects()[0]->className()), "CDrawUD");
+  EXPECT_EQ(doc.objects()[0]->GetPosition(), (RptRect{30, 60, 770, 80}));
+  auto* pic = dynamic_cast<const CDrawRptPic*>(doc.FindObjectOfKind(10));
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->GetPosition().width(), 750);
+  EXPECT_EQ(pic->GetPosition().height(), 400);
+  EXPECT_EQ(pic->samples().size(), 1200u);
+  EXPECT_EQ(pic->peaks().size(), 3u);
+  EXPECT_EQ(pic->period(), 50);
+  EXPECT_FLOAT_EQ(pic->yMin(), -5);
+  EXPECT_FLOAT_EQ(pic->yMax(), 120);
+  EXPECT_EQ(pic->unit(), "mAU");
+  EXPECT_FALSE(pic->isScan());
+
+  // The saved report reads back with the same objects where they were.
+  CDrawRptDoc back;
+  back.loadBytes(doc.saveBytes());
+  ASSERT_EQ(back.objects().size(), doc.objects().size());
+  for (std::size_t i = 0; i < doc.objects().size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(back.objects()[i]->className(), doc.objects()[i]->className());
+    EXPECT_EQ(back.objects()[i]->GetPosition(), doc.objects()[i]->GetPosition());
+  }
+}
+
+TEST_F(DefaultReport, ScanPictureTakesTheWavelengthRange) {
+  CDrawRptDoc doc;
+  ReportSettings s;
+  s.show = show_bit::Chromatogram;
+  ReportOptions opt;
+  opt.scan = 1;
+  opt.scanStart = 700;
+  opt.scanEnd = 190;
+  opt.scanStep = 2;
+  createDefaultReport(doc, chromatogram(), opt, s, {});
+  ASSERT_EQ(doc.objects().size(), 1u);
+  auto* pic = dynamic_cast<const CDrawRptPic*>(doc.objects()[0].get());
+  ASSERT_NE(pic, nullptr);
+  EXPECT_TRUE(pic->isScan());
+  EXPECT_FLOAT_EQ(pic->scanLow(), 190);
+  EXPECT_FLOAT_EQ(pic->scanHigh(), 700);
+}
+
+}  // namespace
+}  // namespace kv
