@@ -6,6 +6,7 @@
 #include "app/audit_doc.h"
 #include "app/acquisition_frame.h"
 #include "app/audit_view.h"
+#include "app/chrom_reports.h"
 #include "display/ui/chrom_file_view.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
@@ -94,7 +95,9 @@ TemplateFactories& templateFactories() {
 // An opened chromatogram shows its curve in the display control.
 static ChildFrame* makeChromatogramFrame(Document& d) {
   auto* frame = new ChildFrame(&d, FrameKind::Other);
-  frame->setView(new kv::ChromFileView);
+  auto* view = new kv::ChromFileView;
+  frame->setView(view);
+  kv::bindChromatogramReports(*frame, *view);
   return frame;
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The report commands of a chromatogram window: the report on demand (command MakeReport), the
+// automatic report after a run or from the "print" start switch (AUTOREPORT) and the automatic
+// result text file (AUTORESULTTXT). The window hands over its analysis result and its chart.
+#include <QString>
+
+#include "report/report_settings.h"
+#include "report/ui/report_builder.h"
+
+struct MainFrameSettings;
+namespace plat::ui {
+class ChildFrame;
+}
+
+namespace kv {
+
+class CAnaResult;
+class ChromDisplay;
+
+// The report settings as the main frame keeps them.
+ReportSettings reportSettingsOf(const MainFrameSettings& s);
+
+// The scan range, display ranges, zero setting and signal unit of the chromatogram's chart.
+ReportOptions reportOptionsOf(const ChromDisplay& chart);
+
+// Makes the chromatogram's report: its data come from `result` (the method pages already taken
+// into it), its options from `chart`.
+ReportOutcome makeChromatogramReport(CAnaResult& result, const ChromDisplay& chart,
+                                     const QString& srcPath, bool automatic, bool print,
+                                     const ReportSettings& settings);
+
+// The result text file of the injection options: without a question into the result folder
+// (or beside the chromatogram) when AutoARTxt is set, else through the file dialog. 1 written.
+int writeResultText(CAnaResult& result, const QString& srcPath, const MainFrameSettings& s);
+
+class ChromFileView;
+// The report rows of a chromatogram window that shows its file in `view` alone (no result
+// panel): the analysis result is read from the file for each report.
+void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromFileView& view);
+
+}  // namespace kv
