@@ -48,6 +48,8 @@ class RptViewLink {
   virtual void StartInPlaceEdit(const RptRect& pagePos, const plat::gbk& text) = 0;
   // The user-defined text dialog; true after OK with the edited text in `text`.
   virtual bool EditUserDefinedText(plat::gbk& text) = 0;
+  // The experiment-summary dialog; true after OK with the edited text in `text`.
+  virtual bool EditExperimentText(plat::gbk& /*text*/) { return false; }
 };
 
 class CDrawObj : public plat::ArchiveObject {

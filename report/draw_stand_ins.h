@@ -17,11 +17,10 @@ class CDrawStandIn : public CDrawObj {
 
  private:
   std::string className_;
-  std::string record_;  // the integration block's record, kept as read
 };
 
-// The eleven data classes a report file may name besides shapes and texts.
+// The data classes without their own class yet that a report file may name.
 const char* const* dataClassNames();
-constexpr int kDataClassCount = 11;
+constexpr int kDataClassCount = 4;
 
 }  // namespace kv

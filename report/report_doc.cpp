@@ -4,8 +4,13 @@
 #include <climits>
 #include <cstring>
 
+#include "report/draw_ar.h"
+#include "report/draw_gas_heat.h"
+#include "report/draw_param_blocks.h"
+#include "report/draw_perform.h"
 #include "report/draw_shapes.h"
 #include "report/draw_rpt_pic.h"
+#include "report/draw_zf_info.h"
 #include "report/draw_stand_ins.h"
 #include "report/report_settings.h"
 
@@ -41,6 +46,13 @@ const plat::ArchiveRegistry& reportClasses() {
     addClass<CDrawRect>(r);
     addClass<CDrawEdit>(r);
     addClass<CDrawUD>(r);
+    addClass<CDrawAR>(r);
+    addClass<CDrawZFInfo>(r);
+    addClass<CDrawPerform>(r);
+    addClass<CDrawExpIntr>(r);
+    addClass<CDrawJFInfo>(r);
+    addClass<CDrawDLInfo>(r);
+    addClass<CDrawGasHeat>(r);
     for (int i = 0; i < kDataClassCount; ++i) {
       const std::string name = dataClassNames()[i];
       r.add(name, [name] { return std::make_unique<CDrawStandIn>(name); });

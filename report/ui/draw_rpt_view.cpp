@@ -468,6 +468,14 @@ bool CDrawRptView::EditUserDefinedText(plat::gbk& text) {
   return true;
 }
 
+bool CDrawRptView::EditExperimentText(plat::gbk& text) {
+  CExpIntroDlg dlg(this);
+  dlg.SetText(text);
+  if (dlg.doModal() != IDOK) return false;
+  text = dlg.GetText();
+  return true;
+}
+
 // --- Mouse -------------------------------------------------------------------------------------
 
 bool CDrawRptView::eventFilter(QObject* watched, QEvent* e) {

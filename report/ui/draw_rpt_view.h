@@ -48,6 +48,7 @@ class CDrawRptView : public plat::ui::ScrollView, public RptViewLink {
   void InvalidateObject(CDrawObj* obj) override;
   void StartInPlaceEdit(const RptRect& pagePos, const plat::gbk& text) override;
   bool EditUserDefinedText(plat::gbk& text) override;
+  bool EditExperimentText(plat::gbk& text) override;
 
   // Selection and editing.
   bool IsSelected(const CDrawObj* obj) const { return selection_ && selection_->IsSelected(obj); }

@@ -4,6 +4,7 @@
 #include "report/draw_shapes.h"
 #include "report/draw_stand_ins.h"
 #include "report/ui/scene_painter.h"
+#include "report/ui/table_painter.h"
 
 using namespace plat::ui;
 
@@ -85,6 +86,7 @@ Font CreateTextFont(const plat::gbk& face, int height, int angle, bool bold, boo
 void drawObject(Dc& dc, const CDrawObj& obj) {
   if (auto* r = dynamic_cast<const CDrawRect*>(&obj)) return drawRect(dc, *r);
   if (auto* e = dynamic_cast<const CDrawEdit*>(&obj)) return drawText(dc, *e);
+  if (DrawOnPage(dc, obj, 0, 0)) return;
   if (auto* s = dynamic_cast<const CDrawStandIn*>(&obj)) return drawStandIn(dc, *s);
   if (auto* s = dynamic_cast<const SceneSource*>(&obj)) {
     const RptRect n = obj.GetPosition().normalized();

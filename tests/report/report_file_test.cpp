@@ -142,7 +142,7 @@ TEST_F(ReportFile, TemplatePlaceholdersOfDataObjectsAreKept) {
   EXPECT_EQ(doc.FindObjectOfKind(9), nullptr);
   EXPECT_EQ(doc.saveBytes(), w.data());
 
-  // A filled data object cannot be read yet: the file is refused, not misread.
+  // A filled table cut short: the file is refused, not misread.
   plat::bytes::Writer filled;
   putHead(filled);
   filled.u16(1);

@@ -1,0 +1,51 @@
+#pragma once
+// The component table of a report: the title, one header line and one row per component of the
+// analysis method (name, retention time, time band or window, internal standard, response
+// factors, internal-standard amount), a copy taken when the report was built.
+#include <cstdint>
+#include <vector>
+
+#include "data/records.h"
+#include "report/draw_obj.h"
+#include "report/paint_list.h"
+#include "report/table_layout.h"
+
+namespace kv {
+
+class CDrawZFInfo : public CDrawObj {
+ public:
+  static constexpr int kColumns = 9;
+
+  CDrawZFInfo() = default;
+  CDrawZFInfo(const RptRect& position, std::int32_t placeholder)
+      : CDrawObj(position, placeholder) {}
+
+  const char* className() const override { return "CDrawZFInfo"; }
+  void serialize(plat::ArchiveReader& ar) override;
+  void serialize(plat::ArchiveWriter& ar) const override;
+  // Moves, then splits the rows again from the new top.
+  void MoveTo(const RptRect& position, RptViewLink* view) override;
+
+  void SetComponents(const std::vector<ComponentRow>& rows);
+  void SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage);
+  void SetPageSize(int width, int height);
+
+  // Rows first to last (both 0: the whole table with its title), or the whole table over its
+  // pages when it spans two or more.
+  PaintList paint(int first, int last) const;
+  plat::gbk cell(int row, int column) const;
+  // Left and right edge of a column, with the fixed adjustments of the narrow columns.
+  table::Column column(int k) const;
+
+  const std::vector<ComponentRow>& rows() const { return rows_; }
+  const table::Pages& pages() const { return pages_; }
+
+ private:
+  std::vector<table::Column> columns() const;
+
+  table::Pages pages_;
+  std::vector<ComponentRow> rows_;
+  std::int32_t columnCount_ = kColumns;
+};
+
+}  // namespace kv
