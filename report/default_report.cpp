@@ -1,16 +1,28 @@
 #include "report/default_report.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "report/draw_ar.h"
+#include "report/draw_param_blocks.h"
+#include "report/draw_perform.h"
 #include "report/draw_rpt_pic.h"
 #include "report/draw_shapes.h"
+#include "report/draw_zf_info.h"
 
 namespace kv {
 
 namespace {
 
 // "ReportPictureShow" bits the report objects take.
-constexpr std::uint32_t kNamedOnly = 1u << 4;
+constexpr std::uint32_t kNamedOnly = 1u << 4, kGroupsInTotal = 1u << 6;
+
+template <typename T, typename R>
+std::unique_ptr<T> block(const LayoutBlock& b, const R& record) {
+  auto o = std::make_unique<T>(b.rect, 0);
+  o->SetRecord(record);
+  return o;
+}
 
 std::unique_ptr<CDrawObj> makeBlock(const LayoutBlock& b, const CDrawRptDoc& doc,
                                     const ReportData& data, const ReportOptions& options,
@@ -33,6 +45,40 @@ std::unique_ptr<CDrawObj> makeBlock(const LayoutBlock& b, const CDrawRptDoc& doc
       o->SetOptions(std::int32_t(settings.pictureShow), std::int32_t(settings.note));
       return o;
     }
+    case ReportBlock::Results: {
+      auto o = std::make_unique<CDrawAR>(b.rect, 0);
+      o->SetSignalUnit(options.unit);
+      o->SetRowOptions((settings.pictureShow & kNamedOnly) ? 1 : 0,
+                       (settings.pictureShow & kGroupsInTotal) ? 1 : 0);
+      o->SetResultLists(data.peaks, data.groups);
+      o->SetQuantMethod(std::uint8_t(std::clamp(data.sampleInfo.quantMethod, 0, 255)));
+      o->SetColumns(data.quantitation.concUnit, std::int16_t(settings.arShow & 0x7FFF));
+      if (options.scan) o->SetScanMode(data.samplePeriod, options.scanEnd, options.scanStep);
+      o->SetPageSize(doc.GetPageSize().cx, doc.GetPageSize().cy);
+      o->SetPageLayout(b.table.firstRows, b.table.pages, b.table.firstPage);
+      return o;
+    }
+    case ReportBlock::Components: {
+      auto o = std::make_unique<CDrawZFInfo>(b.rect, 0);
+      o->SetComponents(data.components);
+      o->SetPageSize(doc.GetPageSize().cx, doc.GetPageSize().cy);
+      o->SetPageLayout(b.table.firstRows, b.table.pages, b.table.firstPage);
+      return o;
+    }
+    case ReportBlock::Performance: {
+      auto o = std::make_unique<CDrawPerform>(b.rect, 0);
+      o->SetNamedOnly((settings.pictureShow & kNamedOnly) ? 1 : 0);
+      o->SetResults(data.peaks, std::int16_t(settings.pfShow & 0x7FFF));
+      o->SetPageSize(doc.GetPageSize().cx, doc.GetPageSize().cy);
+      o->SetPageLayout(b.table.firstRows, b.table.pages, b.table.firstPage);
+      return o;
+    }
+    case ReportBlock::Experiment:
+      return block<CDrawExpIntr>(b, data.experiment);
+    case ReportBlock::Integration:
+      return block<CDrawJFInfo>(b, data.integration);
+    case ReportBlock::Quantitation:
+      return block<CDrawDLInfo>(b, data.quantitation);
     default:
       return nullptr;
   }

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "report/draw_ar.h"
+#include "report/draw_param_blocks.h"
+#include "report/draw_perform.h"
 #include "report/draw_rpt_pic.h"
 #include "report/draw_shapes.h"
+#include "report/draw_zf_info.h"
 #include "tests/report/report_fixture.h"
 
 namespace kv {
@@ -28,7 +32,9 @@ class DefaultReport : public kvtest::ReportTest {
 TEST_F(DefaultReport, EveryBlockBecomesAnObjectAtItsRectangle) {
   CDrawRptDoc doc;
   ReportSettings s;
-  s.show = show_bit::UserText | show_bit::Chromatogram;
+  s.show = show_bit::UserText | show_bit::Chromatogram | show_bit::Experiment | show_bit::Results |
+           show_bit::Components | show_bit::Integration | show_bit::Quantitation |
+           show_bit::Performance;
   const ReportData data = chromatogram();
   ReportOptions opt;
   opt.xMin = 0;
@@ -58,6 +64,18 @@ TEST_F(DefaultReport, EveryBlockBecomesAnObjectAtItsRectangle) {
   EXPECT_FLOAT_EQ(pic->yMax(), 120);
   EXPECT_EQ(pic->unit(), "mAU");
   EXPECT_FALSE(pic->isScan());
+
+  std::vector<std::string> classes;
+  for (const auto& o : doc.objects()) classes.push_back(o->className());
+  EXPECT_EQ(classes, (std::vector<std::string>{"CDrawUD", "CDrawExpIntr", "CDrawRptPic", "CDrawAR",
+                                               "CDrawZFInfo", "CDrawJFInfo", "CDrawDLInfo",
+                                               "CDrawPerform"}));
+  auto* ar = dynamic_cast<const CDrawAR*>(doc.FindObjectOfKind(11));
+  ASSERT_NE(ar, nullptr);
+  EXPECT_EQ(ar->shownPeaks().size(), 3u);
+  EXPECT_EQ(ar->pages().pageHeight, doc.GetPageSize().cy);
+  EXPECT_EQ(ar->pages().rowsOnFirstPage, 4);  // three peaks and the total row
+  EXPECT_EQ(ar->pages().firstPage, 1);
 
   // The saved report reads back with the same objects where they were.
   CDrawRptDoc back;
