@@ -45,7 +45,7 @@ class PlaceholderChart : public View, public AcquisitionSink {
         })
         .on<Msg::CLEARFILENAME>([this] { show(); });
   }
-  void configure(const inst::AcquisitionSetup& s) override { scan_ = s.single; }
+  void configure(const kv::AcquisitionWindowSetup& s) override { scan_ = s.single; }
   void addSample(float, bool) override {
     ++samples_;
     if (samples_ % 50 == 1) show();
@@ -161,6 +161,14 @@ void CDblChlChildFrame::setChannelText(const std::string& text) {
 }
 void CDblChlChildFrame::setStopTime(float minutes) {
   if (AcquisitionSink* s = sink()) s->setStopTime(minutes);
+}
+
+kv::AcquisitionWindowSetup sinkSetup(const inst::AcquisitionSetup& s) {
+  return {s.key, s.title, s.unit, s.samplingMs, s.single, s.raw, s.programMode, s.autoZero};
+}
+
+kv::TrendWindowSetup sinkSetup(const inst::TrendSetup& s) {
+  return {s.key, s.samplingMs, s.title, s.unit, s.caption};
 }
 
 std::function<View*()>& acquisitionViewFactory() {

@@ -5,29 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "display/ui/acquisition_sink.h"
 #include "instrument/acquisition_control.h"
 #include "instrument/packet_dispatch.h"
 #include "plat/ui/child_frame.h"
 
-// What the chart view of an acquisition or trend window implements. Samples and settings come
-// through these calls; the run comes as messages to the view: ACQSTART (the start argument:
-// 0, or the autosampler's sample number), ACQSTOP (true when cancelled: the run is discarded)
-// and CLEARFILENAME (the project's detector mode does not fit this window: forget the file
-// name and record nothing). A stop always ends the run; without a file name the view takes the
-// automatic name (style 0) in its channel's folder and tells the analyst.
-class AcquisitionSink {
- public:
-  virtual ~AcquisitionSink() = default;
-  virtual void configure(const inst::AcquisitionSetup&) {}
-  virtual void configureTrend(const inst::TrendSetup&) {}
-  virtual void addSample(float value, bool chromatogram) = 0;
-  virtual void setProgramCompensation(bool) {}
-  virtual void setCaption(const std::string& /*gbk*/) {}
-  virtual void addBlankPoint(float) {}
-  virtual void setChannelText(const std::string& /*gbk*/) {}
-  virtual void setStopTime(float /*minutes*/) {}
-  virtual bool isScanData() const { return false; }
-};
+using kv::AcquisitionSink;
+
+// The window setups as the chart view takes them.
+kv::AcquisitionWindowSetup sinkSetup(const inst::AcquisitionSetup& s);
+kv::TrendWindowSetup sinkSetup(const inst::TrendSetup& s);
 
 class CDblChlChildFrame : public plat::ui::ChildFrame,
                           public inst::AcquisitionWindow,

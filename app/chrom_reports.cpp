@@ -3,7 +3,6 @@
 #include "app/frame_settings.h"
 #include "app/main_frame.h"
 #include "display/chrom_display.h"
-#include "display/ui/chrom_file_view.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
@@ -76,7 +75,8 @@ const CMainFrame* mainFrame() {
 
 }  // namespace
 
-void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromFileView& view) {
+void bindChromatogramReports(plat::ui::ChildFrame& frame,
+                             std::function<const ChromDisplay*()> chart) {
   using plat::ui::Cmd;
   using plat::ui::Msg;
   auto withResult = [&frame](auto&& act) {
@@ -86,11 +86,13 @@ void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromFileView& view) {
     if (!result.LoadAndCompute(doc->pathName().toStdString())) return;
     act(result, doc->pathName());
   };
-  auto report = [&view, withResult](bool automatic, bool print) {
+  auto report = [chart, withResult](bool automatic, bool print) {
+    const ChromDisplay* display = chart ? chart() : nullptr;
+    if (!display) return;
     const CMainFrame* main = mainFrame();
     const ReportSettings settings = main ? reportSettingsOf(*main) : ReportSettings{};
     withResult([&](CAnaResult& result, const QString& path) {
-      makeChromatogramReport(result, view.chart(), path, automatic, print, settings);
+      makeChromatogramReport(result, *display, path, automatic, print, settings);
     });
   };
   frame.commands().add(Cmd::MakeReport, [report] { report(false, false); });

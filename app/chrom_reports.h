@@ -3,6 +3,7 @@
 // automatic report after a run or from the "print" start switch (AUTOREPORT) and the automatic
 // result text file (AUTORESULTTXT). The window hands over its analysis result and its chart.
 #include <QString>
+#include <functional>
 
 #include "report/report_settings.h"
 #include "report/ui/report_builder.h"
@@ -33,9 +34,9 @@ ReportOutcome makeChromatogramReport(CAnaResult& result, const ChromDisplay& cha
 // (or beside the chromatogram) when AutoARTxt is set, else through the file dialog. 1 written.
 int writeResultText(CAnaResult& result, const QString& srcPath, const MainFrameSettings& s);
 
-class ChromFileView;
-// The report rows of a chromatogram window that shows its file in `view` alone (no result
-// panel): the analysis result is read from the file for each report.
-void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromFileView& view);
+// The report rows of a chromatogram window without a result panel: the analysis result is read
+// from the file for each report; `chart` is the window's chart (null while it has none).
+void bindChromatogramReports(plat::ui::ChildFrame& frame,
+                             std::function<const ChromDisplay*()> chart);
 
 }  // namespace kv

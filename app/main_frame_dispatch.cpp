@@ -100,7 +100,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     CDblChlChildFrame* frame =
         openFrame(kTemplateAcquisition, QString::fromStdString(s.title), s.key);
     if (!frame) return nullptr;
-    if (AcquisitionSink* sink = frame->sink()) sink->configure(s);
+    if (AcquisitionSink* sink = frame->sink()) sink->configure(sinkSetup(s));
     // A single-value window records at once.
     if (s.single) frame->sendAcqCommand(inst::AcqCommand::Start, true, 0);
     return frame;
@@ -109,7 +109,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     CDblChlChildFrame* frame = openFrame(kTemplatePlain, fromGbk(s.title), s.key);
     if (!frame) return nullptr;
     frame->SetIndependent();
-    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(s);
+    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(sinkSetup(s));
     return frame;
   }
   std::optional<inst::DetectorConditions> detectorConditions() override {

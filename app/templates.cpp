@@ -7,7 +7,7 @@
 #include "app/acquisition_frame.h"
 #include "app/audit_view.h"
 #include "app/chrom_reports.h"
-#include "display/ui/chrom_file_view.h"
+#include "display/ui/draw_pic_view.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
@@ -95,9 +95,10 @@ TemplateFactories& templateFactories() {
 // An opened chromatogram shows its curve in the display control.
 static ChildFrame* makeChromatogramFrame(Document& d) {
   auto* frame = new ChildFrame(&d, FrameKind::Other);
-  auto* view = new kv::ChromFileView;
+  auto* view = new kv::CDrawPicView;
   frame->setView(view);
-  kv::bindChromatogramReports(*frame, *view);
+  kv::bindChromatogramReports(*frame,
+                              [view]() -> const kv::ChromDisplay* { return view->chart(); });
   return frame;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/about_dialog.h"
+#include "app/acquisition_services.h"
 #include "audit/audit_log.h"
 #include "app/main_frame.h"
 #include "app/project_wiring.h"
@@ -51,6 +52,7 @@ CZeloApp::CZeloApp() : App(QStringLiteral("KV7400")), m_docManager(*this) {
 CZeloApp::~CZeloApp() {
   setMainFrame(nullptr);
   m_pMainWnd.reset();
+  uninstallAcquisitionViews();
 }
 
 std::function<void(CMainFrame&)>& CZeloApp::frameWiring() {
@@ -112,6 +114,7 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   m_pMainWnd->SetCodePage(plat::codePageOf(lang));
   setMainFrame(m_pMainWnd.get());
   if (frameWiring()) frameWiring()(*m_pMainWnd);
+  installAcquisitionViews(*m_pMainWnd);
   if (!m_pMainWnd->create(m_cmdInfo.hide)) {
     m_exitCode = 1;
     return false;
@@ -156,6 +159,7 @@ bool CZeloApp::InitInstance(const QStringList& args) {
 void CZeloApp::ExitInstance() {
   setMainFrame(nullptr);
   m_pMainWnd.reset();
+  uninstallAcquisitionViews();
 }
 
 void CZeloApp::GetPrinterPaper(int& width, int& height, int& orientation, bool refresh) {

@@ -5,7 +5,7 @@
 
 #include "data/src_file.h"
 #include "display/ui/chl_func_dlg.h"
-#include "display/ui/chrom_file_view.h"
+#include "display/ui/draw_pic_view.h"
 #include "display/ui/draw_base_pic.h"
 #include "display/ui/draw_pic.h"
 #include "display/ui/moving_avg_dlg.h"
@@ -50,10 +50,10 @@ TEST_F(WidgetTest, WidgetKeepsItsMarginsAndDrawsALoadedFile) {
 // The menus and toolbar reach the chart through the view's command table.
 TEST_F(WidgetTest, ViewCommandsZoomAndStepBack) {
   using plat::ui::Cmd;
-  ChromFileView view;
+  CDrawPicView view;
   view.resize(580, 347);
   view.show();
-  CDrawPic& c = view.chart();
+  CDrawPic& c = view.Chart();
   c.m_fXMin = 0;
   c.m_fXMax = 10;
   const auto canStepBack = [&] {

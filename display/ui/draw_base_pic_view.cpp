@@ -1,0 +1,482 @@
+#include "display/ui/draw_base_pic_view.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRubberBand>
+
+#include "display/view_options.h"
+#include "plat/ui/command.h"
+#include "plat/ui/menu.h"
+#include "plat/ui/text.h"
+
+namespace kv {
+
+using plat::ui::Cmd;
+using plat::ui::CmdUi;
+
+namespace {
+
+Cmd cmdOf(int id) { return static_cast<Cmd>(id); }
+
+// The manual commands that take two points (start and end).
+bool isTwoPointTool(int index) {
+  switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+CDrawBasePicView::CDrawBasePicView() {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  bindCommands();
+}
+
+CDrawBasePicView::~CDrawBasePicView() = default;
+
+void CDrawBasePicView::SetChart(CDrawPic* chart) {
+  m_pChart = chart;
+  if (!chart) return;
+  // The view takes the mouse for the chart: the chart only paints.
+  chart->setAttribute(Qt::WA_TransparentForMouseEvents);
+  chart->setGeometry(m_rcChart);
+}
+
+void CDrawBasePicView::bindCommands() {
+  auto onChart = [this](auto&& act) {
+    return [this, act](Cmd id) {
+      if (!m_pChart) return;
+      act(int(id));
+      m_pChart->update();
+    };
+  };
+  auto hasChart = [this](Cmd, CmdUi& ui) { ui.enable(m_pChart != nullptr); };
+  commands()
+      .addRange(Cmd::ZoomInX, Cmd::FullViewSecondPeak,
+                onChart([this](int id) { m_pChart->OnZoom(id); }), hasChart)
+      .addRange(Cmd::FirstPage, Cmd::LastPage, onChart([this](int id) { m_pChart->OnPage(id); }),
+                hasChart)
+      .addRange(Cmd::TimeToZero, Cmd::TimeToZero, onChart([this](int id) { m_pChart->OnPage(id); }),
+                hasChart)
+      .addRange(Cmd::BaselineToZero, Cmd::BaselinePos0,
+                onChart([this](int id) { m_pChart->OnBaselinePos(id); }), hasChart)
+      .addRange(
+          Cmd::ZoomPrevious, Cmd::ZoomClear,
+          onChart([this](int id) { m_pChart->StepZoom(id - int(Cmd::ZoomPrevious)); }),
+          [this](Cmd id, CmdUi& ui) {
+            ui.enable(m_pChart && m_pChart->CanStepZoom(int(id) - int(Cmd::ZoomPrevious)) != 0);
+          })
+      .add(Cmd::EditCopy, [this] { OnEditCopy(); })
+      .add(Cmd::ExportText, [this] { ExportText(); })
+      .add(Cmd::MovingAverage,
+           [this] {
+             if (!m_pChart) return;
+             m_pChart->OnMovingAverage();
+             m_pChart->update();
+           })
+      .add(
+          cmdOf(kMoveTool), [this] { OnMoveTool(); },
+          [](CmdUi& ui) { ui.setCheck(ChartToolMode == tool::Pan); })
+      .add(cmdOf(kSelectTool), {}, [](CmdUi& ui) { ui.setCheck(ChartToolMode != tool::Pan); })
+      .addRange(
+          cmdOf(kFirstManualTool), cmdOf(kLastManualTool),
+          [this](Cmd id) { OnManualTool(int(id)); },
+          [](Cmd id, CmdUi& ui) { ui.setCheck(ManualToolIndex == int(id) - kFirstManualTool); })
+      .add(
+          cmdOf(kUndoHandEvent), [this] { OnUndoHandEvent(); },
+          [this](CmdUi& ui) {
+            ResultPane* r = GetAnaResultView();
+            ui.enable(r && r->CanUndo() != 0);
+          });
+}
+
+// ---- forwarding ----------------------------------------------------------------------------
+
+void CDrawBasePicView::SetBaselines(const BaseLineMap& b, const DropLineMap& v) {
+  if (m_pChart) m_pChart->SetBaselines(b, v);
+}
+void CDrawBasePicView::SetSampleRange(const float* values, int first, int last) {
+  if (m_pChart) m_pChart->SetSampleRange(values, first, last);
+}
+void CDrawBasePicView::SetPeakAt(const PeakResult& p, int index) {
+  if (m_pChart) m_pChart->SetPeakAt(p, index);
+}
+void CDrawBasePicView::SetPeakList(const std::vector<PeakResult>& peaks) {
+  if (m_pChart) m_pChart->SetPeakList(peaks);
+}
+void CDrawBasePicView::SetAnalysisRecord(const AnalysisRecord& r) {
+  if (m_pChart) m_pChart->SetAnalysisRecord(r);
+}
+void CDrawBasePicView::SelectPeak(int index) {
+  if (m_pChart) m_pChart->SelectPeak(index);
+}
+int CDrawBasePicView::StoreRangesInHeader(SrcFileHeader& h) const {
+  return m_pChart ? m_pChart->StoreRangesInHeader(h) : 0;
+}
+void CDrawBasePicView::ExportText() {
+  if (m_pChart) m_pChart->OnExportText();
+}
+void CDrawBasePicView::SetSamplingValue(int ms) {
+  if (m_pChart) m_pChart->SetSamplingValue(ms);
+}
+void CDrawBasePicView::SetRealTimeIntegration(int on) {
+  if (m_pChart) m_pChart->SetRealTimeIntegration(on);
+}
+void CDrawBasePicView::SetSignalFilter(int on, int plan, int ms) {
+  if (m_pChart) m_pChart->SetSignalFilter(on, plan, ms);
+}
+void CDrawBasePicView::SetCaption(const std::string& gbk) {
+  if (!m_pChart || gbk.empty()) return;
+  m_pChart->m_strCaption = gbk;
+  m_pChart->update();
+}
+void CDrawBasePicView::SetUnit(const std::string& gbk) {
+  if (m_pChart) m_pChart->SetUnit(gbk);
+}
+void CDrawBasePicView::SetDetectorCode(const std::string& code) {
+  if (m_pChart) m_pChart->SetDetectorCode(code);
+}
+std::string CDrawBasePicView::GetUnit() const { return m_pChart ? m_pChart->m_strUnit : ""; }
+std::string CDrawBasePicView::GetDetectorCode() const {
+  return m_pChart ? m_pChart->m_strXUnit : "";
+}
+void CDrawBasePicView::SetScanData() {
+  if (m_pChart) m_pChart->SetScanData();
+}
+void CDrawBasePicView::SetScanRange(float start, float end, float step) {
+  if (m_pChart) m_pChart->SetScanRange(start, end, step);
+}
+void CDrawBasePicView::SetYRange(float min, float max) {
+  if (m_pChart) m_pChart->SetYRange(min, max);
+}
+void CDrawBasePicView::SetYDivisions(int n) {
+  if (m_pChart) m_pChart->SetYDivisions(n);
+}
+void CDrawBasePicView::GetScanInfo(int* scan, float* start, float* end, float* step) const {
+  if (m_pChart) m_pChart->GetScanInfo(scan, start, end, step);
+}
+void CDrawBasePicView::GetRanges(float* xMin, float* xMax, float* yMin, float* yMax, int* zeroFlag,
+                                 float* zeroOffset) const {
+  if (m_pChart) m_pChart->GetRanges(xMin, xMax, yMin, yMax, zeroFlag, zeroOffset);
+}
+
+// ---- mouse ---------------------------------------------------------------------------------
+
+Point CDrawBasePicView::toChart(QPoint p) const {
+  const QPoint local = p - m_rcChart.topLeft();
+  return m_pChart ? m_pChart->toPlot(local) : Point{local.x(), local.y()};
+}
+
+Qt::CursorShape CDrawBasePicView::toolCursor() const {
+  switch (ChartToolMode) {
+    case tool::Pan:
+      return Qt::OpenHandCursor;
+    case tool::ZoomIn:
+    case tool::ZoomOut:
+      return Qt::CrossCursor;
+    case tool::ScanPoint:
+    case tool::ScanPeak:
+      return Qt::CrossCursor;
+    case tool::DragMarker:
+      return Qt::SizeHorCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+void CDrawBasePicView::refreshCursor() { setCursor(toolCursor()); }
+
+void CDrawBasePicView::showBand(const QRect& r) {
+  if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+  band_->setGeometry(r.normalized());
+  band_->show();
+  band_->raise();
+}
+
+void CDrawBasePicView::hideBand() {
+  if (band_) band_->hide();
+}
+
+void CDrawBasePicView::OnLButtonDown(Qt::KeyboardModifiers, QPoint p) {
+  m_bRightHold = 0;
+  m_bButtonDown = 1;
+  m_ptPress = m_ptCurrent = p;
+  if (ChartToolMode == tool::Select && m_pChart && m_pChart->HitComponentMark(toChart(p)))
+    ChartToolMode = tool::DragMarker;
+  if (!((ChartToolMode == tool::Pan || ChartToolMode == tool::DragMarker) && m_bMoveLock))
+    showBand(QRect(p, QSize(0, 0)));
+}
+
+void CDrawBasePicView::OnMouseMove(QPoint p) {
+  if (m_bRightHold) return;
+  const bool zooming = ChartToolMode == tool::ZoomIn || ChartToolMode == tool::ZoomOut;
+  if (m_bButtonDown && zooming && !rect().adjusted(2, 2, -2, -2).contains(p)) {
+    // The drag left the view: it is dropped.
+    m_bButtonDown = 0;
+    ChartToolMode = tool::Select;
+    hideBand();
+  }
+  if (m_pChart && m_rcChart.contains(p) && ChartToolMode != tool::ScanPoint &&
+      ChartToolMode != tool::ScanPeak)
+    m_pChart->ShowCursorPosition(toChart(p));
+  if (m_bButtonDown && !(ChartToolMode == tool::Pan && m_bMoveLock)) {
+    if (ChartToolMode != tool::DragMarker)
+      ChartToolMode = p.x() > m_ptPress.x() ? tool::ZoomIn : tool::ZoomOut;
+    if (ChartToolMode == tool::ZoomIn || ChartToolMode == tool::ZoomOut)
+      showBand(QRect(m_ptPress, p));
+  }
+  if (m_bButtonDown) m_ptCurrent = p;
+}
+
+void CDrawBasePicView::OnLButtonUp(Qt::KeyboardModifiers mods, QPoint p) {
+  if (!m_bButtonDown) return;
+  const QRect band = QRect(m_ptPress, m_ptCurrent).normalized();
+  const bool zooming = ChartToolMode == tool::ZoomIn || ChartToolMode == tool::ZoomOut;
+  const bool big = !zooming || (band.width() >= kMinZoomBand && band.height() >= kMinZoomBand);
+  const bool ctrl = mods & Qt::ControlModifier;
+  if (ChartToolMode == tool::Select) {
+    if (m_pChart) {
+      m_pChart->SelectPeakAtX(toChart(m_ptPress), ctrl ? 1 : 0);
+      if (ResultPane* r = GetAnaResultView())
+        r->SelectPeakAt(m_pChart->XToSample(toChart(m_ptPress).x));
+    }
+  } else if (ChartToolMode == tool::DragMarker) {
+    float t = 0;
+    const int row = m_pChart ? m_pChart->DropComponentMark(toChart(p), &t) : -1;
+    ChartToolMode = tool::Select;
+    if (ResultPane* r = GetAnaResultView(); r && row >= 0) r->SetComponentTime(row, t);
+  } else if (big && m_pChart) {
+    const Point a = toChart(m_ptPress), b = toChart(m_ptCurrent);
+    m_pChart->SetZoomRect({a.x, a.y, b.x, b.y});
+    m_pChart->update();
+  }
+  if (ChartToolMode != tool::Pan && ChartToolMode != tool::DragMarker) hideBand();
+  // A zoom band is done once released; a locked pan stays until it is switched off.
+  if (p == m_ptPress || !big || zooming) {
+    ChartToolMode = tool::Select;
+    refreshCursor();
+  }
+  m_bButtonDown = 0;
+}
+
+void CDrawBasePicView::OnLButtonDblClk(QPoint p) {
+  ResultPane* r = GetAnaResultView();
+  if (!r || !m_pChart || !m_rcChart.contains(p)) return;
+  const int s = m_pChart->XToSample(toChart(p).x);
+  bool restart = true;
+  if (ManualToolIndex >= 0 && isTwoPointTool(ManualToolIndex)) {
+    restart = false;
+    m_pChart->SetTimeMarker(m_nClickCount, s);
+    m_pChart->update();
+    r->OnPicDblClk(s, m_nClickCount);
+    if (++m_nClickCount >= 2) {
+      m_nClickCount = 0;
+      restart = true;
+      setTimer(kMarkerTimer, kMarkerMs);
+    }
+  } else {
+    r->OnPicDblClk(s, m_nLastKey == Qt::Key_Control ? 1 : 0);
+  }
+  if (ManualToolIndex >= 0 && restart) m_nClickCount = 0;
+  if (m_pChart) m_pChart->update();
+}
+
+void CDrawBasePicView::OnRButtonDown(QPoint p) {
+  m_bButtonDown = 1;
+  m_ptPress = m_ptCurrent = p;
+  m_bRightHold = 1;
+  setTimer(kRightHoldTimer, kRightHoldMs);
+}
+
+void CDrawBasePicView::OnRButtonUp(QPoint) {
+  killTimer(kRightHoldTimer);
+  if (m_bButtonDown) {
+    if (ChartToolMode == tool::Pan && m_pChart) {
+      const Point a = toChart(m_ptPress), b = toChart(m_ptCurrent);
+      m_pChart->SetZoomRect({a.x, a.y, b.x, b.y});
+      m_pChart->update();
+    }
+    m_bButtonDown = 0;
+  }
+  if (ChartToolMode == tool::Pan) {
+    ChartToolMode = tool::Select;
+    m_bMoveLock = 0;
+    refreshCursor();
+  }
+}
+
+void CDrawBasePicView::onTimer(int id) {
+  if (id == kRightHoldTimer) {
+    // Held long enough: the drag that follows pans the chart.
+    m_bRightHold = 0;
+    ChartToolMode = tool::Pan;
+    m_bMoveLock = 1;
+    refreshCursor();
+    killTimer(kRightHoldTimer);
+  } else if (id == kMarkerTimer) {
+    if (m_pChart) {
+      m_pChart->ShowTimeMarkers(1);
+      m_pChart->update();
+    }
+    killTimer(kMarkerTimer);
+  }
+}
+
+void CDrawBasePicView::OnKeyDown(int key) { m_nLastKey = key; }
+
+void CDrawBasePicView::OnKeyUp(int key) {
+  if (key == Qt::Key_Shift) {
+    m_bMoveLock = !m_bMoveLock;
+    ChartToolMode = m_bMoveLock ? tool::Pan : tool::Select;
+    refreshCursor();
+  } else if (key == Qt::Key_Escape) {
+    m_nClickCount = 0;
+    if (m_pChart) {
+      m_pChart->ShowTimeMarkers(1);
+      m_pChart->update();
+    }
+  }
+  m_nLastKey = 0;
+}
+
+QMenu* CDrawBasePicView::buildContextMenu() {
+  using plat::ui::MenuItem;
+  auto item = [](Cmd id) { return MenuItem{MenuItem::Kind::Command, id, {}, {}}; };
+  const MenuItem sep{MenuItem::Kind::Separator, Cmd::None, {}, {}};
+  std::vector<MenuItem> items = {item(Cmd::ZoomInX),
+                                 item(Cmd::ZoomOutX),
+                                 item(Cmd::ZoomInY),
+                                 item(Cmd::ZoomOutY),
+                                 sep,
+                                 item(Cmd::FirstPage),
+                                 item(Cmd::PreviousPage),
+                                 item(Cmd::NextPage),
+                                 item(Cmd::LastPage),
+                                 sep,
+                                 item(Cmd::FullView),
+                                 item(Cmd::FullViewSecondPeak),
+                                 sep,
+                                 item(Cmd::EditCopy),
+                                 sep,
+                                 item(Cmd::HeaderFooter),
+                                 sep,
+                                 item(Cmd::PdfReport)};
+  for (MenuItem& m : items)
+    if (m.kind == MenuItem::Kind::Command)
+      m.textKey = "cmd." + std::string(plat::commandName(m.id));
+  auto* menu = new QMenu(this);
+  plat::ui::Menu::fill(menu, items);
+  plat::ui::Menu m(menu);
+  if (isPicView()) {
+    // The page header and footer belong to reports, not to a chart window; its separator goes
+    // with it.
+    m.removeId(Cmd::HeaderFooter);
+    m.removeAt(m.itemCount() - 3);
+  }
+  if (!GetAnaResultView()) {
+    // No result panel: no PDF report either.
+    m.removeId(Cmd::PdfReport);
+    m.removeAt(m.itemCount() - 1);
+    if (GetUnit() == "mV") {
+      m.insertAt(m.itemCount(), Cmd::PumpParams, plat::ui::qstr(62505));
+    }
+  }
+  return menu;
+}
+
+void CDrawBasePicView::OnContextMenu(QPoint p) {
+  if (!m_bRightHold) return;
+  QMenu* menu = buildContextMenu();
+  plat::ui::trackPopup(menu, mapToGlobal(p), this);
+  menu->deleteLater();
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+void CDrawBasePicView::OnMoveTool() {
+  if (ChartToolMode == tool::Pan) {
+    ChartToolMode = tool::Select;
+  } else {
+    ChartToolMode = tool::Pan;
+    m_bMoveLock = 1;
+  }
+  refreshCursor();
+}
+
+void CDrawBasePicView::OnManualTool(int id) {
+  const int index = id - kFirstManualTool;
+  ManualToolIndex = ManualToolIndex == index ? -1 : index;
+}
+
+void CDrawBasePicView::OnUndoHandEvent() {
+  ManualToolIndex = -1;
+  if (ResultPane* r = GetAnaResultView()) r->UndoHandEvent();
+  if (m_pChart) m_pChart->update();
+}
+
+void CDrawBasePicView::OnEditCopy() {
+  if (m_pChart) m_pChart->CopyPicture(true);
+}
+
+// ---- Qt events -----------------------------------------------------------------------------
+
+void CDrawBasePicView::resizeEvent(QResizeEvent* e) {
+  View::resizeEvent(e);
+  // The chart holds its own margins for the axes: it takes the whole view.
+  m_rcChart = rect();
+  if (m_pChart) m_pChart->setGeometry(m_rcChart);
+}
+
+void CDrawBasePicView::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  setFocus();
+  if (e->button() == Qt::LeftButton)
+    OnLButtonDown(e->modifiers(), p);
+  else if (e->button() == Qt::RightButton)
+    OnRButtonDown(p);
+}
+
+void CDrawBasePicView::mouseMoveEvent(QMouseEvent* e) { OnMouseMove(e->position().toPoint()); }
+
+void CDrawBasePicView::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (e->button() == Qt::LeftButton) {
+    OnLButtonUp(e->modifiers(), p);
+  } else if (e->button() == Qt::RightButton) {
+    OnRButtonUp(p);
+    // A quick right click (not held to pan) shows the context menu.
+    OnContextMenu(p);
+  }
+}
+
+void CDrawBasePicView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) OnLButtonDblClk(e->position().toPoint());
+}
+
+void CDrawBasePicView::keyPressEvent(QKeyEvent* e) { OnKeyDown(e->key()); }
+
+void CDrawBasePicView::keyReleaseEvent(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) OnKeyUp(e->key());
+}
+
+void CDrawBasePicView::contextMenuEvent(QContextMenuEvent* e) {
+  // The menu comes with the release of a quick right click (OnContextMenu).
+  e->accept();
+}
+
+}  // namespace kv

@@ -1,0 +1,255 @@
+// An injection through the whole program: the simulated instrument starts a run, the
+// acquisition window records it, and at the stop the chromatogram file holds exactly the run's
+// samples with the project's record, is registered and opened. And a window thread that stalls
+// for two seconds at 100 samples per second loses none of them.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "app/acquisition_frame.h"
+#include "app/main_frame.h"
+#include "app/serial_instrument_link.h"
+#include "app/templates.h"
+#include "app/zelo_app.h"
+#include "audit/audit_log.h"
+#include "data/src_file.h"
+#include "display/ui/draw_pic_view.h"
+#include "plat/core/files.h"
+#include "plat/core/folders.h"
+#include "plat/core/gbk.h"
+#include "plat/core/settings.h"
+#include "plat/ui/doc_template.h"
+#include "plat/ui/document.h"
+#include "plat/ui/message_box.h"
+#include "project/project_store.h"
+#include "project/ui/project_view.h"
+#include "sim/instrument_model.h"
+#include "sim/sim_host.h"
+#include "tests/ui/qt_test_env.h"
+
+namespace {
+
+using namespace plat::ui;
+using namespace std::chrono_literals;
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+class AcquisitionSimTest : public ::testing::Test {
+ protected:
+  AcquisitionSimTest() { kv::auditLog().setSink(&audit); }
+  ~AcquisitionSimTest() override {
+    CZeloApp::frameWiring() = nullptr;
+    kv::auditLog().setSink(nullptr);
+    kvtest::pump();
+  }
+  std::vector<std::string> auditTexts() const {
+    std::vector<std::string> out;
+    for (const auto& e : audit.entries()) out.push_back(plat::gbkToUtf8(e.text));
+    return out;
+  }
+  // The path in the last audit line that begins with `head` and ends with "]".
+  std::string auditPath(const std::string& head) const {
+    std::string found;
+    for (const std::string& t : auditTexts())
+      if (t.rfind(head, 0) == 0 && t.back() == ']')
+        found = t.substr(head.size(), t.size() - head.size() - 1);
+    return found;
+  }
+  // The acquisition window of the detector, once it is open.
+  CDblChlChildFrame* detectorFrame(CZeloApp& app) {
+    DocTemplate* acq = app.templateById(kTemplateAcquisition);
+    CDblChlChildFrame* frame = nullptr;
+    pumpUntil(
+        [&] {
+          if (acq->documents().empty()) return false;
+          frame = dynamic_cast<CDblChlChildFrame*>(acq->documents().front()->frame());
+          return frame != nullptr;
+        },
+        5s);
+    return frame;
+  }
+  static kv::CDrawPicView* chartOf(CDblChlChildFrame* frame) {
+    for (View* v : frame->frameViews())
+      if (auto* c = dynamic_cast<kv::CDrawPicView*>(v)) return c;
+    return nullptr;
+  }
+
+  kvtest::Sandbox box;
+  kv::AuditCapture audit;
+};
+
+TEST_F(AcquisitionSimTest, TheInstrumentsRunBecomesAnOpenedChromatogramOfExactlyItsSamples) {
+  const std::string scenario = box.path().toStdString() + "/scenario.txt";
+  std::ofstream(scenario) << "noise 0.01\npeak 0.05 200 1.5\nstart-run 2500\n";
+  CZeloApp::frameWiring() = [&](CMainFrame& f) {
+    SerialInstrumentLink::SimulatorSetup setup;
+    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
+    setup.extraArgs = {"--scenario", scenario};
+    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  ASSERT_TRUE(main->instrumentLink()->isOpen());
+
+  // A current project: the run goes to its folder and carries its record.
+  auto* tree = dynamic_cast<CProjectView*>(main->workspaceView(CMainFrame::ProjectTab));
+  ASSERT_NE(tree, nullptr);
+  kv::AnalysisRecord rec;
+  rec.setProjectName("p1");
+  ASSERT_EQ(tree->store().StoreProjectRecord(rec), kv::StoreStatus::Ok);
+  ASSERT_EQ(tree->store().setCurrentProject("p1"), kv::StoreStatus::Ok);
+
+  CDblChlChildFrame* frame = detectorFrame(app);
+  ASSERT_NE(frame, nullptr);
+  kv::CDrawPicView* view = chartOf(frame);
+  ASSERT_NE(view, nullptr) << "the acquisition view is the window's chart";
+
+  // The instrument starts the run by itself.
+  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, 8s));
+  EXPECT_TRUE(frame->isAcquiring());
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+
+  // Stop from the window (confirmed). Everything up to here is the run.
+  const std::vector<float> shown = view->Chart().m_vSamples;
+  box.prompter().push(IDYES);
+  ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
+  EXPECT_FALSE(view->IsRunning());
+
+  const std::string path = auditPath("Write file[");
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(plat::folderOf(path), tree->store().projectFolder("p1"));
+  kv::SrcFile file;
+  ASSERT_EQ(kv::readSrcFile(path, file, kv::SrcReadDepth::Record), kv::SrcStatus::Ok);
+  EXPECT_EQ(file.samples, shown);
+  EXPECT_EQ(plat::getField(file.record.ProjectName), "p1");
+  EXPECT_GT(*std::max_element(file.samples.begin(), file.samples.end()), 100.0f)
+      << "the simulated peak is in the run";
+  // The safety copy holds the same samples.
+  const auto copy = plat::fs::readFile(kv::runTempFolder(1) + "/UVD1.tmp");
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(copy->size(), shown.size() * sizeof(float));
+
+  // Registered with the project and opened (the injection options open it after the run).
+  const auto& files = tree->store().openProjects().at("p1");
+  EXPECT_NE(std::find(files.begin(), files.end(), plat::fileNameOf(path)), files.end());
+  Document* opened = app.findDocument(QString::fromStdString(path));
+  ASSERT_NE(opened, nullptr);
+  ASSERT_FALSE(opened->views().empty());
+  auto* openedView = dynamic_cast<kv::CDrawPicView*>(opened->views().front());
+  ASSERT_NE(openedView, nullptr);
+  EXPECT_EQ(openedView->Chart().m_vSamples, shown);
+
+  main->close();
+  app.ExitInstance();
+}
+
+// The instrument end of a pseudo-terminal driven by the test: detector payloads exactly when
+// the test sends them.
+class PtyDetector {
+ public:
+  PtyDetector() {
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) return;
+    path_ = ::ttyname(slave_);
+    sim::InstrumentModel::Options o;
+    o.periodicStatus = false;
+    o.detectorData = false;
+    o.greeting = false;
+    model_ = std::make_unique<sim::InstrumentModel>(o, sim::Scenario{});
+    host_ = std::make_unique<sim::SimHost>(master_, *model_);
+    host_->start();
+  }
+  ~PtyDetector() {
+    host_.reset();
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  const std::string& path() const { return path_; }
+  // One detector value of absorbance `mAU`.
+  void send(double mAU) {
+    constexpr double kReference = 1.0e6;
+    std::uint8_t p[12] = {};
+    put32(p, std::uint32_t(kReference));
+    put32(p + 4, std::uint32_t(std::lround(kReference / std::pow(10.0, mAU / 1000.0))));
+    host_->sendBurst({sim::InstrumentModel::payload(0x70, 0xA0, p)});
+  }
+
+ private:
+  static void put32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+  }
+  int master_ = -1, slave_ = -1;
+  std::string path_;
+  std::unique_ptr<sim::InstrumentModel> model_;
+  std::unique_ptr<sim::SimHost> host_;
+};
+
+TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {
+  PtyDetector detector;
+  ASSERT_FALSE(detector.path().empty());
+  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+      ->setSz("CommDevice", detector.path());
+  CZeloApp::frameWiring() = [](CMainFrame& f) {
+    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1));
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  ASSERT_TRUE(app.mainWnd()->instrumentLink()->isOpen());
+  detector.send(0.0);
+  CDblChlChildFrame* frame = detectorFrame(app);
+  ASSERT_NE(frame, nullptr);
+  kv::CDrawPicView* view = chartOf(frame);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 1; }, 5s));
+  const int before = view->Chart().GetSampleCount();
+
+  // 100 samples per second for four seconds, a rising signal so their order shows.
+  constexpr int kCount = 400;
+  std::atomic<int> sent{0};
+  std::thread instrument([&] {
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 1; i <= kCount; ++i) {
+      detector.send(0.5 * i);
+      sent = i;
+      next += 10ms;
+      std::this_thread::sleep_until(next);
+    }
+  });
+  // A handler on the window thread that does not return for two seconds.
+  pumpUntil([&] { return sent >= 100; }, 5s);
+  std::this_thread::sleep_for(2s);
+  instrument.join();
+
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= before + kCount; }, 10s))
+      << view->Chart().GetSampleCount() - before;
+  kvtest::pump(200);
+  EXPECT_EQ(view->Chart().GetSampleCount(), before + kCount);
+  const std::vector<float>& s = view->Chart().m_vSamples;
+  for (std::size_t i = std::size_t(before) + 1; i < s.size(); ++i)
+    ASSERT_GT(s[i], s[i - 1]) << "sample " << i << " out of order";
+
+  app.mainWnd()->close();
+  app.ExitInstance();
+}
+
+}  // namespace
