@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <optional>
 #include <QFileInfo>
 
 #include "audit/audit_log.h"
@@ -152,6 +153,10 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   doc->report().SetReportOptions(options);
   layOut(*view, *doc, rq, options);
 
+  // Nobody waits at an automatic report: what goes wrong from here (no printer, a failed
+  // save) is written to the audit trail instead of a box.
+  std::optional<Unattended> quiet;
+  if (rq.automatic) quiet.emplace();
   if (rq.print) view->OnFilePrint(PrintMode::Direct);
   if (rq.automatic) {
     CDrawRptDoc& report = doc->report();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinterInfo>
 
 #include "audit/audit_log.h"
@@ -114,6 +116,21 @@ TEST_F(ReportBuilder, AutomaticReportIsSavedBesideTheChromatogramAndClosed) {
   EXPECT_FALSE(app_.isFileOpen(App::canonicalPath(report_)));
   EXPECT_FALSE(QFile::exists(report_ + ".part"));
   EXPECT_TRUE(auditTexts().empty());
+}
+
+TEST_F(ReportBuilder, FailedAutomaticSaveIsLoggedAndTheReportClosesAnyway) {
+  ASSERT_TRUE(QDir(box_.path()).mkdir("S1.rpt"));  // nothing can be saved under that name
+  QStringList logged;
+  plat::ui::setUnattendedLog([&](const QString& t) { logged << t; });
+  EXPECT_EQ(makeReport(request(true)), ReportOutcome::Built);
+  kvtest::pump();
+  plat::ui::setUnattendedLog({});
+  EXPECT_TRUE(QFileInfo(report_).isDir());
+  EXPECT_TRUE(tmpl_->documents().empty());
+  EXPECT_FALSE(app_.isFileOpen(App::canonicalPath(report_)));
+  ASSERT_EQ(logged.size(), 1);
+  EXPECT_TRUE(logged[0].contains(App::canonicalPath(report_))) << logged[0].toStdString();
+  EXPECT_TRUE(box_.prompter().boxes().empty()) << "nobody is asked";
 }
 
 TEST_F(ReportBuilder, EmptyAutomaticReportLeavesTheEarlierReport) {
