@@ -14,6 +14,14 @@ namespace kv {
 
 class CDrawRptDoc;
 class CDrawObj;
+struct SampleInfoRecord;
+
+// The axis dialog of a chromatogram picture: mode 0 whole chromatogram, 1 fit to the
+// second-highest peak, 2 the ranges as given.
+struct AxisChoice {
+  int mode = 2;
+  float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+};
 
 // The pen and brush as the archive stores them.
 struct LogPen {
@@ -50,6 +58,10 @@ class RptViewLink {
   virtual bool EditUserDefinedText(plat::gbk& text) = 0;
   // The experiment-summary dialog; true after OK with the edited text in `text`.
   virtual bool EditExperimentText(plat::gbk& /*text*/) { return false; }
+  // The sample-information dialog; true after OK with the edited record.
+  virtual bool EditSampleInfo(SampleInfoRecord& /*record*/) { return false; }
+  // The axis dialog of a picture; true after OK with the choice made.
+  virtual bool EditPictureAxes(AxisChoice& /*axes*/) { return false; }
 };
 
 class CDrawObj : public plat::ArchiveObject {

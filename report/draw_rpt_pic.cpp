@@ -168,6 +168,13 @@ void CDrawRptPic::ApplyAxisMode(int mode, float xMin, float xMax, float yMin, fl
   setModified();
 }
 
+void CDrawRptPic::OnOpen(RptViewLink* view) {
+  if (!view) return;
+  AxisChoice axes{2, xMin_, xMax_, yMin_, yMax_};
+  if (view->EditPictureAxes(axes))
+    ApplyAxisMode(axes.mode, axes.xMin, axes.xMax, axes.yMin, axes.yMax);
+}
+
 void CDrawRptPic::fillMissingRanges() {
   if (samples_.empty()) return;
   if (FloatEqual(yMin_, 0) && FloatEqual(yMax_, 0)) AutoYRange(false);

@@ -50,6 +50,8 @@ class CDrawRptPic : public CDrawObj, public SceneSource {
   const char* className() const override { return "CDrawRptPic"; }
   void serialize(plat::ArchiveReader& ar) override;
   void serialize(plat::ArchiveWriter& ar) const override;
+  // The view's axis dialog, loaded with the current ranges.
+  void OnOpen(RptViewLink* view) override;
 
   // Report building's setters, in the order it calls them.
   void SetRanges(float xMin, float xMax, float yMin, float yMax);

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "plat/core/strings.h"
+#include "report/report_pages.h"
+
 namespace kv {
 
 std::vector<const SceneText*> Scene::texts() const {
@@ -23,6 +26,27 @@ const SceneText* Scene::findText(std::string_view s) const {
   for (const SceneText* t : texts())
     if (t->text == s) return t;
   return nullptr;
+}
+
+ScenePen scenePenOf(std::uint32_t gdiStyle, int width, std::uint32_t color) {
+  static constexpr ScenePenStyle kStyles[] = {ScenePenStyle::Solid, ScenePenStyle::Dash,
+                                              ScenePenStyle::Dot,   ScenePenStyle::DashDot,
+                                              ScenePenStyle::Dot,   ScenePenStyle::None};
+  const ScenePenStyle style = gdiStyle < 6 ? kStyles[gdiStyle] : ScenePenStyle::Solid;
+  return ScenePen{style, width, color};
+}
+
+plat::gbk reportLabel(int id) {
+  return plat::utf8ToGbk(plat::str(static_cast<std::uint32_t>(TranslateLabelId(id))));
+}
+
+std::vector<plat::gbk> reportLabels(int id) {
+  // Split before converting: a GBK trail byte can equal '|'.
+  std::vector<plat::gbk> out;
+  for (const std::string& label :
+       plat::splitBar(plat::str(static_cast<std::uint32_t>(TranslateLabelId(id)))))
+    out.push_back(plat::utf8ToGbk(label));
+  return out;
 }
 
 int truncSat(double v) {

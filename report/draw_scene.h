@@ -12,7 +12,7 @@
 
 namespace kv {
 
-enum class ScenePenStyle { Solid, GridDots, None };
+enum class ScenePenStyle { Solid, Dash, Dot, DashDot, GridDots, None };
 
 // Width 0 is the thinnest line the device draws.
 struct ScenePen {
@@ -74,6 +74,7 @@ using SceneOp = std::variant<SceneFill, SceneFrame, SceneLine, ScenePolyline, Sc
 struct Scene {
   int width = 0;  // the object's normalised size
   int height = 0;
+  bool clip = true;          // false: texts may run past the object's edges
   std::vector<SceneOp> ops;  // in drawing order
 
   void fill(const RptRect& r, std::uint32_t color) { ops.emplace_back(SceneFill{r, color}); }
@@ -92,6 +93,13 @@ struct Scene {
   std::vector<const SceneLine*> lines() const;
   const SceneText* findText(std::string_view s) const;
 };
+
+// The pen of an object's outline (its stored style, colour and width) as a scene pen.
+ScenePen scenePenOf(std::uint32_t gdiStyle, int width, std::uint32_t color);
+// A report label in GBK: the English twin of the id when the report shows English labels.
+plat::gbk reportLabel(int id);
+// The labels of a label list ("a|b||c|").
+std::vector<plat::gbk> reportLabels(int id);
 
 // A report object that draws itself as a scene.
 class SceneSource {

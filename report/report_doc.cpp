@@ -9,6 +9,9 @@
 #include "report/draw_param_blocks.h"
 #include "report/draw_perform.h"
 #include "report/draw_shapes.h"
+#include "report/draw_adjust_curve.h"
+#include "report/draw_info.h"
+#include "report/draw_inst_info.h"
 #include "report/draw_rpt_pic.h"
 #include "report/draw_zf_info.h"
 #include "report/draw_stand_ins.h"
@@ -59,6 +62,9 @@ const plat::ArchiveRegistry& reportClasses() {
     }
     // Data classes that have their own class replace their stand-in.
     addClass<CDrawRptPic>(r);
+    addClass<CDrawInfo>(r);
+    addClass<CDrawInstInfo>(r);
+    addClass<CDrawAdjustCurve>(r);
     return r;
   }();
   return registry;

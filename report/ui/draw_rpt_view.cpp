@@ -22,6 +22,7 @@
 #include "report/draw_shapes.h"
 #include "report/ui/object_painter.h"
 #include "report/ui/page_pictures.h"
+#include "report/ui/object_dialogs.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
 
@@ -473,6 +474,22 @@ bool CDrawRptView::EditExperimentText(plat::gbk& text) {
   dlg.SetText(text);
   if (dlg.doModal() != IDOK) return false;
   text = dlg.GetText();
+  return true;
+}
+
+bool CDrawRptView::EditSampleInfo(SampleInfoRecord& record) {
+  CSampleInfoDlg dlg(this);
+  dlg.SetRecord(record);
+  if (dlg.doModal() != IDOK) return false;
+  record = dlg.GetRecord();
+  return true;
+}
+
+bool CDrawRptView::EditPictureAxes(AxisChoice& axes) {
+  CPictureAxesDlg dlg(this);
+  dlg.SetAxes(axes);
+  if (dlg.doModal() != IDOK) return false;
+  axes = dlg.GetAxes();
   return true;
 }
 

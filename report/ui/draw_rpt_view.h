@@ -49,6 +49,8 @@ class CDrawRptView : public plat::ui::ScrollView, public RptViewLink {
   void StartInPlaceEdit(const RptRect& pagePos, const plat::gbk& text) override;
   bool EditUserDefinedText(plat::gbk& text) override;
   bool EditExperimentText(plat::gbk& text) override;
+  bool EditSampleInfo(SampleInfoRecord& record) override;
+  bool EditPictureAxes(AxisChoice& axes) override;
 
   // Selection and editing.
   bool IsSelected(const CDrawObj* obj) const { return selection_ && selection_->IsSelected(obj); }

@@ -14,6 +14,12 @@ Pen toPen(const ScenePen& p) {
       return Pen{PS_USERSTYLE, p.width, p.color};
     case ScenePenStyle::None:
       return Pen{PS_NULL, 0, 0};
+    case ScenePenStyle::Dash:
+      return Pen{PS_DASH, p.width, p.color};
+    case ScenePenStyle::Dot:
+      return Pen{PS_DOT, p.width, p.color};
+    case ScenePenStyle::DashDot:
+      return Pen{PS_DASHDOT, p.width, p.color};
     case ScenePenStyle::Solid:
       break;
   }
@@ -98,7 +104,7 @@ void paintScene(Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& fa
   painter.save();
   const QPoint a = dc.toDevice(origin.x, origin.y);
   const QPoint b = dc.toDevice(origin.x + scene.width, origin.y + scene.height);
-  painter.setClipRect(QRect(a, b - QPoint(1, 1)).normalized(), Qt::IntersectClip);
+  if (scene.clip) painter.setClipRect(QRect(a, b - QPoint(1, 1)).normalized(), Qt::IntersectClip);
   const int oldMode = dc.setBkMode(TRANSPARENT);
   Replay replay(dc, origin, face);
   for (const SceneOp& op : scene.ops) std::visit(replay, op);

@@ -4,6 +4,10 @@
 
 #include <QImage>
 
+#include "plat/core/gbk.h"
+#include "report/draw_adjust_curve.h"
+#include "report/draw_info.h"
+#include "report/draw_inst_info.h"
 #include "report/draw_rpt_pic.h"
 #include "report/ui/scene_painter.h"
 #include "tests/support/render_check.h"
@@ -81,6 +85,57 @@ TEST_F(RenderObjects, PictureLongRunAtExportScale) {
   const QImage img = kv::renderObject(pic);
   EXPECT_EQ(img.size(), QSize(4030, 2500));
   EXPECT_TRUE(hasInk(img, QRect(700, 100, 3000, 2000)));
+}
+
+TEST_F(RenderObjects, InformationBlocks) {
+  kv::SampleInfoRecord sample;
+  plat::setField(sample.sampleName, plat::utf8ToGbk("样品一"));
+  plat::setField(sample.filePath, "D:\\data\\p1\\A1.src");
+  plat::setField(sample.fileName, "A1.src");
+  kv::CDrawInfo info({0, 0, 600, 170}, 0);
+  info.SetData(sample, 3);
+  info.SetText("Arial", 15);
+  const kv::Scene sc = info.BuildScene();
+  const QImage img = kv::renderScene(sc, "Arial");
+  // The double rule spans the block 5 units in from each side.
+  EXPECT_TRUE(kv::test::matchesReference(kv::renderScene(withoutTexts(sc), "Arial"), "rpt_info"));
+  const kv::SceneText* title = sc.findText(plat::utf8ToGbk("样品一"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(hasInk(img, QRect(250, 10, 100, 28)));
+  EXPECT_FALSE(hasInk(img, QRect(0, 0, 600, 9)));
+
+  kv::RptInstRecord inst;
+  inst.pumpMode = 1;
+  inst.pumpCount = 2;
+  inst.flow1 = 3.0f;
+  kv::PumpGradStep a, b;
+  a.StepFlow = b.StepFlow = 3.0f;
+  a.StepRatio[0] = 100;
+  b.StepTime = 10;
+  b.StepRatio[0] = b.StepRatio[1] = 50;
+  inst.gradSteps = {a, b};
+  inst.gradStepCount = 2;
+  kv::CDrawInstInfo block({0, 0, 600, 190}, 0);
+  block.SetData(inst);
+  block.SetText("Arial", 15);
+  const QImage drawn = kv::renderObject(block);
+  // The gradient row "0-10" lies under its header, 170 down.
+  EXPECT_TRUE(hasInk(drawn, QRect(0, 172, 200, 18)));
+}
+
+TEST_F(RenderObjects, CalibrationCurve) {
+  kv::CDrawAdjustCurve curve({0, 0, 500, 300}, 0);
+  curve.SetComponentName("Na");
+  curve.AddPoint(1, 2.4f, 2.5f, 0, 0.99912f);
+  curve.AddPoint(2, 5.1f, 2.5f, 0, 0.99912f);
+  curve.AddPoint(4, 9.9f, 2.5f, 0, 0.99912f);
+  curve.SetCalibration(3, 1, 0, 0);
+  curve.SetText("Arial", 15);
+  const kv::Scene sc = curve.BuildScene();
+  EXPECT_TRUE(kv::test::matchesReference(kv::renderScene(withoutTexts(sc), "Arial"), "rpt_curve"));
+  const QImage img = kv::renderScene(sc, "Arial");
+  // The equation's ink starts at the top-left corner.
+  EXPECT_TRUE(hasInk(img, QRect(30, 5, 100, 20)));
 }
 
 }  // namespace
