@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "report/draw_adjust_curve.h"
 #include "report/draw_ar.h"
+#include "report/draw_info.h"
+#include "report/draw_inst_info.h"
 #include "report/draw_param_blocks.h"
 #include "report/draw_perform.h"
 #include "report/draw_rpt_pic.h"
@@ -79,9 +82,30 @@ std::unique_ptr<CDrawObj> makeBlock(const LayoutBlock& b, const CDrawRptDoc& doc
       return block<CDrawJFInfo>(b, data.integration);
     case ReportBlock::Quantitation:
       return block<CDrawDLInfo>(b, data.quantitation);
-    default:
-      return nullptr;
+    case ReportBlock::SampleInfo: {
+      auto o = std::make_unique<CDrawInfo>(b.rect, 0);
+      o->SetData(data.sampleInfo, std::int32_t(settings.infoShow));
+      return o;
+    }
+    case ReportBlock::Instrument: {
+      auto o = std::make_unique<CDrawInstInfo>(b.rect, 0);
+      o->SetData(data.instrument);
+      return o;
+    }
+    case ReportBlock::CalibrationCurve: {
+      const AdjustCurveData& cal = data.curves;
+      const plat::gbk& name = cal.names.at(b.curve);
+      const CurveEntry& curve = cal.curves.at(name);
+      auto o = std::make_unique<CDrawAdjustCurve>(b.rect, 0);
+      o->SetComponentName(name);
+      for (const CurvePoint& p : curve.points)
+        o->AddPoint(p.x, p.y, curve.slope, curve.intercept, curve.determination);
+      o->SetCalibration(cal.quantMethod, 1, cal.responseBasis, cal.reserved);
+      o->SetConcUnit(cal.concUnit);
+      return o;
+    }
   }
+  return nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "report/draw_adjust_curve.h"
 #include "report/draw_ar.h"
 #include "report/draw_param_blocks.h"
 #include "report/draw_perform.h"
@@ -32,10 +33,14 @@ class DefaultReport : public kvtest::ReportTest {
 TEST_F(DefaultReport, EveryBlockBecomesAnObjectAtItsRectangle) {
   CDrawRptDoc doc;
   ReportSettings s;
-  s.show = show_bit::UserText | show_bit::Chromatogram | show_bit::Experiment | show_bit::Results |
-           show_bit::Components | show_bit::Integration | show_bit::Quantitation |
-           show_bit::Performance;
-  const ReportData data = chromatogram();
+  s.show = 0x3FFF;  // every block
+  ReportData data = chromatogram();
+  data.curves.names = {"A", "B"};
+  CurveEntry& a = data.curves.curves["A"];
+  a.slope = 2;
+  a.intercept = 0.5f;
+  a.determination = 0.999f;
+  a.points = {{1, 2.5f, 1}, {2, 4.5f, 1}};
   ReportOptions opt;
   opt.xMin = 0;
   opt.xMax = 1;
@@ -53,6 +58,7 @@ TEST_F(DefaultReport, EveryBlockBecomesAnObjectAtItsRectangle) {
   // Page 791 x 1134 (the no-printer paper): blocks 750 wide from x 20.
   EXPECT_EQ(std::string(doc.objects()[0]->className()), "CDrawUD");
   EXPECT_EQ(doc.objects()[0]->GetPosition(), (RptRect{30, 60, 770, 80}));
+  EXPECT_EQ(doc.objects()[1]->GetPosition(), (RptRect{20, 90, 770, 260}));
   auto* pic = dynamic_cast<const CDrawRptPic*>(doc.FindObjectOfKind(10));
   ASSERT_NE(pic, nullptr);
   EXPECT_EQ(pic->GetPosition().width(), 750);
@@ -67,15 +73,20 @@ TEST_F(DefaultReport, EveryBlockBecomesAnObjectAtItsRectangle) {
 
   std::vector<std::string> classes;
   for (const auto& o : doc.objects()) classes.push_back(o->className());
-  EXPECT_EQ(classes, (std::vector<std::string>{"CDrawUD", "CDrawExpIntr", "CDrawRptPic", "CDrawAR",
-                                               "CDrawZFInfo", "CDrawJFInfo", "CDrawDLInfo",
-                                               "CDrawPerform"}));
+  EXPECT_EQ(classes, (std::vector<std::string>{
+                         "CDrawUD", "CDrawInfo", "CDrawExpIntr", "CDrawInstInfo", "CDrawRptPic",
+                         "CDrawAR", "CDrawZFInfo", "CDrawJFInfo", "CDrawDLInfo", "CDrawPerform",
+                         "CDrawAdjustCurve"}));  // B has no points: no curve
   auto* ar = dynamic_cast<const CDrawAR*>(doc.FindObjectOfKind(11));
   ASSERT_NE(ar, nullptr);
   EXPECT_EQ(ar->shownPeaks().size(), 3u);
   EXPECT_EQ(ar->pages().pageHeight, doc.GetPageSize().cy);
   EXPECT_EQ(ar->pages().rowsOnFirstPage, 4);  // three peaks and the total row
   EXPECT_EQ(ar->pages().firstPage, 1);
+  auto* curve = dynamic_cast<const CDrawAdjustCurve*>(doc.objects().back().get());
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->curve().componentName, "A");
+  EXPECT_EQ(curve->curve().points.size(), 2u);
 
   // The saved report reads back with the same objects where they were.
   CDrawRptDoc back;
