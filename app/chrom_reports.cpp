@@ -75,18 +75,22 @@ const CMainFrame* mainFrame() {
 
 }  // namespace
 
-void bindChromatogramReports(plat::ui::ChildFrame& frame,
-                             std::function<const ChromDisplay*()> chart) {
+void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromatogramPanes panes) {
   using plat::ui::Cmd;
   using plat::ui::Msg;
-  auto withResult = [&frame](auto&& act) {
+  auto withResult = [&frame, shown = panes.result](auto&& act) {
     plat::ui::Document* doc = frame.document();
     if (!doc || doc->pathName().isEmpty()) return;
+    if (CAnaResult* pane = shown ? shown() : nullptr) {
+      pane->GetAnalysisRecord();  // takes over what the method pages show
+      act(*pane, doc->pathName());
+      return;
+    }
     CAnaResult result;
     if (!result.LoadAndCompute(doc->pathName().toStdString())) return;
     act(result, doc->pathName());
   };
-  auto report = [chart, withResult](bool automatic, bool print) {
+  auto report = [chart = panes.chart, withResult](bool automatic, bool print) {
     const ChromDisplay* display = chart ? chart() : nullptr;
     if (!display) return;
     const CMainFrame* main = mainFrame();

@@ -34,9 +34,13 @@ ReportOutcome makeChromatogramReport(CAnaResult& result, const ChromDisplay& cha
 // (or beside the chromatogram) when AutoARTxt is set, else through the file dialog. 1 written.
 int writeResultText(CAnaResult& result, const QString& srcPath, const MainFrameSettings& s);
 
-// The report rows of a chromatogram window without a result panel: the analysis result is read
-// from the file for each report; `chart` is the window's chart (null while it has none).
-void bindChromatogramReports(plat::ui::ChildFrame& frame,
-                             std::function<const ChromDisplay*()> chart);
+// What a chromatogram window shows: its chart and the analysis result of its result panel.
+// Without a result panel (result unset or null) the result is read from the file each time.
+struct ChromatogramPanes {
+  std::function<const ChromDisplay*()> chart;
+  std::function<CAnaResult*()> result;
+};
+// The window's report rows: the report command, AUTOREPORT and AUTORESULTTXT.
+void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromatogramPanes panes);
 
 }  // namespace kv

@@ -98,7 +98,7 @@ static ChildFrame* makeChromatogramFrame(Document& d) {
   auto* view = new kv::CDrawPicView;
   frame->setView(view);
   kv::bindChromatogramReports(*frame,
-                              [view]() -> const kv::ChromDisplay* { return view->chart(); });
+                              {[view]() -> const kv::ChromDisplay* { return view->chart(); }, {}});
   return frame;
 }
 
