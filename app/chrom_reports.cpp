@@ -6,7 +6,10 @@
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
+#include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
+#include "report/ui/draw_rpt_view.h"
+#include "report/ui/report_sheet.h"
 #include "plat/core/folders.h"
 #include "results/ana_result.h"
 #include "results/result_export.h"
@@ -29,6 +32,16 @@ ReportSettings reportSettingsOf(const MainFrameSettings& f) {
   s.pfShow = std::uint32_t(f.m_nReportPFShow);
   s.infoShow = std::uint32_t(f.m_nReportInfoShow);
   return s;
+}
+
+void runReportSettings(CMainFrame& frame) {
+  CReportSheet sheet(62221u, &frame);
+  if (sheet.doModal() != plat::ui::IDOK) return;
+  const ReportSettings before = reportSettingsOf(frame);
+  frame.LoadReportSettings();
+  if (plat::ui::ChildFrame* f = frame.activeChild())
+    if (auto* view = dynamic_cast<CDrawRptView*>(f->activeView()))
+      applyReportSettings(*view, before, reportSettingsOf(frame));
 }
 
 ReportOptions reportOptionsOf(const ChromDisplay& chart) {

@@ -9,6 +9,7 @@
 #include "report/ui/report_builder.h"
 
 struct MainFrameSettings;
+class CMainFrame;
 namespace plat::ui {
 class ChildFrame;
 }
@@ -20,6 +21,9 @@ class ChromDisplay;
 
 // The report settings as the main frame keeps them.
 ReportSettings reportSettingsOf(const MainFrameSettings& s);
+// The report-settings command: the settings sheet; after OK the frame re-reads its settings and
+// the active report takes the change.
+void runReportSettings(CMainFrame& frame);
 
 // The scan range, display ranges, zero setting and signal unit of the chromatogram's chart.
 ReportOptions reportOptionsOf(const ChromDisplay& chart);

@@ -107,6 +107,23 @@ void BuildDefaultReport(CDrawRptView& view, CDrawRptDoc& doc, const ReportOption
   doc.UpdateAllViews(nullptr, HintAll, nullptr);
 }
 
+void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
+                         const ReportSettings& after) {
+  ReportDocument* doc = view.GetDocument();
+  const ReportSettingsChange change = compareSettings(before, after);
+  if (!doc || !change.any()) return;
+  CDrawRptDoc& report = doc->report();
+  // Only a report built in this session still has the data to be built from.
+  if (change.contents && !plat::fs::isExactlyArchive(doc->pathName().toStdString()) &&
+      msgBoxId(62366, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    BuildDefaultReport(view, report, report.GetReportOptions(), after);
+  if (change.fonts) {
+    report.SetFonts(after.font, after.pageHeadFont, after.fontSize);
+    if (change.pageHeadFont) view.SetPageHeadFont(after.pageHeadFont, after.pageHeadSize());
+  }
+  view.canvas()->update();
+}
+
 ReportOutcome makeReport(const ReportRequest& rq) {
   App* app = App::instance();
   QString path = reportPathFor(rq.chromatogramPath);

@@ -24,6 +24,11 @@ QString reportPathFor(const QString& chromatogramPath);
 void BuildDefaultReport(CDrawRptView& view, CDrawRptDoc& doc, const ReportOptions& options,
                         const ReportSettings& settings);
 
+// After the report settings changed (from `before` to `after`): a report not yet saved is built
+// again with the new contents when the analyst agrees; new fonts apply at once.
+void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
+                         const ReportSettings& after);
+
 // What the chromatogram window hands to report building.
 struct ReportRequest {
   QString chromatogramPath;

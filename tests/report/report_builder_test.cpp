@@ -28,7 +28,9 @@ namespace {
 using plat::ui::App;
 using plat::ui::DocTemplate;
 using plat::ui::IDCANCEL;
+using plat::ui::IDNO;
 using plat::ui::IDOK;
+using plat::ui::IDYES;
 
 class ReportBuilder : public ::testing::Test {
  protected:
@@ -218,6 +220,42 @@ TEST_F(ReportBuilder, OpenReportIsOnlyBroughtToTheFrontAndPrintedWhenAsked) {
     EXPECT_EQ(box_.prompter().boxes()[0].text, plat::ui::qtext("print.noprinter"));
   }
   doc->setModified(false);
+}
+
+TEST_F(ReportBuilder, ChangedSettingsRebuildAReportNotYetSavedWhenTheAnalystAgrees) {
+  struct Case {
+    const char* what;
+    bool saved;
+    int answer;
+    std::size_t objects;
+    std::size_t questions;
+  } cases[] = {
+      {"yes rebuilds", false, IDYES, 2, 1},
+      {"no keeps it", false, IDNO, 1, 1},
+      {"a saved report is not rebuilt", true, IDYES, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(report_);
+    ASSERT_EQ(makeReport(request(false)), ReportOutcome::Built);
+    auto* doc = dynamic_cast<ReportDocument*>(tmpl_->documents().at(0));
+    if (c.saved) {
+      ASSERT_TRUE(doc->onSaveDocument(doc->pathName()));
+    }
+    auto* view = dynamic_cast<CDrawRptView*>(doc->views().at(0));
+    ReportSettings before = request(false).settings, after = before;
+    after.show |= show_bit::Chromatogram;
+    after.font = "Serif";
+    box_.prompter().clear();
+    box_.prompter().push(c.answer);
+    applyReportSettings(*view, before, after);
+    EXPECT_EQ(box_.prompter().boxes().size(), c.questions);
+    EXPECT_EQ(doc->report().objects().size(), c.objects);
+    EXPECT_EQ(doc->report().bodyFont(), "Serif") << "fonts apply at once";
+    doc->setModified(false);
+    tmpl_->closeAllDocuments();
+    kvtest::pump();
+  }
 }
 
 }  // namespace
