@@ -126,6 +126,7 @@ void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
 
 ReportOutcome makeReport(const ReportRequest& rq) {
   App* app = App::instance();
+  if (rq.chromatogramPath.isEmpty()) return ReportOutcome::Failed;
   QString path = reportPathFor(rq.chromatogramPath);
   DocTemplate* tmpl = app ? app->templateForPath(path) : nullptr;
   if (!tmpl) return ReportOutcome::Failed;
