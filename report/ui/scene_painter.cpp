@@ -128,4 +128,9 @@ QImage renderObject(const CDrawObj& obj) {
   return source ? renderScene(source->BuildScene(), obj.fontFace()) : QImage();
 }
 
+std::vector<std::uint8_t> RenderToDib(const CDrawObj& obj) {
+  const QImage img = renderObject(obj);
+  return img.isNull() ? std::vector<std::uint8_t>() : toDib24(img);
+}
+
 }  // namespace kv

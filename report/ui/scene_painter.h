@@ -2,6 +2,8 @@
 // Replays the scene a report data object computed (report/draw_scene.h) on the drawing layer:
 // at the object's place on a page, or alone into a picture for export.
 #include <QImage>
+#include <cstdint>
+#include <vector>
 
 #include "plat/ui/dc.h"
 #include "report/draw_obj.h"
@@ -18,5 +20,8 @@ void paintScene(plat::ui::Dc& dc, const Scene& scene, RptPoint origin, const pla
 QImage renderScene(const Scene& scene, const plat::gbk& face);
 // An object that draws as a scene, alone in a picture of its size; a null image for others.
 QImage renderObject(const CDrawObj& obj);
+// The same as a 24-bit bottom-up device-independent bitmap (40-byte header, B G R rows padded
+// to 4 bytes); empty for objects that do not draw as a scene.
+std::vector<std::uint8_t> RenderToDib(const CDrawObj& obj);
 
 }  // namespace kv

@@ -84,6 +84,9 @@ TEST_F(RenderObjects, PictureLongRunAtExportScale) {
   pic.SetSamples(s, 50);
   const QImage img = kv::renderObject(pic);
   EXPECT_EQ(img.size(), QSize(4030, 2500));
+  // As a bitmap for the export: 40-byte header and 4030 x 3 bytes per row (padded to 12092).
+  const std::vector<std::uint8_t> dib = kv::RenderToDib(pic);
+  EXPECT_EQ(dib.size(), 40u + 12092u * 2500u);
   EXPECT_TRUE(hasInk(img, QRect(700, 100, 3000, 2000)));
 }
 

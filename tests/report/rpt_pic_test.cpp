@@ -132,6 +132,21 @@ TEST(RptPic, SecondHighestPeakSetsTheTop) {
   EXPECT_FLOAT_EQ(pic.yMax(), 1000);
 }
 
+TEST(RptPic, AxisDialogModes) {
+  CDrawRptPic pic = filledPicture();
+  pic.ApplyAxisMode(2, 1, 3, 0, 20);
+  EXPECT_FLOAT_EQ(pic.xMin(), 1);
+  EXPECT_FLOAT_EQ(pic.yMax(), 20);
+  EXPECT_EQ(pic.xDivisions(), 10);  // user ranges keep the divisions
+  // The whole chromatogram: X over the run, Y from the samples, divisions from the spans.
+  pic.ApplyAxisMode(0, 0, 0, 0, 0);
+  EXPECT_FLOAT_EQ(pic.xMin(), 0);
+  EXPECT_FLOAT_EQ(pic.xMax(), 6);
+  EXPECT_FLOAT_EQ(pic.yMin(), -5);  // 0.5 lies too close to 0
+  EXPECT_FLOAT_EQ(pic.yMax(), 45);
+  EXPECT_EQ(pic.xDivisions(), 6);
+}
+
 TEST(RptPic, LayoutCellsAndFallbackRanges) {
   // A plot 503 wide (583 - 80) with 10 divisions: cells of 50, the scale ends 3 short.
   CDrawRptPic pic({0, 0, 583, 310}, 0);
