@@ -76,12 +76,6 @@ void CDrawAR::SetScanMode(int samplePeriodMs, float scanEnd, float scanStep) {
   countShownColumns();  // the columns chosen before no longer apply
 }
 
-void CDrawAR::SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage) {
-  pages_.rowsOnFirstPage = rowsOnFirstPage;
-  pages_.pageCount = pageCount;
-  pages_.firstPage = firstPage;
-}
-
 void CDrawAR::SetColumns(int concUnit, std::int16_t columnMask) {
   concUnit_ = concUnit;
   columnMask_ = columnMask;
@@ -98,11 +92,6 @@ void CDrawAR::SetSignalUnit(std::string_view unit) {
   if (unit == "mAU") signalUnit_ = 2;
   if (unit == "nA") signalUnit_ = 3;
   if (unit == "uA") signalUnit_ = 4;
-}
-
-void CDrawAR::SetPageSize(int width, int height) {
-  pages_.pageWidth = width;
-  pages_.pageHeight = height;
 }
 
 void CDrawAR::rebuildShown() {
@@ -129,10 +118,7 @@ bool CDrawAR::columnShown(int column) const {
 void CDrawAR::serialize(plat::ArchiveWriter& ar) const {
   CDrawObj::serialize(ar);
   if (placeholder() != 0) return;
-  ar.i32(pages_.pageCount);
-  ar.i32(pages_.rowsOnFirstPage);
-  ar.i32(pages_.pageWidth);
-  ar.i32(pages_.pageHeight);
+  writePageFields(ar);
   ar.u16(std::uint16_t(columnCount_));
   ar.u16(std::uint16_t(columnMask_));
   ar.i32(scanMode_);
@@ -158,10 +144,7 @@ void CDrawAR::serialize(plat::ArchiveWriter& ar) const {
 void CDrawAR::serialize(plat::ArchiveReader& ar) {
   CDrawObj::serialize(ar);
   if (placeholder() != 0) return;
-  pages_.pageCount = ar.i32();
-  pages_.rowsOnFirstPage = ar.i32();
-  pages_.pageWidth = ar.i32();
-  pages_.pageHeight = ar.i32();
+  readPageFields(ar);
   columnCount_ = std::int16_t(ar.u16());
   columnMask_ = std::int16_t(ar.u16());
   scanMode_ = ar.i32();
@@ -185,27 +168,6 @@ void CDrawAR::serialize(plat::ArchiveReader& ar) {
   rebuildShown();
   if (columnMask_ == 0) columnMask_ = kStoredMaskZero;
   countShownColumns();
-}
-
-// --- Moving ------------------------------------------------------------------------------------
-
-void CDrawAR::MoveTo(const RptRect& position, RptViewLink* view) {
-  CDrawObj::MoveTo(position, view);
-  // A table drawn by hand has no page size yet; it takes the report's.
-  if (pages_.pageHeight <= 0 && document()) {
-    pages_.pageWidth = document()->GetPageSize().cx;
-    pages_.pageHeight = document()->GetPageSize().cy;
-  }
-  const int rows = int(shown_.size()) + (scanMode_ != 0 ? 0 : int(groups_.size()));
-  const int grow = table::resplit(pages_, position_.top, rows, headerLines_);
-  if (grow == 0) return;
-  if (view) view->InvalidateObject(this);
-  position_.bottom = toCoord(position_.bottom + 1LL * grow);
-  if (view)
-    view->InvalidateObject(this);
-  else
-    InvalidateViews();
-  setModified();
 }
 
 // --- Texts -------------------------------------------------------------------------------------
@@ -381,7 +343,9 @@ void CDrawAR::paintPaged(PaintList& out) const {
     y += row;
     broken = true;
   };
-  const int peakSlots = P == 0 ? 10 : P;
+  // Ten empty slots only for a table without any rows: group rows follow the header directly
+  // when no peak is shown, as on a single page.
+  const int peakSlots = P > 0 ? P : (G > 0 ? 0 : 10);
   for (int i = 0; i < peakSlots; ++i) {
     breakIfFull();
     if (i == 0 || broken) y += (h - 1) * row;
@@ -391,7 +355,7 @@ void CDrawAR::paintPaged(PaintList& out) const {
           out, cols, [&](int k) { return peakCell(i, k); }, y, s);
     y += row;
   }
-  if (G > 0) y -= row;
+  if (G > 0 && peakSlots > 0) y -= row;
   for (int j = 0; j < G; ++j) {
     breakIfFull();
     if (j == 0 || broken) y += (h - 1) * row;

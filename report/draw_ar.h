@@ -14,28 +14,23 @@
 
 namespace kv {
 
-class CDrawAR : public CDrawObj {
+class CDrawAR : public PagedTable {
  public:
   CDrawAR() = default;
-  CDrawAR(const RptRect& position, std::int32_t placeholder) : CDrawObj(position, placeholder) {}
+  CDrawAR(const RptRect& position, std::int32_t placeholder) : PagedTable(position, placeholder) {}
 
   const char* className() const override { return "CDrawAR"; }
   void serialize(plat::ArchiveReader& ar) override;
   void serialize(plat::ArchiveWriter& ar) const override;
-  // Moves, then splits the rows again from the new top; the table grows or shrinks by the
-  // pages it gains or loses.
-  void MoveTo(const RptRect& position, RptViewLink* view) override;
 
   void SetResultLists(const std::vector<PeakResult>& peaks, const std::vector<PeakResult>& groups);
   void SetScanMode(int samplePeriodMs, float scanEnd, float scanStep);
-  void SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage);
   void SetQuantMethod(std::uint8_t method) { quantMethod_ = method; }
   void SetColumns(int concUnit, std::int16_t columnMask);
   void SetRowOptions(int namedOnly, int groupsInTotal);
   // "pA", "mAU", "nA" and "uA" print their thousandths where the unit line says "uV"; "mV"
   // and unknown units leave it.
   void SetSignalUnit(std::string_view unit);
-  void SetPageSize(int width, int height);
 
   // What the table paints: rows first to last (both 0: the whole table with its title), or the
   // whole table over its pages when it spans two or more.
@@ -54,7 +49,13 @@ class CDrawAR : public CDrawObj {
   std::int16_t columnMask() const { return columnMask_; }
   bool isScan() const { return scanMode_ != 0; }
   int headerLines() const { return headerLines_; }
-  const table::Pages& pages() const { return pages_; }
+
+ protected:
+  // Peak and group rows both take room on the pages.
+  int splitRowCount() const override {
+    return int(shown_.size()) + (scanMode_ != 0 ? 0 : int(groups_.size()));
+  }
+  int headerLineCount() const override { return headerLines_; }
 
  private:
   void rebuildShown();
@@ -66,7 +67,6 @@ class CDrawAR : public CDrawObj {
   void addTotals(PaintList& out, long long y, int s) const;
   void paintPaged(PaintList& out) const;
 
-  table::Pages pages_;
   std::vector<PeakResult> peaks_;
   std::vector<PeakResult> groups_;
   std::int32_t scanMode_ = 0;

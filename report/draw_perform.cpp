@@ -28,17 +28,6 @@ void CDrawPerform::SetResults(const std::vector<PeakResult>& peaks, std::int16_t
   pages_.rowsOnFirstPage = std::int32_t(shown_.size());
 }
 
-void CDrawPerform::SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage) {
-  pages_.rowsOnFirstPage = rowsOnFirstPage;
-  pages_.pageCount = pageCount;
-  pages_.firstPage = firstPage;
-}
-
-void CDrawPerform::SetPageSize(int width, int height) {
-  pages_.pageWidth = width;
-  pages_.pageHeight = height;
-}
-
 void CDrawPerform::rebuildShown() {
   shown_.clear();
   for (const PeakResult& p : peaks_)
@@ -49,10 +38,7 @@ void CDrawPerform::rebuildShown() {
 void CDrawPerform::serialize(plat::ArchiveWriter& ar) const {
   CDrawObj::serialize(ar);
   if (placeholder() != 0) return;
-  ar.i32(pages_.pageCount);
-  ar.i32(pages_.rowsOnFirstPage);
-  ar.i32(pages_.pageWidth);
-  ar.i32(pages_.pageHeight);
+  writePageFields(ar);
   ar.u16(std::uint16_t(columnCount_));
   ar.u16(std::uint16_t(columnMask_));
   ar.u16(std::uint16_t(pages_.firstPage));
@@ -64,10 +50,7 @@ void CDrawPerform::serialize(plat::ArchiveWriter& ar) const {
 void CDrawPerform::serialize(plat::ArchiveReader& ar) {
   CDrawObj::serialize(ar);
   if (placeholder() != 0) return;
-  pages_.pageCount = ar.i32();
-  pages_.rowsOnFirstPage = ar.i32();
-  pages_.pageWidth = ar.i32();
-  pages_.pageHeight = ar.i32();
+  readPageFields(ar);
   columnCount_ = std::int16_t(ar.u16());
   columnMask_ = std::int16_t(ar.u16());
   pages_.firstPage = ar.u16();
@@ -76,23 +59,6 @@ void CDrawPerform::serialize(plat::ArchiveReader& ar) {
   for (PeakResult& p : peaks_) ReadPeakResult(ar, p);
   if (columnMask_ == 0) columnMask_ = kStoredMaskZero;
   rebuildShown();
-}
-
-void CDrawPerform::MoveTo(const RptRect& position, RptViewLink* view) {
-  CDrawObj::MoveTo(position, view);
-  if (pages_.pageHeight <= 0 && document()) {  // drawn by hand: the report's page size
-    pages_.pageWidth = document()->GetPageSize().cx;
-    pages_.pageHeight = document()->GetPageSize().cy;
-  }
-  const int grow = table::resplit(pages_, position_.top, int(shown_.size()), headerLines_);
-  if (grow == 0) return;
-  if (view) view->InvalidateObject(this);
-  position_.bottom = toCoord(position_.bottom + 1LL * grow);
-  if (view)
-    view->InvalidateObject(this);
-  else
-    InvalidateViews();
-  setModified();
 }
 
 plat::gbk CDrawPerform::cell(int row, int column) const {

@@ -13,23 +13,19 @@
 
 namespace kv {
 
-class CDrawPerform : public CDrawObj {
+class CDrawPerform : public PagedTable {
  public:
   CDrawPerform() = default;
   CDrawPerform(const RptRect& position, std::int32_t placeholder)
-      : CDrawObj(position, placeholder) {}
+      : PagedTable(position, placeholder) {}
 
   const char* className() const override { return "CDrawPerform"; }
   void serialize(plat::ArchiveReader& ar) override;
   void serialize(plat::ArchiveWriter& ar) const override;
-  // Moves, then splits the rows again from the new top.
-  void MoveTo(const RptRect& position, RptViewLink* view) override;
 
   // Takes effect at the next SetResults.
   void SetNamedOnly(int namedOnly) { namedOnly_ = namedOnly != 0 ? 1 : 0; }
   void SetResults(const std::vector<PeakResult>& peaks, std::int16_t columnMask);
-  void SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage);
-  void SetPageSize(int width, int height);
 
   // Rows first to last (both 0: the whole table with its title), or the whole table over its
   // pages when it spans two or more.
@@ -39,14 +35,16 @@ class CDrawPerform : public CDrawObj {
   const std::vector<PeakResult>& shownRows() const { return shown_; }
   int shownColumnCount() const { return shownColumns_; }
   std::int16_t columnMask() const { return columnMask_; }
-  const table::Pages& pages() const { return pages_; }
+
+ protected:
+  int splitRowCount() const override { return int(shown_.size()); }
+  int headerLineCount() const override { return headerLines_; }
 
  private:
   void rebuildShown();
   std::vector<table::Column> columns() const;
   void addHeader(PaintList& out, const std::vector<table::Column>& cols, long long y, int s) const;
 
-  table::Pages pages_;
   std::uint16_t namedOnly_ = 0;
   std::vector<PeakResult> peaks_;
   std::vector<PeakResult> shown_;

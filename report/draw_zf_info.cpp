@@ -29,24 +29,10 @@ void CDrawZFInfo::SetComponents(const std::vector<ComponentRow>& rows) {
   pages_.rowsOnFirstPage = std::int32_t(rows_.size());
 }
 
-void CDrawZFInfo::SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage) {
-  pages_.rowsOnFirstPage = rowsOnFirstPage;
-  pages_.pageCount = pageCount;
-  pages_.firstPage = firstPage;
-}
-
-void CDrawZFInfo::SetPageSize(int width, int height) {
-  pages_.pageWidth = width;
-  pages_.pageHeight = height;
-}
-
 void CDrawZFInfo::serialize(plat::ArchiveWriter& ar) const {
   CDrawObj::serialize(ar);
   if (placeholder() != 0) return;
-  ar.i32(pages_.pageCount);
-  ar.i32(pages_.rowsOnFirstPage);
-  ar.i32(pages_.pageWidth);
-  ar.i32(pages_.pageHeight);
+  writePageFields(ar);
   ar.i32(columnCount_);
   ar.i32(pages_.firstPage);
   ar.i32(std::int32_t(rows_.size()));
@@ -56,31 +42,11 @@ void CDrawZFInfo::serialize(plat::ArchiveWriter& ar) const {
 void CDrawZFInfo::serialize(plat::ArchiveReader& ar) {
   CDrawObj::serialize(ar);
   if (placeholder() != 0) return;
-  pages_.pageCount = ar.i32();
-  pages_.rowsOnFirstPage = ar.i32();
-  pages_.pageWidth = ar.i32();
-  pages_.pageHeight = ar.i32();
+  readPageFields(ar);
   columnCount_ = ar.i32();
   pages_.firstPage = ar.i32();
   rows_.assign(std::size_t(table::readRowCount(ar, kRowForm)), ComponentRow{});
   for (ComponentRow& r : rows_) ReadComponentRow(ar, r);
-}
-
-void CDrawZFInfo::MoveTo(const RptRect& position, RptViewLink* view) {
-  CDrawObj::MoveTo(position, view);
-  if (pages_.pageHeight <= 0 && document()) {  // drawn by hand: the report's page size
-    pages_.pageWidth = document()->GetPageSize().cx;
-    pages_.pageHeight = document()->GetPageSize().cy;
-  }
-  const int grow = table::resplit(pages_, position_.top, int(rows_.size()), 1);
-  if (grow == 0) return;
-  if (view) view->InvalidateObject(this);
-  position_.bottom = toCoord(position_.bottom + 1LL * grow);
-  if (view)
-    view->InvalidateObject(this);
-  else
-    InvalidateViews();
-  setModified();
 }
 
 plat::gbk CDrawZFInfo::cell(int row, int column) const {

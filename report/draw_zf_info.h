@@ -12,23 +12,19 @@
 
 namespace kv {
 
-class CDrawZFInfo : public CDrawObj {
+class CDrawZFInfo : public PagedTable {
  public:
   static constexpr int kColumns = 9;
 
   CDrawZFInfo() = default;
   CDrawZFInfo(const RptRect& position, std::int32_t placeholder)
-      : CDrawObj(position, placeholder) {}
+      : PagedTable(position, placeholder) {}
 
   const char* className() const override { return "CDrawZFInfo"; }
   void serialize(plat::ArchiveReader& ar) override;
   void serialize(plat::ArchiveWriter& ar) const override;
-  // Moves, then splits the rows again from the new top.
-  void MoveTo(const RptRect& position, RptViewLink* view) override;
 
   void SetComponents(const std::vector<ComponentRow>& rows);
-  void SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage);
-  void SetPageSize(int width, int height);
 
   // Rows first to last (both 0: the whole table with its title), or the whole table over its
   // pages when it spans two or more.
@@ -38,12 +34,14 @@ class CDrawZFInfo : public CDrawObj {
   table::Column column(int k) const;
 
   const std::vector<ComponentRow>& rows() const { return rows_; }
-  const table::Pages& pages() const { return pages_; }
+
+ protected:
+  int splitRowCount() const override { return int(rows_.size()); }
+  int headerLineCount() const override { return 1; }
 
  private:
   std::vector<table::Column> columns() const;
 
-  table::Pages pages_;
   std::vector<ComponentRow> rows_;
   std::int32_t columnCount_ = kColumns;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plat/core/strings.h"
+#include "report/report_doc.h"
 #include "report/report_pages.h"
 
 namespace kv::table {
@@ -102,3 +103,49 @@ std::int32_t readRowCount(plat::ArchiveReader& ar, std::size_t recordBytes) {
 }
 
 }  // namespace kv::table
+
+namespace kv {
+
+void PagedTable::MoveTo(const RptRect& position, RptViewLink* view) {
+  CDrawObj::MoveTo(position, view);
+  if (pages_.pageHeight <= 0 && document()) {
+    pages_.pageWidth = document()->GetPageSize().cx;
+    pages_.pageHeight = document()->GetPageSize().cy;
+  }
+  const int grow = table::resplit(pages_, position_.top, splitRowCount(), headerLineCount());
+  if (grow == 0) return;
+  if (view) view->InvalidateObject(this);
+  position_.bottom = toCoord(position_.bottom + 1LL * grow);
+  if (view)
+    view->InvalidateObject(this);
+  else
+    InvalidateViews();
+  setModified();
+}
+
+void PagedTable::writePageFields(plat::ArchiveWriter& ar) const {
+  ar.i32(pages_.pageCount);
+  ar.i32(pages_.rowsOnFirstPage);
+  ar.i32(pages_.pageWidth);
+  ar.i32(pages_.pageHeight);
+}
+
+void PagedTable::readPageFields(plat::ArchiveReader& ar) {
+  pages_.pageCount = ar.i32();
+  pages_.rowsOnFirstPage = ar.i32();
+  pages_.pageWidth = ar.i32();
+  pages_.pageHeight = ar.i32();
+}
+
+void PagedTable::SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage) {
+  pages_.rowsOnFirstPage = rowsOnFirstPage;
+  pages_.pageCount = pageCount;
+  pages_.firstPage = firstPage;
+}
+
+void PagedTable::SetPageSize(int width, int height) {
+  pages_.pageWidth = width;
+  pages_.pageHeight = height;
+}
+
+}  // namespace kv

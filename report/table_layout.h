@@ -10,6 +10,7 @@
 
 #include "plat/core/archive.h"
 #include "plat/core/gbk.h"
+#include "report/draw_obj.h"
 #include "report/paint_list.h"
 
 namespace kv::table {
@@ -76,3 +77,33 @@ int resplit(Pages& pages, int top, int rowCount, int headerLines);
 std::int32_t readRowCount(plat::ArchiveReader& ar, std::size_t recordBytes);
 
 }  // namespace kv::table
+
+namespace kv {
+
+// A report table that can run over several report pages: it keeps the page fields of its
+// multi-page form and splits its rows again whenever it moves.
+class PagedTable : public CDrawObj {
+ public:
+  using CDrawObj::CDrawObj;
+
+  // Moves, then splits the rows again from the new top; the table grows or shrinks by the
+  // pages it gains or loses. A table drawn by hand takes the report's page size here.
+  void MoveTo(const RptRect& position, RptViewLink* view) override;
+
+  void SetPageLayout(int rowsOnFirstPage, int pageCount, int firstPage);
+  void SetPageSize(int width, int height);
+  const table::Pages& pages() const { return pages_; }
+
+ protected:
+  // The rows the split counts and the header lines above them.
+  virtual int splitRowCount() const = 0;
+  virtual int headerLineCount() const = 0;
+  // The four page fields every table record starts with: page count, rows on the first page,
+  // page width and page height.
+  void writePageFields(plat::ArchiveWriter& ar) const;
+  void readPageFields(plat::ArchiveReader& ar);
+
+  table::Pages pages_;
+};
+
+}  // namespace kv
