@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <algorithm>
 
 #include "display/view_options.h"
 #include "plat/ui/command.h"
@@ -182,6 +183,12 @@ Point CDrawBasePicView::toChart(QPoint p) const {
   return m_pChart ? m_pChart->toPlot(local) : Point{local.x(), local.y()};
 }
 
+int CDrawBasePicView::sampleAt(QPoint p) const {
+  // A click beyond either end of the run stands for its first or last sample.
+  const int last = std::max(0, m_pChart->GetSampleCount() - 1);
+  return std::clamp(m_pChart->XToSample(toChart(p).x), 0, last);
+}
+
 Qt::CursorShape CDrawBasePicView::toolCursor() const {
   switch (ChartToolMode) {
     case tool::Pan:
@@ -252,8 +259,7 @@ void CDrawBasePicView::OnLButtonUp(Qt::KeyboardModifiers mods, QPoint p) {
   if (ChartToolMode == tool::Select) {
     if (m_pChart) {
       m_pChart->SelectPeakAtX(toChart(m_ptPress), ctrl ? 1 : 0);
-      if (ResultPane* r = GetAnaResultView())
-        r->SelectPeakAt(m_pChart->XToSample(toChart(m_ptPress).x));
+      if (ResultPane* r = GetAnaResultView()) r->SelectPeakAt(sampleAt(m_ptPress));
     }
   } else if (ChartToolMode == tool::DragMarker) {
     float t = 0;
@@ -277,7 +283,7 @@ void CDrawBasePicView::OnLButtonUp(Qt::KeyboardModifiers mods, QPoint p) {
 void CDrawBasePicView::OnLButtonDblClk(QPoint p) {
   ResultPane* r = GetAnaResultView();
   if (!r || !m_pChart || !m_rcChart.contains(p)) return;
-  const int s = m_pChart->XToSample(toChart(p).x);
+  const int s = sampleAt(p);
   bool restart = true;
   if (ManualToolIndex >= 0 && isTwoPointTool(ManualToolIndex)) {
     restart = false;

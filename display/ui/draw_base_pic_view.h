@@ -107,6 +107,8 @@ class CDrawBasePicView : public plat::ui::View {
   virtual bool isPicView() const { return false; }
   // A point in the chart's plot coordinates.
   Point toChart(QPoint viewPoint) const;
+  // The sample under a view point, within the samples.
+  int sampleAt(QPoint viewPoint) const;
   void refreshCursor();
 
   void resizeEvent(QResizeEvent* e) override;

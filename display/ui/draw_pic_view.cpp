@@ -123,6 +123,13 @@ std::string CDrawPicView::title() const {
   return document() ? document()->title().toStdString() : std::string();
 }
 
+std::string CDrawPicView::fileStem() const {
+  // The title comes from the instrument's detector name: it names a file only when it is one
+  // plain path component.
+  const std::string t = title();
+  return plat::isValidComponent(plat::utf8ToGbk(t), 200) ? t : std::string("chart");
+}
+
 int CDrawPicView::station() const {
   plat::ui::App* app = plat::ui::App::instance();
   return app ? app->station() : 1;
@@ -174,7 +181,7 @@ void CDrawPicView::CreateTempFile() {
   if (!document()) return;
   const std::string folder = runTempFolder(station());
   plat::fs::ensureFolders(folder);
-  run_.safety.setPath(plat::joinPath(folder, title() + ".tmp"));
+  run_.safety.setPath(plat::joinPath(folder, fileStem() + ".tmp"));
 }
 
 void CDrawPicView::SetAutoZero(int on) {
@@ -443,7 +450,7 @@ void CDrawPicView::PreviewRun() {
   const std::string project = runServices().currentProjectName(channel);
   const std::string folder = runTempFolder(station());
   plat::fs::ensureFolders(folder);
-  std::string path = plat::joinPath(folder, title() + ".src");
+  std::string path = plat::joinPath(folder, fileStem() + ".src");
   if (plat::ui::App* app = plat::ui::App::instance())
     app->closeDocWindow(QString::fromStdString(path));
   // The preview is this window's own file in the temporary folder: it is replaced each time.

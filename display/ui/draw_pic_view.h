@@ -108,6 +108,8 @@ class CDrawPicView : public CDrawBasePicView, public AcquisitionSink {
   void bindCommands();
   // The title of the view's document (UTF-8); empty without one.
   std::string title() const;
+  // The title as the name of the window's temporary files.
+  std::string fileStem() const;
   int station() const;
   void clearStatusPane();
   // Writes the frozen samples of a stopped run and opens the file.

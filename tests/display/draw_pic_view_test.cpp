@@ -187,6 +187,16 @@ TEST_F(RunEndTest, ACancelledRunWritesNothingAndLeavesTheCopyAsItWas) {
   EXPECT_EQ(plat::fs::fileSize(at("temp/UVD1.tmp")), 600u * 4);
 }
 
+TEST_F(RunEndTest, ATitleThatIsNoFileNameDoesNotNameTheTemporaryFiles) {
+  doc.setTitle("../../UVD1");
+  view.CreateTempFile();
+  services.name = at("U1.src");
+  view.OnAcqStart(0);
+  add(0, 300);
+  EXPECT_TRUE(plat::fs::exists(at("temp/chart.tmp")));
+  EXPECT_FALSE(plat::fs::exists(at("UVD1.tmp")));
+}
+
 TEST_F(RunEndTest, ClearFileNameForgetsTheName) {
   view.SetRunFileName(at("x.src"));
   plat::ui::sendMsg<plat::ui::Msg::CLEARFILENAME>(&view);
@@ -310,6 +320,10 @@ TEST_F(MouseToolTest, ClicksSelectPeaksAndUndoGoesToTheResultPanel) {
   view.OnLButtonDown({}, {300, 200});
   view.OnLButtonUp({}, {300, 200});
   EXPECT_EQ(pane.selected.size(), 1u);
+  // A double click right of the run's end stands for its last sample.
+  view.OnLButtonDblClk({598, 200});
+  ASSERT_EQ(pane.clicks.size(), 1u);
+  EXPECT_EQ(pane.clicks[0].first, 2999);
 
   const auto undoEnabled = [&] {
     plat::ui::CmdUi ui;
