@@ -15,8 +15,10 @@
 #include <QToolButton>
 
 #include "audit/audit_log.h"
+#include "display/view_options.h"
 #include "app/audit_view.h"
 #include "app/chrom_reports.h"
+#include "app/chrom_frame.h"
 #include "app/instrument_link.h"
 #include "app/templates.h"
 #include "instrument/inst_packet.h"
@@ -36,10 +38,24 @@
 #include "plat/ui/tree.h"
 #include "plat/ui/view.h"
 #include "report/ui/report_sheet.h"
+#include "results/ui/ana_result_view.h"
 
 #include <algorithm>
 
 using namespace plat::ui;
+
+namespace {
+// The system-evaluation option reaches the result panel of every open chromatogram window,
+// hidden ones included.
+void showPerformTabs(bool show) {
+  App* app = App::instance();
+  DocTemplate* t = app ? app->templateById(kTemplateSource) : nullptr;
+  if (!t) return;
+  for (Document* d : t->documents())
+    if (auto* frame = dynamic_cast<CChildFrame1*>(d->frame()))
+      frame->GetAnaResultView()->ShowPerformTab(show);
+}
+}  // namespace
 
 namespace {
 constexpr int kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
@@ -356,6 +372,8 @@ void CMainFrame::declareCommands() {
             App* app = App::instance();
             if (!app) return;
             app->setViewOptions(app->viewOptions() ^ (1u << offsetIn(Cmd::ViewNoPeakInfo, id)));
+            kv::ViewOptionMask = static_cast<int>(app->viewOptions());  // what the charts read
+            if (id == Cmd::ViewSystemEvaluation) showPerformTabs(app->testViewOption(8));
             if (ChildFrame* f = activeChild())
               for (View* v : f->frameViews()) v->update();
           },

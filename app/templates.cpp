@@ -6,8 +6,8 @@
 #include "app/audit_doc.h"
 #include "app/acquisition_frame.h"
 #include "app/audit_view.h"
-#include "app/chrom_reports.h"
-#include "display/ui/draw_pic_view.h"
+#include "app/chrom_frame.h"
+#include "app/zelo_doc.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
@@ -92,18 +92,8 @@ TemplateFactories& templateFactories() {
   return f;
 }
 
-// An opened chromatogram shows its curve in the display control.
-static ChildFrame* makeChromatogramFrame(Document& d) {
-  auto* frame = new ChildFrame(&d, FrameKind::Other);
-  auto* view = new kv::CDrawPicView;
-  frame->setView(view);
-  kv::bindChromatogramReports(*frame,
-                              {[view]() -> const kv::ChromDisplay* { return view->chart(); }, {}});
-  return frame;
-}
-
 void createFirstTemplates(App& app) {
-  add(app, kTemplateSource, true, true, {}, &makeChromatogramFrame);
+  add(app, kTemplateSource, true, true, &CZeloDoc::create, &makeChromatogramFrame);
   kv::useApplicationPrinterPaper();
   add(app, kTemplateReport, true, true, &kv::ReportDocument::create, &kv::makeReportFrame);
   add(app, kTemplateReportTemplate, true, true, &kv::ReportDocument::create, &kv::makeReportFrame);

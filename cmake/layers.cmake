@@ -9,7 +9,7 @@ set(KV_LAYERS
   "display|display,data/engine,data,plat/core|0"
   "methods|methods,data,plat/core|0"
   "audit|audit,plat/core|0"
-  "results|results,data/engine,methods,audit,data,plat/core|0"
+  "results|results,display,data/engine,methods,audit,data,plat/core|0"
   "report|report,results,display,data/engine,methods,audit,data,plat/core|0"
   "instrument|instrument,data,plat/core|0"
   "project|project,data,plat/core|0"
@@ -19,5 +19,6 @@ set(KV_LAYERS
   "report/ui|report/ui,report,results,data/engine,methods,audit,data,plat/ui,plat/core|1"
   "project/ui|project/ui,project,instrument,data,plat/ui,plat/core|1"
   "methods/ui|methods/ui,methods,data,plat/ui,plat/core|1"
-  "app|app,display/ui,display,report/ui,report,project/ui,methods/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "results/ui|results/ui,results,methods/ui,display/ui,display,data/engine,methods,audit,data,plat/ui,plat/core|1"
+  "app|app,results/ui,display/ui,display,report/ui,report,project/ui,methods/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )

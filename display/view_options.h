@@ -17,4 +17,8 @@ inline int TestViewOption(int bits) { return bits & ViewOptionMask; }
 // by rectangle; other values belong to the views.
 inline int ChartToolMode = 0;
 
+// The manual-integration tool of the chromatogram views: its command's offset from the first
+// tool command (0 add peak ... 16 group), -1 none.
+inline int ManualToolIndex = -1;
+
 }  // namespace kv

@@ -13,6 +13,7 @@
 #include "data/engine/peak_process.h"
 #include "data/record_io.h"
 #include "data/records.h"
+#include "data/engine/hand_event_undo.h"
 #include "results/report_data.h"
 #include "results/result_host.h"
 #include "results/result_titles.h"
@@ -85,6 +86,39 @@ class CAnaResult : public CPeakProcess {
   // Whether the system-evaluation list is shown.
   void ShowPerformTab(bool show) { showEvaluation_ = show ? 1 : 0; }
 
+  // ---- Manual integration with the mouse ------------------------------------------------------
+  // A double click of the chromatogram view at a sample index, with the view's click number (0
+  // or 1 for the two-point tools; 1 for a one-point tool when Ctrl was the last key). The tool
+  // is the program's ManualToolIndex; the first click of an edit saves the undo state. Without
+  // a tool, and with the component page shown, the peak under the index becomes a new row.
+  void OnPicDblClk(int index, int clickNumber);
+  // The tools; the two-point ones keep the first click and act on the second with the two
+  // indices in ascending order, so that a range picked from right to left is the same range.
+  void ToolAddPeak(int index, int clickNumber);
+  void ToolDeletePeaks(int index, int clickNumber);
+  void ToolValley(int index, int clickNumber);
+  void ToolDrop(int index, int clickNumber);
+  void ToolTailing(int index, int clickNumber);
+  void ToolAdjustEnd(int index, int clickNumber);
+  void ToolNegative(int index, int clickNumber);
+  void ToolInvert(int index, int clickNumber);
+  void ToolHorizontal(int index, int clickNumber);
+  void ToolGroup(int index, int clickNumber);
+  // The one-step undo: the peaks, baselines, tail ranges and groups, and the number of event
+  // rows, so that undo switches off only a row the edit itself appended.
+  void SaveUndoState();
+  // The samples [a, b) an inversion is about to mirror.
+  void SaveSampleRange(int a, int b);
+  // Puts the saved state back; 1 when samples were restored too.
+  int UndoHandEvent();
+  int CanUndo() const { return undo_.canUndo() ? 1 : 0; }
+  // A negative-peak inversion switched on or off on the event page: the range is mirrored (or
+  // mirrored back) at once and its peak taken again. Other event types wait for recalculation.
+  void OnHandEventToggled(const HandEvent* ev);
+  // A click on the chromatogram: the result list selects the peak under the index (only while
+  // no mouse tool is active).
+  void SelectPeakAt(int index);
+
   // ---- Titles ------------------------------------------------------------------------------
   const ResultTitles& titles() const { return titles_; }
   void SetUnitLabels(std::string_view signalUnit) { titles_.setUnitLabels(signalUnit); }
@@ -133,7 +167,14 @@ class CAnaResult : public CPeakProcess {
   std::optional<std::vector<float>> fileSamples() const;
   int internalStandardPeak() const;
 
+  // Runs a two-point tool: the first click is kept, the second acts on both (ascending).
+  template <typename Act>
+  void twoPoint(int index, int clickNumber, Act act);
+  int clampIndex(int index) const;
+
   AuditHost auditHost_;
+  HandEventUndo undo_;
+  int toolClick_[2] = {0, 0};
   MethodPages* pages_ = nullptr;
   ResultHost* host_ = nullptr;
   MethodModel model_;

@@ -59,6 +59,10 @@ class ResultHost {
   virtual bool isAutoSaveOnClose() { return true; }
   // Asks whether the changed results are to be written back (string 62368); true for Yes.
   virtual bool askRewrite() { return true; }
+  // The result list selects row `row` (a peak), scrolls to it and takes the focus.
+  virtual void selectResultRow(int /*row*/) {}
+  // The component page is the panel's current tab (a double click then offers it a peak).
+  virtual bool componentPageActive() { return false; }
   // A chromatogram saved under a new name is entered in the project tree.
   virtual void fileSavedAs(const std::string& /*path*/) {}
   // A Save dialog for an export: the chosen path, nullopt on Cancel. `extension` is ".txt" or

@@ -21,6 +21,12 @@ void eventIndices(const CPeakProcess& e, const HandEvent& ev, int& a, int& b) {
 }
 }  // namespace
 
+bool CPeakProcess::eventIndexRange(const HandEvent& ev, int& a, int& b) const {
+  if (m_lSamplePeriod <= 0) return false;
+  eventIndices(*this, ev, a, b);
+  return true;
+}
+
 void CPeakProcess::DispatchHandEvent(const HandEvent& ev, int sampleChanges, int grouping) {
   if (!ev.Enabled || m_lSamplePeriod <= 0) return;
   int a = 0, b = 0;

@@ -307,10 +307,12 @@ void CPeakProcess::AddSplitLine(int x) {
     other.lEnd = x;
     other.fEndValue = sampleAt(x);
   }
+  // Both parts are made by hand like an added peak: the rejection pass that follows the replay
+  // of the events keeps them, so the next integration reproduces the split. (A split at the apex
+  // leaves the kept part without a half width, which that pass would reject.)
+  p.bManual = 1;
   RecomputePeak(k, std::nullopt, false, false);
   other.setType("BB");
-  // The part is made by hand like an added peak: the rejection pass that follows the replay of
-  // the events keeps it, so the next integration reproduces the split.
   other.bManual = 1;
   const int j = InsertPeak(other);
   if (j < 0) return;

@@ -229,6 +229,9 @@ class CPeakProcess {
 
   // ---- Manual events and operations -----------------------------------------------------
   void DispatchHandEvent(const HandEvent& ev, int sampleChanges, int grouping);
+  // The sample indices of an event's times, as its dispatch computes them (start clamped to the
+  // samples, end lowered to the last one); false without a sampling period.
+  bool eventIndexRange(const HandEvent& ev, int& a, int& b) const;
   // The method's enabled inversion events mirror their ranges; run once after the samples are
   // loaded and before the first integration, so that the run sees the mirrored samples.
   void ApplyInversionEvents();

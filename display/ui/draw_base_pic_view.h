@@ -10,15 +10,12 @@
 
 #include "display/ui/draw_pic.h"
 #include "display/ui/result_pane.h"
+#include "display/view_options.h"
 #include "plat/ui/view.h"
 
 class QRubberBand;
 
 namespace kv {
-
-// The selected manual-integration command as its offset from the first one (0..16); -1 none.
-// Shared by every chromatogram window, as ChartToolMode is.
-inline int ManualToolIndex = -1;
 
 // The mouse tools of ChartToolMode beyond those of the display.
 namespace tool {

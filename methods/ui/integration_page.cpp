@@ -209,6 +209,9 @@ void CAnalysisPage1::chooseMethod() {
   library_->FindMethod(toGbk(dlg.GetName()), &method);
   // The wizard is the sheet itself; in the result panel the host is the result view above it.
   MessageTarget* host = sheet();
-  if (!host) host = dynamic_cast<MessageTarget*>(parentWidget());
+  // The page may sit inside a tab control's own widgets: the first window that takes a method.
+  for (QWidget* w = parentWidget(); !host && w; w = w->parentWidget())
+    if (auto* t = dynamic_cast<MessageTarget*>(w); t && t->messages().handles(Msg::LOADMETHOD))
+      host = t;
   sendMsg<Msg::LOADMETHOD>(host, &method);
 }

@@ -2,6 +2,8 @@
 // desktop registration.
 #include <gtest/gtest.h>
 
+#include "data/src_file.h"
+
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -100,9 +102,15 @@ class StartupTest : public ::testing::Test {
     QFile f(box.path() + "/" + name);
     f.open(QIODevice::WriteOnly);
     // Report files are read for real: an empty report.
-    if (name.endsWith(".rpt") || name.endsWith(".pan"))
+    if (name.endsWith(".rpt") || name.endsWith(".pan")) {
       f.write(QByteArray::fromStdString(kv::CDrawRptDoc().saveBytes()));
-    else
+    } else if (name.endsWith(".src", Qt::CaseInsensitive)) {
+      // Chromatograms are checked as they open: a short flat run.
+      f.close();
+      const std::vector<float> samples(200, 0.0f);
+      kv::writeSrcFile(f.fileName().toStdString(), kv::SrcFileHeader::chromatogram(200, 50),
+                       samples, kv::AnalysisRecord{});
+    } else
       f.write("x");
     return f.fileName();
   }
@@ -263,33 +271,40 @@ TEST_F(StartupTest, PrintOfAChangedChromatogramClosesWithoutAQuestion) {
     return f;
   };
   ReportFrame::changeDocument = true;  // building the report changes the chromatogram
+  const QString run = file("run.src");
   {
     CZeloApp app;
-    EXPECT_FALSE(app.InitInstance({"print", file("run.src")}));
+    EXPECT_FALSE(app.InitInstance({"print", run}));
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_FALSE(app.mainWnd()->isVisible());
   }
   ReportFrame::changeDocument = false;
   EXPECT_EQ(ReportFrame::reports, std::vector<std::intptr_t>{1});
   EXPECT_TRUE(box.prompter().boxes().empty());
-  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "退出工作站"}));
+  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "打开文件：" + run.toStdString(),
+                                                 "退出工作站"}));
 }
 
 // Closing asks about changed documents; the closing record is written only when the program
 // really goes, and only once.
 TEST_F(StartupTest, TheClosingRecordFollowsTheClosingThatGoesAhead) {
   CZeloApp app;
-  ASSERT_TRUE(app.InitInstance({file("run.src")}));
+  const QString run = file("run.src");
+  ASSERT_TRUE(app.InitInstance({run}));
+  const std::vector<std::string> opened = {"启动工作站", "打开文件：" + run.toStdString(),
+                                           "Compute Analysis Result[" + run.toStdString() + "]",
+                                           kDetectorWindowLine};
   app.templateById(kTemplateSource)->documents().front()->setModified();
   box.prompter().push(IDCANCEL);
   EXPECT_FALSE(app.mainWnd()->close());
   ASSERT_EQ(box.prompter().boxes().size(), 1u);
-  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", kDetectorWindowLine}))
-      << "a Cancel keeps it running";
+  EXPECT_EQ(log.audit, opened) << "a Cancel keeps it running";
   box.prompter().push(IDNO);
   EXPECT_TRUE(app.mainWnd()->close());
   app.ExitInstance();
-  EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", kDetectorWindowLine, "退出工作站"}));
+  std::vector<std::string> closed = opened;
+  closed.push_back("退出工作站");
+  EXPECT_EQ(log.audit, closed);
 }
 
 // A normal start with a file that does not open shows one message that says why.

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/src_file.h"
 #include "audit/audit_file.h"
 #include "data/src_file.h"
 #include "plat/core/clock.h"
@@ -141,12 +142,20 @@ TEST_P(UnattendedRun, AMissingFileEndsTheRunAtOnceWithExitCodeOne) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, UnattendedRun, ::testing::Values("print", "hide"));
 
+// A short flat run: chromatograms are checked as they open.
+void writeChromatogram(const std::string& path) {
+  const std::vector<float> samples(200, 0.0f);
+  ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(200, 50), samples,
+                             kv::AnalysisRecord{}),
+            kv::SrcStatus::Ok);
+}
+
 // A start and an orderly exit leave both records in the day file, the closing one last.
 TEST(ProgramRun, PrintOfAChromatogramEndsWithTheClosingRecord) {
   kv::test::TempHome dir;
   ::setenv("KV7400_HOME", dir.path().c_str(), 1);
   const std::string src = dir.path() + "/run.src";
-  ASSERT_TRUE(plat::fs::writeFileAtomic(src, "chromatogram"));
+  writeChromatogram(src);
   const Outcome run = runProgram({"print", src}, dir.path());
   ASSERT_TRUE(run.ended) << run.stderrText;
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
@@ -185,7 +194,7 @@ TEST(ProgramRun, AHiddenWorkstationEndsInOrderOnSigterm) {
   kv::test::TempHome dir;
   ::setenv("KV7400_HOME", dir.path().c_str(), 1);
   const std::string src = dir.path() + "/run.src";
-  ASSERT_TRUE(plat::fs::writeFileAtomic(src, "chromatogram"));
+  writeChromatogram(src);
   const Outcome run = runProgram({"hide", src}, dir.path(), [] {
     const auto texts = dayFileTexts();
     return std::find(texts.begin(), texts.end(), "启动工作站") != texts.end();

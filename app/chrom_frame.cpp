@@ -1,0 +1,114 @@
+#include "app/chrom_frame.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "app/chrom_reports.h"
+#include "app/main_frame.h"
+#include "display/ui/draw_pic_view.h"
+#include "methods/ui/analysis_view.h"
+#include "plat/core/gbk.h"
+#include "plat/ui/app.h"
+#include "plat/ui/document.h"
+#include "plat/ui/window_classes.h"
+#include "results/ui/ana_result_view.h"
+
+using namespace plat::ui;
+
+namespace {
+
+CMainFrame* mainFrame() {
+  App* app = App::instance();
+  return app ? dynamic_cast<CMainFrame*>(app->mainFrame()) : nullptr;
+}
+
+// The chart of the upper pane. It shows the file at the ranges stored with it, so that the
+// result panel, which compares them when it writes the results back, does not take the opening
+// itself for a change worth asking about; only a file without ranges is shown whole.
+class ChromPicPane : public kv::CDrawPicView {
+ public:
+  void onInitialUpdate() override {
+    View::onInitialUpdate();
+    kv::CDrawPic& c = Chart();
+    if (document() && !document()->pathName().isEmpty()) {
+      c.ClearData(1);
+      if (c.LoadSrcFile(document()->pathName().toStdString(), nullptr) == 1 &&
+          (c.m_fXMax <= c.m_fXMin || c.m_fYMax <= c.m_fYMin))
+        c.OnZoom(kv::cmd::FullView);
+    }
+    c.update();
+  }
+};
+
+}  // namespace
+
+CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
+  splitter_ = new CMySplitterWnd(Qt::Vertical, this);
+  layout()->addWidget(splitter_);
+  picView_ = new ChromPicPane;
+  resultView_ = new kv::CAnaResultView;
+  splitter_->addWidget(picView_);
+  splitter_->addWidget(resultView_);
+  addView(picView_);
+  addView(resultView_);
+
+  picView_->setResultPane(resultView_);
+  resultView_->setChart(&picView_->Chart());
+
+  kv::CAnaResultView::Shell shell;
+  shell.autoSaveOnClose = [] { return mainFrame() && mainFrame()->IsAutoSaveOnClose(); };
+  shell.resultFolder = [] {
+    CMainFrame* f = mainFrame();
+    return f ? plat::gbkToUtf8(f->m_strARDir) : std::string();
+  };
+  shell.methodLibrary = []() -> const kv::MethodLibrary* {
+    CMainFrame* f = mainFrame();
+    auto* tree =
+        f ? dynamic_cast<CAnalysisView*>(f->workspaceView(CMainFrame::AnalysisTab)) : nullptr;
+    return tree ? &tree->library() : nullptr;
+  };
+  resultView_->setShell(std::move(shell));
+
+  bindCommands();
+  // Commands go to the pane last clicked, as a view becomes active by the mouse; a focus moved
+  // by the program (the list takes it when a peak is picked in the chart) changes nothing.
+  qApp->installEventFilter(this);
+}
+
+CChildFrame1::~CChildFrame1() = default;
+
+void CChildFrame1::bindCommands() {
+  // The panel's recalculation, wherever the focus is. Report commands join this table.
+  commands().add(Cmd::Reanalyse, [this] { sendCommand(resultView_, Cmd::Reanalyse); });
+  kv::bindChromatogramReports(*this,
+                              {[this]() -> const kv::ChromDisplay* { return picView_->chart(); },
+                               [this]() -> kv::CAnaResult* { return &resultView_->result(); }});
+}
+
+bool CChildFrame1::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    for (auto* w = static_cast<QWidget*>(watched); w && w != this; w = w->parentWidget()) {
+      if (w == picView_) return setActiveView(picView_), false;
+      if (w == resultView_) return setActiveView(resultView_), false;
+    }
+  }
+  return ChildFrame::eventFilter(watched, e);
+}
+
+void CChildFrame1::showEvent(QShowEvent* e) {
+  ChildFrame::showEvent(e);
+  if (sized_) return;
+  sized_ = true;
+  const int h = std::max(height(), 100);
+  splitter_->setSizes({h * 3 / 5, h - h * 3 / 5});
+}
+
+bool CChildFrame1::canClose() {
+  // The result decides whether anything changed and whether to ask.
+  resultView_->SaveResult({});
+  return true;
+}
+
+ChildFrame* makeChromatogramFrame(Document& doc) { return new CChildFrame1(&doc); }

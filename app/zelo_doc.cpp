@@ -1,0 +1,106 @@
+#include "app/zelo_doc.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <fstream>
+
+#include "audit/audit_log.h"
+#include "data/src_file.h"
+#include "plat/core/format.h"
+#include "plat/core/strings.h"
+#include "plat/ui/app.h"
+#include "plat/ui/doc_template.h"
+#include "plat/ui/file_dialog.h"
+#include "plat/ui/main_frame.h"
+#include "plat/ui/message_box.h"
+#include "plat/ui/messages.h"
+#include "plat/ui/text.h"
+#include "results/ui/ana_result_view.h"
+
+using namespace plat::ui;
+
+namespace {
+constexpr std::uint32_t kWrongVersion = 62891;  // "谱图文件版本不正确！"
+constexpr std::uint32_t kOpenedFile = 62811;    // "打开文件：%s"
+constexpr int kAuditOpenFile = 6;
+}  // namespace
+
+CZeloDoc::CZeloDoc() {
+  commands()
+      .add(
+          Cmd::FileSave, [this] { DoSave(pathName(), false); },
+          [this](CmdUi& ui) { ui.enable(hasSavingView()); })
+      .add(
+          Cmd::FileSaveAs, [this] { DoSave(pathName(), true); },
+          [this](CmdUi& ui) { ui.enable(hasSavingView()); });
+}
+
+bool CZeloDoc::isSrcPath(const QString& path) {
+  return QFileInfo(path).suffix().compare(QStringLiteral("src"), Qt::CaseInsensitive) == 0;
+}
+
+bool CZeloDoc::onOpenDocument(const QString& path) {
+  m_strFilePath = path;
+  {
+    // The views read the file; here it only has to open.
+    errno = 0;
+    std::ifstream in(toUtf8(path), std::ios::binary);
+    if (!in || QFileInfo(path).isDir()) {
+      reportReadFailure(path, QFileInfo(path).isDir() ? EISDIR : errno);
+      return false;
+    }
+  }
+  if (isSrcPath(path) && !kv::IsSrcFile(toUtf8(path))) {
+    msgBox(qstr(kWrongVersion), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  setModified(false);
+  if (!m_strFilePath.isEmpty())
+    kv::auditLog().LogText(kAuditOpenFile, plat::fmt(plat::utf8ToGbk(plat::str(kOpenedFile)),
+                                                     plat::utf8ToGbk(toUtf8(m_strFilePath))));
+  return true;
+}
+
+bool CZeloDoc::hasSavingView() const {
+  for (View* v : views())
+    if (dynamic_cast<kv::CAnaResultView*>(v)) return true;
+  return false;
+}
+
+bool CZeloDoc::onSaveDocument(const QString& path) {
+  bool ok = true;
+  for (View* v : views())
+    if (auto* result = dynamic_cast<kv::CAnaResultView*>(v))
+      ok = result->SaveResult(toUtf8(path)) != 0 && ok;
+  if (ok) setModified(false);
+  return ok;
+}
+
+bool CZeloDoc::DoSave(const QString& path, bool replace) {
+  QString target = path.isEmpty() ? pathName() : path;
+  if (target.isEmpty() || replace) {
+    QString filter, ext;
+    if (docTemplate()) {
+      filter = docTemplate()->filterString();
+      ext = docTemplate()->filterExt();
+    }
+    const std::vector<QString> chosen =
+        fileDialog(FileDialogMode::Save, filter, ext, QFileInfo(pathName()).absolutePath(), title(),
+                   FileDialogFlags::OverwritePrompt);
+    if (chosen.empty()) return false;
+    target = chosen.front();
+  }
+  // The view has told the user what went wrong; the window keeps its file.
+  if (!onSaveDocument(target)) return false;
+  if (!replace) return true;
+  if (App::canonicalPath(target) != pathName()) {
+    App* app = App::instance();
+    if (app) app->removeOpenFile(openKey());
+    setPathName(target, app != nullptr);
+    if (app) app->addOpenFile(openKey());
+  }
+  m_strFilePath = pathName();
+  if (App* app = App::instance(); app && app->mainFrame())
+    sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
+  return true;
+}

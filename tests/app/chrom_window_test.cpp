@@ -1,0 +1,276 @@
+// The chromatogram window on the running program, offscreen: a .src file opens with its chart
+// above the result panel, the manual-integration tools act through the chart's mouse and are
+// undone, Save As under an existing name moves the window to that file, and the document
+// refuses damaged chromatograms by their extension only.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "app/chrom_frame.h"
+#include "app/instrument_link.h"
+#include "app/main_frame.h"
+#include "app/templates.h"
+#include "app/zelo_app.h"
+#include "app/zelo_doc.h"
+#include "data/src_file.h"
+#include "display/ui/draw_pic_view.h"
+#include "display/view_options.h"
+#include "plat/core/files.h"
+#include "plat/ui/doc_template.h"
+#include "plat/ui/file_dialog.h"
+#include "plat/ui/grid.h"
+#include "plat/ui/text.h"
+#include "plat/ui/window_classes.h"
+#include "results/ui/ana_result_view.h"
+#include "tests/ui/qt_test_env.h"
+
+using namespace plat::ui;
+
+namespace {
+
+class NoLink : public InstrumentLink {
+ public:
+  bool open(int, int) override { return true; }
+  void close() override {}
+  bool isOpen() const override { return true; }
+};
+
+// Three Gaussian peaks at samples 1000, 2500 and 4200 of a five-minute run at 50 ms.
+std::vector<float> threePeaks() {
+  std::vector<float> v(6000, 0.0f);
+  for (const auto& [c, sd, h] :
+       {std::array<double, 3>{1000, 40, 50}, {2500, 60, 120}, {4200, 50, 20}})
+    for (int i = 0; i < 6000; ++i)
+      v[i] += static_cast<float>(h * std::exp(-0.5 * ((i - c) / sd) * ((i - c) / sd)));
+  return v;
+}
+
+void writeRun(const QString& path, const std::vector<float>& samples) {
+  kv::AnalysisRecord rec;
+  rec.Param.UseHandEvents = 1;
+  ASSERT_EQ(kv::writeSrcFile(path.toStdString(),
+                             kv::SrcFileHeader::chromatogram(static_cast<int>(samples.size()), 50),
+                             samples, rec),
+            kv::SrcStatus::Ok);
+}
+
+class ChromWindow : public ::testing::Test {
+ protected:
+  ChromWindow() {
+    CZeloApp::frameWiring() = [](CMainFrame& f) {
+      f.setInstrumentLink(std::make_unique<NoLink>());
+    };
+    run = box.path() + "/run.src";
+    writeRun(run, threePeaks());
+    EXPECT_TRUE(app.InitInstance({}));
+    kv::ManualToolIndex = -1;
+    kv::ChartToolMode = 0;
+  }
+  ~ChromWindow() override {
+    kv::ManualToolIndex = -1;
+    app.ExitInstance();
+    CZeloApp::frameWiring() = nullptr;
+    setFileDialogHook(nullptr);
+  }
+
+  CChildFrame1* open(const QString& path) {
+    Document* doc = app.openDocumentFile(path);
+    return doc ? dynamic_cast<CChildFrame1*>(doc->frame()) : nullptr;
+  }
+
+  // A double click of the chart at a sample index, as the mouse gives it to the view.
+  static void doubleClickAt(CChildFrame1& w, int sample) {
+    kv::CDrawPicView* view = w.GetDrawPicView();
+    kv::CDrawPic& chart = view->Chart();
+    int best = 0, bestDistance = 1 << 30;
+    const int y = chart.height() / 2;
+    for (int x = 0; x < chart.width(); ++x) {
+      const int d = std::abs(chart.XToSample(chart.toPlot(QPoint(x, y)).x) - sample);
+      if (d < bestDistance) best = x, bestDistance = d;
+    }
+    const QPointF at = chart.mapTo(view, QPointF(best, y));
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &dbl);
+  }
+
+  kvtest::Sandbox box;
+  QString run;
+  CZeloApp app;
+};
+
+TEST_F(ChromWindow, OpensWithTheChartAboveTheResultPanel) {
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(dynamic_cast<CZeloDoc*>(w->document()), nullptr);
+  kv::CAnaResultView* panel = w->GetAnaResultView();
+  EXPECT_EQ(w->splitter()->widget(0), w->GetDrawPicView());
+  EXPECT_EQ(w->splitter()->widget(1), panel);
+
+  EXPECT_EQ(panel->resultList()->rowCount(), 4) << "three peaks and the totals";
+  EXPECT_EQ(panel->resultList()->text(3, 3), QStringLiteral("总计:"));
+  EXPECT_EQ(panel->resultList()->header()->logicalIndex(0), 1) << "the peak number comes first";
+  EXPECT_EQ(w->GetDrawPicView()->Chart().m_vPeaks.size(), 3u) << "the chart shows the peaks";
+  QStringList tabs;
+  for (int i = 0; i < panel->tabs()->count(); ++i) tabs << panel->tabs()->tabText(i);
+  EXPECT_EQ(tabs.join(','),
+            QStringLiteral("分析结果,系统评价,积分参数,定量参数,组分表,手动事件,仪器条件"));
+  ASSERT_NE(panel->evaluationList(), nullptr);
+  EXPECT_EQ(panel->evaluationList()->rowCount(), 3);
+
+  // The system-evaluation option of the View menu reaches the open window.
+  EXPECT_TRUE(app.mainWnd()->route(Cmd::ViewSystemEvaluation));
+  EXPECT_EQ(panel->tabs()->count(), 6);
+  EXPECT_EQ(panel->tabs()->indexOf(panel->evaluationList()), -1);
+  EXPECT_TRUE(app.mainWnd()->route(Cmd::ViewSystemEvaluation));
+  EXPECT_EQ(panel->tabs()->indexOf(panel->evaluationList()), 1);
+
+  // A name typed into the list names the peak, and the chart shows it.
+  panel->resultList()->editLabel(0);
+  panel->resultList()->labelEditor()->setText(QStringLiteral("苯"));
+  panel->resultList()->endEdit(true);
+  EXPECT_EQ(panel->result().m_vPeaks[0].name(), toGbk(QStringLiteral("苯")));
+  EXPECT_EQ(w->GetDrawPicView()->Chart().m_vPeaks[0].name(), toGbk(QStringLiteral("苯")));
+  EXPECT_EQ(panel->result().userChanged(), 1);
+  panel->resultList()->editLabel(3);  // the totals row has no name to change
+  panel->resultList()->labelEditor()->setText(QStringLiteral("Y"));
+  panel->resultList()->endEdit(true);
+  EXPECT_EQ(panel->resultList()->text(3, 0), QString());
+
+  // "套取峰" makes the peaks the component table.
+  auto* take = panel->page3().controlAs<QAbstractButton>(CAnalysisPage3::Control::TakePeaks);
+  ASSERT_NE(take, nullptr);
+  ASSERT_TRUE(take->isEnabled());
+  take->click();
+  EXPECT_EQ(panel->page3().grid()->rows(), 4) << "the header and one row per peak";
+
+  // A stored method chosen on the integration page integrates again.
+  kv::AnalysisParam strict = panel->GetAnalysisRecord()->Param;
+  strict.MinHeight = 60000.0f;  // only the 120 mV peak is high enough
+  sendMsg<Msg::LOADMETHOD>(panel, &strict);
+  EXPECT_EQ(panel->result().m_vPeaks.size(), 1u);
+  EXPECT_EQ(panel->resultList()->rowCount(), 2);
+
+  // The automatic text export goes beside the chromatogram, or into the result folder.
+  EXPECT_EQ(panel->ExportResultText(1), 1);
+  EXPECT_TRUE(QFile::exists(box.path() + "/run.txt"));
+  app.mainWnd()->m_strARDir = (box.path() + "/results").toStdString();
+  ASSERT_TRUE(QDir().mkpath(box.path() + "/results"));
+  EXPECT_EQ(panel->ExportResultText(1), 1);
+  EXPECT_TRUE(QFile::exists(box.path() + "/results/run.txt"));
+
+  // Opening the same file again brings its window forward instead.
+  EXPECT_EQ(app.openDocumentFile(run), w->document());
+  EXPECT_EQ(app.templateById(kTemplateSource)->documents().size(), 1u);
+}
+
+TEST_F(ChromWindow, MouseToolsEditThroughTheChartAndUndo) {
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 700);
+  w->show();
+  kv::CAnaResultView* panel = w->GetAnaResultView();
+  kv::CDrawPic& chart = w->GetDrawPicView()->Chart();
+  Grid* events = panel->page4().grid();
+  const int eventRows = events->rows();
+
+  struct Case {
+    const char* name;
+    plat::Cmd tool;
+    std::vector<int> at;
+    int peaks;
+  };
+  const Case cases[] = {
+      {"delete the middle peak", Cmd::DeletePeak, {2700, 2300}, 2},
+      {"delete one peak", Cmd::DeleteSinglePeak, {1000}, 2},
+      {"add a peak at the end", Cmd::AddPeak, {5200, 5700}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sendCommand(w->GetDrawPicView(), c.tool));
+    for (int at : c.at) doubleClickAt(*w, at);
+    EXPECT_EQ(chart.m_vPeaks.size(), static_cast<std::size_t>(c.peaks));
+    EXPECT_EQ(panel->resultList()->rowCount(), c.peaks + 1);
+    ASSERT_EQ(events->rows(), eventRows + 1) << "the edit is a new row of the event page";
+    EXPECT_EQ(panel->CanUndo(), 1);
+
+    EXPECT_EQ(panel->UndoHandEvent(), 0);
+    EXPECT_EQ(chart.m_vPeaks.size(), 3u);
+    EXPECT_EQ(panel->resultList()->rowCount(), 4);
+    EXPECT_EQ(events->cellChecked(events->rows() - 1, CAnalysisPage4::Enabled), 2)
+        << "the undone edit's row is switched off";
+    events->setRows(eventRows);  // the next case starts from the stored events
+    ASSERT_TRUE(sendCommand(w->GetDrawPicView(), c.tool));  // the same tool again: none
+    EXPECT_EQ(kv::ManualToolIndex, -1);
+  }
+
+  // Without a tool a click selects the peak's row.
+  panel->SelectPeakAt(2500);
+  EXPECT_EQ(panel->resultList()->currentIndex().row(), 1);
+}
+
+TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {
+  const QString other = box.path() + "/other.src";
+  writeRun(other, std::vector<float>(100, 1.0f));
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  auto* doc = dynamic_cast<CZeloDoc*>(w->document());
+  const QString runKey = App::canonicalPath(run), otherKey = App::canonicalPath(other);
+  ASSERT_TRUE(app.isFileOpen(runKey));
+
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{other}; });
+  ASSERT_TRUE(sendCommand(doc, Cmd::FileSaveAs));
+  kv::SrcFile saved;
+  ASSERT_EQ(kv::readSrcFile(other.toStdString(), saved, kv::SrcReadDepth::Results),
+            kv::SrcStatus::Ok);
+  EXPECT_EQ(saved.samples, threePeaks()) << "the chromatogram replaced the other file";
+  EXPECT_EQ(saved.results.peaks.size(), 3u);
+  EXPECT_TRUE(app.isFileOpen(otherKey));
+  EXPECT_FALSE(app.isFileOpen(runKey));
+  EXPECT_EQ(doc->title(), QStringLiteral("other.src"));
+  EXPECT_EQ(doc->filePath(), otherKey);
+
+  // Saving under its own name rewrites it in place and leaves the list alone.
+  w->GetAnaResultView()->result().RenameResultRow(0, "X");
+  box.prompter().push(IDYES);  // the renamed peak is a change to confirm
+  ASSERT_TRUE(sendCommand(doc, Cmd::FileSave));
+  ASSERT_EQ(kv::readSrcFile(other.toStdString(), saved, kv::SrcReadDepth::Results),
+            kv::SrcStatus::Ok);
+  EXPECT_EQ(saved.results.peaks.front().name(), "X");
+  EXPECT_EQ(app.openFiles().size(), 1u);
+}
+
+TEST_F(ChromWindow, DamagedChromatogramsAreRefusedByTheirExtension) {
+  QFile::remove(run);
+  const QString upper = box.path() + "/BAD.SRC";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(upper.toStdString(), "not a chromatogram"));
+  EXPECT_EQ(app.openDocumentFile(upper), nullptr);
+  ASSERT_FALSE(box.prompter().boxes().empty());
+  EXPECT_EQ(box.prompter().boxes().back().text, QStringLiteral("谱图文件版本不正确！"));
+  EXPECT_FALSE(app.isFileOpen(App::canonicalPath(upper)));
+
+  // Another kind in a folder whose name holds ".src" is left to its own view.
+  const QString folder = box.path() + "/x.src.d";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString overlay = folder + "/a.msr";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(overlay.toStdString(), "overlay"));
+  CZeloDoc doc;
+  EXPECT_TRUE(doc.onOpenDocument(overlay));
+  for (const auto& [path, src] : {std::pair{"a.src", true},
+                                  {"A.SrC", true},
+                                  {"a.src.msr", false},
+                                  {"x.src/a.osr", false},
+                                  {"src", false}}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(CZeloDoc::isSrcPath(QString::fromUtf8(path)), src);
+  }
+}
+
+}  // namespace
