@@ -12,6 +12,7 @@
 #include "plat/ui/doc_template.h"
 #include "plat/ui/main_frame.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/messages.h"
 #include "plat/ui/printing.h"
 #include "plat/ui/text.h"
 #include "report/default_report.h"
@@ -164,6 +165,8 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   app->removeOpenFile(doc->openKey());
   doc->setPathName(path, true);
   app->addOpenFile(doc->openKey());
+  // The window's tab shows the report's name, not the name it was created with.
+  if (!rq.automatic && app->mainFrame()) sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
 
   ReportOptions options;
   if (rq.gather) rq.gather(view->reportData(), options);
