@@ -27,6 +27,14 @@ std::unique_ptr<T> block(const LayoutBlock& b, const R& record) {
   return o;
 }
 
+// A table's pages: the page size and how its rows spread over them.
+template <typename T>
+std::unique_ptr<T> paged(std::unique_ptr<T> o, const LayoutBlock& b, const CDrawRptDoc& doc) {
+  o->SetPageSize(doc.GetPageSize().cx, doc.GetPageSize().cy);
+  o->SetPageLayout(b.table.firstRows, b.table.pages, b.table.firstPage);
+  return o;
+}
+
 std::unique_ptr<CDrawObj> makeBlock(const LayoutBlock& b, const CDrawRptDoc& doc,
                                     const ReportData& data, const ReportOptions& options,
                                     const ReportSettings& settings) {
@@ -57,24 +65,18 @@ std::unique_ptr<CDrawObj> makeBlock(const LayoutBlock& b, const CDrawRptDoc& doc
       o->SetQuantMethod(std::uint8_t(std::clamp(data.sampleInfo.quantMethod, 0, 255)));
       o->SetColumns(data.quantitation.concUnit, std::int16_t(settings.arShow & 0x7FFF));
       if (options.scan) o->SetScanMode(data.samplePeriod, options.scanEnd, options.scanStep);
-      o->SetPageSize(doc.GetPageSize().cx, doc.GetPageSize().cy);
-      o->SetPageLayout(b.table.firstRows, b.table.pages, b.table.firstPage);
-      return o;
+      return paged(std::move(o), b, doc);
     }
     case ReportBlock::Components: {
       auto o = std::make_unique<CDrawZFInfo>(b.rect, 0);
       o->SetComponents(data.components);
-      o->SetPageSize(doc.GetPageSize().cx, doc.GetPageSize().cy);
-      o->SetPageLayout(b.table.firstRows, b.table.pages, b.table.firstPage);
-      return o;
+      return paged(std::move(o), b, doc);
     }
     case ReportBlock::Performance: {
       auto o = std::make_unique<CDrawPerform>(b.rect, 0);
       o->SetNamedOnly((settings.pictureShow & kNamedOnly) ? 1 : 0);
       o->SetResults(data.peaks, std::int16_t(settings.pfShow & 0x7FFF));
-      o->SetPageSize(doc.GetPageSize().cx, doc.GetPageSize().cy);
-      o->SetPageLayout(b.table.firstRows, b.table.pages, b.table.firstPage);
-      return o;
+      return paged(std::move(o), b, doc);
     }
     case ReportBlock::Experiment:
       return block<CDrawExpIntr>(b, data.experiment);
