@@ -9,11 +9,11 @@
 #include "report/draw_param_blocks.h"
 #include "report/draw_perform.h"
 #include "report/draw_shapes.h"
+#include "report/draw_zf_info.h"
 #include "report/draw_adjust_curve.h"
 #include "report/draw_info.h"
 #include "report/draw_inst_info.h"
 #include "report/draw_rpt_pic.h"
-#include "report/draw_zf_info.h"
 #include "report/draw_stand_ins.h"
 #include "report/report_settings.h"
 

@@ -3,8 +3,8 @@
 #include "plat/ui/text.h"
 #include "report/draw_shapes.h"
 #include "report/draw_stand_ins.h"
-#include "report/ui/scene_painter.h"
 #include "report/ui/table_painter.h"
+#include "report/ui/scene_painter.h"
 
 using namespace plat::ui;
 
