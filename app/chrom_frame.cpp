@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "app/chrom_reports.h"
 #include "app/main_frame.h"
 #include "display/ui/draw_pic_view.h"
 #include "methods/ui/analysis_view.h"
@@ -81,6 +82,9 @@ CChildFrame1::~CChildFrame1() = default;
 void CChildFrame1::bindCommands() {
   // The panel's recalculation, wherever the focus is. Report commands join this table.
   commands().add(Cmd::Reanalyse, [this] { sendCommand(resultView_, Cmd::Reanalyse); });
+  kv::bindChromatogramReports(*this,
+                              {[this]() -> const kv::ChromDisplay* { return picView_->chart(); },
+                               [this]() -> kv::CAnaResult* { return &resultView_->result(); }});
 }
 
 bool CChildFrame1::eventFilter(QObject* watched, QEvent* e) {

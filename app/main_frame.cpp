@@ -17,6 +17,7 @@
 #include "audit/audit_log.h"
 #include "display/view_options.h"
 #include "app/audit_view.h"
+#include "app/chrom_reports.h"
 #include "app/chrom_frame.h"
 #include "app/instrument_link.h"
 #include "app/templates.h"
@@ -373,11 +374,7 @@ void CMainFrame::declareCommands() {
           Cmd::ViewStatusBar, [this, toggle] { toggle(statusBar()); },
           [this](CmdUi& ui) { ui.setCheck(statusBar()->isVisible()); })
       .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
-      .add(Cmd::ReportSettings,
-           [this] {
-             kv::CReportSheet sheet(62221u, this);
-             if (sheet.doModal() == IDOK) LoadReportSettings();
-           })
+      .add(Cmd::ReportSettings, [this] { kv::runReportSettings(*this); })
       .addRange(
           Cmd::ViewNoPeakInfo, Cmd::ViewComponentTable,
           [this](Cmd id) {

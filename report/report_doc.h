@@ -13,6 +13,7 @@
 #include "plat/core/archive.h"
 #include "plat/core/gbk.h"
 #include "report/draw_obj.h"
+#include "report/report_options.h"
 
 namespace kv {
 
@@ -114,12 +115,8 @@ class CDrawRptDoc {
   void SetFonts(const plat::gbk& body, const plat::gbk& pageHead, std::uint32_t packedSizes);
 
   // The parameters report building made the report with (kept for a rebuild, not archived).
-  void SetReportOptions(const std::array<std::int32_t, 10>& values, const plat::gbk& text) {
-    options_ = values;
-    optionText_ = text;
-  }
-  const std::array<std::int32_t, 10>& reportOptions() const { return options_; }
-  const plat::gbk& reportOptionText() const { return optionText_; }
+  void SetReportOptions(const ReportOptions& options) { options_ = options; }
+  const ReportOptions& GetReportOptions() const { return options_; }
   void SetSaveWithoutAsking() { saveWithoutAsking_ = true; }
   bool saveWithoutAsking() const { return saveWithoutAsking_; }
 
@@ -148,8 +145,7 @@ class CDrawRptDoc {
   int headSize_ = 24;
   std::vector<std::unique_ptr<CDrawObj>> objects_;
   std::int32_t orientation_ = 1;
-  std::array<std::int32_t, 10> options_{};
-  plat::gbk optionText_;
+  ReportOptions options_;
   bool saveWithoutAsking_ = false;
   bool modified_ = false;
 };

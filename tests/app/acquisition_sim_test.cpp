@@ -33,6 +33,7 @@
 #include "plat/ui/message_box.h"
 #include "project/project_store.h"
 #include "project/ui/project_view.h"
+#include "report/report_doc.h"
 #include "sim/instrument_model.h"
 #include "sim/sim_host.h"
 #include "tests/ui/qt_test_env.h"
@@ -157,6 +158,52 @@ TEST_F(AcquisitionSimTest, TheInstrumentsRunBecomesAnOpenedChromatogramOfExactly
   auto* openedView = dynamic_cast<kv::CDrawPicView*>(opened->views().front());
   ASSERT_NE(openedView, nullptr);
   EXPECT_EQ(openedView->Chart().m_vSamples, shown);
+
+  main->close();
+  app.ExitInstance();
+}
+
+// With the automatic report on, the run's report is built beside its chromatogram, saved and
+// closed again; it reopens with the chromatogram, the result table and the information blocks.
+TEST_F(AcquisitionSimTest, AnAutomaticReportLeavesTheRunsReportBesideIt) {
+  const std::string scenario = box.path().toStdString() + "/scenario.txt";
+  std::ofstream(scenario) << "noise 0.01\npeak 0.05 200 1.5\nstart-run 2500\n";
+  {
+    auto k = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+    ASSERT_TRUE(k && k->setDword("JYAdvanceMask", 2));  // report only: nothing stays open
+  }
+  CZeloApp::frameWiring() = [&](CMainFrame& f) {
+    SerialInstrumentLink::SimulatorSetup setup;
+    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
+    setup.extraArgs = {"--scenario", scenario};
+    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  CDblChlChildFrame* frame = detectorFrame(app);
+  ASSERT_NE(frame, nullptr);
+  kv::CDrawPicView* view = chartOf(frame);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, 8s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+  box.prompter().push(IDYES);
+  ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
+  kvtest::pump();
+
+  const std::string path = auditPath("Write file[");
+  ASSERT_FALSE(path.empty());
+  const std::string report = path.substr(0, path.size() - 4) + ".rpt";
+  const auto bytes = plat::fs::readFile(report);
+  ASSERT_TRUE(bytes) << report;
+  kv::CDrawRptDoc doc;
+  doc.loadBytes(*bytes);
+  std::vector<std::string> classes;
+  for (const auto& o : doc.objects()) classes.push_back(o->className());
+  for (const char* c : {"CDrawRptPic", "CDrawAR"})
+    EXPECT_NE(std::find(classes.begin(), classes.end(), c), classes.end()) << c;
+  EXPECT_EQ(app.findDocument(QString::fromStdString(report)), nullptr) << "closed again";
+  EXPECT_EQ(app.findDocument(QString::fromStdString(path)), nullptr);
 
   main->close();
   app.ExitInstance();

@@ -17,9 +17,11 @@
 
 #include "data/src_file.h"
 #include "audit/audit_file.h"
+#include "data/src_file.h"
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
+#include "report/report_doc.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -162,6 +164,29 @@ TEST(ProgramRun, PrintOfAChromatogramEndsWithTheClosingRecord) {
   ASSERT_GE(texts.size(), 2u);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "启动工作站"), texts.end());
   EXPECT_EQ(texts.back(), "退出工作站");
+}
+
+// "print" builds the chromatogram's report beside it, saves it and ends.
+TEST(ProgramRun, PrintOfAChromatogramLeavesItsReportBesideIt) {
+  kv::test::TempHome dir;
+  ::setenv("KV7400_HOME", dir.path().c_str(), 1);
+  const std::string src = dir.path() + "/run.src";
+  std::vector<float> samples(6000, 0.1f);
+  for (int i = 2800; i < 3200; ++i) samples[std::size_t(i)] += float(50 - std::abs(i - 3000) / 4);
+  ASSERT_EQ(kv::writeSrcFile(src, kv::SrcFileHeader::chromatogram(6000, 100), samples,
+                             kv::AnalysisRecord{}),
+            kv::SrcStatus::Ok);
+  const Outcome run = runProgram({"print", src}, dir.path());
+  ::unsetenv("KV7400_HOME");
+  ASSERT_TRUE(run.ended) << run.stderrText;
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  const auto bytes = plat::fs::readFile(dir.path() + "/run.rpt");
+  ASSERT_TRUE(bytes) << run.stderrText;
+  kv::CDrawRptDoc report;
+  report.loadBytes(*bytes);
+  std::vector<std::string> classes;
+  for (const auto& o : report.objects()) classes.push_back(o->className());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "CDrawRptPic"), classes.end());
 }
 
 // A hidden workstation has no window to close: SIGTERM ends it in order all the same.
