@@ -371,8 +371,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     FlankPoints rising(true), falling(false);
     PeakResult candidate, pending;
     const auto& v = m_vSamples;
-    Rounded4 prevRounded(v[std::min(from, n - 1)]);
-    bool prevRoundedValid = true;
+    // The rounded sample before the first one scanned (when there is one to scan).
+    Rounded4 prevRounded(v[std::clamp(begin - 1, 0, n - 1)]);
 
     // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
     // so a long negative peak is not rescanned from its start at every turning point.
@@ -393,16 +393,14 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       return lowest < v[s] - minHeight;
     };
 
+    // The thresholds at sample i; only the end of a peak asks for them.
+    const auto slopeAt = [&](int i) { return tests.slope(static_cast<float>(i) * mps); };
+    const auto widthAt = [&](int i) { return tests.width(static_cast<float>(i) * mps); };
     int i = begin;
-    if (begin > from + 1) prevRoundedValid = false;
     for (; i < end; ++i) {
-      const float t = static_cast<float>(i) * mps;
-      const float S = tests.slope(t);
-      const float Wt = tests.width(t);
       const Rounded4 cur(v[i]);
-      const Rounded4 prv = prevRoundedValid ? prevRounded : Rounded4(v[i - 1]);
+      const Rounded4 prv = prevRounded;
       prevRounded = cur;
-      prevRoundedValid = true;
       // The derivative is only ever compared with 0: its sign is all that is kept (the division
       // by the positive minutes per sample cannot change it).
       const float d = derivativeSign(cur, prv);
@@ -470,7 +468,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         bool flat = false;
         // A negative width (odd method) must not reach back before the first sample.
         if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
-            std::fabs(v[i] - v[i - flatSpan]) < S * Wt * 5.0f)
+            std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
           flat = true;
         const bool newUp = findPos && tests.up(i);
         const bool newDown = findNeg && tests.down(i);
@@ -487,6 +485,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
             e = ComputePeakEnd(e, fallingPoints, positive);
             if (e < i) {
               const float sl = GetSlope(e, i);
+              const float S = slopeAt(i);
               if (positive && sl < -S)
                 e = FindValleyBefore(e, i + w);
               else if (!positive && sl > S)
