@@ -261,22 +261,24 @@ namespace {
 // The derivative's sign from samples rounded to four decimals (RoundToDecimals (x, 4): half away
 // from zero, in double). Below 1000 in magnitude two different rounded values stay different as
 // floats, so the sign is that of the difference of the rounded counts of 1e-4, found without a
-// division; larger values, and values that are no numbers, take the full rounding.
-struct Rounded4 {
-  std::int64_t count = 0;
-  bool small = false;  // |x| below 1000: count alone decides
-  float x = 0.0f;
-  explicit Rounded4(float value) : x(value) {
-    const double y = static_cast<double>(value) * 10000.0;
-    small = std::fabs(y) < 1.0e7;
-    if (small) count = static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5);
-  }
-};
+// division; larger values, and values that are no numbers, take the full rounding. Counts are
+// the samples times 1e4 (exact in double); rounding half away from zero never brings two counts
+// a whole unit or more apart to one value, so only closer ones are rounded and compared.
+inline double countOf(float x) { return static_cast<double>(x) * 10000.0; }
 
-inline float derivativeSign(const Rounded4& cur, const Rounded4& prv) {
-  if (cur.small && prv.small)
-    return static_cast<float>((cur.count > prv.count) - (cur.count < prv.count));
-  return RoundToDecimals(cur.x, 4) - RoundToDecimals(prv.x, 4);
+inline std::int64_t roundedCount(double y) {
+  return static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5);
+}
+
+inline float derivativeSign(double cur, double prv, float x, float xPrev) {
+  if (std::fabs(cur) < 1.0e7 && std::fabs(prv) < 1.0e7) {
+    const double dy = cur - prv;
+    if (dy >= 1.0) return 1.0f;
+    if (dy <= -1.0) return -1.0f;
+    const std::int64_t c = roundedCount(cur), p = roundedCount(prv);
+    return static_cast<float>((c > p) - (c < p));
+  }
+  return RoundToDecimals(x, 4) - RoundToDecimals(xPrev, 4);
 }
 
 // The thresholds of one detection. Without time-programmed values they are constant over the
@@ -371,8 +373,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     FlankPoints rising(true), falling(false);
     PeakResult candidate, pending;
     const auto& v = m_vSamples;
-    // The rounded sample before the first one scanned (when there is one to scan).
-    Rounded4 prevRounded(v[std::clamp(begin - 1, 0, n - 1)]);
+    // The count of the sample before the first one scanned (when there is one to scan).
+    double prevCount = countOf(v[std::clamp(begin - 1, 0, n - 1)]);
 
     // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
     // so a long negative peak is not rescanned from its start at every turning point.
@@ -398,12 +400,11 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     const auto widthAt = [&](int i) { return tests.width(static_cast<float>(i) * mps); };
     int i = begin;
     for (; i < end; ++i) {
-      const Rounded4 cur(v[i]);
-      const Rounded4 prv = prevRounded;
-      prevRounded = cur;
+      const double count = countOf(v[i]);
       // The derivative is only ever compared with 0: its sign is all that is kept (the division
       // by the positive minutes per sample cannot change it).
-      const float d = derivativeSign(cur, prv);
+      const float d = derivativeSign(count, prevCount, v[i], v[i - 1]);
+      prevCount = count;
 
       if constexpr (!positiveOnly) {
         const bool inside = inRanges(m_vNegRanges, i);
