@@ -262,19 +262,23 @@ namespace {
 // from zero, in double). Below 1000 in magnitude two different rounded values stay different as
 // floats, so the sign is that of the difference of the rounded counts of 1e-4, found without a
 // division; larger values, and values that are no numbers, take the full rounding. Counts are
-// the samples times 1e4 (exact in double); rounding half away from zero never brings two counts
-// a whole unit or more apart to one value, so only closer ones are rounded and compared.
-inline double countOf(float x) { return static_cast<double>(x) * 10000.0; }
+// the samples times 1e4 (exact in double), NaN for a value the counts do not cover; rounding half
+// away from zero never brings two counts a whole unit or more apart to one value, so only closer
+// ones are rounded and compared.
+inline double countOf(float x) {
+  const double y = static_cast<double>(x) * 10000.0;
+  return std::fabs(y) < 1.0e7 ? y : std::numeric_limits<double>::quiet_NaN();
+}
 
 inline std::int64_t roundedCount(double y) {
   return static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5);
 }
 
 inline float derivativeSign(double cur, double prv, float x, float xPrev) {
-  if (std::fabs(cur) < 1.0e7 && std::fabs(prv) < 1.0e7) {
-    const double dy = cur - prv;
-    if (dy >= 1.0) return 1.0f;
-    if (dy <= -1.0) return -1.0f;
+  const double dy = cur - prv;  // NaN unless both are counts
+  if (dy >= 1.0) return 1.0f;
+  if (dy <= -1.0) return -1.0f;
+  if (dy == dy) {
     const std::int64_t c = roundedCount(cur), p = roundedCount(prv);
     return static_cast<float>((c > p) - (c < p));
   }
