@@ -345,6 +345,12 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   const float stopTime = m_pParam->StopTime;
   const bool variable = HasVariableParamTime();
   const SlopeTests tests(*this);
+  // With constant thresholds every width asked for during the scan is the same one.
+  struct FixedWidth {
+    CPeakProcess& e;
+    ~FixedWidth() { e.fixedWidth_.reset(); }
+  } fixedWidth{*this};
+  if (tests.constant) fixedWidth_ = tests.w;
   int w = GetWidthInSamples(0);
   const float minWidth = FloatEqual(m_pParam->MinWidth, 0.0f) ? 1.0f : m_pParam->MinWidth;
   const int flatSpan =
