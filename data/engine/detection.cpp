@@ -314,9 +314,9 @@ struct SlopeTests {
   bool up(int i) const {
     if (!constant) return e.IsUpSlopeAt(i);
     const auto& v = e.m_vSamples;
-    if (IsSignalOverRange(v[i] + zero)) return false;
     const int j = std::clamp(i + w, 0, static_cast<int>(v.size()) - 1);
-    return v[j] - v[i] > sw;
+    // The rise first: it is rarely there, and a sample over range is only asked about then.
+    return v[j] - v[i] > sw && !IsSignalOverRange(v[i] + zero);
   }
   bool down(int i) const {
     if (!constant) return e.IsDownSlopeAt(i);
