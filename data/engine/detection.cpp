@@ -261,22 +261,28 @@ namespace {
 // The derivative's sign from samples rounded to four decimals (RoundToDecimals (x, 4): half away
 // from zero, in double). Below 1000 in magnitude two different rounded values stay different as
 // floats, so the sign is that of the difference of the rounded counts of 1e-4, found without a
-// division; larger values, and values that are no numbers, take the full rounding.
-struct Rounded4 {
-  std::int64_t count = 0;
-  bool small = false;  // |x| below 1000: count alone decides
-  float x = 0.0f;
-  explicit Rounded4(float value) : x(value) {
-    const double y = static_cast<double>(value) * 10000.0;
-    small = std::fabs(y) < 1.0e7;
-    if (small) count = static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5);
-  }
-};
+// division; larger values, and values that are no numbers, take the full rounding. Counts are
+// the samples times 1e4 (exact in double), NaN for a value the counts do not cover; rounding half
+// away from zero never brings two counts a whole unit or more apart to one value, so only closer
+// ones are rounded and compared.
+inline double countOf(float x) {
+  const double y = static_cast<double>(x) * 10000.0;
+  return std::fabs(y) < 1.0e7 ? y : std::numeric_limits<double>::quiet_NaN();
+}
 
-inline float derivativeSign(const Rounded4& cur, const Rounded4& prv) {
-  if (cur.small && prv.small)
-    return static_cast<float>((cur.count > prv.count) - (cur.count < prv.count));
-  return RoundToDecimals(cur.x, 4) - RoundToDecimals(prv.x, 4);
+inline std::int64_t roundedCount(double y) {
+  return static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5);
+}
+
+inline float derivativeSign(double cur, double prv, float x, float xPrev) {
+  const double dy = cur - prv;  // NaN unless both are counts
+  if (dy >= 1.0) return 1.0f;
+  if (dy <= -1.0) return -1.0f;
+  if (dy == dy) {
+    const std::int64_t c = roundedCount(cur), p = roundedCount(prv);
+    return static_cast<float>((c > p) - (c < p));
+  }
+  return RoundToDecimals(x, 4) - RoundToDecimals(xPrev, 4);
 }
 
 // The thresholds of one detection. Without time-programmed values they are constant over the
@@ -308,9 +314,9 @@ struct SlopeTests {
   bool up(int i) const {
     if (!constant) return e.IsUpSlopeAt(i);
     const auto& v = e.m_vSamples;
-    if (IsSignalOverRange(v[i] + zero)) return false;
     const int j = std::clamp(i + w, 0, static_cast<int>(v.size()) - 1);
-    return v[j] - v[i] > sw;
+    // The rise first: it is rarely there, and a sample over range is only asked about then.
+    return v[j] - v[i] > sw && !IsSignalOverRange(v[i] + zero);
   }
   bool down(int i) const {
     if (!constant) return e.IsDownSlopeAt(i);
@@ -339,6 +345,12 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   const float stopTime = m_pParam->StopTime;
   const bool variable = HasVariableParamTime();
   const SlopeTests tests(*this);
+  // With constant thresholds every width asked for during the scan is the same one.
+  struct FixedWidth {
+    CPeakProcess& e;
+    ~FixedWidth() { e.fixedWidth_.reset(); }
+  } fixedWidth{*this};
+  if (tests.constant) fixedWidth_ = tests.w;
   int w = GetWidthInSamples(0);
   const float minWidth = FloatEqual(m_pParam->MinWidth, 0.0f) ? 1.0f : m_pParam->MinWidth;
   const int flatSpan =
@@ -371,8 +383,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     FlankPoints rising(true), falling(false);
     PeakResult candidate, pending;
     const auto& v = m_vSamples;
-    Rounded4 prevRounded(v[std::min(from, n - 1)]);
-    bool prevRoundedValid = true;
+    // The count of the sample before the first one scanned (when there is one to scan).
+    double prevCount = countOf(v[std::clamp(begin - 1, 0, n - 1)]);
 
     // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
     // so a long negative peak is not rescanned from its start at every turning point.
@@ -393,19 +405,16 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       return lowest < v[s] - minHeight;
     };
 
+    // The thresholds at sample i; only the end of a peak asks for them.
+    const auto slopeAt = [&](int i) { return tests.slope(static_cast<float>(i) * mps); };
+    const auto widthAt = [&](int i) { return tests.width(static_cast<float>(i) * mps); };
     int i = begin;
-    if (begin > from + 1) prevRoundedValid = false;
     for (; i < end; ++i) {
-      const float t = static_cast<float>(i) * mps;
-      const float S = tests.slope(t);
-      const float Wt = tests.width(t);
-      const Rounded4 cur(v[i]);
-      const Rounded4 prv = prevRoundedValid ? prevRounded : Rounded4(v[i - 1]);
-      prevRounded = cur;
-      prevRoundedValid = true;
+      const double count = countOf(v[i]);
       // The derivative is only ever compared with 0: its sign is all that is kept (the division
       // by the positive minutes per sample cannot change it).
-      const float d = derivativeSign(cur, prv);
+      const float d = derivativeSign(count, prevCount, v[i], v[i - 1]);
+      prevCount = count;
 
       if constexpr (!positiveOnly) {
         const bool inside = inRanges(m_vNegRanges, i);
@@ -470,7 +479,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         bool flat = false;
         // A negative width (odd method) must not reach back before the first sample.
         if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
-            std::fabs(v[i] - v[i - flatSpan]) < S * Wt * 5.0f)
+            std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
           flat = true;
         const bool newUp = findPos && tests.up(i);
         const bool newDown = findNeg && tests.down(i);
@@ -487,6 +496,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
             e = ComputePeakEnd(e, fallingPoints, positive);
             if (e < i) {
               const float sl = GetSlope(e, i);
+              const float S = slopeAt(i);
               if (positive && sl < -S)
                 e = FindValleyBefore(e, i + w);
               else if (!positive && sl > S)

@@ -288,6 +288,9 @@ class CPeakProcess {
 
  private:
   EngineHost* host_ = nullptr;
+  // Set while a detection with thresholds that do not vary over the run is under way: the width
+  // in samples it looked up once, so that the many asks for it during the scan cost nothing.
+  std::optional<int> fixedWidth_;
 };
 
 }  // namespace kv

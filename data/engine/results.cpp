@@ -205,6 +205,21 @@ double contentOf(const AnalysisParam& m, int method, double resp, double f1, dou
   }
 }
 
+// The total response of the peaks that count (all of them for area normalisation), summed in
+// list order; counted(k) says whether peak k takes part.
+template <class Counted>
+float totalOf(const std::vector<PeakResult>& peaks, int basis, int method, int direction,
+              Counted counted) {
+  double sum = 0.0;
+  for (std::size_t k = 0; k < peaks.size(); ++k) {
+    if (method != 0 && !counted(k)) continue;
+    const PeakResult& p = peaks[k];
+    const double c = responseOf(p, basis);
+    sum += method == 1 ? calibrated(c, p.fFactor1, p.fFactor2, direction) : c;
+  }
+  return static_cast<float>(sum);
+}
+
 }  // namespace
 
 bool CPeakProcess::isCounted(const PeakResult& p) const {
@@ -213,13 +228,8 @@ bool CPeakProcess::isCounted(const PeakResult& p) const {
 
 float CPeakProcess::TotalOf(int basis, int method) const {
   if (!m_pParam) return 0.0f;
-  double sum = 0.0;
-  for (const PeakResult& p : m_vPeaks) {
-    if (method != 0 && !isCounted(p)) continue;
-    const double c = responseOf(p, basis);
-    sum += method == 1 ? calibrated(c, p.fFactor1, p.fFactor2, m_pParam->AdjustBasis) : c;
-  }
-  return static_cast<float>(sum);
+  return totalOf(m_vPeaks, basis, method, m_pParam->AdjustBasis,
+                 [&](std::size_t k) { return isCounted(m_vPeaks[k]); });
 }
 
 int CPeakProcess::peakNamedLike(const ComponentRow& row) const {
@@ -232,8 +242,12 @@ void CPeakProcess::ComputeResults() {
   if (!m_pParam) return;
   const AnalysisParam& m = *m_pParam;
   const int basis = m.QuantBasis, method = m.QuantMethod;
-  const float total = TotalOf(basis, method);
-  const float pctTotal = TotalOf(0, method == 1 ? 0 : method);
+  // Which peaks count is asked once per peak here, not once per total and again per peak.
+  std::vector<char> counted(m_vPeaks.size());
+  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) counted[k] = isCounted(m_vPeaks[k]) ? 1 : 0;
+  const auto isCountedAt = [&](std::size_t k) { return counted[k] != 0; };
+  const float total = totalOf(m_vPeaks, basis, method, m.AdjustBasis, isCountedAt);
+  const float pctTotal = totalOf(m_vPeaks, 0, method == 1 ? 0 : method, m.AdjustBasis, isCountedAt);
   const auto& rows = m.Components;
 
   int istdRows = 0;
@@ -262,7 +276,7 @@ void CPeakProcess::ComputeResults() {
 
   for (int k = 0; k < peakCount(); ++k) {
     PeakResult& p = m_vPeaks[k];
-    if (!isCounted(p)) {
+    if (!counted[static_cast<std::size_t>(k)]) {
       p.fAreaPct = 0.0f;
       p.fContent = 0.0f;
       continue;
