@@ -282,3 +282,44 @@ TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real-time integration switch reaches the open acquisition window at once, and the next
+// start of the program keeps it.
+TEST_F(AcquisitionSimTest, RealTimeIntegrationReachesTheOpenWindowAndIsRemembered) {
+  PtyDetector detector;
+  ASSERT_FALSE(detector.path().empty());
+  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+      ->setSz("CommDevice", detector.path());
+  CZeloApp::frameWiring() = [](CMainFrame& f) {
+    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1));
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  detector.send(0.0);
+  CDblChlChildFrame* frame = detectorFrame(app);
+  ASSERT_NE(frame, nullptr);
+  kv::CDrawPicView* view = chartOf(frame);
+  ASSERT_NE(view, nullptr);
+  const auto checked = [&] { return plat::ui::routeUpdate({main}, Cmd::RealTimeIntegration); };
+  EXPECT_TRUE(checked().enabled);
+  EXPECT_FALSE(checked().checked.value_or(true));
+  EXPECT_EQ(view->Chart().m_bRealTime, 0);
+
+  for (const int on : {1, 0}) {
+    SCOPED_TRACE(on);
+    ASSERT_TRUE(main->route(Cmd::RealTimeIntegration));
+    EXPECT_EQ(view->Chart().m_bRealTime, on);
+    EXPECT_EQ(checked().checked.value_or(on == 0), on == 1);
+    const auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->getDword("AutoPeak"), std::optional<std::uint32_t>(std::uint32_t(on)));
+  }
+
+  main->close();
+  app.ExitInstance();
+}
+
+}  // namespace
