@@ -9,7 +9,9 @@
 #include "display/ui/run_services.h"
 #include "plat/core/folders.h"
 #include "plat/core/gbk.h"
+#include "plat/core/settings.h"
 #include "plat/ui/app.h"
+#include "plat/ui/command.h"
 #include "plat/ui/view.h"
 #include "project/project_store.h"
 #include "project/ui/project_view.h"
@@ -53,6 +55,7 @@ class ProgramRunServices final : public kv::RunServices {
     return name;
   }
   int injectionOptions() override { return f_.m_nJYAdvanceMask; }
+  bool realTimeIntegration() override { return f_.m_bAutoPeak != 0; }
   void setChooseFileName(bool on) override { f_.m_bChooseFileName = on ? 1 : 0; }
   void setStatusPaneText(int pane, const std::string& text) override {
     f_.SetStatusPaneText(pane, QString::fromStdString(text));
@@ -101,11 +104,28 @@ class ProgramRunServices final : public kv::RunServices {
 std::unique_ptr<ProgramRunServices> services;
 bool ownFactory = false;
 
+// Real-time integration on or off: remembered, and at once in every channel window.
+void toggleRealTimeIntegration(CMainFrame& f) {
+  f.m_bAutoPeak = f.m_bAutoPeak ? 0 : 1;
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+  if (!key || !key->setDword("AutoPeak", std::uint32_t(f.m_bAutoPeak)))
+    kv::auditLog().LogText(0, "AutoPeak setting not saved");
+  for (const auto& [channel, frame] : f.m_mapChannelWnd) {
+    if (!frame) continue;
+    for (plat::ui::View* v : frame->frameViews())
+      if (auto* chart = dynamic_cast<kv::CDrawBasePicView*>(v))
+        chart->SetRealTimeIntegration(f.m_bAutoPeak);
+  }
+}
+
 }  // namespace
 
 void installAcquisitionViews(CMainFrame& frame) {
   services = std::make_unique<ProgramRunServices>(frame);
   kv::setRunServices(services.get());
+  frame.commands().add(
+      plat::Cmd::RealTimeIntegration, [&frame] { toggleRealTimeIntegration(frame); },
+      [&frame](plat::ui::CmdUi& ui) { ui.setCheck(frame.m_bAutoPeak != 0); });
   if (!acquisitionViewFactory()) {
     acquisitionViewFactory() = [] { return new kv::CDrawPicView; };
     ownFactory = true;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QTimer>
 #include <algorithm>
 
 #include "display/view_options.h"
@@ -82,6 +83,7 @@ void CDrawBasePicView::bindCommands() {
             ui.enable(m_pChart && m_pChart->CanStepZoom(int(id) - int(Cmd::ZoomPrevious)) != 0);
           })
       .add(Cmd::EditCopy, [this] { OnEditCopy(); })
+      .add(Cmd::CloseChartWindow, [this] { OnCloseWindow(); })
       .add(Cmd::ExportText, [this] { ExportText(); })
       .add(Cmd::MovingAverage,
            [this] {
@@ -448,6 +450,11 @@ void CDrawBasePicView::OnUndoHandEvent() {
   ManualToolIndex = -1;
   if (ResultPane* r = GetAnaResultView()) r->UndoHandEvent();
   if (m_pChart) m_pChart->update();
+}
+
+void CDrawBasePicView::OnCloseWindow() {
+  // Later, not from inside the menu that asked: closing deletes this view.
+  if (plat::ui::ChildFrame* f = frame()) QTimer::singleShot(0, f, [f] { plat::ui::closeFrame(f); });
 }
 
 void CDrawBasePicView::OnEditCopy() {

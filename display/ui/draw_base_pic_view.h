@@ -86,6 +86,8 @@ class CDrawBasePicView : public plat::ui::View {
   void OnManualTool(int id);
   void OnUndoHandEvent();
   void OnEditCopy();
+  // Closes the window the chart sits in, as its frame's own close does.
+  void OnCloseWindow();
 
   // State the tests and derived views read.
   int clickCount() const { return m_nClickCount; }

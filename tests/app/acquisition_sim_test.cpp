@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/acquisition_frame.h"
+#include "app/chrom_frame.h"
 #include "app/main_frame.h"
 #include "app/serial_instrument_link.h"
 #include "app/templates.h"
@@ -34,6 +35,7 @@
 #include "project/project_store.h"
 #include "project/ui/project_view.h"
 #include "report/report_doc.h"
+#include "results/ui/ana_result_view.h"
 #include "sim/instrument_model.h"
 #include "sim/sim_host.h"
 #include "tests/ui/qt_test_env.h"
@@ -158,6 +160,33 @@ TEST_F(AcquisitionSimTest, TheInstrumentsRunBecomesAnOpenedChromatogramOfExactly
   auto* openedView = dynamic_cast<kv::CDrawPicView*>(opened->views().front());
   ASSERT_NE(openedView, nullptr);
   EXPECT_EQ(openedView->Chart().m_vSamples, shown);
+
+  // Opened integrated: the window lists the simulated peak at the run's highest sample, and
+  // the same peaks went back into the file's result sections behind the unchanged samples and
+  // record.
+  auto* chromFrame = dynamic_cast<CChildFrame1*>(opened->frame());
+  ASSERT_NE(chromFrame, nullptr);
+  const std::vector<kv::PeakResult>& listed = chromFrame->GetAnaResultView()->result().m_vPeaks;
+  const int apex = int(std::max_element(shown.begin(), shown.end()) - shown.begin());
+  const float apexMinutes = float(apex) * float(file.header.SampleValue) / 60000.0f;
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                          [&](const kv::PeakResult& p) {
+                            return p.lStart < apex && apex < p.lEnd &&
+                                   std::abs(p.fRetTime - apexMinutes) < 0.005f;
+                          }))
+      << listed.size() << " peaks listed, apex at sample " << apex;
+  EXPECT_EQ(openedView->Chart().m_vPeaks.size(), listed.size()) << "the chart marks them";
+  kv::SrcFile stored;
+  ASSERT_EQ(kv::readSrcFile(path, stored, kv::SrcReadDepth::Results), kv::SrcStatus::Ok);
+  EXPECT_EQ(stored.samples, shown);
+  EXPECT_EQ(plat::getField(stored.record.ProjectName), "p1");
+  ASSERT_TRUE(stored.hasStoredResults()) << "the results were written back";
+  ASSERT_EQ(stored.results.peaks.size(), listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(stored.results.peaks[i].fRetTime, listed[i].fRetTime);
+    EXPECT_FLOAT_EQ(stored.results.peaks[i].fArea, listed[i].fArea);
+  }
 
   main->close();
   app.ExitInstance();
@@ -296,6 +325,47 @@ TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {
     ASSERT_GT(s[i], s[i - 1]) << "sample " << i << " out of order";
 
   app.mainWnd()->close();
+  app.ExitInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// The real-time integration switch reaches the open acquisition window at once, and the next
+// start of the program keeps it.
+TEST_F(AcquisitionSimTest, RealTimeIntegrationReachesTheOpenWindowAndIsRemembered) {
+  PtyDetector detector;
+  ASSERT_FALSE(detector.path().empty());
+  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+      ->setSz("CommDevice", detector.path());
+  CZeloApp::frameWiring() = [](CMainFrame& f) {
+    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1));
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  detector.send(0.0);
+  CDblChlChildFrame* frame = detectorFrame(app);
+  ASSERT_NE(frame, nullptr);
+  kv::CDrawPicView* view = chartOf(frame);
+  ASSERT_NE(view, nullptr);
+  const auto checked = [&] { return plat::ui::routeUpdate({main}, Cmd::RealTimeIntegration); };
+  EXPECT_TRUE(checked().enabled);
+  EXPECT_FALSE(checked().checked.value_or(true));
+  EXPECT_EQ(view->Chart().m_bRealTime, 0);
+
+  for (const int on : {1, 0}) {
+    SCOPED_TRACE(on);
+    ASSERT_TRUE(main->route(Cmd::RealTimeIntegration));
+    EXPECT_EQ(view->Chart().m_bRealTime, on);
+    EXPECT_EQ(checked().checked.value_or(on == 0), on == 1);
+    const auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->getDword("AutoPeak"), std::optional<std::uint32_t>(std::uint32_t(on)));
+  }
+
+  main->close();
   app.ExitInstance();
 }
 

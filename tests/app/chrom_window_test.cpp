@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -26,6 +27,7 @@
 #include "plat/ui/doc_template.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/grid.h"
+#include "plat/ui/menu.h"
 #include "plat/ui/text.h"
 #include "plat/ui/window_classes.h"
 #include "results/ui/ana_result_view.h"
@@ -169,6 +171,26 @@ TEST_F(ChromWindow, OpensWithTheChartAboveTheResultPanel) {
   // Opening the same file again brings its window forward instead.
   EXPECT_EQ(app.openDocumentFile(run), w->document());
   EXPECT_EQ(app.templateById(kTemplateSource)->documents().size(), 1u);
+}
+
+// The chart's context menu names every item, and its last item closes the window.
+TEST_F(ChromWindow, TheChartsMenuIsNamedAndClosesTheWindow) {
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  std::unique_ptr<QMenu> menu(w->GetDrawPicView()->buildContextMenu());
+  const QList<QAction*> items = menu->actions();
+  ASSERT_FALSE(items.empty());
+  for (QAction* a : items) {
+    if (a->isSeparator()) continue;
+    SCOPED_TRACE(plat::commandName(plat::ui::commandIdOf(a)));
+    EXPECT_FALSE(a->text().isEmpty());
+  }
+  ASSERT_EQ(plat::ui::commandIdOf(items.back()), Cmd::CloseChartWindow);
+  ASSERT_TRUE(items.back()->isEnabled());
+  menu.reset();
+  ASSERT_TRUE(sendCommand(w->GetDrawPicView(), Cmd::CloseChartWindow));
+  kvtest::pump();
+  EXPECT_TRUE(app.templateById(kTemplateSource)->documents().empty());
 }
 
 TEST_F(ChromWindow, MouseToolsEditThroughTheChartAndUndo) {

@@ -53,6 +53,7 @@ TEST(ProgramMenus, EveryCommandIsANamedCommandWithTextsInBothLanguages) {
     }
   EXPECT_GT(seen.size(), 100u);
   EXPECT_TRUE(seen.count(Cmd::Reconnect));
+  EXPECT_TRUE(seen.count(Cmd::UndoHandEvent)) << "manual edits can be undone from the chart bar";
 }
 
 TEST(ProgramMenus, TheBaselineDropDownCarriesTheBaselinePositions) {

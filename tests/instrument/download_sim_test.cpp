@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 using kvtest::LoopTimer;
+using kvtest::SendTicks;
 
 Bytes command(std::uint8_t module, std::uint8_t cmd, const InstCmdParam& p) {
   const auto c = inst::buildCommand(0x20, module, cmd, p);
@@ -61,7 +62,7 @@ class DownloadToSim : public kv::test::HomeTest {
     const auto until = Clock::now() + limit;
     while (Clock::now() < until) {
       link_->drain([&](const inst::InstLink::Received&) { ++heard_; });
-      if (timer_.due()) link_->onTimer();
+      if (timer_.due()) sent_.fire(*link_);
       if (enough()) return true;
       std::this_thread::sleep_for(1ms);
     }
@@ -73,7 +74,8 @@ class DownloadToSim : public kv::test::HomeTest {
   std::unique_ptr<sim::InstrumentModel> model_;
   std::unique_ptr<sim::SimHost> host_;
   LoopTimer timer_;
-  std::unique_ptr<inst::InstLink> link_ = std::make_unique<inst::InstLink>(plat::clock(), timer_);
+  SendTicks sent_;
+  std::unique_ptr<inst::InstLink> link_ = std::make_unique<inst::InstLink>(sent_, timer_);
 };
 
 TEST_F(DownloadToSim, FortyRowBinaryGradientArrivesWhole) {
@@ -151,13 +153,13 @@ TEST_F(DownloadToSim, FortyRowBinaryGradientArrivesWhole) {
   // The batch report counts what reached the wire.
   EXPECT_EQ(batch.written, expected.size());
   EXPECT_EQ(batch.dropped, 0u);
-  // Gradient rows leave at least 60 ms apart (10 ms gap and the 50 ms pause). The stamps are
-  // taken when the simulator reads, which a busy machine delays now and then: one late read
-  // shortens the next gap, so each gap only has to show the pause and the rows together the
-  // full spacing.
-  for (std::size_t i = 2; i < 42; ++i)
-    EXPECT_GE(captured[i + 1].ms - captured[i].ms, 40u) << "row " << i;
-  EXPECT_GE(captured[42].ms - captured[2].ms, 40u * 55u);
+  // Gradient rows leave at least 60 ms apart (10 ms gap and the 50 ms pause), as the queue
+  // paced them; the stamps of the reading end only keep the order.
+  const auto& ticks = sent_.ticks();
+  ASSERT_EQ(ticks.size(), expected.size());
+  for (std::size_t i = 2; i < 42; ++i) EXPECT_GE(ticks[i + 1] - ticks[i], 60u) << "row " << i;
+  for (std::size_t i = 1; i < captured.size(); ++i)
+    EXPECT_GE(captured[i].ms, captured[i - 1].ms) << "command " << i;
 }
 
 }  // namespace

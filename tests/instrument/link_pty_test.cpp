@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 using kvtest::LoopTimer;
+using kvtest::SendTicks;
 
 class PtyLink : public ::testing::Test {
  protected:
@@ -64,7 +65,7 @@ class PtyLink : public ::testing::Test {
       link_->drain([&](const inst::InstLink::Received& r) {
         if (got) got->push_back(r.bytes);
       });
-      if (timer_.due()) link_->onTimer();
+      if (timer_.due()) sent_.fire(*link_);
       if (enough()) return true;
       std::this_thread::sleep_for(1ms);
     }
@@ -76,7 +77,8 @@ class PtyLink : public ::testing::Test {
   std::unique_ptr<sim::InstrumentModel> model_;
   std::unique_ptr<sim::SimHost> host_;
   LoopTimer timer_;
-  std::unique_ptr<inst::InstLink> link_ = std::make_unique<inst::InstLink>(plat::clock(), timer_);
+  SendTicks sent_;
+  std::unique_ptr<inst::InstLink> link_ = std::make_unique<inst::InstLink>(sent_, timer_);
 };
 
 TEST_F(PtyLink, SplitFramesAndJunkArriveWholeAndInOrder) {
@@ -248,7 +250,11 @@ TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
   for (int i = 0; i < 200; ++i) EXPECT_EQ(captured[i].payload, commands[i]) << i;
   EXPECT_EQ(link_->queue().counts().written, 200u);
   EXPECT_EQ(link_->queue().counts().dropped, 0u);
-  EXPECT_GE(captured.back().ms - captured.front().ms, 1900u);  // paced at 10 ms, never bunched up
+  // Paced at 10 ms, never bunched up (as the queue let them go: the reading end's stamps
+  // bunch up whenever a loaded machine delays a read).
+  const auto& ticks = sent_.ticks();
+  ASSERT_EQ(ticks.size(), 200u);
+  for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 10u) << i;
   EXPECT_GT(heard.size(), 50u);  // detector data (50 per second) kept coming meanwhile
   EXPECT_EQ(model_->commandsReceived(), 200u);
 }
