@@ -112,3 +112,9 @@ bool CChildFrame1::canClose() {
 }
 
 ChildFrame* makeChromatogramFrame(Document& doc) { return new CChildFrame1(&doc); }
+
+void CChildFrame1::onMdiActivate(bool active) {
+  if (!active) return;
+  if (CMainFrame* f = mainFrame())
+    f->SetStatusPaneText(2, document() ? document()->pathName() : QString());
+}

@@ -25,6 +25,8 @@ class CChildFrame1 : public plat::ui::ChildFrame {
 
   // Changed results are offered for saving before the window goes.
   bool canClose() override;
+  // The path pane of the status bar shows the chromatogram of the active window.
+  void onMdiActivate(bool active) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

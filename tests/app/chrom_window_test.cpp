@@ -28,6 +28,7 @@
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/grid.h"
 #include "plat/ui/menu.h"
+#include "plat/ui/status_bar.h"
 #include "plat/ui/text.h"
 #include "plat/ui/window_classes.h"
 #include "results/ui/ana_result_view.h"
@@ -120,6 +121,8 @@ TEST_F(ChromWindow, OpensWithTheChartAboveTheResultPanel) {
   EXPECT_EQ(panel->resultList()->text(3, 3), QStringLiteral("总计:"));
   EXPECT_EQ(panel->resultList()->header()->logicalIndex(0), 1) << "the peak number comes first";
   EXPECT_EQ(w->GetDrawPicView()->Chart().m_vPeaks.size(), 3u) << "the chart shows the peaks";
+  EXPECT_EQ(app.mainWnd()->statusPanes()->paneText(2), w->document()->pathName())
+      << "the path pane shows the active chromatogram";
   QStringList tabs;
   for (int i = 0; i < panel->tabs()->count(); ++i) tabs << panel->tabs()->tabText(i);
   EXPECT_EQ(tabs.join(','),
