@@ -14,7 +14,6 @@
 #include "report/draw_info.h"
 #include "report/draw_inst_info.h"
 #include "report/draw_rpt_pic.h"
-#include "report/draw_stand_ins.h"
 #include "report/report_settings.h"
 
 namespace kv {
@@ -56,11 +55,6 @@ const plat::ArchiveRegistry& reportClasses() {
     addClass<CDrawJFInfo>(r);
     addClass<CDrawDLInfo>(r);
     addClass<CDrawGasHeat>(r);
-    for (int i = 0; i < kDataClassCount; ++i) {
-      const std::string name = dataClassNames()[i];
-      r.add(name, [name] { return std::make_unique<CDrawStandIn>(name); });
-    }
-    // Data classes that have their own class replace their stand-in.
     addClass<CDrawRptPic>(r);
     addClass<CDrawInfo>(r);
     addClass<CDrawInstInfo>(r);

@@ -2,7 +2,6 @@
 
 #include "plat/ui/text.h"
 #include "report/draw_shapes.h"
-#include "report/draw_stand_ins.h"
 #include "report/ui/table_painter.h"
 #include "report/ui/scene_painter.h"
 
@@ -64,19 +63,6 @@ void drawText(Dc& dc, const CDrawEdit& e) {
   dc.setBkMode(oldMode);
 }
 
-// A data object whose own painting is not there yet: its frame and its kind.
-void drawStandIn(Dc& dc, const CDrawStandIn& s) {
-  const RptRect n = s.GetPosition().normalized();
-  dc.frameRect(qrect(n), 0x808080);
-  const Font old =
-      dc.selectFont(CreateTextFont(s.fontFace(), s.fontSize() * s.fontScale(), 0, false, false));
-  const int oldMode = dc.setBkMode(TRANSPARENT);
-  QRect r = qrect(n.inflated(-4, -4, -4, -4));
-  dc.drawText(QString::fromLatin1(s.className()), r, DT_LEFT | DT_SINGLELINE);
-  dc.setBkMode(oldMode);
-  dc.selectFont(old);
-}
-
 }  // namespace
 
 Font CreateTextFont(const plat::gbk& face, int height, int angle, bool bold, bool italic) {
@@ -87,7 +73,6 @@ void drawObject(Dc& dc, const CDrawObj& obj) {
   if (auto* r = dynamic_cast<const CDrawRect*>(&obj)) return drawRect(dc, *r);
   if (auto* e = dynamic_cast<const CDrawEdit*>(&obj)) return drawText(dc, *e);
   if (DrawOnPage(dc, obj, 0, 0)) return;
-  if (auto* s = dynamic_cast<const CDrawStandIn*>(&obj)) return drawStandIn(dc, *s);
   if (auto* s = dynamic_cast<const SceneSource*>(&obj)) {
     const RptRect n = obj.GetPosition().normalized();
     return paintScene(dc, s->BuildScene(), {n.left, n.top}, obj.fontFace());
