@@ -20,18 +20,9 @@ namespace {
 // Rounded half away from zero in double, as the classic (int)(x + 0.5) promoted it.
 double roundAway(double x) { return std::trunc(x > 0 ? x + 0.5 : x - 0.5); }
 
-int saturateToInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-    return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
 }  // namespace
 
-int RoundToInt(float x) { return saturateToInt(roundAway(x)); }
+int RoundToInt(float x) { return toIntSat(roundAway(x)); }
 
 std::int16_t RoundToShort(float x) { return static_cast<std::int16_t>(RoundToInt(x)); }
 
@@ -43,13 +34,13 @@ float RoundToDecimals(float x, int n) {
 }
 
 int RoundToMultiple(float x, int step, bool up) {
-  const long long n = saturateToInt(std::trunc(static_cast<double>(x)));
+  const long long n = toIntSat(std::trunc(static_cast<double>(x)));
   const long long s = step < 0 ? -static_cast<long long>(step) : step;
   if (s == 0 || s == 1 || n % s == 0) return static_cast<int>(n);
   long long q = n / s;  // toward zero
   if (up && n > 0) ++q;
   if (!up && n < 0) --q;
-  return saturateToInt(static_cast<double>(q * s));
+  return toIntSat(static_cast<double>(q * s));
 }
 
 void WidenRangeToIntegers(float& max, float& min) {

@@ -1,6 +1,8 @@
 #pragma once
 // Float comparison and rounding as the whole program does them.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace kv {
 // The program's equality test for floats: |a - b| <= 1e-6. Inline: the engine asks it per sample.
@@ -14,6 +16,15 @@ int FloatEqualExact(float a, float b);
 int FloatNear(float a, float b);
 // A signal beyond the detector range.
 inline bool IsSignalOverRange(float x) { return x > 1000.0f; }
+
+// Truncation toward zero that saturates instead of overflowing (NaN gives 0). Inline: the engine
+// converts times to indices with it.
+inline std::int32_t toIntSat(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (x <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(x);
+}
 
 // Half away from zero; saturates at the int range, NaN gives 0.
 int RoundToInt(float x);

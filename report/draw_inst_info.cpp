@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/float_math.h"
 #include "plat/core/format.h"
 #include "report/report_pages.h"
 #include "report/report_records.h"
@@ -59,7 +60,7 @@ std::vector<CDrawInstInfo::GradientRow> CDrawInstInfo::GradientRows() const {
       continue;
     }
     GradientRow row;
-    row.label = plat::fmt("%d-%d", truncSat(p.StepTime), truncSat(c.StepTime));
+    row.label = plat::fmt("%d-%d", toIntSat(p.StepTime), toIntSat(c.StepTime));
     for (int m = 0; m < pumps; ++m)
       row.cells.push_back(ramp ? plat::fmt("%.1f-%.1f", pumpFlow(p, m), pumpFlow(c, m))
                                : plat::fmt("%.1f", pumpFlow(p, m)));

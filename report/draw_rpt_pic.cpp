@@ -109,7 +109,7 @@ float CDrawRptPic::RunLength() const {
 
 int CDrawRptPic::apexIndex(const PeakResult& p) const {
   if (period_ <= 0) return -1;
-  const int a = truncSat(static_cast<double>(p.fRetTime) * 60000.0 / period_);
+  const int a = toIntSat(static_cast<double>(p.fRetTime) * 60000.0 / period_);
   return a >= 0 && static_cast<std::size_t>(a) < samples_.size() ? a : -1;
 }
 
@@ -132,8 +132,8 @@ void CDrawRptPic::AutoYRange(bool secondPeak) {
     }
     if (!FloatEqual(second, -9999.0f) && !FloatEqual(second, 0)) max = second;
   }
-  const int top0 = truncSat(std::floor(static_cast<double>(max)) + 1);
-  const int bottom0 = truncSat(std::ceil(static_cast<double>(min)) - 1);
+  const int top0 = toIntSat(std::floor(static_cast<double>(max)) + 1);
+  const int bottom0 = toIntSat(std::ceil(static_cast<double>(min)) - 1);
   const int step = GetRoundStep(static_cast<float>(static_cast<double>(top0) - bottom0));
   double top = RoundToMultiple(static_cast<float>(top0), step, true);
   double bottom = RoundToMultiple(static_cast<float>(bottom0), step, false);
@@ -279,11 +279,11 @@ RptPicLayout CDrawRptPic::CalcLayout() const {
   l.xStep = (l.xMax - l.xMin) / static_cast<float>(xd);
   l.yStep = (l.yMax - l.yMin) / static_cast<float>(yd);
   if (isScan())
-    l.startIndex = scanStep_ != 0 ? truncSat((scanHigh() - l.xMax) / scanStep_) : 0;
+    l.startIndex = scanStep_ != 0 ? toIntSat((scanHigh() - l.xMax) / scanStep_) : 0;
   else
-    l.startIndex = period_ > 0 ? truncSat(60000.0 * l.xMin / period_) : 0;
+    l.startIndex = period_ > 0 ? toIntSat(60000.0 * l.xMin / period_) : 0;
   if (!isScan() && period_ > 0 && l.xCell > 0)
-    l.pointStep = std::max(1, truncSat(static_cast<double>(l.xStep) * 60000.0 / period_ / l.xCell));
+    l.pointStep = std::max(1, toIntSat(static_cast<double>(l.xStep) * 60000.0 / period_ / l.xCell));
   l.right = 60 * s + l.xCell * xd;
   l.scalable = l.xCell >= 1 && l.yCell >= 1 && std::isfinite(l.xStep) && l.xStep > 0 &&
                std::isfinite(l.yStep) && l.yStep > 0;
@@ -294,23 +294,23 @@ int CDrawRptPic::sampleX(const RptPicLayout& l, double i) const {
   const double rel = i - l.startIndex;
   if (isScan()) {
     const double m = (static_cast<double>(l.xMax) - l.xMin) / scanStep_;
-    return 60 * l.s + truncSat(static_cast<double>(l.xCell) * xDivisions() * (m - rel) / m);
+    return 60 * l.s + toIntSat(static_cast<double>(l.xCell) * xDivisions() * (m - rel) / m);
   }
-  return 60 * l.s + truncSat(l.xCell / static_cast<double>(l.xStep) * rel * period_ / 60000.0);
+  return 60 * l.s + toIntSat(l.xCell / static_cast<double>(l.xStep) * rel * period_ / 60000.0);
 }
 
 int CDrawRptPic::timeX(const RptPicLayout& l, double t) const {
   if (isScan()) {
     const double lambda = l.xMax - (t * 60000.0 / period_ - l.startIndex) * scanStep_;
-    return 60 * l.s + truncSat((lambda - l.xMin) / (static_cast<double>(l.xMax) - l.xMin) *
+    return 60 * l.s + toIntSat((lambda - l.xMin) / (static_cast<double>(l.xMax) - l.xMin) *
                                xDivisions() * l.xCell);
   }
-  return 60 * l.s + truncSat(l.xCell * (t - l.startIndex * 0.1 * period_ / 6000.0) / l.xStep);
+  return 60 * l.s + toIntSat(l.xCell * (t - l.startIndex * 0.1 * period_ / 6000.0) / l.xStep);
 }
 
 int CDrawRptPic::valueHeight(const RptPicLayout& l, float v) const {
   const double offset = yOffsetFlag_ != 0 ? yOffset_ : 0.0;
-  int h = truncSat((v + offset - l.yMin) / l.yStep * l.yCell);
+  int h = toIntSat((v + offset - l.yMin) / l.yStep * l.yCell);
   h = std::min(h, l.yCell * std::max(1, yDivs_));
   return std::max(h, 1);
 }

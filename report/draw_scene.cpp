@@ -49,13 +49,4 @@ std::vector<plat::gbk> reportLabels(int id) {
   return out;
 }
 
-int truncSat(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-    return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
 }  // namespace kv

@@ -108,7 +108,4 @@ class SceneSource {
   virtual Scene BuildScene() const = 0;
 };
 
-// Float to int toward zero, saturating at the int range; NaN gives 0.
-int truncSat(double v);
-
 }  // namespace kv
