@@ -2,20 +2,10 @@
 # One GoogleTest executable, registered with ctest under its label.
 include(GoogleTest)
 
-# GoogleTest and GoogleMock are parsed once for all tests: every test reuses this target's
-# precompiled header (it needs the same compiler flags, hence position-independent code for all).
-set(KV_TEST_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
-
 function(kv_test name)
-  if(NOT TARGET kv_test_pch)
-    add_library(kv_test_pch STATIC ${KV_TEST_PCH_SOURCE})
-    target_link_libraries(kv_test_pch PRIVATE GTest::gtest GTest::gmock)
-    target_precompile_headers(kv_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
   cmake_parse_arguments(T "SANITIZE" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM kv_test_pch)
   # Tests find their fixtures and the build tree through these definitions.
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
                                              KV_BUILD_DIR="${CMAKE_BINARY_DIR}")

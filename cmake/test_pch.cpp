@@ -1,1 +1,0 @@
-// Carries the precompiled GoogleTest header that every test reuses.
