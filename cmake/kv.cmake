@@ -9,9 +9,19 @@ function(kv_test name)
   # Tests find their fixtures and the build tree through these definitions.
   target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
                                              KV_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  # Under the sanitizers it is the program's libraries that are checked; the test code itself
+  # compiles plain, which halves its build time there.
+  if(KV_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=all)
+  endif()
   # SANITIZE: also built and run in the AddressSanitizer/UBSan build.
   if(T_SANITIZE)
     set_property(GLOBAL APPEND PROPERTY KV_SANITIZE_TESTS ${name})
+    # CI runs these in its sanitizer build only, not twice.
+    if(KV_SANITIZED_TESTS_ELSEWHERE AND NOT KV_SANITIZE)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
     # One label word (gtest_discover_tests cannot pass a list); ctest -L matches by regex,
     # so both "-L <area>" and "-L sanitize" find it.
     set(T_LABEL "${T_LABEL}-sanitize")

@@ -10,9 +10,15 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 build=${KV_BUILD_DIR:-$root/build}
 werror=OFF
 lines=OFF
-# CI: warnings are errors, and line tables are all the debug information it needs.
-if [ "${CI:-}" = true ]; then werror=ON; lines=ON; fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=$werror -DKV_LINE_TABLES=$lines >/dev/null
+ci=()
+# CI: warnings are errors, line tables are all the debug information it needs, and the tests
+# that the sanitizer build runs are not built twice.
+if [ "${CI:-}" = true ]; then
+  werror=ON
+  lines=ON
+  ci=(-DKV_SANITIZED_TESTS_ELSEWHERE=ON)
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=$werror -DKV_LINE_TABLES=$lines "${ci[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
