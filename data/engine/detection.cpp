@@ -489,10 +489,11 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
           const int s = ComputePeakStart(start, rising.ordered(), positive);
           if (variable) w = GetWidthInSamples(i);
           int e = apex + w;
-          const FlankMap& fallingPoints = falling.ordered();
+          // The falling flank is ordered only when the end is taken from it: most peaks end
+          // within one width of their apex and search for the valley instead.
           if (e > i) {
             e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
-          } else if (!fallingPoints.empty()) {
+          } else if (const FlankMap& fallingPoints = falling.ordered(); !fallingPoints.empty()) {
             e = ComputePeakEnd(e, fallingPoints, positive);
             if (e < i) {
               const float sl = GetSlope(e, i);
@@ -623,7 +624,8 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
     }
   }
 
-  ComputePeakData(candidate);
+  // The area only for a candidate that is kept: most are noise and are refused.
+  measureApex(candidate);
   const bool centred = IsApexCentred(candidate);
   const bool over = IsBaseOverRange(candidate);
   if (centred && !over) {
@@ -636,17 +638,19 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
       if (candidate.lPositive) {
         if (2.0f * h > fs + fe) {
           const float g = std::fabs(fs - fe) / (h - std::min(fs, fe));
-          if (g < m_fFuseRatio + 0.19f)
+          if (g < m_fFuseRatio + 0.19f) {
+            candidate.fArea = rawArea(candidate);
             InsertPeak(candidate);
-          else
+          } else
             accepted = 0;
         }
       } else if (2.0f * h < fs + fe) {
         const float den = fe - h;
         const bool ok = den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f;
-        if (ok)
+        if (ok) {
+          candidate.fArea = rawArea(candidate);
           InsertPeak(candidate);
-        else
+        } else
           accepted = 0;
       }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/engine/extreme_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/float_math.h"
@@ -13,65 +14,83 @@ using engine::toIntSat;
 
 namespace {
 
-// Apex (largest value on a positive peak, smallest on a negative one; first at s, value(i)
-// after it) and trapezoid area of the samples over [s, e]. value is inlined into the loop for
-// each kind of baseline.
+// Apex of [s, e] by the walk "take value (i) when it beats the best so far" from first at s:
+// the largest value on a positive peak, the smallest on a negative one, the earliest of equals.
 template <bool positive, class Value>
-void scanPeak(const std::vector<float>& v, int s, int e, float dt, float first, Value value,
-              PeakResult& p) {
-  float best = first;
-  int apex = s;
-  float area = 0.0f;
+void apexByWalk(int s, int e, float first, Value value, int& apex, float& best) {
+  best = first;
+  apex = s;
   for (int i = s + 1; i <= e; ++i) {
     const float d = value(i);
     if (positive ? d > best : d < best) {
       best = d;
       apex = i;
     }
-    area += (v[i - 1] + v[i]) * dt / 2.0f;
   }
-  p.fRetTime = static_cast<float>(apex) * dt;
-  p.fHeight = best;
-  p.fArea = area;
 }
 
-template <class Value>
-void scanPeak(const std::vector<float>& v, int s, int e, bool positive, float dt, float first,
-              Value value, PeakResult& p) {
-  if (positive)
-    scanPeak<true>(v, s, e, dt, first, value, p);
-  else
-    scanPeak<false>(v, s, e, dt, first, value, p);
+// The same walk over the samples themselves, four at a time.
+template <bool positive>
+void apexOfSamples(const std::vector<float>& v, int s, int e, float first, int& apex, float& best) {
+  const std::ptrdiff_t k = engine::firstBestIndex<positive>(v.data() + s, e - s + 1, first);
+  apex = s + static_cast<int>(k);
+  best = k == 0 ? first : v[static_cast<std::size_t>(apex)];
 }
 
 }  // namespace
 
-void CPeakProcess::ComputePeakData(PeakResult& p) const {
+void CPeakProcess::measureApex(PeakResult& p) const {
   const int n = sampleCount();
   if (n == 0) return;
   const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
   bool found = false;
   BaseLine piece;
   if (!m_bScanData) piece = FindBaseLine(p, found);
-  const float dt = minutesPerSample();
   const auto& v = m_vSamples;
   const bool positive = p.lPositive == 1;
-  if (!found) {
-    scanPeak(
-        v, s, e, positive, dt, v[s], [&](int i) { return v[i]; }, p);
-  } else if (piece.lStart == piece.lEnd) {
-    // The piece's value is 0 throughout (BaseLine::valueAt); the first value is still absolute.
-    scanPeak(
-        v, s, e, positive, dt, std::fabs(v[s]), [&](int i) { return v[i]; }, p);
+  int apex = s;
+  float best = 0.0f;
+  if (!found || piece.lStart == piece.lEnd) {
+    // Without a piece, or with a piece of one point (its value is 0 throughout, see
+    // BaseLine::valueAt, while the first value is taken absolute), the values are the samples.
+    const float first = found ? std::fabs(v[s]) : v[s];
+    if (positive)
+      apexOfSamples<true>(v, s, e, first, apex, best);
+    else
+      apexOfSamples<false>(v, s, e, first, apex, best);
   } else {
     // BaseLine::valueAt with its slope taken once: the same operations, the same values.
     const float k = piece.slope();
     const auto base = [&](int i) {
       return piece.fStartValue + k * static_cast<float>(std::int64_t{i} - piece.lStart);
     };
-    scanPeak(
-        v, s, e, positive, dt, std::fabs(v[s] - base(s)), [&](int i) { return v[i] - base(i); }, p);
+    const auto value = [&](int i) { return v[i] - base(i); };
+    const float first = std::fabs(v[s] - base(s));
+    if (positive)
+      apexByWalk<true>(s, e, first, value, apex, best);
+    else
+      apexByWalk<false>(s, e, first, value, apex, best);
   }
+  p.fRetTime = static_cast<float>(apex) * minutesPerSample();
+  p.fHeight = best;
+}
+
+float CPeakProcess::rawArea(const PeakResult& p) const {
+  const int n = sampleCount();
+  if (n == 0) return p.fArea;
+  const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
+  const float dt = minutesPerSample();
+  const auto& v = m_vSamples;
+  // Trapezoids summed in sample order.
+  float area = 0.0f;
+  for (int i = s + 1; i <= e; ++i) area += (v[i - 1] + v[i]) * dt / 2.0f;
+  return area;
+}
+
+void CPeakProcess::ComputePeakData(PeakResult& p) const {
+  if (sampleCount() == 0) return;
+  measureApex(p);
+  p.fArea = rawArea(p);
 }
 
 void CPeakProcess::ComputePeakAt(int k) {

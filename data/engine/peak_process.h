@@ -262,6 +262,10 @@ class CPeakProcess {
   float sampleAt(int i) const;  // clamped read
   float zeroOffset() const;
   void recomputeRecord(PeakResult& p) const;  // raw measurement + height + half width
+  // ComputePeakData in two halves: apex, retention time and height; and the trapezoid area of the
+  // samples over the peak's bounds. A candidate that is not kept never needs its area.
+  void measureApex(PeakResult& p) const;
+  float rawArea(const PeakResult& p) const;
   void setHalfWidth(PeakResult& p) const;
   void heightOn(PeakResult& p, const BaseLine& seg) const;
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
