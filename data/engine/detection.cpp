@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "data/engine/extreme_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/float_math.h"
@@ -181,10 +182,9 @@ int CPeakProcess::FindValleyAfter(int a, int b) const {
   if (a >= n) return a;
   a = std::max(a, 0);
   b = std::min(b, n - 1);
-  int best = a;
-  for (int i = a + 1; i <= b; ++i)
-    if (m_vSamples[i] < m_vSamples[best]) best = i;
-  return best;
+  if (b <= a) return a;
+  return a + static_cast<int>(
+                 engine::firstBestIndex<false>(m_vSamples.data() + a, b - a + 1, m_vSamples[a]));
 }
 
 int CPeakProcess::FindApexAfter(int a, int b) const {
@@ -192,29 +192,24 @@ int CPeakProcess::FindApexAfter(int a, int b) const {
   if (a >= n) return a;
   a = std::max(a, 0);
   b = std::min(b, n - 1);
-  int best = a;
-  for (int i = a + 1; i <= b; ++i)
-    if (m_vSamples[i] > m_vSamples[best]) best = i;
-  return best;
+  if (b <= a) return a;
+  return a + static_cast<int>(
+                 engine::firstBestIndex<true>(m_vSamples.data() + a, b - a + 1, m_vSamples[a]));
 }
 
 namespace {
-// The earliest sample of a+1..b (clipped to the samples) that `better` keeps over every later
-// one; b itself when the range is empty. The best value so far is kept at hand.
-template <class Better>
-int bestBefore(const std::vector<float>& v, int a, int b, Better better) {
-  int best = b;
+// The earliest sample of a+1..b (clipped to the samples) that is at least as low (Larger: as
+// high) as every later one, as the walk back from b keeps it; b itself when the range is empty
+// or b is no number.
+template <bool Larger>
+int bestBefore(const std::vector<float>& v, int a, int b) {
   const int lo = static_cast<int>(std::max<std::int64_t>(std::int64_t{a} + 1, 0));
-  if (b >= lo) {
-    const float* s = v.data();
-    float bestValue = s[b];
-    for (int i = b; i >= lo; --i)
-      if (better(s[i], bestValue)) {
-        bestValue = s[i];
-        best = i;
-      }
-  }
-  return best;
+  if (b < lo) return b;
+  const float* s = v.data();
+  const float last = s[b];
+  if (last != last) return b;
+  const float m = engine::extremeOf<Larger>(s + lo, b - lo, last);
+  return lo + static_cast<int>(engine::firstReaching<Larger>(s + lo, b - lo + 1, m));
 }
 }  // namespace
 
@@ -222,7 +217,7 @@ int CPeakProcess::FindValleyBefore(int a, int b) const {
   const int n = sampleCount();
   if (n == 0) return b;
   b = std::min(b, n - 1);
-  const int best = bestBefore(m_vSamples, a, b, [](float x, float y) { return x <= y; });
+  const int best = bestBefore<false>(m_vSamples, a, b);
   if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, mirrored(a, b));
   return best;
 }
@@ -231,7 +226,7 @@ int CPeakProcess::FindApexBefore(int a, int b) const {
   const int n = sampleCount();
   if (n == 0) return b;
   b = std::min(b, n - 1);
-  const int best = bestBefore(m_vSamples, a, b, [](float x, float y) { return x >= y; });
+  const int best = bestBefore<true>(m_vSamples, a, b);
   if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, mirrored(a, b));
   return best;
 }
