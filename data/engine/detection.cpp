@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "data/engine/derivative_signs.h"
 #include "data/engine/extreme_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
@@ -253,33 +254,6 @@ bool CPeakProcess::IsAboveMinHeight(int start, int i) const {
 
 namespace {
 
-// The derivative's sign from samples rounded to four decimals (RoundToDecimals (x, 4): half away
-// from zero, in double). Below 1000 in magnitude two different rounded values stay different as
-// floats, so the sign is that of the difference of the rounded counts of 1e-4, found without a
-// division; larger values, and values that are no numbers, take the full rounding. Counts are
-// the samples times 1e4 (exact in double), NaN for a value the counts do not cover; rounding half
-// away from zero never brings two counts a whole unit or more apart to one value, so only closer
-// ones are rounded and compared.
-inline double countOf(float x) {
-  const double y = static_cast<double>(x) * 10000.0;
-  return std::fabs(y) < 1.0e7 ? y : std::numeric_limits<double>::quiet_NaN();
-}
-
-inline std::int64_t roundedCount(double y) {
-  return static_cast<std::int64_t>(y > 0 ? y + 0.5 : y - 0.5);
-}
-
-inline float derivativeSign(double cur, double prv, float x, float xPrev) {
-  const double dy = cur - prv;  // NaN unless both are counts
-  if (dy >= 1.0) return 1.0f;
-  if (dy <= -1.0) return -1.0f;
-  if (dy == dy) {
-    const std::int64_t c = roundedCount(cur), p = roundedCount(prv);
-    return static_cast<float>((c > p) - (c < p));
-  }
-  return RoundToDecimals(x, 4) - RoundToDecimals(xPrev, 4);
-}
-
 // The thresholds of one detection. Without time-programmed values they are constant over the
 // run and are looked up once; otherwise every sample asks the engine.
 struct SlopeTests {
@@ -378,8 +352,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     FlankPoints rising(true), falling(false);
     PeakResult candidate, pending;
     const auto& v = m_vSamples;
-    // The count of the sample before the first one scanned (when there is one to scan).
-    double prevCount = countOf(v[std::clamp(begin - 1, 0, n - 1)]);
+    engine::DerivativeSigns derivative(v);
 
     // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
     // so a long negative peak is not rescanned from its start at every turning point.
@@ -403,13 +376,96 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // The thresholds at sample i; only the end of a peak asks for them.
     const auto slopeAt = [&](int i) { return tests.slope(static_cast<float>(i) * mps); };
     const auto widthAt = [&](int i) { return tests.width(static_cast<float>(i) * mps); };
+    // The peak ends at sample i: flat (the signal has settled) or a new rise (or fall) begins.
+    const auto closePeak = [&](int i, bool flat, bool newUp, bool newDown) {
+      const bool positive = !negative;
+      candidate.lPositive = positive ? 1 : 0;
+      const int s = ComputePeakStart(start, rising.ordered(), positive);
+      if (variable) w = GetWidthInSamples(i);
+      int e = apex + w;
+      // The falling flank is ordered only when the end is taken from it: most peaks end
+      // within one width of their apex and search for the valley instead.
+      if (e > i) {
+        e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
+      } else if (const FlankMap& fallingPoints = falling.ordered(); !fallingPoints.empty()) {
+        e = ComputePeakEnd(e, fallingPoints, positive);
+        if (e < i) {
+          const float sl = GetSlope(e, i);
+          const float S = slopeAt(i);
+          if (positive && sl < -S)
+            e = FindValleyBefore(e, i + w);
+          else if (!positive && sl > S)
+            e = FindApexBefore(e, i + w);
+        }
+      } else {
+        e = FindExtremeAfter(apex, i + w, positive);
+      }
+      if (AcceptPeak(candidate, s, e, start, apex, pending) == 0)
+        pending = candidate;
+      else
+        pending = PeakResult{};
+      candidate = PeakResult{};
+      apexFound = false;
+      rising.clear();
+      falling.clear();
+      start = -1;
+      apex = -1;
+      negative = false;
+      if (flat) inPeak = false;
+      if (newUp || newDown) {
+        rising.put(v[i - 1], i - 1);
+        start = i - 1;
+        inPeak = true;
+        if (newDown) negative = true;
+      }
+    };
+    // The end test at sample i of a peak whose apex is found.
+    const auto endTest = [&](int i) {
+      bool flat = false;
+      // A negative width (odd method) must not reach back before the first sample.
+      if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
+          std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
+        flat = true;
+      const bool newUp = (positiveOnly || m_bFindPositive != 0) && tests.up(i);
+      const bool newDown = !positiveOnly && m_bFindNegative != 0 && tests.down(i);
+      if (flat || newUp || newDown) closePeak(i, flat, newUp, newDown);
+    };
     int i = begin;
+    if constexpr (positiveOnly) {
+      // Positive peaks only: the same steps as the general loop below, ordered by the state of
+      // the scan (no peak; rising to the apex; falling after it) so that each sample makes only
+      // the tests its state can act on.
+      for (; i < end; ++i) {
+        const float d = derivative.at(i);
+        if (!inPeak) {
+          if (d > 0 && tests.up(i)) {
+            start = i - 1;
+            inPeak = true;
+            rising.put(v[i - 1], i - 1);
+          }
+        } else if (!apexFound) {
+          if ((prevDeriv <= 0) & (d > 0)) {
+            rising.put(v[i - 1], i - 1);
+          } else if ((prevDeriv >= 0) & (d < 0) && tests.down(i)) {
+            apexFound = true;
+            apex = i - 1;
+            endTest(i);
+          }
+        } else {
+          if ((prevDeriv >= 0) & (d < 0)) {
+            if (tests.down(i)) apex = i - 1;
+          } else if ((prevDeriv < 0) & (d >= 0)) {
+            falling.put(v[i - 1], i - 1);
+          }
+          endTest(i);
+        }
+        prevDeriv = d;
+      }
+    }
     for (; i < end; ++i) {
-      const double count = countOf(v[i]);
       // The derivative is only ever compared with 0: its sign is all that is kept (the division
       // by the positive minutes per sample cannot change it).
-      const float d = derivativeSign(count, prevCount, v[i], v[i - 1]);
-      prevCount = count;
+      const float d = derivative.at(i);
 
       if constexpr (!positiveOnly) {
         const bool inside = inRanges(m_vNegRanges, i);
@@ -470,57 +526,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       }
 
       // End of the peak.
-      if (inPeak && apexFound && start != -1 && apex != -1) {
-        bool flat = false;
-        // A negative width (odd method) must not reach back before the first sample.
-        if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
-            std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
-          flat = true;
-        const bool newUp = findPos && tests.up(i);
-        const bool newDown = findNeg && tests.down(i);
-        if (flat || newUp || newDown) {
-          const bool positive = !negative;
-          candidate.lPositive = positive ? 1 : 0;
-          const int s = ComputePeakStart(start, rising.ordered(), positive);
-          if (variable) w = GetWidthInSamples(i);
-          int e = apex + w;
-          // The falling flank is ordered only when the end is taken from it: most peaks end
-          // within one width of their apex and search for the valley instead.
-          if (e > i) {
-            e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
-          } else if (const FlankMap& fallingPoints = falling.ordered(); !fallingPoints.empty()) {
-            e = ComputePeakEnd(e, fallingPoints, positive);
-            if (e < i) {
-              const float sl = GetSlope(e, i);
-              const float S = slopeAt(i);
-              if (positive && sl < -S)
-                e = FindValleyBefore(e, i + w);
-              else if (!positive && sl > S)
-                e = FindApexBefore(e, i + w);
-            }
-          } else {
-            e = FindExtremeAfter(apex, i + w, positive);
-          }
-          if (AcceptPeak(candidate, s, e, start, apex, pending) == 0)
-            pending = candidate;
-          else
-            pending = PeakResult{};
-          candidate = PeakResult{};
-          apexFound = false;
-          rising.clear();
-          falling.clear();
-          start = -1;
-          apex = -1;
-          negative = false;
-          if (flat) inPeak = false;
-          if (newUp || newDown) {
-            rising.put(v[i - 1], i - 1);
-            start = i - 1;
-            inPeak = true;
-            if (newDown) negative = true;
-          }
-        }
-      }
+      if (inPeak && apexFound && start != -1 && apex != -1) endTest(i);
       prevDeriv = d;
     }
 
