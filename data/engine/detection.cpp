@@ -435,37 +435,42 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       // Positive peaks only: the same steps as the general loop below, ordered by the state of
       // the scan (no peak; rising to the apex; falling after it) so that each sample makes only
       // the tests its state can act on.
-      for (; i < end; ++i) {
-        const float d = derivative.at(i);
-        if (!inPeak) {
-          if (d > 0 && tests.up(i)) {
-            start = i - 1;
-            inPeak = true;
-            rising.put(v[i - 1], i - 1);
-          }
-        } else if (!apexFound) {
-          if ((prevDeriv <= 0) & (d > 0)) {
-            rising.put(v[i - 1], i - 1);
-          } else if ((prevDeriv >= 0) & (d < 0) && tests.down(i)) {
-            apexFound = true;
-            apex = i - 1;
+      while (i < end) {
+        derivative.fill(i);
+        const int blockEnd = std::min(end, i + derivative.blockSize());
+        for (; i < blockEnd; ++i) {
+          const float d = derivative[i];
+          if (!inPeak) {
+            if (d > 0 && tests.up(i)) {
+              start = i - 1;
+              inPeak = true;
+              rising.put(v[i - 1], i - 1);
+            }
+          } else if (!apexFound) {
+            if ((prevDeriv <= 0) & (d > 0)) {
+              rising.put(v[i - 1], i - 1);
+            } else if ((prevDeriv >= 0) & (d < 0) && tests.down(i)) {
+              apexFound = true;
+              apex = i - 1;
+              endTest(i);
+            }
+          } else {
+            if ((prevDeriv >= 0) & (d < 0)) {
+              if (tests.down(i)) apex = i - 1;
+            } else if ((prevDeriv < 0) & (d >= 0)) {
+              falling.put(v[i - 1], i - 1);
+            }
             endTest(i);
           }
-        } else {
-          if ((prevDeriv >= 0) & (d < 0)) {
-            if (tests.down(i)) apex = i - 1;
-          } else if ((prevDeriv < 0) & (d >= 0)) {
-            falling.put(v[i - 1], i - 1);
-          }
-          endTest(i);
+          prevDeriv = d;
         }
-        prevDeriv = d;
       }
     }
     for (; i < end; ++i) {
       // The derivative is only ever compared with 0: its sign is all that is kept (the division
       // by the positive minutes per sample cannot change it).
-      const float d = derivative.at(i);
+      if (i >= derivative.base() + derivative.blockSize()) derivative.fill(i);
+      const float d = derivative[i];
 
       if constexpr (!positiveOnly) {
         const bool inside = inRanges(m_vNegRanges, i);
