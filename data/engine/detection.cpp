@@ -420,21 +420,25 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       }
     };
     // The end test at sample i of a peak whose apex is found.
-    const auto endTest = [&](int i) {
+    // flatAfter is apex + w + flatSpan: only later samples can end the peak as flat.
+    const auto endTestFrom = [&](int i, std::int64_t flatAfter) {
       bool flat = false;
       // A negative width (odd method) must not reach back before the first sample.
-      if (static_cast<std::int64_t>(i) - apex - w > flatSpan && i >= flatSpan &&
+      if (i > flatAfter && i >= flatSpan &&
           std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
         flat = true;
       const bool newUp = (positiveOnly || m_bFindPositive != 0) && tests.up(i);
       const bool newDown = !positiveOnly && m_bFindNegative != 0 && tests.down(i);
       if (flat || newUp || newDown) closePeak(i, flat, newUp, newDown);
     };
+    const auto flatBound = [&] { return std::int64_t{apex} + w + flatSpan; };
+    const auto endTest = [&](int i) { endTestFrom(i, flatBound()); };
     int i = begin;
     if constexpr (positiveOnly) {
       // Positive peaks only: the same steps as the general loop below, ordered by the state of
       // the scan (no peak; rising to the apex; falling after it) so that each sample makes only
       // the tests its state can act on.
+      std::int64_t flatAfter = 0;
       while (i < end) {
         derivative.fill(i);
         const int blockEnd = std::min(end, i + derivative.blockSize());
@@ -452,15 +456,19 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
             } else if ((prevDeriv >= 0) & (d < 0) && tests.down(i)) {
               apexFound = true;
               apex = i - 1;
-              endTest(i);
+              flatAfter = flatBound();
+              endTestFrom(i, flatAfter);
             }
           } else {
             if ((prevDeriv >= 0) & (d < 0)) {
-              if (tests.down(i)) apex = i - 1;
+              if (tests.down(i)) {
+                apex = i - 1;
+                flatAfter = flatBound();
+              }
             } else if ((prevDeriv < 0) & (d >= 0)) {
               falling.put(v[i - 1], i - 1);
             }
-            endTest(i);
+            endTestFrom(i, flatAfter);
           }
           prevDeriv = d;
         }

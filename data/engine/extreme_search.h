@@ -35,11 +35,14 @@ inline float extremeOf(const float* p, std::ptrdiff_t count, float init) {
         m1 = _mm_min_ps(b, m1);
       }
     }
-    alignas(16) float lanes[8];
-    _mm_store_ps(lanes, m0);
-    _mm_store_ps(lanes + 4, m1);
-    for (const float x : lanes)
-      if (Larger ? x > best : x < best) best = x;
+    // The lanes hold numbers only (or the start value): fold them to one, then compare once.
+    __m128 m = Larger ? _mm_max_ps(m0, m1) : _mm_min_ps(m0, m1);
+    const __m128 swapped = _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2));
+    m = Larger ? _mm_max_ps(m, swapped) : _mm_min_ps(m, swapped);
+    const __m128 next = _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1));
+    m = Larger ? _mm_max_ps(m, next) : _mm_min_ps(m, next);
+    const float x = _mm_cvtss_f32(m);
+    if (Larger ? x > best : x < best) best = x;
   }
 #endif
   for (; i < count; ++i)
