@@ -1,11 +1,16 @@
 #pragma once
-// Searches for the largest or smallest sample of a stretch, four lanes at a time. They give
+// Searches for the largest or smallest value of a stretch, four lanes at a time. They give
 // exactly what the plain walk "take a value when it beats the best so far" gives: values that
 // are no numbers never win, the earliest of equal best values is kept, and a starting best that
 // is no number is never beaten. Only comparisons are made, so the order of the lanes does not
 // matter.
+//
+// The values are the samples themselves (Samples) or the samples above a straight line
+// (AboveLine), each computed with the same float operations a sample-by-sample walk makes.
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,10 +18,38 @@
 
 namespace kv::engine {
 
-// The larger (Larger = true) or smaller of init and every sample of p[0..count) that is a number,
+struct Samples {
+  const float* p;
+  float at(std::ptrdiff_t j) const { return p[j]; }
+#if defined(__SSE2__)
+  __m128 load(std::ptrdiff_t j) const { return _mm_loadu_ps(p + j); }
+#endif
+};
+
+// p[j] - (start + slope * (offset + j)), the offset from the line's first point as a float.
+struct AboveLine {
+  const float* p;
+  float start, slope;
+  std::int32_t offset;  // offset + j must stay an int32 over the stretch
+  float at(std::ptrdiff_t j) const {
+    return p[j] - (start + slope * static_cast<float>(offset + static_cast<std::int32_t>(j)));
+  }
+#if defined(__SSE2__)
+  __m128 load(std::ptrdiff_t j) const {
+    const __m128i x = _mm_add_epi32(_mm_set1_epi32(offset + static_cast<std::int32_t>(j)),
+                                    _mm_set_epi32(3, 2, 1, 0));
+    const __m128 line =
+        _mm_add_ps(_mm_set1_ps(start), _mm_mul_ps(_mm_set1_ps(slope), _mm_cvtepi32_ps(x)));
+    return _mm_sub_ps(_mm_loadu_ps(p + j), line);
+  }
+#endif
+};
+
+// The larger (Larger = true) or smaller of init and every value of [0, count) that is a number,
 // as "x > best" (or "x < best") keeps it. Only the value; -0 and +0 count as equal.
-template <bool Larger>
-inline float extremeOf(const float* p, std::ptrdiff_t count, float init) {
+template <bool Larger, class Values>
+requires(!std::is_pointer_v<Values>) inline float extremeOf(const Values& values,
+                                                            std::ptrdiff_t count, float init) {
   std::ptrdiff_t i = 0;
   float best = init;
 #if defined(__SSE2__)
@@ -26,7 +59,7 @@ inline float extremeOf(const float* p, std::ptrdiff_t count, float init) {
         Larger ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     __m128 m0 = _mm_set1_ps(start), m1 = m0;
     for (; i + 8 <= count; i += 8) {
-      const __m128 a = _mm_loadu_ps(p + i), b = _mm_loadu_ps(p + i + 4);
+      const __m128 a = values.load(i), b = values.load(i + 4);
       if constexpr (Larger) {
         m0 = _mm_max_ps(a, m0);
         m1 = _mm_max_ps(b, m1);
@@ -45,37 +78,61 @@ inline float extremeOf(const float* p, std::ptrdiff_t count, float init) {
     if (Larger ? x > best : x < best) best = x;
   }
 #endif
-  for (; i < count; ++i)
-    if (Larger ? p[i] > best : p[i] < best) best = p[i];
+  for (; i < count; ++i) {
+    const float x = values.at(i);
+    if (Larger ? x > best : x < best) best = x;
+  }
   return best;
 }
 
-// The first index of p[0..count) whose sample reaches m (>= m when Larger, <= m otherwise), or
+// The first index of [0, count) whose value reaches m (>= m when Larger, <= m otherwise), or
 // count when none does.
-template <bool Larger>
-inline std::ptrdiff_t firstReaching(const float* p, std::ptrdiff_t count, float m) {
+template <bool Larger, class Values>
+requires(!std::is_pointer_v<Values>) inline std::ptrdiff_t
+    firstReaching(const Values& values, std::ptrdiff_t count, float m) {
   std::ptrdiff_t i = 0;
 #if defined(__SSE2__)
   const __m128 mm = _mm_set1_ps(m);
   for (; i + 4 <= count; i += 4) {
-    const __m128 a = _mm_loadu_ps(p + i);
+    const __m128 a = values.load(i);
     const int mask = _mm_movemask_ps(Larger ? _mm_cmpge_ps(a, mm) : _mm_cmple_ps(a, mm));
     if (mask != 0) return i + __builtin_ctz(static_cast<unsigned>(mask));
   }
 #endif
-  for (; i < count; ++i)
-    if (Larger ? p[i] >= m : p[i] <= m) return i;
+  for (; i < count; ++i) {
+    const float x = values.at(i);
+    if (Larger ? x >= m : x <= m) return i;
+  }
   return count;
 }
 
-// The walk "best = first at index 0; for each later index, take the sample when it beats best"
-// over p[0..count): the index it ends on. p[0] is not read; first stands for it.
+// The walk "best = first at index 0; for each later index, take the value when it beats best"
+// over [0, count): the index it ends on. The value at 0 is not asked for; first stands for it.
+template <bool Larger, class Values>
+requires(!std::is_pointer_v<Values>) inline std::ptrdiff_t
+    firstBestIndex(const Values& values, std::ptrdiff_t count, float first) {
+  if (count <= 1) return 0;
+  Values rest = values;
+  rest.p += 1;
+  if constexpr (requires { rest.offset; }) rest.offset += 1;
+  const float m = extremeOf<Larger>(rest, count - 1, first);
+  if (!(Larger ? m > first : m < first)) return 0;
+  return 1 + firstReaching<Larger>(rest, count - 1, m);
+}
+
 template <bool Larger>
 inline std::ptrdiff_t firstBestIndex(const float* p, std::ptrdiff_t count, float first) {
-  if (count <= 1) return 0;
-  const float m = extremeOf<Larger>(p + 1, count - 1, first);
-  if (!(Larger ? m > first : m < first)) return 0;
-  return 1 + firstReaching<Larger>(p + 1, count - 1, m);
+  return firstBestIndex<Larger>(Samples{p}, count, first);
+}
+
+template <bool Larger>
+inline float extremeOf(const float* p, std::ptrdiff_t count, float init) {
+  return extremeOf<Larger>(Samples{p}, count, init);
+}
+
+template <bool Larger>
+inline std::ptrdiff_t firstReaching(const float* p, std::ptrdiff_t count, float m) {
+  return firstReaching<Larger>(Samples{p}, count, m);
 }
 
 }  // namespace kv::engine

@@ -2,6 +2,8 @@
 // width at a level, areas above the baseline.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "data/engine/extreme_search.h"
 #include "data/engine/numeric.h"
@@ -66,10 +68,21 @@ void CPeakProcess::measureApex(PeakResult& p) const {
     };
     const auto value = [&](int i) { return v[i] - base(i); };
     const float first = std::fabs(v[s] - base(s));
-    if (positive)
+    const std::int64_t from = std::int64_t{s} - piece.lStart, to = std::int64_t{e} - piece.lStart;
+    if (from >= std::numeric_limits<std::int32_t>::min() &&
+        to <= std::numeric_limits<std::int32_t>::max()) {
+      // The same values four at a time.
+      const engine::AboveLine values{v.data() + s, piece.fStartValue, k,
+                                     static_cast<std::int32_t>(from)};
+      const std::ptrdiff_t at = positive ? engine::firstBestIndex<true>(values, e - s + 1, first)
+                                         : engine::firstBestIndex<false>(values, e - s + 1, first);
+      apex = s + static_cast<int>(at);
+      best = at == 0 ? first : value(apex);
+    } else if (positive) {
       apexByWalk<true>(s, e, first, value, apex, best);
-    else
+    } else {
       apexByWalk<false>(s, e, first, value, apex, best);
+    }
   }
   p.fRetTime = static_cast<float>(apex) * minutesPerSample();
   p.fHeight = best;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -106,6 +107,19 @@ TEST(SampleSearch, ExtremeSearchesMatchTheWalk) {
       const float odd = std::fabs(first);  // a first value that is not the sample itself
       ASSERT_EQ(engine::firstBestIndex<true>(v.data() + from, count, odd),
                 walk<true>(v, from, count, odd));
+      // Above a sloping line, the way a peak on its baseline piece is measured.
+      const float lineStart = static_cast<float>(t % 7) - 3.0f, slope = 0.37f - 0.01f * (t % 50);
+      const std::int32_t offset = t % 300 - 100;
+      std::vector<float> above(v.size());
+      for (int k = 0; k < count; ++k)
+        above[static_cast<std::size_t>(from + k)] =
+            v[static_cast<std::size_t>(from + k)] -
+            (lineStart + slope * static_cast<float>(std::int64_t{offset} + k));
+      const engine::AboveLine line{v.data() + from, lineStart, slope, offset};
+      ASSERT_EQ(engine::firstBestIndex<true>(line, count, odd), walk<true>(above, from, count, odd))
+          << from << "+" << count;
+      ASSERT_EQ(engine::firstBestIndex<false>(line, count, odd),
+                walk<false>(above, from, count, odd));
     }
   }
 }
