@@ -628,10 +628,9 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
         // The signal was still falling: the earlier peak ends here.
         prev->lEnd = a;
         prev->fEndValue = candidate.fStartValue;
-        if (prevIndex >= 0)
-          RecomputePeak(prevIndex, std::nullopt, false, false);
-        else
-          recomputeRecord(*prev);
+        // A refused candidate held back (prev is pending) is measured again when it is tried
+        // next; until then only its bounds and end value are read.
+        if (prevIndex >= 0) RecomputePeak(prevIndex, std::nullopt, false, false);
       }
       if (FloatEqual(prev->fEndValue, candidate.fStartValue) && a - prev->lEnd < joinGap)
         candidate.lStart = prev->lEnd;
