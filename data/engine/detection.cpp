@@ -376,8 +376,16 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // The thresholds at sample i; only the end of a peak asks for them.
     const auto slopeAt = [&](int i) { return tests.slope(static_cast<float>(i) * mps); };
     const auto widthAt = [&](int i) { return tests.width(static_cast<float>(i) * mps); };
+    // The rise test, from the block's table while the positive-only scan keeps one.
+    bool risesReady = false;
+    const auto upAt = [&](int i) __attribute__((always_inline)) {
+      return risesReady ? derivative.rises(i) && !IsSignalOverRange(v[i] + tests.zero)
+                        : tests.up(i);
+    };
     // The peak ends at sample i: flat (the signal has settled) or a new rise (or fall) begins.
-    const auto closePeak = [&](int i, bool flat, bool newUp, bool newDown) {
+    // Rare: kept out of the scan loop.
+    const auto closePeak = [&](int i, bool flat, bool newUp, bool newDown)
+        __attribute__((noinline)) {
       const bool positive = !negative;
       candidate.lPositive = positive ? 1 : 0;
       const int s = ComputePeakStart(start, rising.ordered(), positive);
@@ -421,13 +429,13 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     };
     // The end test at sample i of a peak whose apex is found.
     // flatAfter is apex + w + flatSpan: only later samples can end the peak as flat.
-    const auto endTestFrom = [&](int i, std::int64_t flatAfter) {
+    const auto endTestFrom = [&](int i, std::int64_t flatAfter) __attribute__((always_inline)) {
       bool flat = false;
       // A negative width (odd method) must not reach back before the first sample.
       if (i > flatAfter && i >= flatSpan &&
           std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
         flat = true;
-      const bool newUp = (positiveOnly || m_bFindPositive != 0) && tests.up(i);
+      const bool newUp = (positiveOnly || m_bFindPositive != 0) && upAt(i);
       const bool newDown = !positiveOnly && m_bFindNegative != 0 && tests.down(i);
       if (flat || newUp || newDown) closePeak(i, flat, newUp, newDown);
     };
@@ -441,11 +449,15 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       std::int64_t flatAfter = 0;
       while (i < end) {
         derivative.fill(i);
+        if (tests.constant) {
+          derivative.fillRises(tests.w, tests.sw);
+          risesReady = true;
+        }
         const int blockEnd = std::min(end, i + derivative.blockSize());
         for (; i < blockEnd; ++i) {
           const float d = derivative[i];
           if (!inPeak) {
-            if (d > 0 && tests.up(i)) {
+            if (d > 0 && upAt(i)) {
               start = i - 1;
               inPeak = true;
               rising.put(v[i - 1], i - 1);
@@ -474,6 +486,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         }
       }
     }
+    risesReady = false;
     for (; i < end; ++i) {
       // The derivative is only ever compared with 0: its sign is all that is kept (the division
       // by the positive minutes per sample cannot change it).

@@ -3,6 +3,7 @@
 // neighbours, magnitudes around the count limit, values that are no numbers, infinities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -66,6 +67,24 @@ TEST(SampleSearch, DerivativeSignsFollowTheRoundedDifference) {
       const float want = RoundToDecimals(v[i], 4) - RoundToDecimals(v[i - 1], 4);
       ASSERT_EQ(category(d[i]), category(want))
           << "seed " << seed << " sample " << i << ": " << v[i - 1] << " -> " << v[i];
+    }
+  }
+}
+
+TEST(SampleSearch, RiseTableFollowsTheRiseOverOneWidth) {
+  const std::vector<float> v = edgySamples(7, 6000);
+  const int n = static_cast<int>(v.size());
+  for (const int w : {0, 1, 3, 50, 2047, 5999, 9000, -1, -40}) {
+    for (const float sw : {0.0f, 0.004f, -0.5f, 30.0f}) {
+      engine::DerivativeSigns d(v);
+      for (int i = 1; i < n; ++i) {
+        if (i >= d.base() + d.blockSize()) {
+          d.fill(i);
+          d.fillRises(w, sw);
+        }
+        const int j = std::clamp(i + w, 0, n - 1);
+        ASSERT_EQ(d.rises(i), v[j] - v[i] > sw) << "w " << w << " sw " << sw << " sample " << i;
+      }
     }
   }
 }
