@@ -160,13 +160,17 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
     }
     a = u;
   }
+  // The fine walks search four samples at a time for the first one that reaches (or falls to)
+  // the level.
+  const auto firstFrom = [&](int from, int to, bool atLeast) {  // to + 1 when none does
+    if (to < from) return to + 1;
+    const engine::Samples values{s.data() + from};
+    const std::ptrdiff_t k = atLeast ? engine::firstReaching<true>(values, to - from + 1, level)
+                                     : engine::firstReaching<false>(values, to - from + 1, level);
+    return from + static_cast<int>(k);
+  };
   int left = coarseStop;
-  for (int j = a; j <= coarseStop; ++j) {
-    if (reached(j)) {
-      left = j;
-      break;
-    }
-  }
+  if (const int j = firstFrom(a, coarseStop, !negative); j <= coarseStop) left = j;
   // Right crossing.
   int lastAbove = g;
   for (int u = g; u <= b; u += stepR) {
@@ -177,12 +181,7 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
     lastAbove = u;
   }
   int right = -1;
-  for (int j = lastAbove; j <= b; ++j) {
-    if (fallen(j)) {
-      right = j;
-      break;
-    }
-  }
+  if (const int j = firstFrom(lastAbove, b, negative); j <= b) right = j;
   // No sample falls back to the level. A peak that ends falling, at a valley above the level
   // (one of a fused pair), is as wide as its reach to that end; a width of 0 would have a clear
   // peak refused. Where nothing falls at all the width is 0, never an undefined value.
