@@ -285,6 +285,9 @@ class CPeakProcess {
   bool isCounted(const PeakResult& p) const;
   // The first peak named like the row, -1 when none is.
   int peakNamedLike(const ComponentRow& row) const;
+  // Gives the peak the row's name and factors; unless the method allows a component more than
+  // one peak, the peak farther from the row's time loses the name.
+  void nameAfter(PeakResult& peak, const ComponentRow& row);
 
  private:
   EngineHost* host_ = nullptr;

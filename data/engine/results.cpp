@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "data/engine/component_windows.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/float_math.h"
@@ -60,20 +61,6 @@ double orOne(float x) { return x == 0.0f ? 1.0 : static_cast<double>(x); }
 
 // ---- Identification --------------------------------------------------------------------------
 
-namespace {
-// Half the width of a component's window in minutes: a time band, or a percent of at most 20
-// minutes' worth of retention time.
-float windowHalfWidth(const ComponentRow& row) {
-  if (toIntSat(row.WindowKind) == 1) return row.Window;
-  float r = row.RetTime;
-  if (row.RetTime > 20.0f)
-    r = 20.0f;
-  else if (row.RetTime > 10.0f)
-    r = 10.0f;
-  return r * row.Window / 100.0f;
-}
-}  // namespace
-
 bool CPeakProcess::InWindow(float t, const ComponentRow& row, bool& before) const {
   const float w = windowHalfWidth(row);
   before = t < row.RetTime - w;
@@ -86,61 +73,67 @@ bool CPeakProcess::MatchComponent(PeakResult& peak, bool sorted) {
   const ComponentRow* best = nullptr;
   for (const ComponentRow& row : m_pParam->Components) {
     bool before = false;
-    if (InWindow(peak.fRetTime, row, before)) {
-      if (!best ||
-          std::fabs(row.RetTime - peak.fRetTime) < std::fabs(best->RetTime - peak.fRetTime)) {
-        peak.setName(rowName(row));
-        peak.fFactor1 = row.Factor1;
-        peak.fFactor2 = row.Factor2;
-        best = &row;
-      }
-    }
+    if (InWindow(peak.fRetTime, row, before) && (!best || closerThan(row, *best, peak.fRetTime)))
+      best = &row;
     if (sorted && before) break;
   }
   if (!best) return false;
-  if (!m_pParam->AllowSameComponent) {
-    // One peak per component: the one nearest the component's retention time keeps the name.
-    const float mine = std::fabs(peak.fRetTime - best->RetTime);
-    const std::string_view name = peak.name();
-    // Only peaks around the window can lie in it. The list is ordered by start and its peaks do
-    // not overlap (a tailing peak spans only its own riders), so walk back from the last peak
-    // that starts inside the window's reach until one ends clearly before the window.
-    bool before = false;
-    const float dt = minutesPerSample();
-    const float w = windowHalfWidth(*best);
-    const float lo = best->RetTime - w, hi = best->RetTime + w;
-    const float margin = 2.0f * dt;
-    auto upper = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& q) {
-      return static_cast<float>(q.lStart) * dt <= hi + margin;
-    });
-    auto first = upper;
-    while (first != m_vPeaks.begin() &&
-           !(static_cast<float>(std::prev(first)->lEnd) * dt + margin < lo))
-      --first;
-    for (auto it = first; it != upper; ++it) {
-      PeakResult& q = *it;
-      if (&q == &peak || q.fRetTime == peak.fRetTime || !InWindow(q.fRetTime, *best, before) ||
-          q.name() != name)
-        continue;
-      if (mine < std::fabs(q.fRetTime - best->RetTime)) {
-        clearIdentity(q);
-      } else {
-        clearIdentity(peak);
-        break;
-      }
-    }
-  }
+  nameAfter(peak, *best);
   return true;
 }
 
-void CPeakProcess::IdentifyAll() {
-  bool sorted = true;
-  if (m_pParam) {
-    const auto& rows = m_pParam->Components;
-    for (std::size_t i = 1; i < rows.size(); ++i)
-      if (rows[i].RetTime < rows[i - 1].RetTime) sorted = false;
+void CPeakProcess::nameAfter(PeakResult& peak, const ComponentRow& best) {
+  peak.setName(rowName(best));
+  peak.fFactor1 = best.Factor1;
+  peak.fFactor2 = best.Factor2;
+  if (m_pParam->AllowSameComponent) return;
+  // One peak per component: the one nearest the component's retention time keeps the name.
+  const float mine = std::fabs(peak.fRetTime - best.RetTime);
+  const std::string_view name = peak.name();
+  // Only peaks around the window can lie in it. The list is ordered by start and its peaks do
+  // not overlap (a tailing peak spans only its own riders), so walk back from the last peak
+  // that starts inside the window's reach until one ends clearly before the window.
+  bool before = false;
+  const float dt = minutesPerSample();
+  const float w = windowHalfWidth(best);
+  const float lo = best.RetTime - w, hi = best.RetTime + w;
+  const float margin = 2.0f * dt;
+  auto upper = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& q) {
+    return static_cast<float>(q.lStart) * dt <= hi + margin;
+  });
+  auto first = upper;
+  while (first != m_vPeaks.begin() &&
+         !(static_cast<float>(std::prev(first)->lEnd) * dt + margin < lo))
+    --first;
+  for (auto it = first; it != upper; ++it) {
+    PeakResult& q = *it;
+    if (&q == &peak || q.fRetTime == peak.fRetTime || !InWindow(q.fRetTime, best, before) ||
+        q.name() != name)
+      continue;
+    if (mine < std::fabs(q.fRetTime - best.RetTime)) {
+      clearIdentity(q);
+    } else {
+      clearIdentity(peak);
+      break;
+    }
   }
-  for (PeakResult& p : m_vPeaks) MatchComponent(p, sorted);
+}
+
+void CPeakProcess::IdentifyAll() {
+  if (!m_pParam || m_pParam->Components.empty()) {
+    for (PeakResult& p : m_vPeaks) clearIdentity(p);
+    return;
+  }
+  const auto& rows = m_pParam->Components;
+  bool sorted = true;
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (rows[i].RetTime < rows[i - 1].RetTime) sorted = false;
+  // The same choice as MatchComponent for each peak, from the rows whose window holds it.
+  ComponentWindows windows(rows);
+  for (PeakResult& p : m_vPeaks) {
+    clearIdentity(p);
+    if (const auto r = windows.nearest(p.fRetTime, sorted)) nameAfter(p, rows[*r]);
+  }
 }
 
 bool CPeakProcess::FactorsByName(PeakResult& peak) const {
