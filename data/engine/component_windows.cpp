@@ -44,16 +44,14 @@ ComponentWindows::ComponentWindows(const std::vector<ComponentRow>& rows) : rows
     maxEnd_[n] = std::max(maxEnd_[2 * n], maxEnd_[2 * n + 1]);
 }
 
-void ComponentWindows::collect(std::size_t node, std::size_t first, std::size_t width,
-                               std::size_t held, float t) {
-  if (first >= held || !(maxEnd_[node] >= t)) return;
-  if (width == 1) {
-    found_.push_back(byStart_[first].row);
+void ComponentWindows::collect(std::size_t node, float t) {
+  if (!(maxEnd_[node] >= t)) return;
+  if (node >= leaves_) {
+    found_.push_back(byStart_[node - leaves_].row);
     return;
   }
-  const std::size_t half = width / 2;
-  collect(2 * node, first, half, held, t);
-  collect(2 * node + 1, first + half, half, held, t);
+  collect(2 * node, t);
+  collect(2 * node + 1, t);
 }
 
 std::optional<std::size_t> ComponentWindows::nearest(float t, bool sorted) {
@@ -65,9 +63,24 @@ std::optional<std::size_t> ComponentWindows::nearest(float t, bool sorted) {
                                  reachedStart_.begin())
                            : rows_.size();
   found_.clear();
-  collect(1, 0, leaves_, held, t);
+  // Search the nodes that tile the first `held` windows, left to right.
+  std::size_t node = 1, first = 0, width = leaves_;
+  while (first < held) {
+    if (held >= first + width) {
+      collect(node, t);
+      break;
+    }
+    width /= 2;
+    if (held >= first + width) {
+      collect(2 * node, t);
+      node = 2 * node + 1;
+      first += width;
+    } else {
+      node = 2 * node;
+    }
+  }
   // The walk in table order decides among the rows found.
-  std::sort(found_.begin(), found_.end());
+  if (found_.size() > 1) std::sort(found_.begin(), found_.end());
   std::optional<std::size_t> best;
   for (const std::size_t i : found_) {
     if (i >= stop) break;

@@ -31,9 +31,8 @@ class ComponentWindows {
   std::optional<std::size_t> nearest(float t, bool sorted);
 
  private:
-  // Gathers into found_ the windows among the first `held` of byStart_ that end at or after t,
-  // under the tree node that covers `width` leaves from `first`.
-  void collect(std::size_t node, std::size_t first, std::size_t width, std::size_t held, float t);
+  // Gathers into found_ the rows of the windows under a tree node that end at or after t.
+  void collect(std::size_t node, float t);
 
   struct Window {
     float lo, hi;
