@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "data/engine/component_windows.h"
 #include "data/engine/numeric.h"
@@ -213,16 +215,65 @@ float totalOf(const std::vector<PeakResult>& peaks, int basis, int method, int d
   return static_cast<float>(sum);
 }
 
+// With several internal standards: each component's standard and each standard's peak, looked
+// up by name once per run instead of by walking the table and the peaks for every peak.
+class Standards {
+ public:
+  Standards(const std::vector<ComponentRow>& rows, const std::vector<PeakResult>& peaks) {
+    latestUpTo_.reserve(rows.size());
+    const ComponentRow* latest = nullptr;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const ComponentRow& row = rows[i];
+      if (row.IsIstd == 1.0f) {
+        latest = &row;
+        if (!first_) first_ = &row;
+      }
+      latestUpTo_.push_back(latest);
+      firstRow_.try_emplace(rowName(row), i);
+    }
+    last_ = latest;
+    for (std::size_t k = 0; k < peaks.size(); ++k)
+      firstPeak_.try_emplace(peaks[k].name(), static_cast<int>(k));
+  }
+  // A component's standard is the last standard row up to the component's first row, else the
+  // first one after it; a name no row carries takes the table's last standard.
+  const ComponentRow* of(std::string_view name) const {
+    const auto it = firstRow_.find(name);
+    if (it == firstRow_.end()) return last_;
+    const ComponentRow* upTo = latestUpTo_[it->second];
+    return upTo ? upTo : first_;
+  }
+  // The first peak named like the row, -1 when none is.
+  int peakOf(const ComponentRow& row) const {
+    const auto it = firstPeak_.find(rowName(row));
+    return it == firstPeak_.end() ? -1 : it->second;
+  }
+
+ private:
+  std::vector<const ComponentRow*> latestUpTo_;
+  const ComponentRow *first_ = nullptr, *last_ = nullptr;
+  std::unordered_map<std::string_view, std::size_t> firstRow_;
+  std::unordered_map<std::string_view, int> firstPeak_;
+};
+
 }  // namespace
 
-bool CPeakProcess::isCounted(const PeakResult& p) const {
-  return !p.name().empty() || IsInGroupEvent(p) || (m_pParam && m_pParam->QuantMethod == 0);
+std::vector<char> CPeakProcess::countedPeaks() const {
+  const bool all = m_pParam && m_pParam->QuantMethod == 0;
+  const std::vector<const HandEvent*> groups = groupEvents();
+  std::vector<char> counted(m_vPeaks.size());
+  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) {
+    const PeakResult& p = m_vPeaks[k];
+    counted[k] = all || p.szName[0] != '\0' || inGroupEvent(p, groups) ? 1 : 0;
+  }
+  return counted;
 }
 
 float CPeakProcess::TotalOf(int basis, int method) const {
   if (!m_pParam) return 0.0f;
+  const std::vector<char> counted = countedPeaks();
   return totalOf(m_vPeaks, basis, method, m_pParam->AdjustBasis,
-                 [&](std::size_t k) { return isCounted(m_vPeaks[k]); });
+                 [&](std::size_t k) { return counted[k] != 0; });
 }
 
 int CPeakProcess::peakNamedLike(const ComponentRow& row) const {
@@ -236,8 +287,7 @@ void CPeakProcess::ComputeResults() {
   const AnalysisParam& m = *m_pParam;
   const int basis = m.QuantBasis, method = m.QuantMethod;
   // Which peaks count is asked once per peak here, not once per total and again per peak.
-  std::vector<char> counted(m_vPeaks.size());
-  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) counted[k] = isCounted(m_vPeaks[k]) ? 1 : 0;
+  const std::vector<char> counted = countedPeaks();
   const auto isCountedAt = [&](std::size_t k) { return counted[k] != 0; };
   const float total = totalOf(m_vPeaks, basis, method, m.AdjustBasis, isCountedAt);
   const float pctTotal = totalOf(m_vPeaks, 0, method == 1 ? 0 : method, m.AdjustBasis, isCountedAt);
@@ -266,6 +316,8 @@ void CPeakProcess::ComputeResults() {
     if (istd < 0) standardMissing(row);
   }
   float amount = m.IstdAmount;
+  std::optional<Standards> standards;
+  if (several) standards.emplace(rows, m_vPeaks);
 
   for (int k = 0; k < peakCount(); ++k) {
     PeakResult& p = m_vPeaks[k];
@@ -278,16 +330,9 @@ void CPeakProcess::ComputeResults() {
                      ? static_cast<float>(static_cast<double>(p.fArea) * 60000.0 / pctTotal * 100.0)
                      : 0.0f;
     if (several) {
-      // The standard of a component is the last standard row up to its own row.
-      const ComponentRow* standard = nullptr;
-      bool passed = false;
-      for (const ComponentRow& row : rows) {
-        if (row.IsIstd == 1.0f) standard = &row;
-        if (rowName(row) == p.name()) passed = true;
-        if (passed && standard) break;
-      }
+      const ComponentRow* standard = standards->of(p.name());
       if (standard) {
-        istd = peakNamedLike(*standard);
+        istd = standards->peakOf(*standard);
         if (istd < 0) standardMissing(*standard);
         amount = standard->IstdAmount != 0.0f ? standard->IstdAmount : m.IstdAmount;
       }

@@ -381,6 +381,30 @@ TEST(Quantitation, SeveralInternalStandards) {
   EXPECT_NEAR(q.content(3), 10.0f * 100.0f / 400.0f, kTol);
 }
 
+TEST(Quantitation, SeveralInternalStandardsAtTheEdgesOfTheTable) {
+  Quant q;
+  // A's first row stands before every standard, a second row of it after IS2 does not count.
+  q.method.Components = {row("A", 0.5f), row("IS1", 1.0f, 1, 0, 1.0f, 10.0f),
+                         row("B", 2.0f), row("IS2", 3.0f, 1, 0, 1.0f, 20.0f),
+                         row("A", 3.5f), row("C", 4.0f)};
+  q.peak("IS1", 200);
+  q.peak("A", 100);
+  q.peak("B", 100);
+  q.peak("IS2", 400);
+  q.peak("IS2", 800);  // only the first peak of a standard's name is the standard
+  q.peak("C", 100);
+  q.peak("Z", 100);  // a name the table lacks: the last standard
+  q.compute(2);
+  const float expected[] = {-1.0f,
+                            10.0f * 100 / 200,
+                            10.0f * 100 / 200,
+                            -1.0f,
+                            20.0f * 800 / 400,
+                            20.0f * 100 / 400,
+                            20.0f * 100 / 400};
+  for (int k = 0; k < 7; ++k) EXPECT_NEAR(q.content(k), expected[k], kTol) << "peak " << k;
+}
+
 TEST(Quantitation, IndexMethod) {
   Quant q;
   q.peak("A", 100, 0.5f, 1.0f);
