@@ -25,6 +25,7 @@ inline bool closerThan(const ComponentRow& a, const ComponentRow& b, float t) {
 // time), the walk stops at the first row whose window starts after t.
 class ComponentWindows {
  public:
+  // The rows are read, not copied: they must outlive the index and stay as they are.
   explicit ComponentWindows(const std::vector<ComponentRow>& rows);
 
   // The index of the chosen row, none when no window holds t.
