@@ -127,13 +127,16 @@ void CPeakProcess::LabelGroupEvent(const HandEvent& ev, int group) {
   LabelGroupPeaks(PeakIndexAt(a, true), PeakIndexAt(b, false), group);
 }
 
-int CPeakProcess::IsInGroupEvent(const PeakResult& peak) const {
-  if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return 0;
+std::vector<const HandEvent*> CPeakProcess::groupEvents() const {
+  std::vector<const HandEvent*> groups;
+  if (!m_pParam || !m_pParam->UseHandEvents || m_bScanData) return groups;
   for (const HandEvent& ev : m_pParam->HandEvents)
-    if (ev.EventType == 21 && ev.Enabled && ev.StartMin < peak.fRetTime &&
-        peak.fRetTime < ev.EndMin)
-      return 1;
-  return 0;
+    if (ev.EventType == 21 && ev.Enabled) groups.push_back(&ev);
+  return groups;
+}
+
+int CPeakProcess::IsInGroupEvent(const PeakResult& peak) const {
+  return inGroupEvent(peak, groupEvents()) ? 1 : 0;
 }
 
 }  // namespace kv

@@ -285,10 +285,21 @@ class CPeakProcess {
   // Peak k's own baseline piece from its start to its end, at tangent points where the signal
   // asks for them; the peak's ends follow the piece. The piece is stored and returned.
   BaseLine ownPiece(int k, bool positive);
-  // A peak takes part in totals, percent and content (named, grouped, or normalisation).
-  bool isCounted(const PeakResult& p) const;
+  // The enabled group events when the method applies them, and whether a peak lies inside one.
+  std::vector<const HandEvent*> groupEvents() const;
+  static bool inGroupEvent(const PeakResult& peak, const std::vector<const HandEvent*>& groups) {
+    for (const HandEvent* ev : groups)
+      if (ev->StartMin < peak.fRetTime && peak.fRetTime < ev->EndMin) return true;
+    return false;
+  }
+  // Per peak, whether it takes part in totals, percent and content (named, grouped, or
+  // normalisation).
+  std::vector<char> countedPeaks() const;
   // The first peak named like the row, -1 when none is.
   int peakNamedLike(const ComponentRow& row) const;
+  // Gives the peak the row's name and factors; unless the method allows a component more than
+  // one peak, the peak farther from the row's time loses the name.
+  void nameAfter(PeakResult& peak, const ComponentRow& row);
 
  private:
   EngineHost* host_ = nullptr;

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "data/engine/component_windows.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/float_math.h"
@@ -60,20 +63,6 @@ double orOne(float x) { return x == 0.0f ? 1.0 : static_cast<double>(x); }
 
 // ---- Identification --------------------------------------------------------------------------
 
-namespace {
-// Half the width of a component's window in minutes: a time band, or a percent of at most 20
-// minutes' worth of retention time.
-float windowHalfWidth(const ComponentRow& row) {
-  if (toIntSat(row.WindowKind) == 1) return row.Window;
-  float r = row.RetTime;
-  if (row.RetTime > 20.0f)
-    r = 20.0f;
-  else if (row.RetTime > 10.0f)
-    r = 10.0f;
-  return r * row.Window / 100.0f;
-}
-}  // namespace
-
 bool CPeakProcess::InWindow(float t, const ComponentRow& row, bool& before) const {
   const float w = windowHalfWidth(row);
   before = t < row.RetTime - w;
@@ -86,61 +75,67 @@ bool CPeakProcess::MatchComponent(PeakResult& peak, bool sorted) {
   const ComponentRow* best = nullptr;
   for (const ComponentRow& row : m_pParam->Components) {
     bool before = false;
-    if (InWindow(peak.fRetTime, row, before)) {
-      if (!best ||
-          std::fabs(row.RetTime - peak.fRetTime) < std::fabs(best->RetTime - peak.fRetTime)) {
-        peak.setName(rowName(row));
-        peak.fFactor1 = row.Factor1;
-        peak.fFactor2 = row.Factor2;
-        best = &row;
-      }
-    }
+    if (InWindow(peak.fRetTime, row, before) && (!best || closerThan(row, *best, peak.fRetTime)))
+      best = &row;
     if (sorted && before) break;
   }
   if (!best) return false;
-  if (!m_pParam->AllowSameComponent) {
-    // One peak per component: the one nearest the component's retention time keeps the name.
-    const float mine = std::fabs(peak.fRetTime - best->RetTime);
-    const std::string_view name = peak.name();
-    // Only peaks around the window can lie in it. The list is ordered by start and its peaks do
-    // not overlap (a tailing peak spans only its own riders), so walk back from the last peak
-    // that starts inside the window's reach until one ends clearly before the window.
-    bool before = false;
-    const float dt = minutesPerSample();
-    const float w = windowHalfWidth(*best);
-    const float lo = best->RetTime - w, hi = best->RetTime + w;
-    const float margin = 2.0f * dt;
-    auto upper = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& q) {
-      return static_cast<float>(q.lStart) * dt <= hi + margin;
-    });
-    auto first = upper;
-    while (first != m_vPeaks.begin() &&
-           !(static_cast<float>(std::prev(first)->lEnd) * dt + margin < lo))
-      --first;
-    for (auto it = first; it != upper; ++it) {
-      PeakResult& q = *it;
-      if (&q == &peak || q.fRetTime == peak.fRetTime || !InWindow(q.fRetTime, *best, before) ||
-          q.name() != name)
-        continue;
-      if (mine < std::fabs(q.fRetTime - best->RetTime)) {
-        clearIdentity(q);
-      } else {
-        clearIdentity(peak);
-        break;
-      }
-    }
-  }
+  nameAfter(peak, *best);
   return true;
 }
 
-void CPeakProcess::IdentifyAll() {
-  bool sorted = true;
-  if (m_pParam) {
-    const auto& rows = m_pParam->Components;
-    for (std::size_t i = 1; i < rows.size(); ++i)
-      if (rows[i].RetTime < rows[i - 1].RetTime) sorted = false;
+void CPeakProcess::nameAfter(PeakResult& peak, const ComponentRow& best) {
+  peak.setName(rowName(best));
+  peak.fFactor1 = best.Factor1;
+  peak.fFactor2 = best.Factor2;
+  if (m_pParam->AllowSameComponent) return;
+  // One peak per component: the one nearest the component's retention time keeps the name.
+  const float mine = std::fabs(peak.fRetTime - best.RetTime);
+  const std::string_view name = peak.name();
+  // Only peaks around the window can lie in it. The list is ordered by start and its peaks do
+  // not overlap (a tailing peak spans only its own riders), so walk back from the last peak
+  // that starts inside the window's reach until one ends clearly before the window.
+  bool before = false;
+  const float dt = minutesPerSample();
+  const float w = windowHalfWidth(best);
+  const float lo = best.RetTime - w, hi = best.RetTime + w;
+  const float margin = 2.0f * dt;
+  auto upper = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& q) {
+    return static_cast<float>(q.lStart) * dt <= hi + margin;
+  });
+  auto first = upper;
+  while (first != m_vPeaks.begin() &&
+         !(static_cast<float>(std::prev(first)->lEnd) * dt + margin < lo))
+    --first;
+  for (auto it = first; it != upper; ++it) {
+    PeakResult& q = *it;
+    if (&q == &peak || q.fRetTime == peak.fRetTime || !InWindow(q.fRetTime, best, before) ||
+        q.name() != name)
+      continue;
+    if (mine < std::fabs(q.fRetTime - best.RetTime)) {
+      clearIdentity(q);
+    } else {
+      clearIdentity(peak);
+      break;
+    }
   }
-  for (PeakResult& p : m_vPeaks) MatchComponent(p, sorted);
+}
+
+void CPeakProcess::IdentifyAll() {
+  if (!m_pParam || m_pParam->Components.empty()) {
+    for (PeakResult& p : m_vPeaks) clearIdentity(p);
+    return;
+  }
+  const auto& rows = m_pParam->Components;
+  bool sorted = true;
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (rows[i].RetTime < rows[i - 1].RetTime) sorted = false;
+  // The same choice as MatchComponent for each peak, from the rows whose window holds it.
+  ComponentWindows windows(rows);
+  for (PeakResult& p : m_vPeaks) {
+    clearIdentity(p);
+    if (const auto r = windows.nearest(p.fRetTime, sorted)) nameAfter(p, rows[*r]);
+  }
 }
 
 bool CPeakProcess::FactorsByName(PeakResult& peak) const {
@@ -220,16 +215,65 @@ float totalOf(const std::vector<PeakResult>& peaks, int basis, int method, int d
   return static_cast<float>(sum);
 }
 
+// With several internal standards: each component's standard and each standard's peak, looked
+// up by name once per run instead of by walking the table and the peaks for every peak.
+class Standards {
+ public:
+  Standards(const std::vector<ComponentRow>& rows, const std::vector<PeakResult>& peaks) {
+    latestUpTo_.reserve(rows.size());
+    const ComponentRow* latest = nullptr;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const ComponentRow& row = rows[i];
+      if (row.IsIstd == 1.0f) {
+        latest = &row;
+        if (!first_) first_ = &row;
+      }
+      latestUpTo_.push_back(latest);
+      firstRow_.try_emplace(rowName(row), i);
+    }
+    last_ = latest;
+    for (std::size_t k = 0; k < peaks.size(); ++k)
+      firstPeak_.try_emplace(peaks[k].name(), static_cast<int>(k));
+  }
+  // A component's standard is the last standard row up to the component's first row, else the
+  // first one after it; a name no row carries takes the table's last standard.
+  const ComponentRow* of(std::string_view name) const {
+    const auto it = firstRow_.find(name);
+    if (it == firstRow_.end()) return last_;
+    const ComponentRow* upTo = latestUpTo_[it->second];
+    return upTo ? upTo : first_;
+  }
+  // The first peak named like the row, -1 when none is.
+  int peakOf(const ComponentRow& row) const {
+    const auto it = firstPeak_.find(rowName(row));
+    return it == firstPeak_.end() ? -1 : it->second;
+  }
+
+ private:
+  std::vector<const ComponentRow*> latestUpTo_;
+  const ComponentRow *first_ = nullptr, *last_ = nullptr;
+  std::unordered_map<std::string_view, std::size_t> firstRow_;
+  std::unordered_map<std::string_view, int> firstPeak_;
+};
+
 }  // namespace
 
-bool CPeakProcess::isCounted(const PeakResult& p) const {
-  return !p.name().empty() || IsInGroupEvent(p) || (m_pParam && m_pParam->QuantMethod == 0);
+std::vector<char> CPeakProcess::countedPeaks() const {
+  const bool all = m_pParam && m_pParam->QuantMethod == 0;
+  const std::vector<const HandEvent*> groups = groupEvents();
+  std::vector<char> counted(m_vPeaks.size());
+  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) {
+    const PeakResult& p = m_vPeaks[k];
+    counted[k] = all || p.szName[0] != '\0' || inGroupEvent(p, groups) ? 1 : 0;
+  }
+  return counted;
 }
 
 float CPeakProcess::TotalOf(int basis, int method) const {
   if (!m_pParam) return 0.0f;
+  const std::vector<char> counted = countedPeaks();
   return totalOf(m_vPeaks, basis, method, m_pParam->AdjustBasis,
-                 [&](std::size_t k) { return isCounted(m_vPeaks[k]); });
+                 [&](std::size_t k) { return counted[k] != 0; });
 }
 
 int CPeakProcess::peakNamedLike(const ComponentRow& row) const {
@@ -243,8 +287,7 @@ void CPeakProcess::ComputeResults() {
   const AnalysisParam& m = *m_pParam;
   const int basis = m.QuantBasis, method = m.QuantMethod;
   // Which peaks count is asked once per peak here, not once per total and again per peak.
-  std::vector<char> counted(m_vPeaks.size());
-  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) counted[k] = isCounted(m_vPeaks[k]) ? 1 : 0;
+  const std::vector<char> counted = countedPeaks();
   const auto isCountedAt = [&](std::size_t k) { return counted[k] != 0; };
   const float total = totalOf(m_vPeaks, basis, method, m.AdjustBasis, isCountedAt);
   const float pctTotal = totalOf(m_vPeaks, 0, method == 1 ? 0 : method, m.AdjustBasis, isCountedAt);
@@ -273,6 +316,8 @@ void CPeakProcess::ComputeResults() {
     if (istd < 0) standardMissing(row);
   }
   float amount = m.IstdAmount;
+  std::optional<Standards> standards;
+  if (several) standards.emplace(rows, m_vPeaks);
 
   for (int k = 0; k < peakCount(); ++k) {
     PeakResult& p = m_vPeaks[k];
@@ -285,16 +330,9 @@ void CPeakProcess::ComputeResults() {
                      ? static_cast<float>(static_cast<double>(p.fArea) * 60000.0 / pctTotal * 100.0)
                      : 0.0f;
     if (several) {
-      // The standard of a component is the last standard row up to its own row.
-      const ComponentRow* standard = nullptr;
-      bool passed = false;
-      for (const ComponentRow& row : rows) {
-        if (row.IsIstd == 1.0f) standard = &row;
-        if (rowName(row) == p.name()) passed = true;
-        if (passed && standard) break;
-      }
+      const ComponentRow* standard = standards->of(p.name());
       if (standard) {
-        istd = peakNamedLike(*standard);
+        istd = standards->peakOf(*standard);
         if (istd < 0) standardMissing(*standard);
         amount = standard->IstdAmount != 0.0f ? standard->IstdAmount : m.IstdAmount;
       }

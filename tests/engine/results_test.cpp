@@ -2,9 +2,14 @@
 // known in closed form, and the accuracy of retention times and areas of isolated Gaussians.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "data/src_file.h"
 #include "tests/engine/engine_fixture.h"
@@ -130,6 +135,142 @@ TEST(Identification, FactorsByNameTakesTheLastRowOfThatName) {
   EXPECT_EQ(p.fFactor2, 0.0f);
 }
 
+// The naming rule written out plainly, as a check on the indexed naming of a whole run: every row
+// in table order for each peak, then every other peak for the duplicates.
+void identifyByWalking(const CPeakProcess& e, std::vector<PeakResult>& peaks) {
+  const AnalysisParam& m = *e.m_pParam;
+  const std::vector<ComponentRow>& rows = m.Components;
+  bool sorted = true;
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (rows[i].RetTime < rows[i - 1].RetTime) sorted = false;
+  const auto unname = [](PeakResult& p) {
+    p.setName("");
+    p.fFactor1 = 1.0f;
+    p.fFactor2 = 0.0f;
+  };
+  for (PeakResult& p : peaks) {
+    unname(p);
+    const ComponentRow* best = nullptr;
+    for (const ComponentRow& r : rows) {
+      bool before = false;
+      if (e.InWindow(p.fRetTime, r, before) &&
+          (!best || std::fabs(r.RetTime - p.fRetTime) < std::fabs(best->RetTime - p.fRetTime)))
+        best = &r;
+      if (sorted && before) break;
+    }
+    if (!best) continue;
+    p.setName(std::string_view(best->CompName, strnlen(best->CompName, sizeof best->CompName)));
+    p.fFactor1 = best->Factor1;
+    p.fFactor2 = best->Factor2;
+    if (m.AllowSameComponent) continue;
+    const float mine = std::fabs(p.fRetTime - best->RetTime);
+    for (PeakResult& q : peaks) {
+      bool before = false;
+      if (&q == &p || q.fRetTime == p.fRetTime || !e.InWindow(q.fRetTime, *best, before) ||
+          q.name() != p.name())
+        continue;
+      if (mine < std::fabs(q.fRetTime - best->RetTime)) {
+        unname(q);
+      } else {
+        unname(p);
+        break;
+      }
+    }
+  }
+}
+
+// Random component tables (sorted or not, equal times, rows equally far from a peak, overlapping,
+// zero, reversed and not-a-number windows, both window kinds) against random peak lists ordered
+// by start (touching peaks, equal and not-a-number retention times, names left from before).
+TEST(Identification, NamingARunChoosesAsTheRowWalkDoes) {
+  constexpr float kGrid = 1.0f / 64.0f;  // exact in floats, so that distances tie exactly
+  const char* const names[] = {"A", "B", "C", "D", "E", ""};
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  std::mt19937 gen(2024);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  const auto chance = [&](int percent) { return pick(0, 99) < percent; };
+  int named = 0;
+  for (int run = 0; run < 600; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Quant q;
+    q.e.m_lSamplePeriod = 20;
+    const float dt = q.e.minutesPerSample();
+    q.method.AllowSameComponent = static_cast<std::uint8_t>(pick(0, 1));
+
+    // Peaks: non-decreasing times on the grid (now and then off it), bounds meeting between
+    // neighbours so that touching peaks share a sample.
+    const int peakCount = pick(0, run % 10 == 0 ? 400 : 40);
+    std::vector<float> times;
+    float t = static_cast<float>(pick(0, 200)) * kGrid;
+    for (int k = 0; k < peakCount; ++k) {
+      t += chance(15) ? 0.0f : static_cast<float>(pick(1, 120)) * kGrid;
+      times.push_back(chance(5) ? t + static_cast<float>(pick(1, 99)) * 1e-6f : t);
+    }
+    for (int k = 0; k < peakCount; ++k) {
+      PeakResult p;
+      const auto at = [&](float x) { return static_cast<int>(x / dt); };
+      p.lStart = k == 0 ? std::max(0, at(times[0]) - pick(0, 50)) : q.e.m_vPeaks.back().lEnd;
+      p.lEnd = k + 1 < peakCount ? pick(at(times[k]), std::max(at(times[k]), at(times[k + 1])))
+                                 : at(times[k]) + pick(1, 50);
+      p.fRetTime = chance(3) ? nan : times[static_cast<std::size_t>(k)];
+      p.setName(names[pick(0, 5)]);
+      p.fFactor1 = 7.0f;
+      q.e.m_vPeaks.push_back(p);
+    }
+
+    // Rows: times near the peaks (so that windows overlap and distances tie) or anywhere; half
+    // the tables in time order.
+    const int rowCount = pick(0, run % 10 == 5 ? 300 : 30);
+    std::vector<ComponentRow>& rows = q.method.Components;
+    for (int i = 0; i < rowCount; ++i) {
+      ComponentRow r(names[pick(0, chance(5) ? 5 : 4)]);
+      if (!times.empty() && chance(70))
+        r.RetTime = times[static_cast<std::size_t>(pick(0, peakCount - 1))] +
+                    static_cast<float>(pick(-20, 20)) * kGrid;
+      else
+        r.RetTime = static_cast<float>(pick(-50, 4000)) * kGrid;
+      const int kind = pick(0, 9);
+      r.WindowKind = kind < 4 ? 0.0f : kind < 8 ? 1.0f : kind == 8 ? 1.7f : 2.0f;
+      const int w = pick(0, 19);
+      r.Window = w == 0   ? 0.0f
+                 : w == 1 ? -static_cast<float>(pick(1, 10)) * kGrid
+                 : w == 2 ? nan
+                 : w == 3 ? inf
+                          : static_cast<float>(pick(1, 40)) * (r.WindowKind == 0.0f ? 0.5f : kGrid);
+      r.Factor1 = static_cast<float>(i) + 0.5f;
+      r.Factor2 = static_cast<float>(-i);
+      rows.push_back(r);
+    }
+    if (chance(50)) {
+      std::stable_sort(rows.begin(), rows.end(), [](const ComponentRow& a, const ComponentRow& b) {
+        return (a.RetTime == a.RetTime ? a.RetTime : 0.0f) <
+               (b.RetTime == b.RetTime ? b.RetTime : 0.0f);
+      });
+      // Rows whose time is not a number leave the table sorted wherever they stand.
+      for (ComponentRow& r : rows)
+        if (chance(3)) r.RetTime = nan;
+    } else if (!rows.empty() && chance(20)) {
+      rows[static_cast<std::size_t>(pick(0, rowCount - 1))].RetTime = chance(50) ? inf : nan;
+    }
+
+    std::vector<PeakResult> expected = q.e.m_vPeaks;
+    identifyByWalking(q.e, expected);
+    q.e.IdentifyAll();
+    ASSERT_EQ(q.e.m_vPeaks.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const PeakResult &got = q.e.m_vPeaks[k], &want = expected[k];
+      EXPECT_EQ(got.name(), want.name()) << "peak " << k << " at " << want.fRetTime;
+      EXPECT_EQ(got.fFactor1, want.fFactor1) << "peak " << k;
+      EXPECT_EQ(got.fFactor2, want.fFactor2) << "peak " << k;
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "peak " << k;
+      if (!want.name().empty()) ++named;
+    }
+  }
+  // The cases must reach the choices that matter, not pass by naming nothing.
+  EXPECT_GT(named, 1000);
+}
+
 // ---- Quantitation ----------------------------------------------------------------------------
 
 TEST(Quantitation, NormalisationCountsEveryPeak) {
@@ -238,6 +379,30 @@ TEST(Quantitation, SeveralInternalStandards) {
   q.method.Components[2].IstdAmount = 0.0f;  // the method's amount stands in
   q.compute(2);
   EXPECT_NEAR(q.content(3), 10.0f * 100.0f / 400.0f, kTol);
+}
+
+TEST(Quantitation, SeveralInternalStandardsAtTheEdgesOfTheTable) {
+  Quant q;
+  // A's first row stands before every standard, a second row of it after IS2 does not count.
+  q.method.Components = {row("A", 0.5f), row("IS1", 1.0f, 1, 0, 1.0f, 10.0f),
+                         row("B", 2.0f), row("IS2", 3.0f, 1, 0, 1.0f, 20.0f),
+                         row("A", 3.5f), row("C", 4.0f)};
+  q.peak("IS1", 200);
+  q.peak("A", 100);
+  q.peak("B", 100);
+  q.peak("IS2", 400);
+  q.peak("IS2", 800);  // only the first peak of a standard's name is the standard
+  q.peak("C", 100);
+  q.peak("Z", 100);  // a name the table lacks: the last standard
+  q.compute(2);
+  const float expected[] = {-1.0f,
+                            10.0f * 100 / 200,
+                            10.0f * 100 / 200,
+                            -1.0f,
+                            20.0f * 800 / 400,
+                            20.0f * 100 / 400,
+                            20.0f * 100 / 400};
+  for (int k = 0; k < 7; ++k) EXPECT_NEAR(q.content(k), expected[k], kTol) << "peak " << k;
 }
 
 TEST(Quantitation, IndexMethod) {
