@@ -303,12 +303,12 @@ int ChromDisplay::LoadSrcFile(const std::string& path, AnalysisRecord* out) {
   }
   if (out) *out = m_Record;
   fittedOnLoad_.reset();
-  if (rangesFromFile_ && showsAllSamples()) {
+  if (rangesFromFile_ && m_fXMax > m_fXMin && m_fYMax > m_fYMin && showsAllSamples()) {
     UpdateDivisions();
   } else {
     // A file opens showing all of its data. Its stored ranges are those of the window that
     // wrote it (at the end of a run the acquisition window's, which may cut the tallest peaks
-    // off), or cannot be drawn at all.
+    // off), or have no width or height, or cannot be drawn at all.
     fullView(false);
     fittedOnLoad_ = ZoomState{m_lFirst, m_fXMin, m_fXMax, m_fYMin, m_fYMax, m_nXDiv, m_nYDiv};
   }

@@ -120,6 +120,15 @@ TEST_F(DisplayTest, BadFilesAndRangesAreRefused) {
   EXPECT_FLOAT_EQ(d.m_fXMax, 2.0f);  // 1 minute of data: whole minutes above it
   EXPECT_LT(d.m_fYMin, 3.0f);
   EXPECT_GT(d.m_fYMax, 3.0f);
+
+  // A range of no height (a header written without one) shows a flat run around its level.
+  ASSERT_EQ(writeSrcFile(dir_ / "flat.src", SrcFileHeader::chromatogram(1200, 50),
+                         std::vector<float>(1200, 0.0f), AnalysisRecord{}),
+            SrcStatus::Ok);
+  ChromDisplay flat;
+  ASSERT_EQ(flat.LoadSrcFile(dir_ / "flat.src", nullptr), 1);
+  EXPECT_LT(flat.m_fYMin, 0.0f);
+  EXPECT_GT(flat.m_fYMax, 0.0f);
 }
 
 // A run file keeps the ranges of the window that wrote it. Opened, it shows all of its data:
