@@ -24,30 +24,12 @@ CMainFrame* mainFrame() {
   return app ? dynamic_cast<CMainFrame*>(app->mainFrame()) : nullptr;
 }
 
-// The chart of the upper pane. It shows the file at the ranges stored with it, so that the
-// result panel, which compares them when it writes the results back, does not take the opening
-// itself for a change worth asking about; only a file without ranges is shown whole.
-class ChromPicPane : public kv::CDrawPicView {
- public:
-  void onInitialUpdate() override {
-    View::onInitialUpdate();
-    kv::CDrawPic& c = Chart();
-    if (document() && !document()->pathName().isEmpty()) {
-      c.ClearData(1);
-      if (c.LoadSrcFile(document()->pathName().toStdString(), nullptr) == 1 &&
-          (c.m_fXMax <= c.m_fXMin || c.m_fYMax <= c.m_fYMin))
-        c.OnZoom(kv::cmd::FullView);
-    }
-    c.update();
-  }
-};
-
 }  // namespace
 
 CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
   splitter_ = new CMySplitterWnd(Qt::Vertical, this);
   layout()->addWidget(splitter_);
-  picView_ = new ChromPicPane;
+  picView_ = new kv::CDrawPicView;
   resultView_ = new kv::CAnaResultView;
   splitter_->addWidget(picView_);
   splitter_->addWidget(resultView_);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -154,7 +155,11 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     return false;
   }
 
+  // The first acquisition window opens behind a file named on the command line: the analyst
+  // asked for that file, so its window stays in front.
+  const QPointer<ChildFrame> opened = m_pMainWnd->activeChild();
   m_pMainWnd->OpenStartupAcqWindow();
+  if (opened) m_pMainWnd->mdi()->activate(opened);
   return true;
 }
 

@@ -302,11 +302,15 @@ int ChromDisplay::LoadSrcFile(const std::string& path, AnalysisRecord* out) {
     m_pParam = &m_Record.Param;
   }
   if (out) *out = m_Record;
-  if (rangesFromFile_) {
+  fittedOnLoad_.reset();
+  if (rangesFromFile_ && m_fXMax > m_fXMin && m_fYMax > m_fYMin && showsAllSamples()) {
     UpdateDivisions();
   } else {
-    // Ranges that cannot be drawn are not taken: the file opens in its full view.
+    // A file opens showing all of its data. Its stored ranges are those of the window that
+    // wrote it (at the end of a run the acquisition window's, which may cut the tallest peaks
+    // off), or have no width or height, or cannot be drawn at all.
     fullView(false);
+    fittedOnLoad_ = ZoomState{m_lFirst, m_fXMin, m_fXMax, m_fYMin, m_fYMax, m_nXDiv, m_nYDiv};
   }
   m_bFromFile = 1;
   invalidateSamples();
@@ -314,8 +318,19 @@ int ChromDisplay::LoadSrcFile(const std::string& path, AnalysisRecord* out) {
 }
 
 int ChromDisplay::StoreRangesInHeader(SrcFileHeader& h) const {
-  const bool differed = !FloatEqual(h.YMax, m_fYMax) || !FloatEqual(h.YMin, m_fYMin) ||
-                        !FloatEqual(h.XMax, m_fXMax) || !FloatEqual(h.XMin, m_fXMin);
+  bool differed = !FloatEqual(h.YMax, m_fYMax) || !FloatEqual(h.YMin, m_fYMin) ||
+                  !FloatEqual(h.XMax, m_fXMax) || !FloatEqual(h.XMin, m_fXMin);
+  if (differed && fittedOnLoad_) {
+    // Still the view the file opened in: nothing the analyst changed.
+    const ZoomState& v = *fittedOnLoad_;
+    auto near = [](float a, float b, float span) {
+      return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(span));
+    };
+    const float xs = v.xMax - v.xMin, ys = v.yMax - v.yMin;
+    if (near(v.xMin, m_fXMin, xs) && near(v.xMax, m_fXMax, xs) && near(v.yMin, m_fYMin, ys) &&
+        near(v.yMax, m_fYMax, ys))
+      differed = false;
+  }
   h.YMax = m_fYMax;
   h.YMin = m_fYMin;
   if (!m_bScanData) {

@@ -208,15 +208,38 @@ float ChromDisplay::GetScanStart() const {
   return m_fScanEnd - static_cast<float>(m_vSamples.size() - 1) * m_fScanStep;
 }
 
-void ChromDisplay::GetValueRange(float* yMax, float* yMin, int fitSecond) const {
-  if (m_vSamples.empty() || !yMax || !yMin) return;
-  float vmin = m_vSamples[0], vmax = m_vSamples[0];
+std::optional<std::pair<float, float>> ChromDisplay::sampleExtent() const {
+  std::optional<std::pair<float, float>> out;
   for (float v : m_vSamples) {
     if (!std::isfinite(v)) continue;
-    if (!std::isfinite(vmin) || v < vmin) vmin = v;
-    if (!std::isfinite(vmax) || v > vmax) vmax = v;
+    if (!out)
+      out.emplace(v, v);
+    else {
+      out->first = std::min(out->first, v);
+      out->second = std::max(out->second, v);
+    }
   }
-  if (!std::isfinite(vmin) || !std::isfinite(vmax)) return;
+  return out;
+}
+
+bool ChromDisplay::showsAllSamples() const {
+  if (!m_bScanData && !m_vSamples.empty()) {
+    // A hair of slack: the scale rounds the ends to its steps.
+    const double end = static_cast<double>(m_vSamples.size()) * period() / 60000.0;
+    const double slack = 1e-4 * std::max(1.0, end);
+    if (m_fXMin > slack || m_fXMax < end - slack) return false;
+  }
+  const std::optional<std::pair<float, float>> ext = sampleExtent();
+  if (!ext) return true;
+  const float off = zeroOffset();
+  return ext->first + off >= m_fYMin && ext->second + off <= m_fYMax;
+}
+
+void ChromDisplay::GetValueRange(float* yMax, float* yMin, int fitSecond) const {
+  if (!yMax || !yMin) return;
+  const std::optional<std::pair<float, float>> ext = sampleExtent();
+  if (!ext) return;
+  auto [vmin, vmax] = *ext;
   if (fitSecond) {
     vmax = GetSecondPeakValue(vmax);
   }

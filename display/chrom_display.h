@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/core/command_ids.h"
@@ -195,6 +196,11 @@ class ChromDisplay : public CPeakProcess {
   virtual float GetDurationMinutes() const;
   virtual float GetScanStart() const;
   virtual void GetValueRange(float* yMax, float* yMin, int fitSecond) const;
+  // The smallest and largest finite sample, none when there is none.
+  std::optional<std::pair<float, float>> sampleExtent() const;
+  // Whether the current ranges show every sample: the whole time of the data and every value
+  // (as drawn, with the zero offset) between the bottom and the top.
+  bool showsAllSamples() const;
   // The apex value of the second-highest listed peak; the fallback when there is none.
   float GetSecondPeakValue(float fallback) const;
 
@@ -365,6 +371,9 @@ class ChromDisplay : public CPeakProcess {
   mutable MinMaxPyramid pyramid_;
   mutable bool pyramidDirty_ = false;
   bool rangesFromFile_ = true;
+  // The full view a file opened in instead of its stored ranges; showing it is no change of
+  // the user's worth storing in the file.
+  std::optional<ZoomState> fittedOnLoad_;
 };
 
 }  // namespace kv

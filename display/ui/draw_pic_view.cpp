@@ -134,9 +134,9 @@ int CDrawPicView::station() const {
 void CDrawPicView::onInitialUpdate() {
   CDrawBasePicView::onInitialUpdate();
   if (document() && !document()->pathName().isEmpty()) {
+    // The file's stored ranges are kept when they show all of its data, else it opens whole.
     chart_.ClearData(1);
-    if (chart_.LoadSrcFile(document()->pathName().toStdString(), nullptr) == 1)
-      chart_.OnZoom(cmd::FullView);  // the whole run, not the ranges of the last window
+    chart_.LoadSrcFile(document()->pathName().toStdString(), nullptr);
   }
   chart_.update();
 }

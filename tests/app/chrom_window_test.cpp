@@ -272,6 +272,43 @@ TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {
   EXPECT_EQ(app.openFiles().size(), 1u);
 }
 
+// A run file stores the acquisition window's range, here 0 to 100 while the middle peak is
+// 120 high. Opened visibly or hidden (for a report), the chart shows every peak whole; closing
+// it asks nothing, and the acquisition window keeps its own range.
+TEST_F(ChromWindow, ARunFileOpensWithItsTallestPeakWhole) {
+  ChildFrame* acquisition = app.mainWnd()->activeChild();
+  ASSERT_NE(acquisition, nullptr);
+  auto* live = dynamic_cast<kv::CDrawPicView*>(acquisition->findChild<kv::CDrawPicView*>());
+  ASSERT_NE(live, nullptr);
+  const float liveTop = live->Chart().m_fYMax;
+
+  const std::vector<float> samples = threePeaks();
+  kv::SrcFileHeader h = kv::SrcFileHeader::chromatogram(static_cast<int>(samples.size()), 50);
+  h.XMin = 0, h.XMax = 7.5f, h.YMin = 0, h.YMax = 100;
+  ASSERT_EQ(kv::writeSrcFile(run.toStdString(), h, samples, kv::AnalysisRecord{}),
+            kv::SrcStatus::Ok);
+  for (bool visible : {true, false}) {
+    SCOPED_TRACE(visible ? "visible" : "hidden");
+    Document* doc = app.openDocumentFile(run, visible);
+    ASSERT_NE(doc, nullptr);
+    auto* w = dynamic_cast<CChildFrame1*>(doc->frame());
+    ASSERT_NE(w, nullptr);
+    float xMin = 0, xMax = 0, yMin = 0, yMax = 0, off = 0;
+    int zero = 0;
+    w->GetDrawPicView()->Chart().GetRanges(&xMin, &xMax, &yMin, &yMax, &zero, &off);
+    EXPECT_GT(yMax, 120.0f);
+    EXPECT_LE(yMin, 0.0f);
+    EXPECT_FLOAT_EQ(xMin, 0.0f);
+    EXPECT_GE(xMax, 5.0f);
+    EXPECT_EQ(w->GetAnaResultView()->result().m_vPeaks.size(), 3u);
+    w->closeFrame();
+    kvtest::pump();
+    EXPECT_TRUE(box.prompter().boxes().empty()) << "opening in the whole view is no change";
+    EXPECT_TRUE(app.templateById(kTemplateSource)->documents().empty());
+  }
+  EXPECT_FLOAT_EQ(live->Chart().m_fYMax, liveTop);
+}
+
 TEST_F(ChromWindow, DamagedChromatogramsAreRefusedByTheirExtension) {
   QFile::remove(run);
   const QString upper = box.path() + "/BAD.SRC";

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <cerrno>
@@ -373,6 +374,27 @@ TEST_F(StartupTest, FileTypesRegisterAndUnregisterUnderTheUsersDataFolder) {
     EXPECT_FALSE(app.InitInstance({"/filetypeunreg", "-quit"}));
   }
   for (const QString& f : registrationFiles(reg)) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+}
+
+// The first acquisition window opens behind a file named on the command line: the file's
+// window is the one in front, its tab the current one.
+TEST_F(StartupTest, TheCommandLineFileStaysInFront) {
+  CZeloApp app;
+  const QString run = file("run.src");
+  ASSERT_TRUE(app.InitInstance({run}));
+  CMainFrame* f = app.mainWnd();
+  ASSERT_EQ(app.templateById(kTemplateAcquisition)->documents().size(), 1u);
+  const std::vector<ChildFrame*> frames = f->mdi()->children();
+  ASSERT_EQ(frames.size(), 2u);
+  ChildFrame* active = f->mdi()->activeChild();
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->document()->docTemplate()->id(), kTemplateSource);
+  EXPECT_EQ(f->activeChild(), active);
+  auto* tabs = f->mdi()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_GE(tabs->currentIndex(), 0);
+  EXPECT_EQ(frames[static_cast<std::size_t>(tabs->currentIndex())], active);
+  EXPECT_EQ(f->statusPanes()->paneText(2), active->document()->pathName());
 }
 
 TEST_F(StartupTest, RecentFilesOpenByTheirLowerCaseExtension) {

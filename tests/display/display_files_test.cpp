@@ -1,6 +1,7 @@
 // Chromatogram files written and read by the display.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "data/src_file.h"
@@ -23,7 +24,7 @@ TEST_F(DisplayTest, SavedRunLoadsBack) {
   auto d = make(505, 300, 50, 7.0f, 40.0f);
   d->m_pParam = &d->m_Param;
   d->m_Param.UseZero = 1;
-  d->m_Param.ZeroValue = -1.5f;
+  d->m_Param.ZeroValue = 1.5f;
   d->SetUnit("C");
   for (int i = 0; i < 2500; ++i) d->m_vSamples.push_back(static_cast<float>(i) * 0.01f);
   std::string path = dir_ / "run.src";
@@ -52,7 +53,7 @@ TEST_F(DisplayTest, SavedRunLoadsBack) {
   EXPECT_EQ(back.m_bFromFile, 1);
   EXPECT_EQ(back.m_pParam, &back.m_Record.Param);
   EXPECT_EQ(rec.Param.UseZero, 1);
-  EXPECT_FLOAT_EQ(rec.Param.ZeroValue, -1.5f);
+  EXPECT_FLOAT_EQ(rec.Param.ZeroValue, 1.5f);
   EXPECT_STREQ(rec.ProjectName, "proj");
 }
 
@@ -119,6 +120,66 @@ TEST_F(DisplayTest, BadFilesAndRangesAreRefused) {
   EXPECT_FLOAT_EQ(d.m_fXMax, 2.0f);  // 1 minute of data: whole minutes above it
   EXPECT_LT(d.m_fYMin, 3.0f);
   EXPECT_GT(d.m_fYMax, 3.0f);
+
+  // A range of no height (a header written without one) shows a flat run around its level.
+  ASSERT_EQ(writeSrcFile(dir_ / "flat.src", SrcFileHeader::chromatogram(1200, 50),
+                         std::vector<float>(1200, 0.0f), AnalysisRecord{}),
+            SrcStatus::Ok);
+  ChromDisplay flat;
+  ASSERT_EQ(flat.LoadSrcFile(dir_ / "flat.src", nullptr), 1);
+  EXPECT_LT(flat.m_fYMin, 0.0f);
+  EXPECT_GT(flat.m_fYMax, 0.0f);
+}
+
+// A run file keeps the ranges of the window that wrote it. Opened, it shows all of its data:
+// stored ranges that cut samples off give way to the full view, and that view is not a change
+// worth storing back; ranges that show everything are kept.
+TEST_F(DisplayTest, AFileOpensShowingAllOfItsData) {
+  // Two minutes at 50 ms, a baseline near 2 with a peak of 480 in the middle.
+  std::vector<float> samples(2400);
+  for (int i = 0; i < 2400; ++i)
+    samples[i] = 2.0f + 478.0f * std::exp(-0.5f * std::pow((i - 1200) / 40.0f, 2.0f));
+  const struct {
+    const char* name;
+    float xMin, xMax, yMin, yMax;
+    bool kept;
+  } cases[] = {
+      {"peak above the acquisition range", 0, 3, 0, 100, false},
+      {"baseline below the range", 0, 3, 5, 600, false},
+      {"only the run's last minutes", 1.5f, 2.5f, 0, 600, false},
+      {"ends before the data", 0, 1, 0, 600, false},
+      {"room around everything", 0, 3, -100, 600, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SrcFileHeader h = SrcFileHeader::chromatogram(2400, 50);
+    h.XMin = c.xMin, h.XMax = c.xMax, h.YMin = c.yMin, h.YMax = c.yMax;
+    const std::string path = dir_ / "run.src";
+    ASSERT_EQ(writeSrcFile(path, h, samples, AnalysisRecord{}), SrcStatus::Ok);
+    ChromDisplay d;
+    d.setPlotSize(500, 300);
+    ASSERT_EQ(d.LoadSrcFile(path, nullptr), 1);
+    d.setPlotSize(640, 320);  // the window is laid out afterwards
+    if (c.kept) {
+      EXPECT_FLOAT_EQ(d.m_fYMax, c.yMax);
+      EXPECT_FLOAT_EQ(d.m_fXMax, c.xMax);
+    } else {
+      EXPECT_FLOAT_EQ(d.m_fXMin, 0.0f);
+      EXPECT_FLOAT_EQ(d.m_fXMax, 3.0f);
+      EXPECT_LT(d.m_fYMin, 2.0f);
+      EXPECT_GT(d.m_fYMax, 480.0f);
+      EXPECT_LT(d.m_fYMax, 700.0f) << "a margin, not a blank upper half";
+    }
+    EXPECT_TRUE(d.showsAllSamples());
+    EXPECT_TRUE(d.m_vZoomStack.empty());
+
+    SrcFileHeader stored = h;
+    EXPECT_EQ(d.StoreRangesInHeader(stored), 0) << "opening is no change of the view";
+    d.OnZoom(cmd::YZoomIn);
+    stored = h;
+    EXPECT_EQ(d.StoreRangesInHeader(stored), 1) << "a zoom is";
+    EXPECT_FLOAT_EQ(stored.YMax, d.m_fYMax);
+  }
 }
 
 }  // namespace
