@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "data/engine/bunching.h"
 #include "data/engine/peak_process.h"
 #include "data/float_math.h"
 
@@ -76,6 +77,7 @@ void CPeakProcess::detectAtCoarserScales() {
   if (kNoiseMargin * std::sqrt(2.0f) * sigma <= slope * 0.001f * widthMin) return;
   const double mps = minutesPerSample();
 
+  std::vector<float> bunched;
   for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
     if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
     const float noise = sigma / std::sqrt(static_cast<float>(b));
@@ -97,12 +99,10 @@ void CPeakProcess::detectAtCoarserScales() {
     coarse.m_pParam = &method;
     coarse.m_lSamplePeriod = m_lSamplePeriod * b;
     coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
-    coarse.m_vSamples.resize(static_cast<std::size_t>(n / b));
-    for (int j = 0; j < n / b; ++j) {
-      double s = 0.0;
-      for (int i = j * b; i < (j + 1) * b; ++i) s += m_vSamples[i];
-      coarse.m_vSamples[j] = static_cast<float>(s / b);
-    }
+    // One buffer serves every scale: each needs fewer points than the one before.
+    bunched.resize(static_cast<std::size_t>(n / b));
+    engine::bunchMeans(m_vSamples.data(), bunched.size(), b, bunched.data());
+    coarse.m_vSamples.swap(bunched);
     coarse.DetectPeaks(0, 0, 0);
     const int w = coarse.GetWidthInSamples(0);
 
@@ -122,6 +122,22 @@ void CPeakProcess::detectAtCoarserScales() {
       const PeakResult& c = coarse.m_vPeaks[k];
       // Peaks narrow at this scale were seen better at a finer one.
       if (c.fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample()) continue;
+      PeakResult q;
+      q.lPositive = c.lPositive;
+      q.lStart = std::clamp(c.lStart * b + b / 2, 0, n - 1);
+      q.lEnd = std::clamp(c.lEnd * b + b / 2, 0, n - 1);
+      if (q.lEnd <= q.lStart) continue;
+      const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
+      // The finer peaks whose apex it holds, and the part of its area they hold on their own.
+      // A peak found whole before holds nearly all of it (so do the two members of a pair it
+      // merges); fragments of it hold little.
+      auto first = std::partition_point(
+          low, m_vPeaks.end(), [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
+      auto last = first;
+      double held = 0.0;
+      for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last)
+        held += areaAboveEnds(m_vSamples, last->lStart, last->lEnd, mps, last->lPositive != 0);
+      if (held >= 0.9 * area) continue;
       // The raised threshold ends a peak where its flanks still rise over the noise. The ends
       // move out to the tangent points of the flanks within one peak's span (never into the
       // next peak of this scale): on a straight baseline, drifting or not, the chord between
@@ -145,12 +161,6 @@ void CPeakProcess::detectAtCoarserScales() {
             bestStart = i;
         sP = bestStart;
       }
-      PeakResult q;
-      q.lPositive = c.lPositive;
-      q.lStart = std::clamp(c.lStart * b + b / 2, 0, n - 1);
-      q.lEnd = std::clamp(c.lEnd * b + b / 2, 0, n - 1);
-      if (q.lEnd <= q.lStart) continue;
-      const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
       // The baseline runs between single samples: of each end's bunch, the sample nearest the
       // bunch's mean, so that the noise of one sample does not tilt it.
       auto nearestMean = [&](int point) {
@@ -162,16 +172,6 @@ void CPeakProcess::detectAtCoarserScales() {
       };
       const int wideStart = nearestMean(sP);
       const int wideEnd = nearestMean(eP);
-      // The finer peaks whose apex it holds, and the part of its area they hold on their own.
-      // A peak found whole before holds nearly all of it (so do the two members of a pair it
-      // merges); fragments of it hold little.
-      auto first = std::partition_point(
-          low, m_vPeaks.end(), [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
-      auto last = first;
-      double held = 0.0;
-      for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last)
-        held += areaAboveEnds(m_vSamples, last->lStart, last->lEnd, mps, last->lPositive != 0);
-      if (held >= 0.9 * area) continue;
       q.lStart = wideStart;
       q.lEnd = wideEnd;
       // Small peaks of the noise on its flanks go with the fragments.
@@ -211,6 +211,7 @@ void CPeakProcess::detectAtCoarserScales() {
       merged.insert(merged.end(), begin + next, m_vPeaks.end());
       m_vPeaks.swap(merged);
     }
+    coarse.m_vSamples.swap(bunched);
     if (lastScale) break;
   }
 }
