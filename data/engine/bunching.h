@@ -10,4 +10,16 @@ namespace kv::engine {
 // infinities and signed zeros included (a NaN stays a NaN).
 void bunchMeans(const float* x, std::size_t count, int b, float* out);
 
+// What bunchMeansOfFour finds besides the means.
+struct FourBunchTotals {
+  float largest = 0.0f;     // the largest magnitude among the samples, when all are finite
+  double magnitudes = 0.0;  // the sum of |totals[j]| for j = 1..count
+};
+
+// The same for b = 4, keeping the running total of the bunches' double sums (before the division)
+// as well: totals[0] = 0 and totals[j + 1] = totals[j] + (sum of bunch j), added in order, for
+// j < count. A sample that is not finite makes its bunch's sum, and every total from there on,
+// not finite (or overflowing), whatever the largest magnitude then says.
+FourBunchTotals bunchMeansOfFour(const float* x, std::size_t count, float* out, double* totals);
+
 }  // namespace kv::engine

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/engine/bunching.h"
@@ -62,6 +64,81 @@ double areaAboveEnds(const std::vector<float>& v, int a, int b, double mps, bool
   return std::fabs(s) * mps;
 }
 
+// Bounds on what areaAboveEnds returns for a range, from prefix sums of the bunches of four, in a
+// few operations instead of a pass over the range. They serve to skip the exact sums where a
+// comparison of areas comes out the same whatever the exact values within the bounds: the
+// exact sums stay the only values ever used. Each bound covers every rounding of the exact sum
+// and of its own computation, with a wide margin; unit roundoff u = 2^-53.
+class AreaBounds {
+ public:
+  struct Interval {
+    double low, high;
+  };
+
+  // The samples' bunches of four: `count` of them, with their running totals and what the
+  // running totals found besides.
+  AreaBounds(const std::vector<float>& v, std::size_t count, std::unique_ptr<double[]> totals,
+             const engine::FourBunchTotals& found)
+      : v_(v), prefix_(std::move(totals)) {
+    const double q = prefix_[count];
+    double top = found.largest;
+    usable_ = std::isfinite(q) && std::isfinite(found.magnitudes) && count < (std::size_t{1} << 40);
+    // A sample that is not finite makes its bunch's sum, and so the last total, not finite.
+    for (std::size_t i = 4 * count; i < v.size(); ++i) {
+      usable_ = usable_ && std::isfinite(v[i]);
+      top = std::max(top, static_cast<double>(std::fabs(v[i])));
+    }
+    usable_ = usable_ && std::isfinite(top);
+    largest_ = top;
+    // A bunch's sum is off its exact value by at most u (|p1| + |p2| + |p3|) <= 9.01 u max|x|;
+    // total j adds j of those and the rounding of each addition, at most u |total i| for
+    // i <= j, whose sum the computed sum of magnitudes exceeds by far less than a factor 2.
+    const double J = static_cast<double>(count);
+    prefixError_ = 2.0 * (kU * 2.0 * found.magnitudes + 10.0 * kU * top * J) + 1e-290;
+  }
+
+  bool usable() const { return usable_; }
+
+  // Bounds of areaAboveEnds(v, a, b, mps, positive), or of nothing when the range is unusable.
+  Interval area(int a, int b, double mps, bool positive) const {
+    const int n = static_cast<int>(v_.size());
+    if (!(0 <= a && a < b && b < n)) return {0.0, kInfinity};
+    const double va = v_[a], vb = v_[b];
+    const double ref = positive ? std::min(va, vb) : std::max(va, vb);
+    const int j0 = (a + 1 + 3) / 4, j1 = b / 4;  // whole bunches j0..j1-1 lie within a+1..b-1
+    double inner = 0.0, e = 0.0, prefixes = 0.0;
+    if (j0 < j1) {
+      inner = prefix_[j1] - prefix_[j0];
+      for (int i = a + 1; i < 4 * j0; ++i) inner += v_[i];
+      for (int i = 4 * j1; i < b; ++i) inner += v_[i];
+      e += 2.0 * prefixError_;
+      prefixes = std::fabs(prefix_[j1]) + std::fabs(prefix_[j0]);
+    } else {
+      for (int i = a + 1; i < b; ++i) inner += v_[i];
+    }
+    const double m = b - a - 1;  // samples with a whole weight
+    const double t = positive ? 0.5 * (va - ref) + inner - m * ref + 0.5 * (vb - ref)
+                              : 0.5 * (ref - va) + m * ref - inner + 0.5 * (ref - vb);
+    const double magnitude = largest_ + std::fabs(ref);  // bounds |v_i - ref| for every i
+    // The rounding of t here, and that of the exact sum in order (m + 2 terms of at most
+    // `magnitude` each, each term and each addition rounded).
+    e += 16.0 * kU * (prefixes + (m + 16.0) * magnitude);
+    e += 2.0 * kU * (m + 3.0) * (m + 3.0) * magnitude;
+    e = 2.0 * e + 1e-290;
+    const double s = std::fabs(t);
+    return {std::max(0.0, s - e) * mps * (1.0 - 16.0 * kU), (s + e) * mps * (1.0 + 16.0 * kU)};
+  }
+
+ private:
+  static constexpr double kU = 1.0 / 9007199254740992.0;  // 2^-53
+  static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const std::vector<float>& v_;
+  std::unique_ptr<double[]> prefix_;  // prefix_[j]: the sums of bunches 0..j-1, added in order
+  double largest_ = 0.0;
+  double prefixError_ = 0.0;
+  bool usable_ = false;
+};
+
 }  // namespace
 
 void CPeakProcess::detectAtCoarserScales() {
@@ -78,6 +155,8 @@ void CPeakProcess::detectAtCoarserScales() {
   const double mps = minutesPerSample();
 
   std::vector<float> bunched;
+  std::optional<AreaBounds> bounds;
+  static_assert(kScaleStep == 4, "the first scale also yields the bounds of areas");
   for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
     if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
     const float noise = sigma / std::sqrt(static_cast<float>(b));
@@ -101,7 +180,16 @@ void CPeakProcess::detectAtCoarserScales() {
     coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
     // One buffer serves every scale: each needs fewer points than the one before.
     bunched.resize(static_cast<std::size_t>(n / b));
-    engine::bunchMeans(m_vSamples.data(), bunched.size(), b, bunched.data());
+    if (b == 4) {
+      // Written in full below: no need to clear it first.
+      auto totals = std::make_unique_for_overwrite<double[]>(bunched.size() + 1);
+      const engine::FourBunchTotals found =
+          engine::bunchMeansOfFour(m_vSamples.data(), bunched.size(), bunched.data(), totals.get());
+      bounds.emplace(m_vSamples, bunched.size(), std::move(totals), found);
+      if (!bounds->usable()) bounds.reset();
+    } else {
+      engine::bunchMeans(m_vSamples.data(), bunched.size(), b, bunched.data());
+    }
     coarse.m_vSamples.swap(bunched);
     coarse.DetectPeaks(0, 0, 0);
     const int w = coarse.GetWidthInSamples(0);
@@ -127,17 +215,40 @@ void CPeakProcess::detectAtCoarserScales() {
       q.lStart = std::clamp(c.lStart * b + b / 2, 0, n - 1);
       q.lEnd = std::clamp(c.lEnd * b + b / 2, 0, n - 1);
       if (q.lEnd <= q.lStart) continue;
-      const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
       // The finer peaks whose apex it holds, and the part of its area they hold on their own.
       // A peak found whole before holds nearly all of it (so do the two members of a pair it
       // merges); fragments of it hold little.
       auto first = std::partition_point(
           low, m_vPeaks.end(), [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
       auto last = first;
-      double held = 0.0;
-      for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last)
-        held += areaAboveEnds(m_vSamples, last->lStart, last->lEnd, mps, last->lPositive != 0);
-      if (held >= 0.9 * area) continue;
+      // Most wide peaks were found whole before: bounds of both sides settle the comparison
+      // without the exact sums, which are taken only where the bounds leave it open.
+      bool heldEnough = false, heldTooLittle = false;
+      if (bounds) {
+        double heldLow = 0.0, heldHigh = 0.0;
+        std::size_t count = 0;
+        for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last, ++count) {
+          const auto [lo, hi] = bounds->area(last->lStart, last->lEnd, mps, last->lPositive != 0);
+          heldLow += lo;
+          heldHigh += hi;
+        }
+        const auto [areaLow, areaHigh] = bounds->area(q.lStart, q.lEnd, mps, q.lPositive != 0);
+        // The slack covers the rounding of the sums of bounds and of the products below.
+        if (count < 100000) {
+          heldEnough = heldLow * (1.0 - 1e-9) >= 0.9 * areaHigh * (1.0 + 1e-9);
+          heldTooLittle = heldHigh * (1.0 + 1e-9) < 0.9 * areaLow * (1.0 - 1e-9);
+        }
+      } else {
+        while (last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd) ++last;
+      }
+      if (heldEnough) continue;
+      const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
+      if (!heldTooLittle) {
+        double held = 0.0;
+        for (auto f = first; f != last; ++f)
+          held += areaAboveEnds(m_vSamples, f->lStart, f->lEnd, mps, f->lPositive != 0);
+        if (held >= 0.9 * area) continue;
+      }
       // The raised threshold ends a peak where its flanks still rise over the noise. The ends
       // move out to the tangent points of the flanks within one peak's span (never into the
       // next peak of this scale): on a straight baseline, drifting or not, the chord between

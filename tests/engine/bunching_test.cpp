@@ -2,6 +2,7 @@
 // samples hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,6 +73,38 @@ TEST(Bunching, SameAsSequentialSumsOnAwkwardSamples) {
       }
       EXPECT_EQ(out[count], 42.0f);  // nothing written past the last bunch
     }
+  }
+}
+
+TEST(Bunching, FourKeepsRunningTotalsAndLargestMagnitude) {
+  std::mt19937 gen(5);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::normal_distribution<float> noise(0.0f, 1.0f);
+  std::vector<float> x(4 * 67 + 3);  // a tail the bunches leave out
+  for (float& v : x) v = std::ldexp(noise(gen), exponent(gen));
+  x[9] = -0.0f;
+  for (std::size_t count : {std::size_t{67}, std::size_t{66}, std::size_t{3}}) {
+    SCOPED_TRACE(count);
+    std::vector<float> out(count);
+    std::vector<double> totals(count + 1, -1.0);
+    const engine::FourBunchTotals found =
+        engine::bunchMeansOfFour(x.data(), count, out.data(), totals.data());
+    double total = 0.0, magnitudes = 0.0;
+    float largest = 0.0f;
+    EXPECT_EQ(totals[0], 0.0);
+    for (std::size_t j = 0; j < count; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < 4; ++k) {
+        s += x[4 * j + k];
+        largest = std::max(largest, std::fabs(x[4 * j + k]));
+      }
+      total += s;
+      magnitudes += std::fabs(total);
+      EXPECT_EQ(bitsOf(out[j]), bitsOf(static_cast<float>(s / 4))) << j;
+      EXPECT_EQ(totals[j + 1], total) << j;
+    }
+    EXPECT_EQ(found.largest, largest);
+    EXPECT_EQ(found.magnitudes, magnitudes);
   }
 }
 
