@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace kv::engine {
@@ -52,12 +53,13 @@ AreaBounds::Interval AreaBounds::area(int a, int b, double mps, bool positive) c
   if (!(0 <= a && a < b && b < n)) return {0.0, kInfinity};
   const double va = v_[a], vb = v_[b];
   const double ref = positive ? std::min(va, vb) : std::max(va, vb);
-  const int j0 = (a + 1 + 3) / 4, j1 = b / 4;  // whole bunches j0..j1-1 lie within a+1..b-1
+  // Whole bunches j0..j1-1 lie within a+1..b-1 (in 64 bits: a + 4 may pass the largest int).
+  const std::int64_t j0 = (std::int64_t{a} + 4) / 4, j1 = b / 4;
   double inner = 0.0, e = 0.0, prefixes = 0.0;
   if (j0 < j1) {
     inner = prefix_[j1] - prefix_[j0];
-    for (int i = a + 1; i < 4 * j0; ++i) inner += v_[i];
-    for (int i = 4 * j1; i < b; ++i) inner += v_[i];
+    for (std::int64_t i = a + 1; i < 4 * j0; ++i) inner += v_[i];
+    for (std::int64_t i = 4 * j1; i < b; ++i) inner += v_[i];
     e += 2.0 * prefixError_;
     prefixes = std::fabs(prefix_[j1]) + std::fabs(prefix_[j0]);
   } else {
