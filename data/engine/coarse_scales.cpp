@@ -9,12 +9,19 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "data/engine/bunching.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/range_areas.h"
 #include "data/float_math.h"
 
 namespace kv {
+
+using engine::areaAboveEnds;
+using engine::AreaBounds;
 
 namespace {
 
@@ -42,25 +49,6 @@ constexpr float kNoiseMargin = 5.0f;
 constexpr int kScaleStep = 4;
 constexpr int kMinPoints = 64;
 
-// Area between the samples and the level of the lower end of [a, b], signal x minutes. A member
-// of a fused pair ends high on its neighbour's flank: measured against its chord it would look
-// like a fragment.
-double areaAboveEnds(const std::vector<float>& v, int a, int b, double mps, bool positive) {
-  if (b <= a) return 0.0;
-  const double low = std::min(v[a], v[b]), high = std::max(v[a], v[b]);
-  // Trapezoid weights: a half at each end (exact in double), whole in between, summed in order.
-  auto above = [&](int i) {
-    return positive ? static_cast<double>(v[i]) - low : high - static_cast<double>(v[i]);
-  };
-  double s = 0.5 * above(a);
-  if (positive)
-    for (int i = a + 1; i < b; ++i) s += static_cast<double>(v[i]) - low;
-  else
-    for (int i = a + 1; i < b; ++i) s += high - static_cast<double>(v[i]);
-  s += 0.5 * above(b);
-  return std::fabs(s) * mps;
-}
-
 }  // namespace
 
 void CPeakProcess::detectAtCoarserScales() {
@@ -76,6 +64,9 @@ void CPeakProcess::detectAtCoarserScales() {
   if (kNoiseMargin * std::sqrt(2.0f) * sigma <= slope * 0.001f * widthMin) return;
   const double mps = minutesPerSample();
 
+  std::vector<float> bunched;
+  std::optional<AreaBounds> bounds;
+  static_assert(kScaleStep == 4, "the first scale also yields the bounds of areas");
   for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
     if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
     const float noise = sigma / std::sqrt(static_cast<float>(b));
@@ -97,12 +88,19 @@ void CPeakProcess::detectAtCoarserScales() {
     coarse.m_pParam = &method;
     coarse.m_lSamplePeriod = m_lSamplePeriod * b;
     coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
-    coarse.m_vSamples.resize(static_cast<std::size_t>(n / b));
-    for (int j = 0; j < n / b; ++j) {
-      double s = 0.0;
-      for (int i = j * b; i < (j + 1) * b; ++i) s += m_vSamples[i];
-      coarse.m_vSamples[j] = static_cast<float>(s / b);
+    // One buffer serves every scale: each needs fewer points than the one before.
+    bunched.resize(static_cast<std::size_t>(n / b));
+    if (b == 4) {
+      // Written in full below: no need to clear it first.
+      auto totals = std::make_unique_for_overwrite<double[]>(bunched.size() + 1);
+      const engine::FourBunchTotals found =
+          engine::bunchMeansOfFour(m_vSamples.data(), bunched.size(), bunched.data(), totals.get());
+      bounds.emplace(m_vSamples, bunched.size(), std::move(totals), found);
+      if (!bounds->usable()) bounds.reset();
+    } else {
+      engine::bunchMeans(m_vSamples.data(), bunched.size(), b, bunched.data());
     }
+    coarse.m_vSamples.swap(bunched);
     coarse.DetectPeaks(0, 0, 0);
     const int w = coarse.GetWidthInSamples(0);
 
@@ -122,6 +120,45 @@ void CPeakProcess::detectAtCoarserScales() {
       const PeakResult& c = coarse.m_vPeaks[k];
       // Peaks narrow at this scale were seen better at a finer one.
       if (c.fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample()) continue;
+      PeakResult q;
+      q.lPositive = c.lPositive;
+      q.lStart = std::clamp(c.lStart * b + b / 2, 0, n - 1);
+      q.lEnd = std::clamp(c.lEnd * b + b / 2, 0, n - 1);
+      if (q.lEnd <= q.lStart) continue;
+      // The finer peaks whose apex it holds, and the part of its area they hold on their own.
+      // A peak found whole before holds nearly all of it (so do the two members of a pair it
+      // merges); fragments of it hold little.
+      auto first = std::partition_point(
+          low, m_vPeaks.end(), [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
+      auto last = first;
+      // Most wide peaks were found whole before: bounds of both sides settle the comparison
+      // without the exact sums, which are taken only where the bounds leave it open.
+      bool heldEnough = false, heldTooLittle = false;
+      if (bounds) {
+        double heldLow = 0.0, heldHigh = 0.0;
+        std::size_t count = 0;
+        for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last, ++count) {
+          const auto [lo, hi] = bounds->area(last->lStart, last->lEnd, mps, last->lPositive != 0);
+          heldLow += lo;
+          heldHigh += hi;
+        }
+        const auto [areaLow, areaHigh] = bounds->area(q.lStart, q.lEnd, mps, q.lPositive != 0);
+        // The slack covers the rounding of the sums of bounds and of the products below.
+        if (count < 100000) {
+          heldEnough = heldLow * (1.0 - 1e-9) >= 0.9 * areaHigh * (1.0 + 1e-9);
+          heldTooLittle = heldHigh * (1.0 + 1e-9) < 0.9 * areaLow * (1.0 - 1e-9);
+        }
+      } else {
+        while (last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd) ++last;
+      }
+      if (heldEnough) continue;
+      const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
+      if (!heldTooLittle) {
+        double held = 0.0;
+        for (auto f = first; f != last; ++f)
+          held += areaAboveEnds(m_vSamples, f->lStart, f->lEnd, mps, f->lPositive != 0);
+        if (held >= 0.9 * area) continue;
+      }
       // The raised threshold ends a peak where its flanks still rise over the noise. The ends
       // move out to the tangent points of the flanks within one peak's span (never into the
       // next peak of this scale): on a straight baseline, drifting or not, the chord between
@@ -145,12 +182,6 @@ void CPeakProcess::detectAtCoarserScales() {
             bestStart = i;
         sP = bestStart;
       }
-      PeakResult q;
-      q.lPositive = c.lPositive;
-      q.lStart = std::clamp(c.lStart * b + b / 2, 0, n - 1);
-      q.lEnd = std::clamp(c.lEnd * b + b / 2, 0, n - 1);
-      if (q.lEnd <= q.lStart) continue;
-      const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
       // The baseline runs between single samples: of each end's bunch, the sample nearest the
       // bunch's mean, so that the noise of one sample does not tilt it.
       auto nearestMean = [&](int point) {
@@ -162,16 +193,6 @@ void CPeakProcess::detectAtCoarserScales() {
       };
       const int wideStart = nearestMean(sP);
       const int wideEnd = nearestMean(eP);
-      // The finer peaks whose apex it holds, and the part of its area they hold on their own.
-      // A peak found whole before holds nearly all of it (so do the two members of a pair it
-      // merges); fragments of it hold little.
-      auto first = std::partition_point(
-          low, m_vPeaks.end(), [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
-      auto last = first;
-      double held = 0.0;
-      for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last)
-        held += areaAboveEnds(m_vSamples, last->lStart, last->lEnd, mps, last->lPositive != 0);
-      if (held >= 0.9 * area) continue;
       q.lStart = wideStart;
       q.lEnd = wideEnd;
       // Small peaks of the noise on its flanks go with the fragments.
@@ -211,6 +232,7 @@ void CPeakProcess::detectAtCoarserScales() {
       merged.insert(merged.end(), begin + next, m_vPeaks.end());
       m_vPeaks.swap(merged);
     }
+    coarse.m_vSamples.swap(bunched);
     if (lastScale) break;
   }
 }
