@@ -176,6 +176,16 @@ bool inRanges(const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges, 
     if (s <= i && i <= e) return true;
   return false;
 }
+
+// i when a range holds i; otherwise the first start of a range after i (INT_MAX when none).
+int nextNegativeRange(const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges, int i) {
+  int next = std::numeric_limits<int>::max();
+  for (const auto& [s, e] : ranges) {
+    if (s <= i && i <= e) return i;
+    if (s > i) next = std::min(next, s);
+  }
+  return next;
+}
 }  // namespace
 
 int CPeakProcess::FindValleyAfter(int a, int b) const {
@@ -442,18 +452,18 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     const auto flatBound = [&] { return std::int64_t{apex} + w + flatSpan; };
     const auto endTest = [&](int i) { endTestFrom(i, flatBound()); };
     int i = begin;
-    if constexpr (positiveOnly) {
-      // Positive peaks only: the same steps as the general loop below, ordered by the state of
-      // the scan (no peak; rising to the apex; falling after it) so that each sample makes only
-      // the tests its state can act on.
-      std::int64_t flatAfter = 0;
-      while (i < end) {
+    // Samples i..stop-1 searched for positive peaks only, while no negative peak is open: the
+    // same steps as the general loop below, ordered by the state of the scan (no peak; rising to
+    // the apex; falling after it) so that each sample makes only the tests its state can act on.
+    const auto scanPositive = [&](int stop) {
+      std::int64_t flatAfter = apexFound ? flatBound() : 0;
+      while (i < stop) {
         derivative.fill(i);
         if (tests.constant) {
           derivative.fillRises(tests.w, tests.sw);
           risesReady = true;
         }
-        const int blockEnd = std::min(end, i + derivative.blockSize());
+        const int blockEnd = std::min(stop, i + derivative.blockSize());
         for (; i < blockEnd; ++i) {
           const float d = derivative[i];
           if (!inPeak) {
@@ -485,12 +495,27 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
           prevDeriv = d;
         }
       }
-    }
-    risesReady = false;
+      risesReady = false;
+    };
+    if constexpr (positiveOnly) scanPositive(end);
     for (; i < end; ++i) {
+      if constexpr (!positiveOnly) {
+        // Outside the negative ranges, with no negative peak open, the positive-only scan runs on
+        // to the next range.
+        if (!negative) {
+          const int until = std::min(end, nextNegativeRange(m_vNegRanges, i));
+          if (until > i) {
+            m_bFindNegative = 0;
+            m_bFindPositive = 1;
+            scanPositive(until);
+            if (i >= end) break;
+          }
+        }
+      }
       // The derivative is only ever compared with 0: its sign is all that is kept (the division
       // by the positive minutes per sample cannot change it).
-      if (i >= derivative.base() + derivative.blockSize()) derivative.fill(i);
+      if (i >= derivative.base() + derivative.blockSize() || i < derivative.base())
+        derivative.fill(i);
       const float d = derivative[i];
 
       if constexpr (!positiveOnly) {
