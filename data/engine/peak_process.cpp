@@ -95,6 +95,7 @@ void CPeakProcess::clampRange(int& first, int& last) const {
 void CPeakProcess::invertRange(int first, int last) {
   if (m_vSamples.empty()) return;
   clampRange(first, last);
+  rawScan_.valid = false;
   if (first < last) {
     BaseLine chord{first, last, m_vSamples[first], m_vSamples[last]};
     for (int i = first; i < last; ++i) m_vSamples[i] = 2.0f * chord.valueAt(i) - m_vSamples[i];
@@ -126,6 +127,7 @@ void CPeakProcess::Integrate(int full) {
   if (m_bScanData)
     detectScanPeaks();
   else {
+    const SamplesHeld held(*this);
     DetectPeaks(0, 0, 0);
     detectAtCoarserScales();
   }

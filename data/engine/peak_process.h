@@ -92,6 +92,25 @@ class CPeakProcess {
   void loadResultSections(const ResultSections& sections);
 
   // ---- Model and run ---------------------------------------------------------------------
+  // While one exists the owner keeps the samples and the sampling period as they are, so the
+  // engine may carry what it has measured from one step to the next.
+  class SamplesHeld {
+   public:
+    explicit SamplesHeld(CPeakProcess& e) : e_(e), was_(e.rawScan_.held) {
+      e_.rawScan_.held = true;
+    }
+    ~SamplesHeld() {
+      e_.rawScan_ = RawScan{};
+      e_.rawScan_.held = was_;
+    }
+    SamplesHeld(const SamplesHeld&) = delete;
+    SamplesHeld& operator=(const SamplesHeld&) = delete;
+
+   private:
+    CPeakProcess& e_;
+    bool was_;
+  };
+
   void Integrate(int full);
   void reset();  // peaks and both baseline maps
   void clampRange(int& first, int& last) const;
@@ -287,7 +306,27 @@ class CPeakProcess {
   int peakNamedLike(const ComponentRow& row) const;
 
  private:
+  // The last scan of a peak without a baseline piece (extreme value, its index and the trapezoid
+  // sum up to `end`), kept while the samples are held. A copy of the engine starts without it.
+  struct RawScan {
+    bool held = false;
+    bool valid = false;
+    bool positive = true;
+    int start = 0, end = 0, count = 0, apex = 0;
+    float dt = 0.0f, best = 0.0f, area = 0.0f;
+    RawScan() = default;
+    RawScan(const RawScan&) {}
+    RawScan& operator=(const RawScan&) {
+      held = valid = false;
+      return *this;
+    }
+  };
+  // ComputePeakData, measured on from the kept scan when the peak has no piece and only grew at
+  // its end.
+  void measurePeak(PeakResult& p);
+
   EngineHost* host_ = nullptr;
+  RawScan rawScan_;
   // Set while a detection with thresholds that do not vary over the run is under way: the width
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;
