@@ -125,13 +125,19 @@ bool CPeakProcess::HasValleyPeak(int a, int b) const {
 
 // ---- Tangent points --------------------------------------------------------------------------
 
-int CPeakProcess::MinSlopePoint(int g, int h, int r) const {
+namespace {
+
+// The point of g..h (r itself left out) whose slope from r is the smallest (steeper = false) or
+// the largest; the first of equal slopes. at(j) reads sample j.
+template <bool steeper, class At>
+int extremeSlopePoint(int g, int h, int r, At at) {
   int best = -1;
   float bestSlope = 0.0f;
+  const float vr = at(r);
   for (int j = g; j <= h; ++j) {
     if (j == r) continue;
-    const float sl = (sampleAt(j) - sampleAt(r)) / static_cast<float>(j - r);
-    if (best < 0 || sl < bestSlope) {
+    const float sl = (at(j) - vr) / static_cast<float>(j - r);
+    if (best < 0 || (steeper ? sl > bestSlope : sl < bestSlope)) {
       best = j;
       bestSlope = sl;
     }
@@ -139,18 +145,21 @@ int CPeakProcess::MinSlopePoint(int g, int h, int r) const {
   return best < 0 ? g : best;
 }
 
+}  // namespace
+
+int CPeakProcess::MinSlopePoint(int g, int h, int r) const {
+  const int n = sampleCount();
+  // Inside the samples (as the tangent walks ask) the reads need no clamping.
+  if (std::min({g, r}) >= 0 && std::max({h, r}) < n)
+    return extremeSlopePoint<false>(g, h, r, [&](int j) { return m_vSamples[j]; });
+  return extremeSlopePoint<false>(g, h, r, [&](int j) { return sampleAt(j); });
+}
+
 int CPeakProcess::MaxSlopePoint(int l, int m, int r) const {
-  int best = -1;
-  float bestSlope = 0.0f;
-  for (int j = l; j <= m; ++j) {
-    if (j == r) continue;
-    const float sl = (sampleAt(j) - sampleAt(r)) / static_cast<float>(j - r);
-    if (best < 0 || sl > bestSlope) {
-      best = j;
-      bestSlope = sl;
-    }
-  }
-  return best < 0 ? l : best;
+  const int n = sampleCount();
+  if (std::min({l, r}) >= 0 && std::max({m, r}) < n)
+    return extremeSlopePoint<true>(l, m, r, [&](int j) { return m_vSamples[j]; });
+  return extremeSlopePoint<true>(l, m, r, [&](int j) { return sampleAt(j); });
 }
 
 void CPeakProcess::AddBaseLineSegment(int* s, int* e, int a, int b, bool positive) const {
@@ -170,9 +179,12 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   const int n = sampleCount();
   if (*s < 0 || *e < 0 || *s >= n || *e >= n) return;
   const auto& v = m_vSamples;
-  const BaseLine seg = lineThrough(*s, sv, *e, ev);
   const int s0 = *s, e0 = *e;
   if (s0 >= e0) return;
+  // BaseLine::valueAt of the chord with its slope taken once: the same operations, the same
+  // values.
+  const float slope = lineThrough(s0, sv, e0, ev).slope();
+  const auto lineAt = [&](int i) { return sv + slope * static_cast<float>(std::int64_t{i} - s0); };
   // The walks stay inside the chord: a peak whose end was cut short of its apex (inserted
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
@@ -185,7 +197,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       int h = -1, g = -1;
       for (int i = e0 - 1; i > apexB; --i) {
         if (v[i] > top + band) break;
-        const float line = seg.valueAt(i);
+        const float line = lineAt(i);
         if (h < 0) {
           if (line > v[i]) h = i;
         } else if (line < v[i]) {
@@ -200,7 +212,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       int l = -1, m = -1;
       for (int i = s0 + 1; i < apexA; ++i) {
         if (v[i] > top + band) break;
-        const float line = seg.valueAt(i);
+        const float line = lineAt(i);
         if (l < 0) {
           if (line > v[i]) l = i;
         } else if (line <= v[i]) {
@@ -217,7 +229,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     int l = -1, m = -1;
     for (int i = s0 + 1; i < apexA; ++i) {
       if (v[i] < bottom - band) break;
-      const float line = seg.valueAt(i);
+      const float line = lineAt(i);
       if (l < 0) {
         if (line < v[i]) l = i;
       } else if (!(line > v[i])) {
@@ -231,7 +243,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     int h = -1, g = -1;
     for (int i = e0 - 1; i > apexB; --i) {
       if (v[i] < bottom - band) break;
-      const float line = seg.valueAt(i);
+      const float line = lineAt(i);
       if (h < 0) {
         if (line < v[i]) h = i;
       } else if (!(line > v[i])) {
