@@ -422,6 +422,10 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
 }
 
 void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
+  assignPieces(a, b, run, true);
+}
+
+void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measure) {
   if (run.empty()) return;
   // A tail range wholly inside [a, b] whose first peak's end closes a segment keeps its peaks.
   int rangeFirstEnd = -1;
@@ -446,7 +450,10 @@ void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
     }
     if (own) {
       m_vPeaks[k].setType("BB");
-      SetValleyToValley(k, k, true);
+      if (measure)
+        SetValleyToValley(k, k, true);
+      else
+        ownPiece(k, m_vPeaks[k].lPositive == 1);
       continue;
     }
     char code[3] = {'B', 'B', '\0'};
@@ -463,16 +470,18 @@ void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
     }
     const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
     m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
-    ComputePeakHeight(k, piece);
+    if (measure) ComputePeakHeight(k, piece);
     m_vPeaks[k].setType(code);
   }
 }
 
-void CPeakProcess::RebuildBaseLines(int a, int b) {
+void CPeakProcess::RebuildBaseLines(int a, int b) { rebuildPieces(a, b, true); }
+
+void CPeakProcess::rebuildPieces(int a, int b, bool measure) {
   if (!validPeak(a) || !validPeak(b) || a > b) return;
   BaseLineMap run;
   BuildFusedBaseLine(a, b, run);
-  AssignPeakBaseLines(a, b, run);
+  assignPieces(a, b, run, measure);
 }
 
 void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {

@@ -297,6 +297,10 @@ class CPeakProcess {
   void dropStaleTailLabels();
   // The peaks c..d of the sample range [a, b]; false when it holds none.
   bool peaksOfRange(int a, int b, int& c, int& d) const;
+  // AssignPeakBaseLines and RebuildBaseLines; without measure the peaks keep their figures
+  // (for a caller that measures every one of them again next).
+  void assignPieces(int first, int last, const BaseLineMap& run, bool measure);
+  void rebuildPieces(int first, int last, bool measure);
   // Peak k's own baseline piece from its start to its end, at tangent points where the signal
   // asks for them; the peak's ends follow the piece. The piece is stored and returned.
   BaseLine ownPiece(int k, bool positive);
