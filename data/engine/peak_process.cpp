@@ -56,8 +56,13 @@ int CPeakProcess::apexIndexOf(const PeakResult& p) const {
   if (m_lSamplePeriod <= 0) return 0;
   // Rounded: the retention time is an index times a float step, and truncating it back can land
   // one sample early (before the start of a peak whose maximum is its first sample).
-  return engine::toIntSat(
-      std::floor(static_cast<double>(p.fRetTime) * 60000.0 / m_lSamplePeriod + 0.5));
+  const double x = static_cast<double>(p.fRetTime) * 60000.0 / m_lSamplePeriod + 0.5;
+  // floor without the library call where x is an index (asked per peak many times over).
+  if (x > -2147483648.0 && x < 2147483647.0) {
+    const int t = static_cast<int>(x);
+    return static_cast<double>(t) > x ? t - 1 : t;
+  }
+  return engine::toIntSat(std::floor(x));
 }
 
 float CPeakProcess::sampleAt(int i) const {

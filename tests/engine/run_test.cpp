@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "data/float_math.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kv {
@@ -139,6 +140,25 @@ TEST(Run, HeldSamplesMeasureAsAfresh) {
     const PeakResult &a = held.m_vPeaks[0], &b = fresh.m_vPeaks[0];
     EXPECT_EQ(std::memcmp(&a, &b, sizeof(PeakResult)), 0)
         << a.fRetTime << " " << b.fRetTime << " / " << a.fArea << " " << b.fArea;
+  }
+}
+
+// The apex index of a retention time rounds half up, over the whole range of times a damaged
+// record may hold (negative, past the int range, not a number).
+TEST(Run, ApexIndexRoundsRetentionTimes) {
+  CPeakProcess e;
+  e.m_lSamplePeriod = 20;
+  const float big = std::numeric_limits<float>::max();
+  const float rows[] = {0.0f,      1e-7f,         0.00016f,    0.00017f,    1.5f,
+                        -0.00016f, -0.00017f,     -0.0005f,    -1.5f,       715.8f,
+                        715.827f,  715.83f,       -715.827f,   -715.83f,    big,
+                        -big,      std::nanf(""), 1.0f / 0.0f, -1.0f / 0.0f};
+  for (float t : rows) {
+    SCOPED_TRACE(t);
+    PeakResult p;
+    p.fRetTime = t;
+    const double x = static_cast<double>(t) * 60000.0 / 20 + 0.5;
+    EXPECT_EQ(e.apexIndexOf(p), kv::toIntSat(std::floor(x)));
   }
 }
 
