@@ -1,7 +1,12 @@
 // Baselines under the peaks: runs of close peaks share one line, cut where it would pass above
 // the signal; line ends move to tangent points; valleys get perpendicular drop lines.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
@@ -173,6 +178,79 @@ void CPeakProcess::AdjustToTangent(int* s, int* e, int a, int b, bool positive) 
   adjustChord(s, e, m_vSamples[*s], m_vSamples[*e], a, b, positive);
 }
 
+namespace {
+
+// The chord's value at sample i: BaseLine::valueAt with the slope taken once (the same
+// operations, the same values), four samples at a time where the processor has vectors.
+struct Chord {
+  const float* v;
+  int s0;
+  float sv, slope;
+  float at(int i) const { return sv + slope * static_cast<float>(std::int64_t{i} - s0); }
+};
+
+// Comparisons of a sample with a value or with the chord, asked of one sample or of the four
+// samples i..i+3 (bit j for sample i+j). A comparison with NaN is false, as in the scalar form.
+enum class Test { above, below, lineAbove, lineBelow, lineAtOrBelow, lineNotAbove };
+
+template <Test t>
+bool holds(const Chord& c, float level, int i) {
+  const float x = c.v[i];
+  switch (t) {
+    case Test::above:
+      return x > level;
+    case Test::below:
+      return x < level;
+    case Test::lineAbove:
+      return c.at(i) > x;
+    case Test::lineBelow:
+      return c.at(i) < x;
+    case Test::lineAtOrBelow:
+      return c.at(i) <= x;
+    case Test::lineNotAbove:
+      return !(c.at(i) > x);
+  }
+  return false;
+}
+
+#if defined(__SSE2__)
+template <Test t>
+int holds4(const Chord& c, float level, int i) {
+  const __m128 x = _mm_loadu_ps(c.v + i);
+  if constexpr (t == Test::above) return _mm_movemask_ps(_mm_cmpgt_ps(x, _mm_set1_ps(level)));
+  if constexpr (t == Test::below) return _mm_movemask_ps(_mm_cmplt_ps(x, _mm_set1_ps(level)));
+  const __m128i k = _mm_add_epi32(_mm_set1_epi32(i - c.s0), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128 line =
+      _mm_add_ps(_mm_set1_ps(c.sv), _mm_mul_ps(_mm_set1_ps(c.slope), _mm_cvtepi32_ps(k)));
+  if constexpr (t == Test::lineAbove) return _mm_movemask_ps(_mm_cmpgt_ps(line, x));
+  if constexpr (t == Test::lineBelow) return _mm_movemask_ps(_mm_cmplt_ps(line, x));
+  if constexpr (t == Test::lineAtOrBelow) return _mm_movemask_ps(_mm_cmple_ps(line, x));
+  return ~_mm_movemask_ps(_mm_cmpgt_ps(line, x)) & 0xF;
+}
+#endif
+
+// The first i from `from` towards `to` (exclusive; dir +1 or -1) where the test holds, else `to`.
+template <Test t>
+int firstWhere(const Chord& c, float level, int from, int to, int dir) {
+  int i = from;
+#if defined(__SSE2__)
+  if (dir > 0) {
+    for (; i + 3 < to; i += 4)
+      if (const int m = holds4<t>(c, level, i))
+        return i + std::countr_zero(static_cast<unsigned>(m));
+  } else {
+    for (; i - 3 > to; i -= 4)
+      if (const int m = holds4<t>(c, level, i - 3))
+        return i - 3 + (31 - std::countl_zero(static_cast<unsigned>(m)));
+  }
+#endif
+  for (; dir > 0 ? i < to : i > to; i += dir)
+    if (holds<t>(c, level, i)) return i;
+  return to;
+}
+
+}  // namespace
+
 void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
                                bool positive) const {
   if (!validPeak(a) || !validPeak(b) || m_vSamples.empty()) return;
@@ -181,76 +259,56 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   const auto& v = m_vSamples;
   const int s0 = *s, e0 = *e;
   if (s0 >= e0) return;
-  // BaseLine::valueAt of the chord with its slope taken once: the same operations, the same
-  // values.
-  const float slope = lineThrough(s0, sv, e0, ev).slope();
-  const auto lineAt = [&](int i) { return sv + slope * static_cast<float>(std::int64_t{i} - s0); };
+  const Chord c{v.data(), s0, sv, lineThrough(s0, sv, e0, ev).slope()};
   // The walks stay inside the chord: a peak whose end was cut short of its apex (inserted
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
   const int apexB = std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  // Each side walks from the chord's end towards the apex until the signal passes a tenth of
+  // the way from the chord to the apex. On the walked stretch: the first point where the chord
+  // passes the signal (towards the apex), then the last one where it comes back.
   if (positive) {
     const float top = std::max(sv, ev);
     // End side: walk back from the end towards the apex.
     {
       const float band = (v[apexB] - top) * 0.1f;
-      int h = -1, g = -1;
-      for (int i = e0 - 1; i > apexB; --i) {
-        if (v[i] > top + band) break;
-        const float line = lineAt(i);
-        if (h < 0) {
-          if (line > v[i]) h = i;
-        } else if (line < v[i]) {
-          g = i;
-        }
+      const int stop = firstWhere<Test::above>(c, top + band, e0 - 1, apexB, -1);
+      const int h = firstWhere<Test::lineAbove>(c, 0.0f, e0 - 1, stop, -1);
+      if (h != stop) {
+        const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
+        if (g != h) *e = MinSlopePoint(g, h, s0);
       }
-      if (h >= 0 && g >= 0) *e = MinSlopePoint(g, h, s0);
     }
     // Start side, judged on the unchanged segment.
     {
       const float band = (v[apexA] - top) * 0.1f;
-      int l = -1, m = -1;
-      for (int i = s0 + 1; i < apexA; ++i) {
-        if (v[i] > top + band) break;
-        const float line = lineAt(i);
-        if (l < 0) {
-          if (line > v[i]) l = i;
-        } else if (line <= v[i]) {
-          m = i;
-        }
+      const int stop = firstWhere<Test::above>(c, top + band, s0 + 1, apexA, 1);
+      const int l = firstWhere<Test::lineAbove>(c, 0.0f, s0 + 1, stop, 1);
+      if (l != stop) {
+        const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
+        if (m != l) *s = MaxSlopePoint(l, m, *e);
       }
-      if (l >= 0 && m >= 0) *s = MaxSlopePoint(l, m, *e);
     }
     return;
   }
   const float bottom = std::min(sv, ev);
   {
     const float band = (bottom - v[apexA]) * 0.1f;
-    int l = -1, m = -1;
-    for (int i = s0 + 1; i < apexA; ++i) {
-      if (v[i] < bottom - band) break;
-      const float line = lineAt(i);
-      if (l < 0) {
-        if (line < v[i]) l = i;
-      } else if (!(line > v[i])) {
-        m = i;
-      }
+    const int stop = firstWhere<Test::below>(c, bottom - band, s0 + 1, apexA, 1);
+    const int l = firstWhere<Test::lineBelow>(c, 0.0f, s0 + 1, stop, 1);
+    if (l != stop) {
+      const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
+      *s = m != l ? MaxSlopePoint(l, m, e0) : l;
     }
-    if (l >= 0) *s = m >= 0 ? MaxSlopePoint(l, m, e0) : l;
   }
   {
     const float band = (bottom - v[apexB]) * 0.1f;
-    int h = -1, g = -1;
-    for (int i = e0 - 1; i > apexB; --i) {
-      if (v[i] < bottom - band) break;
-      const float line = lineAt(i);
-      if (h < 0) {
-        if (line < v[i]) h = i;
-      } else if (!(line > v[i])) {
-        g = i;
-      }
+    const int stop = firstWhere<Test::below>(c, bottom - band, e0 - 1, apexB, -1);
+    const int h = firstWhere<Test::lineBelow>(c, 0.0f, e0 - 1, stop, -1);
+    if (h != stop) {
+      const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
+      if (g != h) *e = MinSlopePoint(g, h, *s);
     }
-    if (h >= 0 && g >= 0) *e = MinSlopePoint(g, h, *s);
   }
 }
 
