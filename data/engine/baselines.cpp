@@ -21,6 +21,11 @@ BaseLine lineThrough(int s, float sv, int e, float ev) { return BaseLine{s, e, s
 // ---- Lookup and removal ----------------------------------------------------------------------
 
 BaseLine CPeakProcess::FindBaseLine(const PeakResult& peak, bool& found) const {
+  // Detection measures every candidate before any baseline exists.
+  if (m_mapBaseLine.empty()) {
+    found = false;
+    return BaseLine{};
+  }
   const auto it = m_mapBaseLine.find({peak.lStart, peak.lEnd});
   found = it != m_mapBaseLine.end();
   return found ? it->second : BaseLine{};
