@@ -263,7 +263,7 @@ void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool result
     if (FindSplitInterval(k, f, l) && f != k) ComputeTailAreas(f);
   }
   if (results) ComputeResults();
-  EvaluatePeak(k);
+  if (!evaluateLater_.on) EvaluatePeak(k);
 }
 
 float CPeakProcess::EndRatio(const PeakResult& p, bool subtractLower) const {

@@ -129,19 +129,25 @@ void CPeakProcess::Integrate(int full) {
     ShowResults();
     return;
   }
-  if (m_bScanData)
-    detectScanPeaks();
-  else {
-    const SamplesHeld held(*this);
-    DetectPeaks(0, 0, 0);
-    detectAtCoarserScales();
-  }
+  {
+    // Up to the manual events no one reads the evaluation figures, and every peak left is
+    // evaluated at the end of the run (not so for wavelength scans).
+    evaluateLater_.on = !m_bScanData;
+    if (m_bScanData)
+      detectScanPeaks();
+    else {
+      const SamplesHeld held(*this);
+      DetectPeaks(0, 0, 0);
+      detectAtCoarserScales();
+    }
 
-  BuildBaseLines(1);
-  ComputerArea(false);
-  if (!m_bScanData) {
-    rejectPeaksWithRepair();
-    rejectPeaks();
+    BuildBaseLines(1);
+    ComputerArea(false);
+    if (!m_bScanData) {
+      rejectPeaksWithRepair();
+      rejectPeaks();
+    }
+    evaluateLater_.on = false;
   }
 
   m_bInteractive = 0;

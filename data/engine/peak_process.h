@@ -329,8 +329,21 @@ class CPeakProcess {
   // its end.
   void measurePeak(PeakResult& p);
 
+  // Set while a full run has every peak evaluated at its end anyway: RecomputePeak leaves the
+  // evaluation figures alone meanwhile. A copy of the engine starts without it.
+  struct Flag {
+    bool on = false;
+    Flag() = default;
+    Flag(const Flag&) {}
+    Flag& operator=(const Flag&) {
+      on = false;
+      return *this;
+    }
+  };
+
   EngineHost* host_ = nullptr;
   RawScan rawScan_;
+  Flag evaluateLater_;
   // Set while a detection with thresholds that do not vary over the run is under way: the width
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;
