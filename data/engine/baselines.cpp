@@ -16,6 +16,13 @@ namespace kv {
 
 namespace {
 BaseLine lineThrough(int s, float sv, int e, float ev) { return BaseLine{s, e, sv, ev}; }
+
+// map::erase by key searches the range of equal keys; with unique keys one search will do.
+template <class Map>
+void eraseKey(Map& m, const typename Map::key_type& key) {
+  const auto it = m.find(key);
+  if (it != m.end()) m.erase(it);
+}
 }  // namespace
 
 // ---- Lookup and removal ----------------------------------------------------------------------
@@ -59,21 +66,21 @@ void CPeakProcess::RemovePeakBaseLines(int a, int b) {
   const int n = peakCount();
   for (int k = std::max(a, 0); k <= b && k < n; ++k) {
     const PeakResult& p = m_vPeaks[k];
-    m_mapBaseLine.erase({p.lStart, p.lEnd});
+    eraseKey(m_mapBaseLine, {p.lStart, p.lEnd});
     const bool keepStart =
         k == a && k > 0 && m_vPeaks[k - 1].lEnd == p.lStart && EndIsValley(k - 1, true);
-    if (!keepStart) m_mapVBaseLine.erase(p.lStart);
+    if (!keepStart) eraseKey(m_mapVBaseLine, p.lStart);
     const bool keepEnd =
         k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd && EndIsValley(k + 1, false);
-    if (!keepEnd) m_mapVBaseLine.erase(p.lEnd);
+    if (!keepEnd) eraseKey(m_mapVBaseLine, p.lEnd);
   }
 }
 
 void CPeakProcess::RemoveVBaseLines(int k) {
   if (!validPeak(k)) return;
   const PeakResult& p = m_vPeaks[k];
-  if (k > 0 && !EndIsValley(k - 1, true)) m_mapVBaseLine.erase(p.lStart);
-  if (k < peakCount() - 1 && !EndIsValley(k + 1, false)) m_mapVBaseLine.erase(p.lEnd);
+  if (k > 0 && !EndIsValley(k - 1, true)) eraseKey(m_mapVBaseLine, p.lStart);
+  if (k < peakCount() - 1 && !EndIsValley(k + 1, false)) eraseKey(m_mapVBaseLine, p.lEnd);
 }
 
 int CPeakProcess::RemoveNearestVBaseLine(int k, int i) {
