@@ -488,7 +488,9 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   }
   const PeakResult& pa = m_vPeaks[a];
   const PeakResult& pb = m_vPeaks[b];
-  run[{pa.lStart, pb.lEnd}] = BaseLine{pa.lStart, pb.lEnd, pa.fStartValue, pb.fEndValue};
+  // Runs are built from left to right: the end is nearly always where the segment goes.
+  run.insert_or_assign(run.end(), BaseLineKey{pa.lStart, pb.lEnd},
+                       BaseLine{pa.lStart, pb.lEnd, pa.fStartValue, pb.fEndValue});
 }
 
 void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
@@ -505,6 +507,9 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
       break;
     }
   auto it = run.begin();
+  // The pieces go in from left to right: the place after the last one is the usual place for
+  // the next (a wrong guess only costs the ordinary search).
+  auto next = m_mapBaseLine.end();
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
     if (isInTailRange(k)) continue;
     while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
@@ -539,7 +544,7 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
       endValue = ve;
     }
     const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
-    m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
+    next = std::next(m_mapBaseLine.insert_or_assign(next, BaseLineKey{p.lStart, p.lEnd}, piece));
     if (measure) ComputePeakHeight(k, piece);
     m_vPeaks[k].setType(code);
   }
