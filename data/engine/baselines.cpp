@@ -1,7 +1,12 @@
 // Baselines under the peaks: runs of close peaks share one line, cut where it would pass above
 // the signal; line ends move to tangent points; valleys get perpendicular drop lines.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
@@ -11,11 +16,23 @@ namespace kv {
 
 namespace {
 BaseLine lineThrough(int s, float sv, int e, float ev) { return BaseLine{s, e, sv, ev}; }
+
+// map::erase by key searches the range of equal keys; with unique keys one search will do.
+template <class Map>
+void eraseKey(Map& m, const typename Map::key_type& key) {
+  const auto it = m.find(key);
+  if (it != m.end()) m.erase(it);
+}
 }  // namespace
 
 // ---- Lookup and removal ----------------------------------------------------------------------
 
 BaseLine CPeakProcess::FindBaseLine(const PeakResult& peak, bool& found) const {
+  // Detection measures every candidate before any baseline exists.
+  if (m_mapBaseLine.empty()) {
+    found = false;
+    return BaseLine{};
+  }
   const auto it = m_mapBaseLine.find({peak.lStart, peak.lEnd});
   found = it != m_mapBaseLine.end();
   return found ? it->second : BaseLine{};
@@ -49,21 +66,21 @@ void CPeakProcess::RemovePeakBaseLines(int a, int b) {
   const int n = peakCount();
   for (int k = std::max(a, 0); k <= b && k < n; ++k) {
     const PeakResult& p = m_vPeaks[k];
-    m_mapBaseLine.erase({p.lStart, p.lEnd});
+    eraseKey(m_mapBaseLine, {p.lStart, p.lEnd});
     const bool keepStart =
         k == a && k > 0 && m_vPeaks[k - 1].lEnd == p.lStart && EndIsValley(k - 1, true);
-    if (!keepStart) m_mapVBaseLine.erase(p.lStart);
+    if (!keepStart) eraseKey(m_mapVBaseLine, p.lStart);
     const bool keepEnd =
         k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd && EndIsValley(k + 1, false);
-    if (!keepEnd) m_mapVBaseLine.erase(p.lEnd);
+    if (!keepEnd) eraseKey(m_mapVBaseLine, p.lEnd);
   }
 }
 
 void CPeakProcess::RemoveVBaseLines(int k) {
   if (!validPeak(k)) return;
   const PeakResult& p = m_vPeaks[k];
-  if (k > 0 && !EndIsValley(k - 1, true)) m_mapVBaseLine.erase(p.lStart);
-  if (k < peakCount() - 1 && !EndIsValley(k + 1, false)) m_mapVBaseLine.erase(p.lEnd);
+  if (k > 0 && !EndIsValley(k - 1, true)) eraseKey(m_mapVBaseLine, p.lStart);
+  if (k < peakCount() - 1 && !EndIsValley(k + 1, false)) eraseKey(m_mapVBaseLine, p.lEnd);
 }
 
 int CPeakProcess::RemoveNearestVBaseLine(int k, int i) {
@@ -125,13 +142,19 @@ bool CPeakProcess::HasValleyPeak(int a, int b) const {
 
 // ---- Tangent points --------------------------------------------------------------------------
 
-int CPeakProcess::MinSlopePoint(int g, int h, int r) const {
+namespace {
+
+// The point of g..h (r itself left out) whose slope from r is the smallest (steeper = false) or
+// the largest; the first of equal slopes. at(j) reads sample j.
+template <bool steeper, class At>
+int extremeSlopePoint(int g, int h, int r, At at) {
   int best = -1;
   float bestSlope = 0.0f;
+  const float vr = at(r);
   for (int j = g; j <= h; ++j) {
     if (j == r) continue;
-    const float sl = (sampleAt(j) - sampleAt(r)) / static_cast<float>(j - r);
-    if (best < 0 || sl < bestSlope) {
+    const float sl = (at(j) - vr) / static_cast<float>(j - r);
+    if (best < 0 || (steeper ? sl > bestSlope : sl < bestSlope)) {
       best = j;
       bestSlope = sl;
     }
@@ -139,18 +162,21 @@ int CPeakProcess::MinSlopePoint(int g, int h, int r) const {
   return best < 0 ? g : best;
 }
 
+}  // namespace
+
+int CPeakProcess::MinSlopePoint(int g, int h, int r) const {
+  const int n = sampleCount();
+  // Inside the samples (as the tangent walks ask) the reads need no clamping.
+  if (std::min({g, r}) >= 0 && std::max({h, r}) < n)
+    return extremeSlopePoint<false>(g, h, r, [&](int j) { return m_vSamples[j]; });
+  return extremeSlopePoint<false>(g, h, r, [&](int j) { return sampleAt(j); });
+}
+
 int CPeakProcess::MaxSlopePoint(int l, int m, int r) const {
-  int best = -1;
-  float bestSlope = 0.0f;
-  for (int j = l; j <= m; ++j) {
-    if (j == r) continue;
-    const float sl = (sampleAt(j) - sampleAt(r)) / static_cast<float>(j - r);
-    if (best < 0 || sl > bestSlope) {
-      best = j;
-      bestSlope = sl;
-    }
-  }
-  return best < 0 ? l : best;
+  const int n = sampleCount();
+  if (std::min({l, r}) >= 0 && std::max({m, r}) < n)
+    return extremeSlopePoint<true>(l, m, r, [&](int j) { return m_vSamples[j]; });
+  return extremeSlopePoint<true>(l, m, r, [&](int j) { return sampleAt(j); });
 }
 
 void CPeakProcess::AddBaseLineSegment(int* s, int* e, int a, int b, bool positive) const {
@@ -164,81 +190,137 @@ void CPeakProcess::AdjustToTangent(int* s, int* e, int a, int b, bool positive) 
   adjustChord(s, e, m_vSamples[*s], m_vSamples[*e], a, b, positive);
 }
 
+namespace {
+
+// The chord's value at sample i: BaseLine::valueAt with the slope taken once (the same
+// operations, the same values), four samples at a time where the processor has vectors.
+struct Chord {
+  const float* v;
+  int s0;
+  float sv, slope;
+  float at(int i) const { return sv + slope * static_cast<float>(std::int64_t{i} - s0); }
+};
+
+// Comparisons of a sample with a value or with the chord, asked of one sample or of the four
+// samples i..i+3 (bit j for sample i+j). A comparison with NaN is false, as in the scalar form.
+enum class Test { above, below, lineAbove, lineBelow, lineAtOrBelow, lineNotAbove };
+
+template <Test t>
+bool holds(const Chord& c, float level, int i) {
+  const float x = c.v[i];
+  switch (t) {
+    case Test::above:
+      return x > level;
+    case Test::below:
+      return x < level;
+    case Test::lineAbove:
+      return c.at(i) > x;
+    case Test::lineBelow:
+      return c.at(i) < x;
+    case Test::lineAtOrBelow:
+      return c.at(i) <= x;
+    case Test::lineNotAbove:
+      return !(c.at(i) > x);
+  }
+  return false;
+}
+
+#if defined(__SSE2__)
+template <Test t>
+int holds4(const Chord& c, float level, int i) {
+  const __m128 x = _mm_loadu_ps(c.v + i);
+  if constexpr (t == Test::above) return _mm_movemask_ps(_mm_cmpgt_ps(x, _mm_set1_ps(level)));
+  if constexpr (t == Test::below) return _mm_movemask_ps(_mm_cmplt_ps(x, _mm_set1_ps(level)));
+  const __m128i k = _mm_add_epi32(_mm_set1_epi32(i - c.s0), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128 line =
+      _mm_add_ps(_mm_set1_ps(c.sv), _mm_mul_ps(_mm_set1_ps(c.slope), _mm_cvtepi32_ps(k)));
+  if constexpr (t == Test::lineAbove) return _mm_movemask_ps(_mm_cmpgt_ps(line, x));
+  if constexpr (t == Test::lineBelow) return _mm_movemask_ps(_mm_cmplt_ps(line, x));
+  if constexpr (t == Test::lineAtOrBelow) return _mm_movemask_ps(_mm_cmple_ps(line, x));
+  return ~_mm_movemask_ps(_mm_cmpgt_ps(line, x)) & 0xF;
+}
+#endif
+
+// The first i from `from` towards `to` (exclusive; dir +1 or -1) where the test holds, else `to`.
+template <Test t>
+int firstWhere(const Chord& c, float level, int from, int to, int dir) {
+  int i = from;
+#if defined(__SSE2__)
+  if (dir > 0) {
+    for (; i + 3 < to; i += 4)
+      if (const int m = holds4<t>(c, level, i))
+        return i + std::countr_zero(static_cast<unsigned>(m));
+  } else {
+    for (; i - 3 > to; i -= 4)
+      if (const int m = holds4<t>(c, level, i - 3))
+        return i - 3 + (31 - std::countl_zero(static_cast<unsigned>(m)));
+  }
+#endif
+  for (; dir > 0 ? i < to : i > to; i += dir)
+    if (holds<t>(c, level, i)) return i;
+  return to;
+}
+
+}  // namespace
+
 void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
                                bool positive) const {
   if (!validPeak(a) || !validPeak(b) || m_vSamples.empty()) return;
   const int n = sampleCount();
   if (*s < 0 || *e < 0 || *s >= n || *e >= n) return;
   const auto& v = m_vSamples;
-  const BaseLine seg = lineThrough(*s, sv, *e, ev);
   const int s0 = *s, e0 = *e;
   if (s0 >= e0) return;
+  const Chord c{v.data(), s0, sv, lineThrough(s0, sv, e0, ev).slope()};
   // The walks stay inside the chord: a peak whose end was cut short of its apex (inserted
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
   const int apexB = std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  // Each side walks from the chord's end towards the apex until the signal passes a tenth of
+  // the way from the chord to the apex. On the walked stretch: the first point where the chord
+  // passes the signal (towards the apex), then the last one where it comes back.
   if (positive) {
     const float top = std::max(sv, ev);
     // End side: walk back from the end towards the apex.
     {
       const float band = (v[apexB] - top) * 0.1f;
-      int h = -1, g = -1;
-      for (int i = e0 - 1; i > apexB; --i) {
-        if (v[i] > top + band) break;
-        const float line = seg.valueAt(i);
-        if (h < 0) {
-          if (line > v[i]) h = i;
-        } else if (line < v[i]) {
-          g = i;
-        }
+      const int stop = firstWhere<Test::above>(c, top + band, e0 - 1, apexB, -1);
+      const int h = firstWhere<Test::lineAbove>(c, 0.0f, e0 - 1, stop, -1);
+      if (h != stop) {
+        const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
+        if (g != h) *e = MinSlopePoint(g, h, s0);
       }
-      if (h >= 0 && g >= 0) *e = MinSlopePoint(g, h, s0);
     }
     // Start side, judged on the unchanged segment.
     {
       const float band = (v[apexA] - top) * 0.1f;
-      int l = -1, m = -1;
-      for (int i = s0 + 1; i < apexA; ++i) {
-        if (v[i] > top + band) break;
-        const float line = seg.valueAt(i);
-        if (l < 0) {
-          if (line > v[i]) l = i;
-        } else if (line <= v[i]) {
-          m = i;
-        }
+      const int stop = firstWhere<Test::above>(c, top + band, s0 + 1, apexA, 1);
+      const int l = firstWhere<Test::lineAbove>(c, 0.0f, s0 + 1, stop, 1);
+      if (l != stop) {
+        const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
+        if (m != l) *s = MaxSlopePoint(l, m, *e);
       }
-      if (l >= 0 && m >= 0) *s = MaxSlopePoint(l, m, *e);
     }
     return;
   }
   const float bottom = std::min(sv, ev);
   {
     const float band = (bottom - v[apexA]) * 0.1f;
-    int l = -1, m = -1;
-    for (int i = s0 + 1; i < apexA; ++i) {
-      if (v[i] < bottom - band) break;
-      const float line = seg.valueAt(i);
-      if (l < 0) {
-        if (line < v[i]) l = i;
-      } else if (!(line > v[i])) {
-        m = i;
-      }
+    const int stop = firstWhere<Test::below>(c, bottom - band, s0 + 1, apexA, 1);
+    const int l = firstWhere<Test::lineBelow>(c, 0.0f, s0 + 1, stop, 1);
+    if (l != stop) {
+      const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
+      *s = m != l ? MaxSlopePoint(l, m, e0) : l;
     }
-    if (l >= 0) *s = m >= 0 ? MaxSlopePoint(l, m, e0) : l;
   }
   {
     const float band = (bottom - v[apexB]) * 0.1f;
-    int h = -1, g = -1;
-    for (int i = e0 - 1; i > apexB; --i) {
-      if (v[i] < bottom - band) break;
-      const float line = seg.valueAt(i);
-      if (h < 0) {
-        if (line < v[i]) h = i;
-      } else if (!(line > v[i])) {
-        g = i;
-      }
+    const int stop = firstWhere<Test::below>(c, bottom - band, e0 - 1, apexB, -1);
+    const int h = firstWhere<Test::lineBelow>(c, 0.0f, e0 - 1, stop, -1);
+    if (h != stop) {
+      const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
+      if (g != h) *e = MinSlopePoint(g, h, *s);
     }
-    if (h >= 0 && g >= 0) *e = MinSlopePoint(g, h, *s);
   }
 }
 
@@ -406,10 +488,16 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   }
   const PeakResult& pa = m_vPeaks[a];
   const PeakResult& pb = m_vPeaks[b];
-  run[{pa.lStart, pb.lEnd}] = BaseLine{pa.lStart, pb.lEnd, pa.fStartValue, pb.fEndValue};
+  // Runs are built from left to right: the end is nearly always where the segment goes.
+  run.insert_or_assign(run.end(), BaseLineKey{pa.lStart, pb.lEnd},
+                       BaseLine{pa.lStart, pb.lEnd, pa.fStartValue, pb.fEndValue});
 }
 
 void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
+  assignPieces(a, b, run, true);
+}
+
+void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measure) {
   if (run.empty()) return;
   // A tail range wholly inside [a, b] whose first peak's end closes a segment keeps its peaks.
   int rangeFirstEnd = -1;
@@ -419,6 +507,9 @@ void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
       break;
     }
   auto it = run.begin();
+  // The pieces go in from left to right: the place after the last one is the usual place for
+  // the next (a wrong guess only costs the ordinary search).
+  auto next = m_mapBaseLine.end();
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
     if (isInTailRange(k)) continue;
     while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
@@ -434,7 +525,10 @@ void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
     }
     if (own) {
       m_vPeaks[k].setType("BB");
-      SetValleyToValley(k, k, true);
+      if (measure)
+        SetValleyToValley(k, k, true);
+      else
+        ownPiece(k, m_vPeaks[k].lPositive == 1);
       continue;
     }
     char code[3] = {'B', 'B', '\0'};
@@ -450,17 +544,19 @@ void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
       endValue = ve;
     }
     const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
-    m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
-    ComputePeakHeight(k, piece);
+    next = std::next(m_mapBaseLine.insert_or_assign(next, BaseLineKey{p.lStart, p.lEnd}, piece));
+    if (measure) ComputePeakHeight(k, piece);
     m_vPeaks[k].setType(code);
   }
 }
 
-void CPeakProcess::RebuildBaseLines(int a, int b) {
+void CPeakProcess::RebuildBaseLines(int a, int b) { rebuildPieces(a, b, true); }
+
+void CPeakProcess::rebuildPieces(int a, int b, bool measure) {
   if (!validPeak(a) || !validPeak(b) || a > b) return;
   BaseLineMap run;
   BuildFusedBaseLine(a, b, run);
-  AssignPeakBaseLines(a, b, run);
+  assignPieces(a, b, run, measure);
 }
 
 void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {

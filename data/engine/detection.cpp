@@ -912,10 +912,12 @@ void CPeakProcess::rejectPeaksWithRepairHeld() {
           separated = IsSpanWiderThan(m_vPeaks[k + 1].lStart - m_vPeaks[k - 1].lEnd,
                                       m_vPeaks[k - 1].fHalfWidth);
         if (separated) {
+          // Every peak of the rebuilt run is measured afresh on its new piece right after, so
+          // the pieces go in without measuring the peaks first.
           auto rebuild = [&](int a, int b) {
             if (a > b || !validPeak(a) || !validPeak(b)) return;
             RemovePeakBaseLines(a, b);
-            RebuildBaseLines(a, b);
+            rebuildPieces(a, b, false);
             for (int j = a; j <= b; ++j) RecomputePeak(j, std::nullopt, false, false);
           };
           if (flags & 1) rebuild(first, k - 1);

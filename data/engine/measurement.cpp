@@ -39,6 +39,25 @@ void apexOfSamples(const std::vector<float>& v, int s, int e, float first, int& 
   best = k == 0 ? first : v[static_cast<std::size_t>(apex)];
 }
 
+// The raw scan (no baseline piece) of samples from..e, carried on from its state before from.
+template <bool positive>
+void scanOn(const std::vector<float>& v, int from, int e, float dt, float& best, int& apex,
+            float& area) {
+  float b = best, a = area;
+  int x = apex;
+  for (int i = from; i <= e; ++i) {
+    const float d = v[i];
+    if (positive ? d > b : d < b) {
+      b = d;
+      x = i;
+    }
+    a += (v[i - 1] + v[i]) * dt / 2.0f;
+  }
+  best = b;
+  apex = x;
+  area = a;
+}
+
 }  // namespace
 
 void CPeakProcess::measureApex(PeakResult& p) const {
@@ -192,9 +211,45 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
   return static_cast<float>(right - left) * 0.1f * static_cast<float>(m_lSamplePeriod) / 6000.0f;
 }
 
+void CPeakProcess::measurePeak(PeakResult& p) {
+  const int n = sampleCount();
+  RawScan& r = rawScan_;
+  if (!r.held || n == 0 || (!m_bScanData && !m_mapBaseLine.empty())) {
+    ComputePeakData(p);
+    return;
+  }
+  // Without a piece: the same scan as ComputePeakData's, in the same order. While detecting, a
+  // peak's end moves on again and again as later candidates show the signal still falling; only
+  // the new samples are scanned.
+  const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
+  const float dt = minutesPerSample();
+  const bool positive = p.lPositive == 1;
+  const auto& v = m_vSamples;
+  if (!(r.valid && r.start == s && r.positive == positive && r.count == n && r.dt == dt &&
+        r.end <= e)) {
+    r.valid = true;
+    r.start = s;
+    r.positive = positive;
+    r.count = n;
+    r.dt = dt;
+    r.end = s;
+    r.best = v[s];
+    r.apex = s;
+    r.area = 0.0f;
+  }
+  if (positive)
+    scanOn<true>(v, r.end + 1, e, dt, r.best, r.apex, r.area);
+  else
+    scanOn<false>(v, r.end + 1, e, dt, r.best, r.apex, r.area);
+  r.end = std::max(r.end, e);
+  p.fRetTime = static_cast<float>(r.apex) * dt;
+  p.fHeight = r.best;
+  p.fArea = r.area;
+}
+
 void CPeakProcess::ComputePeakArea(int k) {
   if (!validPeak(k)) return;
-  ComputePeakData(m_vPeaks[k]);
+  measurePeak(m_vPeaks[k]);
   if (isTailStart(k)) {
     ComputeTailAreas(k);
     return;
@@ -239,7 +294,7 @@ void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool result
     if (FindSplitInterval(k, f, l) && f != k) ComputeTailAreas(f);
   }
   if (results) ComputeResults();
-  EvaluatePeak(k);
+  if (!evaluateLater_.on) EvaluatePeak(k);
 }
 
 float CPeakProcess::EndRatio(const PeakResult& p, bool subtractLower) const {

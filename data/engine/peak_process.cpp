@@ -56,8 +56,13 @@ int CPeakProcess::apexIndexOf(const PeakResult& p) const {
   if (m_lSamplePeriod <= 0) return 0;
   // Rounded: the retention time is an index times a float step, and truncating it back can land
   // one sample early (before the start of a peak whose maximum is its first sample).
-  return engine::toIntSat(
-      std::floor(static_cast<double>(p.fRetTime) * 60000.0 / m_lSamplePeriod + 0.5));
+  const double x = static_cast<double>(p.fRetTime) * 60000.0 / m_lSamplePeriod + 0.5;
+  // floor without the library call where x is an index (asked per peak many times over).
+  if (x > -2147483648.0 && x < 2147483647.0) {
+    const int t = static_cast<int>(x);
+    return static_cast<double>(t) > x ? t - 1 : t;
+  }
+  return engine::toIntSat(std::floor(x));
 }
 
 float CPeakProcess::sampleAt(int i) const {
@@ -95,6 +100,7 @@ void CPeakProcess::clampRange(int& first, int& last) const {
 void CPeakProcess::invertRange(int first, int last) {
   if (m_vSamples.empty()) return;
   clampRange(first, last);
+  rawScan_.valid = false;
   if (first < last) {
     BaseLine chord{first, last, m_vSamples[first], m_vSamples[last]};
     for (int i = first; i < last; ++i) m_vSamples[i] = 2.0f * chord.valueAt(i) - m_vSamples[i];
@@ -123,18 +129,25 @@ void CPeakProcess::Integrate(int full) {
     ShowResults();
     return;
   }
-  if (m_bScanData)
-    detectScanPeaks();
-  else {
-    DetectPeaks(0, 0, 0);
-    detectAtCoarserScales();
-  }
+  {
+    // Up to the manual events no one reads the evaluation figures, and every peak left is
+    // evaluated at the end of the run (not so for wavelength scans).
+    evaluateLater_.on = !m_bScanData;
+    if (m_bScanData)
+      detectScanPeaks();
+    else {
+      const SamplesHeld held(*this);
+      DetectPeaks(0, 0, 0);
+      detectAtCoarserScales();
+    }
 
-  BuildBaseLines(1);
-  ComputerArea(false);
-  if (!m_bScanData) {
-    rejectPeaksWithRepair();
-    rejectPeaks();
+    BuildBaseLines(1);
+    ComputerArea(false);
+    if (!m_bScanData) {
+      rejectPeaksWithRepair();
+      rejectPeaks();
+    }
+    evaluateLater_.on = false;
   }
 
   m_bInteractive = 0;

@@ -92,6 +92,25 @@ class CPeakProcess {
   void loadResultSections(const ResultSections& sections);
 
   // ---- Model and run ---------------------------------------------------------------------
+  // While one exists the owner keeps the samples and the sampling period as they are, so the
+  // engine may carry what it has measured from one step to the next.
+  class SamplesHeld {
+   public:
+    explicit SamplesHeld(CPeakProcess& e) : e_(e), was_(e.rawScan_.held) {
+      e_.rawScan_.held = true;
+    }
+    ~SamplesHeld() {
+      e_.rawScan_ = RawScan{};
+      e_.rawScan_.held = was_;
+    }
+    SamplesHeld(const SamplesHeld&) = delete;
+    SamplesHeld& operator=(const SamplesHeld&) = delete;
+
+   private:
+    CPeakProcess& e_;
+    bool was_;
+  };
+
   void Integrate(int full);
   void reset();  // peaks and both baseline maps
   void clampRange(int& first, int& last) const;
@@ -282,6 +301,10 @@ class CPeakProcess {
   void dropStaleTailLabels();
   // The peaks c..d of the sample range [a, b]; false when it holds none.
   bool peaksOfRange(int a, int b, int& c, int& d) const;
+  // AssignPeakBaseLines and RebuildBaseLines; without measure the peaks keep their figures
+  // (for a caller that measures every one of them again next).
+  void assignPieces(int first, int last, const BaseLineMap& run, bool measure);
+  void rebuildPieces(int first, int last, bool measure);
   // Peak k's own baseline piece from its start to its end, at tangent points where the signal
   // asks for them; the peak's ends follow the piece. The piece is stored and returned.
   BaseLine ownPiece(int k, bool positive);
@@ -302,7 +325,40 @@ class CPeakProcess {
   void nameAfter(PeakResult& peak, const ComponentRow& row);
 
  private:
+  // The last scan of a peak without a baseline piece (extreme value, its index and the trapezoid
+  // sum up to `end`), kept while the samples are held. A copy of the engine starts without it.
+  struct RawScan {
+    bool held = false;
+    bool valid = false;
+    bool positive = true;
+    int start = 0, end = 0, count = 0, apex = 0;
+    float dt = 0.0f, best = 0.0f, area = 0.0f;
+    RawScan() = default;
+    RawScan(const RawScan&) {}
+    RawScan& operator=(const RawScan&) {
+      held = valid = false;
+      return *this;
+    }
+  };
+  // ComputePeakData, measured on from the kept scan when the peak has no piece and only grew at
+  // its end.
+  void measurePeak(PeakResult& p);
+
+  // Set while a full run has every peak evaluated at its end anyway: RecomputePeak leaves the
+  // evaluation figures alone meanwhile. A copy of the engine starts without it.
+  struct Flag {
+    bool on = false;
+    Flag() = default;
+    Flag(const Flag&) {}
+    Flag& operator=(const Flag&) {
+      on = false;
+      return *this;
+    }
+  };
+
   EngineHost* host_ = nullptr;
+  RawScan rawScan_;
+  Flag evaluateLater_;
   // Set while a detection with thresholds that do not vary over the run is under way: the width
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;

@@ -1,6 +1,9 @@
 // Baselines, drop lines and baseline edits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "tests/engine/engine_fixture.h"
 
 namespace kv {
@@ -235,6 +238,89 @@ TEST(Baselines, TangentEndByHand) {
   EXPECT_EQ(e, 8);
   EXPECT_EQ(t.e.MinSlopePoint(6, 9, 0), 8);
   EXPECT_EQ(t.e.MaxSlopePoint(6, 9, 0), 6);
+}
+
+// The tangent walks against the rule taken sample by sample, on random feet (noise, steps, NaN)
+// of every length and both directions: the walks go four samples at a time where they can.
+TEST(Baselines, TangentPointsFollowTheRuleSampleBySample) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  // The rule: walk from an end towards the apex until the signal passes the band; the first
+  // point where the chord passes the signal, and the last where it comes back, bound the points
+  // from which the one seen at the extreme slope from the other end is taken.
+  auto reference = [](const std::vector<float>& v, int& s, int& e, int apexA, int apexB,
+                      bool positive, const CPeakProcess& eng) {
+    const int s0 = s, e0 = e;
+    const BaseLine seg{s0, e0, v[s0], v[e0]};
+    if (positive) {
+      const float top = std::max(v[s0], v[e0]);
+      int h = -1, g = -1;
+      for (int i = e0 - 1; i > apexB && !(v[i] > top + (v[apexB] - top) * 0.1f); --i) {
+        if (h < 0 && seg.valueAt(i) > v[i])
+          h = i;
+        else if (h >= 0 && seg.valueAt(i) < v[i])
+          g = i;
+      }
+      if (h >= 0 && g >= 0) e = eng.MinSlopePoint(g, h, s0);
+      int l = -1, m = -1;
+      for (int i = s0 + 1; i < apexA && !(v[i] > top + (v[apexA] - top) * 0.1f); ++i) {
+        if (l < 0 && seg.valueAt(i) > v[i])
+          l = i;
+        else if (l >= 0 && seg.valueAt(i) <= v[i])
+          m = i;
+      }
+      if (l >= 0 && m >= 0) s = eng.MaxSlopePoint(l, m, e);
+      return;
+    }
+    const float bottom = std::min(v[s0], v[e0]);
+    int l = -1, m = -1;
+    for (int i = s0 + 1; i < apexA && !(v[i] < bottom - (bottom - v[apexA]) * 0.1f); ++i) {
+      if (l < 0 && seg.valueAt(i) < v[i])
+        l = i;
+      else if (l >= 0 && !(seg.valueAt(i) > v[i]))
+        m = i;
+    }
+    if (l >= 0) s = m >= 0 ? eng.MaxSlopePoint(l, m, e0) : l;
+    int h = -1, g = -1;
+    for (int i = e0 - 1; i > apexB && !(v[i] < bottom - (bottom - v[apexB]) * 0.1f); --i) {
+      if (h < 0 && seg.valueAt(i) < v[i])
+        h = i;
+      else if (h >= 0 && !(seg.valueAt(i) > v[i]))
+        g = i;
+    }
+    if (h >= 0 && g >= 0) e = eng.MinSlopePoint(g, h, s);
+  };
+  int moved = 0;
+  for (int round = 0; round < 400; ++round) {
+    const bool positive = round % 2 == 0;
+    const int len = 3 + static_cast<int>(u(rng) * 60.0f);
+    const float sign = positive ? 1.0f : -1.0f;
+    std::vector<float> v(static_cast<std::size_t>(len) + 1);
+    const int apex = static_cast<int>(u(rng) * static_cast<float>(len));
+    for (int i = 0; i <= len; ++i) {
+      const float d = static_cast<float>(i - apex) / (1.0f + static_cast<float>(len) / 6.0f);
+      v[static_cast<std::size_t>(i)] =
+          sign * (10.0f * std::exp(-d * d) + (u(rng) - 0.5f) * (round % 3 == 0 ? 4.0f : 0.2f));
+    }
+    if (round % 7 == 0) v[static_cast<std::size_t>(u(rng) * static_cast<float>(len))] = NAN;
+    v[0] += sign * (u(rng) - 0.3f);
+    v[static_cast<std::size_t>(len)] += sign * (u(rng) - 0.3f);
+    Engine t(v);
+    PeakResult p;
+    p.lStart = 0;
+    p.lEnd = len;
+    p.lPositive = positive ? 1 : 0;
+    p.fRetTime = static_cast<float>(apex) * t.e.minutesPerSample();
+    t.e.m_vPeaks.push_back(p);
+    SCOPED_TRACE("round " + std::to_string(round));
+    int s = 0, e = len, rs = 0, re = len;
+    t.e.AdjustToTangent(&s, &e, 0, 0, positive);
+    reference(t.e.m_vSamples, rs, re, t.e.apexIndexOf(p), t.e.apexIndexOf(p), positive, t.e);
+    EXPECT_EQ(s, rs);
+    EXPECT_EQ(e, re);
+    if (s != 0 || e != len) ++moved;
+  }
+  EXPECT_GT(moved, 40);  // the walks moved ends often enough to be judged
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The integration run and the model operations.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 
+#include "data/float_math.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kv {
@@ -93,6 +95,71 @@ TEST(Run, RangeClampAndInversion) {
   EXPECT_EQ(e.m_vSamples, (std::vector<float>{0, 1, 5, 1, 0}));
   EXPECT_EQ(e.changedFirst, 0);
   EXPECT_EQ(e.changedLast, 4);
+}
+
+// While the samples are held a peak without a baseline piece is measured on from its last scan;
+// the figures must be those of a scan from scratch, whatever the order of the bounds, and a
+// change of the samples (an inversion) must not leave an old scan behind.
+TEST(Run, HeldSamplesMeasureAsAfresh) {
+  std::mt19937 rng(7);
+  std::normal_distribution<float> noise(0.0f, 0.3f);
+  std::vector<float> v(400);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    v[i] = 40.0f * std::exp(-0.5f * std::pow((static_cast<float>(i) - 120.0f) / 15.0f, 2.0f)) -
+           25.0f * std::exp(-0.5f * std::pow((static_cast<float>(i) - 300.0f) / 10.0f, 2.0f)) +
+           noise(rng);
+  struct Step {
+    int start, end, positive;
+    bool invertFirst;
+  };
+  const Step steps[] = {{60, 130, 1, false},  {60, 190, 1, false},  {60, 191, 1, false},
+                        {60, 150, 1, false},  {60, 250, 0, false},  {61, 250, 1, false},
+                        {250, 330, 0, false}, {250, 360, 0, false}, {250, 399, 0, true},
+                        {250, 380, 0, false}, {0, 0, 1, false},     {0, 5, 1, false}};
+  CPeakProcess held, fresh;
+  held.m_vSamples = fresh.m_vSamples = v;
+  held.m_lSamplePeriod = fresh.m_lSamplePeriod = 20;
+  held.m_vPeaks.resize(1);
+  fresh.m_vPeaks.resize(1);
+  const CPeakProcess::SamplesHeld hold(held);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::to_string(st.start) + ".." + std::to_string(st.end));
+    if (st.invertFirst) {
+      held.invertRange(300, 399);
+      fresh.invertRange(300, 399);
+    }
+    for (CPeakProcess* e : {&held, &fresh}) {
+      PeakResult& p = e->m_vPeaks[0];
+      p.lStart = st.start;
+      p.lEnd = st.end;
+      p.lPositive = st.positive;
+      p.fStartValue = e->m_vSamples[st.start];
+      p.fEndValue = e->m_vSamples[st.end];
+      e->ComputePeakArea(0);
+    }
+    const PeakResult &a = held.m_vPeaks[0], &b = fresh.m_vPeaks[0];
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof(PeakResult)), 0)
+        << a.fRetTime << " " << b.fRetTime << " / " << a.fArea << " " << b.fArea;
+  }
+}
+
+// The apex index of a retention time rounds half up, over the whole range of times a damaged
+// record may hold (negative, past the int range, not a number).
+TEST(Run, ApexIndexRoundsRetentionTimes) {
+  CPeakProcess e;
+  e.m_lSamplePeriod = 20;
+  const float big = std::numeric_limits<float>::max();
+  const float rows[] = {0.0f,      1e-7f,         0.00016f,    0.00017f,    1.5f,
+                        -0.00016f, -0.00017f,     -0.0005f,    -1.5f,       715.8f,
+                        715.827f,  715.83f,       -715.827f,   -715.83f,    big,
+                        -big,      std::nanf(""), 1.0f / 0.0f, -1.0f / 0.0f};
+  for (float t : rows) {
+    SCOPED_TRACE(t);
+    PeakResult p;
+    p.fRetTime = t;
+    const double x = static_cast<double>(t) * 60000.0 / 20 + 0.5;
+    EXPECT_EQ(e.apexIndexOf(p), kv::toIntSat(std::floor(x)));
+  }
 }
 
 TEST(Run, ScanSkipsRejection) {
