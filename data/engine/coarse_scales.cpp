@@ -49,6 +49,20 @@ constexpr float kNoiseMargin = 5.0f;
 constexpr int kScaleStep = 4;
 constexpr int kMinPoints = 64;
 
+// Working memory of the pass, kept for the thread's next run: a day's run at 20 ms needs some
+// 13 MB of it, and fresh pages for every run cost more than the bunching itself. The bunched
+// samples and the running totals are written in full before they are read.
+struct CoarseScratch {
+  std::vector<float> bunched;
+  std::unique_ptr<double[]> totals;
+  std::size_t totalsSize = 0;
+};
+
+CoarseScratch& coarseScratch() {
+  thread_local CoarseScratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 void CPeakProcess::detectAtCoarserScales() {
@@ -64,7 +78,8 @@ void CPeakProcess::detectAtCoarserScales() {
   if (kNoiseMargin * std::sqrt(2.0f) * sigma <= slope * 0.001f * widthMin) return;
   const double mps = minutesPerSample();
 
-  std::vector<float> bunched;
+  CoarseScratch& scratch = coarseScratch();
+  std::vector<float>& bunched = scratch.bunched;
   std::optional<AreaBounds> bounds;
   static_assert(kScaleStep == 4, "the first scale also yields the bounds of areas");
   for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
@@ -92,11 +107,18 @@ void CPeakProcess::detectAtCoarserScales() {
     bunched.resize(static_cast<std::size_t>(n / b));
     if (b == 4) {
       // Written in full below: no need to clear it first.
-      auto totals = std::make_unique_for_overwrite<double[]>(bunched.size() + 1);
+      if (scratch.totalsSize < bunched.size() + 1) {
+        scratch.totals = std::make_unique_for_overwrite<double[]>(bunched.size() + 1);
+        scratch.totalsSize = bunched.size() + 1;
+      }
+      auto totals = std::move(scratch.totals);
       const engine::FourBunchTotals found =
           engine::bunchMeansOfFour(m_vSamples.data(), bunched.size(), bunched.data(), totals.get());
       bounds.emplace(m_vSamples, bunched.size(), std::move(totals), found);
-      if (!bounds->usable()) bounds.reset();
+      if (!bounds->usable()) {
+        scratch.totals = std::move(*bounds).release();
+        bounds.reset();
+      }
     } else {
       engine::bunchMeans(m_vSamples.data(), bunched.size(), b, bunched.data());
     }
@@ -235,6 +257,7 @@ void CPeakProcess::detectAtCoarserScales() {
     coarse.m_vSamples.swap(bunched);
     if (lastScale) break;
   }
+  if (bounds) scratch.totals = std::move(*bounds).release();
 }
 
 }  // namespace kv

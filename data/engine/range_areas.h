@@ -36,6 +36,9 @@ class AreaBounds {
   // Holds areaAboveEnds(v, a, b, mps, positive); [0, inf] for a range outside the samples.
   Interval area(int a, int b, double mps, bool positive) const;
 
+  // The running totals handed back, for the next run to write into; the bounds are done.
+  std::unique_ptr<double[]> release() && { return std::move(prefix_); }
+
  private:
   const std::vector<float>& v_;
   std::unique_ptr<double[]> prefix_;  // prefix_[j]: the sums of bunches 0..j-1, added in order
