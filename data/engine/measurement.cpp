@@ -39,23 +39,26 @@ void apexOfSamples(const std::vector<float>& v, int s, int e, float first, int& 
   best = k == 0 ? first : v[static_cast<std::size_t>(apex)];
 }
 
-// The raw scan (no baseline piece) of samples from..e, carried on from its state before from.
+// The trapezoids of samples from-1..to added to area in sample order.
+float addTrapezoids(const std::vector<float>& v, int from, int to, float dt, float area) {
+  for (int i = from; i <= to; ++i) area += (v[i - 1] + v[i]) * dt / 2.0f;
+  return area;
+}
+
+// The raw scan (no baseline piece) of samples from..e carried on from its state before from:
+// the apex walk from the best so far, and the trapezoid sum.
 template <bool positive>
 void scanOn(const std::vector<float>& v, int from, int e, float dt, float& best, int& apex,
             float& area) {
-  float b = best, a = area;
-  int x = apex;
-  for (int i = from; i <= e; ++i) {
-    const float d = v[i];
-    if (positive ? d > b : d < b) {
-      b = d;
-      x = i;
-    }
-    a += (v[i - 1] + v[i]) * dt / 2.0f;
+  if (from > e) return;
+  // Index 0 of the walk stands for the best so far.
+  const std::ptrdiff_t k =
+      engine::firstBestIndex<positive>(v.data() + from - 1, e - from + 2, best);
+  if (k > 0) {
+    apex = from - 1 + static_cast<int>(k);
+    best = v[static_cast<std::size_t>(apex)];
   }
-  best = b;
-  apex = x;
-  area = a;
+  area = addTrapezoids(v, from, e, dt, area);
 }
 
 }  // namespace
@@ -111,12 +114,7 @@ float CPeakProcess::rawArea(const PeakResult& p) const {
   const int n = sampleCount();
   if (n == 0) return p.fArea;
   const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
-  const float dt = minutesPerSample();
-  const auto& v = m_vSamples;
-  // Trapezoids summed in sample order.
-  float area = 0.0f;
-  for (int i = s + 1; i <= e; ++i) area += (v[i - 1] + v[i]) * dt / 2.0f;
-  return area;
+  return addTrapezoids(m_vSamples, s + 1, e, minutesPerSample(), 0.0f);
 }
 
 void CPeakProcess::ComputePeakData(PeakResult& p) const {
@@ -213,7 +211,7 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
 
 void CPeakProcess::measurePeak(PeakResult& p) {
   const int n = sampleCount();
-  RawScan& r = rawScan_;
+  RawScan& r = rawScan_.value;
   if (!r.held || n == 0 || (!m_bScanData && !m_mapBaseLine.empty())) {
     ComputePeakData(p);
     return;
@@ -294,7 +292,7 @@ void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool result
     if (FindSplitInterval(k, f, l) && f != k) ComputeTailAreas(f);
   }
   if (results) ComputeResults();
-  if (!evaluateLater_.on) EvaluatePeak(k);
+  if (!evaluateLater_.value) EvaluatePeak(k);
 }
 
 float CPeakProcess::EndRatio(const PeakResult& p, bool subtractLower) const {

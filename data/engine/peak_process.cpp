@@ -100,7 +100,7 @@ void CPeakProcess::clampRange(int& first, int& last) const {
 void CPeakProcess::invertRange(int first, int last) {
   if (m_vSamples.empty()) return;
   clampRange(first, last);
-  rawScan_.valid = false;
+  rawScan_.value.valid = false;
   if (first < last) {
     BaseLine chord{first, last, m_vSamples[first], m_vSamples[last]};
     for (int i = first; i < last; ++i) m_vSamples[i] = 2.0f * chord.valueAt(i) - m_vSamples[i];
@@ -132,7 +132,7 @@ void CPeakProcess::Integrate(int full) {
   {
     // Up to the manual events no one reads the evaluation figures, and every peak left is
     // evaluated at the end of the run (not so for wavelength scans).
-    evaluateLater_.on = !m_bScanData;
+    evaluateLater_.value = !m_bScanData;
     if (m_bScanData)
       detectScanPeaks();
     else {
@@ -147,7 +147,7 @@ void CPeakProcess::Integrate(int full) {
       rejectPeaksWithRepair();
       rejectPeaks();
     }
-    evaluateLater_.on = false;
+    evaluateLater_.value = false;
   }
 
   m_bInteractive = 0;

@@ -96,12 +96,12 @@ class CPeakProcess {
   // engine may carry what it has measured from one step to the next.
   class SamplesHeld {
    public:
-    explicit SamplesHeld(CPeakProcess& e) : e_(e), was_(e.rawScan_.held) {
-      e_.rawScan_.held = true;
+    explicit SamplesHeld(CPeakProcess& e) : e_(e), was_(e.rawScan_.value.held) {
+      e_.rawScan_.value.held = true;
     }
     ~SamplesHeld() {
-      e_.rawScan_ = RawScan{};
-      e_.rawScan_.held = was_;
+      e_.rawScan_.value = RawScan{};
+      e_.rawScan_.value.held = was_;
     }
     SamplesHeld(const SamplesHeld&) = delete;
     SamplesHeld& operator=(const SamplesHeld&) = delete;
@@ -325,40 +325,35 @@ class CPeakProcess {
   void nameAfter(PeakResult& peak, const ComponentRow& row);
 
  private:
+  // A member that a copy of the engine does not take over: the copy starts from T{}.
+  template <class T>
+  struct NotCopied {
+    T value{};
+    NotCopied() = default;
+    NotCopied(const NotCopied&) {}
+    NotCopied& operator=(const NotCopied&) {
+      value = T{};
+      return *this;
+    }
+  };
   // The last scan of a peak without a baseline piece (extreme value, its index and the trapezoid
-  // sum up to `end`), kept while the samples are held. A copy of the engine starts without it.
+  // sum up to `end`), kept while the samples are held.
   struct RawScan {
     bool held = false;
     bool valid = false;
     bool positive = true;
     int start = 0, end = 0, count = 0, apex = 0;
     float dt = 0.0f, best = 0.0f, area = 0.0f;
-    RawScan() = default;
-    RawScan(const RawScan&) {}
-    RawScan& operator=(const RawScan&) {
-      held = valid = false;
-      return *this;
-    }
   };
   // ComputePeakData, measured on from the kept scan when the peak has no piece and only grew at
   // its end.
   void measurePeak(PeakResult& p);
 
-  // Set while a full run has every peak evaluated at its end anyway: RecomputePeak leaves the
-  // evaluation figures alone meanwhile. A copy of the engine starts without it.
-  struct Flag {
-    bool on = false;
-    Flag() = default;
-    Flag(const Flag&) {}
-    Flag& operator=(const Flag&) {
-      on = false;
-      return *this;
-    }
-  };
-
   EngineHost* host_ = nullptr;
-  RawScan rawScan_;
-  Flag evaluateLater_;
+  NotCopied<RawScan> rawScan_;
+  // Set while a full run has every peak evaluated at its end anyway: RecomputePeak leaves the
+  // evaluation figures alone meanwhile.
+  NotCopied<bool> evaluateLater_;
   // Set while a detection with thresholds that do not vary over the run is under way: the width
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;
