@@ -87,19 +87,12 @@ CurveScale CalibCurve::scale(int plotWidth, int plotHeight) const {
   return sc;
 }
 
-namespace {
-int truncTo(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-}  // namespace
-
 int CalibCurve::mapX(const CurveScale& sc, float x) const {
-  return truncTo((static_cast<double>(x) - xMin) / sc.xStep * sc.xCell);
+  return toIntSat((static_cast<double>(x) - xMin) / sc.xStep * sc.xCell);
 }
 
 int CalibCurve::mapY(const CurveScale& sc, float y) const {
-  return truncTo(-(static_cast<double>(y) - yMin) / sc.yStep * sc.yCell);
+  return toIntSat(-(static_cast<double>(y) - yMin) / sc.yStep * sc.yCell);
 }
 
 bool CalibCurve::hasLine() const { return !FloatEqualExact(slope, 0); }
