@@ -5,6 +5,7 @@
 
 #include "data/axis_scale.h"
 #include "data/float_math.h"
+#include "methods/quant_units.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 
@@ -13,7 +14,6 @@ namespace kv {
 namespace {
 constexpr std::uint32_t kEquationTitle = 62184;
 constexpr std::uint32_t kCorrelationLabel = 62512;
-constexpr std::uint32_t kMethodNames = 62072;
 
 plat::gbk text(std::uint32_t id) { return plat::utf8ToGbk(plat::str(id)); }
 
@@ -186,7 +186,7 @@ plat::gbk CalibCurve::equation() const {
 
 plat::gbk CalibCurve::methodName() const {
   if (!hasLine() || method < 1 || method > 4) return {};
-  return text(kMethodNames + static_cast<std::uint32_t>(method));
+  return plat::utf8ToGbk(quantMethodName(method));
 }
 
 CurveTextBox CalibCurve::methodNameBox(CurveForm form, int width, int s) {
