@@ -5,6 +5,7 @@
 
 #include "data/axis_scale.h"
 #include "data/float_math.h"
+#include "methods/quant_units.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 
@@ -13,7 +14,6 @@ namespace kv {
 namespace {
 constexpr std::uint32_t kEquationTitle = 62184;
 constexpr std::uint32_t kCorrelationLabel = 62512;
-constexpr std::uint32_t kMethodNames = 62072;
 
 plat::gbk text(std::uint32_t id) { return plat::utf8ToGbk(plat::str(id)); }
 
@@ -87,19 +87,12 @@ CurveScale CalibCurve::scale(int plotWidth, int plotHeight) const {
   return sc;
 }
 
-namespace {
-int truncTo(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-}  // namespace
-
 int CalibCurve::mapX(const CurveScale& sc, float x) const {
-  return truncTo((static_cast<double>(x) - xMin) / sc.xStep * sc.xCell);
+  return toIntSat((static_cast<double>(x) - xMin) / sc.xStep * sc.xCell);
 }
 
 int CalibCurve::mapY(const CurveScale& sc, float y) const {
-  return truncTo(-(static_cast<double>(y) - yMin) / sc.yStep * sc.yCell);
+  return toIntSat(-(static_cast<double>(y) - yMin) / sc.yStep * sc.yCell);
 }
 
 bool CalibCurve::hasLine() const { return !FloatEqualExact(slope, 0); }
@@ -193,7 +186,7 @@ plat::gbk CalibCurve::equation() const {
 
 plat::gbk CalibCurve::methodName() const {
   if (!hasLine() || method < 1 || method > 4) return {};
-  return text(kMethodNames + static_cast<std::uint32_t>(method));
+  return plat::utf8ToGbk(quantMethodName(method));
 }
 
 CurveTextBox CalibCurve::methodNameBox(CurveForm form, int width, int s) {

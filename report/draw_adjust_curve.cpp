@@ -5,8 +5,13 @@
 #include "data/units.h"
 #include "plat/core/format.h"
 #include "report/report_records.h"
+#include "report/table_layout.h"
 
 namespace kv {
+
+namespace {
+constexpr std::size_t kPointBytes = 12;  // one stored point
+}  // namespace
 
 void CDrawAdjustCurve::AddPoint(float x, float y, float k, float b, float r) {
   curve_.addPoint(x, y, k, b, r);
@@ -42,9 +47,7 @@ void CDrawAdjustCurve::serialize(plat::ArchiveReader& ar) {
   c.yMax = ar.f32();
   c.xMin = ar.f32();
   c.xMax = ar.f32();
-  const std::int32_t n = ar.i32();
-  if (n < 0 || static_cast<std::uint64_t>(n) * 12 > ar.bytesLeft())
-    throw plat::ArchiveError("calibration curve: point count beyond the data left");
+  const std::int32_t n = table::readRowCount(ar, kPointBytes);
   c.points.reserve(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
     CurvePoint p;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "methods/ui/grid_cells.h"
+#include "methods/ui/page_host.h"
 #include "plat/ui/grid.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
@@ -12,20 +13,13 @@ using namespace plat::ui;
 using namespace kv;
 using kv::ui::cellNumber;
 using kv::ui::cellText;
+using kv::ui::pageHost;
 using Control = CAnalysisPage4::Control;
 
 namespace {
 constexpr int kHeaderIds[] = {62028, 62029, 62030, 62031, 62032, 62033};
 constexpr int kWidths[] = {600, 1400, 1500, 1500, 1500, 700};
 constexpr int kChecked = 1, kUnchecked = 2;
-
-// The window above the page that applies events (the result view); none in the method sheet.
-MessageTarget* eventHost(QWidget* page) {
-  for (QWidget* w = page->parentWidget(); w; w = w->parentWidget())
-    if (auto* t = dynamic_cast<MessageTarget*>(w); t && t->messages().handles(Msg::HANDEVENT))
-      return t;
-  return nullptr;
-}
 }  // namespace
 
 CAnalysisPage4::CAnalysisPage4(kv::MethodModel& model) : CWizardPage(kDialogId), model_(model) {
@@ -66,7 +60,7 @@ bool CAnalysisPage4::onInitDialog() {
   grid_->AfterEdit = [this](int r, int c) {
     if (c != Enabled) return;
     if (auto e = readRow(r); e && e->EventType == kInvertNegativePeak) {
-      sendMsg<Msg::HANDEVENT>(eventHost(this), &*e);
+      sendMsg<Msg::HANDEVENT>(pageHost(this, Msg::HANDEVENT), &*e);
     }
   };
   CWizardPage::onInitDialog();
@@ -165,7 +159,7 @@ void CAnalysisPage4::insertRow() {
 void CAnalysisPage4::withdraw(HandEvent e) {
   if (e.EventType != kInvertNegativePeak || e.Enabled != 1) return;
   e.Enabled = 0;
-  sendMsg<Msg::HANDEVENT>(eventHost(this), &e);
+  sendMsg<Msg::HANDEVENT>(pageHost(this, Msg::HANDEVENT), &e);
 }
 
 void CAnalysisPage4::deleteRow() {

@@ -9,6 +9,7 @@
 
 #include "methods/method_library.h"
 #include "methods/ui/method_name_dialogs.h"
+#include "methods/ui/page_host.h"
 #include "methods/ui/quant_page.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
@@ -209,9 +210,6 @@ void CAnalysisPage1::chooseMethod() {
   library_->FindMethod(toGbk(dlg.GetName()), &method);
   // The wizard is the sheet itself; in the result panel the host is the result view above it.
   MessageTarget* host = sheet();
-  // The page may sit inside a tab control's own widgets: the first window that takes a method.
-  for (QWidget* w = parentWidget(); !host && w; w = w->parentWidget())
-    if (auto* t = dynamic_cast<MessageTarget*>(w); t && t->messages().handles(Msg::LOADMETHOD))
-      host = t;
+  if (!host) host = kv::ui::pageHost(this, Msg::LOADMETHOD);
   sendMsg<Msg::LOADMETHOD>(host, &method);
 }

@@ -80,6 +80,16 @@ std::vector<int> lineYs(const PaintList& list) {
   return out;
 }
 
+// A report whose first of `objects` objects is a filled table of class `cls` at 0,0-600,300,
+// written up to and including its page fields (one page of 791 x 1134, no rows on it yet).
+void putTableStart(plat::bytes::Writer& w, const char* cls, std::uint16_t objects = 1) {
+  putHead(w);
+  w.u16(objects);
+  putNewClass(w, cls);
+  putCommon(w, 0, 0, 600, 300);
+  for (std::int32_t v : {1, 0, 791, 1134}) w.i32(v);
+}
+
 // A document holding one object, saved, read back and saved again.
 struct RoundTrip {
   std::string saved, savedAgain;
@@ -248,11 +258,7 @@ TEST_F(ReportTables, EmptyResultTableFramesTenSlotsWithoutTotals) {
 
 TEST_F(ReportTables, StoredColumnMaskZeroShowsSixColumns) {
   plat::bytes::Writer w;
-  putHead(w);
-  w.u16(1);
-  putNewClass(w, "CDrawAR");
-  putCommon(w, 0, 0, 600, 300);
-  for (std::int32_t v : {1, 0, 791, 1134}) w.i32(v);
+  putTableStart(w, "CDrawAR");
   w.u16(12);
   w.u16(0);  // column mask 0
   for (std::int32_t v : {0, 50}) w.i32(v);
@@ -283,11 +289,7 @@ TEST_F(ReportTables, RecordWithoutGroupListIsWrittenBackAsItWasRead) {
   // A record whose group-list byte is 0 ends after its peak rows; writing a group count after
   // them would make the next object unreadable.
   plat::bytes::Writer w;
-  putHead(w);
-  w.u16(2);
-  putNewClass(w, "CDrawAR");
-  putCommon(w, 0, 0, 600, 300);
-  for (std::int32_t v : {1, 0, 791, 1134}) w.i32(v);
+  putTableStart(w, "CDrawAR", 2);
   w.u16(12);
   w.u16(255);
   for (std::int32_t v : {0, 50}) w.i32(v);
@@ -492,11 +494,7 @@ TEST_F(ReportTables, PerformanceColumnsFollowTheMask) {
 
 TEST_F(ReportTables, PerformanceMaskZeroFromAFileHidesTheHalfWidth) {
   plat::bytes::Writer w;
-  putHead(w);
-  w.u16(1);
-  putNewClass(w, "CDrawPerform");
-  putCommon(w, 0, 0, 600, 300);
-  for (std::int32_t v : {1, 0, 791, 1134}) w.i32(v);
+  putTableStart(w, "CDrawPerform");
   for (std::uint16_t v : {7, 0, 1, 0}) w.u16(v);
   w.i32(0);
   putFonts(w);
@@ -575,9 +573,8 @@ TEST_F(ReportTables, FilledTablesComeBackByteForByte) {
 }
 
 TEST_F(ReportTables, DamagedRowCountsRefuseTheFile) {
-  // The fields before each class's row count, as the class writes them.
+  // The fields between the page fields and each class's row count, as the class writes them.
   auto arHead = [](plat::bytes::Writer& w) {
-    for (std::int32_t v : {1, 0, 791, 1134}) w.i32(v);
     w.u16(12);
     w.u16(255);
     for (std::int32_t v : {0, 50}) w.i32(v);
@@ -588,10 +585,9 @@ TEST_F(ReportTables, DamagedRowCountsRefuseTheFile) {
     w.i32(0);
   };
   auto zfHead = [](plat::bytes::Writer& w) {
-    for (std::int32_t v : {1, 0, 791, 1134, 9, 1}) w.i32(v);
+    for (std::int32_t v : {9, 1}) w.i32(v);
   };
   auto pfHead = [](plat::bytes::Writer& w) {
-    for (std::int32_t v : {1, 0, 791, 1134}) w.i32(v);
     for (std::uint16_t v : {7, 63, 1, 0}) w.u16(v);
   };
   struct Case {
@@ -606,10 +602,7 @@ TEST_F(ReportTables, DamagedRowCountsRefuseTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.count));
     plat::bytes::Writer w;
-    putHead(w);
-    w.u16(1);
-    putNewClass(w, c.cls);
-    putCommon(w, 0, 0, 600, 300);
+    putTableStart(w, c.cls);
     c.head(w);
     w.i32(c.count);  // more rows than the file holds
     putFonts(w);
