@@ -1,6 +1,7 @@
 #include "app/status_wiring.h"
 
 #include <memory>
+#include <span>
 
 #include "app/acquisition_frame.h"
 #include "app/instrument_link.h"
@@ -16,21 +17,21 @@ namespace {
 
 class FrameStatusHost : public inst::StatusHost {
  public:
-  explicit FrameStatusHost(CMainFrame& frame) : frame_(frame) {}
+  explicit FrameStatusHost(CMainFrame& frame) : frame_(frame) {
+    sink_.send = [this](std::span<const std::uint8_t> p) {
+      frame_.SendInstPacket(p.data(), int(p.size()));
+    };
+    sink_.pause = [this](std::uint32_t ms) {
+      if (InstrumentLink* link = frame_.instrumentLink()) link->pause(ms);
+    };
+  }
 
   const kv::InstCondRecord* conditions() override {
     kv::ProjectStore* store = frame_.projectStore();
     return store ? &store->GetCurrentInstCond(0) : nullptr;
   }
   std::uint8_t address() override { return GetInstAddress(); }
-  void send(const inst::DownloadSteps& steps) override {
-    for (const inst::DownloadStep& s : steps) {
-      if (s.command)
-        frame_.SendInstPacket(s.command->data(), int(s.command->size()));
-      else if (InstrumentLink* link = frame_.instrumentLink())
-        link->pause(s.pauseMs);
-    }
-  }
+  void send(const inst::DownloadSteps& steps) override { inst::queueDownload(steps, sink_, {}); }
   void sendPumpVoltSwitch(bool cmc) override { frame_.SendPumpVoltSwitch(cmc); }
   void logPumpState(char letter, const std::string& from, const std::string& to,
                     const std::string& alarm) override {
@@ -40,6 +41,7 @@ class FrameStatusHost : public inst::StatusHost {
 
  private:
   CMainFrame& frame_;
+  inst::DownloadSink sink_;  // the paced send queue of the frame's link
 };
 
 // The host and the model live as long as the last panel that shows them.

@@ -16,6 +16,8 @@ void putWord(std::uint8_t* b, std::uint16_t v) {
   b[0] = std::uint8_t(v);
   b[1] = std::uint8_t(v >> 8);
 }
+// The analysis time in minutes held by a method record.
+float analysisTime(const std::uint8_t* record) { return float(word(record + kTimeField)) * 0.1f; }
 // A zero-terminated text of a fixed field; a field without a terminator ends at its size.
 std::string text(std::string_view entry, std::size_t at, std::size_t size) {
   const std::string_view field = entry.substr(at, size);
@@ -31,8 +33,7 @@ SamplerCopies::SamplerCopies() {
 }
 
 void SamplerCopies::takeTimes() {
-  for (std::size_t i = 0; i < kMethods; ++i)
-    times_[i] = float(word(methods_[i].data() + kTimeField)) * 0.1f;
+  for (std::size_t i = 0; i < kMethods; ++i) times_[i] = analysisTime(methods_[i].data());
 }
 
 void SamplerCopies::clearQueue() { queue_.clear(); }
@@ -57,10 +58,10 @@ void SamplerCopies::loadMethods(std::optional<std::string_view> bytes) {
 
 void SamplerCopies::reloadMethodTimes(std::optional<std::string_view> bytes) {
   for (std::size_t i = 0; i < kMethods; ++i) {
-    const std::size_t at = i * kMethodBytes + kTimeField;
-    times_[i] = bytes && (i + 1) * kMethodBytes <= bytes->size()
-                    ? float(word(reinterpret_cast<const std::uint8_t*>(bytes->data()) + at)) * 0.1f
-                    : float(i + 1) * 10.0f;
+    times_[i] =
+        bytes && (i + 1) * kMethodBytes <= bytes->size()
+            ? analysisTime(reinterpret_cast<const std::uint8_t*>(bytes->data()) + i * kMethodBytes)
+            : float(i + 1) * 10.0f;
   }
 }
 
@@ -73,19 +74,24 @@ void SamplerCopies::setMethods(const std::array<MethodRecord, kMethods>& m) {
   takeTimes();
 }
 
-std::string SamplerCopies::queueProject(int position) const {
+const SamplerCopies::Sample* SamplerCopies::sample(int position) const {
   auto it = queue_.find(position);
-  return it == queue_.end() ? std::string() : it->second.project;
+  return it == queue_.end() ? nullptr : &it->second;
+}
+
+std::string SamplerCopies::queueProject(int position) const {
+  const Sample* s = sample(position);
+  return s ? s->project : std::string();
 }
 
 std::string SamplerCopies::queueGroup(int position) const {
-  auto it = queue_.find(position);
-  return it == queue_.end() ? std::string() : it->second.group;
+  const Sample* s = sample(position);
+  return s ? s->group : std::string();
 }
 
 std::string SamplerCopies::sampleName(int position) const {
-  auto it = queue_.find(position);
-  return it == queue_.end() ? std::string() : it->second.name;
+  const Sample* s = sample(position);
+  return s ? s->name : std::string();
 }
 
 float SamplerCopies::methodTime(int index) const {
@@ -93,8 +99,8 @@ float SamplerCopies::methodTime(int index) const {
 }
 
 float SamplerCopies::sampleRunTime(int position) const {
-  auto it = queue_.find(position);
-  return it == queue_.end() ? 0.0f : methodTime(it->second.method);
+  const Sample* s = sample(position);
+  return s ? methodTime(s->method) : 0.0f;
 }
 
 void SamplerCopies::setASParams(const CInstPacket& p) {
@@ -130,7 +136,7 @@ std::optional<std::string> SamplerCopies::setASMethodInfo(const CInstPacket& p, 
       putWord(m + 56, p.GetWord14());
       m[35] = word(m + 50) != 0;
       m[36] = word(m + 56) != 0;
-      times_[std::size_t(n - 1)] = float(word(m + kTimeField)) * 0.1f;
+      times_[std::size_t(n - 1)] = analysisTime(m);
       return plat::fmt("SetASMethodInfo[%d],AnalysisTime=%.1f", n - 1,
                        double(times_[std::size_t(n - 1)]));
     case 1:

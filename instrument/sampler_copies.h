@@ -63,6 +63,8 @@ class SamplerCopies {
     int method = 0;
   };
   void takeTimes();
+  // The queue entry at the position; null when the position is unknown.
+  const Sample* sample(int position) const;
 
   std::map<int, Sample> queue_;
   std::array<MethodRecord, kMethods> methods_{};

@@ -184,6 +184,12 @@ void StatusModel::showDerivControls(bool show, bool compareFirst) {
 void StatusModel::OnPumpStatus(int pump, std::uint32_t flow, std::uint32_t pressure, int state,
                                int wash) {
   if (pump < 0 || pump > 3) return;
+  updatePump(pump, flow, pressure, state, wash);
+  changed();
+}
+
+void StatusModel::updatePump(int pump, std::uint32_t flow, std::uint32_t pressure, int state,
+                             int wash) {
   const auto i = std::size_t(pump);
   const int was = pumpState_[i];
   const int now = signedByte(state);
@@ -229,13 +235,12 @@ void StatusModel::OnPumpStatus(int pump, std::uint32_t flow, std::uint32_t press
   set(flowOf(pump), inst::flowText(std::int32_t(flow)));
   set(pressureOf(pump), pumpPressureText(pump, std::int32_t(pressure), state, pressureUnit()));
   red_[pressureOf(pump)] = isPumpAlarm(now);
-  changed();
 }
 
 void StatusModel::OnCmcStatus(std::uint16_t temp, std::uint16_t flow, std::int16_t pressure,
                               int state, int wash, int tenPort, int sixPort, int tempState) {
   // The CMC pump is reported in tenths of its pressure unit; its flow as an unsigned word.
-  OnPumpStatus(3, flow, std::uint32_t(std::int32_t(pressure)), state, wash);
+  updatePump(3, flow, std::uint32_t(std::int32_t(pressure)), state, wash);
   const int ten = std::clamp(tenPort, 0, 2), six = std::clamp(sixPort, 0, 2);
   set(StatusText::TenPortValve, valveText(ten));
   set(StatusText::SixPortValve, valveText(six));

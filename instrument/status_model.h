@@ -189,6 +189,8 @@ class StatusModel {
   int tickIndex(StatusModule m) const { return int(m); }
   bool needsResend(StatusModule m, int flag) const;
   void stamp(StatusModule m);
+  // A pump's answer (pump 0..3) without telling the panels.
+  void updatePump(int pump, std::uint32_t flow, std::uint32_t pressure, int state, int wash);
   void enableSet(ControlSet s, int resendFlag, bool enable);
   void showDerivControls(bool show, bool compareFirst);
   void showQuatStatus(int section);

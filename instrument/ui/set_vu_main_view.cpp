@@ -500,7 +500,8 @@ void CSetVuMainView::RefreshAll() {
       const QString style = m.isRed(id) ? QStringLiteral("color: rgb(255,0,0);") : QString();
       if (l->styleSheet() != style) l->setStyleSheet(style);
     }
-  const std::pair<inst::ControlSet, std::vector<int>> sets[] = {
+  // Refreshes follow every answer: the table is built once.
+  static const std::pair<inst::ControlSet, std::vector<int>> sets[] = {
       {inst::ControlSet::PumpA, {1296, 1446, 1495, 1443, 1439, 1289}},
       {inst::ControlSet::PumpB, {1297, 1447, 1496, 1444, 1440, 1290}},
       {inst::ControlSet::PumpC, {1438, 1448, 1497, 1445, 1441, 1291}},
