@@ -166,7 +166,7 @@ View* CDblChlChildFrame::GetChartView() const {
   if (!m_pChartView)
     for (View* v : frameViews())
       if (dynamic_cast<AcquisitionSink*>(v)) {
-        const_cast<CDblChlChildFrame*>(this)->m_pChartView = v;
+        m_pChartView = v;
         break;
       }
   return m_pChartView;
@@ -278,7 +278,6 @@ CChildFrame6::CChildFrame6(Document* doc) : CDblChlChildFrame(doc) {
   addView(m_pChart);
   addView(m_pStatus);
   setActiveView(m_pChart);
-  SetChartView(m_pChart);
   m_bSplitterReady = true;
 
   commands().add(
