@@ -17,11 +17,6 @@ using namespace plat::ui;
 
 namespace {
 
-CMainFrame* mainFrame() {
-  App* app = App::instance();
-  return app ? dynamic_cast<CMainFrame*>(app->mainFrame()) : nullptr;
-}
-
 inst::AcqCommand acqCommandOf(Cmd id) {
   return id == Cmd::AcqStart  ? inst::AcqCommand::Start
          : id == Cmd::AcqStop ? inst::AcqCommand::Stop
@@ -115,7 +110,7 @@ CDblChlChildFrame::CDblChlChildFrame(Document* doc) : ChildFrame(doc, FrameKind:
 }
 
 void CDblChlChildFrame::OnAcqCommand(Cmd id) {
-  CMainFrame* main = mainFrame();
+  CMainFrame* main = theMainFrame();
   if (!m_bIndependent) {
     if (main) sendMsg<Msg::ACQREQUEST>(main, id);
     return;
@@ -129,7 +124,7 @@ void CDblChlChildFrame::OnAcqCommand(Cmd id) {
 }
 
 void CDblChlChildFrame::RunStopAtStopTime() {
-  if (CMainFrame* main = mainFrame())
+  if (CMainFrame* main = theMainFrame())
     main->acquisition().stopAtStopTime(*this);
   else
     sendAcqCommand(inst::AcqCommand::Stop, true, 0);
@@ -147,26 +142,26 @@ bool CDblChlChildFrame::canZero() const {
 
 bool CDblChlChildFrame::sharesFlag() const {
   if (m_bIndependent) return false;
-  CMainFrame* main = mainFrame();
+  CMainFrame* main = theMainFrame();
   return main && main->IsDetStart();
 }
 
 void CDblChlChildFrame::SetAcquiring(bool on) {
   if (sharesFlag())
-    mainFrame()->SetChannelsAcquiring(on);
+    theMainFrame()->SetChannelsAcquiring(on);
   else
     m_bAcquiring = on;
 }
 
 bool CDblChlChildFrame::IsAcquiring() const {
-  return sharesFlag() ? mainFrame()->GetChannelsAcquiring() : m_bAcquiring;
+  return sharesFlag() ? theMainFrame()->GetChannelsAcquiring() : m_bAcquiring;
 }
 
 View* CDblChlChildFrame::GetChartView() const {
   if (!m_pChartView)
     for (View* v : frameViews())
       if (dynamic_cast<AcquisitionSink*>(v)) {
-        const_cast<CDblChlChildFrame*>(this)->m_pChartView = v;
+        m_pChartView = v;
         break;
       }
   return m_pChartView;
@@ -177,7 +172,7 @@ AcquisitionSink* CDblChlChildFrame::sink() const {
 }
 
 void CDblChlChildFrame::unregisterChannel() {
-  CMainFrame* main = mainFrame();
+  CMainFrame* main = theMainFrame();
   if (!main) return;
   if (!m_bIndependent) main->ClearChannelsAcquiring();
   if (m_nDeviceId != 0) main->RemoveChannelWnd(m_nDeviceId, this);
@@ -278,7 +273,6 @@ CChildFrame6::CChildFrame6(Document* doc) : CDblChlChildFrame(doc) {
   addView(m_pChart);
   addView(m_pStatus);
   setActiveView(m_pChart);
-  SetChartView(m_pChart);
   m_bSplitterReady = true;
 
   commands().add(
@@ -327,7 +321,7 @@ void CChildFrame6::OnViewStatus() {
 
 bool CChildFrame6::canClose() {
   // Any run counts, not only this window's: the windows share the instrument.
-  CMainFrame* main = mainFrame();
+  CMainFrame* main = theMainFrame();
   if (main && main->IsAnyChannelAcquiring() &&
       msgBoxId(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION, {}, IDYES) !=
           IDYES)
@@ -340,7 +334,7 @@ bool CChildFrame6::canClose() {
 
 void CChildFrame6::onMdiActivate(bool active) {
   if (!active) return;
-  if (CMainFrame* main = mainFrame())
+  if (CMainFrame* main = theMainFrame())
     main->SetStatusPaneText(2, sink() ? QString::fromStdString(sink()->runFileName()) : QString());
 }
 

@@ -51,7 +51,6 @@ class CDblChlChildFrame : public plat::ui::ChildFrame,
   void setDeviceId(int key) { m_nDeviceId = key; }
   // The chart view (the view that is an AcquisitionSink); null when the frame has none.
   virtual plat::ui::View* GetChartView() const;
-  void SetChartView(plat::ui::View* v) { m_pChartView = v; }
   AcquisitionSink* sink() const;
 
   // inst::AcquisitionWindow
@@ -78,7 +77,7 @@ class CDblChlChildFrame : public plat::ui::ChildFrame,
  private:
   bool sharesFlag() const;
 
-  plat::ui::View* m_pChartView = nullptr;
+  mutable plat::ui::View* m_pChartView = nullptr;  // found on first use
   bool m_bIndependent = false;
   bool m_bAcquiring = false;
   int m_nInjectType = 2;  // 0 standard, 1 sample, 2 baseline

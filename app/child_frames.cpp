@@ -19,13 +19,8 @@ using namespace plat::ui;
 
 namespace {
 
-CMainFrame* mainFrame() {
-  App* app = App::instance();
-  return app ? dynamic_cast<CMainFrame*>(app->mainFrame()) : nullptr;
-}
-
 void setPathPane(const QString& text) {
-  if (CMainFrame* main = mainFrame()) main->SetStatusPaneText(2, text);
+  if (CMainFrame* main = theMainFrame()) main->SetStatusPaneText(2, text);
 }
 
 // An empty pane where a view is not plugged in yet.
@@ -72,7 +67,7 @@ CChildFrame::CChildFrame(Document* doc, View* view) : CDblChlChildFrame(doc) {
 
 CChildFrame::~CChildFrame() {
   if (m_bActive)
-    if (CMainFrame* main = mainFrame()) main->ShowAttenuationBar(false);
+    if (CMainFrame* main = theMainFrame()) main->ShowAttenuationBar(false);
   if (!m_bUnregistered && isChart()) unregisterChannel();
 }
 
@@ -83,8 +78,9 @@ bool CChildFrame::isChart() const {
 bool CChildFrame::canClose() {
   // Only this window's own run counts here, and only a chart records one: the audit window
   // would otherwise offer to cancel an injection it cannot cancel.
-  if (isChart() && IsAcquiring() && msgBoxId(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION,
-                                {}, IDYES) != IDYES)
+  if (isChart() && IsAcquiring() &&
+      msgBoxId(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION, {}, IDYES) !=
+          IDYES)
     return false;
   if (!CDblChlChildFrame::canClose()) return false;
   if (isChart()) {
@@ -96,7 +92,7 @@ bool CChildFrame::canClose() {
 
 void CChildFrame::onMdiActivate(bool active) {
   m_bActive = active;
-  CMainFrame* main = mainFrame();
+  CMainFrame* main = theMainFrame();
   if (!main) return;
   if (!active) {
     main->ShowAttenuationBar(false);
@@ -184,12 +180,12 @@ CChildFrame3::CChildFrame3(Document* doc, View* view) : ChildFrame(doc) { setVie
 CChildFrame3::~CChildFrame3() {
   // The last report window going gives the chromatogram toolbar back.
   if (m_bActive)
-    if (CMainFrame* main = mainFrame()) main->ShowReportToolbar(false);
+    if (CMainFrame* main = theMainFrame()) main->ShowReportToolbar(false);
 }
 
 void CChildFrame3::onMdiActivate(bool active) {
   m_bActive = active;
-  CMainFrame* main = mainFrame();
+  CMainFrame* main = theMainFrame();
   if (!main) return;
   if (active && activeView() && activeView()->document())
     main->SetStatusPaneText(2, activeView()->document()->pathName());

@@ -17,15 +17,6 @@
 
 using namespace plat::ui;
 
-namespace {
-
-CMainFrame* mainFrame() {
-  App* app = App::instance();
-  return app ? dynamic_cast<CMainFrame*>(app->mainFrame()) : nullptr;
-}
-
-}  // namespace
-
 CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
   splitter_ = new CMySplitterWnd(Qt::Vertical, this);
   layout()->addWidget(splitter_);
@@ -40,13 +31,13 @@ CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
   resultView_->setChart(&picView_->Chart());
 
   kv::CAnaResultView::Shell shell;
-  shell.autoSaveOnClose = [] { return mainFrame() && mainFrame()->IsAutoSaveOnClose(); };
+  shell.autoSaveOnClose = [] { return theMainFrame() && theMainFrame()->IsAutoSaveOnClose(); };
   shell.resultFolder = [] {
-    CMainFrame* f = mainFrame();
+    CMainFrame* f = theMainFrame();
     return f ? plat::gbkToUtf8(f->m_strARDir) : std::string();
   };
   shell.methodLibrary = []() -> const kv::MethodLibrary* {
-    CMainFrame* f = mainFrame();
+    CMainFrame* f = theMainFrame();
     auto* tree =
         f ? dynamic_cast<CAnalysisView*>(f->workspaceView(CMainFrame::AnalysisTab)) : nullptr;
     return tree ? &tree->library() : nullptr;
@@ -97,6 +88,6 @@ ChildFrame* makeChromatogramFrame(Document& doc) { return new CChildFrame1(&doc)
 
 void CChildFrame1::onMdiActivate(bool active) {
   if (!active) return;
-  if (CMainFrame* f = mainFrame())
+  if (CMainFrame* f = theMainFrame())
     f->SetStatusPaneText(2, document() ? document()->pathName() : QString());
 }

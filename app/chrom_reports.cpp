@@ -79,15 +79,6 @@ int writeResultText(CAnaResult& result, const QString& srcPath, const MainFrameS
   return result.ExportResultText(t.name, t.folder, s.m_bAutoARTxt != 0);
 }
 
-namespace {
-
-const CMainFrame* mainFrame() {
-  plat::ui::App* app = plat::ui::App::instance();
-  return app ? dynamic_cast<const CMainFrame*>(app->mainFrame()) : nullptr;
-}
-
-}  // namespace
-
 void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromatogramPanes panes) {
   using plat::ui::Cmd;
   using plat::ui::Msg;
@@ -106,7 +97,7 @@ void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromatogramPanes pane
   auto report = [chart = panes.chart, withResult](bool automatic, bool print) {
     const ChromDisplay* display = chart ? chart() : nullptr;
     if (!display) return;
-    const CMainFrame* main = mainFrame();
+    const CMainFrame* main = theMainFrame();
     const ReportSettings settings = main ? reportSettingsOf(*main) : ReportSettings{};
     withResult([&](CAnaResult& result, const QString& path) {
       makeChromatogramReport(result, *display, path, automatic, print, settings);
@@ -115,7 +106,7 @@ void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromatogramPanes pane
   frame.commands().add(Cmd::MakeReport, [report] { report(false, false); });
   frame.messages().on<Msg::AUTOREPORT>([report](const bool& print) { report(true, print); });
   frame.messages().on<Msg::AUTORESULTTXT>([withResult] {
-    if (const CMainFrame* main = mainFrame())
+    if (const CMainFrame* main = theMainFrame())
       withResult(
           [&](CAnaResult& result, const QString& path) { writeResultText(result, path, *main); });
     return 1;

@@ -57,6 +57,11 @@ void showPerformTabs(bool show) {
 }
 }  // namespace
 
+CMainFrame* theMainFrame() {
+  App* app = App::instance();
+  return app ? dynamic_cast<CMainFrame*>(app->mainFrame()) : nullptr;
+}
+
 namespace {
 constexpr int kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
 }  // namespace

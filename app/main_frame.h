@@ -256,5 +256,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   bool m_bExitLogged = false;
 };
 
+// The program's main frame; null while there is none (or it is not a CMainFrame).
+CMainFrame* theMainFrame();
+
 // The menus and toolbars of the program (compiled in).
 const plat::ui::MenuData& programMenus();

@@ -261,6 +261,14 @@ class PtyDetector {
     if (master_ >= 0) ::close(master_);
   }
   const std::string& path() const { return path_; }
+  // The next program started talks to this detector over a serial link.
+  void wireProgram() const {
+    plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+        ->setSz("CommDevice", path_);
+    CZeloApp::frameWiring() = [](CMainFrame& f) {
+      f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1));
+    };
+  }
   // One detector value of absorbance `mAU`.
   void send(double mAU) {
     constexpr double kReference = 1.0e6;
@@ -283,11 +291,7 @@ class PtyDetector {
 TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {
   PtyDetector detector;
   ASSERT_FALSE(detector.path().empty());
-  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
-      ->setSz("CommDevice", detector.path());
-  CZeloApp::frameWiring() = [](CMainFrame& f) {
-    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1));
-  };
+  detector.wireProgram();
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({}));
   ASSERT_TRUE(app.mainWnd()->instrumentLink()->isOpen());
@@ -337,11 +341,7 @@ namespace {
 TEST_F(AcquisitionSimTest, RealTimeIntegrationReachesTheOpenWindowAndIsRemembered) {
   PtyDetector detector;
   ASSERT_FALSE(detector.path().empty());
-  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
-      ->setSz("CommDevice", detector.path());
-  CZeloApp::frameWiring() = [](CMainFrame& f) {
-    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1));
-  };
+  detector.wireProgram();
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({}));
   CMainFrame* main = app.mainWnd();

@@ -21,11 +21,14 @@
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
 #include "plat/ui/window_classes.h"
+#include "tests/app/inst_payload.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
 
 namespace {
+
+using kvtest::instPayload;
 
 class TestChart : public View, public AcquisitionSink {
  public:
@@ -43,21 +46,6 @@ class TestChart : public View, public AcquisitionSink {
   bool running = false;
   int previews = 0, viewPreviews = 0, zeros = 0;
 };
-
-std::vector<std::uint8_t> payload(std::uint8_t module, std::uint8_t command, std::uint32_t l4,
-                                  std::uint32_t l8, std::uint32_t l12) {
-  std::vector<std::uint8_t> p(16, 0);
-  p[0] = 0x20;
-  p[1] = module;
-  p[2] = command;
-  for (int i = 0; i < 4; ++i) {
-    p[std::size_t(4 + i)] = std::uint8_t(l4 >> (8 * i));
-    p[std::size_t(8 + i)] = std::uint8_t(l8 >> (8 * i));
-    p[std::size_t(12 + i)] = std::uint8_t(l12 >> (8 * i));
-  }
-  p[3] = inst::checksumOf(p);
-  return p;
-}
 
 class ChildFramesTest : public ::testing::Test {
  protected:
@@ -89,12 +77,12 @@ class ChildFramesTest : public ::testing::Test {
   TestChart* chartOf(CDblChlChildFrame* f) { return dynamic_cast<TestChart*>(f->GetChartView()); }
   // The single-value window: it records from its first value on.
   CDblChlChildFrame* openUvs() {
-    feed(payload(0x70, 0xA0, 0, 1000, 1));
+    feed(instPayload(0x70, 0xA0, 0, 1000, 1));
     return frameOf(1113);
   }
   // A pump voltage trend window (opened by its first payload whatever the trend settings).
   CDblChlChildFrame* openTrend() {
-    feed(payload(0xC0, 0x87, 0, 1500, 0));
+    feed(instPayload(0xC0, 0x87, 0, 1500, 0));
     return frameOf(1193);
   }
   bool enabled(ChildFrame* f, Cmd id) {
@@ -213,7 +201,7 @@ TEST_F(ChildFramesTest, WithDetStartOneStartShowsEveryAcquisitionWindowRecording
   main->m_bDetStart = 1;
   main->m_nJYAdvanceMask = 0;
   statusViewFactory() = nullptr;  // the placeholder panel will do
-  feed(payload(0x70, 0xA0, 0, 1000, 1));
+  feed(instPayload(0x70, 0xA0, 0, 1000, 1));
   CDblChlChildFrame* uvs = frameOf(1113);
   ASSERT_NE(uvs, nullptr);
   // The single-value window started at once; every acquisition window shares that.
@@ -335,7 +323,7 @@ TEST_F(ChildFramesTest, TwoRowFramesLayOutTheirPanesAndForwardToThem) {
 
 TEST_F(ChildFramesTest, AFrameWhosePaneCannotBeMadeDoesNotOpen) {
   statusViewFactory() = [] { return nullptr; };
-  feed(payload(0x70, 0xA0, 0, 1000, 1));
+  feed(instPayload(0x70, 0xA0, 0, 1000, 1));
   EXPECT_EQ(main->m_mapChannelWnd.count(1113), 0u);
   EXPECT_EQ(app.templateById(kTemplateAcquisition)->documents().size(), 1u);
 

@@ -17,12 +17,15 @@
 #include "plat/ui/view.h"
 #include "plat/ui/window_registry.h"
 #include "project/project_store.h"
+#include "tests/app/inst_payload.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
 using Payload = std::vector<std::uint8_t>;
 
 namespace {
+
+using kvtest::instPayload;
 
 class SendLog : public InstrumentLink {
  public:
@@ -61,21 +64,6 @@ struct PumpDialog : QWidget, inst::PumpParamTarget {
   }
 };
 
-Payload payload(std::uint8_t module, std::uint8_t command, std::uint32_t l4 = 0,
-                std::uint32_t l8 = 0, std::uint32_t l12 = 0) {
-  Payload p(16, 0);
-  p[0] = 0x20;
-  p[1] = module;
-  p[2] = command;
-  for (int i = 0; i < 4; ++i) {
-    p[std::size_t(4 + i)] = std::uint8_t(l4 >> (8 * i));
-    p[std::size_t(8 + i)] = std::uint8_t(l8 >> (8 * i));
-    p[std::size_t(12 + i)] = std::uint8_t(l12 >> (8 * i));
-  }
-  p[3] = inst::checksumOf(p);
-  return p;
-}
-
 class MainFrameDispatchTest : public ::testing::Test {
  protected:
   MainFrameDispatchTest() {
@@ -109,7 +97,7 @@ class MainFrameDispatchTest : public ::testing::Test {
 TEST_F(MainFrameDispatchTest, ThePumpsFlowAnswerDownloadsPumpsAAndBWithThatFlow) {
   start();
   kv::InstCondRecord& c = store.GetCurrentInstCond(0);
-  feed(payload(0xC2, 0x89, 1250));  // 1.25 mL/min
+  feed(instPayload(0xC2, 0x89, 1250));  // 1.25 mL/min
   const auto steps = inst::pumpSteps(0x20, c, inst::PumpSelector::AandB, false, 1.25);
   std::vector<Payload> want;
   for (const auto& s : steps)
@@ -118,7 +106,7 @@ TEST_F(MainFrameDispatchTest, ThePumpsFlowAnswerDownloadsPumpsAAndBWithThatFlow)
   EXPECT_EQ(sent, want);
 
   sent.clear();
-  feed(payload(0xC1, 0x89, 1250));  // from another module: nothing
+  feed(instPayload(0xC1, 0x89, 1250));  // from another module: nothing
   EXPECT_TRUE(sent.empty());
 }
 
@@ -127,15 +115,15 @@ TEST_F(MainFrameDispatchTest, PumpAnswersReachTheOpenDialogOfThatPump) {
   PumpDialog dlg;
   WindowRegistry::instance().add(inst::kPumpParamKind, 0, &dlg);
   // Only while the pump's window is in the channel-window map.
-  feed(payload(0xC0, 0x85, 7));
+  feed(instPayload(0xC0, 0x85, 7));
   EXPECT_TRUE(dlg.got.empty());
   main->m_bShowVuCurve = 1;
   main->m_nVuCurveMask = 0b10;
-  feed(payload(0xC0, 0x80, 0, 0, 1000));  // opens pump A's pressure trend (1192)
+  feed(instPayload(0xC0, 0x80, 0, 0, 1000));  // opens pump A's pressure trend (1192)
   ASSERT_EQ(main->m_mapChannelWnd.count(1192), 1u);
-  feed(payload(0xC0, 0x85, 7));
-  feed(payload(0xC1, 0x85, 8));  // pump B's dialog is not open
-  feed(payload(0xC0, 0x8A));
+  feed(instPayload(0xC0, 0x85, 7));
+  feed(instPayload(0xC1, 0x85, 8));  // pump B's dialog is not open
+  feed(instPayload(0xC0, 0x8A));
   EXPECT_EQ(dlg.got, (std::vector<std::string>{"prog 0 7", "adjust 0"}));
   WindowRegistry::instance().remove(inst::kPumpParamKind, 0);
 }
@@ -155,7 +143,7 @@ TEST_F(MainFrameDispatchTest, AnInjectedSampleGivesEveryWindowItsProjectAndRunTi
   auto* frame = dynamic_cast<CDblChlChildFrame*>(main->m_mapChannelWnd[1112].data());
   ASSERT_NE(frame, nullptr);
   auto* chart = dynamic_cast<Chart*>(frame->GetChartView());
-  feed(payload(0xA0, 0x85, 1));
+  feed(instPayload(0xA0, 0x85, 1));
   EXPECT_TRUE(frame->IsAcquiring());
   EXPECT_EQ(chart->project, "P7");
   EXPECT_FLOAT_EQ(chart->stopTime, 30.0f);
@@ -169,7 +157,7 @@ TEST_F(MainFrameDispatchTest, EveryChartWindowTakesTheCurrentProject) {
   start();
   main->m_bShowVuCurve = 1;
   main->m_nVuCurveMask = 0b10;
-  feed(payload(0xC0, 0x80, 0, 0, 1000));  // a trend window takes it too
+  feed(instPayload(0xC0, 0x80, 0, 0, 1000));  // a trend window takes it too
   store.GetCurrentInstCond(0).DetMode = 1;
   main->ApplyCurrentProjectToChannels();
   for (int key : {1112, 1192}) {
