@@ -362,6 +362,9 @@ class ChromDisplay : public CPeakProcess {
   // The slope tests of the on-line detector, with the threshold raised clear of the noise
   // of the run (a noisy signal would otherwise cut a wide peak into fragments of noise).
   bool onlineRiseAt(int i, float slope) const;
+  // The change of the signal over one peak width from sample i, and the change the slope
+  // asks for; none outside the samples.
+  std::optional<std::pair<float, float>> onlineWidthChange(int i, float slope) const;
   bool onlineFallAt(int i, float slope) const;
   float onlineSlopeThreshold(int i, float t);
 
