@@ -283,6 +283,10 @@ class ChromDisplay : public CPeakProcess {
   void SetZoomRect(Rect r);
   int GetPanDirection() const;
   void ApplyZoomRect();
+  // The view as it is now: first sample, ranges and divisions.
+  ZoomState currentZoom() const {
+    return {m_lFirst, m_fXMin, m_fXMax, m_fYMin, m_fYMax, m_nXDiv, m_nYDiv};
+  }
   void PushZoomState(int keep);
   void PopZoomState();
   void RestoreZoomState(int i);
