@@ -310,7 +310,7 @@ int ChromDisplay::LoadSrcFile(const std::string& path, AnalysisRecord* out) {
     // wrote it (at the end of a run the acquisition window's, which may cut the tallest peaks
     // off), or have no width or height, or cannot be drawn at all.
     fullView(false);
-    fittedOnLoad_ = ZoomState{m_lFirst, m_fXMin, m_fXMax, m_fYMin, m_fYMax, m_nXDiv, m_nYDiv};
+    fittedOnLoad_ = currentZoom();
   }
   m_bFromFile = 1;
   invalidateSamples();

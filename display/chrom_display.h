@@ -283,6 +283,10 @@ class ChromDisplay : public CPeakProcess {
   void SetZoomRect(Rect r);
   int GetPanDirection() const;
   void ApplyZoomRect();
+  // The view as it is now: first sample, ranges and divisions.
+  ZoomState currentZoom() const {
+    return {m_lFirst, m_fXMin, m_fXMax, m_fYMin, m_fYMax, m_nXDiv, m_nYDiv};
+  }
   void PushZoomState(int keep);
   void PopZoomState();
   void RestoreZoomState(int i);
@@ -362,6 +366,9 @@ class ChromDisplay : public CPeakProcess {
   // The slope tests of the on-line detector, with the threshold raised clear of the noise
   // of the run (a noisy signal would otherwise cut a wide peak into fragments of noise).
   bool onlineRiseAt(int i, float slope) const;
+  // The change of the signal over one peak width from sample i, and the change the slope
+  // asks for; none outside the samples.
+  std::optional<std::pair<float, float>> onlineWidthChange(int i, float slope) const;
   bool onlineFallAt(int i, float slope) const;
   float onlineSlopeThreshold(int i, float t);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "data/engine/numeric.h"
 #include "data/float_math.h"
@@ -101,26 +103,27 @@ float ChromDisplay::onlineSlopeThreshold(int i, float t) {
   return std::max(s, kNoiseMargin * std::sqrt(2.0f) * onlineNoise_ / wt);
 }
 
-bool ChromDisplay::onlineRiseAt(int i, float slope) const {
+std::optional<std::pair<float, float>> ChromDisplay::onlineWidthChange(int i, float slope) const {
   const int n = sampleCount();
-  if (i < 0 || i >= n) return false;
-  if (IsSignalOverRange(m_vSamples[static_cast<std::size_t>(i)] + CPeakProcess::zeroOffset()))
-    return false;
+  if (i < 0 || i >= n) return std::nullopt;
   const float t = static_cast<float>(i) * minutesPerSample();
   const float f = !FloatEqual(m_pParam->Resolution, 0.0f) ? m_pParam->Resolution : 1.0f;
   const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
-  return m_vSamples[static_cast<std::size_t>(j)] - m_vSamples[static_cast<std::size_t>(i)] >
-         slope * GetWidthThreshold(t) * f;
+  return std::pair{
+      m_vSamples[static_cast<std::size_t>(j)] - m_vSamples[static_cast<std::size_t>(i)],
+      slope * GetWidthThreshold(t) * f};
+}
+
+bool ChromDisplay::onlineRiseAt(int i, float slope) const {
+  const auto c = onlineWidthChange(i, slope);
+  return c &&
+         !IsSignalOverRange(m_vSamples[static_cast<std::size_t>(i)] + CPeakProcess::zeroOffset()) &&
+         c->first > c->second;
 }
 
 bool ChromDisplay::onlineFallAt(int i, float slope) const {
-  const int n = sampleCount();
-  if (i < 0 || i >= n) return false;
-  const float t = static_cast<float>(i) * minutesPerSample();
-  const float f = !FloatEqual(m_pParam->Resolution, 0.0f) ? m_pParam->Resolution : 1.0f;
-  const int j = std::clamp(i + GetWidthInSamples(i), 0, n - 1);
-  return m_vSamples[static_cast<std::size_t>(j)] - m_vSamples[static_cast<std::size_t>(i)] <
-         -slope * GetWidthThreshold(t) * f;
+  const auto c = onlineWidthChange(i, slope);
+  return c && c->first < -c->second;
 }
 
 void ChromDisplay::resetOnlineDetection() {

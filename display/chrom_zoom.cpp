@@ -89,7 +89,7 @@ int ChromDisplay::ClampFirstIndex() {
 
 void ChromDisplay::PushZoomState(int keep) {
   if (static_cast<int>(m_vZoomStack.size()) == m_nZoomPos || !keep)
-    m_vZoomStack.push_back({m_lFirst, m_fXMin, m_fXMax, m_fYMin, m_fYMax, m_nXDiv, m_nYDiv});
+    m_vZoomStack.push_back(currentZoom());
   if (keep) m_nZoomPos = static_cast<int>(m_vZoomStack.size());
 }
 

@@ -25,6 +25,10 @@ ListRow scanRow(const CAnaResult& r, const PeakResult& p, int number) {
 
 }  // namespace
 
+plat::gbk groupedPeakNumber(int number, int group) {
+  return plat::fmt("%d%c", number, groupLetter(group));
+}
+
 std::vector<ListRow> resultListRows(const CAnaResult& r, const std::vector<int>& groupOf) {
   std::vector<ListRow> rows;
   const auto& peaks = r.m_vPeaks;
@@ -40,13 +44,12 @@ std::vector<ListRow> resultListRows(const CAnaResult& r, const std::vector<int>&
     const int number = static_cast<int>(k) + 1;
     const int g = k < groupOf.size() ? groupOf[k] : -1;
     const bool noContent = FloatEqual(p.fContent, -1.0f);
-    rows.push_back({plat::gbk(p.name()),
-                    g >= 0 ? plat::fmt("%d%c", number, groupLetter(g)) : plat::fmt("%d", number),
-                    plat::fmt("%.3f", d(p.fRetTime)), plat::fmt("%.3f", d(p.fHalfWidth)),
-                    plat::fmt("%.1f", d(p.fHeight * 1000.0f)),
-                    plat::fmt("%.1f", d(p.fArea * 60000.0f)), plat::fmt("%.4f", d(p.fAreaPct)),
-                    noContent ? plat::gbk() : plat::fmt("%.4f", d(p.fContent)),
-                    plat::gbk(p.type())});
+    rows.push_back(
+        {plat::gbk(p.name()), g >= 0 ? groupedPeakNumber(number, g) : plat::fmt("%d", number),
+         plat::fmt("%.3f", d(p.fRetTime)), plat::fmt("%.3f", d(p.fHalfWidth)),
+         plat::fmt("%.1f", d(p.fHeight * 1000.0f)), plat::fmt("%.1f", d(p.fArea * 60000.0f)),
+         plat::fmt("%.4f", d(p.fAreaPct)),
+         noContent ? plat::gbk() : plat::fmt("%.4f", d(p.fContent)), plat::gbk(p.type())});
     // Single precision, as the totals always were.
     height += p.fHeight;
     area += p.fArea;

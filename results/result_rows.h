@@ -12,6 +12,8 @@ class CAnaResult;
 
 using ListRow = std::vector<plat::gbk>;
 
+// A peak number with the letter of its group ('?' for a group without one), e.g. "3B".
+plat::gbk groupedPeakNumber(int number, int group);
 // `groupOf` gives the group letter index of each peak row (-1 none), as the group events
 // labelled them; a shorter vector counts as none.
 std::vector<ListRow> resultListRows(const CAnaResult& result, const std::vector<int>& groupOf);

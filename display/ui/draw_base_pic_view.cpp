@@ -392,16 +392,9 @@ QMenu* CDrawBasePicView::buildContextMenu() {
   auto* menu = new QMenu(this);
   plat::ui::Menu::fill(menu, items);
   plat::ui::Menu m(menu);
-  constexpr int kHeaderFooterAt = 18, kPdfAt = 20;
-  if (isPicView()) m.removeAt(kHeaderFooterAt);  // page headers belong to reports
+  if (isPicView()) m.removeId(Cmd::HeaderFooter);  // page headers belong to reports
   if (!GetAnaResultView()) {
-    // No result panel: no PDF report either, nor the separator before it.
-    if (isPicView()) {
-      m.removeAt(kHeaderFooterAt);
-    } else {
-      m.removeAt(kPdfAt);
-      m.removeAt(kPdfAt - 1);
-    }
+    // No result panel: no PDF report either (its separator goes with the pass below).
     m.removeId(Cmd::PdfReport);
     if (GetUnit() == "mV") {
       QAction* last = menu->actions().back();

@@ -288,9 +288,7 @@ void CAnaResultView::labelGroupPeaks(int first, int last, int group) {
   groupOf_.resize(static_cast<std::size_t>(result_.peakCount()), -1);
   for (int k = std::max(first, 0); k <= last && k < result_.peakCount(); ++k) {
     groupOf_[static_cast<std::size_t>(k)] = group;
-    resultList_->setText(
-        k, 1,
-        QStringLiteral("%1%2").arg(k + 1).arg(QChar(group >= 0 && group < 26 ? 'A' + group : '?')));
+    resultList_->setText(k, 1, fromGbk(groupedPeakNumber(k + 1, group)));
   }
 }
 
