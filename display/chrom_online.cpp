@@ -662,9 +662,10 @@ void ChromDisplay::ApplyBaseToPeaks(int first, int last, const BaseLine& segment
 
 void ChromDisplay::FinishOnlineDetection() {
   const int n = sampleCount();
-  const int from = n - m_lPeakWidthSamples + 1;
-  if (from >= 0)
-    for (int j = from; j <= n - 1; ++j) OnlineDetect(j);
+  // During the run the detector last examined sample n - w - 1: every later one is examined now.
+  const int from = n - m_lPeakWidthSamples;
+  if (from + 1 >= 0)
+    for (int j = std::max(from, 0); j <= n - 1; ++j) OnlineDetect(j);
   if (m_bRealTime && m_pParam && m_lApexCand >= 0 && m_lStartCand >= 0) {
     const bool positive = !m_bNegative;
     m_WorkPeak.lPositive = positive ? 1 : 0;

@@ -198,6 +198,22 @@ TEST(OnlineDetection, StopOnThePeaksFallingFlankClosesItWithTheLastSamples) {
   }
 }
 
+// The detector lags the newest sample by one width plus one: at the stop every sample it has
+// not reached yet is examined, the first of them included. Here the only rise of the run begins
+// at that first sample, so the peak's start candidate is the sample before it.
+TEST(OnlineDetection, StopExaminesEverySampleTheDetectorLaggedBehind) {
+  auto d = startRun(50);
+  const int w = d->m_lPeakWidthSamples;
+  ASSERT_GT(w, 2);
+  const int n = 400, rise = n - w;
+  std::vector<float> v(n, 1.0f);
+  for (int i = rise; i < n; ++i) v[i] = 1.0f + 0.5f * static_cast<float>(i - rise + 1);
+  feed(*d, v);
+  EXPECT_EQ(d->m_lStartCand, -1);
+  stop(*d);
+  EXPECT_EQ(d->m_lStartCand, rise - 1);
+}
+
 TEST(OnlineDetection, PeakStartingAtTheLastEndsLevelWithinASecondJoinsIt) {
   struct Row {
     const char* name;
