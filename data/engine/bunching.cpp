@@ -62,9 +62,12 @@ void bunchMeans(const float* x, std::size_t count, int b, float* out) {
     out[j] = static_cast<float>(sumOf(x + j * static_cast<std::size_t>(b), b) / b);
 }
 
-FourBunchTotals bunchMeansOfFour(const float* x, std::size_t count, float* out, double* totals) {
-  std::size_t j = 0;
-  FourBunchTotals r;
+SixteenTotals bunchFoursAndSixteens(const float* x, std::size_t count4, std::vector<float>& fours,
+                                    std::vector<float>* sixteens, double* totals) {
+  const std::size_t count16 = count4 / 4;
+  fours.reserve(fours.size() + count4);
+  if (sixteens) sixteens->reserve(sixteens->size() + count16);
+  SixteenTotals r;
   double total = 0.0;
   totals[0] = 0.0;
   auto addTotal = [&](double sum, std::size_t at) {
@@ -72,36 +75,75 @@ FourBunchTotals bunchMeansOfFour(const float* x, std::size_t count, float* out, 
     totals[at] = total;
     r.magnitudes += std::fabs(total);
   };
+  // The means pass through buffers that stay in the cache on their way into the vectors.
+  constexpr std::size_t kChunk = 512;  // bunches of sixteen
+  float toFours[4 * kChunk], toSixteens[kChunk];
 #if defined(__SSE2__)
-  const __m128d divisor = _mm_set1_pd(4.0);
+  const __m128d byFour = _mm_set1_pd(4.0), bySixteen = _mm_set1_pd(16.0);
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   __m128 top = _mm_setzero_ps();
-  for (; j + 4 <= count; j += 4) {
-    const float* p = x + j * 4;
-    const __m128 a = _mm_loadu_ps(p), c = _mm_loadu_ps(p + 4);
-    const __m128 d = _mm_loadu_ps(p + 8), e = _mm_loadu_ps(p + 12);
-    top =
-        _mm_max_ps(top, _mm_max_ps(_mm_max_ps(_mm_and_ps(a, magnitude), _mm_and_ps(c, magnitude)),
-                                   _mm_max_ps(_mm_and_ps(d, magnitude), _mm_and_ps(e, magnitude))));
-    const __m128d s01 = addFour(_mm_setzero_pd(), a, c);
-    const __m128d s23 = addFour(_mm_setzero_pd(), d, e);
-    storeMeans(out + j, s01, divisor);
-    storeMeans(out + j + 2, s23, divisor);
-    addTotal(_mm_cvtsd_f64(s01), j + 1);
-    addTotal(_mm_cvtsd_f64(_mm_unpackhi_pd(s01, s01)), j + 2);
-    addTotal(_mm_cvtsd_f64(s23), j + 3);
-    addTotal(_mm_cvtsd_f64(_mm_unpackhi_pd(s23, s23)), j + 4);
+#endif
+  for (std::size_t k = 0; k < count16;) {
+    const std::size_t chunkEnd = std::min(count16, k + kChunk);
+    float* f4 = toFours;
+    float* f16 = toSixteens;
+#if defined(__SSE2__)
+    // Two bunches of sixteen side by side, p in the low lanes and q in the high ones.
+    for (; k + 2 <= chunkEnd; k += 2, f4 += 8, f16 += 2) {
+      const float* p = x + 16 * k;
+      const float* q = p + 16;
+      const __m128 p0 = _mm_loadu_ps(p), p1 = _mm_loadu_ps(p + 4);
+      const __m128 p2 = _mm_loadu_ps(p + 8), p3 = _mm_loadu_ps(p + 12);
+      const __m128 q0 = _mm_loadu_ps(q), q1 = _mm_loadu_ps(q + 4);
+      const __m128 q2 = _mm_loadu_ps(q + 8), q3 = _mm_loadu_ps(q + 12);
+      const __m128 mp =
+          _mm_max_ps(_mm_max_ps(_mm_and_ps(p0, magnitude), _mm_and_ps(p1, magnitude)),
+                     _mm_max_ps(_mm_and_ps(p2, magnitude), _mm_and_ps(p3, magnitude)));
+      const __m128 mq =
+          _mm_max_ps(_mm_max_ps(_mm_and_ps(q0, magnitude), _mm_and_ps(q1, magnitude)),
+                     _mm_max_ps(_mm_and_ps(q2, magnitude), _mm_and_ps(q3, magnitude)));
+      top = _mm_max_ps(top, _mm_max_ps(mp, mq));
+      // The fours, two consecutive ones per pair of lanes.
+      const __m128d p01 = addFour(_mm_setzero_pd(), p0, p1),
+                    p23 = addFour(_mm_setzero_pd(), p2, p3);
+      const __m128d q01 = addFour(_mm_setzero_pd(), q0, q1),
+                    q23 = addFour(_mm_setzero_pd(), q2, q3);
+      storeMeans(f4, p01, byFour);
+      storeMeans(f4 + 2, p23, byFour);
+      storeMeans(f4 + 4, q01, byFour);
+      storeMeans(f4 + 6, q23, byFour);
+      // The sixteens go on from the sums of their first fours.
+      __m128d s = _mm_unpacklo_pd(p01, q01);
+      s = addFour(s, p1, q1);
+      s = addFour(s, p2, q2);
+      s = addFour(s, p3, q3);
+      storeMeans(f16, s, bySixteen);
+      addTotal(_mm_cvtsd_f64(s), k + 1);
+      addTotal(_mm_cvtsd_f64(_mm_unpackhi_pd(s, s)), k + 2);
+    }
+#endif
+    for (; k < chunkEnd; ++k, f4 += 4, ++f16) {
+      const float* p = x + 16 * k;
+      for (int i = 0; i < 16; ++i) r.largest = std::max(r.largest, std::fabs(p[i]));
+      for (int j = 0; j < 4; ++j) f4[j] = static_cast<float>(sumOf(p + 4 * j, 4) / 4);
+      double sum = sumOf(p, 4);
+      for (int i = 4; i < 16; ++i) sum += p[i];
+      *f16 = static_cast<float>(sum / 16);
+      addTotal(sum, k + 1);
+    }
+    fours.insert(fours.end(), toFours, f4);
+    if (sixteens) sixteens->insert(sixteens->end(), toSixteens, f16);
   }
+#if defined(__SSE2__)
   alignas(16) float lanes[4];
   _mm_store_ps(lanes, top);
-  r.largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  r.largest = std::max({r.largest, lanes[0], lanes[1], lanes[2], lanes[3]});
 #endif
-  for (; j < count; ++j) {
-    const float* p = x + j * 4;
-    for (int k = 0; k < 4; ++k) r.largest = std::max(r.largest, std::fabs(p[k]));
-    const double sum = sumOf(p, 4);
-    out[j] = static_cast<float>(sum / 4);
-    addTotal(sum, j + 1);
+  // The fours after the last sixteen.
+  for (std::size_t j = 4 * count16; j < count4; ++j) {
+    const float* p = x + 4 * j;
+    for (int i = 0; i < 4; ++i) r.largest = std::max(r.largest, std::fabs(p[i]));
+    fours.push_back(static_cast<float>(sumOf(p, 4) / 4));
   }
   return r;
 }

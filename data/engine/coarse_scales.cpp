@@ -50,10 +50,11 @@ constexpr int kScaleStep = 4;
 constexpr int kMinPoints = 64;
 
 // Working memory of the pass, kept for the thread's next run: a day's run at 20 ms needs some
-// 13 MB of it, and fresh pages for every run cost more than the bunching itself. The bunched
-// samples and the running totals are written in full before they are read.
+// 8 MB of it, and fresh pages for every run cost more than the bunching itself. The bunched
+// samples are appended after a clear and the running totals written in full before they are read,
+// so none of it is filled first.
 struct CoarseScratch {
-  std::vector<float> bunched;
+  std::vector<float> fours, sixteens, coarser;  // means of 4, of 16, and of any coarser scale
   std::unique_ptr<double[]> totals;
   std::size_t totalsSize = 0;
 };
@@ -78,16 +79,23 @@ void CPeakProcess::detectAtCoarserScales() {
   if (kNoiseMargin * std::sqrt(2.0f) * sigma <= slope * 0.001f * widthMin) return;
   const double mps = minutesPerSample();
 
+  // The slope (uV/min) whose rise over one width is the noise margin of the scale of b samples.
+  auto floorAt = [&](int b) {
+    const float noise = sigma / std::sqrt(static_cast<float>(b));
+    const float spanMin = widthMin * static_cast<float>(b);
+    return kNoiseMargin * std::sqrt(2.0f) * noise / spanMin * 1000.0f;
+  };
+  // Whether the loop below goes on to the scale of 16: then the pass over the samples for the
+  // scale of 4 bunches them by 16 as well.
+  const bool sixteenToo = !(floorAt(4) <= slope) && n / 16 >= kMinPoints &&
+                          m_lSamplePeriod <= std::numeric_limits<std::int32_t>::max() / 16;
+
   CoarseScratch& scratch = coarseScratch();
-  std::vector<float>& bunched = scratch.bunched;
   std::optional<AreaBounds> bounds;
   static_assert(kScaleStep == 4, "the first scale also yields the bounds of areas");
   for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
     if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
-    const float noise = sigma / std::sqrt(static_cast<float>(b));
-    const float spanMin = widthMin * static_cast<float>(b);
-    // The slope (uV/min) whose rise over one width is the noise margin of this scale.
-    const float floor = kNoiseMargin * std::sqrt(2.0f) * noise / spanMin * 1000.0f;
+    const float floor = floorAt(b);
 
     CPeakProcess coarse;
     AnalysisParam method = p;
@@ -103,26 +111,33 @@ void CPeakProcess::detectAtCoarserScales() {
     coarse.m_pParam = &method;
     coarse.m_lSamplePeriod = m_lSamplePeriod * b;
     coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
-    // One buffer serves every scale: each needs fewer points than the one before.
-    bunched.resize(static_cast<std::size_t>(n / b));
+    const std::size_t points4 = static_cast<std::size_t>(n / 4);
+    std::vector<float>* bunched = &scratch.coarser;
     if (b == 4) {
-      // Written in full below: no need to clear it first.
-      if (scratch.totalsSize < bunched.size() + 1) {
-        scratch.totals = std::make_unique_for_overwrite<double[]>(bunched.size() + 1);
-        scratch.totalsSize = bunched.size() + 1;
+      const std::size_t count16 = points4 / 4;
+      if (scratch.totalsSize < count16 + 1) {
+        scratch.totals = std::make_unique_for_overwrite<double[]>(count16 + 1);
+        scratch.totalsSize = count16 + 1;
       }
       auto totals = std::move(scratch.totals);
-      const engine::FourBunchTotals found =
-          engine::bunchMeansOfFour(m_vSamples.data(), bunched.size(), bunched.data(), totals.get());
-      bounds.emplace(m_vSamples, bunched.size(), std::move(totals), found);
+      scratch.fours.clear();
+      scratch.sixteens.clear();
+      const engine::SixteenTotals found =
+          engine::bunchFoursAndSixteens(m_vSamples.data(), points4, scratch.fours,
+                                        sixteenToo ? &scratch.sixteens : nullptr, totals.get());
+      bounds.emplace(m_vSamples, count16, std::move(totals), found);
       if (!bounds->usable()) {
         scratch.totals = std::move(*bounds).release();
         bounds.reset();
       }
+      bunched = &scratch.fours;
+    } else if (b == 16 && sixteenToo) {
+      bunched = &scratch.sixteens;
     } else {
-      engine::bunchMeans(m_vSamples.data(), bunched.size(), b, bunched.data());
+      bunched->resize(static_cast<std::size_t>(n / b));
+      engine::bunchMeans(m_vSamples.data(), bunched->size(), b, bunched->data());
     }
-    coarse.m_vSamples.swap(bunched);
+    coarse.m_vSamples.swap(*bunched);
     coarse.DetectPeaks(0, 0, 0);
     const int w = coarse.GetWidthInSamples(0);
 
@@ -272,7 +287,7 @@ void CPeakProcess::detectAtCoarserScales() {
       merged.insert(merged.end(), begin + next, m_vPeaks.end());
       m_vPeaks.swap(merged);
     }
-    coarse.m_vSamples.swap(bunched);
+    coarse.m_vSamples.swap(*bunched);
     if (lastScale) break;
   }
   if (bounds) scratch.totals = std::move(*bounds).release();
