@@ -172,17 +172,23 @@ void CPeakProcess::detectAtCoarserScales() {
       // without the exact sums, which are taken only where the bounds leave it open.
       bool heldEnough = false, heldTooLittle = false;
       if (bounds) {
+        const auto [areaLow, areaHigh] = bounds->area(q.lStart, q.lEnd, mps, q.lPositive != 0);
+        // The slack covers the rounding of the sums of bounds and of the products below.
+        const double enough = 0.9 * areaHigh * (1.0 + 1e-9);
         double heldLow = 0.0, heldHigh = 0.0;
         std::size_t count = 0;
+        // The low bounds are never negative, so their sum only grows: once it is enough, the
+        // full sum is too, and the peaks after need no bounds.
+        bool enoughSoFar = false;
         for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last, ++count) {
+          if (enoughSoFar) continue;
           const auto [lo, hi] = bounds->area(last->lStart, last->lEnd, mps, last->lPositive != 0);
           heldLow += lo;
           heldHigh += hi;
+          enoughSoFar = heldLow * (1.0 - 1e-9) >= enough;
         }
-        const auto [areaLow, areaHigh] = bounds->area(q.lStart, q.lEnd, mps, q.lPositive != 0);
-        // The slack covers the rounding of the sums of bounds and of the products below.
         if (count < 100000) {
-          heldEnough = heldLow * (1.0 - 1e-9) >= 0.9 * areaHigh * (1.0 + 1e-9);
+          heldEnough = enoughSoFar;
           heldTooLittle = heldHigh * (1.0 + 1e-9) < 0.9 * areaLow * (1.0 - 1e-9);
         }
       } else {
