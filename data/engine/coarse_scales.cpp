@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/engine/bunching.h"
+#include "data/engine/noise_level.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/range_areas.h"
 #include "data/float_math.h"
@@ -22,26 +23,9 @@ namespace kv {
 
 using engine::areaAboveEnds;
 using engine::AreaBounds;
+using engine::noiseOf;
 
 namespace {
-
-// Noise of single samples: the median absolute difference of neighbours over a subsample of the
-// run, scaled for a Gaussian. A noise-free signal gives (nearly) 0.
-float noiseOf(const std::vector<float>& v) {
-  const std::size_t n = v.size();
-  if (n < 16) return 0.0f;
-  const std::size_t step = std::max<std::size_t>(1, n / 65536);
-  std::vector<float> d;
-  d.reserve(n / step + 1);
-  for (std::size_t i = 1; i < n; i += step) {
-    const float x = std::fabs(v[i] - v[i - 1]);
-    if (std::isfinite(x)) d.push_back(x);
-  }
-  if (d.empty()) return 0.0f;
-  auto mid = d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2);
-  std::nth_element(d.begin(), mid, d.end());
-  return *mid / 0.954f;
-}
 
 // A rise or fall over one width must exceed this many standard deviations of the difference of
 // two bunched points before it counts.
