@@ -95,10 +95,9 @@ void CPeakProcess::detectAtCoarserScales() {
     coarse.m_pParam = &method;
     coarse.m_lSamplePeriod = m_lSamplePeriod * b;
     coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
-    const std::size_t points4 = static_cast<std::size_t>(n / 4);
     std::vector<float>* bunched = &scratch.coarser;
     if (b == 4) {
-      const std::size_t count16 = points4 / 4;
+      const std::size_t points4 = static_cast<std::size_t>(n / 4), count16 = points4 / 4;
       if (scratch.totalsSize < count16 + 1) {
         scratch.totals = std::make_unique_for_overwrite<double[]>(count16 + 1);
         scratch.totalsSize = count16 + 1;
