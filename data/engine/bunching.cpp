@@ -29,6 +29,23 @@ inline __m128d addFour(__m128d s, __m128 a, __m128 c) {
   return _mm_add_pd(s, _mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
 }
 
+// Four samples each of two bunches, widened side by side: (a0, c0), (a1, c1), (a2, c2), (a3, c3).
+struct Widened {
+  __m128d w0, w1, w2, w3;
+};
+
+inline Widened widen(__m128 a, __m128 c) {
+  const __m128 lo = _mm_unpacklo_ps(a, c);  // a0 c0 a1 c1
+  const __m128 hi = _mm_unpackhi_ps(a, c);  // a2 c2 a3 c3
+  return {_mm_cvtps_pd(lo), _mm_cvtps_pd(_mm_movehl_ps(lo, lo)), _mm_cvtps_pd(hi),
+          _mm_cvtps_pd(_mm_movehl_ps(hi, hi))};
+}
+
+// The widened samples added to s in their order, lane by lane.
+inline __m128d addIn(__m128d s, const Widened& w) {
+  return _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_add_pd(s, w.w0), w.w1), w.w2), w.w3);
+}
+
 inline void storeMeans(float* to, __m128d s, __m128d divisor) {
   _mm_storel_pi(reinterpret_cast<__m64*>(to), _mm_cvtpd_ps(_mm_div_pd(s, divisor)));
 }
@@ -62,47 +79,101 @@ void bunchMeans(const float* x, std::size_t count, int b, float* out) {
     out[j] = static_cast<float>(sumOf(x + j * static_cast<std::size_t>(b), b) / b);
 }
 
-FourBunchTotals bunchMeansOfFour(const float* x, std::size_t count, float* out, double* totals) {
-  std::size_t j = 0;
-  FourBunchTotals r;
-  double total = 0.0;
+SixteenTotals bunchFoursAndSixteens(const float* x, std::size_t count4, std::vector<float>& fours,
+                                    std::vector<float>* sixteens, double* totals) {
+  const std::size_t count16 = count4 / 4;
+  fours.reserve(fours.size() + count4);
+  if (sixteens) sixteens->reserve(sixteens->size() + count16);
+  // Kept in locals, not in the result, which the stores of totals might alias.
+  float largest = 0.0f;
+  double total = 0.0, magnitudes = 0.0;
   totals[0] = 0.0;
   auto addTotal = [&](double sum, std::size_t at) {
     total += sum;
     totals[at] = total;
-    r.magnitudes += std::fabs(total);
+    magnitudes += std::fabs(total);
   };
+  // The means pass through buffers that stay in the cache on their way into the vectors.
+  constexpr std::size_t kChunk = 512;  // bunches of sixteen
+  float toFours[4 * kChunk], toSixteens[kChunk];
 #if defined(__SSE2__)
-  const __m128d divisor = _mm_set1_pd(4.0);
+  const __m128d quarter = _mm_set1_pd(0.25), sixteenth = _mm_set1_pd(0.0625);
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   __m128 top = _mm_setzero_ps();
-  for (; j + 4 <= count; j += 4) {
-    const float* p = x + j * 4;
-    const __m128 a = _mm_loadu_ps(p), c = _mm_loadu_ps(p + 4);
-    const __m128 d = _mm_loadu_ps(p + 8), e = _mm_loadu_ps(p + 12);
-    top =
-        _mm_max_ps(top, _mm_max_ps(_mm_max_ps(_mm_and_ps(a, magnitude), _mm_and_ps(c, magnitude)),
-                                   _mm_max_ps(_mm_and_ps(d, magnitude), _mm_and_ps(e, magnitude))));
-    const __m128d s01 = addFour(_mm_setzero_pd(), a, c);
-    const __m128d s23 = addFour(_mm_setzero_pd(), d, e);
-    storeMeans(out + j, s01, divisor);
-    storeMeans(out + j + 2, s23, divisor);
-    addTotal(_mm_cvtsd_f64(s01), j + 1);
-    addTotal(_mm_cvtsd_f64(_mm_unpackhi_pd(s01, s01)), j + 2);
-    addTotal(_mm_cvtsd_f64(s23), j + 3);
-    addTotal(_mm_cvtsd_f64(_mm_unpackhi_pd(s23, s23)), j + 4);
+#endif
+  for (std::size_t k = 0; k < count16;) {
+    const std::size_t chunkEnd = std::min(count16, k + kChunk);
+    float* f4 = toFours;
+    float* f16 = toSixteens;
+#if defined(__SSE2__)
+    // Two bunches of sixteen side by side, p in the low lanes and q in the high ones.
+    for (; k + 2 <= chunkEnd; k += 2, f4 += 8, f16 += 2) {
+      const float* p = x + 16 * k;
+      const float* q = p + 16;
+      const __m128 p0 = _mm_loadu_ps(p), p1 = _mm_loadu_ps(p + 4);
+      const __m128 p2 = _mm_loadu_ps(p + 8), p3 = _mm_loadu_ps(p + 12);
+      const __m128 q0 = _mm_loadu_ps(q), q1 = _mm_loadu_ps(q + 4);
+      const __m128 q2 = _mm_loadu_ps(q + 8), q3 = _mm_loadu_ps(q + 12);
+      const __m128 mp =
+          _mm_max_ps(_mm_max_ps(_mm_and_ps(p0, magnitude), _mm_and_ps(p1, magnitude)),
+                     _mm_max_ps(_mm_and_ps(p2, magnitude), _mm_and_ps(p3, magnitude)));
+      const __m128 mq =
+          _mm_max_ps(_mm_max_ps(_mm_and_ps(q0, magnitude), _mm_and_ps(q1, magnitude)),
+                     _mm_max_ps(_mm_and_ps(q2, magnitude), _mm_and_ps(q3, magnitude)));
+      top = _mm_max_ps(top, _mm_max_ps(mp, mq));
+      // Each sample is widened once, beside its fellow of the other bunch, and serves both its
+      // four's sum and its sixteen's; the sixteens go on from the sums of their first fours.
+      const Widened w0 = widen(p0, q0);
+      const __m128d f0 = addIn(_mm_setzero_pd(), w0);
+      const Widened w1 = widen(p1, q1);
+      const __m128d f1 = addIn(_mm_setzero_pd(), w1);
+      __m128d s = addIn(f0, w1);
+      const Widened w2 = widen(p2, q2);
+      const __m128d f2 = addIn(_mm_setzero_pd(), w2);
+      s = addIn(s, w2);
+      const Widened w3 = widen(p3, q3);
+      const __m128d f3 = addIn(_mm_setzero_pd(), w3);
+      s = addIn(s, w3);
+      const __m128d fours[4] = {f0, f1, f2, f3};
+      // The means of four, p's then q's. A quarter and a sixteenth are exact: multiplying by them
+      // rounds the same quotient as dividing does.
+      const __m128 m01 = _mm_unpacklo_ps(_mm_cvtpd_ps(_mm_mul_pd(fours[0], quarter)),
+                                         _mm_cvtpd_ps(_mm_mul_pd(fours[1], quarter)));
+      const __m128 m23 = _mm_unpacklo_ps(_mm_cvtpd_ps(_mm_mul_pd(fours[2], quarter)),
+                                         _mm_cvtpd_ps(_mm_mul_pd(fours[3], quarter)));
+      _mm_storeu_ps(f4, _mm_movelh_ps(m01, m23));
+      _mm_storeu_ps(f4 + 4, _mm_movehl_ps(m23, m01));
+      _mm_storel_pi(reinterpret_cast<__m64*>(f16), _mm_cvtpd_ps(_mm_mul_pd(s, sixteenth)));
+      addTotal(_mm_cvtsd_f64(s), k + 1);
+      addTotal(_mm_cvtsd_f64(_mm_unpackhi_pd(s, s)), k + 2);
+    }
+#endif
+    for (; k < chunkEnd; ++k, f4 += 4, ++f16) {
+      const float* p = x + 16 * k;
+      for (int i = 0; i < 16; ++i) largest = std::max(largest, std::fabs(p[i]));
+      for (int j = 0; j < 4; ++j) f4[j] = static_cast<float>(sumOf(p + 4 * j, 4) / 4);
+      double sum = sumOf(p, 4);
+      for (int i = 4; i < 16; ++i) sum += p[i];
+      *f16 = static_cast<float>(sum / 16);
+      addTotal(sum, k + 1);
+    }
+    fours.insert(fours.end(), toFours, f4);
+    if (sixteens) sixteens->insert(sixteens->end(), toSixteens, f16);
   }
+#if defined(__SSE2__)
   alignas(16) float lanes[4];
   _mm_store_ps(lanes, top);
-  r.largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  largest = std::max({largest, lanes[0], lanes[1], lanes[2], lanes[3]});
 #endif
-  for (; j < count; ++j) {
-    const float* p = x + j * 4;
-    for (int k = 0; k < 4; ++k) r.largest = std::max(r.largest, std::fabs(p[k]));
-    const double sum = sumOf(p, 4);
-    out[j] = static_cast<float>(sum / 4);
-    addTotal(sum, j + 1);
+  // The fours after the last sixteen.
+  for (std::size_t j = 4 * count16; j < count4; ++j) {
+    const float* p = x + 4 * j;
+    for (int i = 0; i < 4; ++i) largest = std::max(largest, std::fabs(p[i]));
+    fours.push_back(static_cast<float>(sumOf(p, 4) / 4));
   }
+  SixteenTotals r;
+  r.largest = largest;
+  r.magnitudes = magnitudes;
   return r;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/engine/bunching.h"
+#include "data/engine/noise_level.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/range_areas.h"
 #include "data/float_math.h"
@@ -22,26 +23,9 @@ namespace kv {
 
 using engine::areaAboveEnds;
 using engine::AreaBounds;
+using engine::noiseOf;
 
 namespace {
-
-// Noise of single samples: the median absolute difference of neighbours over a subsample of the
-// run, scaled for a Gaussian. A noise-free signal gives (nearly) 0.
-float noiseOf(const std::vector<float>& v) {
-  const std::size_t n = v.size();
-  if (n < 16) return 0.0f;
-  const std::size_t step = std::max<std::size_t>(1, n / 65536);
-  std::vector<float> d;
-  d.reserve(n / step + 1);
-  for (std::size_t i = 1; i < n; i += step) {
-    const float x = std::fabs(v[i] - v[i - 1]);
-    if (std::isfinite(x)) d.push_back(x);
-  }
-  if (d.empty()) return 0.0f;
-  auto mid = d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2);
-  std::nth_element(d.begin(), mid, d.end());
-  return *mid / 0.954f;
-}
 
 // A rise or fall over one width must exceed this many standard deviations of the difference of
 // two bunched points before it counts.
@@ -50,10 +34,11 @@ constexpr int kScaleStep = 4;
 constexpr int kMinPoints = 64;
 
 // Working memory of the pass, kept for the thread's next run: a day's run at 20 ms needs some
-// 13 MB of it, and fresh pages for every run cost more than the bunching itself. The bunched
-// samples and the running totals are written in full before they are read.
+// 8 MB of it, and fresh pages for every run cost more than the bunching itself. The bunched
+// samples are appended after a clear and the running totals written in full before they are read,
+// so none of it is filled first.
 struct CoarseScratch {
-  std::vector<float> bunched;
+  std::vector<float> fours, sixteens, coarser;  // means of 4, of 16, and of any coarser scale
   std::unique_ptr<double[]> totals;
   std::size_t totalsSize = 0;
 };
@@ -78,16 +63,23 @@ void CPeakProcess::detectAtCoarserScales() {
   if (kNoiseMargin * std::sqrt(2.0f) * sigma <= slope * 0.001f * widthMin) return;
   const double mps = minutesPerSample();
 
+  // The slope (uV/min) whose rise over one width is the noise margin of the scale of b samples.
+  auto floorAt = [&](int b) {
+    const float noise = sigma / std::sqrt(static_cast<float>(b));
+    const float spanMin = widthMin * static_cast<float>(b);
+    return kNoiseMargin * std::sqrt(2.0f) * noise / spanMin * 1000.0f;
+  };
+  // Whether the loop below goes on to the scale of 16: then the pass over the samples for the
+  // scale of 4 bunches them by 16 as well.
+  const bool sixteenToo = !(floorAt(4) <= slope) && n / 16 >= kMinPoints &&
+                          m_lSamplePeriod <= std::numeric_limits<std::int32_t>::max() / 16;
+
   CoarseScratch& scratch = coarseScratch();
-  std::vector<float>& bunched = scratch.bunched;
   std::optional<AreaBounds> bounds;
   static_assert(kScaleStep == 4, "the first scale also yields the bounds of areas");
   for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
     if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
-    const float noise = sigma / std::sqrt(static_cast<float>(b));
-    const float spanMin = widthMin * static_cast<float>(b);
-    // The slope (uV/min) whose rise over one width is the noise margin of this scale.
-    const float floor = kNoiseMargin * std::sqrt(2.0f) * noise / spanMin * 1000.0f;
+    const float floor = floorAt(b);
 
     CPeakProcess coarse;
     AnalysisParam method = p;
@@ -103,26 +95,32 @@ void CPeakProcess::detectAtCoarserScales() {
     coarse.m_pParam = &method;
     coarse.m_lSamplePeriod = m_lSamplePeriod * b;
     coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
-    // One buffer serves every scale: each needs fewer points than the one before.
-    bunched.resize(static_cast<std::size_t>(n / b));
+    std::vector<float>* bunched = &scratch.coarser;
     if (b == 4) {
-      // Written in full below: no need to clear it first.
-      if (scratch.totalsSize < bunched.size() + 1) {
-        scratch.totals = std::make_unique_for_overwrite<double[]>(bunched.size() + 1);
-        scratch.totalsSize = bunched.size() + 1;
+      const std::size_t points4 = static_cast<std::size_t>(n / 4), count16 = points4 / 4;
+      if (scratch.totalsSize < count16 + 1) {
+        scratch.totals = std::make_unique_for_overwrite<double[]>(count16 + 1);
+        scratch.totalsSize = count16 + 1;
       }
       auto totals = std::move(scratch.totals);
-      const engine::FourBunchTotals found =
-          engine::bunchMeansOfFour(m_vSamples.data(), bunched.size(), bunched.data(), totals.get());
-      bounds.emplace(m_vSamples, bunched.size(), std::move(totals), found);
+      scratch.fours.clear();
+      scratch.sixteens.clear();
+      const engine::SixteenTotals found =
+          engine::bunchFoursAndSixteens(m_vSamples.data(), points4, scratch.fours,
+                                        sixteenToo ? &scratch.sixteens : nullptr, totals.get());
+      bounds.emplace(m_vSamples, count16, std::move(totals), found);
       if (!bounds->usable()) {
         scratch.totals = std::move(*bounds).release();
         bounds.reset();
       }
+      bunched = &scratch.fours;
+    } else if (b == 16 && sixteenToo) {
+      bunched = &scratch.sixteens;
     } else {
-      engine::bunchMeans(m_vSamples.data(), bunched.size(), b, bunched.data());
+      bunched->resize(static_cast<std::size_t>(n / b));
+      engine::bunchMeans(m_vSamples.data(), bunched->size(), b, bunched->data());
     }
-    coarse.m_vSamples.swap(bunched);
+    coarse.m_vSamples.swap(*bunched);
     coarse.DetectPeaks(0, 0, 0);
     const int w = coarse.GetWidthInSamples(0);
 
@@ -157,17 +155,23 @@ void CPeakProcess::detectAtCoarserScales() {
       // without the exact sums, which are taken only where the bounds leave it open.
       bool heldEnough = false, heldTooLittle = false;
       if (bounds) {
+        const auto [areaLow, areaHigh] = bounds->area(q.lStart, q.lEnd, mps, q.lPositive != 0);
+        // The slack covers the rounding of the sums of bounds and of the products below.
+        const double enough = 0.9 * areaHigh * (1.0 + 1e-9);
         double heldLow = 0.0, heldHigh = 0.0;
         std::size_t count = 0;
+        // The low bounds are never negative, so their sum only grows: once it is enough, the
+        // full sum is too, and the peaks after need no bounds.
+        bool enoughSoFar = false;
         for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last, ++count) {
+          if (enoughSoFar) continue;
           const auto [lo, hi] = bounds->area(last->lStart, last->lEnd, mps, last->lPositive != 0);
           heldLow += lo;
           heldHigh += hi;
+          enoughSoFar = heldLow * (1.0 - 1e-9) >= enough;
         }
-        const auto [areaLow, areaHigh] = bounds->area(q.lStart, q.lEnd, mps, q.lPositive != 0);
-        // The slack covers the rounding of the sums of bounds and of the products below.
         if (count < 100000) {
-          heldEnough = heldLow * (1.0 - 1e-9) >= 0.9 * areaHigh * (1.0 + 1e-9);
+          heldEnough = enoughSoFar;
           heldTooLittle = heldHigh * (1.0 + 1e-9) < 0.9 * areaLow * (1.0 - 1e-9);
         }
       } else {
@@ -242,7 +246,25 @@ void CPeakProcess::detectAtCoarserScales() {
       low = last;
       floorEnd = q.lEnd;
     }
-    if (!replacements.empty()) {
+    const bool shrinks = std::all_of(replacements.begin(), replacements.end(),
+                                     [](const Replacement& r) { return r.last > r.first; });
+    if (shrinks && !replacements.empty()) {
+      // Each takes the place of at least one finer peak: the list closes up in place, front to
+      // back, without a second copy of a day's peaks.
+      auto out = begin + replacements.front().first;
+      // Moves [from, to) down to out; a range already in place stays.
+      auto closeUp = [&out](auto from, auto to) {
+        out = out == from ? to : std::move(from, to, out);
+      };
+      std::ptrdiff_t next = replacements.front().first;
+      for (const Replacement& r : replacements) {
+        closeUp(begin + next, begin + r.first);
+        *out++ = r.peak;
+        next = r.last;
+      }
+      closeUp(begin + next, m_vPeaks.end());
+      m_vPeaks.erase(out, m_vPeaks.end());
+    } else if (!replacements.empty()) {
       std::vector<PeakResult> merged;
       merged.reserve(m_vPeaks.size() + replacements.size());
       std::ptrdiff_t next = 0;
@@ -254,7 +276,7 @@ void CPeakProcess::detectAtCoarserScales() {
       merged.insert(merged.end(), begin + next, m_vPeaks.end());
       m_vPeaks.swap(merged);
     }
-    coarse.m_vSamples.swap(bunched);
+    coarse.m_vSamples.swap(*bunched);
     if (lastScale) break;
   }
   if (bounds) scratch.totals = std::move(*bounds).release();

@@ -15,7 +15,7 @@ namespace kv::engine {
 double areaAboveEnds(const std::vector<float>& v, int a, int b, double mps, bool positive);
 
 // Bounds on what areaAboveEnds returns for a range, from the running totals of the bunches of
-// four, in a few operations instead of a pass over the range. They serve to skip the exact sums
+// sixteen, in a few operations instead of a pass over the range. They serve to skip the exact sums
 // where a comparison of areas comes out the same for any values within the bounds; the exact
 // sums stay the only values ever used. Each bound covers every rounding of the exact sum and of
 // its own computation, with a wide margin.
@@ -25,10 +25,10 @@ class AreaBounds {
     double low, high;
   };
 
-  // The samples' `count` bunches of four, with the running totals of their sums and what
-  // bunchMeansOfFour found besides (totals[0..count]). The samples must outlive the bounds.
+  // The samples' `count` bunches of sixteen, with the running totals of their sums and what
+  // bunchFoursAndSixteens found besides (totals[0..count]). The samples must outlive the bounds.
   AreaBounds(const std::vector<float>& v, std::size_t count, std::unique_ptr<double[]> totals,
-             const FourBunchTotals& found);
+             const SixteenTotals& found);
 
   // False when a sample is not finite: there are no bounds then.
   bool usable() const { return usable_; }

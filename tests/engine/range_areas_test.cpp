@@ -16,12 +16,11 @@ namespace {
 using engine::AreaBounds;
 
 AreaBounds boundsOf(const std::vector<float>& v) {
-  const std::size_t count = v.size() / 4;
-  std::vector<float> means(count);
-  auto totals = std::make_unique<double[]>(count + 1);
-  const engine::FourBunchTotals found =
-      engine::bunchMeansOfFour(v.data(), count, means.data(), totals.get());
-  return AreaBounds(v, count, std::move(totals), found);
+  std::vector<float> fours;
+  auto totals = std::make_unique<double[]>(v.size() / 16 + 1);
+  const engine::SixteenTotals found =
+      engine::bunchFoursAndSixteens(v.data(), v.size() / 4, fours, nullptr, totals.get());
+  return AreaBounds(v, v.size() / 16, std::move(totals), found);
 }
 
 TEST(RangeAreas, ExactAreaLiesWithinItsBounds) {
@@ -75,6 +74,23 @@ TEST(RangeAreas, ExactAreaLiesWithinItsBounds) {
         }
       }
     }
+  }
+  // Every short range about the edges of the bunches: ends inside, on and beside them, with and
+  // without a whole bunch between.
+  {
+    std::vector<float> v(200);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] = static_cast<float>(1.0e3 + 5.0 * noise(gen) + (i % 7 == 0 ? 40.0 : 0.0));
+    const AreaBounds bounds = boundsOf(v);
+    for (int a = 0; a < 40; ++a)
+      for (int b = a + 1; b < std::min(200, a + 70); ++b)
+        for (bool positive : {true, false}) {
+          const double exact = engine::areaAboveEnds(v, a, b, 1.0, positive);
+          const auto [lo, hi] = bounds.area(a, b, 1.0, positive);
+          ASSERT_LE(lo, exact) << a << ".." << b << (positive ? " +" : " -");
+          ASSERT_GE(hi, exact) << a << ".." << b << (positive ? " +" : " -");
+          EXPECT_LE(hi - lo, 1e-6 * (1.0 + exact)) << a << ".." << b;
+        }
   }
   // Samples of every magnitude: the bounds widen but still hold.
   std::vector<float> wild(n);
