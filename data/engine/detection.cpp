@@ -604,6 +604,14 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
 
 // ---- Acceptance and insertion ----------------------------------------------------------------
 
+namespace {
+// IsApexCentred asks for an apex more than a quarter width (w / 4 samples) inside both ends: a
+// span of 2 (w / 4) + 1 samples or less holds no such point, wherever its apex lies.
+bool roomForCentredApex(int start, int end, int width) {
+  return std::int64_t{end} - start > 2 * std::int64_t{width / 4} + 1;
+}
+}  // namespace
+
 int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, int apex,
                              PeakResult& pending) {
   (void)rawStart;
@@ -675,9 +683,13 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
     }
   }
 
-  // The area only for a candidate that is kept: most are noise and are refused.
-  measureApex(candidate);
-  const bool centred = IsApexCentred(candidate);
+  // The area only for a candidate that is kept: most are noise and are refused. Most are refused
+  // for their length alone, before any measurement.
+  bool centred = false;
+  if (roomForCentredApex(candidate.lStart, candidate.lEnd, GetWidthInSamples(candidate.lStart))) {
+    measureApex(candidate);
+    centred = IsApexCentred(candidate);
+  }
   const bool over = IsBaseOverRange(candidate);
   if (centred && !over) {
     candidate.fHalfWidth =
