@@ -616,6 +616,10 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
                              PeakResult& pending) {
   (void)rawStart;
   (void)apex;
+  return acceptCandidate(candidate, a, b, &pending);
+}
+
+int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResult* held) {
   const int n = sampleCount();
   if (a < 0 || b < 0 || a >= b || b >= n) return 0;
   const int joinGap = m_lSamplePeriod >= 100 ? 40 : (m_lSamplePeriod >= 50 ? 80 : 200);
@@ -651,7 +655,8 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
   candidate.fEndValue = m_vSamples[b];
   int accepted = 0;
 
-  if (!m_vPeaks.empty() || pending.lStart != 0) {
+  PeakResult* pending = held && held->lStart != 0 ? held : nullptr;
+  if (!m_vPeaks.empty() || pending) {
     // The last peak that ends at or before a, searched from the end (during detection it is
     // almost always the last one).
     PeakResult* prev = nullptr;
@@ -662,8 +667,8 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
         prev = &m_vPeaks[j];
         break;
       }
-    if (pending.lStart != 0 && (!prev || pending.lStart > prev->lEnd)) {
-      prev = &pending;
+    if (pending && (!prev || pending->lStart > prev->lEnd)) {
+      prev = pending;
       prevIndex = -1;
     }
     if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
@@ -719,14 +724,12 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
     }
   }
 
-  if (pending.lStart != 0) {
+  if (pending) {
     if (over) {
-      candidate.lStart = pending.lStart;
-      candidate.fStartValue = pending.fStartValue;
+      candidate.lStart = pending->lStart;
+      candidate.fStartValue = pending->fStartValue;
     } else {
-      PeakResult copy = pending;
-      PeakResult none;
-      AcceptPeak(copy, copy.lStart, copy.lEnd, copy.lStart, copy.lEnd, none);
+      acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
     }
   }
   return accepted;
