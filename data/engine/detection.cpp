@@ -605,10 +605,10 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
 // ---- Acceptance and insertion ----------------------------------------------------------------
 
 namespace {
-// IsApexCentred asks for an apex more than a quarter width (w / 4 samples) inside both ends: a
-// span of 2 (w / 4) + 1 samples or less holds no such point, wherever its apex lies.
-bool roomForCentredApex(int start, int end, int width) {
-  return std::int64_t{end} - start > 2 * std::int64_t{width / 4} + 1;
+// A centred apex lies more than q samples inside both ends: a span of 2q + 1 samples or less
+// holds no such point, wherever its apex lies.
+bool roomForCentredApex(int start, int end, int q) {
+  return std::int64_t{end} - start > 2 * std::int64_t{q} + 1;
 }
 }  // namespace
 
@@ -691,11 +691,13 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
   // The area only for a candidate that is kept: most are noise and are refused. Most are refused
   // for their length alone, before any measurement.
   bool centred = false;
-  if (roomForCentredApex(candidate.lStart, candidate.lEnd, GetWidthInSamples(candidate.lStart))) {
+  const int q = GetWidthInSamples(candidate.lStart) / 4;
+  if (roomForCentredApex(candidate.lStart, candidate.lEnd, q)) {
     measureApex(candidate);
-    centred = IsApexCentred(candidate);
+    centred = apexCentred(candidate, q);
   }
-  const bool over = IsBaseOverRange(candidate);
+  // Asked only where it decides something: for a centred candidate, or for the held-back one.
+  const bool over = (centred || pending) && IsBaseOverRange(candidate);
   if (centred && !over) {
     candidate.fHalfWidth =
         FindWidthAtLevel(candidate.lStart, candidate.lEnd, candidate.fRetTime,
@@ -759,9 +761,12 @@ int CPeakProcess::InsertPeak(PeakResult& candidate) {
 }
 
 bool CPeakProcess::IsApexCentred(PeakResult& peak) const {
+  return apexCentred(peak, GetWidthInSamples(peak.lStart) / 4);
+}
+
+bool CPeakProcess::apexCentred(PeakResult& peak, int q) const {
   if (peak.fRetTime == 0.0f) ComputePeakData(peak);
   const int apex = apexIndexOf(peak);
-  const int q = GetWidthInSamples(peak.lStart) / 4;
   return q < apex - peak.lStart && q < peak.lEnd - apex;
 }
 

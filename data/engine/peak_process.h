@@ -352,6 +352,8 @@ class CPeakProcess {
   void measurePeak(PeakResult& p);
   // AcceptPeak; held may be absent (a held-back candidate tried again holds nothing back).
   int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
+  // IsApexCentred for q, a quarter of the width in samples at the peak's start.
+  bool apexCentred(PeakResult& peak, int q) const;
 
   EngineHost* host_ = nullptr;
   NotCopied<RawScan> rawScan_;
