@@ -604,10 +604,22 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
 
 // ---- Acceptance and insertion ----------------------------------------------------------------
 
+namespace {
+// A centred apex lies more than q samples inside both ends: a span of 2q + 1 samples or less
+// holds no such point, wherever its apex lies.
+bool roomForCentredApex(int start, int end, int q) {
+  return std::int64_t{end} - start > 2 * std::int64_t{q} + 1;
+}
+}  // namespace
+
 int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, int apex,
                              PeakResult& pending) {
   (void)rawStart;
   (void)apex;
+  return acceptCandidate(candidate, a, b, &pending);
+}
+
+int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResult* held) {
   const int n = sampleCount();
   if (a < 0 || b < 0 || a >= b || b >= n) return 0;
   const int joinGap = m_lSamplePeriod >= 100 ? 40 : (m_lSamplePeriod >= 50 ? 80 : 200);
@@ -643,7 +655,8 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
   candidate.fEndValue = m_vSamples[b];
   int accepted = 0;
 
-  if (!m_vPeaks.empty() || pending.lStart != 0) {
+  PeakResult* pending = held && held->lStart != 0 ? held : nullptr;
+  if (!m_vPeaks.empty() || pending) {
     // The last peak that ends at or before a, searched from the end (during detection it is
     // almost always the last one).
     PeakResult* prev = nullptr;
@@ -654,8 +667,8 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
         prev = &m_vPeaks[j];
         break;
       }
-    if (pending.lStart != 0 && (!prev || pending.lStart > prev->lEnd)) {
-      prev = &pending;
+    if (pending && (!prev || pending->lStart > prev->lEnd)) {
+      prev = pending;
       prevIndex = -1;
     }
     if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
@@ -675,10 +688,16 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
     }
   }
 
-  // The area only for a candidate that is kept: most are noise and are refused.
-  measureApex(candidate);
-  const bool centred = IsApexCentred(candidate);
-  const bool over = IsBaseOverRange(candidate);
+  // The area only for a candidate that is kept: most are noise and are refused. Most are refused
+  // for their length alone, before any measurement.
+  bool centred = false;
+  const int q = GetWidthInSamples(candidate.lStart) / 4;
+  if (roomForCentredApex(candidate.lStart, candidate.lEnd, q)) {
+    measureApex(candidate);
+    centred = apexCentred(candidate, q);
+  }
+  // Asked only where it decides something: for a centred candidate, or for the held-back one.
+  const bool over = (centred || pending) && IsBaseOverRange(candidate);
   if (centred && !over) {
     candidate.fHalfWidth =
         FindWidthAtLevel(candidate.lStart, candidate.lEnd, candidate.fRetTime,
@@ -707,14 +726,12 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
     }
   }
 
-  if (pending.lStart != 0) {
+  if (pending) {
     if (over) {
-      candidate.lStart = pending.lStart;
-      candidate.fStartValue = pending.fStartValue;
+      candidate.lStart = pending->lStart;
+      candidate.fStartValue = pending->fStartValue;
     } else {
-      PeakResult copy = pending;
-      PeakResult none;
-      AcceptPeak(copy, copy.lStart, copy.lEnd, copy.lStart, copy.lEnd, none);
+      acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
     }
   }
   return accepted;
@@ -744,9 +761,12 @@ int CPeakProcess::InsertPeak(PeakResult& candidate) {
 }
 
 bool CPeakProcess::IsApexCentred(PeakResult& peak) const {
+  return apexCentred(peak, GetWidthInSamples(peak.lStart) / 4);
+}
+
+bool CPeakProcess::apexCentred(PeakResult& peak, int q) const {
   if (peak.fRetTime == 0.0f) ComputePeakData(peak);
   const int apex = apexIndexOf(peak);
-  const int q = GetWidthInSamples(peak.lStart) / 4;
   return q < apex - peak.lStart && q < peak.lEnd - apex;
 }
 

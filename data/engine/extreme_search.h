@@ -58,8 +58,8 @@ requires(!std::is_pointer_v<Values>) inline float extremeOf(const Values& values
     const float start =
         Larger ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     __m128 m0 = _mm_set1_ps(start), m1 = m0;
-    for (; i + 8 <= count; i += 8) {
-      const __m128 a = values.load(i), b = values.load(i + 4);
+    const auto take = [&](std::ptrdiff_t j) {
+      const __m128 a = values.load(j), b = values.load(j + 4);
       if constexpr (Larger) {
         m0 = _mm_max_ps(a, m0);
         m1 = _mm_max_ps(b, m1);
@@ -67,6 +67,13 @@ requires(!std::is_pointer_v<Values>) inline float extremeOf(const Values& values
         m0 = _mm_min_ps(a, m0);
         m1 = _mm_min_ps(b, m1);
       }
+    };
+    for (; i + 8 <= count; i += 8) take(i);
+    // The rest in one more block that ends at count: a value taken twice changes neither the
+    // largest nor the smallest, and a short loop of its own would mispredict its end.
+    if (i < count) {
+      take(count - 8);
+      i = count;
     }
     // The lanes hold numbers only (or the start value): fold them to one, then compare once.
     __m128 m = Larger ? _mm_max_ps(m0, m1) : _mm_min_ps(m0, m1);
@@ -93,10 +100,18 @@ requires(!std::is_pointer_v<Values>) inline std::ptrdiff_t
   std::ptrdiff_t i = 0;
 #if defined(__SSE2__)
   const __m128 mm = _mm_set1_ps(m);
-  for (; i + 4 <= count; i += 4) {
-    const __m128 a = values.load(i);
-    const int mask = _mm_movemask_ps(Larger ? _mm_cmpge_ps(a, mm) : _mm_cmple_ps(a, mm));
-    if (mask != 0) return i + __builtin_ctz(static_cast<unsigned>(mask));
+  const auto firstIn = [&](std::ptrdiff_t j) {  // the lanes of j..j+3 that reach m
+    const __m128 a = values.load(j);
+    return _mm_movemask_ps(Larger ? _mm_cmpge_ps(a, mm) : _mm_cmple_ps(a, mm));
+  };
+  for (; i + 4 <= count; i += 4)
+    if (const int mask = firstIn(i); mask != 0)
+      return i + __builtin_ctz(static_cast<unsigned>(mask));
+  // The rest in one block that ends at count: its values before i reached nothing above, so its
+  // first lane that reaches m is the first of the rest.
+  if (i < count && count >= 4) {
+    const int mask = firstIn(count - 4);
+    return mask != 0 ? count - 4 + __builtin_ctz(static_cast<unsigned>(mask)) : count;
   }
 #endif
   for (; i < count; ++i) {

@@ -69,7 +69,8 @@ void CPeakProcess::measureApex(PeakResult& p) const {
   const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
   bool found = false;
   BaseLine piece;
-  if (!m_bScanData) piece = FindBaseLine(p, found);
+  // Detection measures its candidates before any piece exists.
+  if (!m_bScanData && !m_mapBaseLine.empty()) piece = FindBaseLine(p, found);
   const auto& v = m_vSamples;
   const bool positive = p.lPositive == 1;
   int apex = s;

@@ -155,6 +155,8 @@ class CPeakProcess {
   int FindApexAfter(int from, int to) const;
   int FindExtremeAfter(int from, int to, bool positive) const;
   int FindExtremeBefore(int from, int to, bool positive) const;
+  // A candidate between start and end: kept (1) or refused (0). pending, a refused candidate held
+  // back, is tried again after it and used up by that.
   int AcceptPeak(PeakResult& candidate, int start, int end, int rawStart, int apex,
                  PeakResult& pending);
   int InsertPeak(PeakResult& candidate);
@@ -348,6 +350,10 @@ class CPeakProcess {
   // ComputePeakData, measured on from the kept scan when the peak has no piece and only grew at
   // its end.
   void measurePeak(PeakResult& p);
+  // AcceptPeak; held may be absent (a held-back candidate tried again holds nothing back).
+  int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
+  // IsApexCentred for q, a quarter of the width in samples at the peak's start.
+  bool apexCentred(PeakResult& peak, int q) const;
 
   EngineHost* host_ = nullptr;
   NotCopied<RawScan> rawScan_;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -142,16 +143,23 @@ TEST(Detection, ExtremeSearches) {
 }
 
 TEST(Detection, ApexTooCloseToAnEndIsNotAccepted) {
-  Engine t(Chromatogram(400).gauss(200, 20, 10).v);
-  PeakResult c, pending;
-  c.lPositive = 1;
-  // Width 20 samples: the apex must lie more than 5 samples inside both ends.
-  EXPECT_EQ(t.e.AcceptPeak(c, 196, 300, 196, 200, pending), 0);
-  EXPECT_TRUE(t.e.m_vPeaks.empty());
-  PeakResult c2, pending2;
-  c2.lPositive = 1;
-  EXPECT_EQ(t.e.AcceptPeak(c2, 194, 300, 194, 200, pending2), 1);
-  EXPECT_EQ(t.e.m_vPeaks.size(), 1u);
+  // Width 20 samples: the apex (200) must lie more than 5 samples inside both ends. The shortest
+  // span that can hold such an apex is 12 samples; shorter ones are refused unmeasured.
+  struct Case {
+    int start, end, accepted;
+  };
+  for (const Case c : {Case{196, 300, 0}, Case{194, 300, 1}, Case{194, 206, 1}, Case{195, 206, 0},
+                       Case{194, 205, 0}, Case{100, 205, 0}}) {
+    SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+    Engine t(Chromatogram(400).gauss(200, 20, 10).v);
+    PeakResult candidate, pending;
+    candidate.lPositive = 1;
+    EXPECT_EQ(t.e.AcceptPeak(candidate, c.start, c.end, c.start, 200, pending), c.accepted);
+    EXPECT_EQ(t.e.m_vPeaks.size(), static_cast<std::size_t>(c.accepted));
+    // A refused candidate keeps its bounds: it is held back and tried again.
+    EXPECT_EQ(candidate.lStart, c.start);
+    EXPECT_EQ(candidate.lEnd, c.end);
+  }
 }
 
 TEST(Detection, OverRangeEndIsNotAcceptedAndTakesThePendingStart) {

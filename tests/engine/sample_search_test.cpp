@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "data/engine/derivative_signs.h"
@@ -139,6 +140,36 @@ TEST(SampleSearch, ExtremeSearchesMatchTheWalk) {
           << from << "+" << count;
       ASSERT_EQ(engine::firstBestIndex<false>(line, count, odd),
                 walk<false>(above, from, count, odd));
+    }
+  }
+}
+
+// The first hit at every position around the four- and eight-value blocks, a later equal value
+// that must not win, and values that are no number or infinite around it.
+TEST(SampleSearch, SearchesFindTheFirstAtEveryBlockEdge) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(),
+              inf = std::numeric_limits<float>::infinity();
+  for (int count = 0; count <= 20; ++count) {
+    for (int at = 0; at <= count; ++at) {  // at == count: nothing reaches the level
+      SCOPED_TRACE(std::to_string(count) + " values, first hit at " + std::to_string(at));
+      std::vector<float> v(static_cast<std::size_t>(count) + 1);
+      for (int k = 0; k < count; ++k) v[static_cast<std::size_t>(k)] = k % 3 == 0 ? nan : -inf;
+      if (at < count) {
+        v[static_cast<std::size_t>(at)] = 0.0f;
+        v[static_cast<std::size_t>(count - 1)] = -0.0f;  // equal, later
+      }
+      v[static_cast<std::size_t>(count)] = 9.0f;  // past the end: never looked at
+      EXPECT_EQ(engine::firstReaching<true>(v.data(), count, 0.0f), at);
+      const float best = engine::extremeOf<true>(v.data(), count, -1.0f);
+      EXPECT_EQ(best, at < count ? 0.0f : -1.0f);
+      std::vector<float> mirrored(v.size());
+      std::transform(v.begin(), v.end(), mirrored.begin(), [](float x) { return -x; });
+      EXPECT_EQ(engine::firstReaching<false>(mirrored.data(), count, 0.0f), at);
+      EXPECT_EQ(engine::extremeOf<false>(mirrored.data(), count, 1.0f), at < count ? 0.0f : 1.0f);
+      if (count > 0) {
+        EXPECT_EQ(engine::firstBestIndex<true>(v.data(), count, v[0]),
+                  walk<true>(v, 0, count, v[0]));
+      }
     }
   }
 }
