@@ -261,6 +261,35 @@ int firstWhere(const Chord& c, float level, int from, int to, int dir) {
   return to;
 }
 
+// Whether the walk from `from` towards `to` (exclusive) meets the stop test before the line test
+// has held anywhere on the way: then the line test's search up to the stop point finds nothing,
+// that is, firstWhere<line>(from, firstWhere<stop>(from, to)) is the stop point itself. One pass
+// instead of two; at the stop point itself the line test does not count.
+template <Test stop, Test line>
+bool stopsFirst(const Chord& c, float level, int from, int to, int dir) {
+  int i = from;
+#if defined(__SSE2__)
+  if (dir > 0) {
+    for (; i + 3 < to; i += 4) {
+      const int ms = holds4<stop>(c, level, i);
+      if (const int m = ms | holds4<line>(c, 0.0f, i))
+        return (ms >> std::countr_zero(static_cast<unsigned>(m))) & 1;
+    }
+  } else {
+    for (; i - 3 > to; i -= 4) {
+      const int ms = holds4<stop>(c, level, i - 3);
+      if (const int m = ms | holds4<line>(c, 0.0f, i - 3))
+        return (ms >> (31 - std::countl_zero(static_cast<unsigned>(m)))) & 1;
+    }
+  }
+#endif
+  for (; dir > 0 ? i < to : i > to; i += dir) {
+    if (holds<stop>(c, level, i)) return true;
+    if (holds<line>(c, 0.0f, i)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
@@ -275,16 +304,19 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   // The walks stay inside the chord: a peak whose end was cut short of its apex (inserted
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
-  const int apexB = std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  const int apexB = b == a ? apexA : std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
   // Each side walks from the chord's end towards the apex until the signal passes a tenth of
   // the way from the chord to the apex. On the walked stretch: the first point where the chord
   // passes the signal (towards the apex), then the last one where it comes back.
+  // Nearly always the signal passes the band before the chord passes the signal, and a side
+  // keeps its end: one walk settles that, and only the rest take the searches that place the
+  // tangent point.
   if (positive) {
     const float top = std::max(sv, ev);
     // End side: walk back from the end towards the apex.
-    {
-      const float band = (v[apexB] - top) * 0.1f;
-      const int stop = firstWhere<Test::above>(c, top + band, e0 - 1, apexB, -1);
+    if (const float level = top + (v[apexB] - top) * 0.1f;
+        !stopsFirst<Test::above, Test::lineAbove>(c, level, e0 - 1, apexB, -1)) {
+      const int stop = firstWhere<Test::above>(c, level, e0 - 1, apexB, -1);
       const int h = firstWhere<Test::lineAbove>(c, 0.0f, e0 - 1, stop, -1);
       if (h != stop) {
         const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
@@ -292,9 +324,9 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       }
     }
     // Start side, judged on the unchanged segment.
-    {
-      const float band = (v[apexA] - top) * 0.1f;
-      const int stop = firstWhere<Test::above>(c, top + band, s0 + 1, apexA, 1);
+    if (const float level = top + (v[apexA] - top) * 0.1f;
+        !stopsFirst<Test::above, Test::lineAbove>(c, level, s0 + 1, apexA, 1)) {
+      const int stop = firstWhere<Test::above>(c, level, s0 + 1, apexA, 1);
       const int l = firstWhere<Test::lineAbove>(c, 0.0f, s0 + 1, stop, 1);
       if (l != stop) {
         const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
@@ -304,18 +336,18 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     return;
   }
   const float bottom = std::min(sv, ev);
-  {
-    const float band = (bottom - v[apexA]) * 0.1f;
-    const int stop = firstWhere<Test::below>(c, bottom - band, s0 + 1, apexA, 1);
+  if (const float level = bottom - (bottom - v[apexA]) * 0.1f;
+      !stopsFirst<Test::below, Test::lineBelow>(c, level, s0 + 1, apexA, 1)) {
+    const int stop = firstWhere<Test::below>(c, level, s0 + 1, apexA, 1);
     const int l = firstWhere<Test::lineBelow>(c, 0.0f, s0 + 1, stop, 1);
     if (l != stop) {
       const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
       *s = m != l ? MaxSlopePoint(l, m, e0) : l;
     }
   }
-  {
-    const float band = (bottom - v[apexB]) * 0.1f;
-    const int stop = firstWhere<Test::below>(c, bottom - band, e0 - 1, apexB, -1);
+  if (const float level = bottom - (bottom - v[apexB]) * 0.1f;
+      !stopsFirst<Test::below, Test::lineBelow>(c, level, e0 - 1, apexB, -1)) {
+    const int stop = firstWhere<Test::below>(c, level, e0 - 1, apexB, -1);
     const int h = firstWhere<Test::lineBelow>(c, 0.0f, e0 - 1, stop, -1);
     if (h != stop) {
       const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
