@@ -98,21 +98,41 @@ void CPeakProcess::GetRunExtent(int k, int& flags, int& first, int& last) const 
   flags = 0;
   first = last = k;
   if (!validPeak(k)) return;
-  bool found = false;
-  const BaseLine own = FindBaseLine(m_vPeaks[k], found);
-  if (!found) return;
-  if (m_mapVBaseLine.count(own.lStart)) flags |= 1;
-  if (m_mapVBaseLine.count(own.lEnd)) flags |= 2;
-  const float slope = own.slope();
-  auto sameSlope = [&](int j) {
-    bool f = false;
-    const BaseLine seg = FindBaseLine(m_vPeaks[j], f);
-    return f && FloatEqual(seg.slope(), slope);
+  const auto& pieces = m_mapBaseLine;
+  const auto own = pieces.find({m_vPeaks[k].lStart, m_vPeaks[k].lEnd});
+  if (own == pieces.end()) return;
+  const BaseLine& seg = own->second;
+  // Drop lines at the piece's ends: the one at its end usually follows the one at its start.
+  const auto atStart = m_mapVBaseLine.lower_bound(seg.lStart);
+  const bool dropAtStart = atStart != m_mapVBaseLine.end() && atStart->first == seg.lStart;
+  bool dropAtEnd = dropAtStart && seg.lEnd == seg.lStart;
+  if (seg.lEnd != seg.lStart) {
+    const auto after = dropAtStart ? std::next(atStart) : atStart;
+    dropAtEnd = after != m_mapVBaseLine.end() &&
+                (after->first == seg.lEnd ||
+                 (after->first < seg.lEnd && m_mapVBaseLine.count(seg.lEnd) != 0));
+  }
+  if (dropAtStart) flags |= 1;
+  if (dropAtEnd) flags |= 2;
+  const float slope = seg.slope();
+  // Neighbours' pieces lie next to each other in the map: the adjacent entry is tried first, the
+  // search is the fallback.
+  auto sameSlope = [&](int j, auto& near, bool before) -> bool {
+    const BaseLineKey key{m_vPeaks[j].lStart, m_vPeaks[j].lEnd};
+    auto it = pieces.end();
+    if (before ? near != pieces.begin() : std::next(near) != pieces.end()) {
+      const auto adjacent = before ? std::prev(near) : std::next(near);
+      if (adjacent->first == key) it = adjacent;
+    }
+    if (it == pieces.end()) it = pieces.find(key);
+    if (it == pieces.end()) return false;
+    near = it;
+    return FloatEqual(it->second.slope(), slope);
   };
   if (flags & 1)
-    while (first > 0 && sameSlope(first - 1)) --first;
+    for (auto near = own; first > 0 && sameSlope(first - 1, near, true);) --first;
   if (flags & 2)
-    while (last < peakCount() - 1 && sameSlope(last + 1)) ++last;
+    for (auto near = own; last < peakCount() - 1 && sameSlope(last + 1, near, false);) ++last;
 }
 
 bool CPeakProcess::IsOffSegmentEnds(int i, float v, const BaseLine& seg) const {
@@ -539,9 +559,18 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
       break;
     }
   auto it = run.begin();
-  // The pieces go in from left to right: the place after the last one is the usual place for
-  // the next (a wrong guess only costs the ordinary search).
+  // The pieces and drop lines go in from left to right: the place after the last one is the
+  // usual place for the next (a wrong guess only costs the ordinary search).
   auto next = m_mapBaseLine.end();
+  // A valley's drop line is met twice, as one peak's end and the next one's start.
+  auto lastDrop = m_mapVBaseLine.end();
+  auto putDrop = [&](int i, const BaseLine& line) {
+    if (lastDrop != m_mapVBaseLine.end() && lastDrop->first == i)
+      lastDrop->second = line;
+    else
+      lastDrop = m_mapVBaseLine.insert_or_assign(
+          lastDrop == m_mapVBaseLine.end() ? lastDrop : std::next(lastDrop), i, line);
+  };
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
     if (isInTailRange(k)) continue;
     while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
@@ -566,12 +595,12 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     char code[3] = {'B', 'B', '\0'};
     float startValue = p.fStartValue, endValue = p.fEndValue;
     if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
-      m_mapVBaseLine[p.lStart] = BaseLine{p.lStart, p.lStart, p.fStartValue, vs};
+      putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, vs});
       code[0] = 'V';
       startValue = vs;
     }
     if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
-      m_mapVBaseLine[p.lEnd] = BaseLine{p.lEnd, p.lEnd, p.fEndValue, ve};
+      putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, ve});
       code[1] = 'V';
       endValue = ve;
     }

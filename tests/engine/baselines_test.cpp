@@ -86,6 +86,46 @@ TEST(Baselines, RemovingAPeakKeepsTheDropLineItsNeighbourNeeds) {
   EXPECT_TRUE(t.e.m_mapBaseLine.empty());
 }
 
+// A run reaches over neighbours whose pieces have the same slope, on the sides that have drop
+// lines. The neighbours' pieces are found whether or not they sit next to each other among the
+// pieces, and a drop line at a piece's end is found past one inside it.
+TEST(Baselines, RunExtentOverNeighboursOfTheSameSlope) {
+  struct Row {
+    std::string name;
+    std::vector<BaseLine> extraPieces;  // pieces of no peak, between the peaks' own
+    std::vector<int> drops;
+    int k, flags, first, last;
+  };
+  // Peaks 0..4 over 10-20, 20-30, 30-40, 40-50, 50-60; pieces flat except peak 4's.
+  const std::vector<Row> rows = {
+      {"both sides", {}, {20, 30, 40, 50}, 2, 3, 0, 3},
+      {"start side only", {}, {30}, 2, 1, 0, 2},
+      {"end side only", {}, {40}, 2, 2, 2, 3},
+      {"no drop lines", {}, {}, 2, 0, 2, 2},
+      {"pieces between the neighbours", {{21, 22, 0, 0}, {38, 39, 0, 0}}, {30, 40}, 2, 3, 0, 3},
+      {"a drop line inside the piece", {}, {30, 35, 40}, 2, 3, 0, 3},
+      {"only one inside the piece", {}, {35}, 2, 0, 2, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Engine t(std::vector<float>(100, 0.0f));
+    for (int s = 10; s < 60; s += 10) {
+      PeakResult p;
+      p.lStart = s;
+      p.lEnd = s + 10;
+      t.e.m_vPeaks.push_back(p);
+      t.e.m_mapBaseLine[{s, s + 10}] = BaseLine{s, s + 10, 0, s == 50 ? 1.0f : 0.0f};
+    }
+    for (const BaseLine& b : row.extraPieces) t.e.m_mapBaseLine[{b.lStart, b.lEnd}] = b;
+    for (int i : row.drops) t.e.m_mapVBaseLine[i] = BaseLine{i, i, 1, 0};
+    int flags = -1, first = -1, last = -1;
+    t.e.GetRunExtent(row.k, flags, first, last);
+    EXPECT_EQ(flags, row.flags);
+    EXPECT_EQ(first, row.first);
+    EXPECT_EQ(last, row.last);
+  }
+}
+
 TEST(Baselines, ForcedDropsAndValleyToValley) {
   Engine t(Chromatogram(2000).gauss(1200, 30, 5).gauss(1300, 30, 4).v);
   t.run();
