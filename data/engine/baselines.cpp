@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,6 +17,12 @@ namespace kv {
 
 namespace {
 BaseLine lineThrough(int s, float sv, int e, float ev) { return BaseLine{s, e, sv, ev}; }
+
+// PeakResult::setType of a two-letter code, as a copy of five bytes: every peak gets one.
+void setCode(PeakResult& p, char start, char end) {
+  const char code[sizeof p.szType] = {start, end};
+  std::memcpy(p.szType, code, sizeof p.szType);
+}
 
 // map::erase by key searches the range of equal keys; with unique keys one search will do.
 template <class Map>
@@ -585,14 +592,14 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
         own = true;
     }
     if (own) {
-      m_vPeaks[k].setType("BB");
+      setCode(m_vPeaks[k], 'B', 'B');
       if (measure)
         SetValleyToValley(k, k, true);
       else
         ownPiece(k, m_vPeaks[k].lPositive == 1);
       continue;
     }
-    char code[3] = {'B', 'B', '\0'};
+    char code[2] = {'B', 'B'};
     float startValue = p.fStartValue, endValue = p.fEndValue;
     if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
       putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, vs});
@@ -607,7 +614,7 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
     next = std::next(m_mapBaseLine.insert_or_assign(next, BaseLineKey{p.lStart, p.lEnd}, piece));
     if (measure) ComputePeakHeight(k, piece);
-    m_vPeaks[k].setType(code);
+    setCode(m_vPeaks[k], code[0], code[1]);
   }
 }
 
