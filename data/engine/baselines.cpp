@@ -71,15 +71,41 @@ bool CPeakProcess::EndIsValley(int k, bool endSide) const {
 
 void CPeakProcess::RemovePeakBaseLines(int a, int b) {
   const int n = peakCount();
+  auto& pieces = m_mapBaseLine;
+  auto& drops = m_mapVBaseLine;
   for (int k = std::max(a, 0); k <= b && k < n; ++k) {
     const PeakResult& p = m_vPeaks[k];
-    eraseKey(m_mapBaseLine, {p.lStart, p.lEnd});
+    // Where the piece was (or would be): the neighbours' pieces lie just before and after it.
+    auto at = pieces.lower_bound({p.lStart, p.lEnd});
+    if (at != pieces.end() && at->first == BaseLineKey{p.lStart, p.lEnd}) at = pieces.erase(at);
+    // EndIsValley of a neighbour, its piece tried at the place given first.
+    const auto neighbourEndIsValley = [&](int j, bool endSide, auto near) {
+      const PeakResult& q = m_vPeaks[j];
+      const BaseLineKey key{q.lStart, q.lEnd};
+      if (near == pieces.end() || near->first != key) near = pieces.find(key);
+      if (near == pieces.end()) return false;
+      return endSide ? !FloatEqual(near->second.fEndValue, q.fEndValue)
+                     : !FloatEqual(near->second.fStartValue, q.fStartValue);
+    };
     const bool keepStart =
-        k == a && k > 0 && m_vPeaks[k - 1].lEnd == p.lStart && EndIsValley(k - 1, true);
-    if (!keepStart) eraseKey(m_mapVBaseLine, p.lStart);
-    const bool keepEnd =
-        k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd && EndIsValley(k + 1, false);
-    if (!keepEnd) eraseKey(m_mapVBaseLine, p.lEnd);
+        k == a && k > 0 && m_vPeaks[k - 1].lEnd == p.lStart &&
+        neighbourEndIsValley(k - 1, true, at == pieces.begin() ? pieces.end() : std::prev(at));
+    // The drop line at the end usually follows the one at the start.
+    auto drop = drops.lower_bound(p.lStart);
+    if (!keepStart && drop != drops.end() && drop->first == p.lStart) drop = drops.erase(drop);
+    const bool keepEnd = k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd &&
+                         neighbourEndIsValley(k + 1, false, at);
+    if (keepEnd) continue;
+    if (p.lEnd <= p.lStart) {
+      eraseKey(drops, p.lEnd);
+      continue;
+    }
+    if (drop != drops.end() && drop->first == p.lStart) ++drop;
+    if (drop == drops.end() || drop->first > p.lEnd) continue;
+    if (drop->first == p.lEnd)
+      drops.erase(drop);
+    else
+      eraseKey(drops, p.lEnd);
   }
 }
 

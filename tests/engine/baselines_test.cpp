@@ -126,6 +126,59 @@ TEST(Baselines, RunExtentOverNeighboursOfTheSameSlope) {
   }
 }
 
+// Removing peaks' pieces keeps the drop lines at ends their neighbours still stand on (a
+// neighbour whose piece ends below its own end there), wherever the neighbours' pieces and the
+// drop lines lie among the others.
+TEST(Baselines, RemovingPiecesKeepsTheNeighboursDropLines) {
+  struct Row {
+    std::string name;
+    bool valleys;                 // the neighbours' pieces end below the peaks' ends at 20, 30
+    std::vector<BaseLine> extra;  // pieces of no peak
+    std::vector<int> drops;
+    int a, b;
+    std::vector<BaseLineKey> piecesLeft;
+    std::vector<int> dropsLeft;
+  };
+  const std::vector<Row> rows = {
+      {"valleys kept", true, {}, {20, 30}, 1, 1, {{10, 20}, {30, 40}}, {20, 30}},
+      {"no valleys", false, {}, {20, 30}, 1, 1, {{10, 20}, {30, 40}}, {}},
+      {"pieces between",
+       true,
+       {{19, 25, 0, 0}, {25, 26, 0, 0}},
+       {20, 30},
+       1,
+       1,
+       {{10, 20}, {19, 25}, {25, 26}, {30, 40}},
+       {20, 30}},
+      {"a drop line inside", false, {}, {20, 25, 30}, 1, 1, {{10, 20}, {30, 40}}, {25}},
+      {"only the start kept", true, {}, {20, 25, 30}, 1, 2, {{10, 20}}, {20, 25}},
+      {"all of them", true, {}, {10, 20, 30, 40}, 0, 2, {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Engine t(std::vector<float>(100, 1.0f));
+    for (int s = 10; s < 40; s += 10) {
+      PeakResult p;
+      p.lStart = s;
+      p.lEnd = s + 10;
+      p.fStartValue = p.fEndValue = 1.0f;
+      t.e.m_vPeaks.push_back(p);
+      const float valley = row.valleys ? 0.5f : 1.0f;
+      t.e.m_mapBaseLine[{s, s + 10}] =
+          BaseLine{s, s + 10, s == 30 ? valley : 1.0f, s == 10 ? valley : 1.0f};
+    }
+    for (const BaseLine& b : row.extra) t.e.m_mapBaseLine[{b.lStart, b.lEnd}] = b;
+    for (int i : row.drops) t.e.m_mapVBaseLine[i] = BaseLine{i, i, 1, 0.5f};
+    t.e.RemovePeakBaseLines(row.a, row.b);
+    std::vector<BaseLineKey> pieces;
+    for (const auto& [key, piece] : t.e.m_mapBaseLine) pieces.push_back(key);
+    std::vector<int> drops;
+    for (const auto& [i, line] : t.e.m_mapVBaseLine) drops.push_back(i);
+    EXPECT_EQ(pieces, row.piecesLeft);
+    EXPECT_EQ(drops, row.dropsLeft);
+  }
+}
+
 TEST(Baselines, ForcedDropsAndValleyToValley) {
   Engine t(Chromatogram(2000).gauss(1200, 30, 5).gauss(1300, 30, 4).v);
   t.run();
