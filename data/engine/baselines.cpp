@@ -34,12 +34,7 @@ void eraseKey(Map& m, const typename Map::key_type& key) {
 
 // ---- Lookup and removal ----------------------------------------------------------------------
 
-BaseLine CPeakProcess::FindBaseLine(const PeakResult& peak, bool& found) const {
-  // Detection measures every candidate before any baseline exists.
-  if (m_mapBaseLine.empty()) {
-    found = false;
-    return BaseLine{};
-  }
+BaseLine CPeakProcess::findPiece(const PeakResult& peak, bool& found) const {
   const auto it = m_mapBaseLine.find({peak.lStart, peak.lEnd});
   found = it != m_mapBaseLine.end();
   return found ? it->second : BaseLine{};

@@ -189,7 +189,14 @@ class CPeakProcess {
   void RemoveVBaseLines(int k);
   int RemoveNearestVBaseLine(int k, int i);
   void ClearBaseLines();
-  BaseLine FindBaseLine(const PeakResult& peak, bool& found) const;
+  // Inline for the many asks while detecting, when there are no pieces yet.
+  BaseLine FindBaseLine(const PeakResult& peak, bool& found) const {
+    if (m_mapBaseLine.empty()) {
+      found = false;
+      return BaseLine{};
+    }
+    return findPiece(peak, found);
+  }
   BaseLine GetBaseLineOf(int k, bool erase);
   void GetRunExtent(int k, int& flags, int& first, int& last) const;
   bool IsOffSegmentEnds(int i, float v, const BaseLine& seg) const;
@@ -348,6 +355,7 @@ class CPeakProcess {
   // ComputePeakData, measured on from the kept scan when the peak has no piece and only grew at
   // its end.
   void measurePeak(PeakResult& p);
+  BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search
 
   EngineHost* host_ = nullptr;
   NotCopied<RawScan> rawScan_;
