@@ -415,20 +415,19 @@ void CPeakProcess::ComputeTailAreas(int k) {
 void CPeakProcess::RelabelTailPeaks(int from, int to) {
   for (int k = std::max(from, 0); k < to && k < peakCount(); ++k) {
     PeakResult& p = m_vPeaks[k];
+    // Most peaks keep their code: it is copied out only to be changed.
+    const char head = p.szType[0];
+    const bool prefixed = head == 'S' || head == 'T';
+    const bool inRange = isInTailRange(k);
+    const char letter = inRange ? (isTailStart(k) ? 'S' : 'T') : '\0';
+    if (inRange ? head == letter : !prefixed) continue;
     std::string code(p.type());
-    const bool prefixed = !code.empty() && (code[0] == 'S' || code[0] == 'T');
-    if (isInTailRange(k)) {
-      const char letter = isTailStart(k) ? 'S' : 'T';
-      if (!code.empty() && code[0] == letter) continue;
-      if (prefixed)
-        code[0] = letter;
-      else
-        code.insert(code.begin(), letter);
-    } else if (prefixed) {
+    if (!inRange)
       code.erase(code.begin());
-    } else {
-      continue;
-    }
+    else if (prefixed)
+      code[0] = letter;
+    else
+      code.insert(code.begin(), letter);
     p.setType(code);
   }
 }
