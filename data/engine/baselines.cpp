@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,6 +18,12 @@ namespace kv {
 namespace {
 BaseLine lineThrough(int s, float sv, int e, float ev) { return BaseLine{s, e, sv, ev}; }
 
+// PeakResult::setType of a two-letter code, as a copy of five bytes: every peak gets one.
+void setCode(PeakResult& p, char start, char end) {
+  const char code[sizeof p.szType] = {start, end};
+  std::memcpy(p.szType, code, sizeof p.szType);
+}
+
 // map::erase by key searches the range of equal keys; with unique keys one search will do.
 template <class Map>
 void eraseKey(Map& m, const typename Map::key_type& key) {
@@ -27,12 +34,7 @@ void eraseKey(Map& m, const typename Map::key_type& key) {
 
 // ---- Lookup and removal ----------------------------------------------------------------------
 
-BaseLine CPeakProcess::FindBaseLine(const PeakResult& peak, bool& found) const {
-  // Detection measures every candidate before any baseline exists.
-  if (m_mapBaseLine.empty()) {
-    found = false;
-    return BaseLine{};
-  }
+BaseLine CPeakProcess::findPiece(const PeakResult& peak, bool& found) const {
   const auto it = m_mapBaseLine.find({peak.lStart, peak.lEnd});
   found = it != m_mapBaseLine.end();
   return found ? it->second : BaseLine{};
@@ -64,15 +66,41 @@ bool CPeakProcess::EndIsValley(int k, bool endSide) const {
 
 void CPeakProcess::RemovePeakBaseLines(int a, int b) {
   const int n = peakCount();
+  auto& pieces = m_mapBaseLine;
+  auto& drops = m_mapVBaseLine;
   for (int k = std::max(a, 0); k <= b && k < n; ++k) {
     const PeakResult& p = m_vPeaks[k];
-    eraseKey(m_mapBaseLine, {p.lStart, p.lEnd});
+    // Where the piece was (or would be): the neighbours' pieces lie just before and after it.
+    auto at = pieces.lower_bound({p.lStart, p.lEnd});
+    if (at != pieces.end() && at->first == BaseLineKey{p.lStart, p.lEnd}) at = pieces.erase(at);
+    // EndIsValley of a neighbour, its piece tried at the place given first.
+    const auto neighbourEndIsValley = [&](int j, bool endSide, auto near) {
+      const PeakResult& q = m_vPeaks[j];
+      const BaseLineKey key{q.lStart, q.lEnd};
+      if (near == pieces.end() || near->first != key) near = pieces.find(key);
+      if (near == pieces.end()) return false;
+      return endSide ? !FloatEqual(near->second.fEndValue, q.fEndValue)
+                     : !FloatEqual(near->second.fStartValue, q.fStartValue);
+    };
     const bool keepStart =
-        k == a && k > 0 && m_vPeaks[k - 1].lEnd == p.lStart && EndIsValley(k - 1, true);
-    if (!keepStart) eraseKey(m_mapVBaseLine, p.lStart);
-    const bool keepEnd =
-        k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd && EndIsValley(k + 1, false);
-    if (!keepEnd) eraseKey(m_mapVBaseLine, p.lEnd);
+        k == a && k > 0 && m_vPeaks[k - 1].lEnd == p.lStart &&
+        neighbourEndIsValley(k - 1, true, at == pieces.begin() ? pieces.end() : std::prev(at));
+    // The drop line at the end usually follows the one at the start.
+    auto drop = drops.lower_bound(p.lStart);
+    if (!keepStart && drop != drops.end() && drop->first == p.lStart) drop = drops.erase(drop);
+    const bool keepEnd = k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd &&
+                         neighbourEndIsValley(k + 1, false, at);
+    if (keepEnd) continue;
+    if (p.lEnd <= p.lStart) {
+      eraseKey(drops, p.lEnd);
+      continue;
+    }
+    if (drop != drops.end() && drop->first == p.lStart) ++drop;
+    if (drop == drops.end() || drop->first > p.lEnd) continue;
+    if (drop->first == p.lEnd)
+      drops.erase(drop);
+    else
+      eraseKey(drops, p.lEnd);
   }
 }
 
@@ -98,21 +126,41 @@ void CPeakProcess::GetRunExtent(int k, int& flags, int& first, int& last) const 
   flags = 0;
   first = last = k;
   if (!validPeak(k)) return;
-  bool found = false;
-  const BaseLine own = FindBaseLine(m_vPeaks[k], found);
-  if (!found) return;
-  if (m_mapVBaseLine.count(own.lStart)) flags |= 1;
-  if (m_mapVBaseLine.count(own.lEnd)) flags |= 2;
-  const float slope = own.slope();
-  auto sameSlope = [&](int j) {
-    bool f = false;
-    const BaseLine seg = FindBaseLine(m_vPeaks[j], f);
-    return f && FloatEqual(seg.slope(), slope);
+  const auto& pieces = m_mapBaseLine;
+  const auto own = pieces.find({m_vPeaks[k].lStart, m_vPeaks[k].lEnd});
+  if (own == pieces.end()) return;
+  const BaseLine& seg = own->second;
+  // Drop lines at the piece's ends: the one at its end usually follows the one at its start.
+  const auto atStart = m_mapVBaseLine.lower_bound(seg.lStart);
+  const bool dropAtStart = atStart != m_mapVBaseLine.end() && atStart->first == seg.lStart;
+  bool dropAtEnd = dropAtStart && seg.lEnd == seg.lStart;
+  if (seg.lEnd != seg.lStart) {
+    const auto after = dropAtStart ? std::next(atStart) : atStart;
+    dropAtEnd = after != m_mapVBaseLine.end() &&
+                (after->first == seg.lEnd ||
+                 (after->first < seg.lEnd && m_mapVBaseLine.count(seg.lEnd) != 0));
+  }
+  if (dropAtStart) flags |= 1;
+  if (dropAtEnd) flags |= 2;
+  const float slope = seg.slope();
+  // Neighbours' pieces lie next to each other in the map: the adjacent entry is tried first, the
+  // search is the fallback.
+  auto sameSlope = [&](int j, auto& near, bool before) -> bool {
+    const BaseLineKey key{m_vPeaks[j].lStart, m_vPeaks[j].lEnd};
+    auto it = pieces.end();
+    if (before ? near != pieces.begin() : std::next(near) != pieces.end()) {
+      const auto adjacent = before ? std::prev(near) : std::next(near);
+      if (adjacent->first == key) it = adjacent;
+    }
+    if (it == pieces.end()) it = pieces.find(key);
+    if (it == pieces.end()) return false;
+    near = it;
+    return FloatEqual(it->second.slope(), slope);
   };
   if (flags & 1)
-    while (first > 0 && sameSlope(first - 1)) --first;
+    for (auto near = own; first > 0 && sameSlope(first - 1, near, true);) --first;
   if (flags & 2)
-    while (last < peakCount() - 1 && sameSlope(last + 1)) ++last;
+    for (auto near = own; last < peakCount() - 1 && sameSlope(last + 1, near, false);) ++last;
 }
 
 bool CPeakProcess::IsOffSegmentEnds(int i, float v, const BaseLine& seg) const {
@@ -261,6 +309,35 @@ int firstWhere(const Chord& c, float level, int from, int to, int dir) {
   return to;
 }
 
+// Whether the walk from `from` towards `to` (exclusive) meets the stop test before the line test
+// has held anywhere on the way: then the line test's search up to the stop point finds nothing,
+// that is, firstWhere<line>(from, firstWhere<stop>(from, to)) is the stop point itself. One pass
+// instead of two; at the stop point itself the line test does not count.
+template <Test stop, Test line>
+bool stopsFirst(const Chord& c, float level, int from, int to, int dir) {
+  int i = from;
+#if defined(__SSE2__)
+  if (dir > 0) {
+    for (; i + 3 < to; i += 4) {
+      const int ms = holds4<stop>(c, level, i);
+      if (const int m = ms | holds4<line>(c, 0.0f, i))
+        return (ms >> std::countr_zero(static_cast<unsigned>(m))) & 1;
+    }
+  } else {
+    for (; i - 3 > to; i -= 4) {
+      const int ms = holds4<stop>(c, level, i - 3);
+      if (const int m = ms | holds4<line>(c, 0.0f, i - 3))
+        return (ms >> (31 - std::countl_zero(static_cast<unsigned>(m)))) & 1;
+    }
+  }
+#endif
+  for (; dir > 0 ? i < to : i > to; i += dir) {
+    if (holds<stop>(c, level, i)) return true;
+    if (holds<line>(c, 0.0f, i)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
@@ -275,16 +352,19 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   // The walks stay inside the chord: a peak whose end was cut short of its apex (inserted
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
-  const int apexB = std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  const int apexB = b == a ? apexA : std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
   // Each side walks from the chord's end towards the apex until the signal passes a tenth of
   // the way from the chord to the apex. On the walked stretch: the first point where the chord
   // passes the signal (towards the apex), then the last one where it comes back.
+  // Nearly always the signal passes the band before the chord passes the signal, and a side
+  // keeps its end: one walk settles that, and only the rest take the searches that place the
+  // tangent point.
   if (positive) {
     const float top = std::max(sv, ev);
     // End side: walk back from the end towards the apex.
-    {
-      const float band = (v[apexB] - top) * 0.1f;
-      const int stop = firstWhere<Test::above>(c, top + band, e0 - 1, apexB, -1);
+    if (const float level = top + (v[apexB] - top) * 0.1f;
+        !stopsFirst<Test::above, Test::lineAbove>(c, level, e0 - 1, apexB, -1)) {
+      const int stop = firstWhere<Test::above>(c, level, e0 - 1, apexB, -1);
       const int h = firstWhere<Test::lineAbove>(c, 0.0f, e0 - 1, stop, -1);
       if (h != stop) {
         const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
@@ -292,9 +372,9 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       }
     }
     // Start side, judged on the unchanged segment.
-    {
-      const float band = (v[apexA] - top) * 0.1f;
-      const int stop = firstWhere<Test::above>(c, top + band, s0 + 1, apexA, 1);
+    if (const float level = top + (v[apexA] - top) * 0.1f;
+        !stopsFirst<Test::above, Test::lineAbove>(c, level, s0 + 1, apexA, 1)) {
+      const int stop = firstWhere<Test::above>(c, level, s0 + 1, apexA, 1);
       const int l = firstWhere<Test::lineAbove>(c, 0.0f, s0 + 1, stop, 1);
       if (l != stop) {
         const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
@@ -304,18 +384,18 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     return;
   }
   const float bottom = std::min(sv, ev);
-  {
-    const float band = (bottom - v[apexA]) * 0.1f;
-    const int stop = firstWhere<Test::below>(c, bottom - band, s0 + 1, apexA, 1);
+  if (const float level = bottom - (bottom - v[apexA]) * 0.1f;
+      !stopsFirst<Test::below, Test::lineBelow>(c, level, s0 + 1, apexA, 1)) {
+    const int stop = firstWhere<Test::below>(c, level, s0 + 1, apexA, 1);
     const int l = firstWhere<Test::lineBelow>(c, 0.0f, s0 + 1, stop, 1);
     if (l != stop) {
       const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
       *s = m != l ? MaxSlopePoint(l, m, e0) : l;
     }
   }
-  {
-    const float band = (bottom - v[apexB]) * 0.1f;
-    const int stop = firstWhere<Test::below>(c, bottom - band, e0 - 1, apexB, -1);
+  if (const float level = bottom - (bottom - v[apexB]) * 0.1f;
+      !stopsFirst<Test::below, Test::lineBelow>(c, level, e0 - 1, apexB, -1)) {
+    const int stop = firstWhere<Test::below>(c, level, e0 - 1, apexB, -1);
     const int h = firstWhere<Test::lineBelow>(c, 0.0f, e0 - 1, stop, -1);
     if (h != stop) {
       const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
@@ -507,9 +587,18 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
       break;
     }
   auto it = run.begin();
-  // The pieces go in from left to right: the place after the last one is the usual place for
-  // the next (a wrong guess only costs the ordinary search).
+  // The pieces and drop lines go in from left to right: the place after the last one is the
+  // usual place for the next (a wrong guess only costs the ordinary search).
   auto next = m_mapBaseLine.end();
+  // A valley's drop line is met twice, as one peak's end and the next one's start.
+  auto lastDrop = m_mapVBaseLine.end();
+  auto putDrop = [&](int i, const BaseLine& line) {
+    if (lastDrop != m_mapVBaseLine.end() && lastDrop->first == i)
+      lastDrop->second = line;
+    else
+      lastDrop = m_mapVBaseLine.insert_or_assign(
+          lastDrop == m_mapVBaseLine.end() ? lastDrop : std::next(lastDrop), i, line);
+  };
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
     if (isInTailRange(k)) continue;
     while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
@@ -524,29 +613,29 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
         own = true;
     }
     if (own) {
-      m_vPeaks[k].setType("BB");
+      setCode(m_vPeaks[k], 'B', 'B');
       if (measure)
         SetValleyToValley(k, k, true);
       else
         ownPiece(k, m_vPeaks[k].lPositive == 1);
       continue;
     }
-    char code[3] = {'B', 'B', '\0'};
+    char code[2] = {'B', 'B'};
     float startValue = p.fStartValue, endValue = p.fEndValue;
     if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
-      m_mapVBaseLine[p.lStart] = BaseLine{p.lStart, p.lStart, p.fStartValue, vs};
+      putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, vs});
       code[0] = 'V';
       startValue = vs;
     }
     if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
-      m_mapVBaseLine[p.lEnd] = BaseLine{p.lEnd, p.lEnd, p.fEndValue, ve};
+      putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, ve});
       code[1] = 'V';
       endValue = ve;
     }
     const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
     next = std::next(m_mapBaseLine.insert_or_assign(next, BaseLineKey{p.lStart, p.lEnd}, piece));
     if (measure) ComputePeakHeight(k, piece);
-    m_vPeaks[k].setType(code);
+    setCode(m_vPeaks[k], code[0], code[1]);
   }
 }
 

@@ -191,7 +191,14 @@ class CPeakProcess {
   void RemoveVBaseLines(int k);
   int RemoveNearestVBaseLine(int k, int i);
   void ClearBaseLines();
-  BaseLine FindBaseLine(const PeakResult& peak, bool& found) const;
+  // Inline for the many asks while detecting, when there are no pieces yet.
+  BaseLine FindBaseLine(const PeakResult& peak, bool& found) const {
+    if (m_mapBaseLine.empty()) {
+      found = false;
+      return BaseLine{};
+    }
+    return findPiece(peak, found);
+  }
   BaseLine GetBaseLineOf(int k, bool erase);
   void GetRunExtent(int k, int& flags, int& first, int& last) const;
   bool IsOffSegmentEnds(int i, float v, const BaseLine& seg) const;
@@ -354,6 +361,7 @@ class CPeakProcess {
   int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
   // IsApexCentred for q, a quarter of the width in samples at the peak's start.
   bool apexCentred(PeakResult& peak, int q) const;
+  BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search
 
   EngineHost* host_ = nullptr;
   NotCopied<RawScan> rawScan_;

@@ -413,22 +413,30 @@ void CPeakProcess::ComputeTailAreas(int k) {
 }
 
 void CPeakProcess::RelabelTailPeaks(int from, int to) {
-  for (int k = std::max(from, 0); k < to && k < peakCount(); ++k) {
+  const int lo = std::max(from, 0), hi = std::min(to, peakCount());
+  if (lo >= hi) return;
+  // isInTailRange for every peak of [lo, hi), marked range by range.
+  std::vector<char> inRanges(static_cast<std::size_t>(hi - lo), 0);
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+    if (m_vTailStart[r] < 0) continue;
+    const int a = std::max(m_vTailStart[r], lo), b = std::min(m_vTailEnd[r], hi - 1);
+    for (int k = a; k <= b; ++k) inRanges[static_cast<std::size_t>(k - lo)] = 1;
+  }
+  for (int k = lo; k < hi; ++k) {
     PeakResult& p = m_vPeaks[k];
+    // Most peaks keep their code: it is copied out only to be changed.
+    const char head = p.szType[0];
+    const bool prefixed = head == 'S' || head == 'T';
+    const bool inRange = inRanges[static_cast<std::size_t>(k - lo)] != 0;
+    const char letter = inRange ? (isTailStart(k) ? 'S' : 'T') : '\0';
+    if (inRange ? head == letter : !prefixed) continue;
     std::string code(p.type());
-    const bool prefixed = !code.empty() && (code[0] == 'S' || code[0] == 'T');
-    if (isInTailRange(k)) {
-      const char letter = isTailStart(k) ? 'S' : 'T';
-      if (!code.empty() && code[0] == letter) continue;
-      if (prefixed)
-        code[0] = letter;
-      else
-        code.insert(code.begin(), letter);
-    } else if (prefixed) {
+    if (!inRange)
       code.erase(code.begin());
-    } else {
-      continue;
-    }
+    else if (prefixed)
+      code[0] = letter;
+    else
+      code.insert(code.begin(), letter);
     p.setType(code);
   }
 }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
+#include <string>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -82,6 +84,99 @@ TEST(Baselines, RemovingAPeakKeepsTheDropLineItsNeighbourNeeds) {
   t.e.RemovePeakBaseLines(0, 0);
   EXPECT_FALSE(t.e.m_mapVBaseLine.count(valley));
   EXPECT_TRUE(t.e.m_mapBaseLine.empty());
+}
+
+// A run reaches over neighbours whose pieces have the same slope, on the sides that have drop
+// lines. The neighbours' pieces are found whether or not they sit next to each other among the
+// pieces, and a drop line at a piece's end is found past one inside it.
+TEST(Baselines, RunExtentOverNeighboursOfTheSameSlope) {
+  struct Row {
+    std::string name;
+    std::vector<BaseLine> extraPieces;  // pieces of no peak, between the peaks' own
+    std::vector<int> drops;
+    int k, flags, first, last;
+  };
+  // Peaks 0..4 over 10-20, 20-30, 30-40, 40-50, 50-60; pieces flat except peak 4's.
+  const std::vector<Row> rows = {
+      {"both sides", {}, {20, 30, 40, 50}, 2, 3, 0, 3},
+      {"start side only", {}, {30}, 2, 1, 0, 2},
+      {"end side only", {}, {40}, 2, 2, 2, 3},
+      {"no drop lines", {}, {}, 2, 0, 2, 2},
+      {"pieces between the neighbours", {{21, 22, 0, 0}, {38, 39, 0, 0}}, {30, 40}, 2, 3, 0, 3},
+      {"a drop line inside the piece", {}, {30, 35, 40}, 2, 3, 0, 3},
+      {"only one inside the piece", {}, {35}, 2, 0, 2, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Engine t(std::vector<float>(100, 0.0f));
+    for (int s = 10; s < 60; s += 10) {
+      PeakResult p;
+      p.lStart = s;
+      p.lEnd = s + 10;
+      t.e.m_vPeaks.push_back(p);
+      t.e.m_mapBaseLine[{s, s + 10}] = BaseLine{s, s + 10, 0, s == 50 ? 1.0f : 0.0f};
+    }
+    for (const BaseLine& b : row.extraPieces) t.e.m_mapBaseLine[{b.lStart, b.lEnd}] = b;
+    for (int i : row.drops) t.e.m_mapVBaseLine[i] = BaseLine{i, i, 1, 0};
+    int flags = -1, first = -1, last = -1;
+    t.e.GetRunExtent(row.k, flags, first, last);
+    EXPECT_EQ(flags, row.flags);
+    EXPECT_EQ(first, row.first);
+    EXPECT_EQ(last, row.last);
+  }
+}
+
+// Removing peaks' pieces keeps the drop lines at ends their neighbours still stand on (a
+// neighbour whose piece ends below its own end there), wherever the neighbours' pieces and the
+// drop lines lie among the others.
+TEST(Baselines, RemovingPiecesKeepsTheNeighboursDropLines) {
+  struct Row {
+    std::string name;
+    bool valleys;                 // the neighbours' pieces end below the peaks' ends at 20, 30
+    std::vector<BaseLine> extra;  // pieces of no peak
+    std::vector<int> drops;
+    int a, b;
+    std::vector<BaseLineKey> piecesLeft;
+    std::vector<int> dropsLeft;
+  };
+  const std::vector<Row> rows = {
+      {"valleys kept", true, {}, {20, 30}, 1, 1, {{10, 20}, {30, 40}}, {20, 30}},
+      {"no valleys", false, {}, {20, 30}, 1, 1, {{10, 20}, {30, 40}}, {}},
+      {"pieces between",
+       true,
+       {{19, 25, 0, 0}, {25, 26, 0, 0}},
+       {20, 30},
+       1,
+       1,
+       {{10, 20}, {19, 25}, {25, 26}, {30, 40}},
+       {20, 30}},
+      {"a drop line inside", false, {}, {20, 25, 30}, 1, 1, {{10, 20}, {30, 40}}, {25}},
+      {"only the start kept", true, {}, {20, 25, 30}, 1, 2, {{10, 20}}, {20, 25}},
+      {"all of them", true, {}, {10, 20, 30, 40}, 0, 2, {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Engine t(std::vector<float>(100, 1.0f));
+    for (int s = 10; s < 40; s += 10) {
+      PeakResult p;
+      p.lStart = s;
+      p.lEnd = s + 10;
+      p.fStartValue = p.fEndValue = 1.0f;
+      t.e.m_vPeaks.push_back(p);
+      const float valley = row.valleys ? 0.5f : 1.0f;
+      t.e.m_mapBaseLine[{s, s + 10}] =
+          BaseLine{s, s + 10, s == 30 ? valley : 1.0f, s == 10 ? valley : 1.0f};
+    }
+    for (const BaseLine& b : row.extra) t.e.m_mapBaseLine[{b.lStart, b.lEnd}] = b;
+    for (int i : row.drops) t.e.m_mapVBaseLine[i] = BaseLine{i, i, 1, 0.5f};
+    t.e.RemovePeakBaseLines(row.a, row.b);
+    std::vector<BaseLineKey> pieces;
+    for (const auto& [key, piece] : t.e.m_mapBaseLine) pieces.push_back(key);
+    std::vector<int> drops;
+    for (const auto& [i, line] : t.e.m_mapVBaseLine) drops.push_back(i);
+    EXPECT_EQ(pieces, row.piecesLeft);
+    EXPECT_EQ(drops, row.dropsLeft);
+  }
 }
 
 TEST(Baselines, ForcedDropsAndValleyToValley) {
@@ -240,56 +335,124 @@ TEST(Baselines, TangentEndByHand) {
   EXPECT_EQ(t.e.MaxSlopePoint(6, 9, 0), 6);
 }
 
+// The tangent rule taken sample by sample: walk from an end towards the apex until the signal
+// passes the band; the first point where the chord passes the signal, and the last where it comes
+// back, bound the points from which the one seen at the extreme slope from the other end is taken.
+void tangentReference(const std::vector<float>& v, int& s, int& e, int apexA, int apexB,
+                      bool positive, const CPeakProcess& eng) {
+  const int s0 = s, e0 = e;
+  const BaseLine seg{s0, e0, v[s0], v[e0]};
+  if (positive) {
+    const float top = std::max(v[s0], v[e0]);
+    int h = -1, g = -1;
+    for (int i = e0 - 1; i > apexB && !(v[i] > top + (v[apexB] - top) * 0.1f); --i) {
+      if (h < 0 && seg.valueAt(i) > v[i])
+        h = i;
+      else if (h >= 0 && seg.valueAt(i) < v[i])
+        g = i;
+    }
+    if (h >= 0 && g >= 0) e = eng.MinSlopePoint(g, h, s0);
+    int l = -1, m = -1;
+    for (int i = s0 + 1; i < apexA && !(v[i] > top + (v[apexA] - top) * 0.1f); ++i) {
+      if (l < 0 && seg.valueAt(i) > v[i])
+        l = i;
+      else if (l >= 0 && seg.valueAt(i) <= v[i])
+        m = i;
+    }
+    if (l >= 0 && m >= 0) s = eng.MaxSlopePoint(l, m, e);
+    return;
+  }
+  const float bottom = std::min(v[s0], v[e0]);
+  int l = -1, m = -1;
+  for (int i = s0 + 1; i < apexA && !(v[i] < bottom - (bottom - v[apexA]) * 0.1f); ++i) {
+    if (l < 0 && seg.valueAt(i) < v[i])
+      l = i;
+    else if (l >= 0 && !(seg.valueAt(i) > v[i]))
+      m = i;
+  }
+  if (l >= 0) s = m >= 0 ? eng.MaxSlopePoint(l, m, e0) : l;
+  int h = -1, g = -1;
+  for (int i = e0 - 1; i > apexB && !(v[i] < bottom - (bottom - v[apexB]) * 0.1f); --i) {
+    if (h < 0 && seg.valueAt(i) < v[i])
+      h = i;
+    else if (h >= 0 && !(seg.valueAt(i) > v[i]))
+      g = i;
+  }
+  if (h >= 0 && g >= 0) e = eng.MinSlopePoint(g, h, s);
+}
+
+// AdjustToTangent on samples v with one peak over all of them, its apex at sample apex, against
+// the rule; false (with a message) where they differ.
+::testing::AssertionResult tangentMatchesRule(const std::vector<float>& v, int apex,
+                                              bool positive) {
+  Engine t(v);
+  PeakResult p;
+  p.lStart = 0;
+  p.lEnd = static_cast<int>(v.size()) - 1;
+  p.lPositive = positive ? 1 : 0;
+  p.fRetTime = static_cast<float>(apex) * t.e.minutesPerSample();
+  t.e.m_vPeaks.push_back(p);
+  int s = p.lStart, e = p.lEnd, rs = s, re = e;
+  t.e.AdjustToTangent(&s, &e, 0, 0, positive);
+  tangentReference(t.e.m_vSamples, rs, re, t.e.apexIndexOf(p), t.e.apexIndexOf(p), positive, t.e);
+  if (s == rs && e == re) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "walks (" << s << ", " << e << "), rule (" << rs << ", " << re << ")";
+}
+
+// The walks settle most ends in one pass over both tests; the cases where that pass must hand
+// over to the full searches: the band and the chord crossing at one sample (the band wins), the
+// chord crossing one sample earlier, crossings at either side of a four-sample block, numbers
+// that are infinite or no numbers, signed zeros, and walks of no length. Each foot is tried as
+// it stands and mirrored as a negative peak.
+TEST(Baselines, TangentShortcutsFollowTheRule) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = NAN;
+  // A falling chord from 10 to 0 over 100 samples with its apex at 60 (value 0): the band's
+  // level is 9, below the chord's first ten samples. Samples before the crossing are no number,
+  // so neither test holds there.
+  auto crossing = [&](int at, float value, float next) {
+    std::vector<float> v(101, 0.0f);
+    v[0] = 10.0f;
+    for (int i = 1; i < at; ++i) v[static_cast<std::size_t>(i)] = nan;
+    v[static_cast<std::size_t>(at)] = value;
+    v[static_cast<std::size_t>(at) + 1] = next;
+    return v;
+  };
+  struct Row {
+    std::string name;
+    std::vector<float> v;
+    int apex;
+  };
+  std::vector<Row> rows;
+  for (int at : {1, 3, 4, 5, 8}) {
+    const std::string n = std::to_string(at);
+    rows.push_back({"band and chord at " + n, crossing(at, 9.05f, 0.0f), 60});
+    rows.push_back({"chord first at " + n, crossing(at, 8.0f, 9.8f), 60});
+  }
+  rows.push_back({"plus infinity", {0, 0.5f, inf, 0.2f, 3, 8, 3, -0.1f, 0.4f, 0}, 5});
+  rows.push_back({"minus infinity", {0, 0.5f, -inf, 0.2f, 3, 8, 3, -inf, 0.4f, 0}, 5});
+  rows.push_back({"infinite end", {inf, 0.5f, 0.2f, 3, 8, 3, -0.1f, 0}, 4});
+  rows.push_back({"no number at the apex", {0, -0.5f, 0.2f, 3, nan, 3, -0.1f, -0.3f, 0}, 4});
+  rows.push_back({"signed zeros", {-0.0f, 0.0f, -0.0f, 0.0f, 1, 0.0f, -0.0f, 0.0f, -0.0f}, 4});
+  rows.push_back({"two samples", {1, 0}, 0});
+  rows.push_back({"three samples", {0, -1, 0}, 1});
+  rows.push_back({"apex at the end", {0, -1, 0.5f, 2, 3}, 4});
+  for (const Row& row : rows) {
+    for (const bool positive : {true, false}) {
+      SCOPED_TRACE(row.name + (positive ? ", positive" : ", negative"));
+      std::vector<float> v = row.v;
+      if (!positive)
+        for (float& x : v) x = -x;
+      EXPECT_TRUE(tangentMatchesRule(v, row.apex, positive));
+    }
+  }
+}
+
 // The tangent walks against the rule taken sample by sample, on random feet (noise, steps, NaN)
 // of every length and both directions: the walks go four samples at a time where they can.
 TEST(Baselines, TangentPointsFollowTheRuleSampleBySample) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  // The rule: walk from an end towards the apex until the signal passes the band; the first
-  // point where the chord passes the signal, and the last where it comes back, bound the points
-  // from which the one seen at the extreme slope from the other end is taken.
-  auto reference = [](const std::vector<float>& v, int& s, int& e, int apexA, int apexB,
-                      bool positive, const CPeakProcess& eng) {
-    const int s0 = s, e0 = e;
-    const BaseLine seg{s0, e0, v[s0], v[e0]};
-    if (positive) {
-      const float top = std::max(v[s0], v[e0]);
-      int h = -1, g = -1;
-      for (int i = e0 - 1; i > apexB && !(v[i] > top + (v[apexB] - top) * 0.1f); --i) {
-        if (h < 0 && seg.valueAt(i) > v[i])
-          h = i;
-        else if (h >= 0 && seg.valueAt(i) < v[i])
-          g = i;
-      }
-      if (h >= 0 && g >= 0) e = eng.MinSlopePoint(g, h, s0);
-      int l = -1, m = -1;
-      for (int i = s0 + 1; i < apexA && !(v[i] > top + (v[apexA] - top) * 0.1f); ++i) {
-        if (l < 0 && seg.valueAt(i) > v[i])
-          l = i;
-        else if (l >= 0 && seg.valueAt(i) <= v[i])
-          m = i;
-      }
-      if (l >= 0 && m >= 0) s = eng.MaxSlopePoint(l, m, e);
-      return;
-    }
-    const float bottom = std::min(v[s0], v[e0]);
-    int l = -1, m = -1;
-    for (int i = s0 + 1; i < apexA && !(v[i] < bottom - (bottom - v[apexA]) * 0.1f); ++i) {
-      if (l < 0 && seg.valueAt(i) < v[i])
-        l = i;
-      else if (l >= 0 && !(seg.valueAt(i) > v[i]))
-        m = i;
-    }
-    if (l >= 0) s = m >= 0 ? eng.MaxSlopePoint(l, m, e0) : l;
-    int h = -1, g = -1;
-    for (int i = e0 - 1; i > apexB && !(v[i] < bottom - (bottom - v[apexB]) * 0.1f); --i) {
-      if (h < 0 && seg.valueAt(i) < v[i])
-        h = i;
-      else if (h >= 0 && !(seg.valueAt(i) > v[i]))
-        g = i;
-    }
-    if (h >= 0 && g >= 0) e = eng.MinSlopePoint(g, h, s);
-  };
   int moved = 0;
   for (int round = 0; round < 400; ++round) {
     const bool positive = round % 2 == 0;
@@ -315,7 +478,7 @@ TEST(Baselines, TangentPointsFollowTheRuleSampleBySample) {
     SCOPED_TRACE("round " + std::to_string(round));
     int s = 0, e = len, rs = 0, re = len;
     t.e.AdjustToTangent(&s, &e, 0, 0, positive);
-    reference(t.e.m_vSamples, rs, re, t.e.apexIndexOf(p), t.e.apexIndexOf(p), positive, t.e);
+    tangentReference(t.e.m_vSamples, rs, re, t.e.apexIndexOf(p), t.e.apexIndexOf(p), positive, t.e);
     EXPECT_EQ(s, rs);
     EXPECT_EQ(e, re);
     if (s != 0 || e != len) ++moved;
