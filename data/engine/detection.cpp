@@ -10,6 +10,7 @@
 #include "data/engine/extreme_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/scan_masks.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -386,11 +387,15 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // The thresholds at sample i; only the end of a peak asks for them.
     const auto slopeAt = [&](int i) { return tests.slope(static_cast<float>(i) * mps); };
     const auto widthAt = [&](int i) { return tests.width(static_cast<float>(i) * mps); };
-    // The rise test, from the block's table while the positive-only scan keeps one.
-    bool risesReady = false;
-    const auto upAt = [&](int i) __attribute__((always_inline)) {
-      return risesReady ? derivative.rises(i) && !IsSignalOverRange(v[i] + tests.zero)
-                        : tests.up(i);
+    // The turns of a falling flank the block scan has not collected yet: only the end of a
+    // peak that is taken from its falling flank reads them.
+    const engine::ScanMasks* fallingTurns = nullptr;
+    int fallingFrom = 0, fallingTo = 0;
+    const auto collectTurns = [&](FlankPoints& flank, const engine::ScanMasks::Words& turns,
+                                  int base, int from, int to) {
+      for (int q = engine::ScanMasks::next(turns, from, to); q < to;
+           q = engine::ScanMasks::next(turns, q + 1, to))
+        flank.put(v[base + q - 1], base + q - 1);
     };
     // The peak ends at sample i: flat (the signal has settled) or a new rise (or fall) begins.
     // Rare: kept out of the scan loop.
@@ -401,23 +406,29 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       const int s = ComputePeakStart(start, rising.ordered(), positive);
       if (variable) w = GetWidthInSamples(i);
       int e = apex + w;
-      // The falling flank is ordered only when the end is taken from it: most peaks end
-      // within one width of their apex and search for the valley instead.
+      // The falling flank is collected and ordered only when the end is taken from it: most
+      // peaks end within one width of their apex and search for the valley instead.
       if (e > i) {
         e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
-      } else if (const FlankMap& fallingPoints = falling.ordered(); !fallingPoints.empty()) {
-        e = ComputePeakEnd(e, fallingPoints, positive);
-        if (e < i) {
-          const float sl = GetSlope(e, i);
-          const float S = slopeAt(i);
-          if (positive && sl < -S)
-            e = FindValleyBefore(e, i + w);
-          else if (!positive && sl > S)
-            e = FindApexBefore(e, i + w);
-        }
       } else {
-        e = FindExtremeAfter(apex, i + w, positive);
+        if (fallingTurns)
+          collectTurns(falling, fallingTurns->fallingTurns, fallingTurns->base(), fallingFrom,
+                       fallingTo);
+        if (const FlankMap& fallingPoints = falling.ordered(); !fallingPoints.empty()) {
+          e = ComputePeakEnd(e, fallingPoints, positive);
+          if (e < i) {
+            const float sl = GetSlope(e, i);
+            const float S = slopeAt(i);
+            if (positive && sl < -S)
+              e = FindValleyBefore(e, i + w);
+            else if (!positive && sl > S)
+              e = FindApexBefore(e, i + w);
+          }
+        } else {
+          e = FindExtremeAfter(apex, i + w, positive);
+        }
       }
+      fallingTurns = nullptr;
       if (AcceptPeak(candidate, s, e, start, apex, pending) == 0)
         pending = candidate;
       else
@@ -445,7 +456,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       if (i > flatAfter && i >= flatSpan &&
           std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
         flat = true;
-      const bool newUp = (positiveOnly || m_bFindPositive != 0) && upAt(i);
+      const bool newUp = (positiveOnly || m_bFindPositive != 0) && tests.up(i);
       const bool newDown = !positiveOnly && m_bFindNegative != 0 && tests.down(i);
       if (flat || newUp || newDown) closePeak(i, flat, newUp, newDown);
     };
@@ -455,19 +466,15 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // Samples i..stop-1 searched for positive peaks only, while no negative peak is open: the
     // same steps as the general loop below, ordered by the state of the scan (no peak; rising to
     // the apex; falling after it) so that each sample makes only the tests its state can act on.
-    const auto scanPositive = [&](int stop) {
+    const auto scanSamples = [&](int stop) {
       std::int64_t flatAfter = apexFound ? flatBound() : 0;
       while (i < stop) {
         derivative.fill(i);
-        if (tests.constant) {
-          derivative.fillRises(tests.w, tests.sw);
-          risesReady = true;
-        }
         const int blockEnd = std::min(stop, i + derivative.blockSize());
         for (; i < blockEnd; ++i) {
           const float d = derivative[i];
           if (!inPeak) {
-            if (d > 0 && upAt(i)) {
+            if (d > 0 && tests.up(i)) {
               start = i - 1;
               inPeak = true;
               rising.put(v[i - 1], i - 1);
@@ -495,7 +502,78 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
           prevDeriv = d;
         }
       }
-      risesReady = false;
+    };
+    // The same scan with thresholds that hold over the whole run, a block at a time: each state
+    // jumps to its next event over the block's bit tables, and the flank points between events
+    // are collected from the tables when they are needed.
+    const float flatLimit = slopeAt(0) * widthAt(0) * 5.0f;
+    const engine::ScanThresholds thresholds{tests.w, tests.sw, tests.zero, flatSpan, flatLimit};
+    const auto scanBlocks = [&](int stop) {
+      using Masks = engine::ScanMasks;
+      Masks masks(v, thresholds);
+      std::int64_t flatAfter = apexFound ? flatBound() : 0;
+      while (i < stop) {
+        derivative.fill(i);
+        masks.fill(derivative, prevDeriv);
+        const int base = i, to = std::min(stop, i + derivative.blockSize()) - base;
+        // Block positions: p is the next sample to look at, flankFrom the first whose turn is
+        // not yet in the flank being built.
+        int p = 0, flankFrom = 0;
+        // The end test at position q of a peak whose apex is found.
+        const auto endAt = [&](int q) {
+          const bool flat = base + q > flatAfter && Masks::has(masks.flats, q);
+          const bool newUp = Masks::has(masks.ups, q);
+          if (flat || newUp) {
+            fallingTurns = &masks;
+            fallingFrom = flankFrom;
+            fallingTo = q + 1;
+            closePeak(base + q, flat, newUp, false);
+            flankFrom = q + 1;
+          }
+        };
+        while (p < to) {
+          if (!inPeak) {
+            const int q = Masks::next(masks.starts, p, to);
+            if (q == to) break;
+            start = base + q - 1;
+            inPeak = true;
+            rising.put(v[start], start);
+            p = flankFrom = q + 1;
+          } else if (!apexFound) {
+            const int q = Masks::next(masks.apexes, p, to);
+            collectTurns(rising, masks.risingTurns, base, flankFrom, q);
+            flankFrom = q;
+            if (q == to) break;
+            apexFound = true;
+            apex = base + q - 1;
+            flatAfter = flatBound();
+            p = flankFrom = q + 1;
+            endAt(q);
+          } else {
+            const int flatFrom = static_cast<int>(
+                std::clamp<std::int64_t>(flatAfter + 1 - base, 0, std::int64_t{to}));
+            const int q = Masks::nextOf(masks.apexes, masks.ups, masks.flats, flatFrom, p, to);
+            if (q == to) {
+              collectTurns(falling, masks.fallingTurns, base, flankFrom, to);
+              break;
+            }
+            if (Masks::has(masks.apexes, q)) {
+              apex = base + q - 1;
+              flatAfter = flatBound();
+            }
+            p = q + 1;
+            endAt(q);
+          }
+        }
+        i = base + to;
+        prevDeriv = derivative[i - 1];
+      }
+    };
+    const auto scanPositive = [&](int stop) {
+      if (tests.constant)
+        scanBlocks(stop);
+      else
+        scanSamples(stop);
     };
     if constexpr (positiveOnly) scanPositive(end);
     for (; i < end; ++i) {

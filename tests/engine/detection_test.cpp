@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -238,6 +242,60 @@ TEST(Detection, NoisyDriftingBaseline) {
     EXPECT_NEAR(t.e.apexIndexOf(peaks[k]), expected[k], 10);
     EXPECT_LT(peaks[k].lStart, expected[k] - 2 * 40);
     EXPECT_GT(peaks[k].lEnd, expected[k] + 2 * 40);
+  }
+}
+
+// With thresholds constant over the run the detector scans a block at a time over bit tables; a
+// time-programmed threshold (here a disabled one, which changes no threshold) makes it test
+// sample by sample. Both must find the same candidates, down to the last bit, on long noise (a
+// candidate every few dozen samples, some of them across each block edge), around damaged and
+// over-range samples, beside negative ranges, and with a peak still open at the end of the run.
+TEST(Detection, BlockScanFindsWhatTheSampleScanFinds) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* name;
+    int n;
+    std::vector<std::pair<int, float>> set;  // samples overwritten after the noise
+    bool negativeRange;
+    double lastApex;
+  };
+  const Row rows[] = {
+      {"noise", 400000, {}, false, 4000},
+      {"damaged", 9000, {{2047, nan}, {2048, nan}, {3000, 1500.0f}, {3001, 1e30f}}, false, 6000},
+      {"over range", 7000, {{4096, 2000.0f}, {4097, 2100.0f}, {4098, 2000.0f}}, false, 4096},
+      {"negative range", 9000, {}, true, 6100},
+      {"open at the end", 5000, {}, false, 4990},
+      {"short", 150, {}, false, 75},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Chromatogram c(row.n);
+    // The first peak falls across the edge of the first block (sample 2049).
+    c.gauss(row.n > 3000 ? 2030.0 : row.n / 5.0, 30, 2)
+        .gauss(row.n / 2.0, 60, -0.5)
+        .gauss(row.lastApex, 25, 1);
+    c.noise(0.005, static_cast<unsigned>(row.n));
+    for (const auto& [i, x] : row.set) c.v[static_cast<std::size_t>(i)] = x;
+    const auto integrate = [&](bool sampleBySample) {
+      Engine t(c.v, 20);
+      if (row.negativeRange) t.event(17, 1.3f, 1.7f);
+      if (sampleBySample) t.event(1, 0.0f, 1000.0f, 1.0f, 0);
+      // The peaks as detected, before the rejection passes thin them out: a wrong flank point
+      // or bound anywhere shows.
+      t.e.DetectPeaks(0, 0, 0);
+      return t.e.m_vPeaks;
+    };
+    const std::vector<PeakResult> blocks = integrate(false), samples = integrate(true);
+    ASSERT_GT(blocks.size(), 0u);
+    ASSERT_EQ(blocks.size(), samples.size());
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(blocks[k].lStart, samples[k].lStart);
+      EXPECT_EQ(blocks[k].lEnd, samples[k].lEnd);
+      EXPECT_EQ(blocks[k].lPositive, samples[k].lPositive);
+      EXPECT_EQ(std::memcmp(&blocks[k].fArea, &samples[k].fArea, sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(&blocks[k].fHeight, &samples[k].fHeight, sizeof(float)), 0);
+    }
   }
 }
 

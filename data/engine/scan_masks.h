@@ -1,0 +1,213 @@
+#pragma once
+// The events the positive scan of the detector acts on, as bit tables over one block of samples:
+// one bit per sample (bit b of word k is sample base () + 64 k + b). With them the scan jumps from
+// one event of its state to the next with a few word operations instead of branching on every
+// sample, where the noise makes each branch a coin toss. Every bit is the same float test the
+// sample-by-sample scan makes; the thresholds must hold over the whole run.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "data/engine/derivative_signs.h"
+#include "data/float_math.h"
+
+namespace kv::engine {
+
+struct ScanThresholds {
+  int width = 0;      // a rise or fall is v[i + width] - v[i], the far end clamped to the run
+  float rise = 0.0f;  // rises: more than rise; falls: less than -rise
+  float zero = 0.0f;  // added to a sample before the over-range test
+  int flatSpan = 0;   // flat: |v[i] - v[i - flatSpan]| < flatLimit, for i >= flatSpan
+  float flatLimit = 0.0f;
+};
+
+class ScanMasks {
+ public:
+  static constexpr int kWords = DerivativeSigns::kBlock / 64;
+  using Words = std::array<std::uint64_t, kWords>;
+
+  ScanMasks(const std::vector<float>& v, const ScanThresholds& t) : v_(v), t_(t) {}
+
+  // The tables of the block d was last filled for; prevDeriv is the derivative of the sample
+  // before it.
+  void fill(const DerivativeSigns& d, float prevDeriv) {
+    base_ = d.base();
+    count_ = d.blockSize();
+    Words pos{}, neg{}, zero{}, falls{};
+    signs(d.data(), pos, neg, zero);
+    slopes(falls);
+    // Bits past the block stay clear in every table.
+    std::uint64_t carryPos = prevDeriv > 0, carryNeg = prevDeriv < 0, carryZero = prevDeriv == 0;
+    for (int k = 0; k < kWords; ++k) {
+      const std::uint64_t p = pos[k], n = neg[k], z = zero[k];
+      const std::uint64_t prevPos = (p << 1) | carryPos, prevNeg = (n << 1) | carryNeg,
+                          prevZero = (z << 1) | carryZero;
+      carryPos = p >> 63;
+      carryNeg = n >> 63;
+      carryZero = z >> 63;
+      starts[k] = p & ups[k];
+      apexes[k] = (prevPos | prevZero) & n & falls[k];
+      risingTurns[k] = (prevNeg | prevZero) & p;
+      fallingTurns[k] = prevNeg & (p | z);
+    }
+  }
+
+  int base() const { return base_; }
+  int size() const { return count_; }
+
+  static bool has(const Words& m, int p) { return (m[p >> 6] >> (p & 63)) & 1; }
+  // The first position of [from, to) set in m; to when there is none.
+  static int next(const Words& m, int from, int to) {
+    if (from >= to) return to;
+    int k = from >> 6;
+    std::uint64_t word = m[k] & (~std::uint64_t{0} << (from & 63));
+    const int last = (to - 1) >> 6;
+    while (word == 0) {
+      if (++k > last) return to;
+      word = m[k];
+    }
+    return std::min(to, 64 * k + std::countr_zero(word));
+  }
+  // The first position of [from, to) set in a or b, or in c from cFrom on; to when there is none.
+  static int nextOf(const Words& a, const Words& b, const Words& c, int cFrom, int from, int to) {
+    if (from >= to) return to;
+    int k = from >> 6;
+    const int last = (to - 1) >> 6;
+    std::uint64_t fromMask = ~std::uint64_t{0} << (from & 63);
+    for (;; ++k, fromMask = ~std::uint64_t{0}) {
+      if (k > last) return to;
+      const int first = 64 * k;
+      const std::uint64_t cMask = cFrom <= first        ? ~std::uint64_t{0}
+                                  : cFrom >= first + 64 ? 0
+                                                        : ~std::uint64_t{0} << (cFrom - first);
+      const std::uint64_t word = (a[k] | b[k] | (c[k] & cMask)) & fromMask;
+      if (word != 0) return std::min(to, first + std::countr_zero(word));
+    }
+  }
+
+  // The same tests one sample at a time, by their definitions.
+  bool upAt(int i) const {
+    return v_[far(i)] - v_[i] > t_.rise && !IsSignalOverRange(v_[i] + t_.zero);
+  }
+  bool fallsAt(int i) const { return v_[far(i)] - v_[i] < -t_.rise; }
+  bool flatAt(int i) const {
+    return i >= t_.flatSpan && std::fabs(v_[i] - v_[i - t_.flatSpan]) < t_.flatLimit;
+  }
+
+  Words starts{};        // d > 0 and up: a peak opens (sample before: its start)
+  Words apexes{};        // previous d >= 0, d < 0 and falls: the sample before is an apex
+  Words ups{};           // rises over one width and is not over range: a new peak begins
+  Words flats{};         // the signal has settled
+  Words risingTurns{};   // previous d <= 0, d > 0: the sample before is a low on a rising flank
+  Words fallingTurns{};  // previous d < 0, d >= 0: the sample before is a low on a falling flank
+
+ private:
+  std::size_t far(int i) const {
+    const std::int64_t n = static_cast<std::int64_t>(v_.size());
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(std::int64_t{i} + t_.width, 0, n - 1));
+  }
+
+  static void setBit(Words& m, int j, bool on) {
+    m[j >> 6] |= static_cast<std::uint64_t>(on) << (j & 63);
+  }
+
+  // The signs of the block's derivatives (d [0] is that of base ()); no number has none.
+  void signs(const float* d, Words& pos, Words& neg, Words& zero) const {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128 z = _mm_setzero_ps();
+    const auto bits16 = [](__m128 a, __m128 b, __m128 c, __m128 e) {
+      const __m128i lo = _mm_packs_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
+      const __m128i hi = _mm_packs_epi32(_mm_castps_si128(c), _mm_castps_si128(e));
+      return static_cast<std::uint64_t>(
+          static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    };
+    for (; j + 16 <= count_; j += 16) {
+      const __m128 a = _mm_loadu_ps(d + j), b = _mm_loadu_ps(d + j + 4),
+                   c = _mm_loadu_ps(d + j + 8), e = _mm_loadu_ps(d + j + 12);
+      const int shift = j & 63;
+      pos[j >> 6] |=
+          bits16(_mm_cmpgt_ps(a, z), _mm_cmpgt_ps(b, z), _mm_cmpgt_ps(c, z), _mm_cmpgt_ps(e, z))
+          << shift;
+      neg[j >> 6] |=
+          bits16(_mm_cmplt_ps(a, z), _mm_cmplt_ps(b, z), _mm_cmplt_ps(c, z), _mm_cmplt_ps(e, z))
+          << shift;
+      zero[j >> 6] |=
+          bits16(_mm_cmpeq_ps(a, z), _mm_cmpeq_ps(b, z), _mm_cmpeq_ps(c, z), _mm_cmpeq_ps(e, z))
+          << shift;
+    }
+#endif
+    for (; j < count_; ++j) {
+      setBit(pos, j, d[j] > 0);
+      setBit(neg, j, d[j] < 0);
+      setBit(zero, j, d[j] == 0);
+    }
+  }
+
+  // ups, flats and falls of the block's samples.
+  void slopes(Words& falls) {
+    ups.fill(0);
+    flats.fill(0);
+    const std::int64_t n = static_cast<std::int64_t>(v_.size());
+    int j = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time where no far end is clamped and every flat test reaches back far enough.
+    const std::int64_t lo = std::max<std::int64_t>(
+        {0, -std::int64_t{t_.width} - base_, std::int64_t{t_.flatSpan} - base_});
+    const std::int64_t hi = std::min<std::int64_t>(count_, n - t_.width - base_);
+    const float* x = v_.data();
+    const __m128 rise = _mm_set1_ps(t_.rise), fall = _mm_set1_ps(-t_.rise),
+                 zero = _mm_set1_ps(t_.zero), over = _mm_set1_ps(1000.0f),
+                 flatLimit = _mm_set1_ps(t_.flatLimit),
+                 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    struct Lanes {
+      __m128i up, falls, flat;
+    };
+    const auto four = [&](const float* p) {
+      const __m128 cur = _mm_loadu_ps(p);
+      const __m128 diff = _mm_sub_ps(_mm_loadu_ps(p + t_.width), cur);
+      const __m128 overRange = _mm_cmpgt_ps(_mm_add_ps(cur, zero), over);
+      const __m128 back = _mm_sub_ps(cur, _mm_loadu_ps(p - t_.flatSpan));
+      return Lanes{_mm_castps_si128(_mm_andnot_ps(overRange, _mm_cmpgt_ps(diff, rise))),
+                   _mm_castps_si128(_mm_cmplt_ps(diff, fall)),
+                   _mm_castps_si128(_mm_cmplt_ps(_mm_and_ps(back, absMask), flatLimit))};
+    };
+    const auto bits16 = [](__m128i a, __m128i b, __m128i c, __m128i e) {
+      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(
+          _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, e)))));
+    };
+    for (; j < count_; j += 16) {
+      if (j < lo || j + 16 > hi) {
+        for (int m = j; m < std::min(j + 16, count_); ++m) scalarAt(m, falls);
+        continue;
+      }
+      const float* p = x + base_ + j;
+      const Lanes a = four(p), b = four(p + 4), c = four(p + 8), e = four(p + 12);
+      const int shift = j & 63;
+      ups[j >> 6] |= bits16(a.up, b.up, c.up, e.up) << shift;
+      falls[j >> 6] |= bits16(a.falls, b.falls, c.falls, e.falls) << shift;
+      flats[j >> 6] |= bits16(a.flat, b.flat, c.flat, e.flat) << shift;
+    }
+#endif
+    for (; j < count_; ++j) scalarAt(j, falls);
+  }
+  void scalarAt(int j, Words& falls) {
+    const int i = base_ + j;
+    setBit(ups, j, upAt(i));
+    setBit(falls, j, fallsAt(i));
+    setBit(flats, j, flatAt(i));
+  }
+
+  const std::vector<float>& v_;
+  ScanThresholds t_;
+  int base_ = 0, count_ = 0;
+};
+
+}  // namespace kv::engine
