@@ -64,8 +64,6 @@ class DerivativeSigns {
   int blockSize() const { return filled_; }
   // The derivative of sample i, base () <= i < base () + blockSize ().
   float operator[](int i) const { return d_[static_cast<std::size_t>(i - base_)]; }
-  // The derivatives of the block, base () first.
-  const float* data() const { return d_.data(); }
 
   // The derivative of cur over prev by its definition (counts where they cover both).
   static float exact(float cur, float prev) {

@@ -513,9 +513,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       Masks masks(v, thresholds);
       std::int64_t flatAfter = apexFound ? flatBound() : 0;
       while (i < stop) {
-        derivative.fill(i);
-        masks.fill(derivative, prevDeriv);
-        const int base = i, to = std::min(stop, i + derivative.blockSize()) - base;
+        masks.fill(i, prevDeriv);
+        const int base = i, to = std::min(stop, i + masks.size()) - base;
         // Block positions: p is the next sample to look at, flankFrom the first whose turn is
         // not yet in the flank being built.
         int p = 0, flankFrom = 0;
@@ -566,7 +565,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
           }
         }
         i = base + to;
-        prevDeriv = derivative[i - 1];
+        prevDeriv = engine::DerivativeSigns::exact(v[i - 1], v[i - 2]);
       }
     };
     const auto scanPositive = [&](int stop) {

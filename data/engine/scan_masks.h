@@ -35,13 +35,13 @@ class ScanMasks {
 
   ScanMasks(const std::vector<float>& v, const ScanThresholds& t) : v_(v), t_(t) {}
 
-  // The tables of the block d was last filled for; prevDeriv is the derivative of the sample
-  // before it.
-  void fill(const DerivativeSigns& d, float prevDeriv) {
-    base_ = d.base();
-    count_ = d.blockSize();
+  // The tables of samples i .. i + kBlock - 1 (those of them in the run), i >= 1; prevDeriv is
+  // the derivative of sample i - 1.
+  void fill(int i, float prevDeriv) {
+    base_ = i;
+    count_ = std::max(0, std::min(DerivativeSigns::kBlock, static_cast<int>(v_.size()) - i));
     Words pos{}, neg{}, zero{}, falls{};
-    signs(d.data(), pos, neg, zero);
+    signs(pos, neg, zero);
     slopes(falls);
     // Bits past the block stay clear in every table.
     std::uint64_t carryPos = prevDeriv > 0, carryNeg = prevDeriv < 0, carryZero = prevDeriv == 0;
@@ -118,36 +118,59 @@ class ScanMasks {
     m[j >> 6] |= static_cast<std::uint64_t>(on) << (j & 63);
   }
 
-  // The signs of the block's derivatives (d [0] is that of base ()); no number has none.
-  void signs(const float* d, Words& pos, Words& neg, Words& zero) const {
+  // The signs of the derivatives of the block's samples (DerivativeSigns::exact; no number has
+  // none). Most are settled by their float difference, the way DerivativeSigns settles them: two
+  // samples below 999 in magnitude that are equal, or more than 2e-4 apart. The rest are counted.
+  void signs(Words& pos, Words& neg, Words& zero) const {
+    const float* x = v_.data() + base_;  // x [j] is sample base () + j, x [-1] the one before
+    Words small{};                       // |x [j]| < 999
     int j = 0;
 #if defined(__SSE2__)
-    const __m128 z = _mm_setzero_ps();
+    const __m128 margin = _mm_set1_ps(2.0e-4f), minusMargin = _mm_set1_ps(-2.0e-4f),
+                 large = _mm_set1_ps(999.0f),
+                 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const auto bits16 = [](__m128 a, __m128 b, __m128 c, __m128 e) {
       const __m128i lo = _mm_packs_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
       const __m128i hi = _mm_packs_epi32(_mm_castps_si128(c), _mm_castps_si128(e));
       return static_cast<std::uint64_t>(
           static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
     };
+    struct Lanes {
+      __m128 up, down, same, small;
+    };
+    const auto four = [&](const float* p) {
+      const __m128 cur = _mm_loadu_ps(p), prev = _mm_loadu_ps(p - 1);
+      const __m128 diff = _mm_sub_ps(cur, prev);
+      return Lanes{_mm_cmpgt_ps(diff, margin), _mm_cmplt_ps(diff, minusMargin),
+                   _mm_cmpeq_ps(cur, prev), _mm_cmplt_ps(_mm_and_ps(cur, absMask), large)};
+    };
     for (; j + 16 <= count_; j += 16) {
-      const __m128 a = _mm_loadu_ps(d + j), b = _mm_loadu_ps(d + j + 4),
-                   c = _mm_loadu_ps(d + j + 8), e = _mm_loadu_ps(d + j + 12);
-      const int shift = j & 63;
-      pos[j >> 6] |=
-          bits16(_mm_cmpgt_ps(a, z), _mm_cmpgt_ps(b, z), _mm_cmpgt_ps(c, z), _mm_cmpgt_ps(e, z))
-          << shift;
-      neg[j >> 6] |=
-          bits16(_mm_cmplt_ps(a, z), _mm_cmplt_ps(b, z), _mm_cmplt_ps(c, z), _mm_cmplt_ps(e, z))
-          << shift;
-      zero[j >> 6] |=
-          bits16(_mm_cmpeq_ps(a, z), _mm_cmpeq_ps(b, z), _mm_cmpeq_ps(c, z), _mm_cmpeq_ps(e, z))
-          << shift;
+      const Lanes a = four(x + j), b = four(x + j + 4), c = four(x + j + 8), e = four(x + j + 12);
+      const int k = j >> 6, shift = j & 63;
+      pos[k] |= bits16(a.up, b.up, c.up, e.up) << shift;
+      neg[k] |= bits16(a.down, b.down, c.down, e.down) << shift;
+      zero[k] |= bits16(a.same, b.same, c.same, e.same) << shift;
+      small[k] |= bits16(a.small, b.small, c.small, e.small) << shift;
     }
 #endif
-    for (; j < count_; ++j) {
-      setBit(pos, j, d[j] > 0);
-      setBit(neg, j, d[j] < 0);
-      setBit(zero, j, d[j] == 0);
+    // Samples past the last whole sixteen have no bits yet: they are counted below.
+    std::uint64_t carry = std::fabs(x[-1]) < 999.0f;
+    for (int k = 0; k < kWords && 64 * k < count_; ++k) {
+      const std::uint64_t bothSmall = small[k] & ((small[k] << 1) | carry);
+      carry = small[k] >> 63;
+      pos[k] &= bothSmall;
+      neg[k] &= bothSmall;
+      zero[k] &= bothSmall;
+      const int left = count_ - 64 * k;
+      const std::uint64_t inBlock = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+      for (std::uint64_t open = ~(pos[k] | neg[k] | zero[k]) & inBlock; open != 0;
+           open &= open - 1) {
+        const int b = std::countr_zero(open), at = 64 * k + b;
+        const float d = DerivativeSigns::exact(x[at], x[at - 1]);
+        pos[k] |= static_cast<std::uint64_t>(d > 0) << b;
+        neg[k] |= static_cast<std::uint64_t>(d < 0) << b;
+        zero[k] |= static_cast<std::uint64_t>(d == 0) << b;
+      }
     }
   }
 

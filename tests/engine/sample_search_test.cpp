@@ -110,7 +110,7 @@ TEST(SampleSearch, ScanMasksFollowTheirTests) {
       float prev = first == 2 ? nan : (first == 63 ? -0.0f : 0.0f);
       for (int base = first; base < row.n; base += d.blockSize()) {
         d.fill(base);
-        m.fill(d, prev);
+        m.fill(base, prev);
         ASSERT_EQ(m.base(), base);
         for (int q = 0; q < engine::DerivativeSigns::kBlock; ++q) {
           using M = engine::ScanMasks;
