@@ -63,6 +63,22 @@ const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
   return raw_;
 }
 
+std::optional<std::int32_t> CPeakProcess::FlankPoints::lowestWithin(std::int64_t w) const {
+  // Indices do not decrease: the first and last points span the flank.
+  if (raw_.empty() || !(raw_.front().second + w > raw_.back().second)) return std::nullopt;
+  float low = raw_[0].first;
+  std::int32_t at = raw_[0].second;
+  for (std::size_t k = 1; k < raw_.size(); ++k) {
+    const auto [value, index] = raw_[k];
+    // The last of equal lowest values replaces the earlier ones, or the first stays.
+    if (value < low || (replace_ && value == low)) {
+      low = value;
+      at = index;
+    }
+  }
+  return at;
+}
+
 // ---- Slope tests -----------------------------------------------------------------------------
 
 bool CPeakProcess::IsUpSlopeAt(int i) const {
@@ -397,13 +413,21 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
            q = engine::ScanMasks::next(turns, q + 1, to))
         flank.put(v[base + q - 1], base + q - 1);
     };
+    // The start of a peak from its rising flank. A positive peak's flank is nearly always
+    // narrower than one width: the walk of ComputePeakStart then stops at its first step, on the
+    // lowest point, and the points need no ordering.
+    const auto startOf = [&](bool positive) {
+      if (positive)
+        if (const auto lowest = rising.lowestWithin(GetWidthInSamples(start))) return *lowest;
+      return ComputePeakStart(start, rising.ordered(), positive);
+    };
     // The peak ends at sample i: flat (the signal has settled) or a new rise (or fall) begins.
     // Rare: kept out of the scan loop.
     const auto closePeak = [&](int i, bool flat, bool newUp, bool newDown)
         __attribute__((noinline)) {
       const bool positive = !negative;
       candidate.lPositive = positive ? 1 : 0;
-      const int s = ComputePeakStart(start, rising.ordered(), positive);
+      const int s = startOf(positive);
       if (variable) w = GetWidthInSamples(i);
       int e = apex + w;
       // The falling flank is collected and ordered only when the end is taken from it: most
@@ -662,7 +686,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     if (inPeak && apexFound && start != -1 && apex != -1) {
       const bool positive = !negative;
       candidate.lPositive = positive ? 1 : 0;
-      const int s = ComputePeakStart(start, rising.ordered(), positive);
+      const int s = startOf(positive);
       w = GetWidthInSamples(apex);
       int e = std::min(apex + w, i - 1);
       const FlankMap& fallingPoints = falling.ordered();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -242,6 +243,40 @@ TEST(Detection, NoisyDriftingBaseline) {
     EXPECT_NEAR(t.e.apexIndexOf(peaks[k]), expected[k], 10);
     EXPECT_LT(peaks[k].lStart, expected[k] - 2 * 40);
     EXPECT_GT(peaks[k].lEnd, expected[k] + 2 * 40);
+  }
+}
+
+// A rising flank narrower than one width starts at its lowest point, the one the walk over the
+// ordered points settles on at once; wider flanks take the walk. Flanks of tied values, both
+// zeros and damaged samples, spread over a little less or a little more than the width.
+TEST(Detection, NarrowRisingFlankStartsAtItsLowestPoint) {
+  Engine t(std::vector<float>(100, 0.0f), 20);
+  const int w = t.e.GetWidthInSamples(0);
+  ASSERT_EQ(w, 50);
+  const float values[] = {-0.0f, 0.0f, 1.0f, 1.0f, 2.5f, -3.0f, std::nanf("")};
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> pick(0, 6), count(1, 12), step(0, 9);
+  for (int trial = 0; trial < 3000; ++trial) {
+    CPeakProcess::FlankPoints rising(true);
+    int index = 1000, first = -1, last = -1;
+    const int n = count(gen);
+    for (int k = 0; k < n; ++k) {
+      const float x = values[pick(gen)];
+      rising.put(x, index);
+      if (x == x) {
+        if (first < 0) first = index;
+        last = index;
+      }
+      index += step(gen);
+    }
+    SCOPED_TRACE(trial);
+    const auto lowest = rising.lowestWithin(w);
+    if (first < 0 || last - first >= w) {
+      EXPECT_FALSE(lowest);
+      continue;
+    }
+    ASSERT_TRUE(lowest);
+    EXPECT_EQ(*lowest, t.e.ComputePeakStart(first, rising.ordered(), true));
   }
 }
 
