@@ -68,14 +68,20 @@ std::optional<std::int32_t> CPeakProcess::FlankPoints::lowestWithin(std::int64_t
   if (raw_.empty() || !(raw_.front().second + w > raw_.back().second)) return std::nullopt;
   float low = raw_[0].first;
   std::int32_t at = raw_[0].second;
-  for (std::size_t k = 1; k < raw_.size(); ++k) {
-    const auto [value, index] = raw_[k];
-    // The last of equal lowest values replaces the earlier ones, or the first stays.
-    if (value < low || (replace_ && value == low)) {
-      low = value;
-      at = index;
+  // The last of equal lowest values replaces the earlier ones, or the first stays. Each point
+  // is a coin toss on noise: selects, not branches.
+  const auto lowest = [&](auto takes) {
+    for (std::size_t k = 1; k < raw_.size(); ++k) {
+      const auto [value, index] = raw_[k];
+      const auto take = static_cast<std::int32_t>(takes(value, low));
+      at ^= (at ^ index) & -take;
+      low = std::min(low, value);
     }
-  }
+  };
+  if (replace_)
+    lowest([](float x, float best) { return x <= best; });
+  else
+    lowest([](float x, float best) { return x < best; });
   return at;
 }
 
