@@ -550,7 +550,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         int p = 0, flankFrom = 0;
         // The end test at position q of a peak whose apex is found.
         const auto endAt = [&](int q) {
-          const bool flat = base + q > flatAfter && Masks::has(masks.flats, q);
+          const bool flat = base + q > flatAfter && masks.flat(q);
           const bool newUp = Masks::has(masks.ups, q);
           if (flat || newUp) {
             fallingTurns = &masks;
@@ -581,7 +581,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
           } else {
             const int flatFrom = static_cast<int>(
                 std::clamp<std::int64_t>(flatAfter + 1 - base, 0, std::int64_t{to}));
-            const int q = Masks::nextOf(masks.apexes, masks.ups, masks.flats, flatFrom, p, to);
+            const int q = masks.nextAfterApex(flatFrom, p, to);
             if (q == to) {
               collectTurns(falling, masks.fallingTurns, base, flankFrom, to);
               break;

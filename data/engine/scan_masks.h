@@ -75,8 +75,11 @@ class ScanMasks {
     }
     return std::min(to, 64 * k + std::countr_zero(word));
   }
-  // The first position of [from, to) set in a or b, or in c from cFrom on; to when there is none.
-  static int nextOf(const Words& a, const Words& b, const Words& c, int cFrom, int from, int to) {
+  // The first position of [from, to) set in a or b, or in word k = cWord (k) of a third table
+  // from cFrom on; to when there is none. The third table is asked only for words where a or b
+  // leave the answer open.
+  template <class CWord>
+  static int nextOf(const Words& a, const Words& b, CWord&& cWord, int cFrom, int from, int to) {
     if (from >= to) return to;
     int k = from >> 6;
     const int last = (to - 1) >> 6;
@@ -87,9 +90,21 @@ class ScanMasks {
       const std::uint64_t cMask = cFrom <= first        ? ~std::uint64_t{0}
                                   : cFrom >= first + 64 ? 0
                                                         : ~std::uint64_t{0} << (cFrom - first);
-      const std::uint64_t word = (a[k] | b[k] | (c[k] & cMask)) & fromMask;
+      std::uint64_t word = (a[k] | b[k]) & fromMask;
+      // Settled without c when a or b has a bit before c counts, or c does not count here.
+      if ((word & ~cMask) == 0 && (cMask & fromMask) != 0) word |= cWord(k) & cMask & fromMask;
       if (word != 0) return std::min(to, first + std::countr_zero(word));
     }
+  }
+  // The next end or apex move of a peak after its apex: an apex, an up, or flat from flatFrom on.
+  int nextAfterApex(int flatFrom, int from, int to) {
+    return nextOf(
+        apexes, ups,
+        [this](int k) {
+          if (!(flatsMade_ >> k & 1)) makeFlats(k);
+          return flats_[k];
+        },
+        flatFrom, from, to);
   }
 
   // The same tests one sample at a time, by their definitions.
@@ -101,10 +116,15 @@ class ScanMasks {
     return i >= t_.flatSpan && std::fabs(v_[i] - v_[i - t_.flatSpan]) < t_.flatLimit;
   }
 
-  Words starts{};        // d > 0 and up: a peak opens (sample before: its start)
-  Words apexes{};        // previous d >= 0, d < 0 and falls: the sample before is an apex
-  Words ups{};           // rises over one width and is not over range: a new peak begins
-  Words flats{};         // the signal has settled
+  Words starts{};  // d > 0 and up: a peak opens (sample before: its start)
+  Words apexes{};  // previous d >= 0, d < 0 and falls: the sample before is an apex
+  Words ups{};     // rises over one width and is not over range: a new peak begins
+  // Whether the signal has settled at position q (by flatAt). Only the tail of a peak long past
+  // its apex asks, so the table is made a word at a time when first asked for.
+  bool flat(int q) {
+    if (!(flatsMade_ >> (q >> 6) & 1)) makeFlats(q >> 6);
+    return has(flats_, q);
+  }
   Words risingTurns{};   // previous d <= 0, d > 0: the sample before is a low on a rising flank
   Words fallingTurns{};  // previous d < 0, d >= 0: the sample before is a low on a falling flank
 
@@ -174,33 +194,57 @@ class ScanMasks {
     }
   }
 
-  // ups, flats and falls of the block's samples.
+  void makeFlats(int k) {
+    flatsMade_ |= std::uint32_t{1} << k;
+    flats_[k] = 0;
+    const int end = std::min(count_, 64 * k + 64);
+    int j = 64 * k;
+#if defined(__SSE2__)
+    // Sixteen at a time where every test reaches back far enough.
+    const int lo = std::max(0, t_.flatSpan - base_);
+    const __m128 limit = _mm_set1_ps(t_.flatLimit),
+                 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const auto four = [&](const float* p) {
+      const __m128 back = _mm_sub_ps(_mm_loadu_ps(p), _mm_loadu_ps(p - t_.flatSpan));
+      return _mm_castps_si128(_mm_cmplt_ps(_mm_and_ps(back, absMask), limit));
+    };
+    for (; j + 16 <= end; j += 16) {
+      if (j < lo) {
+        for (int m = j; m < j + 16; ++m) setBit(flats_, m, flatAt(base_ + m));
+        continue;
+      }
+      const float* p = v_.data() + base_ + j;
+      const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(four(p), four(p + 4)),
+                                            _mm_packs_epi32(four(p + 8), four(p + 12)));
+      flats_[k] |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(bytes)))
+                   << (j & 63);
+    }
+#endif
+    for (; j < end; ++j) setBit(flats_, j, flatAt(base_ + j));
+  }
+
+  // ups and falls of the block's samples.
   void slopes(Words& falls) {
     ups.fill(0);
-    flats.fill(0);
+    flatsMade_ = 0;
     const std::int64_t n = static_cast<std::int64_t>(v_.size());
     int j = 0;
 #if defined(__SSE2__)
-    // Sixteen at a time where no far end is clamped and every flat test reaches back far enough.
-    const std::int64_t lo = std::max<std::int64_t>(
-        {0, -std::int64_t{t_.width} - base_, std::int64_t{t_.flatSpan} - base_});
+    // Sixteen at a time where no far end is clamped.
+    const std::int64_t lo = std::max<std::int64_t>(0, -std::int64_t{t_.width} - base_);
     const std::int64_t hi = std::min<std::int64_t>(count_, n - t_.width - base_);
     const float* x = v_.data();
     const __m128 rise = _mm_set1_ps(t_.rise), fall = _mm_set1_ps(-t_.rise),
-                 zero = _mm_set1_ps(t_.zero), over = _mm_set1_ps(1000.0f),
-                 flatLimit = _mm_set1_ps(t_.flatLimit),
-                 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                 zero = _mm_set1_ps(t_.zero), over = _mm_set1_ps(1000.0f);
     struct Lanes {
-      __m128i up, falls, flat;
+      __m128i up, falls;
     };
     const auto four = [&](const float* p) {
       const __m128 cur = _mm_loadu_ps(p);
       const __m128 diff = _mm_sub_ps(_mm_loadu_ps(p + t_.width), cur);
       const __m128 overRange = _mm_cmpgt_ps(_mm_add_ps(cur, zero), over);
-      const __m128 back = _mm_sub_ps(cur, _mm_loadu_ps(p - t_.flatSpan));
       return Lanes{_mm_castps_si128(_mm_andnot_ps(overRange, _mm_cmpgt_ps(diff, rise))),
-                   _mm_castps_si128(_mm_cmplt_ps(diff, fall)),
-                   _mm_castps_si128(_mm_cmplt_ps(_mm_and_ps(back, absMask), flatLimit))};
+                   _mm_castps_si128(_mm_cmplt_ps(diff, fall))};
     };
     const auto bits16 = [](__m128i a, __m128i b, __m128i c, __m128i e) {
       return static_cast<std::uint64_t>(static_cast<std::uint16_t>(
@@ -216,7 +260,6 @@ class ScanMasks {
       const int shift = j & 63;
       ups[j >> 6] |= bits16(a.up, b.up, c.up, e.up) << shift;
       falls[j >> 6] |= bits16(a.falls, b.falls, c.falls, e.falls) << shift;
-      flats[j >> 6] |= bits16(a.flat, b.flat, c.flat, e.flat) << shift;
     }
 #endif
     for (; j < count_; ++j) scalarAt(j, falls);
@@ -225,12 +268,14 @@ class ScanMasks {
     const int i = base_ + j;
     setBit(ups, j, upAt(i));
     setBit(falls, j, fallsAt(i));
-    setBit(flats, j, flatAt(i));
   }
 
   const std::vector<float>& v_;
   ScanThresholds t_;
   int base_ = 0, count_ = 0;
+  Words flats_{};
+  std::uint32_t flatsMade_ = 0;  // bit k: word k of flats_ is made for this block
+  static_assert(kWords <= 32);
 };
 
 }  // namespace kv::engine

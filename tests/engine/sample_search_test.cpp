@@ -117,8 +117,7 @@ TEST(SampleSearch, ScanMasksFollowTheirTests) {
           const int i = base + q;
           if (q >= m.size()) {
             ASSERT_FALSE(M::has(m.starts, q) || M::has(m.apexes, q) || M::has(m.ups, q) ||
-                         M::has(m.flats, q) || M::has(m.risingTurns, q) ||
-                         M::has(m.fallingTurns, q))
+                         m.flat(q) || M::has(m.risingTurns, q) || M::has(m.fallingTurns, q))
                 << "past the block: " << q;
             continue;
           }
@@ -131,7 +130,7 @@ TEST(SampleSearch, ScanMasksFollowTheirTests) {
                   row.flatLimit;
           SCOPED_TRACE(::testing::Message() << "sample " << i);
           ASSERT_EQ(M::has(m.ups, q), up);
-          ASSERT_EQ(M::has(m.flats, q), flat);
+          ASSERT_EQ(m.flat(q), flat);
           ASSERT_EQ(M::has(m.starts, q), x > 0 && up);
           ASSERT_EQ(M::has(m.apexes, q), (prev >= 0) & (x < 0) && falls);
           ASSERT_EQ(M::has(m.risingTurns, q), (prev <= 0) & (x > 0));
@@ -179,7 +178,10 @@ TEST(SampleSearch, NextSetBitsMatchTheWalk) {
       }
     if (from >= to) want = wantOf = to;
     ASSERT_EQ(M::next(a, from, to), want) << from << ".." << to;
-    ASSERT_EQ(M::nextOf(a, b, c, cFrom, from, to), wantOf) << from << ".." << to << " c " << cFrom;
+    ASSERT_EQ(M::nextOf(
+                  a, b, [&](int k) { return c[static_cast<std::size_t>(k)]; }, cFrom, from, to),
+              wantOf)
+        << from << ".." << to << " c " << cFrom;
   }
 }
 
