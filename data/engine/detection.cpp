@@ -422,7 +422,10 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // The start of a peak from its rising flank. A positive peak's flank is nearly always
     // narrower than one width: the walk of ComputePeakStart then stops at its first step, on the
     // lowest point, and the points need no ordering.
+    // The block scan finds it before the rising flank is collected, when it can.
+    std::optional<int> knownStart;
     const auto startOf = [&](bool positive) {
+      if (knownStart) return *knownStart;
       if (positive)
         if (const auto lowest = rising.lowestWithin(GetWidthInSamples(start))) return *lowest;
       return ComputePeakStart(start, rising.ordered(), positive);
@@ -466,6 +469,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       candidate = PeakResult{};
       apexFound = false;
       rising.clear();
+      knownStart.reset();
       falling.clear();
       start = -1;
       apex = -1;
@@ -546,8 +550,10 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         masks.fill(i, prevDeriv);
         const int base = i, to = std::min(stop, i + masks.size()) - base;
         // Block positions: p is the next sample to look at, flankFrom the first whose turn is
-        // not yet in the flank being built.
+        // not yet in the flank being built. flankHere: the rising flank began in this block and
+        // holds only its start point so far.
         int p = 0, flankFrom = 0;
+        bool flankHere = false;
         // The end test at position q of a peak whose apex is found.
         const auto endAt = [&](int q) {
           const bool flat = base + q > flatAfter && masks.flat(q);
@@ -558,6 +564,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
             fallingTo = q + 1;
             closePeak(base + q, flat, newUp, false);
             flankFrom = q + 1;
+            flankHere = newUp;
           }
         };
         while (p < to) {
@@ -568,9 +575,28 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
             inPeak = true;
             rising.put(v[start], start);
             p = flankFrom = q + 1;
+            flankHere = true;
           } else if (!apexFound) {
             const int q = Masks::next(masks.apexes, p, to);
-            collectTurns(rising, masks.risingTurns, base, flankFrom, q);
+            // A flank whose turns all lie within one width of its start starts at its lowest
+            // point (see FlankPoints::lowestWithin): found here without collecting the turns.
+            if (q < to && flankHere &&
+                base + q - 2 - std::int64_t{start} < GetWidthInSamples(start)) {
+              const float first = v[start];
+              float low = first == first ? first : std::numeric_limits<float>::infinity();
+              std::int32_t at = start;
+              const auto& turns = masks.risingTurns;
+              for (int t = Masks::next(turns, flankFrom, q); t < q;
+                   t = Masks::next(turns, t + 1, q)) {
+                const float x = v[base + t - 1];
+                const auto take = static_cast<std::int32_t>(x <= low);
+                at ^= (at ^ (base + t - 1)) & -take;
+                low = std::min(low, x);
+              }
+              knownStart = at;
+            } else {
+              collectTurns(rising, masks.risingTurns, base, flankFrom, q);
+            }
             flankFrom = q;
             if (q == to) break;
             apexFound = true;

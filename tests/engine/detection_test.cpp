@@ -293,6 +293,7 @@ TEST(Detection, BlockScanFindsWhatTheSampleScanFinds) {
     std::vector<std::pair<int, float>> set;  // samples overwritten after the noise
     bool negativeRange;
     double lastApex;
+    bool quantized = false;  // whole microvolts: many equal values
   };
   const Row rows[] = {
       {"noise", 400000, {}, false, 4000},
@@ -301,6 +302,7 @@ TEST(Detection, BlockScanFindsWhatTheSampleScanFinds) {
       {"negative range", 9000, {}, true, 6100},
       {"open at the end", 5000, {}, false, 4990},
       {"short", 150, {}, false, 75},
+      {"whole microvolts", 100000, {}, false, 50000, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -311,6 +313,8 @@ TEST(Detection, BlockScanFindsWhatTheSampleScanFinds) {
         .gauss(row.lastApex, 25, 1);
     c.noise(0.005, static_cast<unsigned>(row.n));
     for (const auto& [i, x] : row.set) c.v[static_cast<std::size_t>(i)] = x;
+    if (row.quantized)
+      for (float& x : c.v) x = std::round(x * 1000.0f) / 1000.0f;
     const auto integrate = [&](bool sampleBySample) {
       Engine t(c.v, 20);
       if (row.negativeRange) t.event(17, 1.3f, 1.7f);
