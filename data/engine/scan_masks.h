@@ -139,14 +139,13 @@ class ScanMasks {
   }
 
   // The signs of the derivatives of the block's samples (DerivativeSigns::exact; no number has
-  // none). Most are settled by their float difference, the way DerivativeSigns settles them: two
-  // samples below 999 in magnitude that are equal, or more than 2e-4 apart. The rest are counted.
+  // none). Most are settled by the float compare of two samples below 999 in magnitude: equal
+  // ones have equal counts, and a float difference beyond 1.001e-4 is a true difference of at
+  // least 1e-4, one whole count, so their counts differ the same way. The rest are counted.
   void signs(Words& pos, Words& neg, Words& zero) const {
     const float* x = v_.data() + base_;  // x [j] is sample base () + j, x [-1] the one before
-    Words small{};                       // |x [j]| < 999
-    int j = 0;
 #if defined(__SSE2__)
-    const __m128 margin = _mm_set1_ps(2.0e-4f), minusMargin = _mm_set1_ps(-2.0e-4f),
+    const __m128 margin = _mm_set1_ps(1.001e-4f), minusMargin = _mm_set1_ps(-1.001e-4f),
                  large = _mm_set1_ps(999.0f),
                  absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const auto bits16 = [](__m128 a, __m128 b, __m128 c, __m128 e) {
@@ -164,33 +163,39 @@ class ScanMasks {
       return Lanes{_mm_cmpgt_ps(diff, margin), _mm_cmplt_ps(diff, minusMargin),
                    _mm_cmpeq_ps(cur, prev), _mm_cmplt_ps(_mm_and_ps(cur, absMask), large)};
     };
-    for (; j + 16 <= count_; j += 16) {
-      const Lanes a = four(x + j), b = four(x + j + 4), c = four(x + j + 8), e = four(x + j + 12);
-      const int k = j >> 6, shift = j & 63;
-      pos[k] |= bits16(a.up, b.up, c.up, e.up) << shift;
-      neg[k] |= bits16(a.down, b.down, c.down, e.down) << shift;
-      zero[k] |= bits16(a.same, b.same, c.same, e.same) << shift;
-      small[k] |= bits16(a.small, b.small, c.small, e.small) << shift;
-    }
 #endif
-    // Samples past the last whole sixteen have no bits yet: they are counted below.
-    std::uint64_t carry = std::fabs(x[-1]) < 999.0f;
+    std::uint64_t carry = std::fabs(x[-1]) < 999.0f;  // whether the sample before is below 999
     for (int k = 0; k < kWords && 64 * k < count_; ++k) {
-      const std::uint64_t bothSmall = small[k] & ((small[k] << 1) | carry);
-      carry = small[k] >> 63;
-      pos[k] &= bothSmall;
-      neg[k] &= bothSmall;
-      zero[k] &= bothSmall;
-      const int left = count_ - 64 * k;
+      const int end = std::min(count_, 64 * k + 64);
+      std::uint64_t p = 0, n = 0, z = 0, small = 0;
+#if defined(__SSE2__)
+      // Samples past the last whole sixteen get no bits here: they are counted below.
+      for (int j = 64 * k; j + 16 <= end; j += 16) {
+        const Lanes a = four(x + j), b = four(x + j + 4), c = four(x + j + 8), e = four(x + j + 12);
+        const int shift = j & 63;
+        p |= bits16(a.up, b.up, c.up, e.up) << shift;
+        n |= bits16(a.down, b.down, c.down, e.down) << shift;
+        z |= bits16(a.same, b.same, c.same, e.same) << shift;
+        small |= bits16(a.small, b.small, c.small, e.small) << shift;
+      }
+#endif
+      const std::uint64_t bothSmall = small & ((small << 1) | carry);
+      carry = small >> 63;
+      p &= bothSmall;
+      n &= bothSmall;
+      z &= bothSmall;
+      const int left = end - 64 * k;
       const std::uint64_t inBlock = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-      for (std::uint64_t open = ~(pos[k] | neg[k] | zero[k]) & inBlock; open != 0;
-           open &= open - 1) {
+      for (std::uint64_t open = ~(p | n | z) & inBlock; open != 0; open &= open - 1) {
         const int b = std::countr_zero(open), at = 64 * k + b;
         const float d = DerivativeSigns::exact(x[at], x[at - 1]);
-        pos[k] |= static_cast<std::uint64_t>(d > 0) << b;
-        neg[k] |= static_cast<std::uint64_t>(d < 0) << b;
-        zero[k] |= static_cast<std::uint64_t>(d == 0) << b;
+        p |= static_cast<std::uint64_t>(d > 0) << b;
+        n |= static_cast<std::uint64_t>(d < 0) << b;
+        z |= static_cast<std::uint64_t>(d == 0) << b;
       }
+      pos[k] = p;
+      neg[k] = n;
+      zero[k] = z;
     }
   }
 
