@@ -25,6 +25,8 @@ namespace kv::engine {
 
 class DerivativeSigns {
  public:
+  static constexpr int kBlock = 2048;
+
   explicit DerivativeSigns(const std::vector<float>& v) : v_(v) {}
 
   // Finds the derivatives of samples i .. i + blockSize () - 1 (those of them before the last
@@ -58,35 +60,6 @@ class DerivativeSigns {
 #endif
     for (; j < filled_; ++j) d_[j] = exact(x[j + 1], x[j]);
   }
-  // With thresholds that hold over the whole run: whether each sample of the block rises by
-  // more than sw over w samples (v[i + w] - v[i] > sw, the far end clamped to the samples), after
-  // fill. The same float subtraction and comparison as one sample at a time.
-  void fillRises(int w, float sw) {
-    const int n = static_cast<int>(v_.size());
-    const float* x = v_.data();
-    int j = 0;
-#if defined(__SSE2__)
-    // Four at a time while the far ends lie inside the samples without clamping.
-    const std::int64_t lo = std::max<std::int64_t>(0, -std::int64_t{w} - base_);
-    const std::int64_t hi = std::min<std::int64_t>(filled_, std::int64_t{n} - 1 - w - base_ + 1);
-    for (; j < lo && j < filled_; ++j) rise_[j] = riseAt(base_ + j, w, sw);
-    const __m128 threshold = _mm_set1_ps(sw);
-    const auto rise4 = [&](const float* p) {
-      return _mm_castps_si128(
-          _mm_cmpgt_ps(_mm_sub_ps(_mm_loadu_ps(p + w), _mm_loadu_ps(p)), threshold));
-    };
-    for (; j + 16 <= hi; j += 16) {
-      const float* p = x + base_ + j;
-      // Sixteen all-ones or all-zeros lanes packed to sixteen bytes.
-      const __m128i lo8 = _mm_packs_epi32(rise4(p), rise4(p + 4));
-      const __m128i hi8 = _mm_packs_epi32(rise4(p + 8), rise4(p + 12));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(rise_.data() + j), _mm_packs_epi16(lo8, hi8));
-    }
-#endif
-    for (; j < filled_; ++j) rise_[j] = riseAt(base_ + j, w, sw);
-  }
-  bool rises(int i) const { return rise_[static_cast<std::size_t>(i - base_)] != 0; }
-
   int base() const { return base_; }
   int blockSize() const { return filled_; }
   // The derivative of sample i, base () <= i < base () + blockSize ().
@@ -104,18 +77,9 @@ class DerivativeSigns {
   }
 
  private:
-  static constexpr int kBlock = 2048;
-
-  std::uint8_t riseAt(int i, int w, float sw) const {
-    const int n = static_cast<int>(v_.size());
-    const int j = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{i} + w, 0, n - 1));
-    return v_[static_cast<std::size_t>(j)] - v_[static_cast<std::size_t>(i)] > sw ? 1 : 0;
-  }
-
   const std::vector<float>& v_;
   int base_ = 0, filled_ = 0;
   std::array<float, kBlock> d_{};
-  std::array<std::uint8_t, kBlock> rise_{};
 };
 
 }  // namespace kv::engine

@@ -10,6 +10,7 @@
 #include "data/engine/extreme_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/scan_masks.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -60,6 +61,28 @@ const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
   }
   raw_.resize(kept);
   return raw_;
+}
+
+std::optional<std::int32_t> CPeakProcess::FlankPoints::lowestWithin(std::int64_t w) const {
+  // Indices do not decrease: the first and last points span the flank.
+  if (raw_.empty() || !(raw_.front().second + w > raw_.back().second)) return std::nullopt;
+  float low = raw_[0].first;
+  std::int32_t at = raw_[0].second;
+  // The last of equal lowest values replaces the earlier ones, or the first stays. Each point
+  // is a coin toss on noise: selects, not branches.
+  const auto lowest = [&](auto takes) {
+    for (std::size_t k = 1; k < raw_.size(); ++k) {
+      const auto [value, index] = raw_[k];
+      const auto take = static_cast<std::int32_t>(takes(value, low));
+      at ^= (at ^ index) & -take;
+      low = std::min(low, value);
+    }
+  };
+  if (replace_)
+    lowest([](float x, float best) { return x <= best; });
+  else
+    lowest([](float x, float best) { return x < best; });
+  return at;
 }
 
 // ---- Slope tests -----------------------------------------------------------------------------
@@ -386,11 +409,26 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // The thresholds at sample i; only the end of a peak asks for them.
     const auto slopeAt = [&](int i) { return tests.slope(static_cast<float>(i) * mps); };
     const auto widthAt = [&](int i) { return tests.width(static_cast<float>(i) * mps); };
-    // The rise test, from the block's table while the positive-only scan keeps one.
-    bool risesReady = false;
-    const auto upAt = [&](int i) __attribute__((always_inline)) {
-      return risesReady ? derivative.rises(i) && !IsSignalOverRange(v[i] + tests.zero)
-                        : tests.up(i);
+    // The turns of a falling flank the block scan has not collected yet: only the end of a
+    // peak that is taken from its falling flank reads them.
+    const engine::ScanMasks* fallingTurns = nullptr;
+    int fallingFrom = 0, fallingTo = 0;
+    const auto collectTurns = [&](FlankPoints& flank, const engine::ScanMasks::Words& turns,
+                                  int base, int from, int to) {
+      for (int q = engine::ScanMasks::next(turns, from, to); q < to;
+           q = engine::ScanMasks::next(turns, q + 1, to))
+        flank.put(v[base + q - 1], base + q - 1);
+    };
+    // The start of a peak from its rising flank. A positive peak's flank is nearly always
+    // narrower than one width: the walk of ComputePeakStart then stops at its first step, on the
+    // lowest point, and the points need no ordering.
+    // The block scan finds it before the rising flank is collected, when it can.
+    std::optional<int> knownStart;
+    const auto startOf = [&](bool positive) {
+      if (knownStart) return *knownStart;
+      if (positive)
+        if (const auto lowest = rising.lowestWithin(GetWidthInSamples(start))) return *lowest;
+      return ComputePeakStart(start, rising.ordered(), positive);
     };
     // The peak ends at sample i: flat (the signal has settled) or a new rise (or fall) begins.
     // Rare: kept out of the scan loop.
@@ -398,26 +436,32 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         __attribute__((noinline)) {
       const bool positive = !negative;
       candidate.lPositive = positive ? 1 : 0;
-      const int s = ComputePeakStart(start, rising.ordered(), positive);
+      const int s = startOf(positive);
       if (variable) w = GetWidthInSamples(i);
       int e = apex + w;
-      // The falling flank is ordered only when the end is taken from it: most peaks end
-      // within one width of their apex and search for the valley instead.
+      // The falling flank is collected and ordered only when the end is taken from it: most
+      // peaks end within one width of their apex and search for the valley instead.
       if (e > i) {
         e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
-      } else if (const FlankMap& fallingPoints = falling.ordered(); !fallingPoints.empty()) {
-        e = ComputePeakEnd(e, fallingPoints, positive);
-        if (e < i) {
-          const float sl = GetSlope(e, i);
-          const float S = slopeAt(i);
-          if (positive && sl < -S)
-            e = FindValleyBefore(e, i + w);
-          else if (!positive && sl > S)
-            e = FindApexBefore(e, i + w);
-        }
       } else {
-        e = FindExtremeAfter(apex, i + w, positive);
+        if (fallingTurns)
+          collectTurns(falling, fallingTurns->fallingTurns, fallingTurns->base(), fallingFrom,
+                       fallingTo);
+        if (const FlankMap& fallingPoints = falling.ordered(); !fallingPoints.empty()) {
+          e = ComputePeakEnd(e, fallingPoints, positive);
+          if (e < i) {
+            const float sl = GetSlope(e, i);
+            const float S = slopeAt(i);
+            if (positive && sl < -S)
+              e = FindValleyBefore(e, i + w);
+            else if (!positive && sl > S)
+              e = FindApexBefore(e, i + w);
+          }
+        } else {
+          e = FindExtremeAfter(apex, i + w, positive);
+        }
       }
+      fallingTurns = nullptr;
       if (AcceptPeak(candidate, s, e, start, apex, pending) == 0)
         pending = candidate;
       else
@@ -425,6 +469,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       candidate = PeakResult{};
       apexFound = false;
       rising.clear();
+      knownStart.reset();
       falling.clear();
       start = -1;
       apex = -1;
@@ -445,7 +490,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       if (i > flatAfter && i >= flatSpan &&
           std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
         flat = true;
-      const bool newUp = (positiveOnly || m_bFindPositive != 0) && upAt(i);
+      const bool newUp = (positiveOnly || m_bFindPositive != 0) && tests.up(i);
       const bool newDown = !positiveOnly && m_bFindNegative != 0 && tests.down(i);
       if (flat || newUp || newDown) closePeak(i, flat, newUp, newDown);
     };
@@ -455,19 +500,15 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     // Samples i..stop-1 searched for positive peaks only, while no negative peak is open: the
     // same steps as the general loop below, ordered by the state of the scan (no peak; rising to
     // the apex; falling after it) so that each sample makes only the tests its state can act on.
-    const auto scanPositive = [&](int stop) {
+    const auto scanSamples = [&](int stop) {
       std::int64_t flatAfter = apexFound ? flatBound() : 0;
       while (i < stop) {
         derivative.fill(i);
-        if (tests.constant) {
-          derivative.fillRises(tests.w, tests.sw);
-          risesReady = true;
-        }
         const int blockEnd = std::min(stop, i + derivative.blockSize());
         for (; i < blockEnd; ++i) {
           const float d = derivative[i];
           if (!inPeak) {
-            if (d > 0 && upAt(i)) {
+            if (d > 0 && tests.up(i)) {
               start = i - 1;
               inPeak = true;
               rising.put(v[i - 1], i - 1);
@@ -495,7 +536,99 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
           prevDeriv = d;
         }
       }
-      risesReady = false;
+    };
+    // The same scan with thresholds that hold over the whole run, a block at a time: each state
+    // jumps to its next event over the block's bit tables, and the flank points between events
+    // are collected from the tables when they are needed.
+    const float flatLimit = slopeAt(0) * widthAt(0) * 5.0f;
+    const engine::ScanThresholds thresholds{tests.w, tests.sw, tests.zero, flatSpan, flatLimit};
+    const auto scanBlocks = [&](int stop) {
+      using Masks = engine::ScanMasks;
+      Masks masks(v, thresholds);
+      std::int64_t flatAfter = apexFound ? flatBound() : 0;
+      while (i < stop) {
+        masks.fill(i, prevDeriv);
+        const int base = i, to = std::min(stop, i + masks.size()) - base;
+        // Block positions: p is the next sample to look at, flankFrom the first whose turn is
+        // not yet in the flank being built. flankHere: the rising flank began in this block and
+        // holds only its start point so far.
+        int p = 0, flankFrom = 0;
+        bool flankHere = false;
+        // The end test at position q of a peak whose apex is found.
+        const auto endAt = [&](int q) {
+          const bool flat = base + q > flatAfter && masks.flat(q);
+          const bool newUp = Masks::has(masks.ups, q);
+          if (flat || newUp) {
+            fallingTurns = &masks;
+            fallingFrom = flankFrom;
+            fallingTo = q + 1;
+            closePeak(base + q, flat, newUp, false);
+            flankFrom = q + 1;
+            flankHere = newUp;
+          }
+        };
+        while (p < to) {
+          if (!inPeak) {
+            const int q = Masks::next(masks.starts, p, to);
+            if (q == to) break;
+            start = base + q - 1;
+            inPeak = true;
+            rising.put(v[start], start);
+            p = flankFrom = q + 1;
+            flankHere = true;
+          } else if (!apexFound) {
+            const int q = Masks::next(masks.apexes, p, to);
+            // A flank whose turns all lie within one width of its start starts at its lowest
+            // point (see FlankPoints::lowestWithin): found here without collecting the turns.
+            if (q < to && flankHere &&
+                base + q - 2 - std::int64_t{start} < GetWidthInSamples(start)) {
+              const float first = v[start];
+              float low = first == first ? first : std::numeric_limits<float>::infinity();
+              std::int32_t at = start;
+              const auto& turns = masks.risingTurns;
+              for (int t = Masks::next(turns, flankFrom, q); t < q;
+                   t = Masks::next(turns, t + 1, q)) {
+                const float x = v[base + t - 1];
+                const auto take = static_cast<std::int32_t>(x <= low);
+                at ^= (at ^ (base + t - 1)) & -take;
+                low = std::min(low, x);
+              }
+              knownStart = at;
+            } else {
+              collectTurns(rising, masks.risingTurns, base, flankFrom, q);
+            }
+            flankFrom = q;
+            if (q == to) break;
+            apexFound = true;
+            apex = base + q - 1;
+            flatAfter = flatBound();
+            p = flankFrom = q + 1;
+            endAt(q);
+          } else {
+            const int flatFrom = static_cast<int>(
+                std::clamp<std::int64_t>(flatAfter + 1 - base, 0, std::int64_t{to}));
+            const int q = masks.nextAfterApex(flatFrom, p, to);
+            if (q == to) {
+              collectTurns(falling, masks.fallingTurns, base, flankFrom, to);
+              break;
+            }
+            if (Masks::has(masks.apexes, q)) {
+              apex = base + q - 1;
+              flatAfter = flatBound();
+            }
+            p = q + 1;
+            endAt(q);
+          }
+        }
+        i = base + to;
+        prevDeriv = engine::DerivativeSigns::exact(v[i - 1], v[i - 2]);
+      }
+    };
+    const auto scanPositive = [&](int stop) {
+      if (tests.constant)
+        scanBlocks(stop);
+      else
+        scanSamples(stop);
     };
     if constexpr (positiveOnly) scanPositive(end);
     for (; i < end; ++i) {
@@ -585,7 +718,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
     if (inPeak && apexFound && start != -1 && apex != -1) {
       const bool positive = !negative;
       candidate.lPositive = positive ? 1 : 0;
-      const int s = ComputePeakStart(start, rising.ordered(), positive);
+      const int s = startOf(positive);
       w = GetWidthInSamples(apex);
       int e = std::min(apex + w, i - 1);
       const FlankMap& fallingPoints = falling.ordered();

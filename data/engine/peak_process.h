@@ -34,6 +34,10 @@ class CPeakProcess {
     }
     void clear() { raw_.clear(); }
     const FlankMap& ordered();  // valid until the next put or clear
+    // When every point lies less than w samples from every other: the index of the lowest value
+    // as ordered () would keep it, without ordering the points.
+    std::optional<std::int32_t> lowestWithin(std::int64_t w) const;
+
    private:
     bool replace_;
     FlankMap raw_;

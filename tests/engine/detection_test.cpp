@@ -3,7 +3,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -246,6 +251,98 @@ TEST(Detection, NoisyDriftingBaseline) {
     EXPECT_NEAR(t.e.apexIndexOf(peaks[k]), expected[k], 10);
     EXPECT_LT(peaks[k].lStart, expected[k] - 2 * 40);
     EXPECT_GT(peaks[k].lEnd, expected[k] + 2 * 40);
+  }
+}
+
+// A rising flank narrower than one width starts at its lowest point, the one the walk over the
+// ordered points settles on at once; wider flanks take the walk. Flanks of tied values, both
+// zeros and damaged samples, spread over a little less or a little more than the width.
+TEST(Detection, NarrowRisingFlankStartsAtItsLowestPoint) {
+  Engine t(std::vector<float>(100, 0.0f), 20);
+  const int w = t.e.GetWidthInSamples(0);
+  ASSERT_EQ(w, 50);
+  const float values[] = {-0.0f, 0.0f, 1.0f, 1.0f, 2.5f, -3.0f, std::nanf("")};
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> pick(0, 6), count(1, 12), step(0, 9);
+  for (int trial = 0; trial < 3000; ++trial) {
+    CPeakProcess::FlankPoints rising(true);
+    int index = 1000, first = -1, last = -1;
+    const int n = count(gen);
+    for (int k = 0; k < n; ++k) {
+      const float x = values[pick(gen)];
+      rising.put(x, index);
+      if (x == x) {
+        if (first < 0) first = index;
+        last = index;
+      }
+      index += step(gen);
+    }
+    SCOPED_TRACE(trial);
+    const auto lowest = rising.lowestWithin(w);
+    if (first < 0 || last - first >= w) {
+      EXPECT_FALSE(lowest);
+      continue;
+    }
+    ASSERT_TRUE(lowest);
+    EXPECT_EQ(*lowest, t.e.ComputePeakStart(first, rising.ordered(), true));
+  }
+}
+
+// With thresholds constant over the run the detector scans a block at a time over bit tables; a
+// time-programmed threshold (here a disabled one, which changes no threshold) makes it test
+// sample by sample. Both must find the same candidates, down to the last bit, on long noise (a
+// candidate every few dozen samples, some of them across each block edge), around damaged and
+// over-range samples, beside negative ranges, and with a peak still open at the end of the run.
+TEST(Detection, BlockScanFindsWhatTheSampleScanFinds) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* name;
+    int n;
+    std::vector<std::pair<int, float>> set;  // samples overwritten after the noise
+    bool negativeRange;
+    double lastApex;
+    bool quantized = false;  // whole microvolts: many equal values
+  };
+  const Row rows[] = {
+      {"noise", 400000, {}, false, 4000},
+      {"damaged", 9000, {{2047, nan}, {2048, nan}, {3000, 1500.0f}, {3001, 1e30f}}, false, 6000},
+      {"over range", 7000, {{4096, 2000.0f}, {4097, 2100.0f}, {4098, 2000.0f}}, false, 4096},
+      {"negative range", 9000, {}, true, 6100},
+      {"open at the end", 5000, {}, false, 4990},
+      {"short", 150, {}, false, 75},
+      {"whole microvolts", 100000, {}, false, 50000, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Chromatogram c(row.n);
+    // The first peak falls across the edge of the first block (sample 2049).
+    c.gauss(row.n > 3000 ? 2030.0 : row.n / 5.0, 30, 2)
+        .gauss(row.n / 2.0, 60, -0.5)
+        .gauss(row.lastApex, 25, 1);
+    c.noise(0.005, static_cast<unsigned>(row.n));
+    for (const auto& [i, x] : row.set) c.v[static_cast<std::size_t>(i)] = x;
+    if (row.quantized)
+      for (float& x : c.v) x = std::round(x * 1000.0f) / 1000.0f;
+    const auto integrate = [&](bool sampleBySample) {
+      Engine t(c.v, 20);
+      if (row.negativeRange) t.event(17, 1.3f, 1.7f);
+      if (sampleBySample) t.event(1, 0.0f, 1000.0f, 1.0f, 0);
+      // The peaks as detected, before the rejection passes thin them out: a wrong flank point
+      // or bound anywhere shows.
+      t.e.DetectPeaks(0, 0, 0);
+      return t.e.m_vPeaks;
+    };
+    const std::vector<PeakResult> blocks = integrate(false), samples = integrate(true);
+    ASSERT_GT(blocks.size(), 0u);
+    ASSERT_EQ(blocks.size(), samples.size());
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(blocks[k].lStart, samples[k].lStart);
+      EXPECT_EQ(blocks[k].lEnd, samples[k].lEnd);
+      EXPECT_EQ(blocks[k].lPositive, samples[k].lPositive);
+      EXPECT_EQ(std::memcmp(&blocks[k].fArea, &samples[k].fArea, sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(&blocks[k].fHeight, &samples[k].fHeight, sizeof(float)), 0);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "data/engine/derivative_signs.h"
 #include "data/engine/extreme_search.h"
+#include "data/engine/scan_masks.h"
 #include "data/float_math.h"
 
 namespace kv::test {
@@ -72,21 +73,116 @@ TEST(SampleSearch, DerivativeSignsFollowTheRoundedDifference) {
   }
 }
 
-TEST(SampleSearch, RiseTableFollowsTheRiseOverOneWidth) {
-  const std::vector<float> v = edgySamples(7, 6000);
-  const int n = static_cast<int>(v.size());
-  for (const int w : {0, 1, 3, 50, 2047, 5999, 9000, -1, -40}) {
-    for (const float sw : {0.0f, 0.004f, -0.5f, 30.0f}) {
+// Every bit of the scan's tables against its test, over whole runs taken a block at a time from
+// odd starting samples, with widths and flat spans that reach past either end of the run.
+TEST(SampleSearch, ScanMasksFollowTheirTests) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(),
+              inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    int n, width;
+    float rise, zero;
+    int flatSpan;
+    float flatLimit;
+  };
+  const Row rows[] = {
+      {6000, 50, 0.004f, 0.0f, 250, 0.02f},  {6000, 0, 0.0f, 0.0f, 0, 30.0f},
+      {6000, 1, -0.5f, -5.0f, 1, inf},       {6000, 2047, 30.0f, 1000.0f, 2049, 0.0f},
+      {6000, 9000, 0.004f, 0.0f, 7000, nan}, {6000, -1, 0.004f, 999.5f, 63, 1.0f},
+      {6000, -40, 0.004f, 0.0f, 64, 0.02f},  {37, 3, 0.0f, 0.0f, 5, 50.0f},
+      {2049, 50, 0.004f, 0.0f, 100, 10.0f},  {130, 64, 0.0f, 0.0f, 2, 1.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "n " << row.n << " width " << row.width << " rise "
+                                      << row.rise << " span " << row.flatSpan);
+    std::vector<float> v = edgySamples(static_cast<unsigned>(row.n + row.width), row.n);
+    // A stretch of equal values and both zeros: derivatives of 0 on either side.
+    for (int k = 10; k < std::min(row.n, 30); ++k)
+      v[static_cast<std::size_t>(k)] = k < 20 ? 3.0f : -0.0f;
+    for (const int first : {1, 2, 63, 65}) {
+      if (first >= row.n) continue;
+      const engine::ScanThresholds t{row.width, row.rise, row.zero, row.flatSpan, row.flatLimit};
+      const auto far = [&](int i) {
+        return v[static_cast<std::size_t>(std::clamp(static_cast<std::int64_t>(i) + row.width,
+                                                     std::int64_t{0},
+                                                     static_cast<std::int64_t>(row.n - 1)))];
+      };
       engine::DerivativeSigns d(v);
-      for (int i = 1; i < n; ++i) {
-        if (i >= d.base() + d.blockSize()) {
-          d.fill(i);
-          d.fillRises(w, sw);
+      engine::ScanMasks m(v, t);
+      float prev = first == 2 ? nan : (first == 63 ? -0.0f : 0.0f);
+      for (int base = first; base < row.n; base += d.blockSize()) {
+        d.fill(base);
+        m.fill(base, prev);
+        ASSERT_EQ(m.base(), base);
+        for (int q = 0; q < engine::DerivativeSigns::kBlock; ++q) {
+          using M = engine::ScanMasks;
+          const int i = base + q;
+          if (q >= m.size()) {
+            ASSERT_FALSE(M::has(m.starts, q) || M::has(m.apexes, q) || M::has(m.ups, q) ||
+                         m.flat(q) || M::has(m.risingTurns, q) || M::has(m.fallingTurns, q))
+                << "past the block: " << q;
+            continue;
+          }
+          const float x = d[i], back = v[static_cast<std::size_t>(i)];
+          const bool up = far(i) - back > row.rise && !(back + row.zero > 1000.0f);
+          const bool falls = far(i) - back < -row.rise;
+          const bool flat =
+              i >= row.flatSpan &&
+              std::fabs(back - v[static_cast<std::size_t>(std::max(0, i - row.flatSpan))]) <
+                  row.flatLimit;
+          SCOPED_TRACE(::testing::Message() << "sample " << i);
+          ASSERT_EQ(M::has(m.ups, q), up);
+          ASSERT_EQ(m.flat(q), flat);
+          ASSERT_EQ(M::has(m.starts, q), x > 0 && up);
+          ASSERT_EQ(M::has(m.apexes, q), (prev >= 0) & (x < 0) && falls);
+          ASSERT_EQ(M::has(m.risingTurns, q), (prev <= 0) & (x > 0));
+          ASSERT_EQ(M::has(m.fallingTurns, q), (prev < 0) & (x >= 0));
+          ASSERT_EQ(m.upAt(i), up);
+          ASSERT_EQ(m.fallsAt(i), falls);
+          ASSERT_EQ(m.flatAt(i), flat);
+          prev = x;
         }
-        const int j = std::clamp(i + w, 0, n - 1);
-        ASSERT_EQ(d.rises(i), v[j] - v[i] > sw) << "w " << w << " sw " << sw << " sample " << i;
       }
     }
+  }
+}
+
+TEST(SampleSearch, NextSetBitsMatchTheWalk) {
+  std::mt19937_64 gen(5);
+  using M = engine::ScanMasks;
+  M::Words a{}, b{}, c{};
+  const auto refill = [&](M::Words& w, int density) {
+    for (auto& x : w) {
+      x = ~std::uint64_t{0};
+      for (int k = 0; k < density; ++k) x &= gen();
+    }
+  };
+  std::uniform_int_distribution<int> pos(0, engine::DerivativeSigns::kBlock);
+  for (int t = 0; t < 3000; ++t) {
+    // Dense and very sparse tables, and empty ones.
+    refill(a, t % 7);
+    refill(b, 3 + t % 5);
+    refill(c, t % 11 == 0 ? 64 : t % 4);
+    int from = pos(gen), to = pos(gen), cFrom = pos(gen) - 100;
+    if (t % 3 == 0) from = 64 * (from / 64) + (t % 2 ? 63 : 0);  // word edges
+    if (t % 5 == 0) to = from + t % 3;                           // empty and tiny ranges
+    to = std::min(to, engine::DerivativeSigns::kBlock);
+    int want = to, wantOf = to;
+    for (int q = from; q < to; ++q)
+      if (M::has(a, q)) {
+        want = q;
+        break;
+      }
+    for (int q = from; q < to; ++q)
+      if (M::has(a, q) || M::has(b, q) || (q >= cFrom && M::has(c, q))) {
+        wantOf = q;
+        break;
+      }
+    if (from >= to) want = wantOf = to;
+    ASSERT_EQ(M::next(a, from, to), want) << from << ".." << to;
+    ASSERT_EQ(M::nextOf(
+                  a, b, [&](int k) { return c[static_cast<std::size_t>(k)]; }, cFrom, from, to),
+              wantOf)
+        << from << ".." << to << " c " << cFrom;
   }
 }
 

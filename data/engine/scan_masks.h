@@ -1,0 +1,286 @@
+#pragma once
+// The events the positive scan of the detector acts on, as bit tables over one block of samples:
+// one bit per sample (bit b of word k is sample base () + 64 k + b). With them the scan jumps from
+// one event of its state to the next with a few word operations instead of branching on every
+// sample, where the noise makes each branch a coin toss. Every bit is the same float test the
+// sample-by-sample scan makes; the thresholds must hold over the whole run.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "data/engine/derivative_signs.h"
+#include "data/float_math.h"
+
+namespace kv::engine {
+
+struct ScanThresholds {
+  int width = 0;      // a rise or fall is v[i + width] - v[i], the far end clamped to the run
+  float rise = 0.0f;  // rises: more than rise; falls: less than -rise
+  float zero = 0.0f;  // added to a sample before the over-range test
+  int flatSpan = 0;   // flat: |v[i] - v[i - flatSpan]| < flatLimit, for i >= flatSpan
+  float flatLimit = 0.0f;
+};
+
+class ScanMasks {
+ public:
+  static constexpr int kWords = DerivativeSigns::kBlock / 64;
+  using Words = std::array<std::uint64_t, kWords>;
+
+  ScanMasks(const std::vector<float>& v, const ScanThresholds& t) : v_(v), t_(t) {}
+
+  // The tables of samples i .. i + kBlock - 1 (those of them in the run), i >= 1; prevDeriv is
+  // the derivative of sample i - 1.
+  void fill(int i, float prevDeriv) {
+    base_ = i;
+    count_ = std::max(0, std::min(DerivativeSigns::kBlock, static_cast<int>(v_.size()) - i));
+    Words pos{}, neg{}, zero{}, falls{};
+    signs(pos, neg, zero);
+    slopes(falls);
+    // Bits past the block stay clear in every table.
+    std::uint64_t carryPos = prevDeriv > 0, carryNeg = prevDeriv < 0, carryZero = prevDeriv == 0;
+    for (int k = 0; k < kWords; ++k) {
+      const std::uint64_t p = pos[k], n = neg[k], z = zero[k];
+      const std::uint64_t prevPos = (p << 1) | carryPos, prevNeg = (n << 1) | carryNeg,
+                          prevZero = (z << 1) | carryZero;
+      carryPos = p >> 63;
+      carryNeg = n >> 63;
+      carryZero = z >> 63;
+      starts[k] = p & ups[k];
+      apexes[k] = (prevPos | prevZero) & n & falls[k];
+      risingTurns[k] = (prevNeg | prevZero) & p;
+      fallingTurns[k] = prevNeg & (p | z);
+    }
+  }
+
+  int base() const { return base_; }
+  int size() const { return count_; }
+
+  static bool has(const Words& m, int p) { return (m[p >> 6] >> (p & 63)) & 1; }
+  // The first position of [from, to) set in m; to when there is none.
+  static int next(const Words& m, int from, int to) {
+    if (from >= to) return to;
+    int k = from >> 6;
+    std::uint64_t word = m[k] & (~std::uint64_t{0} << (from & 63));
+    const int last = (to - 1) >> 6;
+    while (word == 0) {
+      if (++k > last) return to;
+      word = m[k];
+    }
+    return std::min(to, 64 * k + std::countr_zero(word));
+  }
+  // The first position of [from, to) set in a or b, or in word k = cWord (k) of a third table
+  // from cFrom on; to when there is none. The third table is asked only for words where a or b
+  // leave the answer open.
+  template <class CWord>
+  static int nextOf(const Words& a, const Words& b, CWord&& cWord, int cFrom, int from, int to) {
+    if (from >= to) return to;
+    int k = from >> 6;
+    const int last = (to - 1) >> 6;
+    std::uint64_t fromMask = ~std::uint64_t{0} << (from & 63);
+    for (;; ++k, fromMask = ~std::uint64_t{0}) {
+      if (k > last) return to;
+      const int first = 64 * k;
+      const std::uint64_t cMask = cFrom <= first        ? ~std::uint64_t{0}
+                                  : cFrom >= first + 64 ? 0
+                                                        : ~std::uint64_t{0} << (cFrom - first);
+      std::uint64_t word = (a[k] | b[k]) & fromMask;
+      // Settled without c when a or b has a bit before c counts, or c does not count here.
+      if ((word & ~cMask) == 0 && (cMask & fromMask) != 0) word |= cWord(k) & cMask & fromMask;
+      if (word != 0) return std::min(to, first + std::countr_zero(word));
+    }
+  }
+  // The next end or apex move of a peak after its apex: an apex, an up, or flat from flatFrom on.
+  int nextAfterApex(int flatFrom, int from, int to) {
+    return nextOf(
+        apexes, ups,
+        [this](int k) {
+          if (!(flatsMade_ >> k & 1)) makeFlats(k);
+          return flats_[k];
+        },
+        flatFrom, from, to);
+  }
+
+  // The same tests one sample at a time, by their definitions.
+  bool upAt(int i) const {
+    return v_[far(i)] - v_[i] > t_.rise && !IsSignalOverRange(v_[i] + t_.zero);
+  }
+  bool fallsAt(int i) const { return v_[far(i)] - v_[i] < -t_.rise; }
+  bool flatAt(int i) const {
+    return i >= t_.flatSpan && std::fabs(v_[i] - v_[i - t_.flatSpan]) < t_.flatLimit;
+  }
+
+  Words starts{};  // d > 0 and up: a peak opens (sample before: its start)
+  Words apexes{};  // previous d >= 0, d < 0 and falls: the sample before is an apex
+  Words ups{};     // rises over one width and is not over range: a new peak begins
+  // Whether the signal has settled at position q (by flatAt). Only the tail of a peak long past
+  // its apex asks, so the table is made a word at a time when first asked for.
+  bool flat(int q) {
+    if (!(flatsMade_ >> (q >> 6) & 1)) makeFlats(q >> 6);
+    return has(flats_, q);
+  }
+  Words risingTurns{};   // previous d <= 0, d > 0: the sample before is a low on a rising flank
+  Words fallingTurns{};  // previous d < 0, d >= 0: the sample before is a low on a falling flank
+
+ private:
+  std::size_t far(int i) const {
+    const std::int64_t n = static_cast<std::int64_t>(v_.size());
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(std::int64_t{i} + t_.width, 0, n - 1));
+  }
+
+  static void setBit(Words& m, int j, bool on) {
+    m[j >> 6] |= static_cast<std::uint64_t>(on) << (j & 63);
+  }
+
+  // The signs of the derivatives of the block's samples (DerivativeSigns::exact; no number has
+  // none). Most are settled by the float compare of two samples below 999 in magnitude: equal
+  // ones have equal counts, and a float difference beyond 1.001e-4 is a true difference of at
+  // least 1e-4, one whole count, so their counts differ the same way. The rest are counted.
+  void signs(Words& pos, Words& neg, Words& zero) const {
+    const float* x = v_.data() + base_;  // x [j] is sample base () + j, x [-1] the one before
+#if defined(__SSE2__)
+    const __m128 margin = _mm_set1_ps(1.001e-4f), minusMargin = _mm_set1_ps(-1.001e-4f),
+                 large = _mm_set1_ps(999.0f),
+                 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const auto bits16 = [](__m128 a, __m128 b, __m128 c, __m128 e) {
+      const __m128i lo = _mm_packs_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
+      const __m128i hi = _mm_packs_epi32(_mm_castps_si128(c), _mm_castps_si128(e));
+      return static_cast<std::uint64_t>(
+          static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    };
+    struct Lanes {
+      __m128 up, down, same, small;
+    };
+    const auto four = [&](const float* p) {
+      const __m128 cur = _mm_loadu_ps(p), prev = _mm_loadu_ps(p - 1);
+      const __m128 diff = _mm_sub_ps(cur, prev);
+      return Lanes{_mm_cmpgt_ps(diff, margin), _mm_cmplt_ps(diff, minusMargin),
+                   _mm_cmpeq_ps(cur, prev), _mm_cmplt_ps(_mm_and_ps(cur, absMask), large)};
+    };
+#endif
+    std::uint64_t carry = std::fabs(x[-1]) < 999.0f;  // whether the sample before is below 999
+    for (int k = 0; k < kWords && 64 * k < count_; ++k) {
+      const int end = std::min(count_, 64 * k + 64);
+      std::uint64_t p = 0, n = 0, z = 0, small = 0;
+#if defined(__SSE2__)
+      // Samples past the last whole sixteen get no bits here: they are counted below.
+      for (int j = 64 * k; j + 16 <= end; j += 16) {
+        const Lanes a = four(x + j), b = four(x + j + 4), c = four(x + j + 8), e = four(x + j + 12);
+        const int shift = j & 63;
+        p |= bits16(a.up, b.up, c.up, e.up) << shift;
+        n |= bits16(a.down, b.down, c.down, e.down) << shift;
+        z |= bits16(a.same, b.same, c.same, e.same) << shift;
+        small |= bits16(a.small, b.small, c.small, e.small) << shift;
+      }
+#endif
+      const std::uint64_t bothSmall = small & ((small << 1) | carry);
+      carry = small >> 63;
+      p &= bothSmall;
+      n &= bothSmall;
+      z &= bothSmall;
+      const int left = end - 64 * k;
+      const std::uint64_t inBlock = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+      for (std::uint64_t open = ~(p | n | z) & inBlock; open != 0; open &= open - 1) {
+        const int b = std::countr_zero(open), at = 64 * k + b;
+        const float d = DerivativeSigns::exact(x[at], x[at - 1]);
+        p |= static_cast<std::uint64_t>(d > 0) << b;
+        n |= static_cast<std::uint64_t>(d < 0) << b;
+        z |= static_cast<std::uint64_t>(d == 0) << b;
+      }
+      pos[k] = p;
+      neg[k] = n;
+      zero[k] = z;
+    }
+  }
+
+  void makeFlats(int k) {
+    flatsMade_ |= std::uint32_t{1} << k;
+    flats_[k] = 0;
+    const int end = std::min(count_, 64 * k + 64);
+    int j = 64 * k;
+#if defined(__SSE2__)
+    // Sixteen at a time where every test reaches back far enough.
+    const int lo = std::max(0, t_.flatSpan - base_);
+    const __m128 limit = _mm_set1_ps(t_.flatLimit),
+                 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const auto four = [&](const float* p) {
+      const __m128 back = _mm_sub_ps(_mm_loadu_ps(p), _mm_loadu_ps(p - t_.flatSpan));
+      return _mm_castps_si128(_mm_cmplt_ps(_mm_and_ps(back, absMask), limit));
+    };
+    for (; j + 16 <= end; j += 16) {
+      if (j < lo) {
+        for (int m = j; m < j + 16; ++m) setBit(flats_, m, flatAt(base_ + m));
+        continue;
+      }
+      const float* p = v_.data() + base_ + j;
+      const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(four(p), four(p + 4)),
+                                            _mm_packs_epi32(four(p + 8), four(p + 12)));
+      flats_[k] |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(bytes)))
+                   << (j & 63);
+    }
+#endif
+    for (; j < end; ++j) setBit(flats_, j, flatAt(base_ + j));
+  }
+
+  // ups and falls of the block's samples.
+  void slopes(Words& falls) {
+    ups.fill(0);
+    flatsMade_ = 0;
+    const std::int64_t n = static_cast<std::int64_t>(v_.size());
+    int j = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time where no far end is clamped.
+    const std::int64_t lo = std::max<std::int64_t>(0, -std::int64_t{t_.width} - base_);
+    const std::int64_t hi = std::min<std::int64_t>(count_, n - t_.width - base_);
+    const float* x = v_.data();
+    const __m128 rise = _mm_set1_ps(t_.rise), fall = _mm_set1_ps(-t_.rise),
+                 zero = _mm_set1_ps(t_.zero), over = _mm_set1_ps(1000.0f);
+    struct Lanes {
+      __m128i up, falls;
+    };
+    const auto four = [&](const float* p) {
+      const __m128 cur = _mm_loadu_ps(p);
+      const __m128 diff = _mm_sub_ps(_mm_loadu_ps(p + t_.width), cur);
+      const __m128 overRange = _mm_cmpgt_ps(_mm_add_ps(cur, zero), over);
+      return Lanes{_mm_castps_si128(_mm_andnot_ps(overRange, _mm_cmpgt_ps(diff, rise))),
+                   _mm_castps_si128(_mm_cmplt_ps(diff, fall))};
+    };
+    const auto bits16 = [](__m128i a, __m128i b, __m128i c, __m128i e) {
+      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(
+          _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, e)))));
+    };
+    for (; j < count_; j += 16) {
+      if (j < lo || j + 16 > hi) {
+        for (int m = j; m < std::min(j + 16, count_); ++m) scalarAt(m, falls);
+        continue;
+      }
+      const float* p = x + base_ + j;
+      const Lanes a = four(p), b = four(p + 4), c = four(p + 8), e = four(p + 12);
+      const int shift = j & 63;
+      ups[j >> 6] |= bits16(a.up, b.up, c.up, e.up) << shift;
+      falls[j >> 6] |= bits16(a.falls, b.falls, c.falls, e.falls) << shift;
+    }
+#endif
+    for (; j < count_; ++j) scalarAt(j, falls);
+  }
+  void scalarAt(int j, Words& falls) {
+    const int i = base_ + j;
+    setBit(ups, j, upAt(i));
+    setBit(falls, j, fallsAt(i));
+  }
+
+  const std::vector<float>& v_;
+  ScanThresholds t_;
+  int base_ = 0, count_ = 0;
+  Words flats_{};
+  std::uint32_t flatsMade_ = 0;  // bit k: word k of flats_ is made for this block
+  static_assert(kWords <= 32);
+};
+
+}  // namespace kv::engine
