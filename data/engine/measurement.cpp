@@ -1,11 +1,13 @@
 // Measuring a peak from its samples: apex, raw height and area, height on a baseline piece,
 // width at a level, areas above the baseline.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "data/engine/extreme_search.h"
+#include "data/engine/nan_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/float_math.h"
@@ -61,7 +63,86 @@ void scanOn(const std::vector<float>& v, int from, int e, float dt, float& best,
   area = addTrapezoids(v, from, e, dt, area);
 }
 
+// The token of a waiting area: a quiet NaN with the entry's number + 1 as its payload. The
+// NaNs that arithmetic makes have an empty payload, and the samples hold none while areas wait.
+constexpr std::uint32_t kTokenBits = 0x7FC00000u;
+constexpr std::uint32_t kTokenPayload = 0x003FFFFFu;
+
+float tokenOf(std::size_t entry) {
+  return std::bit_cast<float>(kTokenBits | static_cast<std::uint32_t>(entry + 1));
+}
+
+// The entry a token numbers; -1 for a value.
+std::ptrdiff_t entryOf(float area) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(area);
+  if ((bits & ~kTokenPayload) != kTokenBits || (bits & kTokenPayload) == 0) return -1;
+  return static_cast<std::ptrdiff_t>(bits & kTokenPayload) - 1;
+}
+
 }  // namespace
+
+CPeakProcess::AreasPending::AreasPending(CPeakProcess& e, bool allow) : e_(e) {
+  PendingAreas& pending = e_.pendingAreas_.value;
+  pending.list.clear();
+  pending.on =
+      allow && e_.sampleCount() > 0 && !engine::anyNaN(e_.m_vSamples.data(), e_.m_vSamples.size());
+}
+
+float CPeakProcess::rawAreaWhenRead(const PeakResult& p) const {
+  PendingAreas& pending = pendingAreas_.value;
+  const int n = sampleCount();
+  if (!pending.on || n == 0 || pending.list.size() >= kTokenPayload) return rawArea(p);
+  pending.list.push_back({std::clamp(p.lStart, 0, n - 1), std::clamp(p.lEnd, 0, n - 1)});
+  return tokenOf(pending.list.size() - 1);
+}
+
+void CPeakProcess::takeChord(PeakResult& p, float chord) const {
+  PendingAreas& pending = pendingAreas_.value;
+  if (const std::ptrdiff_t k = entryOf(p.fArea);
+      pending.on && k >= 0 && pending.list.size() < kTokenPayload) {
+    PendingArea taken = pending.list[static_cast<std::size_t>(k)];
+    if (!taken.overChord) {
+      taken.chord = chord;
+      taken.overChord = true;
+      pending.list.push_back(taken);
+      p.fArea = tokenOf(pending.list.size() - 1);
+      return;
+    }
+  }
+  settleArea(p);
+  p.fArea = std::fabs(p.fArea - chord);
+}
+
+void CPeakProcess::settleArea(PeakResult& p) const {
+  const std::ptrdiff_t k = entryOf(p.fArea);
+  const auto& list = pendingAreas_.value.list;
+  if (k < 0 || static_cast<std::size_t>(k) >= list.size()) return;
+  const PendingArea& a = list[static_cast<std::size_t>(k)];
+  const float raw = addTrapezoids(m_vSamples, a.start + 1, a.end, minutesPerSample(), 0.0f);
+  p.fArea = a.overChord ? std::fabs(raw - a.chord) : raw;
+}
+
+void CPeakProcess::settleAreas() {
+  PendingAreas& pending = pendingAreas_.value;
+  if (!pending.on) return;
+  for (PeakResult& p : m_vPeaks) settleArea(p);
+  // From here on areas are summed at once: a reader of other peaks' areas that comes once may
+  // come again, and each time would cost a walk over every peak.
+  pending.on = false;
+}
+
+void CPeakProcess::settleTaken(PeakResult& p) const {
+  if (!pendingAreas_.value.on) settleArea(p);
+}
+
+CPeakProcess::AreasPending::~AreasPending() {
+  PendingAreas& pending = e_.pendingAreas_.value;
+  if (!pending.list.empty())
+    for (PeakResult& p : e_.m_vPeaks) e_.settleArea(p);
+  // The list keeps its room for the next run.
+  pending.list.clear();
+  pending.on = false;
+}
 
 void CPeakProcess::measureApex(PeakResult& p) const {
   const int n = sampleCount();
@@ -120,7 +201,7 @@ float CPeakProcess::rawArea(const PeakResult& p) const {
 void CPeakProcess::ComputePeakData(PeakResult& p) const {
   if (sampleCount() == 0) return;
   measureApex(p);
-  p.fArea = rawArea(p);
+  p.fArea = rawAreaWhenRead(p);
 }
 
 void CPeakProcess::ComputePeakAt(int k) {
@@ -249,6 +330,8 @@ void CPeakProcess::ComputePeakArea(int k) {
   if (!validPeak(k)) return;
   measurePeak(m_vPeaks[k]);
   if (isTailStart(k)) {
+    // The riders' areas are read.
+    settleAreas();
     ComputeTailAreas(k);
     return;
   }
@@ -256,8 +339,8 @@ void CPeakProcess::ComputePeakArea(int k) {
   bool found = false;
   const BaseLine piece = FindBaseLine(p, found);
   if (found)
-    p.fArea = std::fabs(p.fArea - (piece.fStartValue + piece.fEndValue) * minutesPerSample() *
-                                      static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
+    takeChord(p, (piece.fStartValue + piece.fEndValue) * minutesPerSample() *
+                     static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
 }
 
 void CPeakProcess::ComputerArea(bool tails) {
@@ -266,10 +349,13 @@ void CPeakProcess::ComputerArea(bool tails) {
     const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
     if (it == m_mapBaseLine.end()) continue;
     const BaseLine& piece = it->second;
-    p.fArea = std::fabs(p.fArea - (piece.fStartValue + piece.fEndValue) * dt *
-                                      static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
+    takeChord(p, (piece.fStartValue + piece.fEndValue) * dt *
+                     static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
   }
-  if (tails && m_bTailPeak && !m_vTailStart.empty()) ComputeTailAreas(-1);
+  if (tails && m_bTailPeak && !m_vTailStart.empty()) {
+    settleAreas();
+    ComputeTailAreas(-1);
+  }
 }
 
 void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool results, bool tails) {
@@ -287,12 +373,17 @@ void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool result
     if (m_mapVBaseLine.count(p.lEnd)) code[len - 1] = 'V';
   }
   ComputePeakHeight(k, *seg);
+  // Tail areas and results read the areas of other peaks.
+  if (tails || results) settleAreas();
   if (tails) {
     int f = 0, l = 0;
     if (FindSplitInterval(k, f, l) && f != k) ComputeTailAreas(f);
   }
   if (results) ComputeResults();
-  if (!evaluateLater_.value) EvaluatePeak(k);
+  if (!evaluateLater_.value) {
+    settleArea(m_vPeaks[k]);
+    EvaluatePeak(k);
+  }
 }
 
 float CPeakProcess::EndRatio(const PeakResult& p, bool subtractLower) const {
