@@ -81,7 +81,8 @@ std::ptrdiff_t entryOf(float area) {
 
 }  // namespace
 
-CPeakProcess::AreasPending::AreasPending(CPeakProcess& e, bool allow) : e_(e) {
+CPeakProcess::AreasPending::AreasPending(CPeakProcess& e, bool allow, AtEnd atEnd)
+    : e_(e), atEnd_(atEnd) {
   PendingAreas& pending = e_.pendingAreas_.value;
   pending.list.clear();
   pending.on =
@@ -137,7 +138,7 @@ void CPeakProcess::settleTaken(PeakResult& p) const {
 
 CPeakProcess::AreasPending::~AreasPending() {
   PendingAreas& pending = e_.pendingAreas_.value;
-  if (!pending.list.empty())
+  if (!pending.list.empty() && atEnd_ == AtEnd::Summed)
     for (PeakResult& p : e_.m_vPeaks) e_.settleArea(p);
   // The list keeps its room for the next run.
   pending.list.clear();

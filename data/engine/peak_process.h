@@ -364,16 +364,20 @@ class CPeakProcess {
     bool on = false;
     std::vector<PendingArea> list;
   };
-  // Areas wait while one exists; when it ends every peak holds its summed area.
+  // Areas wait while one exists; when it ends every peak holds its summed area. An engine that
+  // only detects and is dropped right after (the coarse scales read bounds and apexes, never
+  // areas) passes Unread: its areas are never summed, and the engine must go with the guard.
   class AreasPending {
    public:
-    AreasPending(CPeakProcess& e, bool allow);
+    enum class AtEnd { Summed, Unread };
+    AreasPending(CPeakProcess& e, bool allow, AtEnd atEnd = AtEnd::Summed);
     ~AreasPending();
     AreasPending(const AreasPending&) = delete;
     AreasPending& operator=(const AreasPending&) = delete;
 
    private:
     CPeakProcess& e_;
+    AtEnd atEnd_;
   };
   // rawArea(p), or a token for it while areas wait.
   float rawAreaWhenRead(const PeakResult& p) const;
