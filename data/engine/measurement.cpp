@@ -48,10 +48,10 @@ float addTrapezoids(const std::vector<float>& v, int from, int to, float dt, flo
 }
 
 // The raw scan (no baseline piece) of samples from..e carried on from its state before from:
-// the apex walk from the best so far, and the trapezoid sum.
+// the apex walk from the best so far, and the trapezoid sum (unless it waits).
 template <bool positive>
 void scanOn(const std::vector<float>& v, int from, int e, float dt, float& best, int& apex,
-            float& area) {
+            float* area) {
   if (from > e) return;
   // Index 0 of the walk stands for the best so far.
   const std::ptrdiff_t k =
@@ -60,7 +60,7 @@ void scanOn(const std::vector<float>& v, int from, int e, float dt, float& best,
     apex = from - 1 + static_cast<int>(k);
     best = v[static_cast<std::size_t>(apex)];
   }
-  area = addTrapezoids(v, from, e, dt, area);
+  if (area) *area = addTrapezoids(v, from, e, dt, *area);
 }
 
 // The token of a waiting area: a quiet NaN with the entry's number + 1 as its payload. The
@@ -305,9 +305,13 @@ void CPeakProcess::measurePeak(PeakResult& p) {
   const float dt = minutesPerSample();
   const bool positive = p.lPositive == 1;
   const auto& v = m_vSamples;
+  // While areas wait the scan keeps only the apex; once they no longer do, a scan without its
+  // sum starts again.
+  const bool wait = pendingAreas_.value.on;
   if (!(r.valid && r.start == s && r.positive == positive && r.count == n && r.dt == dt &&
-        r.end <= e)) {
+        r.end <= e && (wait || r.summed))) {
     r.valid = true;
+    r.summed = true;
     r.start = s;
     r.positive = positive;
     r.count = n;
@@ -317,14 +321,16 @@ void CPeakProcess::measurePeak(PeakResult& p) {
     r.apex = s;
     r.area = 0.0f;
   }
+  if (wait) r.summed = false;
+  float* area = wait ? nullptr : &r.area;
   if (positive)
-    scanOn<true>(v, r.end + 1, e, dt, r.best, r.apex, r.area);
+    scanOn<true>(v, r.end + 1, e, dt, r.best, r.apex, area);
   else
-    scanOn<false>(v, r.end + 1, e, dt, r.best, r.apex, r.area);
+    scanOn<false>(v, r.end + 1, e, dt, r.best, r.apex, area);
   r.end = std::max(r.end, e);
   p.fRetTime = static_cast<float>(r.apex) * dt;
   p.fHeight = r.best;
-  p.fArea = r.area;
+  p.fArea = wait ? rawAreaWhenRead(p) : r.area;
 }
 
 void CPeakProcess::ComputePeakArea(int k) {

@@ -342,6 +342,7 @@ class CPeakProcess {
     bool held = false;
     bool valid = false;
     bool positive = true;
+    bool summed = true;  // area holds the sum up to end (not so while areas wait)
     int start = 0, end = 0, count = 0, apex = 0;
     float dt = 0.0f, best = 0.0f, area = 0.0f;
   };
