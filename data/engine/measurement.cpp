@@ -10,6 +10,7 @@
 #include "data/engine/nan_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/trapezoids.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -43,8 +44,7 @@ void apexOfSamples(const std::vector<float>& v, int s, int e, float first, int& 
 
 // The trapezoids of samples from-1..to added to area in sample order.
 float addTrapezoids(const std::vector<float>& v, int from, int to, float dt, float area) {
-  for (int i = from; i <= to; ++i) area += (v[i - 1] + v[i]) * dt / 2.0f;
-  return area;
+  return engine::addTrapezoids(v.data(), from, to, dt, area);
 }
 
 // The raw scan (no baseline piece) of samples from..e carried on from its state before from:
