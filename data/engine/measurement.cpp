@@ -85,13 +85,16 @@ CPeakProcess::AreasPending::AreasPending(CPeakProcess& e, bool allow, AtEnd atEn
     : e_(e), atEnd_(atEnd) {
   PendingAreas& pending = e_.pendingAreas_.value;
   pending.list.clear();
-  pending.on =
-      allow && e_.sampleCount() > 0 && !engine::anyNaN(e_.m_vSamples.data(), e_.m_vSamples.size());
+  pending.unread = atEnd == AtEnd::Unread;
+  // Areas never read need no entries, and no check that their tokens are unambiguous.
+  pending.on = allow && e_.sampleCount() > 0 &&
+               (pending.unread || !engine::anyNaN(e_.m_vSamples.data(), e_.m_vSamples.size()));
 }
 
 float CPeakProcess::rawAreaWhenRead(const PeakResult& p) const {
   PendingAreas& pending = pendingAreas_.value;
   const int n = sampleCount();
+  if (pending.on && pending.unread) return tokenOf(kTokenPayload - 1);
   if (!pending.on || n == 0 || pending.list.size() >= kTokenPayload) return rawArea(p);
   pending.list.push_back({std::clamp(p.lStart, 0, n - 1), std::clamp(p.lEnd, 0, n - 1)});
   return tokenOf(pending.list.size() - 1);
@@ -99,6 +102,10 @@ float CPeakProcess::rawAreaWhenRead(const PeakResult& p) const {
 
 void CPeakProcess::takeChord(PeakResult& p, float chord) const {
   PendingAreas& pending = pendingAreas_.value;
+  if (pending.on && pending.unread) {
+    p.fArea = tokenOf(kTokenPayload - 1);
+    return;
+  }
   if (const std::ptrdiff_t k = entryOf(p.fArea);
       pending.on && k >= 0 && pending.list.size() < kTokenPayload) {
     PendingArea taken = pending.list[static_cast<std::size_t>(k)];
@@ -143,6 +150,7 @@ CPeakProcess::AreasPending::~AreasPending() {
   // The list keeps its room for the next run.
   pending.list.clear();
   pending.on = false;
+  pending.unread = false;
 }
 
 void CPeakProcess::measureApex(PeakResult& p) const {

@@ -363,6 +363,7 @@ class CPeakProcess {
   };
   struct PendingAreas {
     bool on = false;
+    bool unread = false;  // the engine is dropped unread: one token stands for every area
     std::vector<PendingArea> list;
   };
   // Areas wait while one exists; when it ends every peak holds its summed area. An engine that
