@@ -953,12 +953,13 @@ int CPeakProcess::FusedDirection(int k) const {
   const PeakResult& p = m_vPeaks[k];
   const float r = p.fHeight != 0.0f ? std::fabs(p.fStartValue - p.fEndValue) / p.fHeight
                                     : std::numeric_limits<float>::infinity();
+  // Ends this far apart are fused with neither neighbour: no baseline piece is looked up.
+  if (!(0.9f - m_fFuseRatio < r && r < 1.0f)) return 0;
   bool found = false;
   const float ownSlope = FindBaseLine(p, found).slope();
   auto fusedWith = [&](int j, bool left) {
     if (!validPeak(j)) return false;
     const PeakResult& q = m_vPeaks[j];
-    if (!(0.9f - m_fFuseRatio < r && r < 1.0f)) return false;
     const float gapValue = left ? p.fStartValue - q.fEndValue : q.fStartValue - p.fEndValue;
     const int gap = left ? p.lStart - q.lEnd : q.lStart - p.lEnd;
     bool f = false;
