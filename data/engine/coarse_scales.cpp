@@ -121,6 +121,7 @@ void CPeakProcess::detectAtCoarserScales() {
       engine::bunchMeans(m_vSamples.data(), bunched->size(), b, bunched->data());
     }
     coarse.m_vSamples.swap(*bunched);
+    const AreasPending unread(coarse, true, AreasPending::AtEnd::Unread);
     coarse.DetectPeaks(0, 0, 0);
     const int w = coarse.GetWidthInSamples(0);
 

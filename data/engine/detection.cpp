@@ -842,7 +842,7 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
         if (2.0f * h > fs + fe) {
           const float g = std::fabs(fs - fe) / (h - std::min(fs, fe));
           if (g < m_fFuseRatio + 0.19f) {
-            candidate.fArea = rawArea(candidate);
+            candidate.fArea = rawAreaWhenRead(candidate);
             InsertPeak(candidate);
           } else
             accepted = 0;
@@ -851,7 +851,7 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
         const float den = fe - h;
         const bool ok = den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f;
         if (ok) {
-          candidate.fArea = rawArea(candidate);
+          candidate.fArea = rawAreaWhenRead(candidate);
           InsertPeak(candidate);
         } else
           accepted = 0;
@@ -954,7 +954,9 @@ namespace {
 // Indices are unchanged by this (the list is always a prefix of the whole list).
 class PeakStream {
  public:
-  explicit PeakStream(CPeakProcess& e) : e_(e) {
+  // taken sees each peak as it comes back into the list.
+  using Taken = void (*)(const CPeakProcess& e, PeakResult& p);
+  PeakStream(CPeakProcess& e, Taken taken) : e_(e), taken_(taken) {
     rest_.swap(e_.m_vPeaks);
     e_.m_vPeaks.reserve(rest_.size());
   }
@@ -964,12 +966,16 @@ class PeakStream {
 
   // Makes index i (and everything before it) present when the whole list has it.
   void ensure(int i) {
-    while (e_.peakCount() <= i && next_ < rest_.size()) e_.m_vPeaks.push_back(rest_[next_++]);
+    while (e_.peakCount() <= i && next_ < rest_.size()) {
+      e_.m_vPeaks.push_back(rest_[next_++]);
+      taken_(e_, e_.m_vPeaks.back());
+    }
   }
   bool exhausted() const { return next_ >= rest_.size(); }
 
  private:
   CPeakProcess& e_;
+  Taken taken_;
   std::vector<PeakResult> rest_;
   std::size_t next_ = 0;
 };
@@ -983,12 +989,12 @@ void CPeakProcess::rejectPeaks() {
 
 void CPeakProcess::rejectPeaksHeld() {
   // Manually added peaks always stay.
-  PeakStream stream(*this);
+  PeakStream stream(*this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); });
   for (int k = 0;;) {
     stream.ensure(k + 1);
     if (k >= peakCount()) break;
-    const PeakResult& p = m_vPeaks[k];
-    if (p.bManual || PassesMinimums(p, false, true)) {
+    PeakResult& p = m_vPeaks[k];
+    if (p.bManual || passesMinimumsSettling(p)) {
       ++k;
       continue;
     }
@@ -1008,6 +1014,8 @@ int CPeakProcess::eraseWithRanges(int k, bool recompute) {
     }
   }
   m_vPeaks.erase(m_vPeaks.begin() + k);
+  // Recomputed tail areas and results read every peak's area.
+  if (recompute) settleAreas();
   ShiftTailRanges(1, 0, k, 0, recompute ? 1 : 0, endIndex);
   if (lo >= 0) RelabelTailPeaks(lo, hi);
   return k;
@@ -1034,11 +1042,11 @@ void CPeakProcess::rejectPeaksWithRepair() {
 }
 
 void CPeakProcess::rejectPeaksWithRepairHeld() {
-  PeakStream stream(*this);
+  PeakStream stream(*this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); });
   for (int k = 0;;) {
     stream.ensure(k + 2);
     if (k >= peakCount()) break;
-    if (PassesMinimums(m_vPeaks[k], false, true)) {
+    if (passesMinimumsSettling(m_vPeaks[k])) {
       ++k;
       continue;
     }
@@ -1098,12 +1106,13 @@ int CPeakProcess::FusedDirection(int k) const {
   const PeakResult& p = m_vPeaks[k];
   const float r = p.fHeight != 0.0f ? std::fabs(p.fStartValue - p.fEndValue) / p.fHeight
                                     : std::numeric_limits<float>::infinity();
+  // Ends this far apart are fused with neither neighbour: no baseline piece is looked up.
+  if (!(0.9f - m_fFuseRatio < r && r < 1.0f)) return 0;
   bool found = false;
   const float ownSlope = FindBaseLine(p, found).slope();
   auto fusedWith = [&](int j, bool left) {
     if (!validPeak(j)) return false;
     const PeakResult& q = m_vPeaks[j];
-    if (!(0.9f - m_fFuseRatio < r && r < 1.0f)) return false;
     const float gapValue = left ? p.fStartValue - q.fEndValue : q.fStartValue - p.fEndValue;
     const int gap = left ? p.lStart - q.lEnd : q.lStart - p.lEnd;
     bool f = false;

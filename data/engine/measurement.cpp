@@ -1,13 +1,16 @@
 // Measuring a peak from its samples: apex, raw height and area, height on a baseline piece,
 // width at a level, areas above the baseline.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "data/engine/extreme_search.h"
+#include "data/engine/nan_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/trapezoids.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -41,15 +44,14 @@ void apexOfSamples(const std::vector<float>& v, int s, int e, float first, int& 
 
 // The trapezoids of samples from-1..to added to area in sample order.
 float addTrapezoids(const std::vector<float>& v, int from, int to, float dt, float area) {
-  for (int i = from; i <= to; ++i) area += (v[i - 1] + v[i]) * dt / 2.0f;
-  return area;
+  return engine::addTrapezoids(v.data(), from, to, dt, area);
 }
 
 // The raw scan (no baseline piece) of samples from..e carried on from its state before from:
-// the apex walk from the best so far, and the trapezoid sum.
+// the apex walk from the best so far, and the trapezoid sum (unless it waits).
 template <bool positive>
 void scanOn(const std::vector<float>& v, int from, int e, float dt, float& best, int& apex,
-            float& area) {
+            float* area) {
   if (from > e) return;
   // Index 0 of the walk stands for the best so far.
   const std::ptrdiff_t k =
@@ -58,10 +60,98 @@ void scanOn(const std::vector<float>& v, int from, int e, float dt, float& best,
     apex = from - 1 + static_cast<int>(k);
     best = v[static_cast<std::size_t>(apex)];
   }
-  area = addTrapezoids(v, from, e, dt, area);
+  if (area) *area = addTrapezoids(v, from, e, dt, *area);
+}
+
+// The token of a waiting area: a quiet NaN with the entry's number + 1 as its payload. The
+// NaNs that arithmetic makes have an empty payload, and the samples hold none while areas wait.
+constexpr std::uint32_t kTokenBits = 0x7FC00000u;
+constexpr std::uint32_t kTokenPayload = 0x003FFFFFu;
+
+float tokenOf(std::size_t entry) {
+  return std::bit_cast<float>(kTokenBits | static_cast<std::uint32_t>(entry + 1));
+}
+
+// The entry a token numbers; -1 for a value.
+std::ptrdiff_t entryOf(float area) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(area);
+  if ((bits & ~kTokenPayload) != kTokenBits || (bits & kTokenPayload) == 0) return -1;
+  return static_cast<std::ptrdiff_t>(bits & kTokenPayload) - 1;
 }
 
 }  // namespace
+
+CPeakProcess::AreasPending::AreasPending(CPeakProcess& e, bool allow, AtEnd atEnd)
+    : e_(e), atEnd_(atEnd) {
+  PendingAreas& pending = e_.pendingAreas_.value;
+  pending.list.clear();
+  pending.unread = atEnd == AtEnd::Unread;
+  // Areas never read need no entries, and no check that their tokens are unambiguous.
+  pending.on = allow && e_.sampleCount() > 0 &&
+               (pending.unread || !engine::anyNaN(e_.m_vSamples.data(), e_.m_vSamples.size()));
+}
+
+float CPeakProcess::rawAreaWhenRead(const PeakResult& p) const {
+  PendingAreas& pending = pendingAreas_.value;
+  const int n = sampleCount();
+  if (pending.on && pending.unread) return tokenOf(kTokenPayload - 1);
+  if (!pending.on || n == 0 || pending.list.size() >= kTokenPayload) return rawArea(p);
+  pending.list.push_back({std::clamp(p.lStart, 0, n - 1), std::clamp(p.lEnd, 0, n - 1)});
+  return tokenOf(pending.list.size() - 1);
+}
+
+void CPeakProcess::takeChord(PeakResult& p, float chord) const {
+  PendingAreas& pending = pendingAreas_.value;
+  if (pending.on && pending.unread) {
+    p.fArea = tokenOf(kTokenPayload - 1);
+    return;
+  }
+  if (const std::ptrdiff_t k = entryOf(p.fArea);
+      pending.on && k >= 0 && pending.list.size() < kTokenPayload) {
+    PendingArea taken = pending.list[static_cast<std::size_t>(k)];
+    if (!taken.overChord) {
+      taken.chord = chord;
+      taken.overChord = true;
+      pending.list.push_back(taken);
+      p.fArea = tokenOf(pending.list.size() - 1);
+      return;
+    }
+  }
+  settleArea(p);
+  p.fArea = std::fabs(p.fArea - chord);
+}
+
+void CPeakProcess::settleArea(PeakResult& p) const {
+  const std::ptrdiff_t k = entryOf(p.fArea);
+  const auto& list = pendingAreas_.value.list;
+  if (k < 0 || static_cast<std::size_t>(k) >= list.size()) return;
+  const PendingArea& a = list[static_cast<std::size_t>(k)];
+  const float raw = addTrapezoids(m_vSamples, a.start + 1, a.end, minutesPerSample(), 0.0f);
+  p.fArea = a.overChord ? std::fabs(raw - a.chord) : raw;
+}
+
+void CPeakProcess::settleAreas() {
+  PendingAreas& pending = pendingAreas_.value;
+  if (!pending.on) return;
+  for (PeakResult& p : m_vPeaks) settleArea(p);
+  // From here on areas are summed at once: a reader of other peaks' areas that comes once may
+  // come again, and each time would cost a walk over every peak.
+  pending.on = false;
+}
+
+void CPeakProcess::settleTaken(PeakResult& p) const {
+  if (!pendingAreas_.value.on) settleArea(p);
+}
+
+CPeakProcess::AreasPending::~AreasPending() {
+  PendingAreas& pending = e_.pendingAreas_.value;
+  if (!pending.list.empty() && atEnd_ == AtEnd::Summed)
+    for (PeakResult& p : e_.m_vPeaks) e_.settleArea(p);
+  // The list keeps its room for the next run.
+  pending.list.clear();
+  pending.on = false;
+  pending.unread = false;
+}
 
 void CPeakProcess::measureApex(PeakResult& p) const {
   const int n = sampleCount();
@@ -121,7 +211,7 @@ float CPeakProcess::rawArea(const PeakResult& p) const {
 void CPeakProcess::ComputePeakData(PeakResult& p) const {
   if (sampleCount() == 0) return;
   measureApex(p);
-  p.fArea = rawArea(p);
+  p.fArea = rawAreaWhenRead(p);
 }
 
 void CPeakProcess::ComputePeakAt(int k) {
@@ -224,9 +314,13 @@ void CPeakProcess::measurePeak(PeakResult& p) {
   const float dt = minutesPerSample();
   const bool positive = p.lPositive == 1;
   const auto& v = m_vSamples;
+  // While areas wait the scan keeps only the apex; once they no longer do, a scan without its
+  // sum starts again.
+  const bool wait = pendingAreas_.value.on;
   if (!(r.valid && r.start == s && r.positive == positive && r.count == n && r.dt == dt &&
-        r.end <= e)) {
+        r.end <= e && (wait || r.summed))) {
     r.valid = true;
+    r.summed = true;
     r.start = s;
     r.positive = positive;
     r.count = n;
@@ -236,20 +330,24 @@ void CPeakProcess::measurePeak(PeakResult& p) {
     r.apex = s;
     r.area = 0.0f;
   }
+  if (wait) r.summed = false;
+  float* area = wait ? nullptr : &r.area;
   if (positive)
-    scanOn<true>(v, r.end + 1, e, dt, r.best, r.apex, r.area);
+    scanOn<true>(v, r.end + 1, e, dt, r.best, r.apex, area);
   else
-    scanOn<false>(v, r.end + 1, e, dt, r.best, r.apex, r.area);
+    scanOn<false>(v, r.end + 1, e, dt, r.best, r.apex, area);
   r.end = std::max(r.end, e);
   p.fRetTime = static_cast<float>(r.apex) * dt;
   p.fHeight = r.best;
-  p.fArea = r.area;
+  p.fArea = wait ? rawAreaWhenRead(p) : r.area;
 }
 
 void CPeakProcess::ComputePeakArea(int k) {
   if (!validPeak(k)) return;
   measurePeak(m_vPeaks[k]);
   if (isTailStart(k)) {
+    // The riders' areas are read.
+    settleAreas();
     ComputeTailAreas(k);
     return;
   }
@@ -257,8 +355,8 @@ void CPeakProcess::ComputePeakArea(int k) {
   bool found = false;
   const BaseLine piece = FindBaseLine(p, found);
   if (found)
-    p.fArea = std::fabs(p.fArea - (piece.fStartValue + piece.fEndValue) * minutesPerSample() *
-                                      static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
+    takeChord(p, (piece.fStartValue + piece.fEndValue) * minutesPerSample() *
+                     static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
 }
 
 void CPeakProcess::ComputerArea(bool tails) {
@@ -267,10 +365,13 @@ void CPeakProcess::ComputerArea(bool tails) {
     const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
     if (it == m_mapBaseLine.end()) continue;
     const BaseLine& piece = it->second;
-    p.fArea = std::fabs(p.fArea - (piece.fStartValue + piece.fEndValue) * dt *
-                                      static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
+    takeChord(p, (piece.fStartValue + piece.fEndValue) * dt *
+                     static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
   }
-  if (tails && m_bTailPeak && !m_vTailStart.empty()) ComputeTailAreas(-1);
+  if (tails && m_bTailPeak && !m_vTailStart.empty()) {
+    settleAreas();
+    ComputeTailAreas(-1);
+  }
 }
 
 void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool results, bool tails) {
@@ -288,12 +389,17 @@ void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool result
     if (m_mapVBaseLine.count(p.lEnd)) code[len - 1] = 'V';
   }
   ComputePeakHeight(k, *seg);
+  // Tail areas and results read the areas of other peaks.
+  if (tails || results) settleAreas();
   if (tails) {
     int f = 0, l = 0;
     if (FindSplitInterval(k, f, l) && f != k) ComputeTailAreas(f);
   }
   if (results) ComputeResults();
-  if (!evaluateLater_.value) EvaluatePeak(k);
+  if (!evaluateLater_.value) {
+    settleArea(m_vPeaks[k]);
+    EvaluatePeak(k);
+  }
 }
 
 float CPeakProcess::EndRatio(const PeakResult& p, bool subtractLower) const {

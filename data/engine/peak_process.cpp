@@ -133,6 +133,9 @@ void CPeakProcess::Integrate(int full) {
     // Up to the manual events no one reads the evaluation figures, and every peak left is
     // evaluated at the end of the run (not so for wavelength scans).
     evaluateLater_.value = !m_bScanData;
+    // Most peaks found here are refused on their height or width: their areas are summed only
+    // where they are read.
+    const AreasPending pending(*this, !m_bScanData);
     if (m_bScanData)
       detectScanPeaks();
     else {

@@ -355,6 +355,7 @@ class CPeakProcess {
     bool held = false;
     bool valid = false;
     bool positive = true;
+    bool summed = true;  // area holds the sum up to end (not so while areas wait)
     int start = 0, end = 0, count = 0, apex = 0;
     float dt = 0.0f, best = 0.0f, area = 0.0f;
   };
@@ -367,6 +368,53 @@ class CPeakProcess {
   bool apexCentred(PeakResult& peak, int q) const;
   BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search
 
+  // While a full run detects and rejects, most peaks are refused on their height or width
+  // before anything reads their area: the trapezoid sum waits for its first reader. A waiting
+  // area is a token in fArea (a NaN whose payload numbers its entry, unambiguous because the
+  // run's samples hold no NaN) that stands for the sum over the samples start..end, less the
+  // area under the baseline piece when overChord. Entries are never changed, so copies of a
+  // record stay right.
+  struct PendingArea {
+    int start = 0, end = 0;
+    float chord = 0.0f;
+    bool overChord = false;
+  };
+  struct PendingAreas {
+    bool on = false;
+    bool unread = false;  // the engine is dropped unread: one token stands for every area
+    std::vector<PendingArea> list;
+  };
+  // Areas wait while one exists; when it ends every peak holds its summed area. An engine that
+  // only detects and is dropped right after (the coarse scales read bounds and apexes, never
+  // areas) passes Unread: its areas are never summed, and the engine must go with the guard.
+  class AreasPending {
+   public:
+    enum class AtEnd { Summed, Unread };
+    AreasPending(CPeakProcess& e, bool allow, AtEnd atEnd = AtEnd::Summed);
+    ~AreasPending();
+    AreasPending(const AreasPending&) = delete;
+    AreasPending& operator=(const AreasPending&) = delete;
+
+   private:
+    CPeakProcess& e_;
+    AtEnd atEnd_;
+  };
+  // rawArea(p), or a token for it while areas wait.
+  float rawAreaWhenRead(const PeakResult& p) const;
+  // fArea becomes |fArea - chord|, at once or when it is read.
+  void takeChord(PeakResult& p, float chord) const;
+  // The waiting area of p summed now; nothing when it holds its sum already.
+  void settleArea(PeakResult& p) const;
+  // The area of every peak in the list summed, and areas no longer wait (a reader of other
+  // peaks' areas comes next).
+  void settleAreas();
+  // A peak taken back into the list (see the rejection passes) after areas stopped waiting.
+  void settleTaken(PeakResult& p) const;
+  // PassesMinimums (p, false, true), with the area summed only when the other minimums pass.
+  bool passesMinimumsSettling(PeakResult& p) const;
+  bool passesAreaMinimum(const PeakResult& p, bool subtractChord) const;
+  bool passesOtherMinimums(const PeakResult& p, bool subtractChord, bool checkWidth) const;
+
   EngineHost* host_ = nullptr;
   NotCopied<RawScan> rawScan_;
   // Set while a full run has every peak evaluated at its end anyway: RecomputePeak leaves the
@@ -375,6 +423,7 @@ class CPeakProcess {
   // Set while a detection with thresholds that do not vary over the run is under way: the width
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;
+  mutable NotCopied<PendingAreas> pendingAreas_;
 };
 
 }  // namespace kv

@@ -162,17 +162,31 @@ bool CPeakProcess::forcedTailRanges(std::vector<std::int32_t>& starts,
 
 bool CPeakProcess::PassesMinimums(const PeakResult& p, bool subtractChord, bool checkWidth) const {
   if (!m_pParam) return true;
+  return passesAreaMinimum(p, subtractChord) && passesOtherMinimums(p, subtractChord, checkWidth);
+}
+
+bool CPeakProcess::passesMinimumsSettling(PeakResult& p) const {
+  if (!m_pParam) return true;
+  if (!passesOtherMinimums(p, false, true)) return false;
+  settleArea(p);
+  return passesAreaMinimum(p, false);
+}
+
+bool CPeakProcess::passesAreaMinimum(const PeakResult& p, bool subtractChord) const {
   const float mps = minutesPerSample();
-  float a = p.fArea, h = p.fHeight;
-  if (subtractChord) {
+  float a = p.fArea;
+  if (subtractChord)
     a -= (p.fStartValue + p.fEndValue) * mps * static_cast<float>(p.lEnd - p.lStart) / 2.0f;
-    h -= (p.fStartValue + p.fEndValue) / 2.0f;
-  }
-  const float t = static_cast<float>(p.lStart) * mps;
-  const bool pass = GetMinAreaThreshold(t) <= std::fabs(a) * 60000.0f &&
-                    m_pParam->MinHeight <= std::fabs(h) * 1000.0f;
-  if (!pass) return false;
-  return !checkWidth || p.fHalfWidth >= GetWidthThreshold(t);
+  return GetMinAreaThreshold(static_cast<float>(p.lStart) * mps) <= std::fabs(a) * 60000.0f;
+}
+
+bool CPeakProcess::passesOtherMinimums(const PeakResult& p, bool subtractChord,
+                                       bool checkWidth) const {
+  float h = p.fHeight;
+  if (subtractChord) h -= (p.fStartValue + p.fEndValue) / 2.0f;
+  if (!(m_pParam->MinHeight <= std::fabs(h) * 1000.0f)) return false;
+  return !checkWidth ||
+         p.fHalfWidth >= GetWidthThreshold(static_cast<float>(p.lStart) * minutesPerSample());
 }
 
 int CPeakProcess::PeakIndexAt(int i, bool forStart) const {
