@@ -86,6 +86,16 @@ TEST(Baselines, RemovingAPeakKeepsTheDropLineItsNeighbourNeeds) {
   EXPECT_TRUE(t.e.m_mapBaseLine.empty());
 }
 
+// A peak over s..s+10 whose ends have the value given, standing on piece.
+void addPeakOnPiece(Engine& t, int s, float ends, const BaseLine& piece) {
+  PeakResult p;
+  p.lStart = s;
+  p.lEnd = s + 10;
+  p.fStartValue = p.fEndValue = ends;
+  t.e.m_vPeaks.push_back(p);
+  t.e.m_mapBaseLine[{s, s + 10}] = piece;
+}
+
 // A run reaches over neighbours whose pieces have the same slope, on the sides that have drop
 // lines. The neighbours' pieces are found whether or not they sit next to each other among the
 // pieces, and a drop line at a piece's end is found past one inside it.
@@ -109,13 +119,8 @@ TEST(Baselines, RunExtentOverNeighboursOfTheSameSlope) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Engine t(std::vector<float>(100, 0.0f));
-    for (int s = 10; s < 60; s += 10) {
-      PeakResult p;
-      p.lStart = s;
-      p.lEnd = s + 10;
-      t.e.m_vPeaks.push_back(p);
-      t.e.m_mapBaseLine[{s, s + 10}] = BaseLine{s, s + 10, 0, s == 50 ? 1.0f : 0.0f};
-    }
+    for (int s = 10; s < 60; s += 10)
+      addPeakOnPiece(t, s, 0.0f, BaseLine{s, s + 10, 0, s == 50 ? 1.0f : 0.0f});
     for (const BaseLine& b : row.extraPieces) t.e.m_mapBaseLine[{b.lStart, b.lEnd}] = b;
     for (int i : row.drops) t.e.m_mapVBaseLine[i] = BaseLine{i, i, 1, 0};
     int flags = -1, first = -1, last = -1;
@@ -157,16 +162,10 @@ TEST(Baselines, RemovingPiecesKeepsTheNeighboursDropLines) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Engine t(std::vector<float>(100, 1.0f));
-    for (int s = 10; s < 40; s += 10) {
-      PeakResult p;
-      p.lStart = s;
-      p.lEnd = s + 10;
-      p.fStartValue = p.fEndValue = 1.0f;
-      t.e.m_vPeaks.push_back(p);
-      const float valley = row.valleys ? 0.5f : 1.0f;
-      t.e.m_mapBaseLine[{s, s + 10}] =
-          BaseLine{s, s + 10, s == 30 ? valley : 1.0f, s == 10 ? valley : 1.0f};
-    }
+    const float valley = row.valleys ? 0.5f : 1.0f;
+    for (int s = 10; s < 40; s += 10)
+      addPeakOnPiece(t, s, 1.0f,
+                     BaseLine{s, s + 10, s == 30 ? valley : 1.0f, s == 10 ? valley : 1.0f});
     for (const BaseLine& b : row.extra) t.e.m_mapBaseLine[{b.lStart, b.lEnd}] = b;
     for (int i : row.drops) t.e.m_mapVBaseLine[i] = BaseLine{i, i, 1, 0.5f};
     t.e.RemovePeakBaseLines(row.a, row.b);
