@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -40,13 +41,35 @@ class ScanMasks {
   void fill(int i, float prevDeriv) {
     base_ = i;
     count_ = std::max(0, std::min(DerivativeSigns::kBlock, static_cast<int>(v_.size()) - i));
-    Words pos{}, neg{}, zero{}, falls{};
-    signs(pos, neg, zero);
-    slopes(falls);
+    flatsMade_ = 0;
     // Bits past the block stay clear in every table.
+    Words pos{}, neg{}, zero{}, small{}, falls{};
+    ups.fill(0);
+    tables(pos, neg, zero, small, falls);
+    const float* x = v_.data() + base_;  // x [j] is sample base () + j, x [-1] the one before
+    std::uint64_t carrySmall = std::fabs(x[-1]) < 999.0f;
     std::uint64_t carryPos = prevDeriv > 0, carryNeg = prevDeriv < 0, carryZero = prevDeriv == 0;
     for (int k = 0; k < kWords; ++k) {
-      const std::uint64_t p = pos[k], n = neg[k], z = zero[k];
+      std::uint64_t p = pos[k], n = neg[k], z = zero[k];
+      if (64 * k < count_) {
+        // The float compares hold only where both samples are below 999 (see signs below);
+        // the rest, and the samples past the last whole sixteen, are counted.
+        const std::uint64_t s = small[k], bothSmall = s & ((s << 1) | carrySmall);
+        carrySmall = s >> 63;
+        p &= bothSmall;
+        n &= bothSmall;
+        z &= bothSmall;
+        const int left = count_ - 64 * k;
+        const std::uint64_t inBlock =
+            left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        for (std::uint64_t open = ~(p | n | z) & inBlock; open != 0; open &= open - 1) {
+          const int b = std::countr_zero(open), at = 64 * k + b;
+          const float d = DerivativeSigns::exact(x[at], x[at - 1]);
+          p |= static_cast<std::uint64_t>(d > 0) << b;
+          n |= static_cast<std::uint64_t>(d < 0) << b;
+          z |= static_cast<std::uint64_t>(d == 0) << b;
+        }
+      }
       const std::uint64_t prevPos = (p << 1) | carryPos, prevNeg = (n << 1) | carryNeg,
                           prevZero = (z << 1) | carryZero;
       carryPos = p >> 63;
@@ -138,65 +161,81 @@ class ScanMasks {
     m[j >> 6] |= static_cast<std::uint64_t>(on) << (j & 63);
   }
 
-  // The signs of the derivatives of the block's samples (DerivativeSigns::exact; no number has
-  // none). Most are settled by the float compare of two samples below 999 in magnitude: equal
-  // ones have equal counts, and a float difference beyond 1.001e-4 is a true difference of at
-  // least 1e-4, one whole count, so their counts differ the same way. The rest are counted.
-  void signs(Words& pos, Words& neg, Words& zero) const {
-    const float* x = v_.data() + base_;  // x [j] is sample base () + j, x [-1] the one before
+  // One pass over the block's samples, sixteen at a time: the raw tables of the derivative signs
+  // (pos, neg, zero as float compares of two samples, small: below 999 in magnitude) and ups and
+  // falls. A sign compare is exact where both samples are below 999: equal ones have equal
+  // counts, and a float difference beyond 1.001e-4 is a true difference of at least 1e-4, one
+  // whole count, so their counts differ the same way; fill counts the rest. Samples past the last
+  // whole sixteen get no sign bits here (fill counts them), and ups and falls where a far end is
+  // clamped are made one at a time.
+  void tables(Words& pos, Words& neg, Words& zero, Words& small, Words& falls) {
+    int j = 0;
 #if defined(__SSE2__)
+    // Locals: the stores below may alias any member as far as the compiler knows.
+    const int count = count_, width = t_.width;
+    const std::int64_t n = static_cast<std::int64_t>(v_.size());
+    const std::int64_t lo = std::max<std::int64_t>(0, -std::int64_t{width} - base_);
+    const std::int64_t hi = std::min<std::int64_t>(count, n - width - base_);
+    const float* x = v_.data() + base_;
     const __m128 margin = _mm_set1_ps(1.001e-4f), minusMargin = _mm_set1_ps(-1.001e-4f),
                  large = _mm_set1_ps(999.0f),
                  absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const auto bits16 = [](__m128 a, __m128 b, __m128 c, __m128 e) {
-      const __m128i lo = _mm_packs_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
-      const __m128i hi = _mm_packs_epi32(_mm_castps_si128(c), _mm_castps_si128(e));
-      return static_cast<std::uint64_t>(
-          static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    const __m128 rise = _mm_set1_ps(t_.rise), fall = _mm_set1_ps(-t_.rise),
+                 zeroShift = _mm_set1_ps(t_.zero), over = _mm_set1_ps(1000.0f);
+    // Sixteen lane masks, four per vector, as sixteen bits stored in place (bit b of word k is
+    // byte 8 k + b / 8 on this byte order).
+    const auto put16 = [](Words& m, int at, __m128 a, __m128 b, __m128 c, __m128 e) {
+      const __m128i lo16 = _mm_packs_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
+      const __m128i hi16 = _mm_packs_epi32(_mm_castps_si128(c), _mm_castps_si128(e));
+      const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(lo16, hi16)));
+      std::memcpy(reinterpret_cast<unsigned char*>(m.data()) + (at >> 3), &bits, sizeof bits);
     };
-    struct Lanes {
-      __m128 up, down, same, small;
-    };
-    const auto four = [&](const float* p) {
-      const __m128 cur = _mm_loadu_ps(p), prev = _mm_loadu_ps(p - 1);
-      const __m128 diff = _mm_sub_ps(cur, prev);
-      return Lanes{_mm_cmpgt_ps(diff, margin), _mm_cmplt_ps(diff, minusMargin),
-                   _mm_cmpeq_ps(cur, prev), _mm_cmplt_ps(_mm_and_ps(cur, absMask), large)};
-    };
-#endif
-    std::uint64_t carry = std::fabs(x[-1]) < 999.0f;  // whether the sample before is below 999
-    for (int k = 0; k < kWords && 64 * k < count_; ++k) {
-      const int end = std::min(count_, 64 * k + 64);
-      std::uint64_t p = 0, n = 0, z = 0, small = 0;
-#if defined(__SSE2__)
-      // Samples past the last whole sixteen get no bits here: they are counted below.
-      for (int j = 64 * k; j + 16 <= end; j += 16) {
-        const Lanes a = four(x + j), b = four(x + j + 4), c = four(x + j + 8), e = four(x + j + 12);
-        const int shift = j & 63;
-        p |= bits16(a.up, b.up, c.up, e.up) << shift;
-        n |= bits16(a.down, b.down, c.down, e.down) << shift;
-        z |= bits16(a.same, b.same, c.same, e.same) << shift;
-        small |= bits16(a.small, b.small, c.small, e.small) << shift;
+    for (; j + 16 <= count; j += 16) {
+      const float* p = x + j;
+      {
+        const __m128 c0 = _mm_loadu_ps(p), c1 = _mm_loadu_ps(p + 4), c2 = _mm_loadu_ps(p + 8),
+                     c3 = _mm_loadu_ps(p + 12);
+        const __m128 b0 = _mm_loadu_ps(p - 1), b1 = _mm_loadu_ps(p + 3), b2 = _mm_loadu_ps(p + 7),
+                     b3 = _mm_loadu_ps(p + 11);
+        const __m128 d0 = _mm_sub_ps(c0, b0), d1 = _mm_sub_ps(c1, b1), d2 = _mm_sub_ps(c2, b2),
+                     d3 = _mm_sub_ps(c3, b3);
+        put16(pos, j, _mm_cmpgt_ps(d0, margin), _mm_cmpgt_ps(d1, margin), _mm_cmpgt_ps(d2, margin),
+              _mm_cmpgt_ps(d3, margin));
+        put16(neg, j, _mm_cmplt_ps(d0, minusMargin), _mm_cmplt_ps(d1, minusMargin),
+              _mm_cmplt_ps(d2, minusMargin), _mm_cmplt_ps(d3, minusMargin));
+        put16(zero, j, _mm_cmpeq_ps(c0, b0), _mm_cmpeq_ps(c1, b1), _mm_cmpeq_ps(c2, b2),
+              _mm_cmpeq_ps(c3, b3));
+        put16(small, j, _mm_cmplt_ps(_mm_and_ps(c0, absMask), large),
+              _mm_cmplt_ps(_mm_and_ps(c1, absMask), large),
+              _mm_cmplt_ps(_mm_and_ps(c2, absMask), large),
+              _mm_cmplt_ps(_mm_and_ps(c3, absMask), large));
       }
-#endif
-      const std::uint64_t bothSmall = small & ((small << 1) | carry);
-      carry = small >> 63;
-      p &= bothSmall;
-      n &= bothSmall;
-      z &= bothSmall;
-      const int left = end - 64 * k;
-      const std::uint64_t inBlock = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-      for (std::uint64_t open = ~(p | n | z) & inBlock; open != 0; open &= open - 1) {
-        const int b = std::countr_zero(open), at = 64 * k + b;
-        const float d = DerivativeSigns::exact(x[at], x[at - 1]);
-        p |= static_cast<std::uint64_t>(d > 0) << b;
-        n |= static_cast<std::uint64_t>(d < 0) << b;
-        z |= static_cast<std::uint64_t>(d == 0) << b;
+      if (j < lo || j + 16 > hi) {
+        for (int m = j; m < j + 16; ++m) scalarAt(m, falls);
+        continue;
       }
-      pos[k] = p;
-      neg[k] = n;
-      zero[k] = z;
+      const __m128 c0 = _mm_loadu_ps(p), c1 = _mm_loadu_ps(p + 4), c2 = _mm_loadu_ps(p + 8),
+                   c3 = _mm_loadu_ps(p + 12);
+      const float* f = p + width;
+      const __m128 f0 = _mm_loadu_ps(f), f1 = _mm_loadu_ps(f + 4), f2 = _mm_loadu_ps(f + 8),
+                   f3 = _mm_loadu_ps(f + 12);
+      const __m128 d0 = _mm_sub_ps(f0, c0), d1 = _mm_sub_ps(f1, c1), d2 = _mm_sub_ps(f2, c2),
+                   d3 = _mm_sub_ps(f3, c3);
+      const auto up = [&](__m128 cur, __m128 diff) {
+        return _mm_andnot_ps(_mm_cmpgt_ps(_mm_add_ps(cur, zeroShift), over),
+                             _mm_cmpgt_ps(diff, rise));
+      };
+      put16(ups, j, up(c0, d0), up(c1, d1), up(c2, d2), up(c3, d3));
+      put16(falls, j, _mm_cmplt_ps(d0, fall), _mm_cmplt_ps(d1, fall), _mm_cmplt_ps(d2, fall),
+            _mm_cmplt_ps(d3, fall));
     }
+#endif
+    for (; j < count_; ++j) scalarAt(j, falls);
+  }
+  void scalarAt(int j, Words& falls) {
+    const int i = base_ + j;
+    setBit(ups, j, upAt(i));
+    setBit(falls, j, fallsAt(i));
   }
 
   void makeFlats(int k) {
@@ -228,59 +267,13 @@ class ScanMasks {
     for (; j < end; ++j) setBit(flats_, j, flatAt(base_ + j));
   }
 
-  // ups and falls of the block's samples.
-  void slopes(Words& falls) {
-    ups.fill(0);
-    flatsMade_ = 0;
-    const std::int64_t n = static_cast<std::int64_t>(v_.size());
-    int j = 0;
-#if defined(__SSE2__)
-    // Sixteen at a time where no far end is clamped.
-    const std::int64_t lo = std::max<std::int64_t>(0, -std::int64_t{t_.width} - base_);
-    const std::int64_t hi = std::min<std::int64_t>(count_, n - t_.width - base_);
-    const float* x = v_.data();
-    const __m128 rise = _mm_set1_ps(t_.rise), fall = _mm_set1_ps(-t_.rise),
-                 zero = _mm_set1_ps(t_.zero), over = _mm_set1_ps(1000.0f);
-    struct Lanes {
-      __m128i up, falls;
-    };
-    const auto four = [&](const float* p) {
-      const __m128 cur = _mm_loadu_ps(p);
-      const __m128 diff = _mm_sub_ps(_mm_loadu_ps(p + t_.width), cur);
-      const __m128 overRange = _mm_cmpgt_ps(_mm_add_ps(cur, zero), over);
-      return Lanes{_mm_castps_si128(_mm_andnot_ps(overRange, _mm_cmpgt_ps(diff, rise))),
-                   _mm_castps_si128(_mm_cmplt_ps(diff, fall))};
-    };
-    const auto bits16 = [](__m128i a, __m128i b, __m128i c, __m128i e) {
-      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(
-          _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, e)))));
-    };
-    for (; j < count_; j += 16) {
-      if (j < lo || j + 16 > hi) {
-        for (int m = j; m < std::min(j + 16, count_); ++m) scalarAt(m, falls);
-        continue;
-      }
-      const float* p = x + base_ + j;
-      const Lanes a = four(p), b = four(p + 4), c = four(p + 8), e = four(p + 12);
-      const int shift = j & 63;
-      ups[j >> 6] |= bits16(a.up, b.up, c.up, e.up) << shift;
-      falls[j >> 6] |= bits16(a.falls, b.falls, c.falls, e.falls) << shift;
-    }
-#endif
-    for (; j < count_; ++j) scalarAt(j, falls);
-  }
-  void scalarAt(int j, Words& falls) {
-    const int i = base_ + j;
-    setBit(ups, j, upAt(i));
-    setBit(falls, j, fallsAt(i));
-  }
-
   const std::vector<float>& v_;
   ScanThresholds t_;
   int base_ = 0, count_ = 0;
   Words flats_{};
   std::uint32_t flatsMade_ = 0;  // bit k: word k of flats_ is made for this block
   static_assert(kWords <= 32);
+  static_assert(std::endian::native == std::endian::little);
 };
 
 }  // namespace kv::engine
