@@ -153,19 +153,17 @@ CPeakProcess::AreasPending::~AreasPending() {
   pending.unread = false;
 }
 
-void CPeakProcess::measureApex(PeakResult& p) const {
+// Inline: detection measures tens of thousands of candidates through measureApex.
+[[gnu::always_inline]] inline void CPeakProcess::measureApexOn(PeakResult& p,
+                                                               const BaseLine* found) const {
   const int n = sampleCount();
   if (n == 0) return;
   const int s = std::clamp(p.lStart, 0, n - 1), e = std::clamp(p.lEnd, 0, n - 1);
-  bool found = false;
-  BaseLine piece;
-  // Detection measures its candidates before any piece exists.
-  if (!m_bScanData && !m_mapBaseLine.empty()) piece = FindBaseLine(p, found);
   const auto& v = m_vSamples;
   const bool positive = p.lPositive == 1;
   int apex = s;
   float best = 0.0f;
-  if (!found || piece.lStart == piece.lEnd) {
+  if (!found || found->lStart == found->lEnd) {
     // Without a piece, or with a piece of one point (its value is 0 throughout, see
     // BaseLine::valueAt, while the first value is taken absolute), the values are the samples.
     const float first = found ? std::fabs(v[s]) : v[s];
@@ -174,6 +172,7 @@ void CPeakProcess::measureApex(PeakResult& p) const {
     else
       apexOfSamples<false>(v, s, e, first, apex, best);
   } else {
+    const BaseLine& piece = *found;
     // BaseLine::valueAt with its slope taken once: the same operations, the same values.
     const float k = piece.slope();
     const auto base = [&](int i) {
@@ -199,6 +198,17 @@ void CPeakProcess::measureApex(PeakResult& p) const {
   }
   p.fRetTime = static_cast<float>(apex) * minutesPerSample();
   p.fHeight = best;
+}
+
+void CPeakProcess::measureApex(PeakResult& p) const {
+  // Detection measures its candidates before any piece exists.
+  if (sampleCount() > 0 && !m_bScanData && !m_mapBaseLine.empty()) {
+    bool found = false;
+    const BaseLine piece = FindBaseLine(p, found);
+    measureApexOn(p, found ? &piece : nullptr);
+  } else {
+    measureApexOn(p, nullptr);
+  }
 }
 
 float CPeakProcess::rawArea(const PeakResult& p) const {
@@ -376,8 +386,21 @@ void CPeakProcess::ComputerArea(bool tails) {
 
 void CPeakProcess::RecomputePeak(int k, std::optional<BaseLine> seg, bool results, bool tails) {
   if (!validPeak(k)) return;
-  ComputePeakArea(k);
   PeakResult& p = m_vPeaks[k];
+  if (sampleCount() > 0 && !m_bScanData && !m_mapBaseLine.empty() && !isTailStart(k)) {
+    // ComputePeakArea's measurement on pieces, with the one piece it and the height below would
+    // each look up again: the bounds and the pieces stay as they are meanwhile.
+    bool found = false;
+    const BaseLine piece = FindBaseLine(p, found);
+    measureApexOn(p, found ? &piece : nullptr);
+    p.fArea = rawAreaWhenRead(p);
+    if (found)
+      takeChord(p, (piece.fStartValue + piece.fEndValue) * minutesPerSample() *
+                       static_cast<float>(piece.lEnd - piece.lStart) / 2.0f);
+    if (!seg) seg = piece;
+  } else {
+    ComputePeakArea(k);
+  }
   if (!seg) {
     bool found = false;
     seg = FindBaseLine(p, found);

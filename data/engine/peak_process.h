@@ -362,6 +362,8 @@ class CPeakProcess {
   // ComputePeakData, measured on from the kept scan when the peak has no piece and only grew at
   // its end.
   void measurePeak(PeakResult& p);
+  // measureApex on the piece already looked up for p (nullptr: p has none).
+  void measureApexOn(PeakResult& p, const BaseLine* piece) const;
   // AcceptPeak; held may be absent (a held-back candidate tried again holds nothing back).
   int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
   // IsApexCentred for q, a quarter of the width in samples at the peak's start.
