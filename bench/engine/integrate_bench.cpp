@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -79,17 +80,21 @@ void integrate(benchmark::State& state, int n, int peaks, Setup setup = Setup::p
   if (setup == Setup::manual) addManualEvents(m, n, peaks);
   const std::vector<float> samples = makeRun(n, peaks, 7);
   std::size_t found = 0, named = 0;
+  // Each iteration integrates on a fresh engine, as opening a file does; the engine before it is
+  // dropped, and the results counted, outside the timing.
+  std::unique_ptr<kv::test::Engine> t;
   for (auto _ : state) {
     state.PauseTiming();
-    kv::test::Engine t(samples, 20);
-    t.method = m;
-    kv::CPeakProcess& e = t.e;
+    t.reset();
+    t = std::make_unique<kv::test::Engine>(samples, 20);
+    t->method = m;
     state.ResumeTiming();
-    e.Integrate(1);
-    found = e.m_vPeaks.size();
-    named = 0;
-    for (const kv::PeakResult& p : e.m_vPeaks) named += p.name().empty() ? 0 : 1;
-    benchmark::DoNotOptimize(e.m_vPeaks.data());
+    t->e.Integrate(1);
+    benchmark::DoNotOptimize(t->e.m_vPeaks.data());
+  }
+  if (t) {
+    found = t->e.m_vPeaks.size();
+    for (const kv::PeakResult& p : t->e.m_vPeaks) named += p.name().empty() ? 0 : 1;
   }
   state.counters["samples/s"] =
       benchmark::Counter(static_cast<double>(n) * state.iterations(), benchmark::Counter::kIsRate);

@@ -374,6 +374,11 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
       std::max(from + 1, firstIndex(from + 1, to, [&](float t) { return !(lockTime > t); }));
   const int end =
       std::min(to, std::max(begin, firstIndex(begin, to, [&](float t) { return t > stopTime; })));
+  struct SpanScanned {
+    CPeakProcess& e;
+    ~SpanScanned() { e.detectSpan_.reset(); }
+  } spanScanned{*this};
+  detectSpan_ = DetectSpan{begin, end, m_vPeaks.size()};
 
   // The scan, made once for the usual search for positive peaks only, where the tests for
   // negative ones drop out of the loop, and once for runs with negative ranges.
@@ -889,8 +894,26 @@ int CPeakProcess::InsertPeak(PeakResult& candidate) {
       candidate.fStartValue = sampleAt(candidate.lStart);
     }
   }
-  m_vPeaks.insert(it, candidate);
+  if (it == m_vPeaks.end() && m_vPeaks.size() == m_vPeaks.capacity())
+    roomToAppend(candidate.lEnd);  // it holds no longer after this
+  m_vPeaks.insert(m_vPeaks.begin() + pos, candidate);
   return static_cast<int>(pos);
+}
+
+void CPeakProcess::roomToAppend(int reached) {
+  const std::size_t size = m_vPeaks.size();
+  if (!detectSpan_ || size < detectSpan_->listed) return;
+  const std::int64_t seen = static_cast<std::int64_t>(reached) - detectSpan_->first;
+  const std::int64_t span = static_cast<std::int64_t>(detectSpan_->last) - detectSpan_->first;
+  const auto count = static_cast<std::int64_t>(size);
+  const auto added = static_cast<std::int64_t>(size - detectSpan_->listed);
+  // Too little seen to tell the density. The density varies along a run: half as much again
+  // covers most runs (pages reserved and never written cost nothing), and a dense start is never
+  // projected to more than 16 times what it added.
+  if (seen <= 0 || seen > span || seen * 16 < span) return;
+  const std::int64_t projected =
+      count + std::min(added * (span - seen) / seen + added / 2, 16 * added);
+  if (projected > 2 * count) m_vPeaks.reserve(static_cast<std::size_t>(projected));
 }
 
 bool CPeakProcess::IsApexCentred(PeakResult& peak) const {

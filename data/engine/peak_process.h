@@ -426,6 +426,16 @@ class CPeakProcess {
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;
   mutable NotCopied<PendingAreas> pendingAreas_;
+  // The samples a detection under way scans, [first, last), and the peaks listed when it began:
+  // while it appends candidates, the list grows to the count projected from the part scanned so
+  // far instead of by doubling, each doubling of a day's list being fresh pages and a copy.
+  struct DetectSpan {
+    int first = 0, last = 0;
+    std::size_t listed = 0;
+  };
+  std::optional<DetectSpan> detectSpan_;
+  // Called when the list is full and a detection appends to it.
+  void roomToAppend(int reached);
 };
 
 }  // namespace kv
