@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <cmath>
 
+#include "app/acquisition_frame.h"
 #include "app/chrom_frame.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
@@ -276,9 +277,10 @@ TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {
 // 120 high. Opened visibly or hidden (for a report), the chart shows every peak whole; closing
 // it asks nothing, and the acquisition window keeps its own range.
 TEST_F(ChromWindow, ARunFileOpensWithItsTallestPeakWhole) {
-  ChildFrame* acquisition = app.mainWnd()->activeChild();
+  auto* acquisition = dynamic_cast<CDblChlChildFrame*>(app.mainWnd()->activeChild());
   ASSERT_NE(acquisition, nullptr);
-  auto* live = dynamic_cast<kv::CDrawPicView*>(acquisition->findChild<kv::CDrawPicView*>());
+  // The view class has no meta-object of its own: findChild would take any widget for it.
+  auto* live = dynamic_cast<kv::CDrawPicView*>(acquisition->GetChartView());
   ASSERT_NE(live, nullptr);
   const float liveTop = live->Chart().m_fYMax;
 
