@@ -6,6 +6,7 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/trapezoids.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -397,8 +398,7 @@ void CPeakProcess::ComputeTailAreas(int k) {
     PeakResult& p = m_vPeaks[f];
     const int s = std::clamp(p.lStart, 0, std::max(sampleCount() - 1, 0));
     const int e = std::clamp(p.lEnd, 0, std::max(sampleCount() - 1, 0));
-    float area = 0.0f;
-    for (int i = s + 1; i <= e; ++i) area += (m_vSamples[i - 1] + m_vSamples[i]) * dt / 2.0f;
+    float area = engine::addTrapezoids(m_vSamples.data(), s + 1, e, dt, 0.0f);
     for (int j = f + 1; j <= m_vTailEnd[r]; ++j) area -= m_vPeaks[j].fArea;
     bool found = false;
     const BaseLine seg = FindBaseLine(p, found);
