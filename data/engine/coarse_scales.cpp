@@ -247,25 +247,7 @@ void CPeakProcess::detectAtCoarserScales() {
       low = last;
       floorEnd = q.lEnd;
     }
-    const bool shrinks = std::all_of(replacements.begin(), replacements.end(),
-                                     [](const Replacement& r) { return r.last > r.first; });
-    if (shrinks && !replacements.empty()) {
-      // Each takes the place of at least one finer peak: the list closes up in place, front to
-      // back, without a second copy of a day's peaks.
-      auto out = begin + replacements.front().first;
-      // Moves [from, to) down to out; a range already in place stays.
-      auto closeUp = [&out](auto from, auto to) {
-        out = out == from ? to : std::move(from, to, out);
-      };
-      std::ptrdiff_t next = replacements.front().first;
-      for (const Replacement& r : replacements) {
-        closeUp(begin + next, begin + r.first);
-        *out++ = r.peak;
-        next = r.last;
-      }
-      closeUp(begin + next, m_vPeaks.end());
-      m_vPeaks.erase(out, m_vPeaks.end());
-    } else if (!replacements.empty()) {
+    if (!replacements.empty()) {
       std::vector<PeakResult> merged;
       merged.reserve(m_vPeaks.size() + replacements.size());
       std::ptrdiff_t next = 0;
