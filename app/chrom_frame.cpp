@@ -54,7 +54,17 @@ CChildFrame1::~CChildFrame1() = default;
 
 void CChildFrame1::bindCommands() {
   // The panel's recalculation, wherever the focus is. Report commands join this table.
-  commands().add(Cmd::Reanalyse, [this] { sendCommand(resultView_, Cmd::Reanalyse); });
+  commands()
+      .add(Cmd::Reanalyse, [this] { sendCommand(resultView_, Cmd::Reanalyse); })
+      .add(Cmd::ExportResultText, [this] { resultView_->ExportResultText(0); })
+      .add(Cmd::ExportResultXls, [this] { resultView_->ExportResultXls(); });
+  // The chart's commands (the manual tools of the window menu, its exports and filters) reach
+  // it also while the result panel is the active pane.
+  for (const Cmd id : allCommands())
+    if (picView_->commands().handles(id))
+      commands().add(
+          id, [this, id] { sendCommand(picView_, id); },
+          [this, id](CmdUi& ui) { ui = routeUpdate({picView_}, id); });
   kv::bindChromatogramReports(*this,
                               {[this]() -> const kv::ChromDisplay* { return picView_->chart(); },
                                [this]() -> kv::CAnaResult* { return &resultView_->result(); }});

@@ -171,6 +171,8 @@ bool CMainFrame::create(bool hidden) {
     if (QToolButton* b = toolButton(m_wndChromBar, button); b && data.menus.count(menuId)) {
       auto* m = new QMenu(b);
       Menu::fill(m, data.menus.at(menuId));
+      // Like the menu bar's menus: the active window decides what is offered.
+      connect(m, &QMenu::aboutToShow, this, [this, m] { updateActions(m->actions()); });
       connect(m, &QMenu::triggered, this, [this](QAction* a) {
         if (const Cmd id = commandIdOf(a); id != Cmd::None) route(id);
       });
@@ -380,6 +382,13 @@ void CMainFrame::declareCommands() {
           [this](CmdUi& ui) { ui.setCheck(statusBar()->isVisible()); })
       .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
       .add(Cmd::ReportSettings, [this] { kv::runReportSettings(*this); })
+      // A new, empty report template; it is named when it is first saved.
+      .add(Cmd::NewReportTemplate,
+           [] {
+             if (App* app = App::instance())
+               if (DocTemplate* t = app->templateById(kTemplateReportTemplate))
+                 t->openDocumentFile(std::nullopt, true);
+           })
       .addRange(
           Cmd::ViewNoPeakInfo, Cmd::ViewComponentTable,
           [this](Cmd id) {

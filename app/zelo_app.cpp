@@ -48,7 +48,9 @@ CZeloApp::CZeloApp() : App(QStringLiteral("KV7400")), m_docManager(*this) {
            [this] {
              if (m_pMainWnd) m_pMainWnd->close();
            })
-      .addRange(Cmd::RecentFile1, Cmd::RecentFile16, [this](Cmd id) { OnOpenRecentFile(id); });
+      // The list holds ten files: the framework's last six numbers stay unused.
+      .addRange(Cmd::RecentFile1, commandAt(Cmd::RecentFile1, kRecentFiles - 1),
+                [this](Cmd id) { OnOpenRecentFile(id); });
 }
 
 CZeloApp::~CZeloApp() {

@@ -82,6 +82,7 @@ void CDrawBasePicView::bindCommands() {
           [this](Cmd id, CmdUi& ui) {
             ui.enable(m_pChart && m_pChart->CanStepZoom(int(id) - int(Cmd::ZoomPrevious)) != 0);
           })
+      .add(Cmd::UseUserAxes, [this] { OnUseUserAxes(); })
       .add(Cmd::EditCopy, [this] { OnEditCopy(); })
       .add(Cmd::CloseChartWindow, [this] { OnCloseWindow(); })
       .add(Cmd::ExportText, [this] { ExportText(); })
@@ -362,8 +363,9 @@ void CDrawBasePicView::OnKeyUp(int key) {
 
 QMenu* CDrawBasePicView::buildContextMenu() {
   using plat::ui::MenuItem;
-  auto item = [](Cmd id) {
-    return MenuItem{MenuItem::Kind::Command, id, "cmd." + std::string(plat::commandName(id)), {}};
+  auto item = [](Cmd id, std::string key = {}) {
+    if (key.empty()) key = "cmd." + std::string(plat::commandName(id));
+    return MenuItem{MenuItem::Kind::Command, id, std::move(key), {}};
   };
   const MenuItem sep{MenuItem::Kind::Separator, Cmd::None, {}, {}};
   const std::vector<MenuItem> items = {item(Cmd::ZoomInX),
@@ -382,7 +384,7 @@ QMenu* CDrawBasePicView::buildContextMenu() {
                                        item(Cmd::SetUserAxes),
                                        item(Cmd::UseUserAxes),
                                        sep,
-                                       item(Cmd::EditCopy),
+                                       item(Cmd::EditCopy, "menu.202.EditCopy"),
                                        sep,
                                        item(Cmd::HeaderFooter),
                                        sep,
@@ -408,10 +410,10 @@ QMenu* CDrawBasePicView::buildContextMenu() {
   const QList<QAction*> acts = menu->actions();
   for (qsizetype i = 1; i < acts.size(); ++i)
     if (acts[i]->isSeparator() && acts[i - 1]->isSeparator()) menu->removeAction(acts[i]);
-  // What the view does not handle is greyed: the menu's commands go to the view.
+  // The menu's commands go to the view: what it does not handle, or not now, is greyed.
   for (QAction* a : menu->actions())
     if (const Cmd id = plat::ui::commandIdOf(a); id != Cmd::None)
-      a->setEnabled(commands().handles(id));
+      a->setEnabled(plat::ui::routeUpdate({this}, id).enabled);
   return menu;
 }
 
@@ -448,6 +450,12 @@ void CDrawBasePicView::OnUndoHandEvent() {
 void CDrawBasePicView::OnCloseWindow() {
   // Later, not from inside the menu that asked: closing deletes this view.
   if (plat::ui::ChildFrame* f = frame()) QTimer::singleShot(0, f, [f] { plat::ui::closeFrame(f); });
+}
+
+void CDrawBasePicView::OnUseUserAxes() {
+  if (!m_pChart) return;
+  m_pChart->LoadSettings(2, 1);  // the stored user ranges, the present view kept in the history
+  m_pChart->update();
 }
 
 void CDrawBasePicView::OnEditCopy() {

@@ -86,6 +86,8 @@ class CDrawBasePicView : public plat::ui::View {
   void OnManualTool(int id);
   void OnUndoHandEvent();
   void OnEditCopy();
+  // The user's stored ranges (set by the user-axis dialog in defaults mode) become the view.
+  void OnUseUserAxes();
   // Closes the window the chart sits in, as its frame's own close does.
   void OnCloseWindow();
 

@@ -99,8 +99,14 @@ void CDrawPicView::bindMessages() {
 
 void CDrawPicView::bindCommands() {
   commands()
-      .add(Cmd::PdfReport, [this] { OnPdfReport(); })
-      .add(Cmd::PumpParams, [] { runServices().showPumpParams(); })
+      // Each where its context menu offers it: the PDF report of a chromatogram window, the
+      // pump parameters of a window without results.
+      .add(
+          Cmd::PdfReport, [this] { OnPdfReport(); },
+          [this](CmdUi& ui) { ui.enable(GetAnaResultView() != nullptr); })
+      .add(
+          Cmd::PumpParams, [] { runServices().showPumpParams(); },
+          [this](CmdUi& ui) { ui.enable(!GetAnaResultView() && GetUnit() == "mV"); })
       .add(
           Cmd::ScanFindPoint, [this] { moveScanCursor(false); },
           [this](CmdUi& ui) {

@@ -26,7 +26,15 @@ constexpr bool numbersAreUnique() {
          ids.front().id > Cmd::None;
 }
 static_assert(numbersAreUnique(), "two commands share a number, or one uses 0");
+
+constexpr auto kAll = std::to_array<Cmd>({
+#define KV_COMMAND_ID(name, number) Cmd::name,
+    KV_COMMANDS(KV_COMMAND_ID)
+#undef KV_COMMAND_ID
+});
 }  // namespace
+
+std::span<const Cmd> allCommands() { return kAll; }
 
 std::string_view commandName(Cmd id) {
   for (const Named& n : kNamed)

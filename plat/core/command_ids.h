@@ -5,6 +5,7 @@
 // The menu data (app/menus.txt) and the string tables ("cmd.<name>", "tip.<name>") name
 // commands by the names below; a name the list does not hold stops the menu data loading.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -163,6 +164,8 @@
   X(LastPage, 33013)                                                            \
   X(ExportText, 41068)                                                          \
   X(MovingAverage, 41111)                                                       \
+  X(NoiseDrift, 33039)                                                          \
+  X(ColourSettings, 32784)                                                      \
   /* chromatogram views */                                                      \
   X(SelectTool, 33000)                                                          \
   X(MoveTool, 33001)                                                            \
@@ -202,7 +205,10 @@
   X(AddReportPage, 40171)                                                       \
   X(DeleteReportPage, 40173)                                                    \
   X(ExportReportPictures, 40178)                                                \
-  X(OutputParams, 41066)
+  X(OutputParams, 41066)                                                        \
+  /* result exports of a chromatogram window */                                 \
+  X(ExportResultText, 41069)                                                    \
+  X(ExportResultXls, 41065)
 
 namespace plat {
 
@@ -217,6 +223,8 @@ enum class Cmd : int {
 // number the list does not hold.
 std::string_view commandName(Cmd id);
 std::optional<Cmd> commandByName(std::string_view name);
+// Every command of the list, in the list's order.
+std::span<const Cmd> allCommands();
 // A number from outside (a QAction's data) as a command; None when the list does not hold it.
 Cmd commandFromNumber(int number);
 // The string-table keys of a command: its menu text and its toolbar tooltip.

@@ -20,7 +20,6 @@ namespace plat::ui {
 
 namespace {
 App* theApp = nullptr;
-constexpr int kRecentMax = 10;
 }  // namespace
 
 App::App(QString appName) : appName_(std::move(appName)) { theApp = this; }
@@ -130,7 +129,7 @@ void App::addRecentFile(const QString& path) {
   if (p.isEmpty()) return;
   recent_.removeAll(p);
   recent_.prepend(p);
-  while (recent_.size() > kRecentMax) recent_.removeLast();
+  while (recent_.size() > kRecentFiles) recent_.removeLast();
   saveRecentFiles();
 }
 
@@ -144,7 +143,7 @@ void App::loadRecentFiles() {
   auto key = plat::reg::openKey(plat::SettingsKeys::recentFiles(appName_.toStdString()),
                                 plat::reg::Open::Existing);
   if (!key) return;
-  for (int i = 1; i <= kRecentMax; ++i)
+  for (int i = 1; i <= kRecentFiles; ++i)
     if (auto v = key->getSz("File" + std::to_string(i)); v && !v->empty()) recent_ << fromGbk(*v);
 }
 
@@ -152,7 +151,7 @@ void App::saveRecentFiles() const {
   auto key = plat::reg::openKey(plat::SettingsKeys::recentFiles(appName_.toStdString()),
                                 plat::reg::Open::Create);
   if (!key) return;
-  for (int i = 1; i <= kRecentMax; ++i) {
+  for (int i = 1; i <= kRecentFiles; ++i) {
     const std::string name = "File" + std::to_string(i);
     if (i <= recent_.size())
       key->setSz(name, toGbk(recent_[i - 1]));

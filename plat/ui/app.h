@@ -65,6 +65,7 @@ class App : public CommandTarget {
   void closeDocWindow(const QString& path);
 
   // Recent files (ten), kept in the settings under Software\<app>\Recent File List.
+  static constexpr int kRecentFiles = 10;
   QStringList recentFiles() const { return recent_; }
   void addRecentFile(const QString& path);
   void removeRecentFile(const QString& path);

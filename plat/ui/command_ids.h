@@ -3,6 +3,7 @@
 #include "plat/core/command_ids.h"
 
 namespace plat::ui {
+using plat::allCommands;
 using plat::Cmd;
 using plat::commandAt;
 using plat::commandByName;

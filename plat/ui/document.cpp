@@ -129,6 +129,13 @@ bool Document::doSave(const QString& path, bool replace) {
     if (chosen.empty()) return false;
     target = chosen.front();
   }
+  // Another window on that file would later write its own content over this one.
+  if (App* app = App::instance();
+      app && App::canonicalPath(target) != path_ && app->isFileOpen(App::canonicalPath(target))) {
+    msgBox(qtext("doc.openElsewhere").arg(QDir::toNativeSeparators(target)),
+           MB_OK | MB_ICONWARNING);
+    return false;
+  }
   if (!onSaveDocument(target)) {
     msgBox(qtext("doc.savefailed"), MB_OK | MB_ICONERROR);
     return false;

@@ -1,6 +1,9 @@
 #include "report/ui/report_document.h"
 
+#include "plat/ui/app.h"
+#include "plat/ui/main_frame.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
 #include "report/ui/draw_rpt_view.h"
 
@@ -10,6 +13,20 @@ namespace kv {
 
 ReportDocument::ReportDocument() : report_(std::make_unique<CDrawRptDoc>()) {
   report_->setHost(this);
+  // Save keeps the report under its name (a new one asks for a name); Save As writes it, or a
+  // template, under another name and the window goes on with that file.
+  commands().add(Cmd::FileSave, [this] { saveAs(false); }).add(Cmd::FileSaveAs, [this] {
+    saveAs(true);
+  });
+}
+
+bool ReportDocument::saveAs(bool askName) {
+  const QString before = pathName();
+  if (!doSave(pathName(), askName)) return false;
+  if (pathName() != before)
+    if (App* app = App::instance(); app && app->mainFrame() && frame())
+      app->mainFrame()->mdi()->updateTabText(frame());
+  return true;
 }
 
 ReportDocument::~ReportDocument() { report_->setHost(nullptr); }

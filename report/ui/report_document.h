@@ -17,6 +17,9 @@ class ReportDocument : public plat::ui::Document, public RptDocHost {
   const CDrawRptDoc& report() const { return *report_; }
 
   bool onSaveDocument(const QString& path) override;
+  // The Save and Save As commands: under the present name, or under one the analyst chooses
+  // (askName, or a report that has none yet). False when cancelled or not written.
+  bool saveAs(bool askName);
   // Reports built unattended save without asking (into a temporary file renamed over the old
   // one); a failed save is logged and the document closes anyway.
   bool saveModified() override;

@@ -1,7 +1,8 @@
 // The chromatogram window on the running program, offscreen: a .src file opens with its chart
 // above the result panel, the manual-integration tools act through the chart's mouse and are
-// undone, Save As under an existing name moves the window to that file, and the document
-// refuses damaged chromatograms by their extension only.
+// undone, the tools of the window menu and the chart menu's user axes work as a person reaches
+// them, Save As under an existing name moves the window to that file, and the document refuses
+// damaged chromatograms by their extension only.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,7 +12,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
 #include <cmath>
 
 #include "app/acquisition_frame.h"
@@ -25,6 +28,7 @@
 #include "display/ui/draw_pic_view.h"
 #include "display/view_options.h"
 #include "plat/core/files.h"
+#include "plat/core/settings.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/grid.h"
@@ -33,6 +37,7 @@
 #include "plat/ui/text.h"
 #include "plat/ui/window_classes.h"
 #include "results/ui/ana_result_view.h"
+#include "tests/ui/popup_watch.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -103,6 +108,32 @@ class ChromWindow : public ::testing::Test {
     QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view->mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &dbl);
+  }
+
+  // The command's item of the menu bar, as its menu shows it when opened; null when none.
+  QAction* menuBarItem(Cmd id) {
+    for (QAction* top : app.mainWnd()->menuBar()->actions()) {
+      QMenu* m = top->menu();
+      if (!m) continue;
+      for (QAction* a : m->actions())
+        if (commandIdOf(a) == id) {
+          m->popup(QPoint(0, 0));
+          return a;
+        }
+    }
+    return nullptr;
+  }
+  // Clicks the command's item in the menu bar.
+  void chooseFromMenuBar(Cmd id) {
+    QAction* a = menuBarItem(id);
+    ASSERT_NE(a, nullptr) << plat::commandName(id);
+    ASSERT_TRUE(a->isEnabled()) << plat::commandName(id);
+    auto* menu = qobject_cast<QMenu*>(a->parent());
+    ASSERT_NE(menu, nullptr);
+    const QPoint at = menu->actionGeometry(a).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(menu->isVisible()) << "the menu closes with the click";
   }
 
   kvtest::Sandbox box;
@@ -240,6 +271,124 @@ TEST_F(ChromWindow, MouseToolsEditThroughTheChartAndUndo) {
   // Without a tool a click selects the peak's row.
   panel->SelectPeakAt(2500);
   EXPECT_EQ(panel->resultList()->currentIndex().row(), 1);
+}
+
+// The six tools that only the window menu "手动积分" offers, chosen there and applied by double
+// clicks on the chart: a split line added, moved and removed, the baseline extended at the
+// level of a peak's start and of its end, and two peaks grouped.
+TEST_F(ChromWindow, TheWindowMenusOwnToolsActThroughTheChart) {
+  // The baseline steps up under the first peak and down under the last: the first ends above
+  // its start and the last starts above its end, so each can be given the other end's level.
+  std::vector<float> samples = threePeaks();
+  const auto step = [](double i, double at) { return 1.0 / (1.0 + std::exp(-(i - at) / 100.0)); };
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] += static_cast<float>(2.0 * (step(double(i), 1000) - step(double(i), 4200)));
+  writeRun(run, samples);
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 700);
+  w->show();
+  kv::CAnaResultView* panel = w->GetAnaResultView();
+  kv::CAnaResult& result = panel->result();
+  kv::CDrawPic& chart = w->GetDrawPicView()->Chart();
+  const auto lastEvent = [&] { return panel->page4().grid()->rows(); };
+  const auto use = [&](Cmd tool, std::initializer_list<int> at, int index) {
+    chooseFromMenuBar(tool);
+    EXPECT_EQ(kv::ManualToolIndex, index);
+    QAction* item = menuBarItem(tool);
+    EXPECT_TRUE(item->isChecked()) << "the menu shows the chosen tool";
+    qobject_cast<QMenu*>(item->parent())->hide();
+    const int rows = lastEvent();
+    for (int s : at) doubleClickAt(*w, s);
+    EXPECT_EQ(lastEvent(), rows + 1) << "the edit is a new row of the event page";
+  };
+  const auto eventType = [&] { return result.pages().events.back().EventType; };
+  ASSERT_EQ(result.m_vPeaks.size(), 3u);
+
+  use(Cmd::AddDivider, {2560}, 8);
+  EXPECT_EQ(eventType(), 13);
+  ASSERT_EQ(result.m_vPeaks.size(), 4u) << "the middle peak is split in two";
+  const int split = result.m_vPeaks[1].lEnd;
+  EXPECT_NEAR(split, 2560, 10);
+  EXPECT_EQ(result.m_vPeaks[2].lStart, split);
+  EXPECT_EQ(chart.m_vPeaks.size(), 4u) << "the chart shows the split";
+
+  use(Cmd::MoveDivider, {2640}, 7);
+  EXPECT_EQ(eventType(), 15);
+  ASSERT_EQ(result.m_vPeaks.size(), 4u);
+  const int moved = result.m_vPeaks[1].lEnd;
+  EXPECT_NEAR(moved, 2640, 10);
+  EXPECT_EQ(result.m_vPeaks[2].lStart, moved) << "both parts follow the split line";
+
+  use(Cmd::DeleteDivider, {moved + 5}, 9);
+  EXPECT_EQ(eventType(), 14);
+  ASSERT_EQ(result.m_vPeaks.size(), 3u) << "the parts are one peak again";
+
+  const auto levelPiece = [&](const kv::PeakResult& p) {
+    const auto it = result.m_mapBaseLine.find({p.lStart, p.lEnd});
+    return it == result.m_mapBaseLine.end() ? std::optional<kv::BaseLine>{} : it->second;
+  };
+  ASSERT_GT(result.m_vPeaks[0].fEndValue, result.m_vPeaks[0].fStartValue + 1.0f);
+  ASSERT_GT(result.m_vPeaks[2].fStartValue, result.m_vPeaks[2].fEndValue + 1.0f);
+  use(Cmd::ExtendBaselineBefore, {800, 1200}, 14);
+  EXPECT_EQ(eventType(), 19);
+  const auto first = levelPiece(result.m_vPeaks[0]);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->fStartValue, result.m_vPeaks[0].fStartValue) << "at the level of its start";
+  EXPECT_EQ(first->fEndValue, result.m_vPeaks[0].fStartValue);
+
+  use(Cmd::ExtendBaselineAfter, {4000, 4400}, 15);
+  EXPECT_EQ(eventType(), 20);
+  const auto last = levelPiece(result.m_vPeaks[2]);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->fStartValue, result.m_vPeaks[2].fEndValue) << "at the level of its end";
+  EXPECT_EQ(last->fEndValue, result.m_vPeaks[2].fEndValue);
+
+  use(Cmd::GroupComponents, {800, 2800}, 16);
+  EXPECT_EQ(eventType(), 21);
+  EXPECT_EQ(result.m_vGroupPeaks.size(), 1u) << "the first two peaks make one group";
+
+  // Choosing the selected tool again leaves none.
+  chooseFromMenuBar(Cmd::GroupComponents);
+  EXPECT_EQ(kv::ManualToolIndex, -1);
+}
+
+// "使用用户坐标" of the chart's menu shows the stored user ranges, and the zoom history keeps the
+// view before them.
+TEST_F(ChromWindow, TheChartsMenuShowsTheStoredUserAxes) {
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 700);
+  w->show();
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+  ASSERT_TRUE(key);
+  for (const auto& [name, value] : {std::pair{"XMinValue", "1.000"},
+                                    {"XMaxValue", "3.000"},
+                                    {"YMinValue", "-10.000"},
+                                    {"YMaxValue", "60.000"}})
+    ASSERT_TRUE(key->setSz(name, value));
+  kv::CDrawPicView* view = w->GetDrawPicView();
+  kv::CDrawPic& chart = view->Chart();
+  const float fullMax = chart.m_fXMax;
+
+  kvtest::PopupWatch menu(Cmd::UseUserAxes);
+  const QPoint at = view->rect().center();
+  QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, at);
+  QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at);
+  ASSERT_TRUE(menu.seen());
+  ASSERT_TRUE(menu.chose()) << "the item is offered enabled";
+  for (Cmd grey : {Cmd::UserRange, Cmd::SetUserAxes}) {
+    ASSERT_NE(menu.item(grey), nullptr);
+    EXPECT_FALSE(menu.item(grey)->enabled) << "its dialog is not built yet";
+  }
+
+  EXPECT_NEAR(chart.m_fXMin, 0.0f, 1e-4) << "the stored X range starts at zero";
+  EXPECT_NEAR(chart.m_fXMax, 2.0f, 1e-4);
+  EXPECT_NEAR(chart.m_fYMin, -10.0f, 1e-3);
+  EXPECT_NEAR(chart.m_fYMax, 60.0f, 1e-3);
+  ASSERT_TRUE(app.mainWnd()->queryCommand(Cmd::ZoomPrevious).enabled);
+  ASSERT_TRUE(app.mainWnd()->route(Cmd::ZoomPrevious));
+  EXPECT_FLOAT_EQ(chart.m_fXMax, fullMax) << "back to the view before";
 }
 
 TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {
