@@ -1,9 +1,6 @@
 #include "methods/ui/analysis_view.h"
 
-#include <QContextMenuEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QStyledItemDelegate>
+#include <QKeyEvent>
 
 #include "methods/adjust_file.h"
 #include "methods/messages.h"
@@ -16,37 +13,12 @@
 using namespace plat::ui;
 
 namespace {
-// Label edits: at most 18 characters, and the view decides whether the new name is taken.
-class LabelDelegate : public QStyledItemDelegate {
- public:
-  explicit LabelDelegate(CAnalysisView* view) : QStyledItemDelegate(view), view_(view) {}
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                        const QModelIndex& index) const override {
-    QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(CAnalysisView::kMaxLabelChars);
-    return w;
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    auto* e = qobject_cast<QLineEdit*>(editor);
-    if (!e) return;
-    if (QTreeWidgetItem* item = view_->itemFromIndex(index)) view_->renameItem(item, e->text());
-  }
-
- private:
-  CAnalysisView* view_;
-};
-
 constexpr int kMethodImage = 16;
 }  // namespace
 
 CAnalysisView::CAnalysisView(const std::string& folder, QWidget* parent)
-    : QTreeWidget(parent), folder_(folder), library_(folder) {
-  setHeaderHidden(true);
+    : CWrkspView(Kind::Method, parent), folder_(folder), library_(folder) {
   setRootIsDecorated(false);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  // Labels are edited only through the rename command, which checks protection first.
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setItemDelegate(new LabelDelegate(this));
   runSheet = [](CAnalysisSheet& sheet) { return sheet.doModal(); };
   permission = [this] { return protectionAllows(this); };
 
@@ -54,7 +26,6 @@ CAnalysisView::CAnalysisView(const std::string& folder, QWidget* parent)
       .add(Cmd::AddMethod, this, &CAnalysisView::OnAddMethod)
       .add(Cmd::DeleteMethod, this, &CAnalysisView::OnDeleteMethod)
       .add(Cmd::DeleteAllMethods, this, &CAnalysisView::OnDeleteAllMethods)
-      .add(Cmd::RenameItem, this, &CAnalysisView::OnRename)
       .add(Cmd::MethodProperties, this, &CAnalysisView::OnProperties);
 
   // One item per method, in name order (a file may name a method twice).
@@ -63,10 +34,7 @@ CAnalysisView::CAnalysisView(const std::string& folder, QWidget* parent)
 }
 
 QTreeWidgetItem* CAnalysisView::appendItem(const QString& name) {
-  auto* item = new QTreeWidgetItem(this, QStringList{name});
-  item->setFlags(item->flags() | Qt::ItemIsEditable);
-  item->setData(0, Qt::UserRole, kMethodImage);
-  return item;
+  return insertItem(name, nullptr, kMethodImage);
 }
 
 QTreeWidgetItem* CAnalysisView::itemOf(const QString& name) const {
@@ -171,15 +139,20 @@ void CAnalysisView::OnDeleteAllMethods() {
   clear();
 }
 
-void CAnalysisView::OnRename() {
-  QTreeWidgetItem* item = currentItem();
-  if (!item) return;
-  // Renaming changes a stored method: protection guards it like deleting.
+std::optional<std::size_t> CAnalysisView::OnBeginLabelEdit(QTreeWidgetItem* item) {
+  if (!item) return std::nullopt;
   if (!permission()) {
     msgBoxId(62902);
-    return;
+    return std::nullopt;
   }
-  editItem(item, 0);
+  labelBefore_ = item->text(0);
+  return kMaxLabelChars;
+}
+
+bool CAnalysisView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
+  // The label shows the typed text already: the method is found by the name it had.
+  item->setText(0, labelBefore_);
+  return renameItem(item, text);
 }
 
 bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
@@ -199,20 +172,10 @@ bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
   return true;
 }
 
-void CAnalysisView::contextMenuEvent(QContextMenuEvent* e) {
-  QMenu menu(this);
-  for (Cmd id : {Cmd::AddMethod, Cmd::DeleteMethod, Cmd::DeleteAllMethods, Cmd::RenameItem,
-                 Cmd::MethodProperties}) {
-    QAction* a = menu.addAction(qtext("cmd." + std::string(commandName(id))));
-    setCommandId(a, id);
-  }
-  trackPopup(&menu, e->globalPos(), this);
-}
-
 void CAnalysisView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F2) {
     OnRename();
     return;
   }
-  QTreeWidget::keyPressEvent(e);
+  CWrkspView::keyPressEvent(e);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The method library tree of the workspace: one item per stored method, and the commands
-// that add, edit, rename and delete methods. Every change is written to the library file at
+// of its context menu that add, edit, rename and delete methods. It is a workspace tree: the
+// base shows the menu and runs the label edits. Every change is written to the library file at
 // once; a failed write is reported and the old file stays whole.
-#include <QTreeWidget>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,16 +10,13 @@
 
 #include "methods/calibration_catalog.h"
 #include "methods/method_library.h"
-#include "plat/ui/command.h"
-#include "plat/ui/messages.h"
+#include "workspace/ui/wrksp_view.h"
 
 class CAnalysisSheet;
 
-class CAnalysisView : public QTreeWidget,
-                      public plat::ui::CommandTarget,
-                      public plat::ui::MessageTarget {
+class CAnalysisView : public CWrkspView {
  public:
-  // The longest name a label edit takes.
+  // The longest name a label edit takes, in bytes of the record's text.
   static constexpr int kMaxLabelChars = 18;
 
   // The library of `folder` (the data folder), loaded at once.
@@ -39,11 +36,10 @@ class CAnalysisView : public QTreeWidget,
   void setCalibrations(std::vector<kv::CalibrationEntry> catalog) { catalog_ = std::move(catalog); }
   std::vector<kv::CalibrationEntry> calibrations() const;
 
-  // Commands of the context menu.
+  // Commands of the context menu (renaming is the base's).
   void OnAddMethod();
   void OnDeleteMethod();
   void OnDeleteAllMethods();
-  void OnRename();
   void OnProperties();
   // The end of a label edit: refused (false) for an empty name or one the library holds.
   bool renameItem(QTreeWidgetItem* item, const QString& newName);
@@ -55,7 +51,9 @@ class CAnalysisView : public QTreeWidget,
   std::function<bool()> permission;
 
  protected:
-  void contextMenuEvent(QContextMenuEvent* e) override;
+  // Renaming changes a stored method: protection guards it like deleting.
+  std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item) override;
+  bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
@@ -66,4 +64,5 @@ class CAnalysisView : public QTreeWidget,
   std::string folder_;
   kv::MethodLibrary library_;
   std::optional<std::vector<kv::CalibrationEntry>> catalog_;
+  QString labelBefore_;  // the name of the item being renamed
 };

@@ -351,12 +351,7 @@ void CProjectView::select(const kv::ItemRef& ref) {
 // ---- menus and label editing -----------------------------------------------------------------
 
 void CProjectView::OnContextMenu(QTreeWidgetItem* item, QPoint globalPos) {
-  // A right click on an unselected item selects it first, as the tree always did.
-  if (item && !item->isSelected()) {
-    clearSelection();
-    setCurrentItem(item);
-    item->setSelected(true);
-  }
+  selectForContextMenu(item);
   std::vector<plat::ui::MenuItem> items;
   const auto entries = model_->menuEntries(selection(), *ui_);
   for (const auto& e : entries) {

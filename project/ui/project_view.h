@@ -12,7 +12,7 @@
 #include "instrument/condition_download.h"
 #include "project/project_store.h"
 #include "project/project_tree_model.h"
-#include "project/ui/wrksp_view.h"
+#include "workspace/ui/wrksp_view.h"
 
 class CProjectView : public CWrkspView {
  public:

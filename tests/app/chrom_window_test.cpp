@@ -12,14 +12,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
 #include <cmath>
 
 #include "app/acquisition_frame.h"
 #include "app/chrom_frame.h"
-#include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/templates.h"
 #include "app/zelo_app.h"
@@ -37,19 +35,14 @@
 #include "plat/ui/text.h"
 #include "plat/ui/window_classes.h"
 #include "results/ui/ana_result_view.h"
+#include "tests/app/quiet_link.h"
+#include "tests/ui/menu_clicks.h"
 #include "tests/ui/popup_watch.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
 
 namespace {
-
-class NoLink : public InstrumentLink {
- public:
-  bool open(int, int) override { return true; }
-  void close() override {}
-  bool isOpen() const override { return true; }
-};
 
 // Three Gaussian peaks at samples 1000, 2500 and 4200 of a five-minute run at 50 ms.
 std::vector<float> threePeaks() {
@@ -74,7 +67,7 @@ class ChromWindow : public ::testing::Test {
  protected:
   ChromWindow() {
     CZeloApp::frameWiring() = [](CMainFrame& f) {
-      f.setInstrumentLink(std::make_unique<NoLink>());
+      f.setInstrumentLink(std::make_unique<kvtest::QuietLink>());
     };
     run = box.path() + "/run.src";
     writeRun(run, threePeaks());
@@ -110,30 +103,9 @@ class ChromWindow : public ::testing::Test {
     QApplication::sendEvent(view, &dbl);
   }
 
-  // The command's item of the menu bar, as its menu shows it when opened; null when none.
-  QAction* menuBarItem(Cmd id) {
-    for (QAction* top : app.mainWnd()->menuBar()->actions()) {
-      QMenu* m = top->menu();
-      if (!m) continue;
-      for (QAction* a : m->actions())
-        if (commandIdOf(a) == id) {
-          m->popup(QPoint(0, 0));
-          return a;
-        }
-    }
-    return nullptr;
-  }
-  // Clicks the command's item in the menu bar.
   void chooseFromMenuBar(Cmd id) {
-    QAction* a = menuBarItem(id);
-    ASSERT_NE(a, nullptr) << plat::commandName(id);
-    ASSERT_TRUE(a->isEnabled()) << plat::commandName(id);
-    auto* menu = qobject_cast<QMenu*>(a->parent());
-    ASSERT_NE(menu, nullptr);
-    const QPoint at = menu->actionGeometry(a).center();
-    QTest::mouseMove(menu, at);
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_FALSE(menu->isVisible()) << "the menu closes with the click";
+    EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), id))
+        << "no enabled menu item " << plat::commandName(id);
   }
 
   kvtest::Sandbox box;
@@ -295,9 +267,9 @@ TEST_F(ChromWindow, TheWindowMenusOwnToolsActThroughTheChart) {
   const auto use = [&](Cmd tool, std::initializer_list<int> at, int index) {
     chooseFromMenuBar(tool);
     EXPECT_EQ(kv::ManualToolIndex, index);
-    QAction* item = menuBarItem(tool);
-    EXPECT_TRUE(item->isChecked()) << "the menu shows the chosen tool";
-    qobject_cast<QMenu*>(item->parent())->hide();
+    QAction* item = kvtest::openMenuBarItem(app.mainWnd()->menuBar(), tool);
+    EXPECT_TRUE(item && item->isChecked()) << "the menu shows the chosen tool";
+    kvtest::closePopups();
     const int rows = lastEvent();
     for (int s : at) doubleClickAt(*w, s);
     EXPECT_EQ(lastEvent(), rows + 1) << "the edit is a new row of the event page";

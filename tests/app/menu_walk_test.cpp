@@ -16,7 +16,6 @@
 
 #include "app/acquisition_frame.h"
 #include "app/chrom_frame.h"
-#include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/zelo_app.h"
 #include "data/src_file.h"
@@ -29,6 +28,7 @@
 #include "report/draw_shapes.h"
 #include "report/ui/draw_rpt_view.h"
 #include "results/ui/ana_result_view.h"
+#include "tests/app/quiet_link.h"
 #include "tests/ui/popup_watch.h"
 #include "tests/ui/qt_test_env.h"
 
@@ -40,13 +40,6 @@ namespace {
 const std::map<Cmd, const char*> kSentOnlyByCodeOrKeys = {
     {Cmd::FilePrintDirect, "report building prints a report without the print dialog"},
     {Cmd::RefreshTree, "F5 refreshes the project tree"},
-};
-
-class NoLink : public InstrumentLink {
- public:
-  bool open(int, int) override { return true; }
-  void close() override {}
-  bool isOpen() const override { return true; }
 };
 
 // One entry as the window offers it.
@@ -66,7 +59,7 @@ class MenuWalk : public ::testing::Test {
  protected:
   MenuWalk() {
     CZeloApp::frameWiring() = [](CMainFrame& f) {
-      f.setInstrumentLink(std::make_unique<NoLink>());
+      f.setInstrumentLink(std::make_unique<kvtest::QuietLink>());
     };
     EXPECT_TRUE(app.InitInstance({}));
     main()->resize(1400, 900);

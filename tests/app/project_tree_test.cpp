@@ -4,23 +4,16 @@
 
 #include <fstream>
 
-#include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/zelo_app.h"
 #include "audit/audit_log.h"
 #include "project/ui/project_view.h"
+#include "tests/app/quiet_link.h"
 #include "tests/ui/qt_test_env.h"
 
 using plat::ui::Cmd;
 
 namespace {
-
-class QuietLink : public InstrumentLink {
- public:
-  bool open(int, int) override { return true; }
-  void close() override {}
-  bool isOpen() const override { return true; }
-};
 
 class NoAudit : public kv::AuditSink {
  public:
@@ -31,7 +24,7 @@ class ProjectTreeInProgram : public ::testing::Test {
  protected:
   ProjectTreeInProgram() {
     CZeloApp::frameWiring() = [](CMainFrame& f) {
-      f.setInstrumentLink(std::make_unique<QuietLink>());
+      f.setInstrumentLink(std::make_unique<kvtest::QuietLink>());
     };
     kv::auditLog().setSink(&audit_);
   }

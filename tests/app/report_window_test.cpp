@@ -4,12 +4,9 @@
 // new template, and a new template is named when it is first saved.
 #include <gtest/gtest.h>
 
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
+#include <QContextMenuEvent>
 #include <QTest>
 
-#include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/templates.h"
 #include "app/zelo_app.h"
@@ -21,19 +18,14 @@
 #include "report/draw_shapes.h"
 #include "report/ui/draw_rpt_view.h"
 #include "report/ui/report_document.h"
+#include "tests/app/quiet_link.h"
+#include "tests/ui/menu_clicks.h"
 #include "tests/ui/popup_watch.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
 
 namespace {
-
-class NoLink : public InstrumentLink {
- public:
-  bool open(int, int) override { return true; }
-  void close() override {}
-  bool isOpen() const override { return true; }
-};
 
 // What a report file holds, read back as the program reads it.
 struct Stored {
@@ -52,7 +44,7 @@ class ReportWindow : public ::testing::Test {
  protected:
   ReportWindow() {
     CZeloApp::frameWiring() = [](CMainFrame& f) {
-      f.setInstrumentLink(std::make_unique<NoLink>());
+      f.setInstrumentLink(std::make_unique<kvtest::QuietLink>());
     };
     EXPECT_TRUE(app.InitInstance({}));
     main()->resize(1400, 900);
@@ -84,27 +76,19 @@ class ReportWindow : public ::testing::Test {
   }
   // Clicks the command's item in a menu of the menu bar (submenus included).
   void chooseFromMenuBar(Cmd id) {
-    for (QAction* top : main()->menuBar()->actions())
-      if (QMenu* m = top->menu(); m && clickIn(m, id)) return;
-    ADD_FAILURE() << "no enabled menu item " << plat::commandName(id);
-  }
-  bool clickIn(QMenu* menu, Cmd id) {
-    menu->popup(QPoint(0, 0));
-    for (QAction* a : menu->actions()) {
-      if (a->menu() && clickIn(a->menu(), id)) return true;
-      if (commandIdOf(a) != id || !a->isEnabled()) continue;
-      const QPoint at = menu->actionGeometry(a).center();
-      QTest::mouseMove(menu, at);
-      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-      return true;
-    }
-    menu->hide();
-    return false;
+    EXPECT_TRUE(kvtest::clickMenuBarItem(main()->menuBar(), id))
+        << "no enabled menu item " << plat::commandName(id);
   }
   // A left click on the report at a point in page units.
   void clickPage(kv::CDrawRptView* view, kv::RptPoint p) {
     const kv::RptPoint c = view->PageToClient(p);
     QTest::mouseClick(view->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(c.x, c.y));
+  }
+  // Picks an object with the mouse and deletes it with the Edit menu.
+  void deleteObjectAt(kv::CDrawRptView* view, kv::RptPoint p) {
+    clickPage(view, p);
+    ASSERT_EQ(view->selection().size(), 1u);
+    chooseFromMenuBar(Cmd::ID_EDIT_CLEAR);
   }
   void pressCtrlS() { QTest::keyClick(main(), Qt::Key_S, Qt::ControlModifier); }
   // The save dialog answers `path` and remembers what it was asked.
@@ -129,10 +113,7 @@ TEST_F(ReportWindow, CtrlSKeepsTheEditedReportAndSaveAsMovesTheWindowToANewFile)
   Document* doc = view->document();
   answerSaveDialog(box.path() + "/unexpected.rpt");
 
-  // Pick the first rectangle and delete it with the Edit menu.
-  clickPage(view, {250, 250});
-  ASSERT_EQ(view->selection().size(), 1u);
-  chooseFromMenuBar(Cmd::ID_EDIT_CLEAR);
+  deleteObjectAt(view, {250, 250});
   ASSERT_TRUE(doc->isModified());
   pressCtrlS();
   EXPECT_TRUE(asked.empty()) << "a report with a name is saved without a question";
@@ -161,8 +142,7 @@ TEST_F(ReportWindow, CtrlSKeepsTheEditedReportAndSaveAsMovesTheWindowToANewFile)
   EXPECT_FALSE(app.isFileOpen(App::canonicalPath(a)));
 
   // The next Ctrl+S goes to the new file.
-  clickPage(view, {250, 450});
-  chooseFromMenuBar(Cmd::ID_EDIT_CLEAR);
+  deleteObjectAt(view, {250, 450});
   pressCtrlS();
   EXPECT_EQ(readReport(b)->objects, 0u);
   EXPECT_EQ(readReport(a)->objects, 1u);
@@ -172,8 +152,7 @@ TEST_F(ReportWindow, ATemplateSavedUnderAnotherNameIsANewTemplate) {
   const QString t = writeReport("layout.pan");
   kv::CDrawRptView* view = openReport(t);
   ASSERT_NE(view, nullptr);
-  clickPage(view, {250, 250});
-  chooseFromMenuBar(Cmd::ID_EDIT_CLEAR);
+  deleteObjectAt(view, {250, 250});
   const QString copy = box.path() + "/layout2.pan";
   answerSaveDialog(copy);
   chooseFromMenuBar(Cmd::FileSaveAs);
@@ -207,8 +186,7 @@ TEST_F(ReportWindow, SaveAsOverAFileOpenInAnotherWindowIsRefused) {
   ASSERT_NE(openReport(a), nullptr);
   kv::CDrawRptView* view = openReport(b);
   ASSERT_NE(view, nullptr);
-  clickPage(view, {250, 250});
-  chooseFromMenuBar(Cmd::ID_EDIT_CLEAR);
+  deleteObjectAt(view, {250, 250});
   box.prompter().clear();
   answerSaveDialog(a);
   chooseFromMenuBar(Cmd::FileSaveAs);
@@ -223,8 +201,7 @@ TEST_F(ReportWindow, ACancelledSaveAsChangesNothing) {
   const QString a = writeReport("a.rpt");
   kv::CDrawRptView* view = openReport(a);
   ASSERT_NE(view, nullptr);
-  clickPage(view, {250, 250});
-  chooseFromMenuBar(Cmd::ID_EDIT_CLEAR);
+  deleteObjectAt(view, {250, 250});
   setFileDialogHook([](const FileDialogRequest&) { return std::vector<QString>{}; });
   chooseFromMenuBar(Cmd::FileSaveAs);
   EXPECT_TRUE(view->document()->isModified());

@@ -1,9 +1,11 @@
-// The method library tree: adding, editing, renaming and deleting methods, and the library file
-// following every change.
+// The method library tree: adding, editing, renaming and deleting methods, the library file
+// following every change, and its context menu as the workspace tree shows it.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "data/project_files.h"
@@ -13,6 +15,7 @@
 #include "methods/ui/protection_check.h"
 #include "plat/ui/text.h"
 #include "plat/core/files.h"
+#include "tests/ui/popup_watch.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -118,22 +121,29 @@ TEST_F(AnalysisViewTest, PropertiesRewriteTheFileOnlyWhenAllowed) {
 TEST_F(AnalysisViewTest, RenameChecksProtectionAndRefusesEmptyOrTakenNames) {
   QTreeWidgetItem* a = view_->itemOf("A");
   view_->setCurrentItem(a);
+  a->setSelected(true);
   allowed_ = false;
   view_->OnRename();
   EXPECT_EQ(box.prompter().boxes().back().text,
             QStringLiteral("密码验证不通过，不可以执行此操作！"));
   EXPECT_EQ(view_->findChild<QLineEdit*>(), nullptr) << "no label editor";
 
+  // The label editor of the tree renames the method.
   allowed_ = true;
   view_->show();
   view_->OnRename();
   auto* editor = view_->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->maxLength(), CAnalysisView::kMaxLabelChars);
+  editor->selectAll();
+  editor->insert(QStringLiteral("甲醇"));  // typed, as the editor takes keys
+  QTest::keyClick(editor, Qt::Key_Return);
+  kvtest::pump();  // the editor hands its text over after the key
+  EXPECT_EQ(a->text(0), QStringLiteral("甲醇"));
+  EXPECT_TRUE(view_->FindMethod(toGbk(QStringLiteral("甲醇")), nullptr));
 
   EXPECT_FALSE(view_->renameItem(a, QString()));
   EXPECT_FALSE(view_->renameItem(a, QStringLiteral("B")));
-  EXPECT_EQ(a->text(0), QStringLiteral("A"));
+  EXPECT_EQ(a->text(0), QStringLiteral("甲醇"));
   EXPECT_TRUE(view_->renameItem(a, QStringLiteral("甲醇方法")));
   EXPECT_EQ(a->text(0), QStringLiteral("甲醇方法"));
   const File f = file();
@@ -141,6 +151,71 @@ TEST_F(AnalysisViewTest, RenameChecksProtectionAndRefusesEmptyOrTakenNames) {
   EXPECT_EQ(f[0].first, "B");
   EXPECT_EQ(plat::ui::fromGbk(f[1].first), QStringLiteral("甲醇方法"));
   EXPECT_FALSE(view_->FindMethod("A", nullptr));
+}
+
+// The tree's context menu, opened with the right button as a person opens it: menu 142 with its
+// separators; with several methods selected only deleting them, or all, is offered.
+TEST_F(AnalysisViewTest, TheContextMenuKeepsOnlyDeletingForSeveralMethods) {
+  const AnalysisParam c = method("C", 3);
+  view_->AddMethod(&c);
+  view_->resize(300, 400);
+  view_->show();
+  QWidget* vp = view_->viewport();
+  const auto at = [&](const char* name) {
+    return view_->visualItemRect(view_->itemOf(name)).center();
+  };
+  const auto rightClick = [&](QPoint p, std::optional<Cmd> choose = std::nullopt) {
+    auto watch = std::make_unique<kvtest::PopupWatch>(choose);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, vp->mapToGlobal(p));
+    QApplication::sendEvent(vp, &e);
+    EXPECT_TRUE(watch->seen());
+    return watch;
+  };
+  const auto enabled = [](const kvtest::PopupWatch& w) {
+    std::vector<Cmd> out;
+    for (const kvtest::PopupItem& it : w.items())
+      if (it.enabled && !it.separator) out.push_back(it.id);
+    return out;
+  };
+  const std::vector<Cmd> menu142 = {
+      Cmd::AddMethod, Cmd::DeleteMethod, Cmd::None, Cmd::DeleteAllMethods,
+      Cmd::None,      Cmd::RenameItem,   Cmd::None, Cmd::MethodProperties};
+
+  // One method: everything is offered, under the texts of the menu.
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at("A"));
+  auto one = rightClick(at("A"));
+  EXPECT_EQ(one->ids(), menu142);
+  for (std::size_t i : {2u, 4u, 6u}) EXPECT_TRUE(one->items()[i].separator) << i;
+  EXPECT_EQ(one->items()[0].text, QStringLiteral("增加分析方法"));
+  EXPECT_EQ(enabled(*one),
+            (std::vector<Cmd>{Cmd::AddMethod, Cmd::DeleteMethod, Cmd::DeleteAllMethods,
+                              Cmd::RenameItem, Cmd::MethodProperties}));
+
+  // Several: add, rename and properties are greyed.
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at("C"));
+  ASSERT_EQ(view_->selectedItems().size(), 2);
+  auto several = rightClick(at("C"));
+  EXPECT_EQ(several->ids(), menu142);
+  EXPECT_EQ(enabled(*several), (std::vector<Cmd>{Cmd::DeleteMethod, Cmd::DeleteAllMethods}));
+
+  // A right click on a method outside the selection makes it the selection.
+  auto other = rightClick(at("B"));
+  EXPECT_EQ(view_->selectedItems().size(), 1);
+  EXPECT_EQ(enabled(*other).size(), 5u);
+
+  // Deleting the two selected through the menu asks for each.
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at("A"));
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at("C"));
+  box.prompter().push(IDYES);
+  box.prompter().push(IDYES);
+  auto chosen = rightClick(at("A"), Cmd::DeleteMethod);
+  EXPECT_TRUE(chosen->chose());
+  EXPECT_EQ(items(), (std::vector<QString>{"B"}));
+
+  // Nothing selected: only what needs no method is offered.
+  view_->clearSelection();
+  auto none = rightClick(QPoint(5, vp->height() - 5));
+  EXPECT_EQ(enabled(*none), (std::vector<Cmd>{Cmd::AddMethod, Cmd::DeleteAllMethods}));
 }
 
 TEST_F(AnalysisViewTest, DeleteAsksForEachMethodAndTheFileFollows) {

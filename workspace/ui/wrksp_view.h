@@ -8,8 +8,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plat/ui/command.h"
+#include "plat/ui/menu.h"
 #include "plat/ui/messages.h"
 #include "plat/ui/tree.h"
 
@@ -76,11 +78,18 @@ class CWrkspView : public plat::ui::Tree,
   virtual std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item);
   // End gets the new text; true takes it.
   virtual bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
-  // The context menu at a screen point (each tree builds its own).
+  // The context menu at a screen point. A library tree shows its menu (the method tree's 142):
+  // with several items selected only the deleting commands stay, and what acts on the
+  // selection is greyed without one. The project tree builds its own menus.
   virtual void OnContextMenu(QTreeWidgetItem* item, QPoint globalPos);
+  // A right click on an item outside the selection makes that item the selection.
+  void selectForContextMenu(QTreeWidgetItem* item);
 
  private:
   static int slotOf(int slot) { return slot >= 0 && slot < kSlots ? slot : 0; }
+  // The library tree's menu, and whether one of its commands is offered now.
+  std::vector<plat::ui::MenuItem> libraryMenu() const;
+  bool libraryEntryEnabled(plat::ui::Cmd id, std::size_t selected);
 
   Kind kind_;
   std::string dataFolder_;

@@ -1,12 +1,35 @@
-#include "project/ui/wrksp_view.h"
+#include "workspace/ui/wrksp_view.h"
 
-#include "project/project_services.h"
+#include <QMenu>
+
+#include "data/project_files.h"
 #include "plat/ui/text.h"
 
+using plat::ui::Cmd;
+using plat::ui::MenuItem;
+
+namespace {
+
+// Menu 142 of the method library tree.
+const std::vector<Cmd>& methodMenu() {
+  static const std::vector<Cmd> menu = {
+      Cmd::AddMethod, Cmd::DeleteMethod, Cmd::None, Cmd::DeleteAllMethods,
+      Cmd::None,      Cmd::RenameItem,   Cmd::None, Cmd::MethodProperties};
+  return menu;
+}
+
+// What a library tree still offers with several items selected.
+bool acceptsSeveral(Cmd id) { return id == Cmd::DeleteMethod || id == Cmd::DeleteAllMethods; }
+// What acts on the selected items and so needs one.
+bool needsSelection(Cmd id) {
+  return id == Cmd::DeleteMethod || id == Cmd::RenameItem || id == Cmd::MethodProperties;
+}
+
+}  // namespace
+
 CWrkspView::CWrkspView(Kind kind, QWidget* parent)
-    : plat::ui::Tree(parent), kind_(kind), dataFolder_(kv::ProjectStore::dataFolder()) {
-  // A new data folder gets its empty project list here too, before any tree reads it.
-  kv::ensureDataFolder();
+    : plat::ui::Tree(parent), kind_(kind), dataFolder_(kv::GetDataFolder()) {
+  kv::EnsureFolder(dataFolder_);  // false when it exists already
   onBeginLabelEdit = [this](QTreeWidgetItem* item) {
     const auto limit = OnBeginLabelEdit(item);
     setLabelLimit(limit.value_or(0));
@@ -119,4 +142,45 @@ void CWrkspView::OnRename() {
 
 std::optional<std::size_t> CWrkspView::OnBeginLabelEdit(QTreeWidgetItem*) { return 0; }
 bool CWrkspView::OnEndLabelEdit(QTreeWidgetItem*, const QString&) { return false; }
-void CWrkspView::OnContextMenu(QTreeWidgetItem*, QPoint) {}
+
+std::vector<MenuItem> CWrkspView::libraryMenu() const {
+  std::vector<MenuItem> items;
+  if (kind_ != Kind::Method) return items;  // the condition tree's commands are not built yet
+  for (const Cmd id : methodMenu()) {
+    MenuItem it;
+    if (id == Cmd::None) {
+      it.kind = MenuItem::Kind::Separator;
+    } else {
+      it.id = id;
+      it.textKey = plat::ui::commandTextKey(id);
+    }
+    items.push_back(std::move(it));
+  }
+  return items;
+}
+
+bool CWrkspView::libraryEntryEnabled(Cmd id, std::size_t selected) {
+  if (selected > 1 && !acceptsSeveral(id)) return false;
+  if (selected == 0 && needsSelection(id)) return false;
+  return plat::ui::routeUpdate({this}, id).enabled;
+}
+
+void CWrkspView::selectForContextMenu(QTreeWidgetItem* item) {
+  if (!item || item->isSelected()) return;
+  clearSelection();
+  setCurrentItem(item);
+  item->setSelected(true);
+}
+
+void CWrkspView::OnContextMenu(QTreeWidgetItem* item, QPoint globalPos) {
+  const std::vector<MenuItem> items = libraryMenu();
+  if (items.empty()) return;
+  selectForContextMenu(item);
+  QMenu menu(this);
+  plat::ui::Menu::fill(&menu, items);
+  const std::size_t selected = selectedInOrder().size();
+  for (QAction* a : menu.actions())
+    if (const Cmd id = plat::ui::commandIdOf(a); id != Cmd::None)
+      a->setEnabled(libraryEntryEnabled(id, selected));
+  plat::ui::trackPopup(&menu, globalPos, this);
+}
