@@ -124,8 +124,10 @@ bool Document::doSave(const QString& path, bool replace) {
       filter = template_->filterString();
       ext = template_->filterExt();
     }
-    auto chosen =
-        fileDialog(FileDialogMode::Save, filter, ext, {}, title_, FileDialogFlags::OverwritePrompt);
+    // A document with a file starts in its folder.
+    const QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
+    auto chosen = fileDialog(FileDialogMode::Save, filter, ext, folder, title_,
+                             FileDialogFlags::OverwritePrompt);
     if (chosen.empty()) return false;
     target = chosen.front();
   }

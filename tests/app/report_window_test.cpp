@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QTest>
 
 #include "app/main_frame.h"
@@ -131,6 +132,7 @@ TEST_F(ReportWindow, CtrlSKeepsTheEditedReportAndSaveAsMovesTheWindowToANewFile)
   chooseFromMenuBar(Cmd::FileSaveAs);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].filters.join(' ').contains(QStringLiteral("*.rpt")));
+  EXPECT_EQ(asked[0].folder, QFileInfo(a).absolutePath()) << "it starts beside the report";
   const auto saved = readReport(b);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->objects, 1u);
