@@ -14,6 +14,7 @@ set(KV_LAYERS
   "instrument|instrument,data,plat/core|0"
   "project|project,data,plat/core|0"
   "sim|sim,instrument,data,plat/core|0"
+  "instcond|instcond,instrument,data,plat/core|0"
   "plat/ui|plat/ui,plat/core|1"
   "workspace/ui|workspace/ui,data,plat/ui,plat/core|1"
   "instrument/ui|instrument/ui,instrument,data,plat/ui,plat/core|1"
