@@ -6,7 +6,8 @@
 //   link.setNotify([w] { post a queued call to w that runs link.drain(handler) });
 //   the handler gets each payload with its receive tick, in order (the INSTFRAME handling);
 //   a single-shot precise timer implements SendTimer and calls link.onTimer() when it fires;
-//   inst::setPacketSender([&](auto p) { link.send(p); }) routes CInstPacket::SendCommand here;
+//   inst::setPacketSender([&](auto p, auto kind) { link.send(p, gap, kind); }) routes
+//   CInstPacket::SendCommand here, each command placed in the queue by its kind;
 //   link.queue().setEnabled(commMode == 0); link.pause(50) between modules of a download;
 //   link.queue().withdraw(SendKind::Download) when a channel starts acquiring;
 //   link.queue().setDrainedCallback(...) reports how many commands of a batch reached the
