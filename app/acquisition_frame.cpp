@@ -223,7 +223,15 @@ void CDblChlChildFrame::setStopTime(float minutes) {
 }
 
 kv::AcquisitionWindowSetup sinkSetup(const inst::AcquisitionSetup& s) {
-  return {s.key, s.title, s.unit, s.samplingMs, s.single, s.raw, s.programMode, s.autoZero};
+  return {.key = s.key,
+          .title = s.title,
+          .unit = s.unit,
+          .samplingMs = s.samplingMs,
+          .single = s.single,
+          .raw = s.raw,
+          .programMode = s.programMode,
+          .autoZero = s.autoZero,
+          .timeConstant = s.timeConstant};
 }
 
 kv::TrendWindowSetup sinkSetup(const inst::TrendSetup& s) {

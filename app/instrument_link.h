@@ -5,6 +5,8 @@
 #include <functional>
 #include <span>
 
+#include "instrument/send_kind.h"
+
 class InstrumentLink {
  public:
   // One received payload (or, in raw mode, an unframed chunk) with the tick at which the
@@ -24,9 +26,12 @@ class InstrumentLink {
   // and stays closed until it is opened again.
   virtual void setLostHandler(std::function<void()>) {}
   // Queues a payload for the wire; it leaves paced, and whether it may leave is judged then.
-  virtual void send(std::span<const std::uint8_t>) {}
-  // Queues a quiet gap (between the modules of a download).
-  virtual void pause(std::uint32_t) {}
+  // The kind places it in the queue (a person's controls first, answers never twice).
+  virtual void send(std::span<const std::uint8_t>, inst::SendKind) {}
+  // Queues a quiet gap (between the modules of a download) in the batch of that kind.
+  virtual void pause(std::uint32_t, inst::SendKind) {}
+  // A channel starts acquiring: what still waits of a condition download is not sent.
+  virtual void withdrawDownloads() {}
   // Off while the communication mode is not the serial link: every command is dropped.
   virtual void setSendEnabled(bool) {}
   // A payload was taken in at `tick` (the made-up start-up packet too): it keeps sending open.

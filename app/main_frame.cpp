@@ -202,8 +202,9 @@ bool CMainFrame::create(bool hidden) {
   UpdateTitle();
 
   // Every command goes through SendInstPacket; the link's queue paces and gates it.
-  inst::setPacketSender(
-      [this](std::span<const std::uint8_t> p) { SendInstPacket(p.data(), int(p.size())); });
+  inst::setPacketSender([this](std::span<const std::uint8_t> p, inst::SendKind kind) {
+    SendInstPacket(p.data(), int(p.size()), kind);
+  });
   m_ownsPacketSender = true;
   if (m_link) m_link->setSendEnabled(m_nCommMode == 0);
   if (!hidden && m_nCommMode == 0 && m_link) m_link->open(m_nCommPort, m_nLinkType);
@@ -317,9 +318,9 @@ void CMainFrame::OnInstFrame(std::span<const std::uint8_t> payload, std::uint32_
   DispatchInstFrame(payload);
 }
 
-void CMainFrame::SendInstPacket(const std::uint8_t* payload, int length) {
+void CMainFrame::SendInstPacket(const std::uint8_t* payload, int length, inst::SendKind kind) {
   if (!m_link || !payload || length <= 0) return;
-  m_link->send(std::span<const std::uint8_t>(payload, std::size_t(length)));
+  m_link->send(std::span<const std::uint8_t>(payload, std::size_t(length)), kind);
 }
 
 void CMainFrame::OnReconnect() {

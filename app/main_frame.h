@@ -15,6 +15,7 @@
 #include "instrument/link_state.h"
 #include "instrument/packet_dispatch.h"
 #include "instrument/sampler_copies.h"
+#include "instrument/send_kind.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/main_frame.h"
 
@@ -120,8 +121,10 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   inst::SamplerCopies& sampler() { return m_sampler; }
 
   // ---- instrument-side services ----
-  void SendSampleRate();
-  void SendInstInfoRequest(bool chinese);
+  // The detector's sampling speed and the display-language request; sent as answers when the
+  // detector asks for them.
+  void SendSampleRate(inst::SendKind kind = inst::SendKind::Command);
+  void SendInstInfoRequest(bool chinese, inst::SendKind kind = inst::SendKind::Command);
   void OnPumpStartStop(int action, int pump);
   void OnModuleSwitch(int on, int unit);
   void OnQuatSwitch(int on, int part);
@@ -175,8 +178,10 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   bool IsAutoTextFile() const { return m_nJYAdvanceMask & 64; }
   bool IsAskFileName() const { return m_nJYAdvanceMask & 128; }
   // The one road of outgoing payloads: queued on the link, which drops them when the
-  // communication mode is not 0 or the instrument has been silent for more than 5000 ms.
-  void SendInstPacket(const std::uint8_t* payload, int length);
+  // communication mode is not 0 or the instrument has been silent for more than 5000 ms. The
+  // kind places the payload in the queue (a person's controls go first).
+  void SendInstPacket(const std::uint8_t* payload, int length,
+                      inst::SendKind kind = inst::SendKind::Command);
   // The link button: closes the port and opens it again with the stored port and link type.
   void OnReconnect();
   // The device hung up and the link closed itself: the link button shows it lost now.

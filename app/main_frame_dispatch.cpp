@@ -44,10 +44,10 @@ std::int32_t le32(const inst::Command& c, int at) {
 
 // Through the one road of commands (counted, gated, paced): SendCommand rebuilds the same 16
 // bytes from the parameter block.
-void send(const inst::Command& c) {
+void send(const inst::Command& c, inst::SendKind kind = inst::SendKind::Command) {
   InstCmdParam p;
   p.Set(c[4], c[5], c[6], c[7], le32(c, 8), le32(c, 12));
-  CInstPacket::SendCommand(c[0], c[1], c[2], &p);
+  CInstPacket::SendCommand(c[0], c[1], c[2], &p, kind);
 }
 
 inst::AcqCommand acqOf(Cmd id) {
@@ -115,7 +115,10 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     if (!frame) return nullptr;
     if (AcquisitionSink* sink = frame->sink()) sink->configure(sinkSetup(s));
     // A single-value window records at once.
-    if (s.single) frame->sendAcqCommand(inst::AcqCommand::Start, true, 0);
+    if (s.single) {
+      frame->sendAcqCommand(inst::AcqCommand::Start, true, 0);
+      acquisitionStarting();
+    }
     return frame;
   }
   inst::ChartWindow* openTrendWindow(const inst::TrendSetup& s) override {
@@ -128,7 +131,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   std::optional<inst::DetectorConditions> detectorConditions() override {
     if (!f_.m_pProjects) return std::nullopt;
     const kv::InstCondRecord& c = f_.m_pProjects->GetCurrentInstCond(0);
-    return inst::DetectorConditions{c.ScanMode == 1, c.DetMode};
+    return inst::DetectorConditions{c.ScanMode == 1, c.DetMode, c.ResponseTime};
   }
   void notifyChannelFrames(inst::AcqCommand id, int channel, int arg) override {
     f_.m_acq->notifyChannelFrames(id, channel, arg);
@@ -136,8 +139,11 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   void routeAcqCommand(inst::AcqCommand id, int channel, int arg) override {
     f_.m_acq->routeAcqCommand(id, channel, arg);
   }
-  void sendSampleRate() override { f_.SendSampleRate(); }
-  void sendLanguageRequest() override { f_.SendInstInfoRequest(f_.m_nCodePage == 936); }
+  // The detector asked (or just started sending): automatic answers.
+  void sendSampleRate() override { f_.SendSampleRate(inst::SendKind::Answer); }
+  void sendLanguageRequest() override {
+    f_.SendInstInfoRequest(f_.m_nCodePage == 936, inst::SendKind::Answer);
+  }
   std::uint32_t now() override { return plat::tickMs(); }
   void logRes(std::uint32_t id, int a, int b) override { kv::auditLog().LogResString(0, id, a, b); }
   bool extractPumpInstalled() override { return f_.m_bInstallCQPump != 0; }
@@ -169,7 +175,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
       f_.SendInstPacket(p.data(), int(p.size()));
     };
     sink.pause = [this](std::uint32_t ms) {
-      if (InstrumentLink* link = f_.instrumentLink()) link->pause(ms);
+      if (InstrumentLink* link = f_.instrumentLink()) link->pause(ms, inst::SendKind::Command);
     };
     inst::queueDownload(
         inst::pumpSteps(GetInstAddress(), conditions, inst::PumpSelector::AandB, false, mlPerMin),
@@ -190,7 +196,12 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   int detectorMode() override {
     return f_.m_pProjects ? f_.m_pProjects->GetCurrentInstCond(0).DetMode : -1;
   }
-  void sendControl(bool start) override { send(inst::acquisitionControl(GetInstAddress(), start)); }
+  void sendControl(bool start) override {
+    send(inst::acquisitionControl(GetInstAddress(), start), inst::SendKind::Control);
+  }
+  void acquisitionStarting() override {
+    if (InstrumentLink* link = f_.instrumentLink()) link->withdrawDownloads();
+  }
   void log(const std::string& text) override { kv::auditLog().LogText(0, text); }
   void prepareScanWindow() override {
     CDblChlChildFrame* frame = frameOf(inst::PacketDispatcher::kSingleKey);
@@ -333,16 +344,17 @@ std::string CMainFrame::GetSampleFolder(int sample) const {
   return m_pProjects->GetGroupFolder(project, m_sampler.queueGroup(sample));
 }
 
-void CMainFrame::SendSampleRate() {
-  send(inst::sampleRate(GetInstAddress(), m_nStation, m_nSampleRate));
+void CMainFrame::SendSampleRate(inst::SendKind kind) {
+  send(inst::sampleRate(GetInstAddress(), m_nStation, m_nSampleRate), kind);
 }
 
-void CMainFrame::SendInstInfoRequest(bool chinese) {
-  send(inst::languageRequest(GetInstAddress(), chinese));
+void CMainFrame::SendInstInfoRequest(bool chinese, inst::SendKind kind) {
+  send(inst::languageRequest(GetInstAddress(), chinese), kind);
 }
 
 void CMainFrame::OnPumpStartStop(int action, int pump) {
-  for (const inst::Command& c : inst::pumpStartStop(GetInstAddress(), action, pump)) send(c);
+  for (const inst::Command& c : inst::pumpStartStop(GetInstAddress(), action, pump))
+    send(c, inst::SendKind::Control);
   const bool cmc = pump >= 3;
   const char letter = char('A' + std::max(0, std::min(pump, 2)));
   if (action == 0)

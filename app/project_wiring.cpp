@@ -14,11 +14,12 @@
 CProjectView* plugProjectView(CMainFrame& frame, int station) {
   auto* view = new CProjectView(station);
   CProjectView::Hooks hooks;
+  // Downloads from the tree: what still waits when a channel starts acquiring is withdrawn.
   hooks.sink.send = [&frame](std::span<const std::uint8_t> p) {
-    frame.SendInstPacket(p.data(), int(p.size()));
+    frame.SendInstPacket(p.data(), int(p.size()), inst::SendKind::Download);
   };
   hooks.sink.pause = [&frame](std::uint32_t ms) {
-    if (InstrumentLink* link = frame.instrumentLink()) link->pause(ms);
+    if (InstrumentLink* link = frame.instrumentLink()) link->pause(ms, inst::SendKind::Download);
   };
   hooks.address = [] { return GetInstAddress(); };
   hooks.audit = [](const std::string& line) { kv::auditLog().LogText(0, line); };

@@ -16,12 +16,25 @@ namespace {
 
 int clampCount(std::uint64_t n) { return int(std::min<std::uint64_t>(n, INT_MAX)); }
 
-// A batch of one command is everyday traffic; downloads and failures are worth a line.
+// A batch of one command is everyday traffic; downloads, failures and withdrawn commands are
+// worth a line.
 void auditBatch(const inst::PacedSendQueue::Counts& batch) {
+  if (batch.withdrawn > 0) {
+    kv::auditLog().LogText(
+        0, plat::fmt(plat::utf8ToGbk(plat::strings().text("link.batchWithdrawn")),
+                     clampCount(batch.written), clampCount(batch.dropped), clampCount(batch.failed),
+                     clampCount(batch.withdrawn)));
+    return;
+  }
   if (batch.written + batch.dropped + batch.failed < 2 && batch.failed == 0) return;
   kv::auditLog().LogText(
       0, plat::fmt(plat::utf8ToGbk(plat::strings().text("link.batch")), clampCount(batch.written),
                    clampCount(batch.dropped), clampCount(batch.failed)));
+}
+
+void auditFull(std::size_t waiting) {
+  kv::auditLog().LogText(
+      0, plat::fmt(plat::utf8ToGbk(plat::strings().text("link.queueFull")), clampCount(waiting)));
 }
 
 }  // namespace
@@ -38,6 +51,7 @@ SerialInstrumentLink::SerialInstrumentLink(int station, SimulatorSetup simulator
         &context_, [this] { drainNow(); }, Qt::QueuedConnection);
   });
   link_.queue().setDrainedCallback(auditBatch);
+  link_.queue().setFullCallback(auditFull);
 }
 
 SerialInstrumentLink::~SerialInstrumentLink() {

@@ -39,8 +39,11 @@ class SerialInstrumentLink : public InstrumentLink {
 
   void setReceiver(Receiver receiver) override { receiver_ = std::move(receiver); }
   void setLostHandler(std::function<void()> lost) override { lost_ = std::move(lost); }
-  void send(std::span<const std::uint8_t> payload) override { link_.send(payload); }
-  void pause(std::uint32_t ms) override { link_.pause(ms); }
+  void send(std::span<const std::uint8_t> payload, inst::SendKind kind) override {
+    link_.send(payload, inst::PacedSendQueue::kCommandGapMs, kind);
+  }
+  void pause(std::uint32_t ms, inst::SendKind kind) override { link_.pause(ms, kind); }
+  void withdrawDownloads() override { link_.queue().withdraw(inst::SendKind::Download); }
   void setSendEnabled(bool on) override { link_.queue().setEnabled(on); }
   void noteFrame(std::uint32_t tick) override { link_.queue().noteFrame(tick); }
   bool isStale() override { return link_.queue().isStale(); }

@@ -22,7 +22,7 @@ class FrameStatusHost : public inst::StatusHost {
       frame_.SendInstPacket(p.data(), int(p.size()));
     };
     sink_.pause = [this](std::uint32_t ms) {
-      if (InstrumentLink* link = frame_.instrumentLink()) link->pause(ms);
+      if (InstrumentLink* link = frame_.instrumentLink()) link->pause(ms, inst::SendKind::Command);
     };
   }
 
@@ -32,6 +32,9 @@ class FrameStatusHost : public inst::StatusHost {
   }
   std::uint8_t address() override { return GetInstAddress(); }
   void send(const inst::DownloadSteps& steps) override { inst::queueDownload(steps, sink_, {}); }
+  void sendControl(const inst::Command& c) override {
+    frame_.SendInstPacket(c.data(), int(c.size()), inst::SendKind::Control);
+  }
   void sendPumpVoltSwitch(bool cmc) override { frame_.SendPumpVoltSwitch(cmc); }
   void logPumpState(char letter, const std::string& from, const std::string& to,
                     const std::string& alarm) override {

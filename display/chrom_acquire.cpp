@@ -23,9 +23,11 @@ constexpr std::int32_t kScanPeriodMs = 50;  // the period of every stored scan t
 }  // namespace
 
 float ChromDisplay::ApplyTimeConstant(float x) const {
-  if (m_vSamples.empty()) return x;
-  const float e = period() * 0.001f;
   const float T = m_fTimeConstant;
+  // A response time of 0 asks for no smoothing; a negative or non-finite one (a damaged
+  // record) would amplify or destroy the signal, so it smooths nothing either.
+  if (m_vSamples.empty() || !(T > 0.0f) || !std::isfinite(T)) return x;
+  const float e = period() * 0.001f;
   if (!(e + T > 0.0f)) return x;
   const float v = (e * x + T * m_vSamples.back()) / (e + T);
   // Rounding goes through an int of value x 10^4; beyond that range the value stays as it is.

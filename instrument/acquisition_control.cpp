@@ -24,13 +24,19 @@ void AcquisitionControl::routeAcqCommand(AcqCommand id, int channel, int startAr
 
 void AcquisitionControl::notifyChannelFrames(AcqCommand id, int channel, int startArg) {
   const int mode = host_.detectorMode();
+  bool started = false;
   for (auto& [key, w] : host_.channelWindows()) {
     if (!w || w->isTrend()) continue;
     // A window whose scan mode does not match the project records nothing.
     const bool matches = w->isScanData() == (mode == 2);
     if (id == AcqCommand::Start) host_.prepareScanWindow();
-    if (channel == -1 || channel == w->channelId()) w->sendAcqCommand(id, matches, startArg);
+    if (channel == -1 || channel == w->channelId()) {
+      // Its acquiring flag is set even when it records nothing.
+      w->sendAcqCommand(id, matches, startArg);
+      started = started || id == AcqCommand::Start;
+    }
   }
+  if (started) host_.acquisitionStarting();
 }
 
 bool AcquisitionControl::runTrendCommand(AcquisitionWindow& w, AcqCommand id, bool noStopPrompt) {

@@ -75,6 +75,9 @@ class AcquisitionHost {
   // A start is on its way to an acquisition window: the scan window (when one is open) takes
   // the project's scan settings.
   virtual void prepareScanWindow() {}
+  // Acquisition windows were told to start: what still waits of a condition download is not
+  // sent (conditions never change while a channel acquires).
+  virtual void acquisitionStarting() {}
 };
 
 class AcquisitionControl {
@@ -88,7 +91,8 @@ class AcquisitionControl {
   bool confirmAcqRequest(AcqCommand id);
   // Tells the windows, then sends the control packet unless channel is -1.
   void routeAcqCommand(AcqCommand id, int channel, int startArg);
-  // Tells the windows only (the instrument's own start and stop).
+  // Tells the windows only (the instrument's own start and stop). A start also stops a
+  // condition download that is still waiting.
   void notifyChannelFrames(AcqCommand id, int channel, int startArg);
   // A trend window's own command: stop confirmed unless `noStopPrompt`, cancel always; no packet.
   bool runTrendCommand(AcquisitionWindow& w, AcqCommand id, bool noStopPrompt);

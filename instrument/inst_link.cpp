@@ -58,8 +58,8 @@ std::size_t InstLink::drain(const std::function<void(const Received&)>& handle, 
       limit);
 }
 
-void InstLink::send(std::span<const std::uint8_t> payload, std::uint32_t gapMs) {
-  queue_.enqueue(payload, gapMs);
+void InstLink::send(std::span<const std::uint8_t> payload, std::uint32_t gapMs, SendKind kind) {
+  queue_.enqueue(payload, gapMs, kind);
 }
 
 void InstLink::setRawMode(bool on) { serial_.setRawMode(on && !isForeignLinkType(linkType_)); }

@@ -6,8 +6,10 @@
 //   link.setNotify([w] { post a queued call to w that runs link.drain(handler) });
 //   the handler gets each payload with its receive tick, in order (the INSTFRAME handling);
 //   a single-shot precise timer implements SendTimer and calls link.onTimer() when it fires;
-//   inst::setPacketSender([&](auto p) { link.send(p); }) routes CInstPacket::SendCommand here;
+//   inst::setPacketSender([&](auto p, auto kind) { link.send(p, gap, kind); }) routes
+//   CInstPacket::SendCommand here, each command placed in the queue by its kind;
 //   link.queue().setEnabled(commMode == 0); link.pause(50) between modules of a download;
+//   link.queue().withdraw(SendKind::Download) when a channel starts acquiring;
 //   link.queue().setDrainedCallback(...) reports how many commands of a batch reached the
 //   device and how many failed, once the writer has reported on each of them.
 #include <cstdint>
@@ -59,8 +61,8 @@ class InstLink {
 
   // Queues a payload for the wire, framed, with a quiet gap after it.
   void send(std::span<const std::uint8_t> payload,
-            std::uint32_t gapMs = PacedSendQueue::kCommandGapMs);
-  void pause(std::uint32_t ms) { queue_.pause(ms); }
+            std::uint32_t gapMs = PacedSendQueue::kCommandGapMs, SendKind kind = SendKind::Command);
+  void pause(std::uint32_t ms, SendKind kind = SendKind::Command) { queue_.pause(ms, kind); }
   // The owner's timer fired (see SendTimer).
   void onTimer() { queue_.onTimer(); }
   // Raw mode passes received chunks unframed (own link type only; the serial monitor).

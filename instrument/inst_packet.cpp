@@ -54,10 +54,10 @@ bool CInstPacket::VerifyChecksum() const {
 }
 
 int CInstPacket::SendCommand(std::uint8_t address, std::uint8_t module, std::uint8_t command,
-                             const InstCmdParam* param) {
+                             const InstCmdParam* param, inst::SendKind kind) {
   const InstCmdParam zeros;
   const inst::Command c = inst::buildCommand(address, module, command, param ? *param : zeros);
-  if (inst::sender()) inst::sender()(c);
+  if (inst::sender()) inst::sender()(c, kind);
   return ++inst::g_sentCommands;
 }
 

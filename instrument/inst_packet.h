@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "instrument/inst_cmd_param.h"
+#include "instrument/send_kind.h"
 
 namespace inst {
 
@@ -22,9 +23,10 @@ std::uint8_t checksumOf(std::span<const std::uint8_t> payload);
 Command buildCommand(std::uint8_t address, std::uint8_t module, std::uint8_t command,
                      const InstCmdParam& param);
 
-// Where CInstPacket::SendCommand hands its payloads (the main frame's send entry). Without a
-// sender nothing is written; the sent-command counter still advances. UI thread only.
-using PacketSender = std::function<void(std::span<const std::uint8_t>)>;
+// Where CInstPacket::SendCommand hands its payloads (the main frame's send entry), with the
+// kind that places them in the send queue. Without a sender nothing is written; the
+// sent-command counter still advances. UI thread only.
+using PacketSender = std::function<void(std::span<const std::uint8_t>, SendKind)>;
 void setPacketSender(PacketSender sender);
 // Calls of SendCommand since the program started, whether or not the bytes reached the wire.
 int sentCommandCount();
@@ -47,7 +49,7 @@ class CInstPacket {
   // Builds the 16-byte command, hands it to the packet sender and returns the new value of the
   // sent-command counter. A null parameter block counts as all zeros.
   static int SendCommand(std::uint8_t address, std::uint8_t module, std::uint8_t command,
-                         const InstCmdParam* param);
+                         const InstCmdParam* param, inst::SendKind kind = inst::SendKind::Command);
 
   std::uint8_t GetAddress() const { return at_[0]; }
   std::uint8_t GetModule() const { return at_[1]; }

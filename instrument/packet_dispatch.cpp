@@ -17,6 +17,10 @@ bool isPumpOrCmc(std::uint8_t m) { return isPump(m) || m == 0xE0; }
 int pumpIndex(std::uint8_t m) { return m == 0xE0 ? 3 : m - 0xC0; }
 std::int32_t s32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 std::int16_t s16(std::uint16_t v) { return static_cast<std::int16_t>(v); }
+// Every payload the instrument sends is 16 bytes. A detector value read from a shorter one
+// would be made of zero fill: one truncated frame in 256 passes the 8-bit checksum and would
+// add a sample of 0, shifting the time base of the run by one sample.
+bool isTruncated(const CInstPacket& p) { return p.length() < int(kCommandSize); }
 }  // namespace
 
 bool PacketDispatcher::isModuleAlive(int slot, std::uint32_t now) const {
@@ -192,13 +196,15 @@ int PacketDispatcher::dispatch(std::span<const std::uint8_t> payload) {
                                p.GetWord10());
       break;
     case 0xA0:
-      if (m != 0x70) return 1;
+      if (m != 0x70 || isTruncated(p)) return 1;
       detectorData(p);
       break;
     case 0xA1:
+      if (isTruncated(p)) return 1;
       scan_[s32(p.GetLong12())] = CPacketValue(p, false).GetValue();
       break;
     case 0xA2: {
+      if (isTruncated(p)) return 1;
       const float v = CPacketValue(p, false).GetValue();
       blank_.push_back(v);
       if (ChartWindow* w = host_.chartWindow(kSingleKey)) w->addBlankPoint(v);
@@ -290,6 +296,7 @@ void PacketDispatcher::detectorData(const CInstPacket& p) {
   setup.raw = cond.energyDisplay;
   setup.programMode = cond.detectorMode == 1;
   setup.autoZero = cond.detectorMode == 0;
+  setup.timeConstant = cond.responseTime;
   ChartWindow* w = host_.openAcquisitionWindow(setup);
   if (w && valid) add(*w);
 }

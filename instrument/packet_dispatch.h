@@ -76,6 +76,7 @@ struct AcquisitionSetup {
   bool raw = false;     // energy display
   bool programMode = false;
   bool autoZero = false;
+  float timeConstant = 1.0f;  // seconds of first-order smoothing: the response time
 };
 
 // How a new trend window is set up.
@@ -88,7 +89,8 @@ struct TrendSetup {
 // The detector conditions of the current project (station 0).
 struct DetectorConditions {
   bool energyDisplay = false;
-  int detectorMode = 0;  // 0 single wavelength, 1 time program, 2 scan
+  int detectorMode = 0;       // 0 single wavelength, 1 time program, 2 scan
+  float responseTime = 1.0f;  // seconds
 };
 
 // What the dispatcher needs of the main frame.
@@ -137,7 +139,7 @@ class PacketDispatcher {
   explicit PacketDispatcher(DispatchHost& host) : host_(host) {}
 
   // 1 when the payload is refused (length, checksum, address; detector data from a module
-  // other than the detector), 0 otherwise.
+  // other than the detector; detector, scan or blank values shorter than 16 bytes), 0 otherwise.
   int dispatch(std::span<const std::uint8_t> payload);
 
   TrendSettings trends;

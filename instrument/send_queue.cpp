@@ -38,16 +38,55 @@ bool PacedSendQueue::gateOpen(std::uint32_t now) const {
   return ageOf(*lastFrame_, now) <= kStaleAfterMs;  // a wrap of the tick does not block
 }
 
-void PacedSendQueue::enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs) {
+bool PacedSendQueue::roomFor(SendKind kind) {
+  if (kind == SendKind::Control || items_.size() < kMaxWaiting) return true;
+  if (!fullSaid_) {
+    fullSaid_ = true;
+    if (full_) full_(items_.size());
+  }
+  return false;
+}
+
+void PacedSendQueue::enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs,
+                             SendKind kind) {
   if (payload.empty()) return;
-  items_.push_back({{payload.begin(), payload.end()}, gapMs});
+  const auto same = [&](const Item& i) {
+    return i.kind == SendKind::Answer && std::ranges::equal(i.payload, payload);
+  };
+  // The instrument gets the waiting one; a second copy would only lengthen the queue.
+  if (kind == SendKind::Answer && std::ranges::any_of(items_, same)) return;
+  if (!roomFor(kind)) {
+    ++counts_.dropped;
+    return;
+  }
+  Item item{{payload.begin(), payload.end()}, gapMs, kind};
+  if (kind == SendKind::Control) {
+    // Behind the controls given before it, ahead of everything else.
+    const auto at =
+        std::ranges::find_if(items_, [](const Item& i) { return i.kind != SendKind::Control; });
+    items_.insert(at, std::move(item));
+  } else {
+    items_.push_back(std::move(item));
+  }
   schedule();
 }
 
-void PacedSendQueue::pause(std::uint32_t ms) {
-  if (ms == 0) return;
-  items_.push_back({{}, ms});
+void PacedSendQueue::pause(std::uint32_t ms, SendKind kind) {
+  if (ms == 0 || !roomFor(kind)) return;
+  items_.push_back({{}, ms, kind});
   schedule();
+}
+
+std::size_t PacedSendQueue::withdraw(SendKind kind) {
+  std::size_t n = 0;
+  std::erase_if(items_, [&](const Item& i) {
+    if (i.kind != kind) return false;
+    if (!i.payload.empty()) ++n;
+    return true;
+  });
+  counts_.withdrawn += n;
+  if (items_.empty() && !servicing_) ranEmpty();
+  return n;
 }
 
 void PacedSendQueue::schedule() {
@@ -93,7 +132,12 @@ void PacedSendQueue::onTimer() {
     gapMs_ = item.gapMs;
   }
   servicing_ = false;
-  if (items_.empty()) reportIfDrained();
+  if (items_.empty()) ranEmpty();
+}
+
+void PacedSendQueue::ranEmpty() {
+  fullSaid_ = false;
+  reportIfDrained();
 }
 
 void PacedSendQueue::writeFinished(std::uint64_t written, std::uint64_t failed) {
@@ -109,8 +153,8 @@ void PacedSendQueue::writeFinished(std::uint64_t written, std::uint64_t failed) 
 void PacedSendQueue::reportIfDrained() {
   if (inFlight_ > 0) return;  // the rest of the batch is still on its way
   const Counts batch{counts_.written - reported_.written, counts_.dropped - reported_.dropped,
-                     counts_.failed - reported_.failed};
-  if (batch.written + batch.dropped + batch.failed == 0) return;
+                     counts_.failed - reported_.failed, counts_.withdrawn - reported_.withdrawn};
+  if (batch.written + batch.dropped + batch.failed + batch.withdrawn == 0) return;
   reported_ = counts_;
   if (drained_) drained_(batch);
 }
@@ -120,7 +164,7 @@ void PacedSendQueue::clear() {
     if (!item.payload.empty()) ++counts_.dropped;
   items_.clear();
   gapMs_ = 0;
-  reportIfDrained();
+  ranEmpty();
 }
 
 }  // namespace inst

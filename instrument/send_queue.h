@@ -4,6 +4,8 @@
 // ever sleeping. Whether a command may go out is judged when it leaves the queue: the link
 // must be in use, and the instrument must have spoken within the last 5000 ms (it speaks
 // first; after a silence commands are dropped and counted).
+// A person's controls go ahead of what waits, automatic answers are not queued twice, and the
+// queue holds at most kMaxWaiting items, so that a talkative instrument cannot bury a Stop.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "instrument/send_kind.h"
 #include "plat/core/clock.h"
 
 namespace inst {
@@ -28,6 +31,8 @@ class PacedSendQueue {
   static constexpr std::uint32_t kStaleAfterMs = 5000;
   static constexpr std::uint32_t kCommandGapMs = 10;
   static constexpr std::uint32_t kModuleGapMs = 50;
+  // Ten seconds of commands at the usual gap: far beyond the longest download.
+  static constexpr std::size_t kMaxWaiting = 1000;
 
   // Hands the payload to the link; false when it could not be queued for the wire.
   using Writer = std::function<bool(std::span<const std::uint8_t>)>;
@@ -36,8 +41,10 @@ class PacedSendQueue {
 
   struct Counts {
     std::uint64_t written = 0;  // reached the link (with confirmed writes: reached the device)
-    std::uint64_t dropped = 0;  // refused by the gate (link not in use, or instrument silent)
-    std::uint64_t failed = 0;   // the link refused them (closed port) or could not write them
+    // refused by the gate (link not in use, or instrument silent) or by the full queue
+    std::uint64_t dropped = 0;
+    std::uint64_t failed = 0;     // the link refused them (closed port) or could not write them
+    std::uint64_t withdrawn = 0;  // a download's rest, taken back when a channel started acquiring
   };
 
   PacedSendQueue(const plat::Clock& clock, SendTimer& timer, Writer writer);
@@ -64,12 +71,22 @@ class PacedSendQueue {
   void setDrainedCallback(std::function<void(const Counts& batch)> callback) {
     drained_ = std::move(callback);
   }
+  // Called when the queue reaches its bound (once, until it has run empty again) with the
+  // number of items waiting; commands other than a person's controls are refused meanwhile.
+  void setFullCallback(std::function<void(std::size_t waiting)> callback) {
+    full_ = std::move(callback);
+  }
   std::optional<std::uint32_t> lastFrameTick() const;
 
   // Commands never leave from inside enqueue(): the timer sends them, so everything a caller
-  // queues in one go is one batch.
-  void enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs = kCommandGapMs);
-  void pause(std::uint32_t ms);
+  // queues in one go is one batch. The kind decides where the command waits (see SendKind).
+  void enqueue(std::span<const std::uint8_t> payload, std::uint32_t gapMs = kCommandGapMs,
+               SendKind kind = SendKind::Command);
+  // A quiet time behind what was queued before it; it belongs to the batch of its kind.
+  void pause(std::uint32_t ms, SendKind kind = SendKind::Command);
+  // Takes back every waiting command of that kind (and its pauses), counted as withdrawn;
+  // returns how many commands that was.
+  std::size_t withdraw(SendKind kind);
   // Sends what is due; re-arms the timer for the rest.
   void onTimer();
   // Forgets every waiting command (counted as dropped) and the pacing.
@@ -82,8 +99,12 @@ class PacedSendQueue {
   struct Item {
     std::vector<std::uint8_t> payload;  // empty: a pause
     std::uint32_t gapMs;
+    SendKind kind;
   };
   bool gateOpen(std::uint32_t now) const;
+  // False when the bound refuses a new item of this kind (and says so once).
+  bool roomFor(SendKind kind);
+  void ranEmpty();
   void refreshFrameTick() const;
   void absorb(std::uint32_t tick) const;
   void reportIfDrained();
@@ -94,6 +115,8 @@ class PacedSendQueue {
   Writer writer_;
   FrameSource frameSource_;
   std::function<void(const Counts&)> drained_;
+  std::function<void(std::size_t)> full_;
+  bool fullSaid_ = false;  // the bound was reached since the queue last ran empty
   bool enabled_ = true;
   mutable std::optional<std::uint32_t> lastFrame_;  // refreshed from the live source on every query
   std::uint32_t gapStart_ = 0;                      // tick of the last write or pause

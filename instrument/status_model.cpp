@@ -231,7 +231,8 @@ void StatusModel::updatePump(int pump, std::uint32_t flow, std::uint32_t pressur
     set(stateOf(pump), pumpStateText(now));
     host_.logPumpState(letter, {}, pumpStateText(now), {});
   }
-  if (stoppedAfterClean) sendControl(module::kQuatGrad, 0);  // the quaternary unit off
+  if (stoppedAfterClean)  // the quaternary unit off
+    host_.send({DownloadStep{controlCommand(module::kQuatGrad, 0), 0}});
   set(flowOf(pump), inst::flowText(std::int32_t(flow)));
   set(pressureOf(pump), pumpPressureText(pump, std::int32_t(pressure), state, pressureUnit()));
   red_[pressureOf(pump)] = isPumpAlarm(now);
@@ -469,14 +470,16 @@ void StatusModel::beginWaveScan() {
   changed();
 }
 
-void StatusModel::SendDetectorZero() { sendControl(module::kDetector, 0x26); }
+void StatusModel::SendDetectorZero() { host_.sendControl(controlCommand(module::kDetector, 0x26)); }
 
-void StatusModel::StartCmcProgram() { sendControl(module::kCmc, 0x21); }
+void StatusModel::StartCmcProgram() {
+  host_.send({DownloadStep{controlCommand(module::kCmc, 0x21), 0}});
+}
 
-void StatusModel::sendControl(std::uint8_t module, std::uint8_t sub) {
+Command StatusModel::controlCommand(std::uint8_t module, std::uint8_t sub) {
   InstCmdParam p;
   p.Set(sub, 0, 0, 0, 0, 0);
-  host_.send({DownloadStep{buildCommand(host_.address(), module, cmd::kControl, p), 0}});
+  return buildCommand(host_.address(), module, cmd::kControl, p);
 }
 
 std::string StatusModel::pumpButtonCaption(int pump) const {

@@ -97,6 +97,8 @@ class StatusHost {
   virtual std::uint8_t address() = 0;
   // Queues commands on the paced send queue.
   virtual void send(const DownloadSteps& steps) = 0;
+  // A control a person gives (the detector's zero): ahead of what waits in the queue.
+  virtual void sendControl(const Command& c) { send({DownloadStep{c, 0}}); }
   // The pump-voltage signal switch of pump A (false) or the CMC pump (true).
   virtual void sendPumpVoltSwitch(bool cmc) = 0;
   // An audit line of a pump state change (texts as shown).
@@ -195,7 +197,7 @@ class StatusModel {
   void showDerivControls(bool show, bool compareFirst);
   void showQuatStatus(int section);
   void set(StatusText t, std::string s);
-  void sendControl(std::uint8_t module, std::uint8_t sub);
+  Command controlCommand(std::uint8_t module, std::uint8_t sub);
   void changed();
   const kv::InstCondRecord* conditions() const { return host_.conditions(); }
   int pressureUnit() const;

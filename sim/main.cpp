@@ -1,7 +1,9 @@
 // kv7400-sim: the simulated instrument on a pseudo-terminal.
 //   kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>]
-//   [--exit-with-parent]
+//   [--capture-sent <file>] [--exit-with-parent]
 // The slave side of the pseudo-terminal is linked at <path>; open it like a serial device.
+// --capture writes what the program sent, --capture-sent what the instrument sent, one
+// "<ms> <hex payload>" line per payload.
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -30,7 +32,7 @@ void onSignal(int) {
 int usage(const char* why) {
   std::fprintf(stderr,
                "kv7400-sim: %s\nusage: kv7400-sim --station N --link <path> [--scenario <file>] "
-               "[--capture <file>] "
+               "[--capture <file>] [--capture-sent <file>] "
                "[--exit-with-parent]\n",
                why);
   return 2;
@@ -40,7 +42,7 @@ int usage(const char* why) {
 
 int main(int argc, char** argv) {
   int station = 1;
-  std::string link, scenarioPath, capturePath;
+  std::string link, scenarioPath, capturePath, sentPath;
   bool exitWithParent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
       scenarioPath = argv[++i];
     } else if (a == "--capture" && hasValue) {
       capturePath = argv[++i];
+    } else if (a == "--capture-sent" && hasValue) {
+      sentPath = argv[++i];
     } else if (a == "--exit-with-parent") {
       exitWithParent = true;
     } else if (a == "--help" || a == "-h") {
@@ -109,6 +113,10 @@ int main(int argc, char** argv) {
   if (!capturePath.empty() && !host.setCaptureFile(capturePath)) {
     ::unlink(link.c_str());
     return usage(("cannot write " + capturePath).c_str());
+  }
+  if (!sentPath.empty() && !host.setSentCaptureFile(sentPath)) {
+    ::unlink(link.c_str());
+    return usage(("cannot write " + sentPath).c_str());
   }
   g_host = &host;
   struct sigaction sa {};

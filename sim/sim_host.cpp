@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "instrument/framing.h"
@@ -32,6 +35,24 @@ std::string hexLine(std::uint32_t ms, std::span<const std::uint8_t> payload) {
 }
 }  // namespace
 
+std::vector<Captured> readCaptureFile(const std::string& path) {
+  std::vector<Captured> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    Captured c;
+    if (!(words >> c.ms)) continue;
+    for (std::string hex; words >> hex;) {
+      if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(hex[1])))
+        break;
+      c.payload.push_back(static_cast<std::uint8_t>(std::stoul(hex, nullptr, 16)));
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 SimHost::SimHost(int masterFd, InstrumentModel& model)
     : master_(masterFd),
       wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
@@ -44,6 +65,7 @@ SimHost::SimHost(int masterFd, InstrumentModel& model)
 SimHost::~SimHost() {
   stop();
   if (captureFd_ >= 0) ::close(captureFd_);
+  if (sentFd_ >= 0) ::close(sentFd_);
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
@@ -53,6 +75,14 @@ bool SimHost::setCaptureFile(const std::string& path) {
   std::lock_guard lock(captureMutex_);
   if (captureFd_ >= 0) ::close(captureFd_);
   captureFd_ = fd;
+  return true;
+}
+
+bool SimHost::setSentCaptureFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (sentFd_ >= 0) ::close(sentFd_);
+  sentFd_ = fd;
   return true;
 }
 
@@ -134,6 +164,10 @@ void SimHost::takeInbox() {
 void SimHost::queueOutputs(std::vector<Output> outputs, std::uint32_t nowMs) {
   for (Output& o : outputs) {
     if (o.periodic && outBytes_ > kPeriodicBacklog) continue;
+    if (sentFd_ >= 0 && o.wire != Output::Wire::Raw) {
+      const std::string line = hexLine(nowMs, o.bytes);
+      [[maybe_unused]] const ssize_t w = ::write(sentFd_, line.data(), line.size());
+    }
     if (o.wire == Output::Wire::Raw) {
       outBytes_ += o.bytes.size();
       out_.push_back({std::move(o.bytes), 0, nowMs, o.periodic});

@@ -20,6 +20,10 @@ struct Captured {
   std::vector<std::uint8_t> payload;
 };
 
+// The lines of a capture file ("<ms> <hex payload>"), in order; an unreadable file gives none,
+// and a line still being written gives what it holds so far.
+std::vector<Captured> readCaptureFile(const std::string& path);
+
 class SimHost {
  public:
   // `masterFd` stays owned by the caller and must outlive the host.
@@ -30,6 +34,10 @@ class SimHost {
 
   // Also appends "<ms> <hex payload>" lines for every received frame to this file.
   bool setCaptureFile(const std::string& path);
+  // Appends "<ms> <hex payload>" lines for every payload this instrument puts on the wire
+  // (answers, status, detector data, scenario frames; not raw junk) to this file. Set it
+  // before run() or start().
+  bool setSentCaptureFile(const std::string& path);
 
   // Runs on the calling thread until stop() or requestStop() is called.
   void run();
@@ -80,6 +88,7 @@ class SimHost {
   mutable std::mutex captureMutex_;
   std::vector<Captured> captured_;
   int captureFd_ = -1;
+  int sentFd_ = -1;  // set before run() or start()
 };
 
 }  // namespace sim

@@ -23,6 +23,7 @@ struct AcquisitionWindowSetup {
   bool raw = false;     // energy display
   bool programMode = false;
   bool autoZero = false;
+  float timeConstant = 1.0f;  // seconds of first-order smoothing: the response time
 };
 
 // How a new trend window is set up.
@@ -66,8 +67,9 @@ class AcquisitionSink {
   virtual std::string unit() const { return {}; }
   // The wavelength-scan window is set up for a start.
   virtual void prepareScan(const ScanWindowSetup&) {}
-  // The current project changed: its record, and whether its detector mode zeroes at the start
-  // (single wavelength) or follows a wavelength programme.
+  // The current project changed: its record (and the response time of its conditions), and
+  // whether its detector mode zeroes at the start (single wavelength) or follows a wavelength
+  // programme.
   virtual void applyProject(const AnalysisRecord&, bool /*autoZero*/, bool /*programMode*/) {}
 };
 

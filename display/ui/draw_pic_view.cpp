@@ -168,7 +168,15 @@ void CDrawPicView::configure(const AcquisitionWindowSetup& s) {
   // On-line detection takes its peak width and flat window from the method just applied.
   SetSamplingValue(s.samplingMs);
   SetAutoZero(s.autoZero);
+  SetTimeConstant(s.timeConstant);
   setTimer(kRefreshTimer, kRefreshMs);
+}
+
+void CDrawPicView::applyProject(const AnalysisRecord& record, bool autoZero, bool programMode) {
+  ApplyAnalysisRecord(&record, 0);
+  SetAutoZero(autoZero);
+  SetProgramMode(programMode);
+  SetTimeConstant(record.InstCond.ResponseTime);
 }
 
 void CDrawPicView::configureTrend(const TrendWindowSetup& s) {
@@ -318,6 +326,8 @@ int CDrawPicView::OnAcqStart(int queueKey) {
     // The steps are copied: the project may be edited or switched while the run goes on.
     const std::optional<AnalysisRecord> rec = s.currentRecord(0);
     const InstCondRecord& ic = rec ? rec->InstCond : InstCondRecord{};
+    // The run is smoothed with the response time its file will carry.
+    if (rec) SetTimeConstant(ic.ResponseTime);
     m_gradSteps = ic.PumpMode == 1 ? ic.GradSteps : std::vector<PumpGradStep>{};
     m_waveSteps = ic.DetMode == 1 ? ic.WaveSteps : std::vector<WaveProgStep>{};
     chart_.SetProgramSteps(static_cast<int>(m_gradSteps.size()),

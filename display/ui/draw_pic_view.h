@@ -101,11 +101,7 @@ class CDrawPicView : public CDrawBasePicView, public AcquisitionSink {
   void clearBlank() override { ClearBlank(); }
   std::string unit() const override { return GetUnit(); }
   void prepareScan(const ScanWindowSetup& s) override;
-  void applyProject(const AnalysisRecord& record, bool autoZero, bool programMode) override {
-    ApplyAnalysisRecord(&record, 0);
-    SetAutoZero(autoZero);
-    SetProgramMode(programMode);
-  }
+  void applyProject(const AnalysisRecord& record, bool autoZero, bool programMode) override;
 
   void onTimer(int id) override;
 

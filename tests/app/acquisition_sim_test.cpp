@@ -3,8 +3,6 @@
 // samples with the project's record, is registered and opened. And a window thread that stalls
 // for two seconds at 100 samples per second loses none of them.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -14,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "app/acquisition_frame.h"
@@ -38,6 +37,7 @@
 #include "results/ui/ana_result_view.h"
 #include "sim/instrument_model.h"
 #include "sim/sim_host.h"
+#include "tests/app/pty_instrument.h"
 #include "tests/ui/qt_test_env.h"
 
 namespace {
@@ -192,6 +192,136 @@ TEST_F(AcquisitionSimTest, TheInstrumentsRunBecomesAnOpenedChromatogramOfExactly
   app.ExitInstance();
 }
 
+// The detector values the simulated instrument sent, in order, in mAU (its own capture:
+// "<ms> <hex payload>" lines), computed here from the two energies.
+std::vector<double> sentDetectorValues(const std::string& capture) {
+  std::vector<double> out;
+  for (const sim::Captured& c : sim::readCaptureFile(capture)) {
+    const std::vector<std::uint8_t>& p = c.payload;
+    if (p.size() != 16 || p[1] != 0x70 || p[2] != 0xA0) continue;
+    auto le32 = [&](int at) {
+      std::uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = v << 8 | p[std::size_t(at + i)];
+      return v;
+    };
+    const std::uint32_t reference = le32(4), sample = le32(8);
+    if (le32(12) != 0 || reference == 0 || sample == 0) continue;
+    out.push_back(1000.0 * (std::log10(double(reference)) - std::log10(double(sample))));
+  }
+  return out;
+}
+
+// Where in the sent values the stored run begins: its first sample is the value sent, and each
+// later one is the first-order filter of time constant `T` (seconds) over `e` seconds per sample,
+// y = (e x + T y') / (e + T), applied to the value sent and the sample stored before it, within
+// 1e-4. Nothing when no place, or more than one, fits.
+std::optional<std::size_t> runOffset(const std::vector<double>& sent,
+                                     const std::vector<float>& stored, double e, double T,
+                                     double* worst) {
+  std::optional<std::size_t> found;
+  *worst = 1e9;
+  for (std::size_t k = 0; !stored.empty() && k + stored.size() <= sent.size(); ++k) {
+    if (std::abs(sent[k] - stored[0]) > 1e-4) continue;
+    double dev = 0;
+    for (std::size_t i = 1; i < stored.size(); ++i) {
+      const double want = (e * sent[k + i] + T * double(stored[i - 1])) / (e + T);
+      dev = std::max(dev, std::abs(double(stored[i]) - want));
+    }
+    *worst = std::min(*worst, dev);
+    if (dev > 1e-4) continue;
+    if (found) return std::nullopt;
+    found = k;
+  }
+  return found;
+}
+
+// A response time of 0 in the project stores the instrument's values as they came; one of 2 s
+// smooths them with a 2-second first-order filter. The window takes the response time when it
+// is prepared and again when the project's conditions change.
+TEST_F(AcquisitionSimTest, TheRunFileHoldsTheSentValuesThroughTheConditionsResponseTime) {
+  const std::string scenario = box.path().toStdString() + "/scenario.txt";
+  const std::string sent = box.path().toStdString() + "/sent.txt";
+  // A 100 mAU peak 3 s after each start.
+  std::ofstream(scenario) << "noise 0.01\npeak 0.05 100 1.2\n";
+  {
+    // The project is current before the program starts: the first window is prepared with it.
+    kv::ProjectStore store(1);
+    store.load();
+    kv::AnalysisRecord rec;
+    rec.setProjectName("p1");
+    rec.InstCond.ResponseTime = 0.0f;
+    ASSERT_EQ(store.StoreProjectRecord(rec), kv::StoreStatus::Ok);
+    ASSERT_EQ(store.setCurrentProject("p1"), kv::StoreStatus::Ok);
+  }
+  CZeloApp::frameWiring() = [&](CMainFrame& f) {
+    SerialInstrumentLink::SimulatorSetup setup;
+    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
+    setup.extraArgs = {"--scenario", scenario, "--capture-sent", sent};
+    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  auto* tree = dynamic_cast<CProjectView*>(main->workspaceView(CMainFrame::ProjectTab));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->store().GetCurrentProjectName(0), "p1");
+  CDblChlChildFrame* frame = detectorFrame(app);
+  ASSERT_NE(frame, nullptr);
+  kv::CDrawPicView* view = chartOf(frame);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Chart().m_fTimeConstant, 0.0f) << "prepared with the project's conditions";
+
+  for (const float T : {0.0f, 2.0f}) {
+    SCOPED_TRACE(T);
+    if (T != 0.0f) {
+      // The analyst changes the project's conditions: the open window takes them at once.
+      kv::AnalysisRecord rec = *tree->store().GetCurrentProjectRecord(0);
+      rec.InstCond.ResponseTime = T;
+      ASSERT_EQ(tree->store().UpdateProjectInstCond(rec), kv::StoreStatus::Ok);
+      main->ApplyCurrentProjectToChannels();
+      EXPECT_EQ(view->Chart().m_fTimeConstant, T);
+    }
+    // A run of the peak: started and stopped in the window.
+    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, 5s));
+    ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
+    ASSERT_TRUE(view->IsRunning());
+    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+    box.prompter().push(IDYES);
+    ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
+    ASSERT_FALSE(view->IsRunning());
+    const std::string path = auditPath("Write file[");
+    ASSERT_FALSE(path.empty());
+    kv::SrcFile file;
+    ASSERT_EQ(kv::readSrcFile(path, file, kv::SrcReadDepth::Record), kv::SrcStatus::Ok);
+    EXPECT_EQ(file.record.InstCond.ResponseTime, T) << "the file says what was applied";
+
+    const std::vector<double> values = sentDetectorValues(sent);
+    const double e = double(file.header.SampleValue) / 1000.0;
+    double worst = 0;
+    const auto at = runOffset(values, file.samples, e, T, &worst);
+    ASSERT_TRUE(at.has_value()) << file.samples.size() << " samples, " << values.size()
+                                << " values sent, closest fit off by " << worst;
+    // Smoothing that was not asked for, or not done, shows as far more than 1e-4.
+    double unfiltered = 0, peakSent = 0, peakStored = 0;
+    for (std::size_t i = 0; i < file.samples.size(); ++i) {
+      unfiltered = std::max(unfiltered, std::abs(double(file.samples[i]) - values[*at + i]));
+      peakSent = std::max(peakSent, values[*at + i]);
+      peakStored = std::max(peakStored, double(file.samples[i]));
+    }
+    EXPECT_GT(peakSent, 95.0) << "the peak is in the run";
+    if (T == 0.0f) {
+      EXPECT_LE(unfiltered, 1e-4);
+      EXPECT_NEAR(peakStored, peakSent, 1e-4);
+    } else {
+      EXPECT_GT(unfiltered, 1.0);
+      EXPECT_LT(peakStored, peakSent - 10.0);
+    }
+  }
+
+  main->close();
+  app.ExitInstance();
+}
+
 // With the automatic report on, the run's report is built beside its chromatogram, saved and
 // closed again; it reopens with the chromatogram, the result table and the information blocks.
 TEST_F(AcquisitionSimTest, AnAutomaticReportLeavesTheRunsReportBesideIt) {
@@ -240,52 +370,22 @@ TEST_F(AcquisitionSimTest, AnAutomaticReportLeavesTheRunsReportBesideIt) {
 
 // The instrument end of a pseudo-terminal driven by the test: detector payloads exactly when
 // the test sends them.
-class PtyDetector {
+class PtyDetector : public kvtest::PtyInstrument {
  public:
-  PtyDetector() {
-    termios raw{};
-    ::cfmakeraw(&raw);
-    if (::openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) return;
-    path_ = ::ttyname(slave_);
-    sim::InstrumentModel::Options o;
-    o.periodicStatus = false;
-    o.detectorData = false;
-    o.greeting = false;
-    model_ = std::make_unique<sim::InstrumentModel>(o, sim::Scenario{});
-    host_ = std::make_unique<sim::SimHost>(master_, *model_);
-    host_->start();
-  }
-  ~PtyDetector() {
-    host_.reset();
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
-  }
-  const std::string& path() const { return path_; }
-  // The next program started talks to this detector over a serial link.
-  void wireProgram() const {
-    plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
-        ->setSz("CommDevice", path_);
-    CZeloApp::frameWiring() = [](CMainFrame& f) {
-      f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1));
-    };
-  }
+  PtyDetector() : kvtest::PtyInstrument(kvtest::quietInstrument()) {}
   // One detector value of absorbance `mAU`.
   void send(double mAU) {
     constexpr double kReference = 1.0e6;
     std::uint8_t p[12] = {};
     put32(p, std::uint32_t(kReference));
     put32(p + 4, std::uint32_t(std::lround(kReference / std::pow(10.0, mAU / 1000.0))));
-    host_->sendBurst({sim::InstrumentModel::payload(0x70, 0xA0, p)});
+    host().sendBurst({sim::InstrumentModel::payload(0x70, 0xA0, p)});
   }
 
  private:
   static void put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
   }
-  int master_ = -1, slave_ = -1;
-  std::string path_;
-  std::unique_ptr<sim::InstrumentModel> model_;
-  std::unique_ptr<sim::SimHost> host_;
 };
 
 TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {

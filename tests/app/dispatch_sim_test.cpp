@@ -4,13 +4,16 @@
 // own start begins a run in the window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "app/acquisition_frame.h"
@@ -19,13 +22,22 @@
 #include "app/templates.h"
 #include "app/zelo_app.h"
 #include "audit/audit_log.h"
+#include "instrument/condition_download.h"
 #include "instrument/inst_commands.h"
+#include "plat/core/format.h"
 #include "plat/core/gbk.h"
+#include "plat/core/settings.h"
+#include "plat/core/strings.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/document.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
+#include "project/project_store.h"
+#include "project/ui/project_view.h"
+#include "sim/instrument_model.h"
+#include "sim/sim_host.h"
+#include "tests/app/pty_instrument.h"
 #include "tests/ui/qt_test_env.h"
 
 namespace {
@@ -74,16 +86,7 @@ class DispatchSimTest : public ::testing::Test {
   // What the program wrote to the instrument, one payload per line of the capture.
   std::vector<Bytes> captured() const {
     std::vector<Bytes> out;
-    std::ifstream in(capture_);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream words(line);
-      std::string ms, hex;
-      words >> ms;
-      Bytes p;
-      while (words >> hex) p.push_back(std::uint8_t(std::stoul(hex, nullptr, 16)));
-      out.push_back(std::move(p));
-    }
+    for (sim::Captured& c : sim::readCaptureFile(capture_)) out.push_back(std::move(c.payload));
     return out;
   }
   bool wrote(const inst::Command& c) const {
@@ -180,6 +183,169 @@ TEST_F(DispatchSimTest, PacketsReachTheWindowAndStartAndStopReachTheInstrument) 
   std::this_thread::sleep_for(100ms);
   kvtest::pump(50);
   EXPECT_EQ(count(inst::acquisitionControl(0x20, false)), 1u);
+
+  main->close();
+  app.ExitInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// The simulated instrument in this process, its detector data streaming.
+kvtest::PtyInstrument streamingInstrument() {
+  sim::InstrumentModel::Options o = kvtest::quietInstrument();
+  o.detectorData = true;
+  return kvtest::PtyInstrument(o);
+}
+
+// The acquisition window the start-up packet opened, once the instrument's data fill it.
+CDblChlChildFrame* runningWindow(CZeloApp& app) {
+  DocTemplate* acq = app.templateById(kTemplateAcquisition);
+  CDblChlChildFrame* frame = nullptr;
+  pumpUntil(
+      [&] {
+        if (acq->documents().empty()) return false;
+        frame = dynamic_cast<CDblChlChildFrame*>(acq->documents().front()->frame());
+        auto* chart = frame ? dynamic_cast<RecordingChart*>(frame->frameViews().front()) : nullptr;
+        return chart && chart->samples >= 20;
+      },
+      5s);
+  return frame;
+}
+
+// An instrument that repeats its all-zero detector status 150 times a second gets two answers
+// each; they pile up no further than one of each, and the analyst's confirmed Stop overtakes
+// them on its way to the instrument.
+TEST_F(DispatchSimTest, AStopOvertakesAFloodOfAutomaticAnswers) {
+  kvtest::PtyInstrument instrument = streamingInstrument();
+  ASSERT_TRUE(instrument.ok());
+  instrument.wireProgram();
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  auto& link = static_cast<SerialInstrumentLink*>(app.mainWnd()->instrumentLink())->link();
+  CDblChlChildFrame* frame = runningWindow(app);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
+  const inst::Command start = inst::acquisitionControl(0x20, true);
+  const inst::Command stop = inst::acquisitionControl(0x20, false);
+  ASSERT_TRUE(pumpUntil([&] { return instrument.count(start) == 1; }, 2s));
+
+  std::atomic<int> statuses{0};
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    const std::uint8_t zeros[12] = {};
+    const Bytes status = sim::InstrumentModel::payload(0x70, 0x80, zeros);
+    auto next = std::chrono::steady_clock::now();
+    while (flooding) {
+      instrument.host().sendBurst({status});
+      ++statuses;
+      next += std::chrono::microseconds(6667);
+      std::this_thread::sleep_until(next);
+    }
+  });
+  std::size_t longest = 0;
+  pumpUntil(
+      [&] {
+        longest = std::max(longest, link.queue().pending());
+        return statuses >= 450;  // three seconds of it
+      },
+      10s);
+  box.prompter().push(IDYES);
+  ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
+  const auto clicked = std::chrono::steady_clock::now();
+  const bool arrived = pumpUntil([&] { return instrument.count(stop) == 1; }, 1s);
+  const auto took = std::chrono::steady_clock::now() - clicked;
+  flooding = false;
+  flood.join();
+  EXPECT_TRUE(arrived) << "the Stop reached the instrument "
+                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                       << " ms after the click";
+  EXPECT_LE(longest, 4u) << "the answers did not pile up";
+  // The instrument still had its answers, as fast as the pacing lets them go.
+  EXPECT_GT(instrument.count(inst::sampleRate(0x20, 1, 50)), 50u);
+  EXPECT_GT(instrument.count(inst::languageRequest(0x20, true)), 50u);
+
+  app.mainWnd()->close();
+  app.ExitInstance();
+}
+
+// A start while a project's conditions are still on their way: the rest of the download is not
+// sent, and the batch line counts it.
+TEST_F(DispatchSimTest, ARunStartedDuringADownloadLeavesTheRestUnsentAndCounted) {
+  kvtest::PtyInstrument instrument = streamingInstrument();
+  ASSERT_TRUE(instrument.ok());
+  instrument.wireProgram();
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  auto* tree = dynamic_cast<CProjectView*>(main->workspaceView(CMainFrame::ProjectTab));
+  ASSERT_NE(tree, nullptr);
+  // A 40-row binary gradient: 86 commands, five seconds on the line.
+  kv::AnalysisRecord rec;
+  rec.setProjectName("grad40");
+  rec.InstCond.PumpMode = 1;
+  for (int i = 0; i < 40; ++i) {
+    kv::PumpGradStep step;
+    step.StepTime = 0.5f * float(i);
+    step.StepFlow = 1.0f;
+    step.StepRatio[0] = float(i);
+    step.StepRatio[1] = float(100 - i);
+    rec.InstCond.GradSteps.push_back(step);
+  }
+  ASSERT_EQ(tree->store().StoreProjectRecord(rec), kv::StoreStatus::Ok);
+  ASSERT_EQ(tree->store().setCurrentProject("grad40"), kv::StoreStatus::Ok);
+  CDblChlChildFrame* frame = runningWindow(app);
+  ASSERT_NE(frame, nullptr);
+  const std::size_t before = instrument.heard().size();
+
+  tree->OnExecPrj();
+  std::vector<Bytes> download;
+  for (const inst::DownloadStep& step :
+       inst::projectDownloadSteps(0x20, tree->store().GetCurrentInstCond(0), {}))
+    if (step.command) download.emplace_back(step.command->begin(), step.command->end());
+  ASSERT_EQ(download.size(), 86u);
+  const std::string queued = "Instrument conditions of project grad40: 86 commands queued";
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : audit.entries()) out.push_back(plat::gbkToUtf8(e.text));
+    return out;
+  };
+  ASSERT_EQ(texts().back(), queued);
+  ASSERT_TRUE(pumpUntil([&] { return instrument.heard().size() >= before + 10; }, 3s));
+  ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
+
+  // Once the queue has run empty, the batch line says what became of the download.
+  const std::string head = plat::strings().text("link.batchWithdrawn").substr(0, 10);
+  ASSERT_TRUE(pumpUntil([&] { return texts().back().rfind(head, 0) == 0; }, 3s)) << texts().back();
+  std::this_thread::sleep_for(200ms);
+  kvtest::pump(50);
+  const std::vector<Bytes> heard = instrument.heard();
+  const Bytes start = [] {
+    const inst::Command c = inst::acquisitionControl(0x20, true);
+    return Bytes(c.begin(), c.end());
+  }();
+  const auto startAt = std::find(heard.begin() + std::ptrdiff_t(before), heard.end(), start);
+  ASSERT_NE(startAt, heard.end());
+  // The download's commands that went out are its first ones, in order, all before the start.
+  std::size_t written = 0;
+  for (auto it = heard.begin() + std::ptrdiff_t(before); it != heard.end(); ++it) {
+    if (std::find(download.begin(), download.end(), *it) == download.end()) continue;
+    ASSERT_LT(it, startAt) << "a download command after the start";
+    ASSERT_LT(written, download.size());
+    EXPECT_EQ(*it, download[written]);
+    ++written;
+  }
+  EXPECT_GE(written, 10u);
+  EXPECT_LT(written, download.size());
+  // The start joins the download's batch when a command of it was still on its way when the
+  // rest was withdrawn.
+  const std::string line = texts().back();
+  const auto batch = [&](int n) {
+    return plat::fmt(plat::strings().text("link.batchWithdrawn"), n, 0, 0,
+                     int(download.size() - written));
+  };
+  EXPECT_TRUE(line == batch(int(written)) || line == batch(int(written) + 1)) << line;
 
   main->close();
   app.ExitInstance();

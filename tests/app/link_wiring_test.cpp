@@ -31,6 +31,7 @@
 #include "sim/instrument_model.h"
 #include "sim/scenario.h"
 #include "sim/sim_host.h"
+#include "tests/app/pty_instrument.h"
 #include "tests/instrument/fake_time.h"
 #include "tests/ui/qt_test_env.h"
 
@@ -62,40 +63,11 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
-// The simulated instrument's model on the master side of a pseudo-terminal in this process.
-class PtyInstrument {
+// A quiet instrument (nothing unless the scenario says so), started by the test.
+class PtyInstrument : public kvtest::PtyInstrument {
  public:
-  explicit PtyInstrument(sim::Scenario scenario) {
-    termios raw{};
-    ::cfmakeraw(&raw);
-    if (::openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) return;
-    path_ = ::ttyname(slave_);
-    sim::InstrumentModel::Options o;
-    o.periodicStatus = false;
-    o.detectorData = false;
-    o.greeting = false;
-    model_ = std::make_unique<sim::InstrumentModel>(o, std::move(scenario));
-    host_ = std::make_unique<sim::SimHost>(master_, *model_);
-  }
-  ~PtyInstrument() {
-    host_.reset();
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
-  }
-  const std::string& path() const { return path_; }
-  sim::SimHost& host() { return *host_; }
-  // The instrument end goes away (a cable pulled, an adapter unplugged).
-  void hangUp() {
-    host_->stop();
-    ::close(master_);
-    master_ = -1;
-  }
-
- private:
-  int master_ = -1, slave_ = -1;
-  std::string path_;
-  std::unique_ptr<sim::InstrumentModel> model_;
-  std::unique_ptr<sim::SimHost> host_;
+  explicit PtyInstrument(sim::Scenario scenario)
+      : kvtest::PtyInstrument(kvtest::quietInstrument(), std::move(scenario), false) {}
 };
 
 Bytes statusPayload(std::uint32_t seq) {

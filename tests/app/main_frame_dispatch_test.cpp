@@ -17,6 +17,7 @@
 #include "plat/ui/view.h"
 #include "plat/ui/window_registry.h"
 #include "project/project_store.h"
+#include "instrument/inst_commands.h"
 #include "tests/app/inst_payload.h"
 #include "tests/ui/qt_test_env.h"
 
@@ -27,17 +28,29 @@ namespace {
 
 using kvtest::instPayload;
 
+// What the frame hands its link: the payloads with their kinds, and each withdrawal.
+struct LinkLog {
+  std::vector<Payload> sent;
+  std::vector<inst::SendKind> kinds;
+  int withdrawals = 0;
+  void clear() { *this = {}; }
+};
+
 class SendLog : public InstrumentLink {
  public:
-  explicit SendLog(std::vector<Payload>& sent) : sent_(sent) {}
+  explicit SendLog(LinkLog& log) : log_(log) {}
   bool open(int, int) override { return true; }
   void close() override {}
   bool isOpen() const override { return true; }
-  void send(std::span<const std::uint8_t> p) override { sent_.emplace_back(p.begin(), p.end()); }
+  void send(std::span<const std::uint8_t> p, inst::SendKind kind) override {
+    log_.sent.emplace_back(p.begin(), p.end());
+    log_.kinds.push_back(kind);
+  }
+  void withdrawDownloads() override { ++log_.withdrawals; }
   bool isStale() override { return false; }
 
  private:
-  std::vector<Payload>& sent_;
+  LinkLog& log_;
 };
 
 class Chart : public View, public AcquisitionSink {
@@ -69,7 +82,7 @@ class MainFrameDispatchTest : public ::testing::Test {
   MainFrameDispatchTest() {
     acquisitionViewFactory() = [] { return new Chart; };
     CZeloApp::frameWiring() = [this](CMainFrame& f) {
-      f.setInstrumentLink(std::make_unique<SendLog>(sent));
+      f.setInstrumentLink(std::make_unique<SendLog>(link));
     };
   }
   ~MainFrameDispatchTest() override {
@@ -83,12 +96,13 @@ class MainFrameDispatchTest : public ::testing::Test {
     ASSERT_TRUE(app.InitInstance({}));
     main = app.mainWnd();
     main->setProjectStore(&store);
-    sent.clear();
+    link.clear();
   }
   void feed(const Payload& p) { main->OnInstFrame(p, plat::tickMs()); }
 
   kvtest::Sandbox box;
-  std::vector<Payload> sent;
+  LinkLog link;
+  std::vector<Payload>& sent = link.sent;
   kv::ProjectStore store;
   CZeloApp app;
   CMainFrame* main = nullptr;
@@ -108,6 +122,36 @@ TEST_F(MainFrameDispatchTest, ThePumpsFlowAnswerDownloadsPumpsAAndBWithThatFlow)
   sent.clear();
   feed(instPayload(0xC1, 0x89, 1250));  // from another module: nothing
   EXPECT_TRUE(sent.empty());
+}
+
+// Where each command waits in the link's queue: the detector's questions get automatic
+// answers, a person's start and pump switches go ahead, and a start stops a waiting download.
+TEST_F(MainFrameDispatchTest, CommandsReachTheLinkWithTheirPlaceInTheQueue) {
+  using inst::SendKind;
+  start();
+  feed(instPayload(0x70, 0x80));  // the detector's all-zero status
+  const inst::Command rate = inst::sampleRate(0x20, 1, 50);
+  const inst::Command language = inst::languageRequest(0x20, true);
+  EXPECT_EQ(sent,
+            (std::vector<Payload>{{rate.begin(), rate.end()}, {language.begin(), language.end()}}));
+  EXPECT_EQ(link.kinds, (std::vector{SendKind::Answer, SendKind::Answer}));
+  EXPECT_EQ(link.withdrawals, 0);
+
+  link.clear();
+  main->RouteAcqCommand(Cmd::AcqStart, 0, 0);
+  EXPECT_EQ(link.withdrawals, 1);
+  EXPECT_EQ(link.kinds, std::vector{SendKind::Control});
+  main->RouteAcqCommand(Cmd::AcqStop, 0, 0);
+  main->OnPumpStartStop(1, 0);
+  EXPECT_EQ(link.withdrawals, 1);
+  EXPECT_EQ(link.kinds, std::vector<SendKind>(link.sent.size(), SendKind::Control));
+  EXPECT_GE(link.sent.size(), 3u);
+
+  // The instrument's own start sends nothing, but a waiting download stops all the same.
+  link.clear();
+  feed(instPayload(0x00, 0x81, 0x21));
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(link.withdrawals, 1);
 }
 
 TEST_F(MainFrameDispatchTest, PumpAnswersReachTheOpenDialogOfThatPump) {

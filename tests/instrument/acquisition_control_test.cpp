@@ -51,6 +51,10 @@ struct FakeHost : inst::AcquisitionHost {
   void sendControl(bool start) override { packets.push_back(start ? 0x21 : 0x22); }
   void log(const std::string& t) override { logs.push_back(t); }
   void prepareScanWindow() override { ++scanPrepared; }
+  // The frame withdraws what still waits of a condition download; noted with the number of
+  // packets sent before it.
+  void acquisitionStarting() override { withdrawals.push_back(int(packets.size())); }
+  std::vector<int> withdrawals;
   int scanPrepared = 0;
 };
 
@@ -78,7 +82,18 @@ TEST_F(AcquisitionControlTest, StartTellsEveryAcquisitionWindowThenSendsOnePacke
   EXPECT_TRUE(uvs.acquiring);
   EXPECT_TRUE(trend.told.empty());
   EXPECT_EQ(host.packets, std::vector<int>{0x21});
+  EXPECT_EQ(host.withdrawals, std::vector<int>{0}) << "a waiting download: once, before the packet";
   EXPECT_TRUE(control.isAnyChannelAcquiring());
+}
+
+TEST_F(AcquisitionControlTest, OnlyAStartThatReachesAWindowStopsADownload) {
+  control.notifyChannelFrames(AcqCommand::Start, 0, 0);  // the instrument's own start
+  EXPECT_EQ(host.withdrawals.size(), 1u);
+  control.routeAcqCommand(AcqCommand::Stop, 0, 0);
+  control.notifyChannelFrames(AcqCommand::Start, 2, 0);  // no window on channel 2
+  host.windows = {{1001, &trend}};  // a trend window does not acquire for the instrument
+  control.notifyChannelFrames(AcqCommand::Start, -1, 0);
+  EXPECT_EQ(host.withdrawals.size(), 1u);
 }
 
 TEST_F(AcquisitionControlTest, InScanModeOnlyTheScanWindowRecords) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 using inst::AcqCommand;
@@ -93,7 +95,8 @@ struct Host : inst::DispatchHost {
     trends.push_back(s);
     return (windows[s.key] = std::make_unique<Window>()).get();
   }
-  std::optional<inst::DetectorConditions> detectorConditions() override { return {}; }
+  std::optional<inst::DetectorConditions> conditions;
+  std::optional<inst::DetectorConditions> detectorConditions() override { return conditions; }
   void notifyChannelFrames(AcqCommand id, int channel, int arg) override {
     calls.push_back("notify " + std::to_string(int(id)) + " " + std::to_string(channel) + " " +
                     std::to_string(arg));
@@ -257,6 +260,22 @@ TEST_F(PacketDispatchTest, DetectorDataOpenTheChannelsWindowThenFillIt) {
   EXPECT_FALSE(host.windows[1113]->chromatogram[0]);
 }
 
+TEST_F(PacketDispatchTest, TheNewWindowSmoothsWithTheConditionsResponseTime) {
+  for (const float seconds : {0.0f, 2.0f}) {
+    SCOPED_TRACE(seconds);
+    Host h;
+    inst::PacketDispatcher dispatcher(h);
+    h.conditions = inst::DetectorConditions{false, 0, seconds};
+    dispatcher.dispatch(payload(0x70, 0xA0, 10000, 1000, 0));
+    ASSERT_EQ(h.opened.size(), 1u);
+    EXPECT_EQ(h.opened[0].timeConstant, seconds);
+  }
+  // Without a project the record's default of one second.
+  feed(payload(0x70, 0xA0, 10000, 1000, 0));
+  ASSERT_EQ(host.opened.size(), 1u);
+  EXPECT_EQ(host.opened[0].timeConstant, 1.0f);
+}
+
 TEST_F(PacketDispatchTest, TrendWindowsFollowTheirSettings) {
   d.trends.show = true;
   d.trends.mask = 0b10;                    // pump only
@@ -300,5 +319,54 @@ TEST_F(PacketDispatchTest, ScanAndBlankValuesAreCollected) {
   EXPECT_FLOAT_EQ(d.blankValues()[0], 1000.0f);
   (void)uvs;
 }
+
+}  // namespace
+
+namespace {
+
+// Detector, scan and blank values come in 16-byte payloads. A truncated one that still passes
+// the 8-bit checksum (one in 256) would be read through zero fill: a sample of 0 in the run.
+struct ShortCase {
+  const char* what;
+  std::uint8_t command;
+  std::size_t length;
+  int result;
+};
+
+class ShortDetectorPayload : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortDetectorPayload, IsRefusedWithoutLeavingAValue) {
+  const ShortCase& c = GetParam();
+  Host host;
+  inst::PacketDispatcher d(host);
+  Window& uvd = host.addAcquisition(1112);
+  // Reference energy 10000 and sample energy 1000 (1000 mAU) cut to the row's length, the
+  // checksum made right for what is left.
+  Bytes p = payload(0x70, c.command, 10000, 1000, 254);
+  p.resize(c.length);
+  p[3] = inst::checksumOf(p);
+  EXPECT_EQ(d.dispatch(p), c.result);
+  const bool taken = c.result == 0;
+  EXPECT_EQ(uvd.samples.size(), c.command == 0xA0 && taken ? 1u : 0u);
+  EXPECT_EQ(d.scanValues().size(), c.command == 0xA1 && taken ? 1u : 0u);
+  EXPECT_EQ(d.blankValues().size(), c.command == 0xA2 && taken ? 1u : 0u);
+  EXPECT_TRUE(host.opened.empty());
+  EXPECT_EQ(d.firstDataSeen(), c.command == 0xA0 && taken);
+}
+
+const ShortCase kShortCases[] = {
+    {"data of 5 bytes", 0xA0, 5, 1},
+    {"data without the mode word", 0xA0, 12, 1},
+    {"data one byte short", 0xA0, 15, 1},
+    {"data whole", 0xA0, 16, 0},
+    {"scan value without its wavelength", 0xA1, 12, 1},
+    {"scan value one byte short", 0xA1, 15, 1},
+    {"scan value whole", 0xA1, 16, 0},
+    {"blank value without the sample energy", 0xA2, 8, 1},
+    {"blank value one byte short", 0xA2, 15, 1},
+    {"blank value whole", 0xA2, 16, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortDetectorPayload, ::testing::ValuesIn(kShortCases),
+                         kv::test::named(&ShortCase::what));
 
 }  // namespace

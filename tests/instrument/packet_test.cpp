@@ -40,12 +40,17 @@ TEST(Packet, StartAndStopCommands) {
 
 TEST(Packet, SendCommandHandsOverAndCounts) {
   std::vector<Bytes> sent;
-  inst::setPacketSender([&](std::span<const std::uint8_t> p) { sent.push_back(bytesOf(p)); });
+  std::vector<inst::SendKind> kinds;
+  inst::setPacketSender([&](std::span<const std::uint8_t> p, inst::SendKind kind) {
+    sent.push_back(bytesOf(p));
+    kinds.push_back(kind);
+  });
   InstCmdParam p;
   p.SetCommand(0x21, 0);
   const int before = inst::sentCommandCount();
-  EXPECT_EQ(CInstPacket().SendCommand(0x20, 0x00, 0x81, &p), before + 1);
+  EXPECT_EQ(CInstPacket().SendCommand(0x20, 0x00, 0x81, &p, inst::SendKind::Control), before + 1);
   EXPECT_EQ(CInstPacket::SendCommand(0x20, 0x00, 0x81, nullptr), before + 2);  // null block = zeros
+  EXPECT_EQ(kinds, (std::vector{inst::SendKind::Control, inst::SendKind::Command}));
   inst::setPacketSender(nullptr);
   // Without a sender nothing is written, but the counter still advances.
   EXPECT_EQ(CInstPacket::SendCommand(0x20, 0x00, 0x81, &p), before + 3);

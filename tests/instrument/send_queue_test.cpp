@@ -1,6 +1,8 @@
 // The paced send queue and its gate, on a hand-moved clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "fake_time.h"
@@ -230,6 +232,166 @@ TEST_F(SendQueueTest, ConfirmedWritesReportTheBatchWhenEveryOutcomeIsKnown) {
   EXPECT_EQ(batches[0].written, 3u);
   EXPECT_EQ(batches[0].failed, 2u);
   EXPECT_EQ(batches[0].dropped, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using inst::SendKind;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(const inst::Command& c) { return {c.begin(), c.end()}; }
+
+TEST_F(SendQueueTest, APersonsControlGoesAheadOfWhatWaitsBehindEarlierControls) {
+  queue.noteFrame(clock.tickMs());
+  const Bytes stop = bytesOf(inst::acquisitionControl(0x20, false));
+  const Bytes start = bytesOf(inst::acquisitionControl(0x20, true));
+  const Bytes rate = bytesOf(inst::sampleRate(0x20, 1, 50));
+  queue.enqueue(command(1));
+  queue.enqueue(rate, inst::PacedSendQueue::kCommandGapMs, SendKind::Answer);
+  queue.pause(50, SendKind::Download);
+  queue.enqueue(command(2), inst::PacedSendQueue::kCommandGapMs, SendKind::Download);
+  queue.enqueue(start, inst::PacedSendQueue::kCommandGapMs, SendKind::Control);
+  queue.enqueue(stop, inst::PacedSendQueue::kCommandGapMs, SendKind::Control);
+  runTimer();
+  std::vector<Bytes> order;
+  for (const Written& w : written) order.push_back(w.payload);
+  EXPECT_EQ(order, (std::vector<Bytes>{start, stop, command(1), rate, command(2)}));
+  // The bytes and the spacing are those of the plain queue: only the order changed.
+  EXPECT_EQ(written[4].tick - written[3].tick, 60u);
+}
+
+TEST_F(SendQueueTest, AnAnswerIsNotQueuedTwiceWhileTheSameOneWaits) {
+  queue.noteFrame(clock.tickMs());
+  const Bytes rate = bytesOf(inst::sampleRate(0x20, 1, 50));
+  const Bytes language = bytesOf(inst::languageRequest(0x20, true));
+  auto answer = [&](const Bytes& b) {
+    queue.enqueue(b, inst::PacedSendQueue::kCommandGapMs, SendKind::Answer);
+  };
+  for (int i = 0; i < 3; ++i) {
+    answer(rate);
+    answer(language);
+  }
+  queue.enqueue(rate);  // the same bytes given as a command are the caller's to decide
+  EXPECT_EQ(queue.pending(), 3u);
+  runTimer();
+  ASSERT_EQ(written.size(), 3u);
+  answer(rate);  // the earlier one has left: this is a new answer
+  runTimer();
+  EXPECT_EQ(written.size(), 4u);
+  EXPECT_EQ(queue.counts().dropped, 0u);
+}
+
+TEST_F(SendQueueTest, TheBoundRefusesCommandsButNeverAControl) {
+  std::vector<std::size_t> full;
+  std::vector<inst::PacedSendQueue::Counts> batches;
+  queue.setFullCallback([&](std::size_t waiting) { full.push_back(waiting); });
+  queue.setDrainedCallback([&](const inst::PacedSendQueue::Counts& c) { batches.push_back(c); });
+  queue.noteFrame(clock.tickMs());
+  constexpr std::size_t kMax = inst::PacedSendQueue::kMaxWaiting;
+  for (std::size_t i = 0; i < kMax + 5; ++i) queue.enqueue(command(int(i)));
+  queue.pause(50);  // refused too
+  EXPECT_EQ(queue.pending(), kMax);
+  EXPECT_EQ(full, std::vector<std::size_t>{kMax}) << "said once";
+  const Bytes stop = bytesOf(inst::acquisitionControl(0x20, false));
+  queue.enqueue(stop, inst::PacedSendQueue::kCommandGapMs, SendKind::Control);
+  EXPECT_EQ(queue.pending(), kMax + 1);
+  timer.fire(clock, queue);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.front().payload, stop);
+
+  // The instrument keeps talking while the rest drains; then the bound is said again.
+  while (timer.armed) {
+    queue.noteFrame(clock.tickMs());
+    timer.fire(clock, queue);
+  }
+  EXPECT_EQ(written.size(), kMax + 1);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].written, kMax + 1);
+  EXPECT_EQ(batches[0].dropped, 5u);
+  for (std::size_t i = 0; i <= kMax; ++i) queue.enqueue(command(int(i)));
+  EXPECT_EQ(full.size(), 2u);
+}
+
+TEST_F(SendQueueTest, ADownloadIsWithdrawnAndCountedInItsBatch) {
+  std::vector<inst::PacedSendQueue::Counts> batches;
+  queue.setDrainedCallback([&](const inst::PacedSendQueue::Counts& c) { batches.push_back(c); });
+  queue.noteFrame(clock.tickMs());
+  for (int i = 0; i < 10; ++i) {
+    queue.enqueue(command(i), inst::PacedSendQueue::kCommandGapMs, SendKind::Download);
+    queue.pause(inst::PacedSendQueue::kModuleGapMs, SendKind::Download);
+  }
+  queue.enqueue(command(99));  // a status panel's command behind it stays
+  timer.fire(clock, queue);
+  timer.fire(clock, queue);  // the first command's gap, then its pause
+  timer.fire(clock, queue);
+  ASSERT_EQ(written.size(), 2u);
+  const Bytes start = bytesOf(inst::acquisitionControl(0x20, true));
+  queue.enqueue(start, inst::PacedSendQueue::kCommandGapMs, SendKind::Control);
+  EXPECT_EQ(queue.withdraw(SendKind::Download), 8u);
+  EXPECT_EQ(queue.pending(), 2u);
+  runTimer();
+  ASSERT_EQ(written.size(), 4u);
+  EXPECT_EQ(written[2].payload, start);
+  EXPECT_EQ(written[3].payload, command(99));
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].written, 4u);
+  EXPECT_EQ(batches[0].withdrawn, 8u);
+  EXPECT_EQ(queue.withdraw(SendKind::Download), 0u);
+  EXPECT_EQ(batches.size(), 1u) << "nothing withdrawn, nothing to say";
+}
+
+// An instrument that repeats its all-zero detector status 150 times a second gets two answers
+// each (sampling speed and language). After 35 s of that, the analyst's Stop still leaves at
+// once, and nothing piles up behind it.
+TEST(SendQueueFlood, AStopLeavesAtOnceAfterHalfAMinuteOfRepeatedAnswers) {
+  testing_inst::FakeClock clock;
+  struct DueTimer : inst::SendTimer {
+    explicit DueTimer(const testing_inst::FakeClock& c) : clock(c) {}
+    void arm(std::uint32_t delayMs) override { due = clock.tickMs() + delayMs; }
+    const testing_inst::FakeClock& clock;
+    std::optional<std::uint32_t> due;
+  } timer(clock);
+  std::vector<Written> written;
+  inst::PacedSendQueue queue(clock, timer, [&](std::span<const std::uint8_t> p) {
+    written.push_back({clock.tickMs(), {p.begin(), p.end()}});
+    return true;
+  });
+  const inst::Command rate = inst::sampleRate(0x20, 1, 50);
+  const inst::Command language = inst::languageRequest(0x20, true);
+  const inst::Command stop = inst::acquisitionControl(0x20, false);
+  const std::uint32_t t0 = clock.tickMs();
+  std::optional<std::uint32_t> stopAt;
+  std::size_t longest = 0;
+  for (std::uint32_t ms = 0; ms <= 40000; ++ms) {
+    clock.set(t0 + ms);
+    // 150 statuses a second: three in every 20 ms.
+    if ((ms * 150) % 1000 < 150) {
+      queue.noteFrame(clock.tickMs());
+      queue.enqueue(rate, inst::PacedSendQueue::kCommandGapMs, inst::SendKind::Answer);
+      queue.enqueue(language, inst::PacedSendQueue::kCommandGapMs, inst::SendKind::Answer);
+    }
+    if (ms == 35000) {
+      queue.enqueue(stop, inst::PacedSendQueue::kCommandGapMs, inst::SendKind::Control);
+      stopAt = clock.tickMs();
+    }
+    if (timer.due && *timer.due <= clock.tickMs()) {
+      timer.due.reset();
+      queue.onTimer();
+    }
+    longest = std::max(longest, queue.pending());
+  }
+  auto it = std::find_if(written.begin(), written.end(), [&](const Written& w) {
+    return w.payload == Bytes(stop.begin(), stop.end());
+  });
+  ASSERT_NE(it, written.end());
+  EXPECT_LE(it->tick - *stopAt, 1000u);
+  EXPECT_LE(it->tick - *stopAt, inst::PacedSendQueue::kCommandGapMs) << "not even one gap more";
+  EXPECT_LE(longest, 3u);
+  // The answers still go out, one after the other, as fast as the pacing allows.
+  EXPECT_GT(written.size(), 3000u);
+  EXPECT_EQ(queue.counts().dropped, 0u);
 }
 
 }  // namespace

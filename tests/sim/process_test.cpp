@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +12,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "instrument/inst_commands.h"
 #include "instrument/inst_link.h"
 #include "instrument/inst_packet.h"
 #include "instrument/sim_process.h"
+#include "sim/sim_host.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -39,7 +42,9 @@ class SimProcessTest : public ::testing::Test {
 
 TEST_F(SimProcessTest, StartsTalksAndStops) {
   const std::string capture = dir_ + "/capture.txt";
-  auto process = inst::startSimulator(2, simExecutable(), dir_, {"--capture", capture});
+  const std::string sentCapture = dir_ + "/sent.txt";
+  auto process = inst::startSimulator(2, simExecutable(), dir_,
+                                      {"--capture", capture, "--capture-sent", sentCapture});
   ASSERT_TRUE(process) << simExecutable();
   EXPECT_EQ(process->linkPath(), dir_ + "/sim-2");
   const pid_t pid = process->pid();
@@ -49,9 +54,11 @@ TEST_F(SimProcessTest, StartsTalksAndStops) {
   ASSERT_TRUE(link.open(process->linkPath(), 17)) << link.lastError();
   bool greeted = false;
   int data = 0;
+  std::vector<std::vector<std::uint8_t>> received;
   const auto until = Clock::now() + 5s;
   while ((!greeted || data < 10 || link.queue().pending() > 0) && Clock::now() < until) {
     link.drain([&](const inst::InstLink::Received& r) {
+      received.emplace_back(r.bytes.begin(), r.bytes.end());
       const CInstPacket p(r.bytes);
       EXPECT_TRUE(p.VerifyChecksum());
       if (p.GetModule() == 0x70 && p.GetCommand() == 0x80 && p.GetLong4() == 0 &&
@@ -82,6 +89,16 @@ TEST_F(SimProcessTest, StartsTalksAndStops) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find(" 20 71 25 "), std::string::npos) << text.str();
   EXPECT_NE(text.str().find(" 20 70 81 "), std::string::npos) << text.str();
+
+  // The instrument's own capture holds what it sent, in order; the link heard a stretch of it
+  // (what was written before the line was opened may be gone).
+  std::vector<std::vector<std::uint8_t>> sent;
+  for (sim::Captured& c : sim::readCaptureFile(sentCapture)) sent.push_back(std::move(c.payload));
+  ASSERT_FALSE(received.empty());
+  bool found = false;
+  for (std::size_t k = 0; !found && k + received.size() <= sent.size(); ++k)
+    found = std::equal(received.begin(), received.end(), sent.begin() + std::ptrdiff_t(k));
+  EXPECT_TRUE(found) << received.size() << " payloads heard, " << sent.size() << " sent";
 
   process.reset();
   EXPECT_NE(::kill(pid, 0), 0);  // gone
