@@ -11,19 +11,20 @@
 #include "methods/ui/protection_check.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
 
 namespace {
-// Label edits: at most 18 characters, and the view decides whether the new name is taken.
+// Label edits: at most 18 bytes, and the view decides whether the new name is taken.
 class LabelDelegate : public QStyledItemDelegate {
  public:
   explicit LabelDelegate(CAnalysisView* view) : QStyledItemDelegate(view), view_(view) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(CAnalysisView::kMaxLabelChars);
+    limitGbkBytes(qobject_cast<QLineEdit*>(w), CAnalysisView::kMaxLabelBytes);
     return w;
   }
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
@@ -183,10 +184,22 @@ void CAnalysisView::OnRename() {
 }
 
 bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
-  const QString cut = newName.left(kMaxLabelChars);
   const plat::gbk oldName = toGbk(item->text(0));
-  if (cut == item->text(0)) return true;
-  switch (library_.renameMethod(oldName, toGbk(cut))) {
+  if (newName == item->text(0)) return true;
+  if (newName.isEmpty()) return false;
+  // Never cut silently: a name the record cannot hold, or one the library has, is refused
+  // with the reason.
+  const plat::gbk name = toGbk(newName);
+  if (name.size() > kMaxLabelBytes) {
+    msgBox(nameRefusal(plat::NameProblem::TooLong, newName, kMaxLabelBytes),
+           MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (library_.FindMethod(name, nullptr)) {
+    msgBoxId(62015, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  switch (library_.renameMethod(oldName, name)) {
     case kv::MethodLibrary::Rename::Refused:
       return false;
     case kv::MethodLibrary::Rename::WriteFailed:
@@ -195,7 +208,7 @@ bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
     case kv::MethodLibrary::Rename::Done:
       break;
   }
-  item->setText(0, fromGbk(plat::cutGbk(toGbk(cut), sizeof(kv::AnalysisParam::MethodName) - 1)));
+  item->setText(0, newName);
   return true;
 }
 

@@ -19,8 +19,8 @@ class CAnalysisView : public QTreeWidget,
                       public plat::ui::CommandTarget,
                       public plat::ui::MessageTarget {
  public:
-  // The longest name a label edit takes.
-  static constexpr int kMaxLabelChars = 18;
+  // The longest name a label edit takes, in GBK bytes (nine Chinese characters).
+  static constexpr std::size_t kMaxLabelBytes = 18;
 
   // The library of `folder` (the data folder), loaded at once.
   explicit CAnalysisView(const std::string& folder, QWidget* parent = nullptr);

@@ -29,7 +29,8 @@ QString amountText(const ComponentRow& r) {
   return r.IsIstd != 0 && r.IstdAmount != 0 ? cellText("%.1f", r.IstdAmount) : QString();
 }
 
-QString saveMessage(std::string_view key, const QString& path) {
+// A message about a component file, with its path.
+QString fileMessage(std::string_view key, const QString& path) {
   return qtext(key).replace(QLatin1String("%s"), path);
 }
 }  // namespace
@@ -276,9 +277,13 @@ void CAnalysisPage3::SetComponentTime(int row, std::string_view name, float time
 }
 
 bool CAnalysisPage3::importFile(const QString& path) {
-  const bool ok = model_.components.importFile(path.toStdString());
+  if (!model_.components.importFile(path.toStdString())) {
+    // The grid keeps the rows the analyst has, and the analyst learns why nothing came.
+    msgBox(fileMessage(kv::msg::kComponentLoadFailed, path), MB_OK | MB_ICONWARNING);
+    return false;
+  }
   UpdateControls();
-  return ok;
+  return true;
 }
 
 bool CAnalysisPage3::exportFile(const QString& path) {
@@ -290,7 +295,7 @@ bool CAnalysisPage3::exportFile(const QString& path) {
       msgBox(qtext(kv::msg::kComponentTableEmpty), MB_OK | MB_ICONWARNING);
       return false;
     case kv::ComponentSave::Failed:
-      msgBox(saveMessage(kv::msg::kComponentSaveFailed, path), MB_OK | MB_ICONERROR);
+      msgBox(fileMessage(kv::msg::kComponentSaveFailed, path), MB_OK | MB_ICONERROR);
       return false;
   }
   return false;

@@ -9,6 +9,7 @@
 
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 namespace plat::ui {
 
@@ -51,6 +52,7 @@ int PropertyPage::runAlone(QWidget* parent) {
   setParent(&dlg);
   lay->addWidget(this);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  applyButtonTexts(box);
   lay->addWidget(box);
   QObject::connect(box, &QDialogButtonBox::accepted, &dlg, [this] { onOK(); });
   QObject::connect(box, &QDialogButtonBox::rejected, &dlg, [this] { onCancel(); });
@@ -83,8 +85,8 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstP
   back_ = new QPushButton(qtext("sheet.back"), this);
   next_ = new QPushButton(qtext("sheet.next"), this);
   finish_ = new QPushButton(qtext("sheet.finish"), this);
-  ok_ = new QPushButton(qtext("sheet.ok"), this);
-  cancel_ = new QPushButton(qtext("sheet.cancel"), this);
+  ok_ = new QPushButton(buttonText(QDialogButtonBox::Ok), this);
+  cancel_ = new QPushButton(buttonText(QDialogButtonBox::Cancel), this);
   for (QPushButton* b : {back_, next_, finish_, ok_, cancel_}) {
     b->setAutoDefault(false);
     row->addWidget(b);
