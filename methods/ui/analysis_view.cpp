@@ -138,6 +138,7 @@ void CAnalysisView::OnProperties() {
   const plat::gbk oldName = toGbk(item->text(0));
   if (!library_.FindMethod(oldName, &method)) return;
   CAnalysisSheet sheet(qstr(62052), false, this);
+  sheet.setPropertiesTitle(item->text(0));
   sheet.page1().setLibrary(&library_);
   sheet.page2().setCalibrations(calibrations());
   sheet.LoadMethod(method);

@@ -3,15 +3,37 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include "plat/ui/message_box.h"
+#include "plat/ui/placement.h"
 #include "plat/ui/text.h"
 #include "plat/ui/translations.h"
 
 namespace plat::ui {
+
+namespace {
+
+// The pages' place: it asks for the whole page, so the sheet opens as large as its page where
+// the screen has room, and scrolls where it has not (a tall page on a laptop's screen).
+class PageArea : public QScrollArea {
+ public:
+  explicit PageArea(QWidget* page, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(page);
+  }
+  QSize sizeHint() const override {
+    const QSize page =
+        widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) : QSize(0, 0);
+    return page.grownBy(contentsMargins());
+  }
+};
+
+}  // namespace
 
 // ---- PropertyPage ----
 
@@ -22,6 +44,11 @@ void PropertyPage::ensureCreated() {
   if (created_) return;
   created_ = true;
   onInitDialog();
+  // Controls added to a page on screen would show from the event loop; they show now, so the
+  // page's size counts them at once (what the page hid stays hidden).
+  for (QWidget* w : findChildren<QWidget*>())
+    if (!w->isWindow() && !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+      w->setVisible(true);
 }
 
 bool PropertyPage::onInitDialog() { return updateData(false); }
@@ -49,8 +76,8 @@ int PropertyPage::runAlone(QWidget* parent) {
   dlg.setWindowTitle(qstr(62384) + caption_);
   auto* lay = new QVBoxLayout(&dlg);
   QWidget* oldParent = parentWidget();
-  setParent(&dlg);
-  lay->addWidget(this);
+  auto* area = new PageArea(this, &dlg);
+  lay->addWidget(area);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
   applyButtonTexts(box);
   lay->addWidget(box);
@@ -59,12 +86,12 @@ int PropertyPage::runAlone(QWidget* parent) {
   alone_ = &dlg;
   ensureCreated();
   show();
-  // The buttons sit below the page area: 40 px taller than the page.
-  dlg.resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()) + 40);
+  dlg.resize(dlg.sizeHint());
+  placeDialog(&dlg);
   const int r = dlg.exec();
   onDestroyWindow();
   alone_ = nullptr;
-  lay->removeWidget(this);
+  area->takeWidget();
   setParent(oldParent);
   return r;
 }
@@ -72,14 +99,15 @@ int PropertyPage::runAlone(QWidget* parent) {
 // ---- PropertySheet ----
 
 PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstPage)
-    : QDialog(parent), firstPage_(firstPage) {
+    : QDialog(parent), caption_(caption), firstPage_(firstPage) {
   setWindowTitle(caption);
   auto* lay = new QVBoxLayout(this);
   tabs_ = new QTabBar(this);
   tabs_->setExpanding(false);
   stack_ = new QStackedWidget(this);
   lay->addWidget(tabs_);
-  lay->addWidget(stack_, 1);
+  pageArea_ = new PageArea(stack_, this);
+  lay->addWidget(pageArea_, 1);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   back_ = new QPushButton(qtext("sheet.back"), this);
@@ -108,6 +136,10 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstP
     }
   });
   setWizardMode(false);
+}
+
+void PropertySheet::setPropertiesTitle(const QString& objectName) {
+  setWindowTitle(objectName.isEmpty() ? caption_ : objectName + QLatin1Char(' ') + caption_);
 }
 
 PropertySheet::~PropertySheet() {
@@ -177,6 +209,8 @@ void PropertySheet::showPage(int index) {
   }
   p->ensureCreated();
   p->onSetActive();
+  // A larger page makes the sheet larger, as far as the screen allows.
+  if (started_) growForPage();
 }
 
 bool PropertySheet::setActivePage(int index) {
@@ -185,6 +219,19 @@ bool PropertySheet::setActivePage(int index) {
   if (PropertyPage* cur = activePage(); cur && cur->created() && !cur->onKillActive()) return false;
   showPage(index);
   return true;
+}
+
+void PropertySheet::growForPage() {
+  // The page's controls were made just now: the layouts count them before they are asked.
+  if (PropertyPage* p = activePage()) {
+    if (p->layout()) p->layout()->activate();
+    p->updateGeometry();
+  }
+  stack_->layout()->invalidate();
+  const QSize need = stack_->sizeHint().expandedTo(stack_->minimumSizeHint());
+  const QSize room = pageArea_->viewport()->size();
+  growDialog(this, size() + QSize(std::max(0, need.width() - room.width()),
+                                  std::max(0, need.height() - room.height())));
 }
 
 void PropertySheet::setWizardMode(bool on) {
@@ -225,6 +272,7 @@ void PropertySheet::showEvent(QShowEvent* e) {
     started_ = true;
     onInitDialog();
     if (active_ < 0 && !pages_.empty()) showPage(page(firstPage_) ? firstPage_ : 0);
+    placeDialog(this);
   }
   QDialog::showEvent(e);
 }
