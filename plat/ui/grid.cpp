@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <cmath>
@@ -199,6 +200,7 @@ void Grid::setText(int r, int c, const QString& t) {
   if (!it) return;
   it->setData(kStored, t);
   it->setText(displayText(r, c));
+  if (r == 0) fitTexts(c);
 }
 
 QString Grid::displayText(int r, int c) const {
@@ -215,7 +217,26 @@ QString Grid::displayText(int r, int c) const {
 }
 
 int Grid::colWidth(int c) const { return twipsFromPx(columnWidth(c)); }
-void Grid::setColWidth(int c, int twips) { setColumnWidth(c, pxFromTwips(twips)); }
+void Grid::setColWidth(int c, int twips) {
+  setColumnWidth(c, pxFromTwips(twips));
+  fitTexts(c);
+}
+
+int Grid::textWidth(int c) const {
+  const QFontMetrics fm(font());
+  int widest = rowCount() > 0 ? fm.horizontalAdvance(text(0, c)) : 0;
+  if (auto it = combos_.find(c); it != combos_.end())
+    for (const auto& e : it->second) widest = std::max(widest, fm.horizontalAdvance(e.shown));
+  if (widest == 0) return 0;
+  // The item view's text margins on both sides, and the grid line.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  return widest + 2 * margin + 2;
+}
+
+void Grid::fitTexts(int c) {
+  if (c < 0 || c >= columnCount()) return;
+  if (const int need = textWidth(c); columnWidth(c) < need) setColumnWidth(c, need);
+}
 int Grid::rowHeight(int r) const { return twipsFromPx(QTableWidget::rowHeight(r)); }
 void Grid::setRowHeight(int r, int twips) { QTableWidget::setRowHeight(r, pxFromTwips(twips)); }
 
@@ -329,6 +350,7 @@ void Grid::setColComboList(int c, const QString& list) {
   combos_[c] = std::move(entries);
   for (int r = 1; r < rowCount(); ++r)
     if (QTableWidget::item(r, c)) setText(r, c, text(r, c));
+  fitTexts(c);
 }
 
 void Grid::setColFormat(int c, const QString& format) {

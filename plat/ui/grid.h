@@ -35,9 +35,12 @@ class Grid : public QTableWidget {
   // The text shown: combo text, formatted number, or the value.
   QString displayText(int r, int c) const;
 
-  // Twips: px = twips × dpi / 1440 (15 per pixel at 96 dpi).
+  // Twips: px = twips × dpi / 1440 (15 per pixel at 96 dpi). A column is never narrower than
+  // its header text and the texts of its drop-down list, in whichever language they are.
   int colWidth(int c) const;
   void setColWidth(int c, int twips);
+  // The narrowest width (px) that shows the column's header and list texts whole.
+  int textWidth(int c) const;
   int rowHeight(int r) const;
   void setRowHeight(int r, int twips);
   QRect cellRectTwips(int r, int c) const;
@@ -102,6 +105,8 @@ class Grid : public QTableWidget {
   QTableWidgetItem* item(int r, int c, bool create) const;
   void styleFixed(int r, int c);
   Qt::Alignment alignmentOf(Align a) const;
+  // Widens the column to textWidth() when it is narrower.
+  void fitTexts(int c);
 
   GridDelegate* delegate_;
   int fixedCols_ = 0;
