@@ -23,6 +23,7 @@ void Dialog::showEvent(QShowEvent* e) {
     initialised_ = true;
     onInitDialog();
     // Controls made just now count for the first size; then on the screen, over its window.
+    showNewControls(this);
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
     placeDialog(this);
   }

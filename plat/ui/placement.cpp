@@ -1,6 +1,7 @@
 #include "plat/ui/placement.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
@@ -38,6 +39,14 @@ void moveClient(QWidget* dialog, const QRect& client) {
 }
 
 }  // namespace
+
+void showNewControls(QWidget* window) {
+  if (!window) return;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (!w->isWindow() && !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+      w->setVisible(true);
+  if (window->layout()) window->layout()->activate();
+}
 
 QWidget* anchorWindow(const QWidget* dialog) {
   if (dialog && dialog->parentWidget())

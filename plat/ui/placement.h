@@ -8,6 +8,10 @@ class QWidget;
 
 namespace plat::ui {
 
+// Controls made on a window while it is being shown would show from the event loop; this shows
+// them now (what was hidden on purpose stays hidden), so that the window's size counts them.
+void showNewControls(QWidget* window);
+
 // The window a dialog belongs to: its parent's window when that is shown, else the main window
 // when shown, else none (the screen).
 QWidget* anchorWindow(const QWidget* dialog);

@@ -1,11 +1,13 @@
 #include "plat/ui/property_sheet.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "plat/ui/message_box.h"
@@ -44,11 +46,7 @@ void PropertyPage::ensureCreated() {
   if (created_) return;
   created_ = true;
   onInitDialog();
-  // Controls added to a page on screen would show from the event loop; they show now, so the
-  // page's size counts them at once (what the page hid stays hidden).
-  for (QWidget* w : findChildren<QWidget*>())
-    if (!w->isWindow() && !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-      w->setVisible(true);
+  showNewControls(this);
 }
 
 bool PropertyPage::onInitDialog() { return updateData(false); }
@@ -108,6 +106,8 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstP
   lay->addWidget(tabs_);
   pageArea_ = new PageArea(stack_, this);
   lay->addWidget(pageArea_, 1);
+  // A page that shows more controls (an advanced part) makes the sheet grow as well.
+  stack_->installEventFilter(this);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   back_ = new QPushButton(qtext("sheet.back"), this);
@@ -222,16 +222,22 @@ bool PropertySheet::setActivePage(int index) {
 }
 
 void PropertySheet::growForPage() {
-  // The page's controls were made just now: the layouts count them before they are asked.
-  if (PropertyPage* p = activePage()) {
-    if (p->layout()) p->layout()->activate();
-    p->updateGeometry();
-  }
-  stack_->layout()->invalidate();
   const QSize need = stack_->sizeHint().expandedTo(stack_->minimumSizeHint());
   const QSize room = pageArea_->viewport()->size();
   growDialog(this, size() + QSize(std::max(0, need.width() - room.width()),
                                   std::max(0, need.height() - room.height())));
+}
+
+bool PropertySheet::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == stack_ && e->type() == QEvent::LayoutRequest && started_ && !growPending_) {
+    // After the layout has taken the change.
+    growPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      growPending_ = false;
+      growForPage();
+    });
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void PropertySheet::setWizardMode(bool on) {

@@ -121,6 +121,7 @@ class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
  protected:
   virtual bool onInitDialog();
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void accept() override { pressOk(); }
   void reject() override { pressCancel(); }
 
@@ -145,6 +146,7 @@ class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
   int firstPage_;
   bool wizard_ = false;
   bool started_ = false;
+  bool growPending_ = false;
   unsigned wizardButtons_ = PSWIZB_BACK | PSWIZB_NEXT;
 };
 

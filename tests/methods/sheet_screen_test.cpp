@@ -28,6 +28,14 @@ bool onScreen(const QWidget* w, const QRect& screen) {
   return w->isVisible() && screen.contains(global) && window.contains(global);
 }
 
+// The active page is seen without scrolling.
+bool wholeOnScreen(CAnalysisSheet& sheet) {
+  auto* area = sheet.findChild<QScrollArea*>();
+  const QSize need = sheet.activePage()->minimumSizeHint();
+  return area && need.height() <= area->viewport()->height() &&
+         need.width() <= area->viewport()->width();
+}
+
 TEST_F(SheetOnALaptop, EveryPageKeepsTheSheetWholeAndCentredOnItsWindow) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_EQ(screen.size(), QSize(1366, 768));
@@ -55,6 +63,14 @@ TEST_F(SheetOnALaptop, EveryPageKeepsTheSheetWholeAndCentredOnItsWindow) {
   QPushButton* ok = buttonNamed(QStringLiteral("确定"));
   QPushButton* cancel = buttonNamed(QStringLiteral("取消"));
   ASSERT_TRUE(ok && cancel);
+  // Showing the advanced part of the integration page makes the sheet grow rather than scroll.
+  kvtest::pump();
+  const int before = sheet.height();
+  sheet.page1().controlAs<QPushButton>(CAnalysisPage1::Control::Advanced)->click();
+  kvtest::pump();
+  kvtest::pump();
+  EXPECT_GT(sheet.height(), before);
+  EXPECT_TRUE(wholeOnScreen(sheet));
   // Each page in turn, the tall quantitation page among them, and back to the first.
   for (int page : {0, 1, 2, 3, 0}) {
     SCOPED_TRACE(page);
@@ -79,7 +95,7 @@ TEST_F(SheetOnALaptop, EveryPageKeepsTheSheetWholeAndCentredOnItsWindow) {
   // The quantitation page, the tallest, is whole: the sheet grew for it where it could.
   ASSERT_TRUE(sheet.setActivePage(1));
   kvtest::pump();
-  EXPECT_GE(sheet.activePage()->height(), sheet.activePage()->minimumSizeHint().height());
+  EXPECT_TRUE(wholeOnScreen(sheet));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "plat/ui/dialog.h"
+#include "plat/ui/name_entry.h"
 #include "plat/ui/wizard_page.h"
 #include "tests/ui/qt_test_env.h"
 
@@ -81,12 +82,14 @@ TEST_F(ScreenFit, ATallPageScrollsAndTheButtonsStayOnTheScreen) {
 }
 
 TEST_F(ScreenFit, DialogsOpenCentredOnTheirWindow) {
-  Dialog dlg(&main);
-  auto* lay = new QVBoxLayout(&dlg);
-  lay->addWidget(new QLineEdit(&dlg));
+  // The name dialog makes its controls as it is first shown: they count for its place.
+  NameDialog dlg(&main);
+  dlg.setTexts(QStringLiteral("组名:"), {}, QStringLiteral("新建组"));
   dlg.show();
   kvtest::pump();
-  EXPECT_LE((dlg.geometry().center() - main.geometry().center()).manhattanLength(), 2);
+  EXPECT_GT(dlg.width(), 100);
+  EXPECT_LE((dlg.geometry().center() - main.geometry().center()).manhattanLength(), 2)
+      << dlg.x() << "," << dlg.y() << " " << dlg.width() << "x" << dlg.height();
   // A window near the screen's edge: the dialog moves inside the screen.
   QWidget corner;
   corner.setGeometry(1266, 668, 100, 100);
