@@ -1,7 +1,6 @@
 #include "methods/ui/component_page.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +43,9 @@ bool CAnalysisPage3::onInitDialog() {
   grid_ = kv::ui::makeTableGrid(this, kHeaderIds, kWidths);
   grid_->setColComboList(Kind, qstr(62057));
   grid_->setColComboList(Istd, qstr(62056));
+  // "%e" factors are wider in the program's fonts than the columns' stored widths.
+  grid_->setColWidensToCells(Factor1);
+  grid_->setColWidensToCells(Factor2);
   addControl(Control::Grid, grid_);
   lay->addWidget(grid_, 0, 0, 1, 6);
 
@@ -123,14 +125,6 @@ void CAnalysisPage3::fillGrid() {
   const auto& rows = model_.components.rows;
   grid_->setRows(int(rows.size()) + 1);
   for (std::size_t i = 0; i < rows.size(); ++i) writeRow(int(i) + 1, rows[i]);
-  // "%e" factors are wider in the program's fonts than the columns' stored widths.
-  const QFontMetrics fm(grid_->font());
-  for (int c : {Factor1, Factor2}) {
-    int w = grid_->columnWidth(c);
-    for (int r = 1; r < grid_->rows(); ++r)
-      w = std::max(w, fm.horizontalAdvance(grid_->text(r, c)) + 12);
-    grid_->setColumnWidth(c, w);
-  }
 }
 
 void CAnalysisPage3::writeRow(int r, const ComponentRow& row) {

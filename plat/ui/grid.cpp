@@ -200,7 +200,10 @@ void Grid::setText(int r, int c, const QString& t) {
   if (!it) return;
   it->setData(kStored, t);
   it->setText(displayText(r, c));
-  if (r == 0) fitTexts(c);
+  if (r == 0)
+    fitTexts(c);
+  else if (widening_.count(c))
+    if (const int need = cellWidthFor(it->text()); columnWidth(c) < need) setColumnWidth(c, need);
 }
 
 QString Grid::displayText(int r, int c) const {
@@ -222,15 +225,18 @@ void Grid::setColWidth(int c, int twips) {
   fitTexts(c);
 }
 
-int Grid::textWidth(int c) const {
-  const QFontMetrics fm(font());
-  int widest = rowCount() > 0 ? fm.horizontalAdvance(text(0, c)) : 0;
-  if (auto it = combos_.find(c); it != combos_.end())
-    for (const auto& e : it->second) widest = std::max(widest, fm.horizontalAdvance(e.shown));
-  if (widest == 0) return 0;
+int Grid::cellWidthFor(const QString& text) const {
+  if (text.isEmpty()) return 0;
   // The item view's text margins on both sides, and the grid line.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  return widest + 2 * margin + 2;
+  return QFontMetrics(font()).horizontalAdvance(text) + 2 * margin + 2;
+}
+
+int Grid::textWidth(int c) const {
+  int need = rowCount() > 0 ? cellWidthFor(text(0, c)) : 0;
+  if (auto it = combos_.find(c); it != combos_.end())
+    for (const auto& e : it->second) need = std::max(need, cellWidthFor(e.shown));
+  return need;
 }
 
 void Grid::fitTexts(int c) {

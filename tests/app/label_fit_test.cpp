@@ -13,6 +13,7 @@
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "methods/ui/protection_check.h"
+#include "plat/ui/grid.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
 #include "project/ui/project_dialogs.h"
@@ -74,8 +75,12 @@ TEST_P(TextsFit, MethodPages) {
     ASSERT_TRUE(sheet.setActivePage(page));
     // The advanced part of the integration page too.
     if (page == 0) sheet.page1().controlAs<QPushButton>(CAnalysisPage1::Control::Advanced)->click();
-    if (page == 2)
+    if (page == 2) {
       sheet.page3().controlAs<QPushButton>(CAnalysisPage3::Control::ShowWindow)->click();
+      // A row added by hand shows its factors as loaded ones do.
+      sheet.page3().controlAs<QPushButton>(CAnalysisPage3::Control::Add)->click();
+      sheet.page3().grid()->finishEditing();
+    }
     EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
   }
 }
