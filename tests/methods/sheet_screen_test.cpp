@@ -87,8 +87,12 @@ TEST_F(SheetOnALaptop, EveryPageKeepsTheSheetWholeAndCentredOnItsWindow) {
     ASSERT_NE(area, nullptr);
     const QSize need = shown->minimumSizeHint();
     const QSize room = area->viewport()->size();
-    if (need.height() > room.height()) EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
-    if (need.width() > room.width()) EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    if (need.height() > room.height()) {
+      EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    }
+    if (need.width() > room.width()) {
+      EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    }
   }
   // Centred on its window (the screen has room on every side here).
   EXPECT_LE((sheet.geometry().center() - main.geometry().center()).manhattanLength(), 2);
