@@ -12,6 +12,7 @@
 #include "plat/core/identity.h"
 #include "plat/core/strings.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
@@ -35,9 +36,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {
   text->setWordWrap(true);
   lay->addWidget(text);
   addControl(Control::Version, text);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  lay->addWidget(box);
-  connect(box, &QDialogButtonBox::accepted, this, [this] { onOK(); });
+  lay->addWidget(dialogButtons(this, QDialogButtonBox::Ok));
   resize(420, 320);
 }
 

@@ -56,7 +56,7 @@ bool ComponentTable::SetComponentTime(std::size_t at, std::string_view name, flo
 }
 
 bool ComponentTable::importFile(const std::string& path) {
-  rows.clear();
+  // A file that cannot be read takes nothing away.
   auto read = readComponentFile(path);
   if (!read) return false;
   rows = std::move(*read);

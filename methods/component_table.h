@@ -52,8 +52,9 @@ class ComponentTable {
   // the table becomes the calibration's components in retention-time order.
   void ApplyCalibration(const CalibrationEntry* calibration);
 
-  // ".zf" files. Importing empties the table first; a file that cannot be read leaves it empty
-  // (false). Exporting drops unnamed rows first; an empty table writes nothing.
+  // ".zf" files. Importing replaces the table by the file's rows; a file that cannot be read
+  // leaves the table as it was (false). Exporting drops unnamed rows first; an empty table
+  // writes nothing.
   bool importFile(const std::string& path);
   ComponentSave exportFile(const std::string& path);
 

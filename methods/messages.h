@@ -8,6 +8,7 @@ namespace kv::msg {
 inline constexpr std::string_view kAdjustSaveFailed = "methods.adjust_save_failed";
 inline constexpr std::string_view kLibrarySaveFailed = "methods.library_save_failed";
 inline constexpr std::string_view kComponentSaveFailed = "methods.component_save_failed";
+inline constexpr std::string_view kComponentLoadFailed = "methods.component_load_failed";
 // No %s: saving an empty component table is refused.
 inline constexpr std::string_view kComponentTableEmpty = "methods.component_table_empty";
 

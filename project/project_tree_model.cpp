@@ -48,6 +48,14 @@ const char* refusal(StoreStatus s) {
   }
 }
 
+// A typed name that can be a folder or file name of its kind; otherwise the analyst is told why.
+bool usableName(const std::string& name, std::size_t maxBytes, TreeInteraction& ui) {
+  const plat::NameProblem problem = plat::componentProblem(name, maxBytes);
+  if (problem == plat::NameProblem::None) return true;
+  ui.refuseName(name, problem, maxBytes);
+  return false;
+}
+
 }  // namespace
 
 ProjectTreeModel::ProjectTreeModel(ProjectStore& store) : store_(store) { sync(); }
@@ -230,6 +238,7 @@ bool ProjectTreeModel::endLabelEdit(const ItemRef& item, const std::string& newT
   bool ok = false;
   switch (item.kind()) {
     case ItemKind::Project: {
+      if (!usableName(newText, kProjectNameBytes, ui)) break;
       const StoreStatus s = store_.renameProject(item.project, newText);
       ok = s == StoreStatus::Ok;
       if (!ok) ui.inform(refusal(s), newText);
@@ -239,12 +248,14 @@ bool ProjectTreeModel::endLabelEdit(const ItemRef& item, const std::string& newT
       break;
     }
     case ItemKind::Group: {
+      if (!usableName(newText, kGroupNameBytes, ui)) break;
       const StoreStatus s = store_.renameGroup(item.project, item.group, newText);
       ok = s == StoreStatus::Ok;
       if (!ok) ui.inform(refusal(s), newText);
       break;
     }
     case ItemKind::File: {
+      if (!usableName(newText, kFileNameBytes, ui)) break;
       const FileStatus s = renameSampleFile(store_, item.project, item.group, item.file, newText);
       ok = s == FileStatus::Ok;
       if (s == FileStatus::InvalidName) ui.inform("project.invalidName", newText);
@@ -329,7 +340,10 @@ bool ProjectTreeModel::importProject(const std::string& folder, TreeInteraction&
   }
   // A name that is taken, or that cannot be a folder name, is asked for again.
   while (!isValidProjectName(name) || !store_.isNewProjectName(name)) {
-    ui.inform(isValidProjectName(name) ? "62210" : "project.invalidName", name);
+    if (isValidProjectName(name))
+      ui.inform("62210", name);
+    else
+      usableName(name, kProjectNameBytes, ui);
     auto entered = ui.askProjectName();
     if (!entered) return false;
     name = std::move(*entered);
@@ -343,10 +357,7 @@ bool ProjectTreeModel::importProject(const std::string& folder, TreeInteraction&
 
 std::optional<ItemRef> ProjectTreeModel::newGroup(const std::vector<ItemRef>& selection,
                                                   const std::string& name, TreeInteraction& ui) {
-  if (!isValidGroupName(name)) {
-    ui.inform("project.invalidName", name);
-    return std::nullopt;
-  }
+  if (!usableName(name, kGroupNameBytes, ui)) return std::nullopt;
   std::optional<ItemRef> first;
   for (const auto& project : selectedProjects(selection)) {
     const StoreStatus s = store_.addGroup(project, name);

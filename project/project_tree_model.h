@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/core/folders.h"
 #include "project/project_store.h"
 
 namespace kv {
@@ -98,6 +99,14 @@ class TreeInteraction {
   // OK/Cancel question; true for OK.
   virtual bool confirm(const std::string& key, const std::string& arg) = 0;
   virtual void inform(const std::string& key, const std::string& arg) = 0;
+  // A typed name that cannot be a project, group or file name, and why (maxBytes: the limit
+  // of its kind).
+  virtual void refuseName(const std::string& name, plat::NameProblem problem,
+                          std::size_t maxBytes) {
+    (void)problem;
+    (void)maxBytes;
+    inform("project.invalidName", name);
+  }
   // The user check of a protected project store; true when the user is verified.
   virtual bool verifyUser() = 0;
   // A new name for an imported project whose name is taken or unusable; nullopt: cancelled.

@@ -353,7 +353,7 @@ void CDrawRptPic::drawAxes(Scene& sc, const RptPicLayout& l) const {
     if (i > 0)
       for (int o : minorOffsets(l.xCell)) sc.line({x - o, b + s}, {x - o, b + 4 * s}, pen);
     sc.line({x, b + s}, {x, b + 6 * s}, pen);
-    sc.text({x - 3 * s, b + 5 * s}, plat::fmt("%3.2f", v), font);
+    sc.text({x - 3 * s, b + 5 * s}, plat::fmtNoNegativeZero("%3.2f", v), font);
     v += l.xStep;
   }
   const int unitX = 60 * s + l.plotW / 2 - 20 * s;
@@ -370,7 +370,7 @@ void CDrawRptPic::drawAxes(Scene& sc, const RptPicLayout& l) const {
     if (i < yDivs_)
       for (int o : minorOffsets(l.yCell)) sc.line({59 * s, y - o}, {56 * s, y - o}, pen);
     sc.line({59 * s, y}, {54 * s, y}, pen);
-    sc.text({5 * s, y - 4 * s}, plat::fmt("%3.3f", v), font);
+    sc.text({5 * s, y - 4 * s}, plat::fmtNoNegativeZero("%3.3f", v), font);
     v += l.yStep;
   }
   sc.text({50 * s, -2 * s}, plat::fmt("[%s]", unit_), font);

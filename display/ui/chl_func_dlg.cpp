@@ -11,6 +11,7 @@
 
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 namespace kv {
 
@@ -47,8 +48,8 @@ CChlFuncDlg::CChlFuncDlg(QWidget* parent) : Dialog(parent) {
             {kA[1], a_[1]},
             {kB[1], b_[1]}});
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(qtext("display.ok"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(qtext("display.cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(plat::ui::buttonText(QDialogButtonBox::Ok), QDialogButtonBox::AcceptRole);
+  buttons->addButton(plat::ui::buttonText(QDialogButtonBox::Cancel), QDialogButtonBox::RejectRole);
   grid->addWidget(buttons, 3, 0, 1, 7);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOK(); });
   connect(buttons, &QDialogButtonBox::rejected, this, [this] { onCancel(); });

@@ -42,12 +42,6 @@ void line(Dc& dc, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-QString ChromPainter::noNegativeZero(const char* format, float v) {
-  std::string s = plat::fmt(format, v);
-  if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return q(s);
-}
-
 plat::ui::Font ChromPainter::font(int angle) const {
   return CreateTextFont(qg(d_.m_strFontName), 12, angle);
 }
@@ -123,7 +117,7 @@ void ChromPainter::DrawAxes(Dc& dc, int xOrigin, int yOrigin, bool minorTicks) {
     if (minorTicks && x != 0) minor(x, d_.m_nXPixDiv, true);
     line(dc, x, 1, x, 6);
     const float label = k == d_.m_nXDiv ? d_.m_fXMax : v;
-    dc.textOut(x - 3, 5, noNegativeZero("%3.2f", label));
+    dc.textOut(x - 3, 5, q(plat::fmtNoNegativeZero("%3.2f", label)));
     v += d_.m_fXStep;
   }
   line(dc, 0, 0, W, 0);
@@ -138,7 +132,7 @@ void ChromPainter::DrawAxes(Dc& dc, int xOrigin, int yOrigin, bool minorTicks) {
     if (minorTicks && y != 0) minor(-y, d_.m_nYPixDiv, false);
     line(dc, -1, y, -6, y);
     const float label = k == d_.m_nYDiv ? d_.m_fYMax : v;
-    dc.textOut(-45, y - 4, noNegativeZero("%.3f", label));
+    dc.textOut(-45, y - 4, q(plat::fmtNoNegativeZero("%.3f", label)));
     v += d_.m_fYStep;
   }
   line(dc, -1, 0, -1, -H);
@@ -408,7 +402,7 @@ void ChromPainter::DrawReadout(Dc& dc) {
   const int n = d_.sampleCount();
   const float value = d_.m_vSamples.back() + (d_.m_pParam ? d_.m_pParam->ZeroValue : 0.0f);
   const std::string unit = plat::gbkToUtf8(d_.m_strUnit);
-  const std::string v = noNegativeZero("%.3f", value).toStdString();
+  const std::string v = plat::fmtNoNegativeZero("%.3f", value);
   std::string text;
   if (d_.m_bScanData)
     text = plat::fmt(" %.2f nm  %s %s", d_.m_fScanEnd - static_cast<float>(n - 1) * d_.m_fScanStep,

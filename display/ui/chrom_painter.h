@@ -51,8 +51,6 @@ class ChromPainter {
 
   // The label of peak k (1-based) by the display options, e.g. "(1) 1.234,name ,12.30 ".
   QString peakLabel(const PeakResult& p, int k) const;
-  // "%.3f" without a minus sign on a value that rounds to zero.
-  static QString noNegativeZero(const char* format, float v);
 
  protected:
   ChromDisplay& d_;

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 namespace kv {
 
@@ -34,8 +35,8 @@ CMovingAvgDlg::CMovingAvgDlg(QWidget* parent) : Dialog(parent) {
   grid->addWidget(new QLabel(qtext("dlg.365.to"), this), 3, 2);
   grid->addWidget(end, 3, 3);
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(qtext("display.ok"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(qtext("display.cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(plat::ui::buttonText(QDialogButtonBox::Ok), QDialogButtonBox::AcceptRole);
+  buttons->addButton(plat::ui::buttonText(QDialogButtonBox::Cancel), QDialogButtonBox::RejectRole);
   grid->addWidget(buttons, 4, 0, 1, 4);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOK(); });
   connect(buttons, &QDialogButtonBox::rejected, this, [this] { onCancel(); });

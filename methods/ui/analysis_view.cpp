@@ -8,6 +8,7 @@
 #include "methods/ui/protection_check.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -105,6 +106,7 @@ void CAnalysisView::OnProperties() {
   const plat::gbk oldName = toGbk(item->text(0));
   if (!library_.FindMethod(oldName, &method)) return;
   CAnalysisSheet sheet(qstr(62052), false, this);
+  sheet.setPropertiesTitle(item->text(0));
   sheet.page1().setLibrary(&library_);
   sheet.page2().setCalibrations(calibrations());
   sheet.LoadMethod(method);
@@ -146,7 +148,7 @@ std::optional<std::size_t> CAnalysisView::OnBeginLabelEdit(QTreeWidgetItem* item
     return std::nullopt;
   }
   labelBefore_ = item->text(0);
-  return kMaxLabelChars;
+  return kMaxLabelBytes;
 }
 
 bool CAnalysisView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
@@ -156,10 +158,22 @@ bool CAnalysisView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
 }
 
 bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
-  const QString cut = newName.left(kMaxLabelChars);
   const plat::gbk oldName = toGbk(item->text(0));
-  if (cut == item->text(0)) return true;
-  switch (library_.renameMethod(oldName, toGbk(cut))) {
+  if (newName == item->text(0)) return true;
+  if (newName.isEmpty()) return false;
+  // Never cut silently: a name the record cannot hold, or one the library has, is refused
+  // with the reason.
+  const plat::gbk name = toGbk(newName);
+  if (name.size() > kMaxLabelBytes) {
+    msgBox(nameRefusal(plat::NameProblem::TooLong, newName, kMaxLabelBytes),
+           MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (library_.FindMethod(name, nullptr)) {
+    msgBoxId(62015, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  switch (library_.renameMethod(oldName, name)) {
     case kv::MethodLibrary::Rename::Refused:
       return false;
     case kv::MethodLibrary::Rename::WriteFailed:
@@ -168,7 +182,7 @@ bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
     case kv::MethodLibrary::Rename::Done:
       break;
   }
-  item->setText(0, fromGbk(plat::cutGbk(toGbk(cut), sizeof(kv::AnalysisParam::MethodName) - 1)));
+  item->setText(0, newName);
   return true;
 }
 

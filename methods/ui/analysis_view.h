@@ -16,8 +16,8 @@ class CAnalysisSheet;
 
 class CAnalysisView : public CWrkspView {
  public:
-  // The longest name a label edit takes, in bytes of the record's text.
-  static constexpr int kMaxLabelChars = 18;
+  // The longest name a label edit takes, in GBK bytes (nine Chinese characters).
+  static constexpr std::size_t kMaxLabelBytes = 18;
 
   // The library of `folder` (the data folder), loaded at once.
   explicit CAnalysisView(const std::string& folder, QWidget* parent = nullptr);

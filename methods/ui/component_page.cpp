@@ -1,7 +1,6 @@
 #include "methods/ui/component_page.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +28,8 @@ QString amountText(const ComponentRow& r) {
   return r.IsIstd != 0 && r.IstdAmount != 0 ? cellText("%.1f", r.IstdAmount) : QString();
 }
 
-QString saveMessage(std::string_view key, const QString& path) {
+// A message about a component file, with its path.
+QString fileMessage(std::string_view key, const QString& path) {
   return qtext(key).replace(QLatin1String("%s"), path);
 }
 }  // namespace
@@ -43,6 +43,9 @@ bool CAnalysisPage3::onInitDialog() {
   grid_ = kv::ui::makeTableGrid(this, kHeaderIds, kWidths);
   grid_->setColComboList(Kind, qstr(62057));
   grid_->setColComboList(Istd, qstr(62056));
+  // "%e" factors are wider in the program's fonts than the columns' stored widths.
+  grid_->setColWidensToCells(Factor1);
+  grid_->setColWidensToCells(Factor2);
   addControl(Control::Grid, grid_);
   lay->addWidget(grid_, 0, 0, 1, 6);
 
@@ -122,14 +125,6 @@ void CAnalysisPage3::fillGrid() {
   const auto& rows = model_.components.rows;
   grid_->setRows(int(rows.size()) + 1);
   for (std::size_t i = 0; i < rows.size(); ++i) writeRow(int(i) + 1, rows[i]);
-  // "%e" factors are wider in the program's fonts than the columns' stored widths.
-  const QFontMetrics fm(grid_->font());
-  for (int c : {Factor1, Factor2}) {
-    int w = grid_->columnWidth(c);
-    for (int r = 1; r < grid_->rows(); ++r)
-      w = std::max(w, fm.horizontalAdvance(grid_->text(r, c)) + 12);
-    grid_->setColumnWidth(c, w);
-  }
 }
 
 void CAnalysisPage3::writeRow(int r, const ComponentRow& row) {
@@ -276,9 +271,13 @@ void CAnalysisPage3::SetComponentTime(int row, std::string_view name, float time
 }
 
 bool CAnalysisPage3::importFile(const QString& path) {
-  const bool ok = model_.components.importFile(path.toStdString());
+  if (!model_.components.importFile(path.toStdString())) {
+    // The grid keeps the rows the analyst has, and the analyst learns why nothing came.
+    msgBox(fileMessage(kv::msg::kComponentLoadFailed, path), MB_OK | MB_ICONWARNING);
+    return false;
+  }
   UpdateControls();
-  return ok;
+  return true;
 }
 
 bool CAnalysisPage3::exportFile(const QString& path) {
@@ -290,7 +289,7 @@ bool CAnalysisPage3::exportFile(const QString& path) {
       msgBox(qtext(kv::msg::kComponentTableEmpty), MB_OK | MB_ICONWARNING);
       return false;
     case kv::ComponentSave::Failed:
-      msgBox(saveMessage(kv::msg::kComponentSaveFailed, path), MB_OK | MB_ICONERROR);
+      msgBox(fileMessage(kv::msg::kComponentSaveFailed, path), MB_OK | MB_ICONERROR);
       return false;
   }
   return false;

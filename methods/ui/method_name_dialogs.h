@@ -5,24 +5,20 @@
 #include <vector>
 
 #include "plat/ui/dialog.h"
+#include "plat/ui/name_entry.h"
 
-class CMethodNameDlg : public plat::ui::Dialog {
+// The platform's name dialog under the names the callers use. An empty name keeps the dialog
+// open, without a message; a caller may limit the edit to its record's field (setMaxBytes).
+class CMethodNameDlg : public plat::ui::NameDialog {
  public:
   static constexpr int kDialogId = 346;
-  enum class Control { Label = 1137, Name = 1218 };
 
-  explicit CMethodNameDlg(QWidget* parent = nullptr);
+  using NameDialog::NameDialog;
   // An empty caption keeps the application's name.
-  void SetTexts(const QString& label, const QString& name, const QString& caption);
-  QString GetName() const { return name_; }
-
- protected:
-  bool onInitDialog() override;
-  // An empty name keeps the dialog open, without a message.
-  void onOK() override;
-
- private:
-  QString caption_, label_, name_;
+  void SetTexts(const QString& label, const QString& name, const QString& caption) {
+    setTexts(label, name, caption);
+  }
+  QString GetName() const { return name(); }
 };
 
 class CChooseMethodDlg : public plat::ui::Dialog {

@@ -1,11 +1,11 @@
 #include "methods/ui/protection_check.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 
 #include "data/project_files.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
@@ -19,10 +19,7 @@ bool CPwdVerifyDlg::onInitDialog() {
   password->setEchoMode(QLineEdit::Password);
   lay->addRow(qtext("dlg.409.user"), user);
   lay->addRow(qtext("dlg.409.password"), password);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  lay->addRow(box);
+  lay->addRow(dialogButtons(this));
   addControl(Control::User, user);
   addControl(Control::Password, password);
   return true;

@@ -205,20 +205,21 @@ std::optional<std::string> fromStored(std::string_view stored) {
   return out;
 }
 
-bool isValidComponent(std::string_view name, std::size_t maxBytes) {
-  if (name.empty() || name.size() > maxBytes) return false;
+NameProblem componentProblem(std::string_view name, std::size_t maxBytes) {
+  if (name.empty()) return NameProblem::Empty;
+  if (name.size() > maxBytes) return NameProblem::TooLong;
   bool onlyBlanks = true;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (isLeadByte(c)) {
       // A double-byte character: its trail byte may be '\' or '|' without being one.
       if (i + 1 >= name.size() || !isTrailByte(static_cast<unsigned char>(name[i + 1])))
-        return false;
+        return NameProblem::BadCharacter;
       ++i;
       onlyBlanks = false;
       continue;
     }
-    if (c < 0x20 || c == 0x7F || c >= 0x80) return false;
+    if (c < 0x20 || c == 0x7F || c >= 0x80) return NameProblem::BadCharacter;
     switch (c) {
       case '/':
       case '\\':
@@ -229,15 +230,20 @@ bool isValidComponent(std::string_view name, std::size_t maxBytes) {
       case '<':
       case '>':
       case '|':
-        return false;
+        return NameProblem::BadCharacter;
       default:
         break;
     }
     if (c != ' ') onlyBlanks = false;
   }
-  if (onlyBlanks) return false;
-  if (name.back() == '.' || name.back() == ' ') return false;  // also "." and ".."
-  return !isReservedDeviceName(name);
+  if (onlyBlanks) return NameProblem::Empty;
+  // "." and ".." too; a trailing dot or blank is dropped by Windows file systems.
+  if (name.back() == '.' || name.back() == ' ') return NameProblem::Reserved;
+  return isReservedDeviceName(name) ? NameProblem::Reserved : NameProblem::None;
+}
+
+bool isValidComponent(std::string_view name, std::size_t maxBytes) {
+  return componentProblem(name, maxBytes) == NameProblem::None;
 }
 
 bool isInside(std::string_view folder, std::string_view path) {

@@ -33,6 +33,9 @@ std::optional<std::string> fromStored(std::string_view stored);
 // reserved characters, control characters, "." or "..", trailing dot or blank, Windows
 // device names such as "CON" or "lpt1.txt"; not empty after trimming; at most maxBytes bytes).
 bool isValidComponent(std::string_view name, std::size_t maxBytes = 255);
+// Why a name is not such a component, so that a refusal can say so.
+enum class NameProblem { None, Empty, TooLong, BadCharacter, Reserved };
+NameProblem componentProblem(std::string_view name, std::size_t maxBytes = 255);
 // True when `path`, lexically normalised, lies strictly inside `folder` (ASCII case folded,
 // as identity tests on the data folder are).
 bool isInside(std::string_view folder, std::string_view path);

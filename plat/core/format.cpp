@@ -1,6 +1,7 @@
 #include "plat/core/format.h"
 
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -480,6 +481,23 @@ std::string vformat(std::string_view format, const std::vector<FormatArg>& args,
   if (good) return out;
   warnBadFormat(format, args.size());
   return "<bad format>";
+}
+
+std::string fmtNoNegativeZero(std::string_view format, double v) {
+  std::string s = vformat(format, {v});
+  const std::size_t sign = s.find_first_not_of(' ');
+  if (sign == std::string::npos || s[sign] != '-') return s;
+  const std::size_t end = s.find_first_not_of("0.", sign + 1);
+  // Only zeros after the sign (the unit or text after the number may follow).
+  if (end == sign + 1 ||
+      (end != std::string::npos && std::isdigit(static_cast<unsigned char>(s[end]))))
+    return s;
+  // A padded number keeps its width.
+  if (sign > 0)
+    s[sign] = ' ';
+  else
+    s.erase(0, 1);
+  return s;
 }
 
 double atofC(std::string_view s) {

@@ -61,6 +61,10 @@ std::string fmt(std::string_view format, const A&... args) {
   return vformat(format, std::vector<FormatArg>{detail::toArg(args)...});
 }
 
+// One number for an axis or readout: a value that rounds to zero shows no sign ("-0.00" is
+// "0.00"), since a scale that starts a hair below zero still starts at zero to the reader.
+std::string fmtNoNegativeZero(std::string_view format, double v);
+
 // C-locale parsers like the classic C functions: skip blanks, optional sign, digits, optional
 // fraction and exponent; stop at the first other character; 0 when there is no number.
 // No hex floats, no inf/nan. atoiC saturates to the int range.

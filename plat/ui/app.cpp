@@ -14,6 +14,7 @@
 #include "plat/ui/main_frame.h"
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 #include "plat/ui/view.h"
 
 namespace plat::ui {
@@ -29,6 +30,11 @@ App::~App() {
 }
 
 App* App::instance() { return theApp; }
+
+void App::setLanguage(plat::Language l) {
+  language_ = l;
+  installTranslations(l);
+}
 
 DocTemplate* App::addTemplate(std::unique_ptr<DocTemplate> t, bool registered) {
   templates_.push_back(std::move(t));

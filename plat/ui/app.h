@@ -35,7 +35,8 @@ class App : public CommandTarget {
   int station() const { return station_; }
   void setStation(int s) { station_ = s == 2 ? 2 : 1; }
   plat::Language language() const { return language_; }
-  void setLanguage(plat::Language l) { language_ = l; }
+  // Also puts Qt's own dialogs and every standard button into that language.
+  void setLanguage(plat::Language l);
 
   // Templates in creation order; registered ones make the Open filters and file types.
   DocTemplate* addTemplate(std::unique_ptr<DocTemplate> t, bool registered);

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "plat/ui/placement.h"
+
 namespace plat::ui {
 
 Dialog::Dialog(QWidget* parent) : QDialog(parent), Form(this) {}
@@ -20,6 +22,10 @@ void Dialog::showEvent(QShowEvent* e) {
   if (!initialised_) {
     initialised_ = true;
     onInitDialog();
+    // Controls made just now count for the first size; then on the screen, over its window.
+    showNewControls(this);
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    placeDialog(this);
   }
   QDialog::showEvent(e);
 }

@@ -15,6 +15,7 @@
 
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
 
 namespace plat::ui {
@@ -190,6 +191,8 @@ Field::Field(ControlId id, double& v, std::optional<double> min, std::optional<d
 Field::Field(ControlId id, gbk& v, std::size_t maxBytes)
     : Field(id, [id, &v, maxBytes](Form& f, bool save) -> QString {
         if (!save) {
+          // The edit takes no more than the field holds.
+          if (maxBytes) limitGbkBytes(f.controlAs<QLineEdit>(id), maxBytes);
           f.setText(id, fromGbk(v));
           return {};
         }
@@ -202,6 +205,7 @@ Field::Field(ControlId id, gbk& v, std::size_t maxBytes)
 Field::Field(ControlId id, QString& v, std::size_t maxBytes)
     : Field(id, [id, &v, maxBytes](Form& f, bool save) -> QString {
         if (!save) {
+          if (maxBytes) limitGbkBytes(f.controlAs<QLineEdit>(id), maxBytes);
           f.setText(id, v);
           return {};
         }

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <cmath>
@@ -199,6 +200,10 @@ void Grid::setText(int r, int c, const QString& t) {
   if (!it) return;
   it->setData(kStored, t);
   it->setText(displayText(r, c));
+  if (r == 0)
+    fitTexts(c);
+  else if (widening_.count(c))
+    if (const int need = cellWidthFor(it->text()); columnWidth(c) < need) setColumnWidth(c, need);
 }
 
 QString Grid::displayText(int r, int c) const {
@@ -215,7 +220,29 @@ QString Grid::displayText(int r, int c) const {
 }
 
 int Grid::colWidth(int c) const { return twipsFromPx(columnWidth(c)); }
-void Grid::setColWidth(int c, int twips) { setColumnWidth(c, pxFromTwips(twips)); }
+void Grid::setColWidth(int c, int twips) {
+  setColumnWidth(c, pxFromTwips(twips));
+  fitTexts(c);
+}
+
+int Grid::cellWidthFor(const QString& text) const {
+  if (text.isEmpty()) return 0;
+  // The item view's text margins on both sides, and the grid line.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  return QFontMetrics(font()).horizontalAdvance(text) + 2 * margin + 2;
+}
+
+int Grid::textWidth(int c) const {
+  int need = rowCount() > 0 ? cellWidthFor(text(0, c)) : 0;
+  if (auto it = combos_.find(c); it != combos_.end())
+    for (const auto& e : it->second) need = std::max(need, cellWidthFor(e.shown));
+  return need;
+}
+
+void Grid::fitTexts(int c) {
+  if (c < 0 || c >= columnCount()) return;
+  if (const int need = textWidth(c); columnWidth(c) < need) setColumnWidth(c, need);
+}
 int Grid::rowHeight(int r) const { return twipsFromPx(QTableWidget::rowHeight(r)); }
 void Grid::setRowHeight(int r, int twips) { QTableWidget::setRowHeight(r, pxFromTwips(twips)); }
 
@@ -329,6 +356,7 @@ void Grid::setColComboList(int c, const QString& list) {
   combos_[c] = std::move(entries);
   for (int r = 1; r < rowCount(); ++r)
     if (QTableWidget::item(r, c)) setText(r, c, text(r, c));
+  fitTexts(c);
 }
 
 void Grid::setColFormat(int c, const QString& format) {

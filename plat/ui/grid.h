@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace plat::ui {
@@ -35,9 +36,15 @@ class Grid : public QTableWidget {
   // The text shown: combo text, formatted number, or the value.
   QString displayText(int r, int c) const;
 
-  // Twips: px = twips × dpi / 1440 (15 per pixel at 96 dpi).
+  // Twips: px = twips × dpi / 1440 (15 per pixel at 96 dpi). A column is never narrower than
+  // its header text and the texts of its drop-down list, in whichever language they are.
   int colWidth(int c) const;
   void setColWidth(int c, int twips);
+  // The narrowest width (px) that shows the column's header and list texts whole.
+  int textWidth(int c) const;
+  // The column also widens to every text written into its cells (numbers of a format wider
+  // than the column's stored width).
+  void setColWidensToCells(int c) { widening_.insert(c); }
   int rowHeight(int r) const;
   void setRowHeight(int r, int twips);
   QRect cellRectTwips(int r, int c) const;
@@ -102,6 +109,10 @@ class Grid : public QTableWidget {
   QTableWidgetItem* item(int r, int c, bool create) const;
   void styleFixed(int r, int c);
   Qt::Alignment alignmentOf(Align a) const;
+  // Widens the column to textWidth() when it is narrower.
+  void fitTexts(int c);
+  // The width (px) that shows `text` whole in a cell.
+  int cellWidthFor(const QString& text) const;
 
   GridDelegate* delegate_;
   int fixedCols_ = 0;
@@ -110,6 +121,7 @@ class Grid : public QTableWidget {
   std::map<int, QString> formats_;
   std::map<int, std::vector<QIcon>> images_;
   std::map<int, Align> colAlign_;
+  std::set<int> widening_;
   QString editText_;
 };
 

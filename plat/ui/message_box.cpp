@@ -1,8 +1,13 @@
 #include "plat/ui/message_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "plat/ui/app.h"
+#include "plat/ui/main_frame.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 namespace plat::ui {
 
@@ -29,7 +34,11 @@ int defaultAnswer(unsigned flags) {
 }
 
 int InteractivePrompter::ask(const QString& text, unsigned flags, const QString& caption) {
-  QMessageBox box;
+  // Over the window the analyst works in (Qt centres a box on its parent).
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = QApplication::activeWindow();
+  if (!owner && App::instance()) owner = App::instance()->mainFrame();
+  QMessageBox box(owner);
   box.setWindowTitle(caption);
   box.setText(text);
   switch (flags & 0xF0) {
@@ -71,6 +80,9 @@ int InteractivePrompter::ask(const QString& text, unsigned flags, const QString&
   QMessageBox::StandardButtons set;
   for (auto& b : buttons) set |= b.button;
   box.setStandardButtons(set);
+  for (auto& b : buttons)
+    box.button(b.button)->setText(
+        buttonText(static_cast<QDialogButtonBox::StandardButton>(b.button)));
   box.setDefaultButton(buttons.front().button);
   const bool hasCancel = (flags & 0xF) == MB_OKCANCEL || (flags & 0xF) == MB_YESNOCANCEL;
   box.setEscapeButton(hasCancel ? QMessageBox::Cancel : buttons.back().button);

@@ -1,16 +1,41 @@
 #include "plat/ui/property_sheet.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "plat/ui/message_box.h"
+#include "plat/ui/placement.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 namespace plat::ui {
+
+namespace {
+
+// The pages' place: it asks for the whole page, so the sheet opens as large as its page where
+// the screen has room, and scrolls where it has not (a tall page on a laptop's screen).
+class PageArea : public QScrollArea {
+ public:
+  explicit PageArea(QWidget* page, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(page);
+  }
+  QSize sizeHint() const override {
+    const QSize page =
+        widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) : QSize(0, 0);
+    return page.grownBy(contentsMargins());
+  }
+};
+
+}  // namespace
 
 // ---- PropertyPage ----
 
@@ -21,6 +46,7 @@ void PropertyPage::ensureCreated() {
   if (created_) return;
   created_ = true;
   onInitDialog();
+  showNewControls(this);
 }
 
 bool PropertyPage::onInitDialog() { return updateData(false); }
@@ -48,21 +74,22 @@ int PropertyPage::runAlone(QWidget* parent) {
   dlg.setWindowTitle(qstr(62384) + caption_);
   auto* lay = new QVBoxLayout(&dlg);
   QWidget* oldParent = parentWidget();
-  setParent(&dlg);
-  lay->addWidget(this);
+  auto* area = new PageArea(this, &dlg);
+  lay->addWidget(area);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  applyButtonTexts(box);
   lay->addWidget(box);
   QObject::connect(box, &QDialogButtonBox::accepted, &dlg, [this] { onOK(); });
   QObject::connect(box, &QDialogButtonBox::rejected, &dlg, [this] { onCancel(); });
   alone_ = &dlg;
   ensureCreated();
   show();
-  // The buttons sit below the page area: 40 px taller than the page.
-  dlg.resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()) + 40);
+  dlg.resize(dlg.sizeHint());
+  placeDialog(&dlg);
   const int r = dlg.exec();
   onDestroyWindow();
   alone_ = nullptr;
-  lay->removeWidget(this);
+  area->takeWidget();
   setParent(oldParent);
   return r;
 }
@@ -70,21 +97,24 @@ int PropertyPage::runAlone(QWidget* parent) {
 // ---- PropertySheet ----
 
 PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstPage)
-    : QDialog(parent), firstPage_(firstPage) {
+    : QDialog(parent), caption_(caption), firstPage_(firstPage) {
   setWindowTitle(caption);
   auto* lay = new QVBoxLayout(this);
   tabs_ = new QTabBar(this);
   tabs_->setExpanding(false);
   stack_ = new QStackedWidget(this);
   lay->addWidget(tabs_);
-  lay->addWidget(stack_, 1);
+  pageArea_ = new PageArea(stack_, this);
+  lay->addWidget(pageArea_, 1);
+  // A page that shows more controls (an advanced part) makes the sheet grow as well.
+  stack_->installEventFilter(this);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   back_ = new QPushButton(qtext("sheet.back"), this);
   next_ = new QPushButton(qtext("sheet.next"), this);
   finish_ = new QPushButton(qtext("sheet.finish"), this);
-  ok_ = new QPushButton(qtext("sheet.ok"), this);
-  cancel_ = new QPushButton(qtext("sheet.cancel"), this);
+  ok_ = new QPushButton(buttonText(QDialogButtonBox::Ok), this);
+  cancel_ = new QPushButton(buttonText(QDialogButtonBox::Cancel), this);
   for (QPushButton* b : {back_, next_, finish_, ok_, cancel_}) {
     b->setAutoDefault(false);
     row->addWidget(b);
@@ -106,6 +136,10 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstP
     }
   });
   setWizardMode(false);
+}
+
+void PropertySheet::setPropertiesTitle(const QString& objectName) {
+  setWindowTitle(objectName.isEmpty() ? caption_ : objectName + QLatin1Char(' ') + caption_);
 }
 
 PropertySheet::~PropertySheet() {
@@ -175,6 +209,8 @@ void PropertySheet::showPage(int index) {
   }
   p->ensureCreated();
   p->onSetActive();
+  // A larger page makes the sheet larger, as far as the screen allows.
+  if (started_) growForPage();
 }
 
 bool PropertySheet::setActivePage(int index) {
@@ -183,6 +219,25 @@ bool PropertySheet::setActivePage(int index) {
   if (PropertyPage* cur = activePage(); cur && cur->created() && !cur->onKillActive()) return false;
   showPage(index);
   return true;
+}
+
+void PropertySheet::growForPage() {
+  const QSize need = stack_->sizeHint().expandedTo(stack_->minimumSizeHint());
+  const QSize room = pageArea_->viewport()->size();
+  growDialog(this, size() + QSize(std::max(0, need.width() - room.width()),
+                                  std::max(0, need.height() - room.height())));
+}
+
+bool PropertySheet::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == stack_ && e->type() == QEvent::LayoutRequest && started_ && !growPending_) {
+    // After the layout has taken the change.
+    growPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      growPending_ = false;
+      growForPage();
+    });
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void PropertySheet::setWizardMode(bool on) {
@@ -223,6 +278,7 @@ void PropertySheet::showEvent(QShowEvent* e) {
     started_ = true;
     onInitDialog();
     if (active_ < 0 && !pages_.empty()) showPage(page(firstPage_) ? firstPage_ : 0);
+    placeDialog(this);
   }
   QDialog::showEvent(e);
 }

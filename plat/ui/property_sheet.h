@@ -13,6 +13,7 @@
 #include "plat/ui/timer_host.h"
 
 class QTabBar;
+class QScrollArea;
 class QStackedWidget;
 class QPushButton;
 
@@ -82,6 +83,10 @@ class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
   explicit PropertySheet(const QString& caption, QWidget* parent = nullptr, int firstPage = 0);
   ~PropertySheet() override;
 
+  // The title of a sheet that shows one object's properties: its name before the caption
+  // ("甲醇 属性", "Methanol Properties").
+  void setPropertiesTitle(const QString& objectName);
+
   // Pages are not owned: they belong to the sheet's owner or a derived sheet.
   void addPage(PropertyPage* page);
   void removePage(PropertyPage* page);
@@ -116,17 +121,22 @@ class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
  protected:
   virtual bool onInitDialog();
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void accept() override { pressOk(); }
   void reject() override { pressCancel(); }
 
  private:
   void showPage(int index);
+  // Makes the sheet as large as the active page needs, as far as the screen allows.
+  void growForPage();
   void closeWith(int result);
   void wizardStep(int result, int direction);
 
+  QString caption_;
   std::vector<QPointer<PropertyPage>> pages_;
   QTabBar* tabs_;
   QStackedWidget* stack_;
+  QScrollArea* pageArea_;
   QPushButton* back_;
   QPushButton* next_;
   QPushButton* finish_;
@@ -136,6 +146,7 @@ class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
   int firstPage_;
   bool wizard_ = false;
   bool started_ = false;
+  bool growPending_ = false;
   unsigned wizardButtons_ = PSWIZB_BACK | PSWIZB_NEXT;
 };
 

@@ -1,10 +1,30 @@
 #include "plat/ui/tree.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
+#include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
 
 namespace plat::ui {
+
+namespace {
+// The label editor takes no more bytes than the tree's limit.
+class LabelDelegate : public QStyledItemDelegate {
+ public:
+  explicit LabelDelegate(Tree* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+    limitGbkBytes(qobject_cast<QLineEdit*>(w), tree_->labelLimit());
+    return w;
+  }
+
+ private:
+  Tree* tree_;
+};
+}  // namespace
 
 Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
@@ -12,6 +32,7 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   setContextMenuPolicy(Qt::CustomContextMenu);
   setExpandsOnDoubleClick(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setItemDelegate(new LabelDelegate(this));
   connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it, int) {
     if (onDoubleClick) onDoubleClick(it);
     if (it) it->setExpanded(!it->isExpanded());  // expand after the handler
@@ -24,8 +45,8 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
     editing_ = nullptr;
     const QString now = it->text(0);
     QSignalBlocker block(this);
+    // The editor kept the text within the limit; the tree's owner says why it refuses a name.
     bool accept = !now.isEmpty() && now != editBefore_;
-    if (accept && labelLimit_ && gbkLength(now) > labelLimit_) accept = false;
     if (accept && onEndLabelEdit)
       accept = onEndLabelEdit(it, now);
     else if (onEndLabelEdit && !accept)

@@ -24,7 +24,9 @@ class Tree : public QTreeWidget {
   QTreeWidgetItem* caretItem() const { return currentItem(); }
 
   // Label editing: begin may refuse; end gets the new text (empty = cancelled) and accepts or not.
+  // The label editor takes at most this many GBK bytes (0: no limit).
   void setLabelLimit(std::size_t gbkBytes) { labelLimit_ = gbkBytes; }
+  std::size_t labelLimit() const { return labelLimit_; }
   void editLabel(QTreeWidgetItem* item);
   std::function<bool(QTreeWidgetItem*)> onBeginLabelEdit;
   std::function<bool(QTreeWidgetItem*, const QString&)> onEndLabelEdit;

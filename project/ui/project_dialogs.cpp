@@ -8,18 +8,18 @@
 #include <QVBoxLayout>
 
 #include "plat/ui/text.h"
+#include "project/names.h"
+#include "plat/ui/translations.h"
 
 using plat::ui::fromGbk;
 using plat::ui::qstr;
 using plat::ui::qtext;
 
 namespace {
-QDialogButtonBox* okCancel(QDialog* d, const QString& okText) {
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-  box->button(QDialogButtonBox::Ok)->setText(okText);
-  box->button(QDialogButtonBox::Cancel)->setText(qtext("ptree.cancel"));
-  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+// OK under its own text where the dialog names its action ("打开", "保存").
+QDialogButtonBox* okCancel(QDialog* d, const QString& okText = {}) {
+  QDialogButtonBox* box = plat::ui::dialogButtons(d);
+  if (!okText.isEmpty()) box->button(QDialogButtonBox::Ok)->setText(okText);
   return box;
 }
 }  // namespace
@@ -69,9 +69,9 @@ CNewProjectNameDlg::CNewProjectNameDlg(QWidget* parent) : plat::ui::Dialog(paren
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(qtext("ptree.dlg.214.label"), this));
   layout->addWidget(edit_);
-  layout->addWidget(okCancel(this, qtext("ptree.ok")));
+  layout->addWidget(okCancel(this));
   addControl(Control::Name, edit_);
-  exchange({{Control::Name, name_}});
+  exchange({{Control::Name, name_, kv::kProjectNameBytes}});
 }
 
 std::string CNewProjectNameDlg::name() const { return plat::ui::toGbk(name_.trimmed()); }

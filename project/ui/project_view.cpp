@@ -1,7 +1,6 @@
 #include "project/ui/project_view.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QMenu>
 #include <QStyle>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
 #include "project/names.h"
 #include "project/project_services.h"
@@ -111,6 +111,11 @@ class CProjectView::Interaction : public kv::TreeInteraction {
                             {}, plat::ui::IDCANCEL) == plat::ui::IDOK;
   }
   void inform(const std::string& key, const std::string& arg) override { view_.inform(key, arg); }
+  void refuseName(const std::string& name, plat::NameProblem problem,
+                  std::size_t maxBytes) override {
+    plat::ui::msgBox(plat::ui::nameRefusal(problem, fromGbk(name), maxBytes),
+                     plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
+  }
   bool verifyUser() override { return !view_.hooks_.verifyUser || view_.hooks_.verifyUser(); }
   std::optional<std::string> askProjectName() override {
     CNewProjectNameDlg dlg(&view_);
@@ -389,7 +394,7 @@ bool CProjectView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
   bool lossless = true;
   const std::string name = toGbk(text.trimmed(), &lossless);
   if (!lossless) {
-    inform("project.invalidName", name);
+    ui_->refuseName(name, plat::NameProblem::BadCharacter, 0);
     return false;
   }
   const bool ok = model_->endLabelEdit(refOf(item), name, *ui_);
@@ -453,19 +458,19 @@ void CProjectView::OnImportProject() {
 void CProjectView::OnNewGroup() {
   const auto sel = selection();
   if (sel.empty()) return;
-  QString text;
-  do {
-    bool ok = false;
-    text = QInputDialog::getText(this, qstr(62515), qstr(62516) + QStringLiteral(":"),
-                                 QLineEdit::Normal, {}, &ok);
-    if (!ok) return;
-  } while (text.trimmed().isEmpty());
-  bool lossless = true;
-  const std::string name = toGbk(text.trimmed(), &lossless);
-  if (!lossless) {
-    inform("project.invalidName", name);
-    return;
-  }
+  plat::ui::NameDialog dlg(this);
+  dlg.setTexts(qstr(62516) + QStringLiteral(":"), {}, qstr(62515));
+  dlg.setMaxBytes(kv::kGroupNameBytes);
+  // A name no folder can have is refused in the dialog, which stays open for another.
+  dlg.setCheck([](const QString& typed) {
+    bool lossless = true;
+    const std::string name = toGbk(typed.trimmed(), &lossless);
+    const plat::NameProblem problem = lossless ? plat::componentProblem(name, kv::kGroupNameBytes)
+                                               : plat::NameProblem::BadCharacter;
+    return plat::ui::nameRefusal(problem, typed.trimmed(), kv::kGroupNameBytes);
+  });
+  if (dlg.doModal() != plat::ui::IDOK) return;
+  const std::string name = toGbk(dlg.name().trimmed());
   const auto made = model_->newGroup(sel, name, *ui_);
   updateItems();
   if (made) select(*made);

@@ -14,6 +14,7 @@
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
@@ -21,14 +22,7 @@ namespace kv {
 
 namespace {
 
-void addButtons(Dialog* d, QBoxLayout* lay) {
-  auto* box = new QDialogButtonBox(d);
-  box->addButton(qtext("report.ok"), QDialogButtonBox::AcceptRole);
-  box->addButton(qtext("report.cancel"), QDialogButtonBox::RejectRole);
-  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  lay->addWidget(box);
-}
+void addButtons(Dialog* d, QBoxLayout* lay) { lay->addWidget(dialogButtons(d)); }
 
 // The order of the edits: name, batch, experimenter, laboratory, submitter.
 constexpr CSampleInfoDlg::Control kEdits[5] = {

@@ -17,6 +17,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/rtf.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
@@ -63,7 +64,7 @@ CTextInputDlg::CTextInputDlg(const QString& caption, const QString& label, QWidg
   addControl(Control::Label, l);
   addControl(Control::Text, edit_);
   exchange({{Control::Text, text}});
-  okCancel(this, lay, qtext("report.ok"), qtext("report.cancel"));
+  okCancel(this, lay, buttonText(QDialogButtonBox::Ok), buttonText(QDialogButtonBox::Cancel));
   resize(360, 100);
 }
 
@@ -75,7 +76,7 @@ CUserDefineDlg::CUserDefineDlg(QWidget* parent) : Dialog(parent) {
   lay->addWidget(edit_);
   addControl(Control::Text, edit_);
   exchange({{Control::Text, body_}});
-  okCancel(this, lay, qtext("sheet.ok"), qtext("report.cancel"));
+  okCancel(this, lay, buttonText(QDialogButtonBox::Ok), buttonText(QDialogButtonBox::Cancel));
   resize(420, 260);
 }
 
@@ -117,7 +118,7 @@ CHeadFootDlg::CHeadFootDlg(QWidget* parent) : Dialog(parent) {
   connect(foot_box_, &QCheckBox::clicked, this, [this] { clickShowFoot(); });
   connect(headButton, &QPushButton::clicked, this, [this] { editHead(); });
   connect(footButton, &QPushButton::clicked, this, [this] { editFoot(); });
-  okCancel(this, lay, qtext("report.ok"), qtext("report.cancel"));
+  okCancel(this, lay, buttonText(QDialogButtonBox::Ok), buttonText(QDialogButtonBox::Cancel));
 }
 
 void CHeadFootDlg::SetShowFlags(bool head, bool foot) {
@@ -214,7 +215,7 @@ COutputParamDlg::COutputParamDlg(QWidget* parent) : Dialog(parent) {
   exchange({{Control::ResultFolder, result_},
             {Control::PdfFolder, pdf_},
             Field::check(Control::AutoOutput, autoOutput_)});
-  okCancel(this, lay, qtext("report.ok"), qtext("report.cancel"));
+  okCancel(this, lay, buttonText(QDialogButtonBox::Ok), buttonText(QDialogButtonBox::Cancel));
   resize(460, 150);
 }
 
@@ -258,7 +259,7 @@ CExpIntroDlg::CExpIntroDlg(QWidget* parent) : Dialog(parent) {
   exchange({{Control::Text, body_}});
   auto* row = new QHBoxLayout;
   row->addStretch();
-  button(this, row, qtext("report.ok"), [this] { accept(); })->setDefault(true);
+  button(this, row, buttonText(QDialogButtonBox::Ok), [this] { accept(); })->setDefault(true);
   button(this, row, qtext("dlg.249.3"), [this] {
     const auto chosen = fileDialog(FileDialogMode::Open, fromUtf8(plat::str(62317)), "rtf", {}, {},
                                    FileDialogFlags::MustExist);
@@ -269,7 +270,7 @@ CExpIntroDlg::CExpIntroDlg(QWidget* parent) : Dialog(parent) {
                                    FileDialogFlags::OverwritePrompt);
     if (!chosen.empty() && !chosen.front().isEmpty()) saveRtf(chosen.front());
   });
-  button(this, row, qtext("report.cancel"), [this] { reject(); });
+  button(this, row, buttonText(QDialogButtonBox::Cancel), [this] { reject(); });
   lay->addLayout(row);
   resize(480, 320);
 }

@@ -119,8 +119,6 @@ TEST_F(PaintTest, AxisLabelsSitInTheMargins) {
   EXPECT_GT(countNot(img, QRect(kLeft - 10, kTop - 13, 30, 12), bg), 0);
   // The X caption under the labels.
   EXPECT_GT(countNot(img, QRect(kLeft + 230, kTop + 300 + 18, 80, 12), bg), 0);
-  EXPECT_EQ(ChromPainter::noNegativeZero("%.3f", -0.0004f), "0.000");
-  EXPECT_EQ(ChromPainter::noNegativeZero("%.3f", -0.4f), "-0.400");
 }
 
 TEST_F(PaintTest, PeakLabelStandsAboveItsApexAndReadoutTopRight) {

@@ -134,6 +134,10 @@ TEST_F(AnalysisViewTest, RenameChecksProtectionAndRefusesEmptyOrTakenNames) {
   view_->OnRename();
   auto* editor = view_->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
+  // Twelve Chinese characters are 24 bytes: the editor stops at nine (18 bytes).
+  editor->selectAll();
+  editor->insert(QString(12, QChar(0x7532)));
+  EXPECT_EQ(editor->text(), QString(9, QChar(0x7532)));
   editor->selectAll();
   editor->insert(QStringLiteral("甲醇"));  // typed, as the editor takes keys
   QTest::keyClick(editor, Qt::Key_Return);
@@ -141,8 +145,16 @@ TEST_F(AnalysisViewTest, RenameChecksProtectionAndRefusesEmptyOrTakenNames) {
   EXPECT_EQ(a->text(0), QStringLiteral("甲醇"));
   EXPECT_TRUE(view_->FindMethod(toGbk(QStringLiteral("甲醇")), nullptr));
 
+  box.prompter().clear();
   EXPECT_FALSE(view_->renameItem(a, QString()));
+  EXPECT_TRUE(box.prompter().boxes().empty()) << "an emptied label is a cancelled edit";
   EXPECT_FALSE(view_->renameItem(a, QStringLiteral("B")));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(box.prompter().boxes()[0].text, QStringLiteral("重复的分析方法!"));
+  // Never cut silently: a name longer than the record holds is refused and says so.
+  EXPECT_FALSE(view_->renameItem(a, QString(12, QChar(0x7532))));
+  ASSERT_EQ(box.prompter().boxes().size(), 2u);
+  EXPECT_TRUE(box.prompter().boxes()[1].text.contains(QStringLiteral("太长: 最多18个字节")));
   EXPECT_EQ(a->text(0), QStringLiteral("甲醇"));
   EXPECT_TRUE(view_->renameItem(a, QStringLiteral("甲醇方法")));
   EXPECT_EQ(a->text(0), QStringLiteral("甲醇方法"));

@@ -139,8 +139,10 @@ TEST(ComponentTable, ImportAndExport) {
   ASSERT_TRUE(other.importFile(dir / "t.zf"));
   ASSERT_EQ(other.rows.size(), 2u);
   EXPECT_EQ(plat::getField(other.rows[1].CompName), "b");
+  // A file that cannot be read takes nothing away.
   EXPECT_FALSE(other.importFile(dir / "missing.zf"));
-  EXPECT_TRUE(other.rows.empty());
+  EXPECT_EQ(other.rows.size(), 2u);
+  other.clear();
   EXPECT_EQ(other.exportFile(dir / "empty.zf"), ComponentSave::Empty);
   EXPECT_FALSE(plat::fs::exists(dir / "empty.zf"));
 }

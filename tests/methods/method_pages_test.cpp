@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,22 @@ TEST_F(MethodPagesTest, ComponentGridDropsUnnamedRowsReformatsAndRoundTripsZf) {
   setFileDialogHook({});
   EXPECT_EQ(g->rows(), 4);
   EXPECT_EQ(g->text(3, CAnalysisPage3::Name), QStringLiteral("c"));
+
+  // A file that cannot be read (here a folder of that name) keeps the grid and says why.
+  g->setText(3, CAnalysisPage3::Name, QStringLiteral("typed"));
+  const QString unreadable = box.path() + QStringLiteral("/folder.zf");
+  ASSERT_TRUE(QDir().mkpath(unreadable));
+  box.prompter().clear();
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{unreadable}; });
+  p3.controlAs<QPushButton>(CAnalysisPage3::Control::Load)->click();
+  setFileDialogHook({});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text,
+            QStringLiteral("组分文件“") + unreadable + QStringLiteral("”无法读取，组分表未改变。"));
+  EXPECT_EQ(g->rows(), 4);
+  EXPECT_EQ(g->text(3, CAnalysisPage3::Name), QStringLiteral("typed"));
+  p3.SaveControls();
+  EXPECT_EQ(sheet.GatherMethod().ComponentCount(), 3) << "the rows on screen stay the method's";
 }
 
 TEST_F(MethodPagesTest, EventGridDropsRowsWithoutAType) {

@@ -33,6 +33,12 @@ class FakeUi : public kv::TreeInteraction {
   void inform(const std::string& key, const std::string& arg) override {
     told.push_back(key + ":" + arg);
   }
+  void refuseName(const std::string& name, plat::NameProblem problem,
+                  std::size_t maxBytes) override {
+    static constexpr const char* kWhy[] = {"none", "empty", "long", "char", "reserved"};
+    told.push_back(std::string("refused ") + kWhy[int(problem)] + ":" + name + ":" +
+                   std::to_string(maxBytes));
+  }
   bool verifyUser() override { return verified; }
   std::optional<std::string> askProjectName() override {
     if (names.empty()) return std::nullopt;
@@ -270,7 +276,7 @@ TEST_F(TreeModel, ImportAsksForAnotherNameWhenTheNameIsTaken) {
   ui_.names = {"..", "LAB", "Far"};
   ASSERT_TRUE(model_->importProject(far, ui_));
   EXPECT_EQ(ui_.told,
-            (std::vector<std::string>{"62210:lab", "project.invalidName:..", "62210:LAB"}));
+            (std::vector<std::string>{"62210:lab", "refused reserved:..:31", "62210:LAB"}));
   EXPECT_EQ(names(), (std::vector<std::string>{"Lab", "Far"}));
   EXPECT_EQ(kv::ReadProjectName(far), "Far");
   EXPECT_EQ(store_->projectFolder("Far"), far);
@@ -364,6 +370,50 @@ TEST_F(TreeModel, LabelEditsRenameByTheItemsLevel) {
   ASSERT_TRUE(model_->endLabelEdit({"p1"}, "Renamed", ui_));
   EXPECT_EQ(names(), (std::vector<std::string>{"Renamed", "p2"}));  // in its place
   EXPECT_TRUE(node("Renamed").current);
+}
+
+TEST_F(TreeModel, RefusedNamesSayWhyAndChangeNothing) {
+  restart();
+  makeProject("p1");
+  model_->newGroup({{"p1"}}, "g", ui_);
+  const std::string longProject(32, 'x');  // the record holds 31 bytes
+  const std::string longGroup(128, 'g');
+  struct Row {
+    ItemRef item;
+    std::string name;
+    std::string told;
+  };
+  const Row rows[] = {
+      {{"p1"}, longProject, "refused long:" + longProject + ":31"},
+      {{"p1", "g", ""}, longGroup, "refused long:" + longGroup + ":127"},
+      {{"p1"}, "a*b", "refused char:a*b:31"},
+      {{"p1", "g", ""}, "a\\b", "refused char:a\\b:127"},
+      {{"p1", "g", ""}, "CON", "refused reserved:CON:127"},
+      {{"p1"}, "lpt1.txt", "refused reserved:lpt1.txt:31"},
+      {{"p1"}, "end.", "refused reserved:end.:31"},
+      {{"p1"}, "   ", "refused empty:   :31"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.told);
+    ui_.told.clear();
+    EXPECT_FALSE(model_->endLabelEdit(r.item, r.name, ui_));
+    EXPECT_EQ(ui_.told, std::vector<std::string>{r.told});
+  }
+  // A new group is refused the same way; nothing on disk changed.
+  ui_.told.clear();
+  EXPECT_FALSE(model_->newGroup({{"p1"}}, "x?", ui_));
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"refused char:x?:127"});
+  EXPECT_EQ(names(), std::vector<std::string>{"p1"});
+  EXPECT_TRUE(exists(data() + "/p1/g"));
+  ASSERT_EQ(node("p1").groups.size(), 1u);
+  // Fifteen Chinese characters are 30 bytes: they fit.
+  const std::string fifteen = [] {
+    std::string s;
+    for (int i = 0; i < 15; ++i) s += "\xC9\xAB";
+    return s;
+  }();
+  ASSERT_TRUE(model_->endLabelEdit({"p1"}, fifteen, ui_));
+  EXPECT_EQ(names(), std::vector<std::string>{fifteen});
 }
 
 TEST_F(TreeModel, LookupsFindTheProjectAndGroupOfAFile) {

@@ -2,10 +2,13 @@
 // runs through message boxes, the condition download it queues, and its two dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -187,6 +190,90 @@ TEST_F(ProjectViewTest, SelectionDialogOffersOnlyWhatIsNotOpen) {
   static_cast<QDialog&>(name).accept();
   EXPECT_EQ(name.result(), plat::ui::IDOK);
   EXPECT_EQ(name.name(), plat::utf8ToGbk("新项目"));
+  // The edit holds no more than the record's 31 bytes.
+  name.edit()->setText(QString(20, QChar(0x8272)));  // 40 bytes of "色"
+  EXPECT_EQ(name.edit()->text(), QString(15, QChar(0x8272)));
+}
+
+// The modal dialog on top, once the event loop runs.
+template <typename Check>
+void whenModal(Check check) {
+  QTimer::singleShot(0, [check] {
+    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    check(*dlg);
+  });
+}
+
+TEST_F(ProjectViewTest, NewGroupAsksInTheNameDialogAndSaysWhyANameIsRefused) {
+  CProjectView view;
+  ASSERT_EQ(view.store().StoreProjectRecord(record("p1")), kv::StoreStatus::Ok);
+  view.model().sync();
+  view.updateItems();
+  view.setCurrentItem(view.FindProjectItem("p1"));
+  view.FindProjectItem("p1")->setSelected(true);
+  bool checked = false;
+  whenModal([&](QDialog& dlg) {
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("新建组"));
+    auto* buttons = dlg.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    auto* edit = dlg.findChild<QLineEdit*>();
+    edit->setText(QStringLiteral("a|b"));
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible()) << "a refused name keeps the dialog for another";
+    ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+    EXPECT_EQ(box_.prompter().boxes()[0].text,
+              QStringLiteral(
+                  "名称[a|b]不能用作文件夹或文件名: 名称中不能有 \\ / : * ? \" < > | 等字符。"));
+    edit->setText(QStringLiteral("AUX"));
+    dlg.accept();
+    ASSERT_EQ(box_.prompter().boxes().size(), 2u);
+    EXPECT_TRUE(box_.prompter().boxes()[1].text.contains(QStringLiteral("系统保留")));
+    edit->setText(QStringLiteral("第一组"));
+    dlg.accept();
+    checked = true;
+  });
+  view.OnNewGroup();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(std::filesystem::is_directory(data() + "/p1/" + plat::utf8ToGbk("第一组")));
+  EXPECT_TRUE(CWrkspView::FindChildItem(view.FindProjectItem("p1"), QStringLiteral("第一组")));
+}
+
+TEST_F(ProjectViewTest, RenamingInTheTreeIsLimitedAndARefusedNameSaysWhy) {
+  CProjectView view;
+  ASSERT_EQ(view.store().StoreProjectRecord(record("p1")), kv::StoreStatus::Ok);
+  view.model().sync();
+  view.updateItems();
+  view.show();
+  auto rename = [&](const QString& typed) {
+    view.clearSelection();
+    view.setCurrentItem(view.topLevelItem(0));
+    view.topLevelItem(0)->setSelected(true);
+    view.runCommand(plat::ui::Cmd::RenameItem);
+    auto* editor = view.viewport()->findChild<QLineEdit*>();
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return QString();
+    editor->selectAll();
+    editor->insert(typed);
+    const QString shown = editor->text();
+    QTest::keyClick(editor, Qt::Key_Return);
+    kvtest::pump();  // the editor commits
+    kvtest::pump();  // the tree is redrawn after the edit
+    return shown;
+  };
+  // Twenty Chinese characters are 40 bytes: the editor stops at 15 (30 bytes; a 16th would
+  // pass the record's 31).
+  const QString fifteen(15, QChar(0x8272));
+  EXPECT_EQ(rename(QString(20, QChar(0x8272))), fifteen);
+  EXPECT_EQ(view.topLevelItem(0)->text(0), fifteen);
+  EXPECT_TRUE(box_.prompter().boxes().empty());
+  // A name no folder can have keeps the old one and says why.
+  rename(QStringLiteral("p:1"));
+  EXPECT_EQ(view.topLevelItem(0)->text(0), fifteen);
+  ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.startsWith(QStringLiteral("名称[p:1]不能用作")));
 }
 
 }  // namespace

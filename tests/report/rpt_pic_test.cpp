@@ -170,6 +170,16 @@ TEST(RptPic, LayoutCellsAndFallbackRanges) {
   EXPECT_FLOAT_EQ(scan.xMax(), 700);
 }
 
+TEST(RptPic, ScalesThatStartAHairBelowZeroReadZero) {
+  // The display's range, handed on by report building, can start a rounding error below zero.
+  CDrawRptPic pic = filledPicture();
+  pic.SetRanges(-0.0004f, 6.0f, -0.0002f, 40.0f);
+  const kv::Scene sc = pic.BuildScene();
+  EXPECT_NE(sc.findText("0.00"), nullptr);
+  EXPECT_NE(sc.findText("0.000"), nullptr);
+  for (const kv::SceneText* t : sc.texts()) EXPECT_NE(t->text.rfind("-0.0", 0), 0u) << t->text;
+}
+
 TEST(RptPic, PeakLabels) {
   struct Row {
     int options;

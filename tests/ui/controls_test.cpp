@@ -78,6 +78,9 @@ TEST(Controls, ScrollViewScrollsWithinItsSize) {
 
 }  // namespace
 
+#include <QLineEdit>
+#include <QTest>
+
 #include "plat/ui/tree.h"
 
 namespace {
@@ -98,14 +101,11 @@ TEST(Controls, TreeLabelEditsAreOfferedAndLimited) {
   t.editLabel(a);
   a->setText(0, "ok");
   EXPECT_EQ(a->text(0), "ok");
-  t.editLabel(a);
-  a->setText(0, "色谱柱");  // 6 GBK bytes: over the limit
-  EXPECT_EQ(a->text(0), "ok");
   accept = false;
   t.editLabel(b);
   b->setText(0, "c");
   EXPECT_EQ(b->text(0), "b") << "the handler refused";
-  EXPECT_EQ(offered, (QStringList{"ok", "", "c"}));
+  EXPECT_EQ(offered, (QStringList{"ok", "c"}));
 
   b->setSelected(true);
   root->setSelected(true);
@@ -114,6 +114,36 @@ TEST(Controls, TreeLabelEditsAreOfferedAndLimited) {
   EXPECT_EQ(a->foreground(0).color(), QColor(255, 0, 0));
   t.setItemColor(a, 0);
   EXPECT_FALSE(a->data(0, Qt::ForegroundRole).isValid());
+}
+
+TEST(Controls, TreeLabelEditorTakesNoMoreBytesThanTheLimit) {
+  kvtest::qtApp();
+  Tree t;
+  QTreeWidgetItem* item = t.insertItem("c");
+  t.setLabelLimit(4);
+  QStringList offered;
+  t.onEndLabelEdit = [&](QTreeWidgetItem*, const QString& s) {
+    offered << s;
+    return true;
+  };
+  t.show();
+  t.editLabel(item);
+  auto* editor = t.viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  // The third character would pass the 4 bytes: typing it does nothing.
+  for (const QString ch : {"色", "谱", "柱"}) editor->insert(ch);
+  EXPECT_EQ(editor->text(), "色谱");
+  // A pasted text goes in as far as it fits.
+  editor->setText("a");
+  editor->end(false);
+  editor->insert("bcdef");
+  EXPECT_EQ(editor->text(), "abcd");
+  editor->setText("色谱");
+  QTest::keyClick(editor, Qt::Key_Return);
+  kvtest::pump();  // the editor commits from the event loop
+  EXPECT_EQ(item->text(0), "色谱");
+  EXPECT_EQ(offered, QStringList{"色谱"});
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // A QApplication on the offscreen platform and a private data root for each test.
 #include <QApplication>
+#include <QFile>
+#include <QSize>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QEventLoop>
 #include <cstdlib>
@@ -13,12 +16,33 @@
 
 namespace kvtest {
 
+// The offscreen screen's size: set before the first qtApp() (a test binary of its own), or the
+// platform's default.
+inline QSize& testScreenSize() {
+  static QSize size;
+  return size;
+}
+
 inline QApplication& qtApp() {
   static int argc = 1;
   static char name[] = "kv7400-test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QByteArray platform("offscreen");
+    if (const QSize s = testScreenSize(); s.isValid()) {
+      // The offscreen platform reads its screens from a file.
+      static QTemporaryFile config;
+      config.open();
+      config.write(QStringLiteral(R"({"windowFrameMargins": false, "screens": [{"name": "test",
+          "x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,
+          "dpr": 1}]})")
+                       .arg(s.width())
+                       .arg(s.height())
+                       .toUtf8());
+      config.flush();
+      platform += ":configfile=" + QFile::encodeName(config.fileName());
+    }
+    qputenv("QT_QPA_PLATFORM", platform);
     return new QApplication(argc, argv);
   }();
   return *app;

@@ -108,52 +108,55 @@ TEST(Folders, FromStored) {
 }
 
 TEST(Folders, ValidComponentNames) {
+  using P = plat::NameProblem;
   struct Case {
     std::string name;
-    bool valid;
+    P problem;
   } cases[] = {
-      {"Sample 1", true},
-      {"\xD1\xF9\xC6\xB7", true},  // GBK text
+      {"Sample 1", P::None},
+      {"\xD1\xF9\xC6\xB7", P::None},  // GBK text
       {"\xCA\x5C"
        "abc",
-       true},  // trail byte '\' inside a character
-      {"a.src", true},
-      {".hidden", true},
-      {"", false},
-      {"   ", false},
-      {".", false},
-      {"..", false},
-      {"x.", false},
-      {"x ", false},
-      {"a/b", false},
-      {"a\\b", false},
-      {"a:b", false},
-      {"a*", false},
-      {"a?", false},
-      {"a\"b", false},
-      {"<a>", false},
-      {"a|b", false},
-      {"a\tb", false},
-      {std::string("a\0b", 3), false},
-      {"a\x7F", false},
-      {"CON", false},
-      {"con", false},
-      {"CON ", false},
-      {"con.txt", false},
-      {"Lpt3", false},
-      {"COM9.src", false},
-      {"COM0", true},
-      {"CONSOLE", true},
-      {"abc\xCA", false},  // lone lead byte
-      {std::string(255, 'a'), true},
-      {std::string(256, 'a'), false},
+       P::None},  // trail byte '\' inside a character
+      {"a.src", P::None},
+      {".hidden", P::None},
+      {"", P::Empty},
+      {"   ", P::Empty},
+      {".", P::Reserved},
+      {"..", P::Reserved},
+      {"x.", P::Reserved},
+      {"x ", P::Reserved},
+      {"a/b", P::BadCharacter},
+      {"a\\b", P::BadCharacter},
+      {"a:b", P::BadCharacter},
+      {"a*", P::BadCharacter},
+      {"a?", P::BadCharacter},
+      {"a\"b", P::BadCharacter},
+      {"<a>", P::BadCharacter},
+      {"a|b", P::BadCharacter},
+      {"a\tb", P::BadCharacter},
+      {std::string("a\0b", 3), P::BadCharacter},
+      {"a\x7F", P::BadCharacter},
+      {"CON", P::Reserved},
+      {"con", P::Reserved},
+      {"CON ", P::Reserved},
+      {"con.txt", P::Reserved},
+      {"Lpt3", P::Reserved},
+      {"COM9.src", P::Reserved},
+      {"COM0", P::None},
+      {"CONSOLE", P::None},
+      {"abc\xCA", P::BadCharacter},  // lone lead byte
+      {std::string(255, 'a'), P::None},
+      {std::string(256, 'a'), P::TooLong},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(plat::isValidComponent(c.name), c.valid);
+    EXPECT_EQ(plat::componentProblem(c.name), c.problem);
+    EXPECT_EQ(plat::isValidComponent(c.name), c.problem == P::None);
   }
   EXPECT_FALSE(plat::isValidComponent("abcdef", 5));
   EXPECT_TRUE(plat::isValidComponent("abcde", 5));
+  EXPECT_EQ(plat::componentProblem("\xD1\xF9\xC6\xB7", 3), P::TooLong) << "bytes, not characters";
 }
 
 TEST(Folders, IsInside) {

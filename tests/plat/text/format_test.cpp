@@ -219,6 +219,27 @@ TEST(Format, IntegersCharsStrings) {
   EXPECT_EQ(plat::fmt("%d %u", true, static_cast<unsigned char>(200)), "1 200");
 }
 
+TEST(Format, AxisNumbersShowNoNegativeZero) {
+  const struct {
+    const char* format;
+    double value;
+    const char* expected;
+  } cases[] = {
+      {"%3.2f", -0.001, "0.00"},      // a scale that starts a hair below zero
+      {"%3.2f", -0.0, "0.00"},        // a true negative zero
+      {"%3.3f", -0.0004, "0.000"},    // the report picture's Y labels
+      {"%8.2f", -0.001, "    0.00"},  // padding keeps its width
+      {"%.2f min", -0.001, "0.00 min"}, {"%.0f", -0.3, "0"},
+      {"%e", -1e-30, "-1.000000e-30"},  // not zero at this precision
+      {"%3.2f", -0.005, "-0.01"},       {"%3.2f", -10.0, "-10.00"},
+      {"%.3f", -0.4, "-0.400"},         {"%3.2f", 0.0, "0.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(plat::fmtNoNegativeZero(c.format, c.value), c.expected) << c.value;
+  }
+}
+
 TEST(Format, StarWidthAndPrecision) {
   EXPECT_EQ(plat::fmt("%*d|", 5, 42), "   42|");
   EXPECT_EQ(plat::fmt("%-*d|", 5, 42), "42   |");

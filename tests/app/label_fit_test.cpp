@@ -1,0 +1,151 @@
+// Every text of the method pages and of the dialogs built so far fits its control at the
+// window's own size, in Chinese and in English: no label, button, group title, tab, list entry
+// or grid cell is cut.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <functional>
+#include <memory>
+
+#include "app/about_dialog.h"
+#include "display/ui/chl_func_dlg.h"
+#include "display/ui/moving_avg_dlg.h"
+#include "methods/ui/analysis_sheet.h"
+#include "methods/ui/method_name_dialogs.h"
+#include "methods/ui/protection_check.h"
+#include "plat/ui/grid.h"
+#include "plat/ui/name_entry.h"
+#include "plat/ui/text.h"
+#include "project/ui/project_dialogs.h"
+#include "report/ui/object_dialogs.h"
+#include "report/ui/report_dialogs.h"
+#include "report/ui/report_sheet.h"
+#include "tests/support/case_name.h"
+#include "tests/ui/qt_test_env.h"
+#include "tests/ui/text_fit.h"
+
+using namespace plat::ui;
+
+namespace {
+
+class TextsFit : public ::testing::TestWithParam<plat::Language> {
+ protected:
+  void SetUp() override { plat::strings().setLanguage(GetParam()); }
+  void TearDown() override { plat::strings().setLanguage(plat::Language::Chinese); }
+  // Shows the window at its own size and lists what is cut.
+  static std::vector<std::string> shownCut(QWidget& w) {
+    w.show();
+    kvtest::pump();
+    return kvtest::cutTexts(&w);
+  }
+  kvtest::Sandbox box;
+};
+
+kv::ComponentRow component(const char* name, float window, float kind, float istd) {
+  kv::ComponentRow r;
+  plat::setField(r.CompName, name);
+  r.RetTime = 1.5f;
+  r.Window = window;
+  r.WindowKind = kind;
+  r.IsIstd = istd;
+  r.IstdAmount = istd != 0 ? 12.5f : 0;
+  return r;
+}
+
+// A method that shows every text its pages can show: both window kinds, both marks, every
+// event type, the manual-event page.
+kv::AnalysisParam everything() {
+  kv::AnalysisParam m;
+  m.SetDefaults();
+  m.setMethodName("Methanol");
+  m.UseHandEvents = 1;
+  m.Components = {component("Methanol", 5, 0, 0), component("Ethanol", 5, 1, 1)};
+  for (int type = 1; type <= 21; ++type)
+    m.HandEvents.push_back({type, 0.5f * float(type), 0.5f * float(type) + 0.25f, 0, 1});
+  return m;
+}
+
+TEST_P(TextsFit, MethodPages) {
+  CAnalysisSheet sheet(qstr(62052), false);
+  sheet.LoadMethod(everything());
+  sheet.show();
+  ASSERT_EQ(sheet.pageCount(), 4);
+  for (int page = 0; page < sheet.pageCount(); ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(sheet.setActivePage(page));
+    // The advanced part of the integration page too.
+    if (page == 0) sheet.page1().controlAs<QPushButton>(CAnalysisPage1::Control::Advanced)->click();
+    if (page == 2) {
+      sheet.page3().controlAs<QPushButton>(CAnalysisPage3::Control::ShowWindow)->click();
+      // A row added by hand shows its factors as loaded ones do.
+      sheet.page3().controlAs<QPushButton>(CAnalysisPage3::Control::Add)->click();
+      sheet.page3().grid()->finishEditing();
+    }
+    EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
+  }
+}
+
+TEST_P(TextsFit, Dialogs) {
+  struct Maker {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+  };
+  const Maker makers[] = {
+      {"346 method name",
+       [] {
+         auto d = std::make_unique<CMethodNameDlg>();
+         d->SetTexts(qstr(62013) + QStringLiteral(":"), QStringLiteral("Methanol"), qstr(62457));
+         return d;
+       }},
+      {"349 method choice",
+       [] {
+         auto d = std::make_unique<CChooseMethodDlg>();
+         d->SetChoices(qstr(62013) + QStringLiteral(":"), {QStringLiteral("Methanol")},
+                       qstr(62469));
+         return d;
+       }},
+      {"new group",
+       [] {
+         auto d = std::make_unique<NameDialog>();
+         d->setTexts(qstr(62516) + QStringLiteral(":"), {}, qstr(62515));
+         return d;
+       }},
+      {"409 password", [] { return std::make_unique<CPwdVerifyDlg>(); }},
+      {"212 open projects", [] { return std::make_unique<CSelectProjectDlg>(); }},
+      {"214 project name", [] { return std::make_unique<CNewProjectNameDlg>(); }},
+      {"100 about", [] { return std::make_unique<CAboutDlg>(); }},
+      {"moving average", [] { return std::make_unique<kv::CMovingAvgDlg>(); }},
+      {"channel function", [] { return std::make_unique<kv::CChlFuncDlg>(); }},
+      {"222 text input", [] { return std::make_unique<kv::CTextInputDlg>(QString(), QString()); }},
+      {"user text", [] { return std::make_unique<kv::CUserDefineDlg>(); }},
+      {"head and foot", [] { return std::make_unique<kv::CHeadFootDlg>(); }},
+      {"report exists", [] { return std::make_unique<kv::CRptExistDlg>(); }},
+      {"output", [] { return std::make_unique<kv::COutputParamDlg>(); }},
+      {"249 introduction", [] { return std::make_unique<kv::CExpIntroDlg>(); }},
+      {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
+      {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
+  };
+  for (const Maker& m : makers) {
+    SCOPED_TRACE(m.name);
+    auto w = m.make();
+    EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
+  }
+}
+
+TEST_P(TextsFit, ReportSettingsPages) {
+  kv::CReportSheet sheet(qstr(62052));
+  sheet.show();
+  for (int page = 0; page < sheet.pageCount(); ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(sheet.setActivePage(page));
+    EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsFit,
+                         ::testing::Values(plat::Language::Chinese, plat::Language::English),
+                         [](const auto& info) {
+                           return info.param == plat::Language::Chinese ? "Chinese" : "English";
+                         });
+
+}  // namespace

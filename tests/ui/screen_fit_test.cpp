@@ -1,0 +1,103 @@
+// Dialogs and sheets on a laptop's screen (1366 x 768, a binary of its own): a sheet whose page
+// is taller than the screen scrolls with OK and Cancel on the screen; dialogs open centred on
+// their window and inside the screen.
+#include <gtest/gtest.h>
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "plat/ui/dialog.h"
+#include "plat/ui/name_entry.h"
+#include "plat/ui/wizard_page.h"
+#include "tests/ui/qt_test_env.h"
+
+using namespace plat::ui;
+
+namespace {
+
+class ScreenFit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { kvtest::testScreenSize() = QSize(1366, 768); }
+  void SetUp() override {
+    ASSERT_EQ(screen().size(), QSize(1366, 768));
+    main.setGeometry(0, 0, 1366, 740);
+    main.show();
+  }
+  static QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  kvtest::Sandbox box;
+  QWidget main;
+};
+
+// Forty lines of label and edit: about 1200 pixels.
+class TallPage : public CWizardPage {
+ public:
+  TallPage() : CWizardPage(500) { setCaption(QStringLiteral("tall")); }
+  bool onInitDialog() override {
+    auto* lay = new QGridLayout(this);
+    for (int r = 0; r < 40; ++r) {
+      lay->addWidget(new QLabel(QStringLiteral("行 %1:").arg(r), this), r, 0);
+      lay->addWidget(new QLineEdit(this), r, 1);
+    }
+    return CWizardPage::onInitDialog();
+  }
+};
+
+TEST_F(ScreenFit, ATallPageScrollsAndTheButtonsStayOnTheScreen) {
+  TallPage page;
+  CMyPropertySheet sheet(QStringLiteral("属性"), &main);
+  sheet.addPage(&page);
+  sheet.show();
+  kvtest::pump();
+  ASSERT_GT(page.minimumSizeHint().height(), 768);
+  EXPECT_TRUE(screen().contains(sheet.frameGeometry()))
+      << sheet.width() << "x" << sheet.height() << " at " << sheet.x() << "," << sheet.y();
+  for (QPushButton* b : sheet.findChildren<QPushButton*>()) {
+    if (!b->isVisible()) continue;
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_TRUE(screen().contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
+  }
+  auto* area = sheet.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the rest of the page scrolls";
+  // The same page alone in its own dialog scrolls as well.
+  int shownHeight = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* alone = page.window();
+    shownHeight = alone->frameGeometry().height();
+    EXPECT_TRUE(screen().contains(alone->frameGeometry()));
+    page.endAlone(IDCANCEL);
+  });
+  sheet.removePage(&page);
+  EXPECT_EQ(page.runAlone(&main), IDCANCEL);
+  EXPECT_GT(shownHeight, 0);
+  EXPECT_LE(shownHeight, 768);
+}
+
+TEST_F(ScreenFit, DialogsOpenCentredOnTheirWindow) {
+  // The name dialog makes its controls as it is first shown: they count for its place.
+  NameDialog dlg(&main);
+  dlg.setTexts(QStringLiteral("组名:"), {}, QStringLiteral("新建组"));
+  dlg.show();
+  kvtest::pump();
+  EXPECT_GT(dlg.width(), 100);
+  EXPECT_LE((dlg.geometry().center() - main.geometry().center()).manhattanLength(), 2)
+      << dlg.x() << "," << dlg.y() << " " << dlg.width() << "x" << dlg.height();
+  // A window near the screen's edge: the dialog moves inside the screen.
+  QWidget corner;
+  corner.setGeometry(1266, 668, 100, 100);
+  corner.show();
+  Dialog edge(&corner);
+  edge.resize(400, 300);
+  edge.show();
+  EXPECT_TRUE(screen().contains(edge.frameGeometry()));
+}
+
+}  // namespace
