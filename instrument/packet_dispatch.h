@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "instrument/acquisition_control.h"
+#include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
+#include "instrument/module_set.h"
 
 namespace inst {
 
@@ -142,11 +144,28 @@ class PacketDispatcher {
   // other than the detector; detector, scan or blank values shorter than 16 bytes), 0 otherwise.
   int dispatch(std::span<const std::uint8_t> payload);
 
+  // One row of the routing: a payload of one of these modules with this command goes to the
+  // receiver. No two rows match the same payload; a payload no row matches is ignored.
+  using Receiver = void (PacketDispatcher::*)(const CInstPacket&);
+  static constexpr Receiver kRefuse = nullptr;
+  enum class Length {
+    Any,    // accepted at any length the checksum accepts
+    Whole,  // refused when shorter than 16 bytes: values read from zero fill would be taken
+  };
+  struct Route {
+    ModuleSet modules;
+    std::uint8_t command = 0;
+    Receiver receiver = kRefuse;  // kRefuse: the payload is refused
+    Length length = Length::Any;
+  };
+  static std::span<const Route> routes();
+
   TrendSettings trends;
   int sampleRate = 50;  // samples per second
   bool autoPeak = false;
 
-  // The address of every command sent: 0x20 until an accepted payload says otherwise.
+  // The address of every command sent: the own instrument's until an accepted payload says
+  // otherwise.
   std::uint8_t address() const { return address_; }
   bool firstDataSeen() const { return firstData_; }
   // 1 when the slot's last status is at most 5000 ms old.
@@ -158,15 +177,50 @@ class PacketDispatcher {
   void resetScan() { scan_.clear(); }
 
  private:
+  // The receivers of the routing rows (the table in packet_dispatch.cpp).
+  void runControl(const CInstPacket& p);
+  void ovenStatus(const CInstPacket& p);
+  void pumpStatus(const CInstPacket& p);
+  void cmcStatus(const CInstPacket& p);
+  void detectorStatus(const CInstPacket& p);
+  void quatGradStatus(const CInstPacket& p);
+  void samplerStatus(const CInstPacket& p);
+  void ovenCounters(const CInstPacket& p);
+  void pumpCounters(const CInstPacket& p);
+  void quatGradCounters(const CInstPacket& p);
+  void samplerCounters(const CInstPacket& p);
+  void injectCounts(const CInstPacket& p);
+  void sealCounters(const CInstPacket& p);
+  void quatGradRatio(const CInstPacket& p);
+  void pumpCorrection(const CInstPacket& p);
+  void quatGradDates(const CInstPacket& p);
+  void ovenAuxCounters(const CInstPacket& p);
+  void samplerValves(const CInstPacket& p);
+  void pumpProgParams(const CInstPacket& p);
+  void ovenParams(const CInstPacket& p);
+  void sampleInjected(const CInstPacket& p);
+  void text(const CInstPacket& p);
+  void detectorParams(const CInstPacket& p);
+  void pumpVoltage(const CInstPacket& p);
+  void extractStatus(const CInstPacket& p);
+  void extractFlow(const CInstPacket& p);
+  void pumpAdjust(const CInstPacket& p);
+  void detectorData(const CInstPacket& p);
+  void scanValue(const CInstPacket& p);
+  void blankValue(const CInstPacket& p);
+  void samplerParams(const CInstPacket& p);
+  void samplerMethod(const CInstPacket& p);
+  void samplerAxisCheck(const CInstPacket& p);
+  void queueRow(const CInstPacket& p);
+
   template <typename F>
   void eachPanel(F&& f);
-  void trendStep(const CInstPacket& p, int module);
+  void trendStep(const CInstPacket& p);
   void updateTrend(float value, int key, int samplingMs, const std::string& title,
                    const std::string& unit, const std::string& caption);
-  void detectorData(const CInstPacket& p);
 
   DispatchHost& host_;
-  std::uint8_t address_ = 0x20;
+  std::uint8_t address_ = kDefaultAddress;
   bool firstData_ = false;
   bool module1Online_ = false;
   std::array<std::optional<std::uint32_t>, 4> moduleTick_{};

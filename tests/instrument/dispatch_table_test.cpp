@@ -474,3 +474,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, DispatchRow, ::testing::ValuesIn(kRows),
                          kv::test::named(&Row::what));
 
 }  // namespace
+
+namespace {
+
+// A routing row added without a row of the table above fails here.
+TEST(DispatchRoutes, EveryRoutingRowIsReachedByATableRow) {
+  for (const inst::PacketDispatcher::Route& route : inst::PacketDispatcher::routes()) {
+    bool reached = false;
+    for (const Row& r : kRows)
+      reached = reached || (r.command == route.command && route.modules.contains(r.module));
+    EXPECT_TRUE(reached) << "no row for command " << int(route.command);
+  }
+}
+
+}  // namespace
