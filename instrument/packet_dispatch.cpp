@@ -356,7 +356,7 @@ void PacketDispatcher::updateTrend(float value, int key, int samplingMs, const s
     return;
   }
   // The payload that opens the window only opens it.
-  host_.openTrendWindow(TrendSetup{key, samplingMs, title, unit, caption});
+  host_.openTrendWindow(kv::TrendWindowSetup{key, samplingMs, title, unit, caption});
 }
 
 void PacketDispatcher::detectorData(const CInstPacket& p) {
@@ -383,7 +383,7 @@ void PacketDispatcher::detectorData(const CInstPacket& p) {
   host_.logRes(kLogDetectorWindow, key, int(windows.size()));
   for (auto& [k, w] : windows) host_.logRes(kLogOpenWindow, k, k);
 
-  AcquisitionSetup setup;
+  kv::AcquisitionWindowSetup setup;
   setup.key = key;
   setup.title = p.GetDetectorName(single);
   setup.unit = single ? (cond.energyDisplay ? "" : "mAU") : p.GetUnit();

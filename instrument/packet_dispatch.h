@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/window_setup.h"
 #include "instrument/acquisition_control.h"
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
@@ -68,26 +69,6 @@ class ChartWindow {
   virtual void setStopTime(float /*minutes*/) {}
 };
 
-// How a new acquisition window is set up (from the detector payload and the project).
-struct AcquisitionSetup {
-  int key = 0;
-  std::string title;  // UTF-8 window title, e.g. "UVD1"
-  std::string unit;   // signal unit
-  int samplingMs = 20;
-  bool single = false;  // single-value (scan) window: it starts acquiring at once
-  bool raw = false;     // energy display
-  bool programMode = false;
-  bool autoZero = false;
-  float timeConstant = 1.0f;  // seconds of first-order smoothing: the response time
-};
-
-// How a new trend window is set up.
-struct TrendSetup {
-  int key = 0;
-  int samplingMs = 1000;
-  std::string title, unit, caption;  // GBK
-};
-
 // The detector conditions of the current project (station 0).
 struct DetectorConditions {
   bool energyDisplay = false;
@@ -103,8 +84,8 @@ class DispatchHost {
   virtual std::vector<std::pair<int, ChartWindow*>> chartWindows() = 0;
   virtual ChartWindow* chartWindow(int key) = 0;
   // Open the windows; null when none could be made (the payload is then skipped).
-  virtual ChartWindow* openAcquisitionWindow(const AcquisitionSetup& setup) = 0;
-  virtual ChartWindow* openTrendWindow(const TrendSetup& setup) = 0;
+  virtual ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup& setup) = 0;
+  virtual ChartWindow* openTrendWindow(const kv::TrendWindowSetup& setup) = 0;
   virtual std::optional<DetectorConditions> detectorConditions() = 0;
   virtual void notifyChannelFrames(AcqCommand id, int channel, int startArg) = 0;
   virtual void routeAcqCommand(AcqCommand id, int channel, int startArg) = 0;

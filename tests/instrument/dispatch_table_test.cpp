@@ -156,11 +156,11 @@ struct Host : inst::DispatchHost {
     auto it = windows.find(key);
     return it == windows.end() ? nullptr : it->second.get();
   }
-  inst::ChartWindow* openAcquisitionWindow(const inst::AcquisitionSetup& s) override {
+  inst::ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup& s) override {
     log("openAcquisitionWindow", s.key, s.title);
     return nullptr;
   }
-  inst::ChartWindow* openTrendWindow(const inst::TrendSetup& s) override {
+  inst::ChartWindow* openTrendWindow(const kv::TrendWindowSetup& s) override {
     log("openTrendWindow", s.key, s.samplingMs, s.title, s.unit, s.caption);
     return nullptr;
   }
