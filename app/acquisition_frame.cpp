@@ -222,26 +222,6 @@ void CDblChlChildFrame::setStopTime(float minutes) {
   if (AcquisitionSink* s = sink()) s->setStopTime(minutes);
 }
 
-kv::AcquisitionWindowSetup sinkSetup(const inst::AcquisitionSetup& s) {
-  return {.key = s.key,
-          .title = s.title,
-          .unit = s.unit,
-          .samplingMs = s.samplingMs,
-          .single = s.single,
-          .raw = s.raw,
-          .programMode = s.programMode,
-          .autoZero = s.autoZero,
-          .timeConstant = s.timeConstant};
-}
-
-kv::TrendWindowSetup sinkSetup(const inst::TrendSetup& s) {
-  return {s.key, s.samplingMs, s.title, s.unit, s.caption};
-}
-
-kv::ScanWindowSetup sinkSetup(const inst::ScanSetup& s) {
-  return {s.start, s.end, s.step, s.raw, s.unit, s.yRange, s.yDivisions};
-}
-
 std::function<View*()>& acquisitionViewFactory() {
   static std::function<View*()> make;
   return make;

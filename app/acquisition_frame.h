@@ -17,11 +17,6 @@ class CMySplitterWnd;
 
 using kv::AcquisitionSink;
 
-// The window setups as the chart view takes them.
-kv::AcquisitionWindowSetup sinkSetup(const inst::AcquisitionSetup& s);
-kv::TrendWindowSetup sinkSetup(const inst::TrendSetup& s);
-kv::ScanWindowSetup sinkSetup(const inst::ScanSetup& s);
-
 class CDblChlChildFrame : public plat::ui::ChildFrame,
                           public inst::AcquisitionWindow,
                           public inst::ChartWindow {

@@ -109,11 +109,11 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     return out;
   }
   inst::ChartWindow* chartWindow(int key) override { return frameOf(key); }
-  inst::ChartWindow* openAcquisitionWindow(const inst::AcquisitionSetup& s) override {
+  inst::ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup& s) override {
     CDblChlChildFrame* frame =
         openFrame(kTemplateAcquisition, QString::fromStdString(s.title), s.key);
     if (!frame) return nullptr;
-    if (AcquisitionSink* sink = frame->sink()) sink->configure(sinkSetup(s));
+    if (AcquisitionSink* sink = frame->sink()) sink->configure(s);
     // A single-value window records at once.
     if (s.single) {
       frame->sendAcqCommand(inst::AcqCommand::Start, true, 0);
@@ -121,11 +121,11 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     }
     return frame;
   }
-  inst::ChartWindow* openTrendWindow(const inst::TrendSetup& s) override {
+  inst::ChartWindow* openTrendWindow(const kv::TrendWindowSetup& s) override {
     CDblChlChildFrame* frame = openFrame(kTemplatePlain, fromGbk(s.title), s.key);
     if (!frame) return nullptr;
     frame->SetIndependent();
-    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(sinkSetup(s));
+    if (AcquisitionSink* sink = frame->sink()) sink->configureTrend(s);
     return frame;
   }
   std::optional<inst::DetectorConditions> detectorConditions() override {
@@ -208,8 +208,8 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     AcquisitionSink* sink = frame ? frame->sink() : nullptr;
     if (!sink || !f_.m_pProjects) return;
     const kv::InstCondRecord& c = f_.m_pProjects->GetCurrentInstCond(0);
-    sink->prepareScan(sinkSetup(inst::scanSetupFor(
-        {c.ScanStart, c.ScanEnd, c.ScanStep, c.ScanMode == 1}, sink->unit(), f_.ReadYRange())));
+    sink->prepareScan(inst::scanSetupFor({c.ScanStart, c.ScanEnd, c.ScanStep, c.ScanMode == 1},
+                                         sink->unit(), f_.ReadYRange()));
   }
 
   // ---- inst::NamingHost ----

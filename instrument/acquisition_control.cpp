@@ -64,9 +64,9 @@ void AcquisitionControl::decreaseSeq(int channel) {
   namer_.stepBack(channel);
 }
 
-ScanSetup scanSetupFor(const ScanConditions& c, const std::string& currentUnit,
-                       std::pair<float, float> settingsYRange) {
-  ScanSetup s{c.start, c.end, c.step, c.raw, {}, {}, {}};
+kv::ScanWindowSetup scanSetupFor(const ScanConditions& c, const std::string& currentUnit,
+                                 std::pair<float, float> settingsYRange) {
+  kv::ScanWindowSetup s{c.start, c.end, c.step, c.raw, {}, {}, {}};
   if (c.raw && !currentUnit.empty()) {
     s.unit = "";
     s.yRange = {0.0f, 65000.0f};

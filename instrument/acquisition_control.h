@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/window_setup.h"
 #include "plat/core/command_ids.h"
 
 namespace inst {
@@ -19,18 +20,6 @@ enum class AcqCommand {
   Cancel = static_cast<int>(plat::Cmd::AcqCancel)
 };
 
-// How the wavelength-scan window is set up when a run starts: the project's scan range and
-// raw flag, and, when the raw flag and the window's unit disagree, the unit and Y scale that
-// fit the raw counts or the absorbance.
-struct ScanSetup {
-  float start = 0, end = 0, step = 0;
-  bool raw = false;
-  std::optional<std::string> unit;
-  std::optional<std::pair<float, float>> yRange;
-  std::optional<int> yDivisions;
-  bool operator==(const ScanSetup&) const = default;
-};
-
 // The project's scan conditions as the scan window needs them.
 struct ScanConditions {
   float start = 0, end = 0, step = 0;
@@ -39,8 +28,8 @@ struct ScanConditions {
 
 // Raw counts show without a unit on 0..65000 in five divisions; absorbance shows "mAU" on the
 // settings' Y range. A window whose unit already fits keeps its unit and scale.
-ScanSetup scanSetupFor(const ScanConditions& c, const std::string& currentUnit,
-                       std::pair<float, float> settingsYRange);
+kv::ScanWindowSetup scanSetupFor(const ScanConditions& c, const std::string& currentUnit,
+                                 std::pair<float, float> settingsYRange);
 
 // A window of the channel-window map as acquisition control sees it.
 class AcquisitionWindow {

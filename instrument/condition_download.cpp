@@ -14,7 +14,6 @@ constexpr std::uint8_t kPressureAdjust = 0x26;
 constexpr std::uint8_t kLamp = 0x28;
 constexpr std::uint8_t kCharacteristicScan = 0x24;
 constexpr std::uint8_t kProgramEnd = 0x24;  // sub-command of 0x81
-constexpr std::uint8_t kExtractionModule = module::kPumpA + 2;
 
 // Whole nanometres and scan steps are cut, not rounded; saturating like every other value.
 std::int32_t truncated(double x) {
@@ -135,7 +134,7 @@ DownloadSteps pumpSteps(std::uint8_t address, const kv::InstCondRecord& c, PumpS
       if (limitsOnly) return s.take();
     }
     if (sel == 2) {
-      flow(kExtractionModule, c.ExtractFlow);
+      flow(module::kExtractPump, c.ExtractFlow);
     } else {
       flow(module::kPumpA, c.FlowA);
       flow(module::kPumpA + 1, c.FlowB);
@@ -160,7 +159,7 @@ DownloadSteps pumpSteps(std::uint8_t address, const kv::InstCondRecord& c, PumpS
       programEnd(s, m, true);
     }
   } else if (sel == 2 && program) {
-    pumpLimits(kExtractionModule);
+    pumpLimits(module::kExtractPump);
     if (limitsOnly || c.ExtractSteps.empty()) return s.take();
     for (const kv::PumpProgStep& step : c.ExtractSteps) {
       const std::uint8_t kind = step.StepOperation == 0 ? 2 : step.StepOperation == 1 ? 1 : 8;
@@ -169,9 +168,9 @@ DownloadSteps pumpSteps(std::uint8_t address, const kv::InstCondRecord& c, PumpS
                                      : roundScaled(double(step.StepValue) * 1000.0);
       InstCmdParam row;
       row.Set(kind, 0, 0, 0, roundScaled(double(step.StepTime) * 60000.0), value);
-      s.command(kExtractionModule, cmd::kProgramRow, row, true);
+      s.command(module::kExtractPump, cmd::kProgramRow, row, true);
     }
-    programEnd(s, kExtractionModule, true);
+    programEnd(s, module::kExtractPump, true);
   }
   return s.take();
 }

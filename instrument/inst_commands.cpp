@@ -28,7 +28,7 @@ std::uint8_t pumpModule(int pumpIndex) {
 
 Command acquisitionControl(std::uint8_t address, bool start) {
   InstCmdParam p;
-  p.SetCommand(start ? 0x21 : 0x22, 0);
+  p.SetCommand(start ? subcmd::kStart : subcmd::kStop, 0);
   return buildCommand(address, module::kSystem, cmd::kControl, p);
 }
 

@@ -7,17 +7,15 @@
 namespace inst {
 
 namespace {
-constexpr std::uint8_t kControl = 0x81;
-
 Command control(std::uint8_t address, std::uint8_t module, std::uint8_t b0, std::uint8_t b1 = 0) {
   InstCmdParam p;
   p.SetCommand(b0, b1);
-  return buildCommand(address, module, kControl, p);
+  return buildCommand(address, module, cmd::kControl, p);
 }
 }  // namespace
 
 std::vector<Command> pumpStartStop(std::uint8_t address, int action, int pump) {
-  const std::uint8_t m = pump < 3 ? std::uint8_t(0xC0 + std::max(0, pump)) : module::kCmc;
+  const std::uint8_t m = pump < 3 ? std::uint8_t(module::kPumpA + std::max(0, pump)) : module::kCmc;
   std::uint8_t b0 = 0;
   switch (action) {
     case 0:
@@ -41,7 +39,7 @@ std::vector<Command> moduleSwitch(std::uint8_t address, int on, int unit) {
   if (on != 0 && on != 1) return {};
   InstCmdParam p;
   p.SetFields(on ? 9 : 0, 0, 0, unit, 0);
-  return {buildCommand(address, module::kOven, kControl, p)};
+  return {buildCommand(address, module::kOven, cmd::kControl, p)};
 }
 
 Command quatSwitch(std::uint8_t address, int on, int part) {
@@ -55,11 +53,11 @@ Command waveScan(std::uint8_t address) {
 Command pumpVoltSwitch(std::uint8_t address, bool cmc, bool showVolt) {
   InstCmdParam p;
   p.SetCommand(showVolt ? 1 : 0, 0);
-  return buildCommand(address, cmc ? module::kCmc : module::kPumpA, 0x87, p);
+  return buildCommand(address, cmc ? module::kCmc : module::kPumpA, cmd::kPumpVoltage, p);
 }
 
 Command extractPumpRun(std::uint8_t address, bool start) {
-  return control(address, 0xC2, start ? 0x21 : 0x22);
+  return control(address, module::kExtractPump, start ? subcmd::kStart : subcmd::kStop);
 }
 
 Command ovenProgramReset(std::uint8_t address) {

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "data/window_setup.h"
 #include "instrument/acquisition_control.h"
+#include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
+#include "instrument/module_set.h"
 
 namespace inst {
 
@@ -66,26 +69,6 @@ class ChartWindow {
   virtual void setStopTime(float /*minutes*/) {}
 };
 
-// How a new acquisition window is set up (from the detector payload and the project).
-struct AcquisitionSetup {
-  int key = 0;
-  std::string title;  // UTF-8 window title, e.g. "UVD1"
-  std::string unit;   // signal unit
-  int samplingMs = 20;
-  bool single = false;  // single-value (scan) window: it starts acquiring at once
-  bool raw = false;     // energy display
-  bool programMode = false;
-  bool autoZero = false;
-  float timeConstant = 1.0f;  // seconds of first-order smoothing: the response time
-};
-
-// How a new trend window is set up.
-struct TrendSetup {
-  int key = 0;
-  int samplingMs = 1000;
-  std::string title, unit, caption;  // GBK
-};
-
 // The detector conditions of the current project (station 0).
 struct DetectorConditions {
   bool energyDisplay = false;
@@ -101,8 +84,8 @@ class DispatchHost {
   virtual std::vector<std::pair<int, ChartWindow*>> chartWindows() = 0;
   virtual ChartWindow* chartWindow(int key) = 0;
   // Open the windows; null when none could be made (the payload is then skipped).
-  virtual ChartWindow* openAcquisitionWindow(const AcquisitionSetup& setup) = 0;
-  virtual ChartWindow* openTrendWindow(const TrendSetup& setup) = 0;
+  virtual ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup& setup) = 0;
+  virtual ChartWindow* openTrendWindow(const kv::TrendWindowSetup& setup) = 0;
   virtual std::optional<DetectorConditions> detectorConditions() = 0;
   virtual void notifyChannelFrames(AcqCommand id, int channel, int startArg) = 0;
   virtual void routeAcqCommand(AcqCommand id, int channel, int startArg) = 0;
@@ -142,11 +125,28 @@ class PacketDispatcher {
   // other than the detector; detector, scan or blank values shorter than 16 bytes), 0 otherwise.
   int dispatch(std::span<const std::uint8_t> payload);
 
+  // One row of the routing: a payload of one of these modules with this command goes to the
+  // receiver. No two rows match the same payload; a payload no row matches is ignored.
+  using Receiver = void (PacketDispatcher::*)(const CInstPacket&);
+  static constexpr Receiver kRefuse = nullptr;
+  enum class Length {
+    Any,    // accepted at any length the checksum accepts
+    Whole,  // refused when shorter than 16 bytes: values read from zero fill would be taken
+  };
+  struct Route {
+    ModuleSet modules;
+    std::uint8_t command = 0;
+    Receiver receiver = kRefuse;  // kRefuse: the payload is refused
+    Length length = Length::Any;
+  };
+  static std::span<const Route> routes();
+
   TrendSettings trends;
   int sampleRate = 50;  // samples per second
   bool autoPeak = false;
 
-  // The address of every command sent: 0x20 until an accepted payload says otherwise.
+  // The address of every command sent: the own instrument's until an accepted payload says
+  // otherwise.
   std::uint8_t address() const { return address_; }
   bool firstDataSeen() const { return firstData_; }
   // 1 when the slot's last status is at most 5000 ms old.
@@ -158,15 +158,50 @@ class PacketDispatcher {
   void resetScan() { scan_.clear(); }
 
  private:
+  // The receivers of the routing rows (the table in packet_dispatch.cpp).
+  void runControl(const CInstPacket& p);
+  void ovenStatus(const CInstPacket& p);
+  void pumpStatus(const CInstPacket& p);
+  void cmcStatus(const CInstPacket& p);
+  void detectorStatus(const CInstPacket& p);
+  void quatGradStatus(const CInstPacket& p);
+  void samplerStatus(const CInstPacket& p);
+  void ovenCounters(const CInstPacket& p);
+  void pumpCounters(const CInstPacket& p);
+  void quatGradCounters(const CInstPacket& p);
+  void samplerCounters(const CInstPacket& p);
+  void injectCounts(const CInstPacket& p);
+  void sealCounters(const CInstPacket& p);
+  void quatGradRatio(const CInstPacket& p);
+  void pumpCorrection(const CInstPacket& p);
+  void quatGradDates(const CInstPacket& p);
+  void ovenAuxCounters(const CInstPacket& p);
+  void samplerValves(const CInstPacket& p);
+  void pumpProgParams(const CInstPacket& p);
+  void ovenParams(const CInstPacket& p);
+  void sampleInjected(const CInstPacket& p);
+  void text(const CInstPacket& p);
+  void detectorParams(const CInstPacket& p);
+  void pumpVoltage(const CInstPacket& p);
+  void extractStatus(const CInstPacket& p);
+  void extractFlow(const CInstPacket& p);
+  void pumpAdjust(const CInstPacket& p);
+  void detectorData(const CInstPacket& p);
+  void scanValue(const CInstPacket& p);
+  void blankValue(const CInstPacket& p);
+  void samplerParams(const CInstPacket& p);
+  void samplerMethod(const CInstPacket& p);
+  void samplerAxisCheck(const CInstPacket& p);
+  void queueRow(const CInstPacket& p);
+
   template <typename F>
   void eachPanel(F&& f);
-  void trendStep(const CInstPacket& p, int module);
+  void trendStep(const CInstPacket& p);
   void updateTrend(float value, int key, int samplingMs, const std::string& title,
                    const std::string& unit, const std::string& caption);
-  void detectorData(const CInstPacket& p);
 
   DispatchHost& host_;
-  std::uint8_t address_ = 0x20;
+  std::uint8_t address_ = kDefaultAddress;
   bool firstData_ = false;
   bool module1Online_ = false;
   std::array<std::optional<std::uint32_t>, 4> moduleTick_{};

@@ -5,43 +5,13 @@
 // and CLEARFILENAME (the project's detector mode does not fit this window: forget the file
 // name and record nothing). A stop always ends the run; without a file name the view takes the
 // automatic name (style 0) in its channel's folder and tells the analyst.
-#include <optional>
 #include <string>
-#include <utility>
+
+#include "data/window_setup.h"
 
 namespace kv {
 
 struct AnalysisRecord;
-
-// How a new acquisition window is set up (from the detector payload and the project).
-struct AcquisitionWindowSetup {
-  int key = 0;        // device id: packet address x 1000 + module
-  std::string title;  // UTF-8 window title, e.g. "UVD1"
-  std::string unit;   // signal unit
-  int samplingMs = 20;
-  bool single = false;  // single-value (scan) window: it starts acquiring at once
-  bool raw = false;     // energy display
-  bool programMode = false;
-  bool autoZero = false;
-  float timeConstant = 1.0f;  // seconds of first-order smoothing: the response time
-};
-
-// How a new trend window is set up.
-struct TrendWindowSetup {
-  int key = 0;
-  int samplingMs = 1000;
-  std::string title, unit, caption;  // GBK
-};
-
-// How the wavelength-scan window is set up when a run starts: the range and raw flag always,
-// the unit and Y scale only where they must change.
-struct ScanWindowSetup {
-  float start = 0, end = 0, step = 0;
-  bool raw = false;
-  std::optional<std::string> unit;
-  std::optional<std::pair<float, float>> yRange;
-  std::optional<int> yDivisions;
-};
 
 class AcquisitionSink {
  public:

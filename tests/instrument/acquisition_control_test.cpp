@@ -112,7 +112,7 @@ TEST(ScanSetupTest, TheUnitAndScaleFollowTheRawFlagOnlyWhenTheyDisagree) {
   struct Row {
     bool raw;
     std::string unit;
-    inst::ScanSetup want;
+    kv::ScanWindowSetup want;
   };
   const Row rows[] = {
       {true, "mAU", {700, 190, 2, true, "", std::pair{0.0f, 65000.0f}, 5}},

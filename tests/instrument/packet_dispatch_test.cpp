@@ -68,8 +68,8 @@ struct Window : inst::ChartWindow {
 
 struct Host : inst::DispatchHost {
   std::map<int, std::unique_ptr<Window>> windows;
-  std::vector<inst::AcquisitionSetup> opened;
-  std::vector<inst::TrendSetup> trends;
+  std::vector<kv::AcquisitionWindowSetup> opened;
+  std::vector<kv::TrendWindowSetup> trends;
   std::vector<std::string> calls;
   std::uint32_t tick = 1000;
 
@@ -87,11 +87,11 @@ struct Host : inst::DispatchHost {
     auto it = windows.find(key);
     return it == windows.end() ? nullptr : it->second.get();
   }
-  inst::ChartWindow* openAcquisitionWindow(const inst::AcquisitionSetup& s) override {
+  inst::ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup& s) override {
     opened.push_back(s);
     return &addAcquisition(s.key);
   }
-  inst::ChartWindow* openTrendWindow(const inst::TrendSetup& s) override {
+  inst::ChartWindow* openTrendWindow(const kv::TrendWindowSetup& s) override {
     trends.push_back(s);
     return (windows[s.key] = std::make_unique<Window>()).get();
   }

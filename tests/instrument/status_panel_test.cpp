@@ -197,10 +197,10 @@ struct Frame : inst::DispatchHost {
     auto it = windows.find(key);
     return it == windows.end() ? nullptr : it->second;
   }
-  inst::ChartWindow* openAcquisitionWindow(const inst::AcquisitionSetup&) override {
+  inst::ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup&) override {
     return nullptr;
   }
-  inst::ChartWindow* openTrendWindow(const inst::TrendSetup&) override { return nullptr; }
+  inst::ChartWindow* openTrendWindow(const kv::TrendWindowSetup&) override { return nullptr; }
   std::optional<inst::DetectorConditions> detectorConditions() override { return {}; }
   void notifyChannelFrames(inst::AcqCommand, int, int) override {}
   void routeAcqCommand(inst::AcqCommand, int, int) override {}

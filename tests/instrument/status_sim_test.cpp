@@ -70,10 +70,10 @@ struct Frame : inst::DispatchHost {
     return {{1112, &window}};
   }
   inst::ChartWindow* chartWindow(int key) override { return key == 1112 ? &window : nullptr; }
-  inst::ChartWindow* openAcquisitionWindow(const inst::AcquisitionSetup&) override {
+  inst::ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup&) override {
     return &window;
   }
-  inst::ChartWindow* openTrendWindow(const inst::TrendSetup&) override { return nullptr; }
+  inst::ChartWindow* openTrendWindow(const kv::TrendWindowSetup&) override { return nullptr; }
   std::optional<inst::DetectorConditions> detectorConditions() override { return {}; }
   void notifyChannelFrames(inst::AcqCommand, int, int) override {}
   void routeAcqCommand(inst::AcqCommand, int, int) override {}
