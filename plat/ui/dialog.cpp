@@ -21,6 +21,7 @@ void Dialog::onCancel() { done(IDCANCEL); }
 void Dialog::showEvent(QShowEvent* e) {
   if (!initialised_) {
     initialised_ = true;
+    build(*this, describe());
     onInitDialog();
     // Controls made just now count for the first size; then on the screen, over its window.
     showNewControls(this);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/placement.h"
 #include "plat/ui/text.h"
@@ -40,11 +41,15 @@ class PageArea : public QScrollArea {
 // ---- PropertyPage ----
 
 PropertyPage::PropertyPage(int dialogId, QWidget* parent)
-    : QWidget(parent), Form(this), dialogId_(dialogId) {}
+    : QWidget(parent), Form(this), dialogId_(dialogId) {
+  const std::string caption = "dlg." + std::to_string(dialogId);
+  if (dialogId && plat::strings().has(caption)) caption_ = qtext(caption);
+}
 
 void PropertyPage::ensureCreated() {
   if (created_) return;
   created_ = true;
+  build(*this, describe());
   onInitDialog();
   showNewControls(this);
 }
