@@ -320,7 +320,7 @@ class FormBuilder {
     QLabel* label = nullptr;
     QLabel* unit = nullptr;
     if (row.label_) {
-      label = new QLabel(textOf(*row.label_, row.labelId_), parent);
+      label = new QLabel(textOf(*row.label_, row.labelId_.value_or(row.id_)), parent);
       if (row.labelId_) form_.addControl(*row.labelId_, label);
     }
     if (row.unit_) {
@@ -363,6 +363,16 @@ class FormBuilder {
     QHBoxLayout* bar = nullptr;
     int line = -1, cell = 0, inLine = 0;
     bool grows = false;
+    // Controls that take the rest of their line, known once the block's columns are.
+    std::vector<std::tuple<QWidget*, int, int>> toEnd;
+    auto endGrid = [&] {
+      for (auto [w, l, c] : toEnd) {
+        grid->removeWidget(w);
+        grid->addWidget(w, l, c, 1, std::max(1, grid->columnCount() - c));
+      }
+      toEnd.clear();
+      grid = nullptr;
+    };
     auto endBar = [&] {
       if (bar) bar->addStretch(1);
       bar = nullptr;
@@ -372,7 +382,7 @@ class FormBuilder {
       grows = grows || (m->control->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
       if (r.kind_ == Kind::Group) {
         endBar();
-        grid = nullptr;
+        if (grid) endGrid();
         column->addWidget(m->control);
         continue;
       }
@@ -384,7 +394,7 @@ class FormBuilder {
       }
       endBar();
       if (r.bar_) {
-        grid = nullptr;
+        if (grid) endGrid();
         bar = new QHBoxLayout;
         column->addLayout(bar);
         for (QWidget* w :
@@ -405,12 +415,14 @@ class FormBuilder {
       }
       if (r.column_) cell = *r.column_;
       if (m->label) grid->addWidget(m->label, line, cell++);
-      grid->addWidget(m->control, line, cell, 1, r.span_);
-      cell += r.span_ > 0 ? r.span_ : 1;
+      grid->addWidget(m->control, line, cell, 1, std::max(1, r.span_));
+      if (r.span_ < 0) toEnd.emplace_back(m->control, line, cell);
+      cell += std::max(1, r.span_);
       if (m->unit) grid->addWidget(m->unit, line, cell++);
       ++inLine;
     }
     endBar();
+    if (grid) endGrid();
     if (!isRoot) return;
     // A page's controls stand at its top unless one of them grows.
     if (buttons)

@@ -113,9 +113,9 @@ class ControlRow {
   ControlRow& text(Text t);
   // Combo items the program makes (they take the place of the text).
   ControlRow& items(QStringList items);
-  // A label before the control; with an id it is a control of the form too (by default showing
-  // its own text under that number).
-  ControlRow& label(Text t);
+  // A label before the control; with an id it is a control of the form too. Its own text is
+  // the one under the label's number, or under the control's for a label without one.
+  ControlRow& label(Text t = {});
   ControlRow& label(ControlId id, Text t = {});
   // A label after the control (a unit); with an id it is a control of the form too.
   ControlRow& unit(Text t, std::optional<ControlId> id = {});

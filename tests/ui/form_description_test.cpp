@@ -45,6 +45,7 @@ enum class C {
   Right = 1071,
   When = 1080,
   Go = 1090,
+  Top = 1100,
   Plain = -2,
 };
 
@@ -138,6 +139,7 @@ TEST_F(FormDescriptionTest, RowsStandInLinesOfLabelControlAndUnit) {
     return FormDescription{
         .dialog = 9001,
         .rows = {
+            ctl::check(C::Top).span(-1),  // across every column, though it comes first
             ctl::edit(C::Slope).label("slope").unit(Text::literal("[uv]"), C::Unit),
             ctl::check(C::Find).at(1),                  // under the edits
             ctl::edit(C::A).label(Text::literal("A")),  // two labelled edits on one line
@@ -153,15 +155,15 @@ TEST_F(FormDescriptionTest, RowsStandInLinesOfLabelControlAndUnit) {
         }};
   });
   using Cell = std::tuple<int, int, int>;
-  EXPECT_EQ(cell(d.labelOf(C::Slope)), Cell(0, 0, 1));
-  EXPECT_EQ(cell(d.control(C::Slope)), Cell(0, 1, 1));
-  EXPECT_EQ(cell(d.control(C::Unit)), Cell(0, 2, 1));
-  EXPECT_EQ(cell(d.control(C::Find)), Cell(1, 1, 1));
-  EXPECT_EQ(cell(d.control(C::A)), Cell(2, 1, 1));
-  EXPECT_EQ(cell(d.labelOf(C::B)), Cell(2, 2, 1));
-  EXPECT_EQ(cell(d.control(C::B)), Cell(2, 3, 1));
-  EXPECT_EQ(std::get<0>(cell(d.control(C::Left))), 3);
-  EXPECT_EQ(std::get<2>(cell(d.control(C::Left))), 4);  // to the last column used
+  EXPECT_EQ(cell(d.control(C::Top)), Cell(0, 0, 4));
+  EXPECT_EQ(cell(d.labelOf(C::Slope)), Cell(1, 0, 1));
+  EXPECT_EQ(cell(d.control(C::Slope)), Cell(1, 1, 1));
+  EXPECT_EQ(cell(d.control(C::Unit)), Cell(1, 2, 1));
+  EXPECT_EQ(cell(d.control(C::Find)), Cell(2, 1, 1));
+  EXPECT_EQ(cell(d.control(C::A)), Cell(3, 1, 1));
+  EXPECT_EQ(cell(d.labelOf(C::B)), Cell(3, 2, 1));
+  EXPECT_EQ(cell(d.control(C::B)), Cell(3, 3, 1));
+  EXPECT_EQ(cell(d.control(C::Left)), Cell(4, 0, 4));  // to the last column used
   auto* group = d.controlAs<QGroupBox>(C::Box);
   EXPECT_EQ(group->title(), QStringLiteral("组"));
   EXPECT_EQ(d.control(C::Bit0)->parentWidget(), group);
