@@ -1,10 +1,7 @@
 #include "app/about_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QImageReader>
-#include <QLabel>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <cstring>
 
 #include "plat/core/files.h"
@@ -12,12 +9,11 @@
 #include "plat/core/identity.h"
 #include "plat/core/strings.h"
 #include "plat/ui/text.h"
-#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
 namespace {
-enum class Control { Version = 1063 };
+enum class Control { Version = 1063, Picture = 1064 };
 QImage loadPicture(const std::string& path) {
   QImageReader r(QString::fromStdString(path));
   r.setAllocationLimit(64);
@@ -28,16 +24,20 @@ QImage loadPicture(const std::string& path) {
 }
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {
-  setWindowTitle(qtext("dlg.100"));
-  auto* lay = new QVBoxLayout(this);
-  lay->addSpacing(200);  // the picture's place (control 1064)
-  auto* text = new QLabel(qtext("dlg.100.1063"), this);
-  text->setWordWrap(true);
-  lay->addWidget(text);
-  addControl(Control::Version, text);
-  lay->addWidget(dialogButtons(this, QDialogButtonBox::Ok));
-  resize(420, 320);
+CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {}
+
+FormDescription CAboutDlg::describe() {
+  // The picture's place: the dialog paints the picture there.
+  auto place = [](QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setFixedHeight(200);
+    return w;
+  };
+  return {.dialog = 100,
+          .caption = Text::own(),
+          .rows = {ctl::widget(Control::Picture, place), ctl::label(Control::Version).wrap()},
+          .buttons = {ctl::ok()},
+          .size = QSize(420, 320)};
 }
 
 void CAboutDlg::buildDate(int& year, int& month, int& day) {

@@ -14,6 +14,7 @@ class CAboutDlg : public plat::ui::Dialog {
   static void buildDate(int& year, int& month, int& day);
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void paintEvent(QPaintEvent* e) override;
 
