@@ -33,7 +33,7 @@ FormDescription CAboutDlg::describe() {
     w->setFixedHeight(200);
     return w;
   };
-  return {.dialog = 100,
+  return {.dialog = kDialogId,
           .caption = Text::own(),
           .rows = {ctl::widget(Control::Picture, place), ctl::label(Control::Version).wrap()},
           .buttons = {ctl::ok()},
@@ -52,7 +52,7 @@ void CAboutDlg::buildDate(int& year, int& month, int& day) {
 }
 
 QString CAboutDlg::versionText(std::uint16_t checkCode, int year, int month, int day) {
-  return qtext("dlg.100.1063") + QStringLiteral(", ") +
+  return dialogText(kDialogId, Control::Version) + QStringLiteral(", ") +
          fromUtf8(plat::strings().fmtId(62511, checkCode)) +
          fromUtf8(plat::fmt(" (%04d-%02d-%02d) ", year, month, day));
 }

@@ -46,6 +46,10 @@ QString Text::resolve(std::string_view formKey, std::optional<ControlId> own) co
   return {};
 }
 
+QString dialogText(int dialog, ControlId id) {
+  return Text::of(id).resolve("dlg." + std::to_string(dialog), std::nullopt);
+}
+
 std::string FormDescription::textKey() const {
   return !texts.empty() ? texts : "dlg." + std::to_string(dialog);
 }

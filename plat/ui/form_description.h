@@ -225,6 +225,10 @@ struct FormDescription {
   std::string textKey() const;
 };
 
+// The text a form keeps under a control's number ("dlg.<dialog>.<control>"), for a form that
+// puts it together with what the program knows.
+QString dialogText(int dialog, ControlId id);
+
 // Makes the described controls on `on` (the form's window by default), lays them out,
 // registers them and their numbered labels with the form, and adds their data exchange in
 // row order. Controls of the button row go to a standard button box.

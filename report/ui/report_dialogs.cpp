@@ -117,7 +117,7 @@ CRptExistDlg::CRptExistDlg(QWidget* parent) : Dialog(parent) {}
 
 FormDescription CRptExistDlg::describe() {
   // Replace (1), save as (3), cancel (2).
-  return {.dialog = 269,
+  return {.dialog = kDialogId,
           .caption = Text::id(57344),
           .rows = {ctl::label(Control::Message).text(Text::none()).wrap().bind(message_)},
           .buttons = {ctl::ok().text(Text::own()),
@@ -126,7 +126,7 @@ FormDescription CRptExistDlg::describe() {
 }
 
 bool CRptExistDlg::onInitDialog() {
-  message_ = qtext("dlg.269.1137").arg(path_);
+  message_ = dialogText(kDialogId, Control::Message).arg(path_);
   return Dialog::onInitDialog();
 }
 

@@ -75,6 +75,7 @@ class CHeadFootDlg : public plat::ui::Dialog {
 
 class CRptExistDlg : public plat::ui::Dialog {
  public:
+  static constexpr int kDialogId = 269;
   static constexpr int kSaveAs = 3;
   explicit CRptExistDlg(QWidget* parent = nullptr);
   void SetPath(const QString& path) { path_ = path; }
