@@ -108,9 +108,13 @@ class Form {
   bool updateData(bool save = true);
 
   QWidget* owner() const { return owner_; }
+  // The widget that holds a dialog's described controls (not its buttons); none otherwise.
+  QWidget* content() const { return content_; }
+  void setContent(QWidget* w) { content_ = w; }
 
  private:
   QWidget* owner_;
+  QWidget* content_ = nullptr;
   std::map<ControlId, QWidget*> controls_;
   std::map<ControlId, std::pair<QLabel*, QLabel*>> labels_;
   std::vector<Field> fields_;

@@ -361,7 +361,17 @@ class FormBuilder {
     const bool isRoot = group == nullptr;
     const bool buttons = isRoot && !d_.buttons.empty();
     if (rows.empty() && !buttons) return;
+    // A dialog's controls and buttons stand in a part of their own, whose controls scroll
+    // above the buttons when the screen cannot hold them (placement.h).
+    QVBoxLayout* outer = nullptr;
+    if (buttons && dynamic_cast<QDialog*>(root_)) {
+      outer = new QVBoxLayout(section);
+      section = new QWidget(root_);
+      form_.setContent(section);
+      outer->addWidget(section);
+    }
     auto* column = new QVBoxLayout(section);
+    if (outer) column->setContentsMargins(0, 0, 0, 0);
     const int perLine = group ? group->perLine_ : 0;
     QGridLayout* grid = nullptr;
     QHBoxLayout* bar = nullptr;

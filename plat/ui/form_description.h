@@ -7,12 +7,14 @@
 //
 //   FormDescription describe() override {
 //     return {.dialog = 365, .caption = Text::own(), .rows = {
-//       ctl::check(C::Use).bind(p_.use),                         // text "dlg.365.1179"
-//       ctl::edit(C::Time).label("time").unit("ms").bind(p_.timeMs, 1, 60000),
+//       ctl::check(C::Use).bind(p_.use),                        // its text is "dlg.365.1179"
+//       ctl::edit(C::Time).label("time").unit("ms").bind(p_.timeMs),  // "dlg.365.time", ".ms"
 //       ctl::radio(C::Whole).bindRadio({C::Range, C::Whole}, p_.whole),
 //       ctl::radio(C::Range).beside(),
 //     }, .buttons = ctl::okCancel()};
 //   }
+//
+// docs/architecture.md ("A dialog") says how the rows place their controls.
 #include <QDialogButtonBox>
 #include <QRect>
 #include <QSize>
