@@ -311,19 +311,6 @@ int SkipSplitSection(std::FILE* f) {
 
 // ---- whole files -----------------------------------------------------------------------------
 
-namespace {
-
-class AtomicSink final : public ByteSink {
- public:
-  explicit AtomicSink(plat::fs::AtomicFile& f) : f_(f) {}
-  bool write(const void* src, std::size_t n) override { return n == 0 || f_.write(src, n); }
-
- private:
-  plat::fs::AtomicFile& f_;
-};
-
-}  // namespace
-
 SrcStatus readSrcFile(const std::string& path, SrcFile& out, SrcReadDepth depth, bool withSamples) {
   FilePtr f = openRead(path);
   if (!f) return SrcStatus::OpenFailed;

@@ -196,21 +196,29 @@ int ChromDisplay::GetOverlayStart(float* xOffset) const {
   return toIntSat(rest * 1000.0f / period());
 }
 
-float ChromDisplay::GetDurationMinutes() const {
-  if (m_vSamples.empty()) return m_fXMax;
-  const float m = static_cast<float>(m_vSamples.size()) * period() / 60000.0f;
+float ChromDisplay::GetDurationMinutes() const { return durationMinutesOf(m_vSamples); }
+
+float ChromDisplay::durationMinutesOf(const std::vector<float>& samples) const {
+  if (samples.empty()) return m_fXMax;
+  const float m = static_cast<float>(samples.size()) * period() / 60000.0f;
   const int whole = toIntSat(m);
   return whole > 0 ? static_cast<float>(whole + 1) : m;
 }
 
-float ChromDisplay::GetScanStart() const {
-  if (m_vSamples.empty()) return m_fScanStart;
-  return m_fScanEnd - static_cast<float>(m_vSamples.size() - 1) * m_fScanStep;
+float ChromDisplay::GetScanStart() const { return scanStartOf(m_vSamples); }
+
+float ChromDisplay::scanStartOf(const std::vector<float>& samples) const {
+  if (samples.empty()) return m_fScanStart;
+  return m_fScanEnd - static_cast<float>(samples.size() - 1) * m_fScanStep;
 }
 
 std::optional<std::pair<float, float>> ChromDisplay::sampleExtent() const {
+  return extentOf(m_vSamples);
+}
+
+std::optional<std::pair<float, float>> ChromDisplay::extentOf(const std::vector<float>& samples) {
   std::optional<std::pair<float, float>> out;
-  for (float v : m_vSamples) {
+  for (float v : samples) {
     if (!std::isfinite(v)) continue;
     if (!out)
       out.emplace(v, v);
@@ -236,8 +244,13 @@ bool ChromDisplay::showsAllSamples() const {
 }
 
 void ChromDisplay::GetValueRange(float* yMax, float* yMin, int fitSecond) const {
+  valueRangeOf(m_vSamples, yMax, yMin, fitSecond);
+}
+
+void ChromDisplay::valueRangeOf(const std::vector<float>& samples, float* yMax, float* yMin,
+                                int fitSecond) const {
   if (!yMax || !yMin) return;
-  const std::optional<std::pair<float, float>> ext = sampleExtent();
+  const std::optional<std::pair<float, float>> ext = extentOf(samples);
   if (!ext) return;
   auto [vmin, vmax] = *ext;
   if (fitSecond) {

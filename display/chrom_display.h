@@ -358,6 +358,13 @@ class ChromDisplay : public CPeakProcess {
   }
   bool inAcquisitionFrame() const { return host_ && host_->inAcquisitionFrame(); }
   void sampleIndexRange(float t1, float t2, int& start, int& end) const;
+  // GetDurationMinutes, GetScanStart and GetValueRange over other samples (the overlay fits
+  // the curve it shows first).
+  float durationMinutesOf(const std::vector<float>& samples) const;
+  float scanStartOf(const std::vector<float>& samples) const;
+  void valueRangeOf(const std::vector<float>& samples, float* yMax, float* yMin,
+                    int fitSecond) const;
+  static std::optional<std::pair<float, float>> extentOf(const std::vector<float>& samples);
   void CreateFilterBuffer();
   // The full view of the data (history cleared), fitted to the second-highest peak or not.
   void fullView(bool fitSecond);

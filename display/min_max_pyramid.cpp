@@ -50,22 +50,29 @@ bool MinMaxPyramid::minMax(const std::vector<float>& samples, std::size_t from, 
   to = std::min({to, count_, samples.size()});
   if (from >= to) return false;
   float lo = samples[from], hi = samples[from];
-  auto unit = [](std::size_t level) { return std::size_t(1) << (kFanShift * level); };
-  // Ever larger aligned blocks while they fit, then smaller ones towards the end: at most 15
-  // steps per level on each side.
-  std::size_t i = from, k = 0;
-  while (i < to) {
-    while (k < levels_.size() && i % unit(k + 1) == 0 && i + unit(k + 1) <= to) ++k;
-    while (k > 0 && i + unit(k) > to) --k;
-    if (k == 0) {
-      lo = std::min(lo, samples[i]);
-      hi = std::max(hi, samples[i]);
-    } else {
-      const std::size_t b = i >> (kFanShift * k);
-      lo = std::min(lo, levels_[k - 1].min[b]);
-      hi = std::max(hi, levels_[k - 1].max[b]);
+  auto scan = [&](const float* mins, const float* maxs, std::size_t a, std::size_t b) {
+    for (std::size_t i = a; i < b; ++i) {
+      lo = std::min(lo, mins[i]);
+      hi = std::max(hi, maxs[i]);
     }
-    i += unit(k);
+  };
+  // [a, b) in entries of level k (samples at k = 0). The ragged ends that do not fill a block
+  // of the next level are scanned here (at most 15 entries each); the whole blocks between
+  // them are left to the next level.
+  std::size_t a = from, b = to;
+  for (std::size_t k = 0;; ++k) {
+    const float* mins = k == 0 ? samples.data() : levels_[k - 1].min.data();
+    const float* maxs = k == 0 ? samples.data() : levels_[k - 1].max.data();
+    const std::size_t a2 = (a + (std::size_t(1) << kFanShift) - 1) >> kFanShift;
+    const std::size_t b2 = b >> kFanShift;
+    if (k == levels_.size() || a2 >= b2) {
+      scan(mins, maxs, a, b);
+      break;
+    }
+    scan(mins, maxs, a, a2 << kFanShift);
+    scan(mins, maxs, b2 << kFanShift, b);
+    a = a2;
+    b = b2;
   }
   min = lo;
   max = hi;
