@@ -142,13 +142,18 @@ void BM_ReadChromatogramFile(benchmark::State& state) {
   }
 }
 
+// The day's file opened as the File menu opens it; null when it did not open.
+CChildFrame1* openDay() {
+  plat::ui::Document* doc =
+      program->app->openDocumentFile(QString::fromStdString(program->path), true);
+  return doc ? dynamic_cast<CChildFrame1*>(doc->frame()) : nullptr;
+}
+
 void BM_OpenToFirstPaint(benchmark::State& state) {
   double held = 0;
   for (auto _ : state) {
     const double before = residentMb();
-    plat::ui::Document* doc =
-        program->app->openDocumentFile(QString::fromStdString(program->path), true);
-    auto* frame = doc ? dynamic_cast<CChildFrame1*>(doc->frame()) : nullptr;
+    CChildFrame1* frame = openDay();
     if (!frame) {
       state.SkipWithError("not opened");
       break;
@@ -158,7 +163,7 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
 
     state.PauseTiming();
     held = residentMb() - before;
-    doc->docTemplate()->closeDocument(doc);
+    frame->document()->docTemplate()->closeDocument(frame->document());
     pump();
     state.ResumeTiming();
   }
@@ -166,9 +171,7 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
 }
 
 void BM_ReportBuild(benchmark::State& state) {
-  plat::ui::Document* doc =
-      program->app->openDocumentFile(QString::fromStdString(program->path), true);
-  auto* frame = doc ? dynamic_cast<CChildFrame1*>(doc->frame()) : nullptr;
+  CChildFrame1* frame = openDay();
   if (!frame) {
     state.SkipWithError("not opened");
     return;

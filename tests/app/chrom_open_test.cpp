@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "app/chrom_frame.h"
-#include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/templates.h"
 #include "app/zelo_app.h"
@@ -26,19 +25,13 @@
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/tabbed_mdi.h"
 #include "results/ui/ana_result_view.h"
+#include "tests/app/no_link.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
 using namespace std::chrono_literals;
 
 namespace {
-
-class NoLink : public InstrumentLink {
- public:
-  bool open(int, int) override { return true; }
-  void close() override {}
-  bool isOpen() const override { return true; }
-};
 
 // A chromatogram file laid out by hand: the 72-byte header and n samples (two peaks on a
 // slow ramp), nothing after them.
@@ -73,7 +66,7 @@ class ChromOpen : public ::testing::Test {
 
   ChromOpen() : realReader_(CZeloDoc::reader()) {
     CZeloApp::frameWiring() = [](CMainFrame& f) {
-      f.setInstrumentLink(std::make_unique<NoLink>());
+      f.setInstrumentLink(std::make_unique<kvtest::NoLink>());
     };
     path = box.path() + "/run.src";
     bytes = handWrittenFile(kSamples, 2);
