@@ -4,9 +4,10 @@
 // memory once and a change made through one of them (an inverted negative peak) is what the
 // other draws and integrates.
 //
-// A buffer reads like the std::vector<float> it holds. Copying a buffer copies its samples;
-// sharing is asked for by name (share), and moving hands the samples and their sharing on,
-// leaving an empty buffer of its own. Replacing the samples, cutting them or inserting before
+// A buffer reads like the std::vector<float> it holds. Copying a buffer (constructing or
+// assigning) gives it samples of its own; sharing is asked for by name (share), and moving
+// hands the samples and their sharing on, leaving an empty buffer of its own. Assigning a
+// vector, like every other change, acts on the samples wherever they are shared. Replacing the samples, cutting them or inserting before
 // the end gives them a new revision, so that what is derived from them (a chart's min/max
 // pyramid) can tell it is out of date; appending and writing single values do not. Revisions
 // are unique in the program: two buffers never show the same one.
@@ -34,7 +35,7 @@ class SampleBuffer {
     o.s_ = std::make_shared<Store>();
   }
   SampleBuffer& operator=(const SampleBuffer& o) {
-    if (s_ != o.s_) replace(std::vector<float>(o.s_->v));
+    if (this != &o) *this = SampleBuffer(o);
     return *this;
   }
   SampleBuffer& operator=(SampleBuffer&& o) noexcept {

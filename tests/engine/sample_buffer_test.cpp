@@ -27,11 +27,17 @@ TEST(SampleBuffer, CopiesAreCopiesAndSharingIsOneBuffer) {
   EXPECT_EQ(chart.m_vSamples, (std::vector<float>{1, 2, -3, 4, 5}));
   EXPECT_EQ(chart.sampleCount(), 5);
 
-  // A copied engine has samples of its own.
+  // A copied engine has samples of its own, also when copied over one that shared its own.
   kv::CPeakProcess copied = chart;
   EXPECT_FALSE(copied.m_vSamples.sharesWith(chart.m_vSamples));
   copied.m_vSamples[0] = 100;
   EXPECT_EQ(result.m_vSamples[0], 1);
+  kv::CPeakProcess other;
+  other.m_vSamples = std::vector<float>{8};
+  copied.m_vSamples.share(result.m_vSamples);
+  copied = other;
+  EXPECT_EQ(copied.m_vSamples, std::vector<float>{8});
+  EXPECT_EQ(result.m_vSamples.size(), 5u);
 
   // Moving hands the samples and their sharing on and leaves an empty buffer of its own.
   SampleBuffer moved = std::move(chart.m_vSamples);
