@@ -57,8 +57,8 @@ bool runWithProgress(const QString& text, const std::function<void(JobProgress&)
     std::unique_ptr<QProgressDialog> dialog;
     QTimer tick;
     if (!Unattended::active()) {
-      dialog =
-          std::make_unique<QProgressDialog>(text, qtext("progress.cancel"), 0, 1000, mainFrame());
+      dialog = std::make_unique<QProgressDialog>(text, buttonText(QDialogButtonBox::Cancel), 0,
+                                                 1000, mainFrame());
       dialog->setObjectName(QStringLiteral("progressDialog"));
       dialog->setWindowTitle(qstr(57344));
       dialog->setWindowModality(Qt::ApplicationModal);

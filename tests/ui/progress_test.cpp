@@ -76,7 +76,7 @@ TEST_F(ProgressTest, QuickWorkShowsNoDialog) {
 TEST_F(ProgressTest, SlowWorkShowsItsDialogAfterHalfASecondAndCancelStopsIt) {
   std::atomic<int> steps{0};
   bool finished = true, stoppedByCancel = false;
-  QString label;
+  QString label, button;
   int value = -1;
   Clock::duration shownAfter{};
   insideTheEventLoop([&] {
@@ -90,7 +90,10 @@ TEST_F(ProgressTest, SlowWorkShowsItsDialogAfterHalfASecondAndCancelStopsIt) {
       label = d->labelText();
       value = d->value();
       probe.stop();
-      for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) b->click();
+      for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+        button = b->text();
+        b->click();
+      }
     });
     probe.start(20);
     finished = runWithProgress(QStringLiteral("读取 day.src"), [&](JobProgress& p) {
@@ -111,6 +114,7 @@ TEST_F(ProgressTest, SlowWorkShowsItsDialogAfterHalfASecondAndCancelStopsIt) {
   EXPECT_GE(shownAfter, std::chrono::milliseconds(kProgressDelayMs));
   EXPECT_LT(shownAfter, 900ms);
   EXPECT_EQ(label, QStringLiteral("读取 day.src"));
+  EXPECT_EQ(button, QStringLiteral("取消")) << "the program's own text in the Chinese interface";
   EXPECT_GT(value, 0);
   EXPECT_EQ(shownDialog(), nullptr) << "the dialog goes with the work";
 }
