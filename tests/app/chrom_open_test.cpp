@@ -25,7 +25,7 @@
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/tabbed_mdi.h"
 #include "results/ui/ana_result_view.h"
-#include "tests/app/no_link.h"
+#include "tests/app/quiet_link.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -66,7 +66,7 @@ class ChromOpen : public ::testing::Test {
 
   ChromOpen() : realReader_(CZeloDoc::reader()) {
     CZeloApp::frameWiring() = [](CMainFrame& f) {
-      f.setInstrumentLink(std::make_unique<kvtest::NoLink>());
+      f.setInstrumentLink(std::make_unique<kvtest::QuietLink>());
     };
     path = box.path() + "/run.src";
     bytes = handWrittenFile(kSamples, 2);
