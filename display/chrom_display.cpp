@@ -213,7 +213,9 @@ float ChromDisplay::scanStartOf(const std::vector<float>& samples) const {
 }
 
 std::optional<std::pair<float, float>> ChromDisplay::sampleExtent() const {
-  return extentOf(m_vSamples);
+  float lo = 0.0f, hi = 0.0f;
+  if (!pyramid().minMax(m_vSamples, 0, m_vSamples.size(), lo, hi)) return std::nullopt;
+  return std::make_pair(lo, hi);
 }
 
 std::optional<std::pair<float, float>> ChromDisplay::extentOf(const std::vector<float>& samples) {
@@ -277,7 +279,9 @@ void ChromDisplay::SetSampleRange(const float* values, int i, int j) {
   const int n = sampleCount();
   if (!values) return;
   const int from = std::max(i, 0), to = std::min(j, n);
-  for (int k = from; k < to; ++k) m_vSamples[static_cast<std::size_t>(k)] = values[k - i];
+  // The result panel hands back the samples this display shares with it: nothing to copy then.
+  if (values + (from - i) != m_vSamples.data() + from)
+    for (int k = from; k < to; ++k) m_vSamples[static_cast<std::size_t>(k)] = values[k - i];
   invalidateSamples();
   repaint(true);
 }
@@ -378,9 +382,9 @@ bool ChromDisplay::AutoScroll() {
 }
 
 const MinMaxPyramid& ChromDisplay::pyramid() const {
-  if (pyramidDirty_) {
+  if (pyramidRevision_ != m_vSamples.revision()) {
     pyramid_.rebuild(m_vSamples);
-    pyramidDirty_ = false;
+    pyramidRevision_ = m_vSamples.revision();
   } else {
     pyramid_.extend(m_vSamples);
   }

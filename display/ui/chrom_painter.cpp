@@ -214,21 +214,23 @@ void ChromPainter::DrawCurveRange(Dc& dc, const std::vector<float>& samples, int
   } else {
     // Pixel columns of s samples: the extremes from the pyramid, a vertical line between them
     // and a line joining the middle values of neighbouring columns.
-    if (!pyramid && &samples == &d_.m_vSamples) pyramid = &d_.pyramid();
+    if (!pyramid && &samples == &d_.m_vSamples.vec()) pyramid = &d_.pyramid();
     int prevX = 0, p1 = 0, p2 = 0;
     bool first = true;
     for (int a = from; a < to; a += s) {
       const int b = std::min(a + s, to);
+      const int x = d_.SampleToX(a, xOffset);
+      if (x > W) break;
       float lo, hi;
       if (pyramid) {
         if (!pyramid->minMax(samples, static_cast<std::size_t>(a), static_cast<std::size_t>(b), lo,
-                             hi))
-          break;
+                             hi)) {
+          first = true;  // a column of a damaged file without a single finite value: a gap
+          continue;
+        }
       } else if (!GetMinMaxInRange(samples, a, b, lo, hi)) {
         break;
       }
-      const int x = d_.SampleToX(a, xOffset);
-      if (x > W) break;
       markAt(a);
       int y1 = d_.ValueToY(lo, yOffset), y2 = d_.ValueToY(hi, yOffset);
       if (y1 == y2) {
