@@ -1,5 +1,6 @@
 #include "app/zelo_doc.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <fstream>
@@ -90,17 +91,25 @@ bool CZeloDoc::DoSave(const QString& path, bool replace) {
     if (chosen.empty()) return false;
     target = chosen.front();
   }
+  // A file another window shows is not replaced under it: that window would go on showing, and
+  // later save its results into, samples that are no longer there.
+  App* app = App::instance();
+  if (const QString key = App::canonicalPath(target);
+      app && key != pathName() && app->isFileOpen(key)) {
+    msgBox(fromUtf8(plat::insertArgs(plat::strings().text("doc.openElsewhere"),
+                                     toUtf8(QDir::toNativeSeparators(key)))),
+           MB_OK | MB_ICONWARNING);
+    return false;
+  }
   // The view has told the user what went wrong; the window keeps its file.
   if (!onSaveDocument(target)) return false;
   if (!replace) return true;
   if (App::canonicalPath(target) != pathName()) {
-    App* app = App::instance();
     if (app) app->removeOpenFile(openKey());
     setPathName(target, app != nullptr);
     if (app) app->addOpenFile(openKey());
   }
   m_strFilePath = pathName();
-  if (App* app = App::instance(); app && app->mainFrame())
-    sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
+  if (app && app->mainFrame()) sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
   return true;
 }

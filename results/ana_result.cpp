@@ -176,11 +176,18 @@ int CAnaResult::ReadSplitSection(ByteSource* in) {
 
 // ---- Storing -----------------------------------------------------------------------------------
 
-std::optional<std::vector<float>> CAnaResult::fileSamples() const {
-  if (!samplesAltered_) return m_vSamples;
+SrcStatus CAnaResult::fileSamples(std::vector<float>& out) const {
+  if (!samplesAltered_) {
+    out = m_vSamples;
+    return SrcStatus::Ok;
+  }
   SrcFile file;
-  if (readSrcFile(filePath_, file, SrcReadDepth::Record) != SrcStatus::Ok) return std::nullopt;
-  return std::move(file.samples);
+  if (const SrcStatus s = readSrcFile(filePath_, file, SrcReadDepth::Record); s != SrcStatus::Ok)
+    return s;
+  // A file replaced meanwhile holds other samples than the ones shown.
+  if (file.samples.size() != m_vSamples.size()) return SrcStatus::Refused;
+  out = std::move(file.samples);
+  return SrcStatus::Ok;
 }
 
 int CAnaResult::WriteAnalysisResult(const std::string& path, int saveAs) {
@@ -201,13 +208,15 @@ int CAnaResult::WriteAnalysisResult(const std::string& path, int saveAs) {
     if (host_) host_->setAnalysisRecord(record_);
     const ResultSections sections = resultSections();
     if (saveAs) {
-      const std::optional<std::vector<float>> samples = fileSamples();
-      lastWrite_ = samples ? writeSrcFile(path, fileHeader_, *samples, record_, &sections)
-                           : SrcStatus::OpenFailed;
+      std::vector<float> samples;
+      lastWrite_ = fileSamples(samples);
+      if (lastWrite_ == SrcStatus::Ok)
+        lastWrite_ = writeSrcFile(path, fileHeader_, samples, record_, &sections);
       if (lastWrite_ == SrcStatus::Ok && host_) host_->fileSavedAs(path);
     } else {
-      lastWrite_ =
-          rewriteSrcResults(path, record_, sections, headerChanged ? &fileHeader_ : nullptr);
+      // Only into the samples these results were found in.
+      lastWrite_ = rewriteSrcResults(path, record_, sections,
+                                     headerChanged ? &fileHeader_ : nullptr, sampleCount());
     }
     if (lastWrite_ != SrcStatus::Ok) return 0;  // the results stay marked as changed
   }

@@ -163,8 +163,9 @@ class CAnaResult : public CPeakProcess {
   };
 
   void appendTailRanges(const TailRangeSection& tails);
-  // The samples as the file holds them (they may have been inverted since loading).
-  std::optional<std::vector<float>> fileSamples() const;
+  // The samples as the file holds them (they may have been inverted since loading); Refused
+  // when the file holds another number of samples than the ones shown.
+  SrcStatus fileSamples(std::vector<float>& out) const;
   int internalStandardPeak() const;
 
   // Runs a two-point tool: the first click is kept, the second acts on both (ascending).
