@@ -144,12 +144,16 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   }
 
   if (m_cmdInfo.print) {
-    // Only a chromatogram window prints its report; then the program ends.
+    // Only a chromatogram window prints its report; then the program ends. Whoever started
+    // the run learns from the exit code whether it printed.
     ChildFrame* active = m_pMainWnd->activeChild();
     if (active && active->document() && active->document()->docTemplate() &&
         active->document()->docTemplate()->id() == kTemplateSource) {
       Unattended quiet;
-      sendMsg<Msg::AUTOREPORT>(active, true);
+      if (sendMsg<Msg::AUTOREPORT>(active, true) == 0) m_exitCode = 1;
+    } else {
+      msgBox(qtext("print.nochromatogram"), MB_OK | MB_ICONWARNING);
+      m_exitCode = 1;
     }
     m_pMainWnd->close();
     return false;

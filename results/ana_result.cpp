@@ -69,6 +69,7 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
   m_bTailPeak = 0;
   m_bResultChanged = 0;  // what is shown now is what the file holds
   samplesAltered_ = false;
+  hasResults_ = false;
 
   fileHeader_ = file.header;
   m_lSamplePeriod = fileHeader_.SampleValue;
@@ -134,9 +135,11 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
   ApplyInversionEvents();
 
   if (storedMark >= 0 || !m_vPeaks.empty()) {
+    hasResults_ = true;
     Integrate(0);
     if (tailOutcome == 0) m_bTailPeak = DetectTailRanges(m_vTailStart, m_vTailEnd) ? 1 : 0;
   } else if (static_cast<std::int64_t>(m_vSamples.size()) < kAutoIntegrateMs / m_lSamplePeriod) {
+    hasResults_ = true;
     Integrate(1);
     logLine("Compute Analysis Result[%s]", path);
     if (!m_vPeaks.empty() && file.recordStatus == 0) {
@@ -390,6 +393,7 @@ void CAnaResult::Recalculate() {
   userChanged_ = 1;
   ParamsFromPages();
   UpdateContentHeader();
+  hasResults_ = true;
   Integrate(1);
 }
 

@@ -46,6 +46,9 @@ class CAnaResult : public CPeakProcess {
   int WriteAnalysisResult(const std::string& path, int saveAs);
   // Outcome of the last write: Ok, or what went wrong (for the caller's message).
   SrcStatus lastWriteStatus() const { return lastWrite_; }
+  // Whether the results shown are the chromatogram's: restored from its file or integrated.
+  // False for a run of two hours or more that was opened without stored results.
+  bool hasResults() const { return hasResults_; }
   // Reads a tail-range section and appends its ranges. Null: 1; 1 when whole, 0 when short.
   int ReadSplitSection(ByteSource* in);
 
@@ -188,6 +191,7 @@ class CAnaResult : public CPeakProcess {
   SrcFileHeader fileHeader_;
   int userChanged_ = 0;
   bool samplesAltered_ = false;
+  bool hasResults_ = false;
   SrcStatus lastWrite_ = SrcStatus::Ok;
   std::string lastExport_;
 };

@@ -319,6 +319,12 @@ bool CDrawRptView::OnFilePrint(PrintMode mode) {
 
 bool CDrawRptView::onPreparePrinting(PrintInfo& info) {
   info.maxPage = pageCount_;
+  // The paper turns with the report's pages (a landscape report on portrait paper loses its
+  // right third); a page of no clear shape keeps the report's stored orientation.
+  if (const CDrawRptDoc* r = report()) {
+    const RptSize page = r->GetPageSize();
+    info.orientation = page.cx > page.cy ? 2 : page.cx < page.cy ? 1 : r->GetOrientation();
+  }
   return pageCount_ > 0;
 }
 

@@ -126,6 +126,10 @@ void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
 }
 
 ReportOutcome makeReport(const ReportRequest& rq) {
+  // Nobody waits at an automatic report: what goes wrong (no printer, a failed print or save)
+  // is written to the audit trail instead of a box.
+  std::optional<Unattended> quiet;
+  if (rq.automatic) quiet.emplace();
   App* app = App::instance();
   if (rq.chromatogramPath.isEmpty()) return ReportOutcome::Failed;
   QString path = reportPathFor(rq.chromatogramPath);
@@ -136,8 +140,10 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   const QString key = App::canonicalPath(path);
   if (app->isFileOpen(key)) {
     app->activateDocWindow(key, {});
-    if (rq.print)
-      if (CDrawRptView* v = reportViewOf(app->findDocument(key))) v->OnFilePrint(PrintMode::Direct);
+    if (rq.print) {
+      CDrawRptView* v = reportViewOf(app->findDocument(key));
+      if (!v || !v->OnFilePrint(PrintMode::Direct)) return ReportOutcome::PrintFailed;
+    }
     return ReportOutcome::Activated;
   }
 
@@ -174,11 +180,7 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   doc->report().SetReportOptions(options);
   layOut(*view, *doc, rq, options);
 
-  // Nobody waits at an automatic report: what goes wrong from here (no printer, a failed
-  // save) is written to the audit trail instead of a box.
-  std::optional<Unattended> quiet;
-  if (rq.automatic) quiet.emplace();
-  if (rq.print) view->OnFilePrint(PrintMode::Direct);
+  const bool printed = !rq.print || view->OnFilePrint(PrintMode::Direct);
   if (rq.automatic) {
     CDrawRptDoc& report = doc->report();
     if (report.objects().empty() && QFileInfo::exists(path)) {
@@ -191,7 +193,7 @@ ReportOutcome makeReport(const ReportRequest& rq) {
     }
     if (ChildFrame* f = doc->frame()) closeFrame(f);
   }
-  return ReportOutcome::Built;
+  return printed ? ReportOutcome::Built : ReportOutcome::PrintFailed;
 }
 
 }  // namespace kv

@@ -74,10 +74,12 @@ class ReportFrame : public ChildFrame {
     messages().on<Msg::AUTOREPORT>([this](bool print) {
       reports.push_back(print);
       if (changeDocument && document()) document()->setModified();
+      return printed ? 1 : 0;
     });
   }
   static inline std::vector<std::intptr_t> reports;
   static inline bool changeDocument = false;
+  static inline bool printed = true;  // the answer: made and printed
 };
 
 // The start-up packet opens the first acquisition window, which the audit trail notes.
@@ -253,6 +255,7 @@ TEST_F(StartupTest, PrintReportsOnlyFromAChromatogramWindowThenEnds) {
   {
     CZeloApp app;
     EXPECT_FALSE(app.InitInstance({"print", file("run.src")}));
+    EXPECT_EQ(app.exitCode(), 0);
     EXPECT_FALSE(app.mainWnd()->isVisible());
     EXPECT_EQ(app.templateById(350)->documents().size(), 0u)
         << "no acquisition window after printing";
@@ -261,8 +264,21 @@ TEST_F(StartupTest, PrintReportsOnlyFromAChromatogramWindowThenEnds) {
   {
     CZeloApp app;
     EXPECT_FALSE(app.InitInstance({"/print", file("r.rpt")}));
+    EXPECT_EQ(app.exitCode(), 1) << "nothing was printed";
   }
   EXPECT_EQ(ReportFrame::reports.size(), 1u) << "a report window is not asked";
+  EXPECT_NE(std::find(log.audit.begin(), log.audit.end(),
+                      "没有打印：只有谱图文件（.src）能打印它的报告。"),
+            log.audit.end());
+  // A chromatogram whose report did not print ends the run with exit code 1 too.
+  ReportFrame::printed = false;
+  {
+    CZeloApp app;
+    EXPECT_FALSE(app.InitInstance({"print", file("run.src")}));
+    EXPECT_EQ(app.exitCode(), 1);
+  }
+  ReportFrame::printed = true;
+  EXPECT_EQ(ReportFrame::reports.size(), 2u);
 }
 
 TEST_F(StartupTest, PrintOfAChangedChromatogramClosesWithoutAQuestion) {

@@ -41,11 +41,12 @@ struct Outcome {
 // Runs the program with `args` in the data root `home`; sends it SIGTERM once `endWhen` holds;
 // kills it when it outlives `limit`.
 Outcome runProgram(const std::vector<std::string>& args, const std::string& home,
-                   const std::function<bool()>& endWhen = {}, std::chrono::seconds limit = 60s) {
+                   const std::function<bool()>& endWhen = {}, std::chrono::seconds limit = 60s,
+                   const std::vector<std::string>& extraEnv = {}) {
   std::vector<std::string> env;
   auto inherited = [](const std::string& var) {
-    for (const char* drop :
-         {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KV7400_", "HOME=", "XDG_"})
+    for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KV7400_",
+                             "HOME=", "XDG_", "CUPS_SERVER="})
       if (var.rfind(drop, 0) == 0) return false;
     return true;
   };
@@ -55,8 +56,11 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& home
            "QT_QPA_PLATFORM=offscreen", "KV7400_LANG=zh", "KV7400_HOME=" + home, "HOME=" + home,
            "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home + "/xdg",
            // No instrument: the link reports its failure the unattended way too.
-           "KV7400_SERIAL=" + home + "/no-such-tty"})
+           "KV7400_SERIAL=" + home + "/no-such-tty",
+           // No printer, whatever the machine has: its print server is out of reach.
+           "CUPS_SERVER=" + home + "/no-print-server"})
     env.push_back(var);
+  for (const std::string& var : extraEnv) env.push_back(var);
   std::vector<char*> argv{const_cast<char*>(KV_PROGRAM)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -156,9 +160,11 @@ TEST(ProgramRun, PrintOfAChromatogramEndsWithTheClosingRecord) {
   ::setenv("KV7400_HOME", dir.path().c_str(), 1);
   const std::string src = dir.path() + "/run.src";
   writeChromatogram(src);
-  const Outcome run = runProgram({"print", src}, dir.path());
+  const Outcome run = runProgram({"print", src}, dir.path(), {}, 60s,
+                                 {"KV7400_PRINT_FILE=" + dir.path() + "/printed.pdf"});
   ASSERT_TRUE(run.ended) << run.stderrText;
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  EXPECT_GT(plat::fs::fileSize(dir.path() + "/printed.pdf").value_or(0), 0u);
   const auto texts = dayFileTexts();
   ::unsetenv("KV7400_HOME");
   ASSERT_GE(texts.size(), 2u);
@@ -176,7 +182,8 @@ TEST(ProgramRun, PrintOfAChromatogramLeavesItsReportBesideIt) {
   ASSERT_EQ(kv::writeSrcFile(src, kv::SrcFileHeader::chromatogram(6000, 100), samples,
                              kv::AnalysisRecord{}),
             kv::SrcStatus::Ok);
-  const Outcome run = runProgram({"print", src}, dir.path());
+  const Outcome run = runProgram({"print", src}, dir.path(), {}, 60s,
+                                 {"KV7400_PRINT_FILE=" + dir.path() + "/printed.pdf"});
   ::unsetenv("KV7400_HOME");
   ASSERT_TRUE(run.ended) << run.stderrText;
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
@@ -188,6 +195,53 @@ TEST(ProgramRun, PrintOfAChromatogramLeavesItsReportBesideIt) {
   for (const auto& o : report.objects()) classes.push_back(o->className());
   EXPECT_NE(std::find(classes.begin(), classes.end(), "CDrawRptPic"), classes.end());
 }
+
+// "print" says whether it printed: with no printer, or a printer that cannot take the job, the
+// run ends with exit code 1 and the reason on stderr and in the audit trail. A run of two hours
+// or more that holds no results prints, and says that its report has none.
+struct PrintCase {
+  const char* name;
+  const char* printFile;  // below the data root; null: the printer (there is none)
+  int samples;            // at 50 ms
+  int exitCode;
+  const char* said;  // in a line on stderr and in the audit trail
+};
+
+class PrintRun : public ::testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintRun, EndsWithItsOutcomeSaid) {
+  const PrintCase& c = GetParam();
+  kv::test::TempHome dir;
+  ::setenv("KV7400_HOME", dir.path().c_str(), 1);
+  const std::string src = dir.path() + "/run.src";
+  std::vector<float> samples(std::size_t(c.samples), 0.1f);
+  for (int i = 0; i < 400; ++i) samples[std::size_t(i + 100)] += float(50 - std::abs(i - 200) / 4);
+  ASSERT_EQ(kv::writeSrcFile(src, kv::SrcFileHeader::chromatogram(c.samples, 50), samples,
+                             kv::AnalysisRecord{}),
+            kv::SrcStatus::Ok);
+  std::vector<std::string> env;
+  if (c.printFile) env.push_back("KV7400_PRINT_FILE=" + dir.path() + c.printFile);
+  const Outcome run = runProgram({"print", src}, dir.path(), {}, 60s, env);
+  const auto texts = dayFileTexts();
+  ::unsetenv("KV7400_HOME");
+  ASSERT_TRUE(run.ended) << run.stderrText;
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.stderrText;
+  EXPECT_NE(run.stderrText.find(c.said), std::string::npos) << run.stderrText;
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+    return t.find(c.said) != std::string::npos;
+  }));
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "退出工作站");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, PrintRun,
+                         ::testing::Values(PrintCase{"NoPrinter", nullptr, 2000, 1,
+                                                     "没有可用的打印机。"},
+                                           PrintCase{"PrinterFails", "/missing/printed.pdf", 2000,
+                                                     1, "打印失败：打印机"},
+                                           PrintCase{"LongRunWithoutResults", "/printed.pdf",
+                                                     144000, 0, "”没有分析结果"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A hidden workstation has no window to close: SIGTERM ends it in order all the same.
 TEST(ProgramRun, AHiddenWorkstationEndsInOrderOnSigterm) {
