@@ -4,17 +4,23 @@
 
 #include "data/src_file.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "app/about_dialog.h"
+#include "app/end_signals.h"
 #include "audit/audit_log.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
@@ -300,6 +306,34 @@ TEST_F(StartupTest, PrintOfAChangedChromatogramClosesWithoutAQuestion) {
   EXPECT_TRUE(box.prompter().boxes().empty());
   EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "打开文件：" + run.toStdString(),
                                                  "退出工作站"}));
+}
+
+// An end signal at any time: while the running workstation waits in a dialog, SIGTERM cancels
+// the dialog and closes the program in order, its event loop ending.
+TEST_F(StartupTest, AnEndSignalClosesTheRunningProgramThroughAnOpenDialog) {
+  CZeloApp app;
+  ASSERT_TRUE(installEndSignals(app));
+  ASSERT_TRUE(app.InitInstance({}));
+  bool dialogReturned = false;
+  QTimer::singleShot(0, [&] {
+    QDialog dlg(app.mainWnd());
+    QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+    dlg.exec();
+    dialogReturned = true;
+  });
+  QTimer guard;  // a program that runs on fails the test instead of hanging it
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(10000);
+  const int rc = QApplication::exec();
+  removeEndSignals();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(app.endRequested());
+  EXPECT_TRUE(dialogReturned);
+  EXPECT_FALSE(app.mainWnd()->isVisible());
+  ASSERT_FALSE(log.audit.empty());
+  EXPECT_EQ(log.audit.back(), "退出工作站");
+  app.ExitInstance();
 }
 
 // Closing asks about changed documents; the closing record is written only when the program

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
+#include "plat/core/settings.h"
 #include "report/report_doc.h"
 #include "tests/support/temp_home.h"
 
@@ -38,11 +40,11 @@ struct Outcome {
   std::string stderrText;
 };
 
-// Runs the program with `args` in the data root `home`; sends it SIGTERM once `endWhen` holds;
-// kills it when it outlives `limit`.
+// Runs the program with `args` in the data root `home`; sends it `endSignal` once `endWhen`
+// holds; kills it when it outlives `limit`.
 Outcome runProgram(const std::vector<std::string>& args, const std::string& home,
                    const std::function<bool()>& endWhen = {}, std::chrono::seconds limit = 60s,
-                   const std::vector<std::string>& extraEnv = {}) {
+                   const std::vector<std::string>& extraEnv = {}, int endSignal = SIGTERM) {
   std::vector<std::string> env;
   auto inherited = [](const std::string& var) {
     for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KV7400_",
@@ -97,7 +99,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& home
       break;
     }
     if (endWhen && !signalled && endWhen()) {
-      ::kill(pid, SIGTERM);
+      ::kill(pid, endSignal);
       signalled = true;
       run.took = {};
       start = SteadyClock::now();  // from here on the time is the ending's
@@ -242,6 +244,52 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, PrintRun,
                                            PrintCase{"LongRunWithoutResults", "/printed.pdf",
                                                      144000, 0, "”没有分析结果"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A start-up box waits for a person (here: the list of open projects went missing beside a
+// project; no link is opened). SIGTERM, SIGINT or SIGHUP arriving meanwhile cancels the box and
+// ends the start-up in order: the closing record is written, no acquisition window opens and
+// the program does not run on.
+class EndSignalRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndSignalRun, EndsTheProgramWhileAStartupBoxWaits) {
+  kv::test::TempHome dir;
+  ::setenv("KV7400_HOME", dir.path().c_str(), 1);
+  {
+    auto k = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+    ASSERT_TRUE(k && k->setDword("CommMode", 1));
+  }
+  ASSERT_TRUE(plat::fs::ensureFolders(dir.path() + "/data_vu/p1"));
+  ASSERT_TRUE(plat::fs::writeFileAtomic(dir.path() + "/data_vu/p1/project.pty", "record"));
+  std::optional<SteadyClock::time_point> started;
+  const Outcome run = runProgram(
+      {}, dir.path(),
+      [&] {
+        const auto texts = dayFileTexts();
+        if (!started && std::find(texts.begin(), texts.end(), "启动工作站") != texts.end())
+          started = SteadyClock::now();
+        // The box follows the start record at once; give it a moment to be up.
+        return started && SteadyClock::now() - *started > 500ms;
+      },
+      10s, {}, GetParam());
+  const auto texts = dayFileTexts();
+  ::unsetenv("KV7400_HOME");
+  ASSERT_TRUE(run.ended) << "still running after the signal: " << run.stderrText;
+  EXPECT_LT(run.took, 5s);
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "退出工作站");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "退出工作站"), 1);
+  EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.rfind("检测器窗口", 0) == 0;
+  })) << "the start-up went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalRun, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                              : info.param == SIGINT ? "SIGINT"
+                                                                     : "SIGHUP");
+                         });
 
 // A hidden workstation has no window to close: SIGTERM ends it in order all the same.
 TEST(ProgramRun, AHiddenWorkstationEndsInOrderOnSigterm) {
