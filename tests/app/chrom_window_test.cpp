@@ -106,6 +106,15 @@ class ChromWindow : public ::testing::Test {
     QApplication::sendEvent(view, &dbl);
   }
 
+  // A second chromatogram, other.src: the first 5000 samples of run.src (two of its peaks).
+  QString otherRun() {
+    const QString other = box.path() + "/other.src";
+    std::vector<float> samples = threePeaks();
+    samples.resize(5000);
+    writeRun(other, samples);
+    return other;
+  }
+
   kvtest::Sandbox box;
   QString run;
   CZeloApp app;
@@ -277,10 +286,7 @@ TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {
 // Save As onto a chromatogram that another window shows is refused: that window would go on
 // showing, and later save its peaks into, samples that are no longer in its file.
 TEST_F(ChromWindow, SaveAsOntoAChromatogramOpenInAnotherWindowIsRefused) {
-  const QString other = box.path() + "/other.src";
-  std::vector<float> otherSamples = threePeaks();
-  otherSamples.resize(5000);
-  writeRun(other, otherSamples);
+  const QString other = otherRun();
   CChildFrame1* a = open(run);
   CChildFrame1* b = open(other);
   ASSERT_NE(a, nullptr);
@@ -316,10 +322,7 @@ TEST_F(ChromWindow, SaveAsOntoAChromatogramOpenInAnotherWindowIsRefused) {
 // Results are written only into the samples they were found in: a file replaced behind its
 // window (here by another chromatogram of 6000 samples) keeps what it holds.
 TEST_F(ChromWindow, ResultsAreNotSavedIntoAFileThatNoLongerHoldsTheirSamples) {
-  const QString other = box.path() + "/other.src";
-  std::vector<float> otherSamples = threePeaks();
-  otherSamples.resize(5000);
-  writeRun(other, otherSamples);
+  const QString other = otherRun();
   CChildFrame1* b = open(other);
   ASSERT_NE(b, nullptr);
   ASSERT_TRUE(QFile::remove(other));
