@@ -212,6 +212,19 @@ TEST_F(ReportView, PrintedPagesTakeTheReportsOrientation) {
   }
 }
 
+// A person who prints learns in a message when nothing was printed.
+TEST_F(ReportView, AFailedPrintIsSaidInAMessage) {
+  open(sample());
+  box_.prompter().clear();
+  kv::test::ScopedEnv printer("KV7400_PRINT_FILE",
+                              (box_.path() + "/missing/report.pdf").toLocal8Bit().constData());
+  EXPECT_FALSE(view_->OnFilePrint(plat::ui::PrintMode::Dialog));
+  ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.startsWith(QStringLiteral("打印失败：打印机“")))
+      << box_.prompter().boxes()[0].text.toStdString();
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.contains(QStringLiteral("missing/report.pdf")));
+}
+
 TEST_F(ReportView, RenderedPageShowsTheObjects) {
   open(sample());
   const QImage page = view_->RenderPage(0);
