@@ -1,5 +1,7 @@
 #include "report/draw_obj.h"
 
+#include <algorithm>
+
 #include "report/report_doc.h"
 
 namespace kv {
@@ -88,6 +90,7 @@ HandleCursor CDrawObj::GetHandleCursor(int handle) const {
 
 void CDrawObj::SetText(const plat::gbk& face, int size) {
   fontFace_ = face;
+  size = std::clamp(size, 0, 255);  // the sizes are bytes; a file may name any number
   fontSize_ = static_cast<std::uint8_t>(size);
   largeFontSize_ = static_cast<std::uint8_t>(size + 5);
   smallFontSize_ = static_cast<std::uint8_t>(size - 3);
@@ -185,9 +188,9 @@ void CDrawObj::copyCommonTo(CDrawObj& to) const {
 
 RptRect CDrawObj::GetHandleRect(int handle, const RptViewLink* view) const {
   RptPoint p = GetHandle(handle);
-  if (!view) return {p.x - 3, p.y - 3, p.x + 3, p.y + 3};
+  if (!view) return RptRect{p.x, p.y, p.x, p.y}.inflated(3, 3, 3, 3);
   p = view->PageToClient(p);
-  return view->ClientToPage({p.x - 3, p.y - 3, p.x + 3, p.y + 3});
+  return view->ClientToPage(RptRect{p.x, p.y, p.x, p.y}.inflated(3, 3, 3, 3));
 }
 
 void CDrawObj::InvalidateViews() {

@@ -9,7 +9,7 @@ packages=(
   libhpdf-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-liberation
-  python3 python3-xlrd locales
+  python3 python3-xlrd locales poppler-utils
   xvfb xauth
 )
 

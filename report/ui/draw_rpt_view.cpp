@@ -36,10 +36,8 @@ constexpr COLORREF kGrey = 0xC0C0C0;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kScreenDpiFallback = 96;
 
-int toPixels(int units, int dpi) { return int(std::lround(double(units) * dpi / 100.0)); }
-int toUnits(int pixels, int dpi) { return int(std::lround(double(pixels) * 100.0 / dpi)); }
-
-QRect qrect(const RptRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+int toPixels(int units, int dpi) { return toCoord(std::llround(double(units) * dpi / 100.0)); }
+int toUnits(int pixels, int dpi) { return toCoord(std::llround(double(pixels) * 100.0 / dpi)); }
 
 Qt::CursorShape cursorOf(HandleCursor c) {
   switch (c) {
@@ -204,7 +202,7 @@ void CDrawRptView::InvalidateObject(CDrawObj* obj) {
   RptRect r = RptRect{a.x, a.y, b.x, b.y}.normalized();
   if (active_ && IsSelected(obj)) r = r.inflated(4, 5, 5, 4);
   r = r.inflated(1, 1, 1, 1);
-  canvas()->update(qrect(r));
+  canvas()->update(toQRect(r));
 }
 
 void CDrawRptView::invalidateSelection() {
@@ -319,6 +317,12 @@ bool CDrawRptView::OnFilePrint(PrintMode mode) {
 
 bool CDrawRptView::onPreparePrinting(PrintInfo& info) {
   info.maxPage = pageCount_;
+  // The paper turns with the report's pages (a landscape report on portrait paper loses its
+  // right third); a page of no clear shape keeps the report's stored orientation.
+  if (const CDrawRptDoc* r = report()) {
+    const RptSize page = r->GetPageSize();
+    info.orientation = page.cx > page.cy ? 2 : page.cx < page.cy ? 1 : r->GetOrientation();
+  }
   return pageCount_ > 0;
 }
 
@@ -444,7 +448,7 @@ void CDrawRptView::StartInPlaceEdit(const RptRect& pagePos, const plat::gbk& tex
   const RptPoint b = PageToClient(RptPoint{pagePos.right, pagePos.bottom});
   const RptRect r = RptRect{a.x, a.y, b.x, b.y}.normalized().inflated(4, 4, 4, 4);
   editor_->setPlainText(fromGbk(plat::fromCrLf(text)));
-  editor_->setGeometry(qrect(r));
+  editor_->setGeometry(toQRect(r));
   editor_->show();
   editor_->setFocus();
   editor_->selectAll();
@@ -586,11 +590,11 @@ void CDrawRptView::mouseMove(QPoint client, Qt::MouseButtons buttons) {
     case Drag::Band: {
       const RptPoint a = PageToClient(RptPoint{band_.left, band_.top});
       const RptPoint b = PageToClient(RptPoint{band_.right, band_.bottom});
-      canvas()->update(qrect(RptRect{a.x, a.y, b.x, b.y}.normalized().inflated(2, 2, 2, 2)));
+      canvas()->update(toQRect(RptRect{a.x, a.y, b.x, b.y}.normalized().inflated(2, 2, 2, 2)));
       band_.right = p.x;
       band_.bottom = p.y;
       const RptPoint c = PageToClient(p);
-      canvas()->update(qrect(RptRect{a.x, a.y, c.x, c.y}.normalized().inflated(2, 2, 2, 2)));
+      canvas()->update(toQRect(RptRect{a.x, a.y, c.x, c.y}.normalized().inflated(2, 2, 2, 2)));
       break;
     }
     case Drag::None:
@@ -604,7 +608,7 @@ void CDrawRptView::mouseRelease(QPoint client, Qt::KeyboardModifiers mods) {
     const RptPoint a = PageToClient(RptPoint{band_.left, band_.top});
     const RptRect bandClient{a.x, a.y, client.x(), client.y()};
     drag_ = Drag::None;
-    canvas()->update(qrect(bandClient.normalized().inflated(2, 2, 2, 2)));
+    canvas()->update(toQRect(bandClient.normalized().inflated(2, 2, 2, 2)));
     if (!bandClient.normalized().isEmpty())
       SelectInRect(bandClient.normalized(), mods & Qt::ShiftModifier);
   }

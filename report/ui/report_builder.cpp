@@ -127,6 +127,10 @@ void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
 }
 
 ReportOutcome makeReport(const ReportRequest& rq) {
+  // Nobody waits at an automatic report: what goes wrong (no printer, a failed print or save)
+  // is written to the audit trail instead of a box.
+  std::optional<Unattended> quiet;
+  if (rq.automatic) quiet.emplace();
   App* app = App::instance();
   if (rq.chromatogramPath.isEmpty()) return ReportOutcome::Failed;
   QString path = reportPathFor(rq.chromatogramPath);
@@ -137,8 +141,10 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   const QString key = App::canonicalPath(path);
   if (app->isFileOpen(key)) {
     app->activateDocWindow(key, {});
-    if (rq.print)
-      if (CDrawRptView* v = reportViewOf(app->findDocument(key))) v->OnFilePrint(PrintMode::Direct);
+    if (rq.print) {
+      CDrawRptView* v = reportViewOf(app->findDocument(key));
+      if (!v || !v->OnFilePrint(PrintMode::Direct)) return ReportOutcome::PrintFailed;
+    }
     return ReportOutcome::Activated;
   }
 
@@ -176,11 +182,7 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   layOut(*view, *doc, rq, options);
   busyStep(0.6);
 
-  // Nobody waits at an automatic report: what goes wrong from here (no printer, a failed
-  // save) is written to the audit trail instead of a box.
-  std::optional<Unattended> quiet;
-  if (rq.automatic) quiet.emplace();
-  if (rq.print) view->OnFilePrint(PrintMode::Direct);
+  const bool printed = !rq.print || view->OnFilePrint(PrintMode::Direct);
   busyStep(0.8);
   if (rq.automatic) {
     CDrawRptDoc& report = doc->report();
@@ -194,7 +196,7 @@ ReportOutcome makeReport(const ReportRequest& rq) {
     }
     if (ChildFrame* f = doc->frame()) closeFrame(f);
   }
-  return ReportOutcome::Built;
+  return printed ? ReportOutcome::Built : ReportOutcome::PrintFailed;
 }
 
 }  // namespace kv

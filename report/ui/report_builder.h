@@ -46,10 +46,11 @@ struct ReportRequest {
 };
 
 enum class ReportOutcome {
-  Activated,  // the report was open already: brought to the front (and printed when asked)
-  Opened,     // the existing report file was opened unchanged
-  Built,      // built anew (automatic: also saved and closed)
-  Failed,     // no report document could be made
+  Activated,    // the report was open already: brought to the front (and printed when asked)
+  Opened,       // the existing report file was opened unchanged
+  Built,        // built anew (automatic: also saved and closed)
+  Failed,       // no report document could be made
+  PrintFailed,  // built or activated (and saved as asked), but asked to print it did not print
 };
 
 // The report command of the chromatogram window and the automatic report after a run.

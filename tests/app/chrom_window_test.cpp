@@ -1,8 +1,9 @@
 // The chromatogram window on the running program, offscreen: a .src file opens with its chart
 // above the result panel, the manual-integration tools act through the chart's mouse and are
 // undone, the tools of the window menu and the chart menu's user axes work as a person reaches
-// them, Save As under an existing name moves the window to that file, and the document refuses
-// damaged chromatograms by their extension only.
+// them, Save As under an existing name moves the window to that file (never onto one that
+// another window shows), results go only into the samples they were found in, and the document
+// refuses damaged chromatograms by their extension only.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -106,6 +107,15 @@ class ChromWindow : public ::testing::Test {
   void chooseFromMenuBar(Cmd id) {
     EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), id))
         << "no enabled menu item " << plat::commandName(id);
+  }
+
+  // A second chromatogram, other.src: the first 5000 samples of run.src (two of its peaks).
+  QString otherRun() {
+    const QString other = box.path() + "/other.src";
+    std::vector<float> samples = threePeaks();
+    samples.resize(5000);
+    writeRun(other, samples);
+    return other;
   }
 
   kvtest::Sandbox box;
@@ -392,6 +402,62 @@ TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {
             kv::SrcStatus::Ok);
   EXPECT_EQ(saved.results.peaks.front().name(), "X");
   EXPECT_EQ(app.openFiles().size(), 1u);
+}
+
+// Save As onto a chromatogram that another window shows is refused: that window would go on
+// showing, and later save its peaks into, samples that are no longer in its file.
+TEST_F(ChromWindow, SaveAsOntoAChromatogramOpenInAnotherWindowIsRefused) {
+  const QString other = otherRun();
+  CChildFrame1* a = open(run);
+  CChildFrame1* b = open(other);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const std::string otherBytes = *plat::fs::readFile(other.toStdString());  // with its results
+  auto* docA = dynamic_cast<CZeloDoc*>(a->document());
+
+  box.prompter().clear();
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{other}; });
+  EXPECT_TRUE(sendCommand(docA, Cmd::FileSaveAs));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("已在另一个窗口中打开")))
+      << box.prompter().boxes()[0].text.toStdString();
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("other.src")));
+  EXPECT_TRUE(*plat::fs::readFile(other.toStdString()) == otherBytes) << "the other file changed";
+  EXPECT_EQ(docA->title(), QStringLiteral("run.src"));
+  EXPECT_TRUE(app.isFileOpen(App::canonicalPath(run)));
+  EXPECT_TRUE(app.isFileOpen(App::canonicalPath(other)));
+
+  // Under its own name the window still saves.
+  a->GetAnaResultView()->result().RenameResultRow(0, "X");
+  box.prompter().clear();
+  box.prompter().push(IDYES);
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{run}; });
+  EXPECT_TRUE(sendCommand(docA, Cmd::FileSaveAs));
+  kv::SrcFile saved;
+  ASSERT_EQ(kv::readSrcFile(run.toStdString(), saved, kv::SrcReadDepth::Results),
+            kv::SrcStatus::Ok);
+  ASSERT_FALSE(saved.results.peaks.empty());
+  EXPECT_EQ(saved.results.peaks.front().name(), "X");
+}
+
+// Results are written only into the samples they were found in: a file replaced behind its
+// window (here by another chromatogram of 6000 samples) keeps what it holds.
+TEST_F(ChromWindow, ResultsAreNotSavedIntoAFileThatNoLongerHoldsTheirSamples) {
+  const QString other = otherRun();
+  CChildFrame1* b = open(other);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(QFile::remove(other));
+  ASSERT_TRUE(QFile::copy(run, other));
+  const std::string replaced = *plat::fs::readFile(other.toStdString());
+
+  b->GetAnaResultView()->result().RenameResultRow(0, "X");
+  box.prompter().clear();
+  box.prompter().push(IDYES);  // the renamed peak is a change to confirm
+  EXPECT_TRUE(sendCommand(b->document(), Cmd::FileSave));
+  EXPECT_TRUE(*plat::fs::readFile(other.toStdString()) == replaced) << "results were written";
+  ASSERT_EQ(box.prompter().boxes().size(), 2u);
+  EXPECT_TRUE(box.prompter().boxes()[1].text.contains(QStringLiteral("分析结果未写入")))
+      << box.prompter().boxes()[1].text.toStdString();
 }
 
 // A run file stores the acquisition window's range, here 0 to 100 while the middle peak is

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinterInfo>
 
 #include "audit/audit_log.h"
 #include "plat/core/files.h"
@@ -20,6 +19,7 @@
 #include "report/ui/draw_rpt_view.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
+#include "tests/support/scoped_env.h"
 #include "tests/ui/qt_test_env.h"
 
 namespace kv {
@@ -205,20 +205,33 @@ TEST_F(ReportBuilder, EmptyReportFileCountsAsMissing) {
   ASSERT_EQ(tmpl_->documents().size(), 1u);
 }
 
+// An open report is brought to the front, not rebuilt; asked to print, it prints, and a print
+// that fails is said (into the log, as nobody waits at an automatic report) and answered.
 TEST_F(ReportBuilder, OpenReportIsOnlyBroughtToTheFrontAndPrintedWhenAsked) {
   ASSERT_EQ(makeReport(request(false)), ReportOutcome::Built);
   ReportRequest again = request(true, show_bit::UserText | show_bit::SampleInfo);
   again.print = true;
   box_.prompter().clear();
-  EXPECT_EQ(makeReport(again), ReportOutcome::Activated);
+  std::vector<QString> logged;
+  plat::ui::setUnattendedLog([&](const QString& text) { logged.push_back(text); });
+  {
+    const QString pdf = box_.path() + "/printed.pdf";
+    kv::test::ScopedEnv printer("KV7400_PRINT_FILE", pdf.toLocal8Bit().constData());
+    EXPECT_EQ(makeReport(again), ReportOutcome::Activated);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+  }
+  {
+    kv::test::ScopedEnv printer("KV7400_PRINT_FILE",
+                                (box_.path() + "/missing/printed.pdf").toLocal8Bit().constData());
+    EXPECT_EQ(makeReport(again), ReportOutcome::PrintFailed);
+  }
+  plat::ui::setUnattendedLog(nullptr);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].startsWith(QStringLiteral("打印失败"))) << logged[0].toStdString();
+  EXPECT_TRUE(box_.prompter().boxes().empty()) << "nobody is asked";
   ASSERT_EQ(tmpl_->documents().size(), 1u);
   auto* doc = dynamic_cast<ReportDocument*>(tmpl_->documents()[0]);
   EXPECT_EQ(doc->report().objects().size(), 1u) << "not rebuilt";
-  if (QPrinterInfo::defaultPrinter().isNull()) {
-    // Printing was tried: without a printer it says so.
-    ASSERT_EQ(box_.prompter().boxes().size(), 1u);
-    EXPECT_EQ(box_.prompter().boxes()[0].text, plat::ui::qtext("print.noprinter"));
-  }
   doc->setModified(false);
 }
 

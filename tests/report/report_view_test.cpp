@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <cstdio>
 
 #include "plat/core/files.h"
 #include "plat/ui/file_dialog.h"
@@ -17,6 +19,7 @@
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
 #include "report/ui/report_sheet.h"
+#include "tests/support/scoped_env.h"
 #include "tests/ui/qt_test_env.h"
 
 namespace {
@@ -170,6 +173,56 @@ TEST_F(ReportView, PrintsEveryPageToPdf) {
   const QByteArray bytes = f.readAll();
   EXPECT_EQ(
       bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
+}
+
+// The printer's paper turns with the report: a landscape report (1134 x 791 units) printed by
+// the print command (into the file a station without a printer prints to) comes out on
+// landscape A4, a portrait one on portrait A4, as an independent reader of the file sees it.
+TEST_F(ReportView, PrintedPagesTakeTheReportsOrientation) {
+  struct Case {
+    const char* what;
+    kv::PaperMm paper;
+    bool landscape;
+  } cases[] = {{"landscape", {288, 201, 2}, true}, {"portrait", {201, 288, 1}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kv::setPrinterPaperSource([&c] { return c.paper; });
+    open(sample());
+    kv::setPrinterPaperSource({});
+    ASSERT_EQ(report().GetPageSize().cx > report().GetPageSize().cy, c.landscape);
+    const QString pdf = box_.path() + "/" + c.what + ".pdf";
+    {
+      kv::test::ScopedEnv printer("KV7400_PRINT_FILE", pdf.toLocal8Bit().constData());
+      ASSERT_TRUE(view_->OnFilePrint(plat::ui::PrintMode::Direct));
+    }
+    std::string info;
+    if (std::FILE* p = ::popen(("pdfinfo '" + pdf.toStdString() + "' 2>&1").c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, p)) info += buf;
+      ::pclose(p);
+    }
+    double w = 0, h = 0;
+    const auto at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << "pdfinfo (poppler-utils) says: " << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+    EXPECT_NEAR(std::max(w, h), 841.89, 1.0) << "A4";
+    EXPECT_NEAR(std::min(w, h), 595.28, 1.0) << "A4";
+    EXPECT_EQ(w > h, c.landscape) << info;
+    EXPECT_NE(info.find("Page rot:        0"), std::string::npos) << info;
+  }
+}
+
+// A person who prints learns in a message when nothing was printed.
+TEST_F(ReportView, AFailedPrintIsSaidInAMessage) {
+  open(sample());
+  box_.prompter().clear();
+  kv::test::ScopedEnv printer("KV7400_PRINT_FILE",
+                              (box_.path() + "/missing/report.pdf").toLocal8Bit().constData());
+  EXPECT_FALSE(view_->OnFilePrint(plat::ui::PrintMode::Dialog));
+  ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.startsWith(QStringLiteral("打印失败：打印机“")))
+      << box_.prompter().boxes()[0].text.toStdString();
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.contains(QStringLiteral("missing/report.pdf")));
 }
 
 TEST_F(ReportView, RenderedPageShowsTheObjects) {
