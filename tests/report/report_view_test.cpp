@@ -100,7 +100,9 @@ TEST_F(ReportView, ReportIsEditedSavedAndReopenedUnchanged) {
   drag({450, 340}, {500, 380});
   EXPECT_EQ(rect->GetPosition(), (RptRect{150, 240, 500, 380}));
   // Type: a double click opens the editor over the text; a click on the empty page commits.
+  drag({500, 230}, {500, 230});  // a double click's first click selects the text
   mouse(QEvent::MouseButtonDblClick, {500, 230});
+  mouse(QEvent::MouseButtonRelease, {500, 230});
   ASSERT_TRUE(view_->inPlaceEditing());
   auto* editor = view_->canvas()->findChild<QPlainTextEdit*>();
   ASSERT_NE(editor, nullptr);
