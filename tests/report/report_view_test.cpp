@@ -2,6 +2,9 @@
 // page, printing to PDF, and the settings sheet and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -251,6 +254,18 @@ TEST_F(ReportView, PagesExportAsPictureFiles) {
   EXPECT_FALSE(QFile::exists(dir + "/a.jpg"));
   QImage first(dir + "/a_1.jpg");
   EXPECT_EQ(first.size(), QSize(791, 1134));
+  // The file holds the page's picture (JPEG at quality 100 changes colours a little at edges).
+  const QImage page = view_->RenderPage(0).convertToFormat(QImage::Format_RGB32);
+  first = first.convertToFormat(QImage::Format_RGB32);
+  int far = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor a = page.pixelColor(x, y), b = first.pixelColor(x, y);
+      if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                    std::abs(a.blue() - b.blue())}) > 40)
+        ++far;
+    }
+  EXPECT_LT(far, 50);
   // The extension test is exact: upper-case names get bitmap files.
   EXPECT_TRUE(view_->ExportPictures(dir + "/b.JPG").isEmpty());
   const std::string bmp = *plat::fs::readFile((dir + "/b_2.JPG").toStdString());
