@@ -1,6 +1,10 @@
 #include "report/pdf_document.h"
 
 #include <hpdf.h>
+#include <hpdf_objects.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -98,14 +102,75 @@ int PdfDocument::textWidth(const plat::gbk& text) {
   return int(HPDF_Page_TextWidth(page(page_), text.c_str()));
 }
 
+namespace {
+
+// The image's stream holds deflated rows already; the dictionary names the filter itself, since
+// the library would otherwise take an unfiltered stream for raw data.
+HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
+  return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+// Deflates the rows into the stream piece by piece, so that the document keeps only the
+// compressed picture and no second copy of the rows is made.
+bool deflateInto(HPDF_Stream out, const std::uint8_t* data, std::size_t size) {
+  z_stream z{};
+  // The pictures are mostly white paper: the fastest level packs them nearly as well.
+  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
+  std::vector<std::uint8_t> chunk(1 << 16);
+  const std::uint8_t* at = data;
+  std::size_t left = size;
+  int flush = Z_NO_FLUSH;
+  bool good = true;
+  do {
+    const std::size_t take = std::min<std::size_t>(left, 1u << 30);
+    z.next_in = const_cast<Bytef*>(at);
+    z.avail_in = uInt(take);
+    at += take;
+    left -= take;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = uInt(chunk.size());
+      if (deflate(&z, flush) == Z_STREAM_ERROR) {
+        good = false;
+        break;
+      }
+      const std::size_t made = chunk.size() - z.avail_out;
+      if (made > 0 && HPDF_Stream_Write(out, chunk.data(), HPDF_UINT(made)) != HPDF_OK) {
+        good = false;
+        break;
+      }
+    } while (z.avail_out == 0);
+  } while (good && flush != Z_FINISH);
+  deflateEnd(&z);
+  return good;
+}
+
+}  // namespace
+
 bool PdfDocument::drawRgbImage(const std::uint8_t* rgb, int pixelsWide, int pixelsHigh, double x,
                                double y, double width, double height) {
   if (!ok() || !page_ || pixelsWide <= 0 || pixelsHigh <= 0) return false;
-  HPDF_Image img = HPDF_LoadRawImageFromMem(doc(doc_), rgb, HPDF_UINT(pixelsWide),
-                                            HPDF_UINT(pixelsHigh), HPDF_CS_DEVICE_RGB, 8);
+  HPDF_Doc d = doc(doc_);
+  HPDF_Dict img = HPDF_DictStream_New(d->mmgr, d->xref);
   if (!img || !ok()) return false;
-  HPDF_Page_DrawImage(page(page_), img, HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(width),
-                      HPDF_REAL(height));
+  img->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+  HPDF_STATUS ret = HPDF_Dict_AddName(img, "Type", "XObject");
+  ret += HPDF_Dict_AddName(img, "Subtype", "Image");
+  ret += HPDF_Dict_AddNumber(img, "Width", HPDF_INT32(pixelsWide));
+  ret += HPDF_Dict_AddNumber(img, "Height", HPDF_INT32(pixelsHigh));
+  ret += HPDF_Dict_AddName(img, "ColorSpace", "DeviceRGB");
+  ret += HPDF_Dict_AddNumber(img, "BitsPerComponent", 8);
+  if (ret != HPDF_OK || !ok()) return false;
+  img->filter = HPDF_STREAM_FILTER_NONE;
+  img->write_fn = &writeFlateFilter;
+  if (!deflateInto(img->stream, rgb, std::size_t(pixelsWide) * 3 * std::size_t(pixelsHigh))) {
+    if (error_ == 0) error_ = HPDF_ZLIB_ERROR;
+    return false;
+  }
+  if (!ok()) return false;
+  HPDF_Page_DrawImage(page(page_), static_cast<HPDF_Image>(img), HPDF_REAL(x), HPDF_REAL(y),
+                      HPDF_REAL(width), HPDF_REAL(height));
   return ok();
 }
 

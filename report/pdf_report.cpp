@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <string_view>
 
 #include "data/text_lists.h"
@@ -246,12 +245,19 @@ class PdfReport {
     obj.SetText(s_.font, int(s_.fontSize));
     obj.SetFontScale(kPixelsPerPoint);
     const int w = kBlockWidth * kPixelsPerPoint, hp = h * kPixelsPerPoint;
-    std::unique_ptr<std::uint8_t[]> rgb(new (std::nothrow) std::uint8_t[std::size_t(w) * 3 * hp]);
-    if (!rgb || !render_ || !render_(obj, isPart, first, last, rgb.get(), w, hp)) {
+    // One buffer for every block, grown to the tallest: fresh pages for each would cost more
+    // than the painting.
+    const std::size_t bytes = std::size_t(w) * 3 * std::size_t(hp);
+    if (pixels_.size() < bytes) {
+      pixels_.clear();
+      pixels_.shrink_to_fit();
+      pixels_.resize(bytes);
+    }
+    if (!render_ || !render_(obj, isPart, first, last, pixels_.data(), w, hp)) {
       out_.error = "the block picture could not be made";
       return false;
     }
-    if (!pdf_.drawRgbImage(rgb.get(), w, hp, kLeft, y_, kBlockWidth, h)) return false;
+    if (!pdf_.drawRgbImage(pixels_.data(), w, hp, kLeft, y_, kBlockWidth, h)) return false;
     out_.placed.push_back({kind, pdf_.pageCount(), y_, h, first, last});
     return true;
   }
@@ -264,6 +270,7 @@ class PdfReport {
   std::vector<PeakResult> shown_;
   PdfDocument pdf_;
   PdfReportResult out_;
+  std::vector<std::uint8_t> pixels_;
   int y_ = 0, ph_ = 0, pw_ = 0;
 };
 

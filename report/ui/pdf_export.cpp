@@ -1,6 +1,7 @@
 #include "report/ui/pdf_export.h"
 
 #include <QImage>
+#include <cstring>
 
 #include "audit/audit_log.h"
 #include "plat/core/format.h"
@@ -20,9 +21,9 @@ PdfRenderer pdfRenderer() {
   return [](const CDrawObj& obj, bool part, int first, int last, std::uint8_t* rgb, int width,
             int height) {
     // The export's rows are the picture's own memory: 3 bytes a pixel, top row first.
+    std::memset(rgb, 0xFF, std::size_t(width) * 3 * std::size_t(height));
     QImage img(rgb, width, height, width * 3, QImage::Format_RGB888);
     if (img.isNull()) return false;
-    img.fill(Qt::white);
     Dc dc(&img);
     if (part)
       DrawOnPage(dc, obj, first, last);
