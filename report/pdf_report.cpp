@@ -166,17 +166,9 @@ class PdfReport {
   // The summary's rows of 420 points, one more for every line break.
   int summaryHeight() {
     const plat::gbk text = plat::getField(d_.experiment.text);
-    int wrapped = 0;
-    std::string_view rest = text;
-    while (true) {
-      const std::size_t nl = rest.find('\n');
-      std::string_view line = rest.substr(0, nl);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      wrapped += pdf_.textWidth(plat::gbk(line)) / kSummaryRowPoints + 1;
-      if (nl == std::string_view::npos) break;
-      rest.remove_prefix(nl + 1);
-    }
-    return std::max(pdf_.textWidth(text) / kSummaryRowPoints + 1, wrapped) * 20;
+    return wrappedRowCount(text, kSummaryRowPoints,
+                           [this](std::string_view s) { return pdf_.textWidth(plat::gbk(s)); }) *
+           20;
   }
 
   std::unique_ptr<CDrawObj> tableObject(ReportBlock kind, int h) const {

@@ -176,6 +176,15 @@ TEST_F(PdfFile, TheChromatogramIsShrunkToTheMarginOrMovedToANewPage) {
   }
 }
 
+TEST_F(PdfFile, TheSummaryTakesARowMoreForEveryLineBreak) {
+  ReportData d;
+  plat::setField(d.experiment.text, "short\r\nlines\r\nthree");
+  const PdfReportResult r = write(d, showing(show_bit::Experiment));
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.placed.size(), 1u);
+  EXPECT_EQ(r.placed[0].height, 60) << "one row for the text's width, two for its breaks";
+}
+
 TEST_F(PdfFile, ObjectsArePaintedWithTheBodySizeAtTenTimes) {
   ReportSettings s = showing(show_bit::SampleInfo);
   s.fontSize = 24 * 256 + 15;
