@@ -8,6 +8,8 @@
 #include "plat/ui/document.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
+#include "plat/ui/progress.h"
+#include "plat/ui/text.h"
 #include "report/ui/draw_rpt_view.h"
 #include "report/ui/pdf_export.h"
 #include "report/ui/report_sheet.h"
@@ -68,7 +70,10 @@ ReportOutcome makeChromatogramReport(CAnaResult& result, const ChromDisplay& cha
   r.gather = [&](ReportData& data, ReportOptions& options) {
     result.GetReportData(data);
     options = reportOptionsOf(chart);
+    plat::ui::busyStep(0.3);
   };
+  // A long run takes a while to copy, lay out, print and save.
+  plat::ui::BusyProgress busy(plat::ui::qtext("report.building"));
   return makeReport(r);
 }
 

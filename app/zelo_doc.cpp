@@ -1,5 +1,6 @@
 #include "app/zelo_doc.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "plat/ui/main_frame.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
+#include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "results/ui/ana_result_view.h"
 
@@ -35,6 +37,14 @@ CZeloDoc::CZeloDoc() {
           [this](CmdUi& ui) { ui.enable(hasSavingView()); });
 }
 
+CZeloDoc::Reader& CZeloDoc::reader() {
+  static Reader r = [](const std::string& path, kv::ChromatogramFile& out,
+                       const kv::ReadProgress& progress) {
+    return kv::readChromatogramFile(path, out, progress);
+  };
+  return r;
+}
+
 bool CZeloDoc::isSrcPath(const QString& path) {
   return QFileInfo(path).suffix().compare(QStringLiteral("src"), Qt::CaseInsensitive) == 0;
 }
@@ -54,10 +64,44 @@ bool CZeloDoc::onOpenDocument(const QString& path) {
     msgBox(qstr(kWrongVersion), MB_OK | MB_ICONERROR);
     return false;
   }
+  if (isSrcPath(path) && !readChromatogram(path)) return false;
   setModified(false);
   if (!m_strFilePath.isEmpty())
     kv::auditLog().LogText(kAuditOpenFile, plat::fmt(plat::utf8ToGbk(plat::str(kOpenedFile)),
                                                      plat::utf8ToGbk(toUtf8(m_strFilePath))));
+  return true;
+}
+
+bool CZeloDoc::readChromatogram(const QString& path) {
+  auto file = std::make_shared<kv::ChromatogramFile>();
+  kv::SrcStatus status = kv::SrcStatus::OpenFailed;
+  int err = 0;
+  const bool finished = runWithProgress(
+      qtext("doc.reading").arg(QDir::toNativeSeparators(path)), [&](JobProgress& progress) {
+        try {
+          errno = 0;
+          status = reader()(toUtf8(path), *file, [&progress](double fraction) {
+            progress.set(fraction);
+            return !progress.cancelled();
+          });
+          err = errno;
+        } catch (const std::bad_alloc&) {
+          status = kv::SrcStatus::OpenFailed;
+          err = ENOMEM;
+        }
+      });
+  // Cancelled by the analyst: no window, nothing to say.
+  if (!finished || status == kv::SrcStatus::Cancelled) return false;
+  if (status == kv::SrcStatus::NotChromatogram) {
+    // It changed since it was checked.
+    msgBox(qstr(kWrongVersion), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (status != kv::SrcStatus::Ok) {
+    reportReadFailure(path, err);
+    return false;
+  }
+  chromatogram_ = std::move(file);
   return true;
 }
 

@@ -9,6 +9,7 @@
 // bytes left, so a damaged file reads as a short one.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,7 @@ enum class SrcStatus {
   NotChromatogram,  // header missing, cut or invalid
   Refused,          // the request does not fit the file (samples beyond its end, too many rows)
   WriteFailed,      // a write, flush, sync or rename failed; the old file is unchanged
+  Cancelled,        // the reader's observer stopped the reading
 };
 
 enum class SrcReadDepth {
@@ -157,13 +159,21 @@ struct SrcFile {
   bool hasStoredResults() const { return groupsStatus >= 0; }
 };
 
+// Hears the samples come in: after each stretch of them it gets the samples read so far and
+// how many the file holds; returning false stops the reading (SrcStatus::Cancelled, `out`
+// unchanged). Long runs are read in stretches of kSampleStretch.
+using SrcSampleObserver =
+    std::function<bool(const std::vector<float>& samples, std::size_t expected)>;
+inline constexpr std::size_t kSampleStretch = std::size_t{1} << 14;
+
 // Reads a chromatogram from a source positioned at its header.
 SrcStatus readSrcFile(ByteSource& in, SrcFile& out, SrcReadDepth depth = SrcReadDepth::Results,
-                      bool withSamples = true);
+                      bool withSamples = true, const SrcSampleObserver& observer = {});
 // Reads a file. withSamples false skips the samples (callers that need only the record and
 // results). The result sections are read only when the trailer was read.
 SrcStatus readSrcFile(const std::string& path, SrcFile& out,
-                      SrcReadDepth depth = SrcReadDepth::Results, bool withSamples = true);
+                      SrcReadDepth depth = SrcReadDepth::Results, bool withSamples = true,
+                      const SrcSampleObserver& observer = {});
 
 // Writes a new file (header, samples, trailer, and the result sections when given), built
 // beside the target and renamed over it. SampleCount is taken from the samples.

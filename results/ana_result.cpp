@@ -56,10 +56,16 @@ CAnaResult::~CAnaResult() = default;
 
 int CAnaResult::LoadAndCompute(const std::string& path) {
   if (path.empty()) return 0;
-  filePath_ = path;
-
   SrcFile file;
   if (readSrcFile(path, file, SrcReadDepth::Results) != SrcStatus::Ok) return 0;
+  const SampleBuffer samples(std::move(file.samples));
+  return LoadAndCompute(path, file, samples);
+}
+
+int CAnaResult::LoadAndCompute(const std::string& path, const SrcFile& file,
+                               const SampleBuffer& samples) {
+  if (path.empty()) return 0;
+  filePath_ = path;
 
   // A second run on the same document starts from a clean slate: the tail ranges and the set
   // of inverted ranges belong to the samples being replaced.
@@ -89,15 +95,15 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
   }
   if (pages_) pages_->setSignalUnit(unit);
 
-  m_vSamples = std::move(file.samples);
+  m_vSamples.share(samples);
 
-  record_ = std::move(file.record);
+  record_ = file.record;
   int storedMark = -1;
   int tailOutcome = 0;
-  m_mapBaseLine = std::move(file.results.baseLines);
-  m_mapVBaseLine = std::move(file.results.dropLines);
-  m_vPeaks = std::move(file.results.peaks);
-  m_vGroupPeaks = std::move(file.results.groups);
+  m_mapBaseLine = file.results.baseLines;
+  m_mapVBaseLine = file.results.dropLines;
+  m_vPeaks = file.results.peaks;
+  m_vGroupPeaks = file.results.groups;
   if (file.recordStatus == 1) {
     appendTailRanges(file.results.tails);
     tailOutcome = file.tailsStatus;
@@ -176,11 +182,13 @@ int CAnaResult::ReadSplitSection(ByteSource* in) {
 
 // ---- Storing -----------------------------------------------------------------------------------
 
-std::optional<std::vector<float>> CAnaResult::fileSamples() const {
-  if (!samplesAltered_) return m_vSamples;
+SrcStatus CAnaResult::writeFileSamplesTo(const std::string& path,
+                                         const ResultSections& sections) const {
+  if (!samplesAltered_) return writeSrcFile(path, fileHeader_, m_vSamples, record_, &sections);
   SrcFile file;
-  if (readSrcFile(filePath_, file, SrcReadDepth::Record) != SrcStatus::Ok) return std::nullopt;
-  return std::move(file.samples);
+  if (readSrcFile(filePath_, file, SrcReadDepth::Record) != SrcStatus::Ok)
+    return SrcStatus::OpenFailed;
+  return writeSrcFile(path, fileHeader_, file.samples, record_, &sections);
 }
 
 int CAnaResult::WriteAnalysisResult(const std::string& path, int saveAs) {
@@ -201,9 +209,7 @@ int CAnaResult::WriteAnalysisResult(const std::string& path, int saveAs) {
     if (host_) host_->setAnalysisRecord(record_);
     const ResultSections sections = resultSections();
     if (saveAs) {
-      const std::optional<std::vector<float>> samples = fileSamples();
-      lastWrite_ = samples ? writeSrcFile(path, fileHeader_, *samples, record_, &sections)
-                           : SrcStatus::OpenFailed;
+      lastWrite_ = writeFileSamplesTo(path, sections);
       if (lastWrite_ == SrcStatus::Ok && host_) host_->fileSavedAs(path);
     } else {
       lastWrite_ =

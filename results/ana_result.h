@@ -40,6 +40,8 @@ class CAnaResult : public CPeakProcess {
   // the run lasted two hours or more. 1 when the file was read, 0 when it does not open or is
   // no chromatogram (nothing has changed then).
   int LoadAndCompute(const std::string& path);
+  // The same for a file already read (`samples` are its samples, shared from now on).
+  int LoadAndCompute(const std::string& path, const SrcFile& file, const SampleBuffer& samples);
   // Writes method and results into `path`: without save-as into the opened file (samples kept,
   // the file then ends after the group results), with save-as a new file. 0 for an empty path
   // or a failed write (the earlier file is then unchanged and the results stay marked changed).
@@ -163,8 +165,9 @@ class CAnaResult : public CPeakProcess {
   };
 
   void appendTailRanges(const TailRangeSection& tails);
-  // The samples as the file holds them (they may have been inverted since loading).
-  std::optional<std::vector<float>> fileSamples() const;
+  // Writes a new file of the samples as the file holds them: those held, or, when some were
+  // inverted since loading, those read again from the file.
+  SrcStatus writeFileSamplesTo(const std::string& path, const ResultSections& sections) const;
   int internalStandardPeak() const;
 
   // Runs a two-point tool: the first click is kept, the second acts on both (ascending).

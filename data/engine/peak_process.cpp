@@ -104,6 +104,7 @@ void CPeakProcess::invertRange(int first, int last) {
   if (first < last) {
     BaseLine chord{first, last, m_vSamples[first], m_vSamples[last]};
     for (int i = first; i < last; ++i) m_vSamples[i] = 2.0f * chord.valueAt(i) - m_vSamples[i];
+    m_vSamples.touch();
   }
   OnSamplesChanged(first, last);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/engine/engine_host.h"
+#include "data/engine/sample_buffer.h"
 #include "data/peak_records.h"
 #include "data/records.h"
 
@@ -58,7 +59,7 @@ class CPeakProcess {
   float m_fFuseRatio = 0.8f;
   float m_fCarried1 = 0.0f;
   float m_fCarried2 = 0.0f;
-  std::vector<float> m_vSamples;
+  SampleBuffer m_vSamples;
   BaseLineMap m_mapBaseLine;
   DropLineMap m_mapVBaseLine;
   std::vector<PeakResult> m_vPeaks;

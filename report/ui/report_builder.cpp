@@ -14,6 +14,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
 #include "plat/ui/printing.h"
+#include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "report/default_report.h"
 #include "report/report_pages.h"
@@ -166,12 +167,14 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   view->SetSignalUnit(options.unit);
   doc->report().SetReportOptions(options);
   layOut(*view, *doc, rq, options);
+  busyStep(0.6);
 
   // Nobody waits at an automatic report: what goes wrong from here (no printer, a failed
   // save) is written to the audit trail instead of a box.
   std::optional<Unattended> quiet;
   if (rq.automatic) quiet.emplace();
   if (rq.print) view->OnFilePrint(PrintMode::Direct);
+  busyStep(0.8);
   if (rq.automatic) {
     CDrawRptDoc& report = doc->report();
     if (report.objects().empty() && QFileInfo::exists(path)) {
