@@ -13,6 +13,7 @@
 #include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "report/ui/draw_rpt_view.h"
+#include "report/ui/pdf_export.h"
 #include "report/ui/report_sheet.h"
 #include "plat/core/folders.h"
 #include "results/ana_result.h"
@@ -124,6 +125,27 @@ void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromatogramPanes pane
   // Answers 1 when the report was made and, when asked, printed.
   frame.messages().on<Msg::AUTOREPORT>(
       [report](const bool& print) { return report(true, print) ? 1 : 0; });
+  frame.messages().on<Msg::EXPORTPDF>([chart = panes.chart, withResult] {
+    const ChromDisplay* display = chart ? chart() : nullptr;
+    if (!display) return 0;
+    int written = 0;
+    withResult([&](CAnaResult& result, const QString& path) {
+      PdfRequest rq;
+      rq.chromatogramPath = path;
+      if (const CMainFrame* main = theMainFrame()) {
+        rq.settings = reportSettingsOf(*main);
+        if (!main->m_strPDFDir.empty())
+          rq.pdfFolder =
+              plat::fromStored(main->m_strPDFDir).value_or(plat::gbkToUtf8(main->m_strPDFDir));
+      }
+      rq.gather = [&](ReportData& data, ReportOptions& options) {
+        result.GetReportData(data);
+        options = reportOptionsOf(*display);
+      };
+      written = ExportPdf(rq);
+    });
+    return written;
+  });
   frame.messages().on<Msg::AUTORESULTTXT>([withResult] {
     if (const CMainFrame* main = theMainFrame())
       withResult(

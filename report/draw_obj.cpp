@@ -90,10 +90,12 @@ HandleCursor CDrawObj::GetHandleCursor(int handle) const {
 
 void CDrawObj::SetText(const plat::gbk& face, int size) {
   fontFace_ = face;
-  size = std::clamp(size, 0, 255);  // the sizes are bytes; a file may name any number
-  fontSize_ = static_cast<std::uint8_t>(size);
-  largeFontSize_ = static_cast<std::uint8_t>(size + 5);
-  smallFontSize_ = static_cast<std::uint8_t>(size - 3);
+  // The sizes are bytes: a packed setting (page-head size above the body size) paints with its
+  // low byte.
+  const auto body = static_cast<std::uint8_t>(size);
+  fontSize_ = body;
+  largeFontSize_ = static_cast<std::uint8_t>(body + 5);
+  smallFontSize_ = static_cast<std::uint8_t>(body - 3);
 }
 
 void CDrawObj::SetLineColor(std::uint32_t color) {

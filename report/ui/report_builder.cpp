@@ -18,6 +18,7 @@
 #include "plat/ui/text.h"
 #include "report/default_report.h"
 #include "report/report_pages.h"
+#include "report/template_layout.h"
 #include "report/ui/draw_rpt_view.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
@@ -42,20 +43,6 @@ CDrawRptView* reportViewOf(Document* doc) {
   return nullptr;
 }
 
-// Whether the template file reads as a report template: only a regular file, read as it is.
-bool templateLoads(const std::string& path) {
-  if (!QFileInfo(QString::fromStdString(path)).isFile()) return false;
-  const std::optional<std::string> bytes = plat::fs::readFile(path);
-  if (!bytes) return false;
-  try {
-    CDrawRptDoc probe;
-    probe.loadBytes(*bytes);
-  } catch (const plat::ArchiveError&) {
-    return false;
-  }
-  return true;
-}
-
 // The dialog that asks what to do with an existing report: IDOK build anew, kSaveAs build
 // under the path it leaves in `path`, anything else open the existing one.
 int askExistingReport(QString& path) {
@@ -69,25 +56,17 @@ int askExistingReport(QString& path) {
 void layOut(CDrawRptView& view, ReportDocument& doc, const ReportRequest& rq,
             const ReportOptions& options) {
   if (!rq.templatePath.empty()) {
-    const QString tpl = QString::fromStdString(rq.templatePath);
-    if (!templateLoads(rq.templatePath)) {
-      logLine("Report template could not be loaded, default layout used[%s]", tpl);
-    } else if (templateLayout() &&
-               templateLayout()(view, doc.report(), rq.templatePath, options, rq.settings)) {
+    if (const std::optional<TemplateLayoutMaps> maps = ReadTemplateLayout(rq.templatePath)) {
+      BuildTemplateReport(view, doc.report(), *maps, options, rq.settings);
       return;
-    } else {
-      logLine("Report template layout not available, default layout used[%s]", tpl);
     }
+    logLine("Report template could not be loaded, default layout used[%s]",
+            QString::fromStdString(rq.templatePath));
   }
   BuildDefaultReport(view, doc.report(), options, rq.settings);
 }
 
 }  // namespace
-
-TemplateLayout& templateLayout() {
-  static TemplateLayout layout;
-  return layout;
-}
 
 QString reportPathFor(const QString& chromatogramPath) {
   return chromatogramPath.left(std::max<qsizetype>(0, chromatogramPath.size() - 4)) +
@@ -106,6 +85,20 @@ void BuildDefaultReport(CDrawRptView& view, CDrawRptDoc& doc, const ReportOption
   view.SetHeadFootFlags(std::int32_t(s.show & 0x200), std::int32_t(s.show & 0x400));
   view.UpdateScrollSizes();
   createDefaultReport(doc, view.reportData(), options, s, [&view] { view.AddPage(); });
+  doc.UpdateAllViews(nullptr, HintAll, nullptr);
+}
+
+void BuildTemplateReport(CDrawRptView& view, CDrawRptDoc& doc, const TemplateLayoutMaps& maps,
+                         const ReportOptions& options, const ReportSettings& s) {
+  doc.RemoveAllObjects();
+  view.ResetPageCount();
+  SetEnglishLabels((s.pictureShow & kEnglish) != 0);
+  view.SetResultOptions((s.pictureShow & kNamedOnly) ? 1 : 0,
+                        (s.pictureShow & kGroupsInTotal) ? 1 : 0);
+  // The template's own header and footer; its show switches stay the document's.
+  view.SetHeadTail(maps.head, maps.tail);
+  view.UpdateScrollSizes();
+  createTemplateReport(doc, maps, view.reportData(), options, s, [&view] { view.AddPage(); });
   doc.UpdateAllViews(nullptr, HintAll, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -371,6 +372,45 @@ TEST_F(ChromWindow, TheChartsMenuShowsTheStoredUserAxes) {
   ASSERT_TRUE(app.mainWnd()->queryCommand(Cmd::ZoomPrevious).enabled);
   ASSERT_TRUE(app.mainWnd()->route(Cmd::ZoomPrevious));
   EXPECT_FLOAT_EQ(chart.m_fXMax, fullMax) << "back to the view before";
+}
+
+TEST_F(ChromWindow, ThePdfReportIsWrittenFromTheChartsMenu) {
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 700);
+  w->show();
+  kv::CDrawPicView* view = w->GetDrawPicView();
+  std::vector<FileDialogRequest> asked;
+  QString answer = box.path() + "/out/run report.pdf";
+  setFileDialogHook([&](const FileDialogRequest& r) {
+    asked.push_back(r);
+    return std::vector<QString>{answer};
+  });
+  auto choosePdf = [&] {
+    kvtest::PopupWatch menu(Cmd::PdfReport);
+    const QPoint at = view->rect().center();
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(menu.seen());
+    ASSERT_TRUE(menu.chose()) << "the item is offered enabled";
+  };
+  // A folder that does not exist: the analyst is told, with the path, and no file appears.
+  box.prompter().clear();
+  choosePdf();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].name, box.path() + "/run.pdf");
+  EXPECT_EQ(asked[0].folder, box.path());
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(answer));
+  EXPECT_FALSE(QFileInfo::exists(answer));
+
+  answer = box.path() + "/run report.pdf";
+  box.prompter().clear();
+  choosePdf();
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  const auto bytes = plat::fs::readFile(answer.toStdString());
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->substr(0, 5), "%PDF-");
 }
 
 TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {

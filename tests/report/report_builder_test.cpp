@@ -15,6 +15,7 @@
 #include "plat/ui/main_frame.h"
 #include "plat/ui/text.h"
 #include "report/default_layout.h"
+#include "report/draw_shapes.h"
 #include "report/report_doc.h"
 #include "report/ui/draw_rpt_view.h"
 #include "report/ui/report_dialogs.h"
@@ -156,6 +157,42 @@ TEST_F(ReportBuilder, TemplateThatCannotBeLoadedFallsBackToTheDefaultLayout) {
   EXPECT_EQ(classesIn(report_), (std::vector<std::string>{"CDrawUD"}));
   ASSERT_EQ(auditTexts().size(), 1u);
   EXPECT_NE(auditTexts()[0].find("default layout"), std::string::npos);
+}
+
+TEST_F(ReportBuilder, MissingTemplateGivesTheDefaultLayout) {
+  ReportRequest r = request(true);
+  r.templatePath = (box_.path() + "/gone.pan").toStdString();
+  EXPECT_EQ(makeReport(r), ReportOutcome::Built);
+  kvtest::pump();
+  EXPECT_EQ(classesIn(report_), (std::vector<std::string>{"CDrawUD"}));
+  ASSERT_EQ(auditTexts().size(), 1u);
+  EXPECT_NE(auditTexts()[0].find("gone.pan"), std::string::npos);
+}
+
+TEST_F(ReportBuilder, TemplateGivesTheBlocksHeaderAndFooter) {
+  CDrawRptDoc tpl;
+  tpl.SetHeadTail("Template head", "Template foot");
+  tpl.AddObject(std::make_unique<CDrawRect>(RptRect{300, 200, 20, 100}));
+  auto ud = std::make_unique<CDrawUD>(RptRect{300, 300, 20, 250});
+  ud->SetContent("from the template");
+  tpl.AddObject(std::move(ud));
+  const QString pan = box_.path() + "/t.pan";
+  write(pan, tpl.saveBytes());
+  ReportRequest r = request(true, show_bit::UserText | show_bit::SampleInfo);
+  r.settings.head = "Settings head";
+  r.settings.tail = "Settings foot";
+  r.templatePath = pan.toStdString();
+  EXPECT_EQ(makeReport(r), ReportOutcome::Built);
+  kvtest::pump();
+  EXPECT_TRUE(auditTexts().empty());
+  CDrawRptDoc d;
+  d.loadBytes(read(report_));
+  EXPECT_EQ(d.head(), "Template head");
+  EXPECT_EQ(d.tail(), "Template foot");
+  ASSERT_EQ(d.objects().size(), 2u) << "every template object, whatever ReportShow says";
+  EXPECT_EQ(d.objects()[0]->GetPosition(), (RptRect{20, 100, 300, 200}));
+  EXPECT_EQ(dynamic_cast<CDrawUD*>(d.objects()[1].get())->GetContent(), "from the template");
+  EXPECT_EQ(d.objects()[1]->GetPosition().top, 250);
 }
 
 TEST_F(ReportBuilder, ExistingReportOnDemandGoesAsTheAnalystSays) {

@@ -2,6 +2,9 @@
 // page, printing to PDF, and the settings sheet and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -103,7 +106,9 @@ TEST_F(ReportView, ReportIsEditedSavedAndReopenedUnchanged) {
   drag({450, 340}, {500, 380});
   EXPECT_EQ(rect->GetPosition(), (RptRect{150, 240, 500, 380}));
   // Type: a double click opens the editor over the text; a click on the empty page commits.
+  drag({500, 230}, {500, 230});  // a double click's first click selects the text
   mouse(QEvent::MouseButtonDblClick, {500, 230});
+  mouse(QEvent::MouseButtonRelease, {500, 230});
   ASSERT_TRUE(view_->inPlaceEditing());
   auto* editor = view_->canvas()->findChild<QPlainTextEdit*>();
   ASSERT_NE(editor, nullptr);
@@ -302,6 +307,18 @@ TEST_F(ReportView, PagesExportAsPictureFiles) {
   EXPECT_FALSE(QFile::exists(dir + "/a.jpg"));
   QImage first(dir + "/a_1.jpg");
   EXPECT_EQ(first.size(), QSize(791, 1134));
+  // The file holds the page's picture (JPEG at quality 100 changes colours a little at edges).
+  const QImage page = view_->RenderPage(0).convertToFormat(QImage::Format_RGB32);
+  first = first.convertToFormat(QImage::Format_RGB32);
+  int far = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor a = page.pixelColor(x, y), b = first.pixelColor(x, y);
+      if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                    std::abs(a.blue() - b.blue())}) > 40)
+        ++far;
+    }
+  EXPECT_LT(far, 50);
   // The extension test is exact: upper-case names get bitmap files.
   EXPECT_TRUE(view_->ExportPictures(dir + "/b.JPG").isEmpty());
   const std::string bmp = *plat::fs::readFile((dir + "/b_2.JPG").toStdString());
