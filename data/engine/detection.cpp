@@ -19,6 +19,13 @@ using engine::toIntSat;
 
 namespace {
 
+// Ends that differ by this part of a candidate's height or more may be a change of the baseline's
+// level (see CPeakProcess::changesLevel).
+constexpr float kLevelChange = 0.8f;
+// A rise beyond a valley counts when it exceeds this many standard deviations of the noise: more
+// than the noise of a few thousand samples reaches.
+constexpr float kClearOfNoise = 5.0f;
+
 // Smallest step between consecutive values of a flank map.
 float minValueStep(const CPeakProcess::FlankMap& m) {
   if (m.size() == 1) return 0.001f;
@@ -441,7 +448,7 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
         __attribute__((noinline)) {
       const bool positive = !negative;
       candidate.lPositive = positive ? 1 : 0;
-      const int s = startOf(positive);
+      int s = startOf(positive);
       if (variable) w = GetWidthInSamples(i);
       int e = apex + w;
       // The falling flank is collected and ordered only when the end is taken from it: most
@@ -812,8 +819,10 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
     if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
       const float gapMin = static_cast<float>(a - prev->lEnd) * minutesPerSample();
       const float k = gapMin == 0.0f ? 0.0f : (candidate.fStartValue - prev->fEndValue) / gapMin;
-      if (k < -0.005f && static_cast<std::int64_t>(a) - prev->lEnd <
-                             2 * static_cast<std::int64_t>(m_lPeakWidthSamples)) {
+      if (k < -0.005f &&
+          static_cast<std::int64_t>(a) - prev->lEnd <
+              2 * static_cast<std::int64_t>(m_lPeakWidthSamples) &&
+          !fallsToNewLevel(*prev, a)) {
         // The signal was still falling: the earlier peak ends here.
         prev->lEnd = a;
         prev->fEndValue = candidate.fStartValue;
@@ -846,7 +855,7 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
       if (candidate.lPositive) {
         if (2.0f * h > fs + fe) {
           const float g = std::fabs(fs - fe) / (h - std::min(fs, fe));
-          if (g < m_fFuseRatio + 0.19f) {
+          if (g < m_fFuseRatio + 0.19f && !(g >= kLevelChange && changesLevel(candidate))) {
             candidate.fArea = rawAreaWhenRead(candidate);
             InsertPeak(candidate);
           } else
@@ -854,7 +863,9 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
         }
       } else if (2.0f * h < fs + fe) {
         const float den = fe - h;
-        const bool ok = den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f;
+        const bool ok = den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f &&
+                        !(std::fabs(fs - fe) >= kLevelChange * (std::max(fs, fe) - h) &&
+                          changesLevel(candidate));
         if (ok) {
           candidate.fArea = rawAreaWhenRead(candidate);
           InsertPeak(candidate);
@@ -869,10 +880,71 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
       candidate.lStart = pending->lStart;
       candidate.fStartValue = pending->fStartValue;
     } else {
+      // A refused candidate that starts where the refused one held back ends (or before) may be
+      // the second half of one peak cut about its top, where the noise decides the slope tests:
+      // each half ends high on the other's flank and is refused; the two together are the peak.
+      if (accepted == 0 && pending->lPositive == candidate.lPositive &&
+          pending->lStart < candidate.lStart && candidate.lStart <= pending->lEnd &&
+          pending->lEnd < candidate.lEnd) {
+        PeakResult whole;
+        whole.lPositive = candidate.lPositive;
+        if (acceptCandidate(whole, pending->lStart, candidate.lEnd, nullptr)) return 1;
+      }
       acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
     }
   }
   return accepted;
+}
+
+bool CPeakProcess::changesLevel(const PeakResult& p) const {
+  const int n = sampleCount();
+  if (p.lStart < 0 || p.lEnd >= n || p.lStart >= p.lEnd) return false;
+  const auto& v = m_vSamples;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  // The higher end (the lower one of a negative peak) must be a valley with the signal rising
+  // again beyond it, within twice the reach from the apex to that end and one nominal width. The
+  // valley's level is taken from the samples around it: an end is a dip of the noise.
+  const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
+  const bool endHigher = sign * (p.fEndValue - p.fStartValue) > 0.0f;
+  const int end = endHigher ? p.lEnd : p.lStart;
+  const int w = GetWidthInSamples(apex);
+  const float valley = sign * levelAround(end, std::max(1, w / 4));
+  const std::int64_t reach = 2 * std::int64_t{endHigher ? p.lEnd - apex : apex - p.lStart} + w;
+  const float clear = kClearOfNoise * noiseLevel();
+  const int from = static_cast<int>(std::max<std::int64_t>(0, endHigher ? end + 1 : end - reach));
+  const int to = static_cast<int>(std::min<std::int64_t>(n - 1, endHigher ? end + reach : end - 1));
+  for (int i = from; i <= to; ++i)
+    if (sign * v[i] - valley > clear) return false;
+  return true;
+}
+
+bool CPeakProcess::fallsToNewLevel(const PeakResult& p, int end) const {
+  if (end <= p.lStart || end >= sampleCount()) return false;
+  PeakResult longer = p;
+  longer.lEnd = end;
+  longer.fEndValue = m_vSamples[end];
+  // The apex stays (the signal falls on to the new end); a held-back candidate may not have been
+  // measured yet.
+  if (longer.fRetTime == 0.0f) measureApex(longer);
+  const float sign = longer.lPositive ? 1.0f : -1.0f;
+  const float top = sign * sampleAt(apexIndexOf(longer));
+  const float high = std::max(sign * longer.fStartValue, sign * longer.fEndValue);
+  const float low = std::min(sign * longer.fStartValue, sign * longer.fEndValue);
+  return high - low >= kLevelChange * (top - low) && changesLevel(longer);
+}
+
+float CPeakProcess::levelAround(int i, int half) const {
+  const int n = sampleCount();
+  if (n == 0) return 0.0f;
+  half = std::clamp(half, 0, 32);
+  const int from = std::clamp(i - half, 0, n - 1), to = std::clamp(i + half, 0, n - 1);
+  float window[65];
+  int count = 0;
+  for (int k = from; k <= to; ++k)
+    if (m_vSamples[k] == m_vSamples[k]) window[count++] = m_vSamples[k];
+  if (count == 0) return sampleAt(i);
+  std::nth_element(window, window + count / 2, window + count);
+  return window[count / 2];
 }
 
 int CPeakProcess::InsertPeak(PeakResult& candidate) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/engine/noise_level.h"
 #include "data/engine/numeric.h"
 
 namespace kv {
@@ -83,6 +84,15 @@ bool CPeakProcess::validRange(std::size_t r) const {
   return false;
 }
 
+float CPeakProcess::noiseLevel() const {
+  if (runNoise_.value) return *runNoise_.value;
+  return engine::noiseOf(m_vSamples);
+}
+
+CPeakProcess::RunNoise::RunNoise(CPeakProcess& e) : e_(e) {
+  e_.runNoise_.value = engine::noiseOf(e_.m_vSamples);
+}
+
 // ---- Model operations ------------------------------------------------------------------------
 
 void CPeakProcess::reset() {
@@ -129,6 +139,8 @@ void CPeakProcess::Integrate(int full) {
     ShowResults();
     return;
   }
+  // The noise decides what stands clear of it all through the run.
+  const RunNoise noise(*this);
   {
     // Up to the manual events no one reads the evaluation figures, and every peak left is
     // evaluated at the end of the run (not so for wavelength scans).

@@ -321,6 +321,28 @@ class CPeakProcess {
   // Peak k's own baseline piece from its start to its end, at tangent points where the signal
   // asks for them; the peak's ends follow the piece. The piece is stored and returned.
   BaseLine ownPiece(int k, bool positive);
+  // The noise of the samples: the standard deviation of single samples about the signal.
+  float noiseLevel() const;
+  // While one exists the samples' noise is measured once and kept.
+  class RunNoise {
+   public:
+    explicit RunNoise(CPeakProcess& e);
+    ~RunNoise() { e_.runNoise_.value.reset(); }
+    RunNoise(const RunNoise&) = delete;
+    RunNoise& operator=(const RunNoise&) = delete;
+
+   private:
+    CPeakProcess& e_;
+  };
+  // Whether a candidate from start to end whose ends differ by most of its height is a change of
+  // the baseline's level (a rise, a step, the way back from a dip) rather than a peak: its higher
+  // end is no valley, the signal does not rise again beyond it.
+  bool changesLevel(const PeakResult& candidate) const;
+  // Whether peak p, ending at `end` instead, would be a change of the baseline's level.
+  bool fallsToNewLevel(const PeakResult& p, int end) const;
+  // The level of the signal at sample i: the median of the samples within half of it (at most
+  // 32 on each side), so that neither a dip of the noise nor a glitch sets it.
+  float levelAround(int i, int half) const;
   // The enabled group events when the method applies them, and whether a peak lies inside one.
   std::vector<const HandEvent*> groupEvents() const;
   static bool inGroupEvent(const PeakResult& peak, const std::vector<const HandEvent*>& groups) {
@@ -422,6 +444,9 @@ class CPeakProcess {
   // Set while a full run has every peak evaluated at its end anyway: RecomputePeak leaves the
   // evaluation figures alone meanwhile.
   NotCopied<bool> evaluateLater_;
+  // The noise of the samples (standard deviation, signal units), measured once while a full run is
+  // under way (see RunNoise); outside a run noiseLevel measures it when asked.
+  NotCopied<std::optional<float>> runNoise_;
   // Set while a detection with thresholds that do not vary over the run is under way: the width
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;
