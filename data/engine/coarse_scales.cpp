@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/engine/bunching.h"
+#include "data/engine/noise_level.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/range_areas.h"
 #include "data/float_math.h"
@@ -63,7 +64,7 @@ void CPeakProcess::detectAtCoarserScales() {
   const int n = sampleCount();
   if (!m_pParam || m_lSamplePeriod <= 0 || n < kMinPoints * kScaleStep) return;
   const AnalysisParam& p = *m_pParam;
-  const float sigma = noiseLevel();
+  const float sigma = engine::noiseOf(m_vSamples);
   if (!(sigma > 0.0f)) return;
   const float minWidth = FloatEqual(p.MinWidth, 0.0f) ? 1.0f : p.MinWidth;
   const float widthMin = minWidth / 60.0f;                           // minutes
@@ -135,12 +136,6 @@ void CPeakProcess::detectAtCoarserScales() {
     const int w = coarse.GetWidthInSamples(0);
 
     const std::vector<float>& cv = coarse.m_vSamples;
-    // A finer peak's height above the chord between its ends.
-    const auto ownHeight = [&](const PeakResult& f) {
-      const int a = std::clamp(apexIndexOf(f), 0, n - 1);
-      const BaseLine chord{f.lStart, f.lEnd, f.fStartValue, f.fEndValue};
-      return (f.lPositive ? 1.0f : -1.0f) * (m_vSamples[a] - chord.valueAt(a));
-    };
     const int points = static_cast<int>(cv.size());
     // Replacements of this scale, in order and apart: (first, last) of the finer peaks they
     // take the place of, applied in one pass at the end.
@@ -232,7 +227,7 @@ void CPeakProcess::detectAtCoarserScales() {
       if (!(hump > 0.0f)) continue;
       bool standsOut = false;
       for (auto f = first; f != last && !standsOut; ++f)
-        standsOut = f->lPositive == c.lPositive && ownHeight(*f) >= 0.5f * hump;
+        standsOut = f->lPositive == c.lPositive && heightAboveChord(*f) >= 0.5f * hump;
       if (standsOut) continue;
       // The baseline runs between single samples: of each end's bunch, the sample nearest the
       // bunch's mean, so that the noise of one sample does not tilt it.

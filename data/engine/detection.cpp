@@ -22,9 +22,6 @@ namespace {
 // Ends that differ by this part of a candidate's height or more may be a change of the baseline's
 // level (see CPeakProcess::changesLevel).
 constexpr float kLevelChange = 0.8f;
-// A rise beyond a valley counts when it exceeds this many standard deviations of the noise: more
-// than the noise of a few thousand samples reaches.
-constexpr float kClearOfNoise = 5.0f;
 
 // Smallest step between consecutive values of a flank map.
 float minValueStep(const CPeakProcess::FlankMap& m) {
@@ -801,6 +798,8 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
   int accepted = 0;
 
   PeakResult* pending = held && held->lStart != 0 ? held : nullptr;
+  // The listed peak that ends where this candidate starts, when nothing held back lies between.
+  int touching = -1;
   if (!m_vPeaks.empty() || pending) {
     // The last peak that ends at or before a, searched from the end (during detection it is
     // almost always the last one).
@@ -816,6 +815,7 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
       prev = pending;
       prevIndex = -1;
     }
+    if (prevIndex >= 0 && prev->lEnd == a) touching = prevIndex;
     if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
       const float gapMin = static_cast<float>(a - prev->lEnd) * minutesPerSample();
       const float k = gapMin == 0.0f ? 0.0f : (candidate.fStartValue - prev->fEndValue) / gapMin;
@@ -875,17 +875,35 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
     }
   }
 
+  // A refused candidate that goes on falling from the end of the peak before it is that peak's
+  // tail: the peak ends further down it. (The end of the peak before moves on the same way when
+  // a gap lies between, see above; a candidate cut short on a steep tail starts at its end.)
+  if (accepted == 0 && !over && touching >= 0 &&
+      (touching + 1 == peakCount() || m_vPeaks[touching + 1].lStart >= candidate.lEnd) &&
+      continuesTail(touching, candidate)) {
+    PeakResult& p = m_vPeaks[static_cast<std::size_t>(touching)];
+    p.lEnd = candidate.lEnd;
+    p.fEndValue = candidate.fEndValue;
+    RecomputePeak(touching, std::nullopt, false, false);
+    if (pending) acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
+    return 1;
+  }
+
   if (pending) {
     if (over) {
       candidate.lStart = pending->lStart;
       candidate.fStartValue = pending->fStartValue;
     } else {
-      // A refused candidate that starts where the refused one held back ends (or before) may be
-      // the second half of one peak cut about its top, where the noise decides the slope tests:
-      // each half ends high on the other's flank and is refused; the two together are the peak.
+      // A refused candidate that falls from where the refused one held back rises to (or from
+      // before that) may be the second half of one peak cut about its top, where the noise decides
+      // the slope tests: each half ends high on the other's flank and is refused; the two together
+      // are the peak.
+      const float sign = candidate.lPositive ? 1.0f : -1.0f;
       if (accepted == 0 && pending->lPositive == candidate.lPositive &&
           pending->lStart < candidate.lStart && candidate.lStart <= pending->lEnd &&
-          pending->lEnd < candidate.lEnd) {
+          pending->lEnd < candidate.lEnd &&
+          sign * (pending->fEndValue - pending->fStartValue) > 0.0f &&
+          sign * (candidate.fStartValue - candidate.fEndValue) > 0.0f) {
         PeakResult whole;
         whole.lPositive = candidate.lPositive;
         if (acceptCandidate(whole, pending->lStart, candidate.lEnd, nullptr)) return 1;
@@ -896,14 +914,68 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
   return accepted;
 }
 
+void CPeakProcess::keepTailsWhole() {
+  if (m_vPeaks.size() < 2) return;
+  // Peaks whose tail the noise cut into small peaks take their tail back: each small peak that
+  // starts where the peak ends (or close after it, as the end of a peak moves on where the signal
+  // is still falling) and goes on falling below its end. A small peak in the valley between two
+  // peaks is the noise of that valley: the two meet at its lowest point instead.
+  const std::int64_t near = 2 * std::int64_t{m_lPeakWidthSamples};
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) {
+    if (kept > 0) {
+      PeakResult& p = m_vPeaks[kept - 1];
+      const PeakResult& q = m_vPeaks[k];
+      const float sign = p.lPositive ? 1.0f : -1.0f;
+      const bool small = q.lPositive == p.lPositive && !p.bManual && !q.bManual &&
+                         q.lEnd > p.lEnd && std::int64_t{q.lStart} - p.lEnd < near &&
+                         standsClearOfNoise(p) && !standsClearOfNoise(q);
+      if (small && k + 1 < m_vPeaks.size()) {
+        PeakResult& r = m_vPeaks[k + 1];
+        if (r.lPositive == p.lPositive && !r.bManual && r.lStart >= q.lEnd &&
+            std::int64_t{r.lStart} - q.lEnd < near && standsClearOfNoise(r)) {
+          const int valley =
+              p.lPositive ? FindValleyAfter(p.lEnd, r.lStart) : FindApexAfter(p.lEnd, r.lStart);
+          if (valley > apexIndexOf(p) && valley < apexIndexOf(r)) {
+            p.lEnd = r.lStart = valley;
+            p.fEndValue = r.fStartValue = m_vSamples[valley];
+            p.fArea = rawAreaWhenRead(p);
+            r.fArea = rawAreaWhenRead(r);
+            continue;
+          }
+        }
+      }
+      if (small && sign * (q.fEndValue - p.fEndValue) < 0 && !fallsToNewLevel(p, q.lEnd)) {
+        p.lEnd = q.lEnd;
+        p.fEndValue = q.fEndValue;
+        p.fArea = rawAreaWhenRead(p);
+        continue;
+      }
+    }
+    if (kept != k) m_vPeaks[kept] = m_vPeaks[k];
+    ++kept;
+  }
+  m_vPeaks.resize(kept);
+}
+
+bool CPeakProcess::continuesTail(int k, const PeakResult& c) const {
+  const PeakResult& p = m_vPeaks[static_cast<std::size_t>(k)];
+  if (p.lPositive != c.lPositive || c.lEnd <= c.lStart) return false;
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  const float spanMin = static_cast<float>(c.lEnd - c.lStart) * minutesPerSample();
+  return sign * (c.fEndValue - c.fStartValue) / spanMin < -0.005f &&
+         sign * (c.fEndValue - p.fEndValue) < 0.0f && !fallsToNewLevel(p, c.lEnd);
+}
+
 bool CPeakProcess::changesLevel(const PeakResult& p) const {
   const int n = sampleCount();
   if (p.lStart < 0 || p.lEnd >= n || p.lStart >= p.lEnd) return false;
   const auto& v = m_vSamples;
   const float sign = p.lPositive ? 1.0f : -1.0f;
-  // The higher end (the lower one of a negative peak) must be a valley with the signal rising
-  // again beyond it, within twice the reach from the apex to that end and one nominal width. The
-  // valley's level is taken from the samples around it: an end is a dip of the noise.
+  // The higher end (the lower one of a negative peak) must be a valley: the peak rises clearly
+  // above it, and so does the signal beyond it, within twice the reach from the apex to that end
+  // and one nominal width. The valley's level is taken from the samples around it: an end is a
+  // dip of the noise.
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
   const bool endHigher = sign * (p.fEndValue - p.fStartValue) > 0.0f;
   const int end = endHigher ? p.lEnd : p.lStart;
@@ -911,6 +983,7 @@ bool CPeakProcess::changesLevel(const PeakResult& p) const {
   const float valley = sign * levelAround(end, std::max(1, w / 4));
   const std::int64_t reach = 2 * std::int64_t{endHigher ? p.lEnd - apex : apex - p.lStart} + w;
   const float clear = kClearOfNoise * noiseLevel();
+  if (!(sign * v[apex] - valley > clear)) return true;
   const int from = static_cast<int>(std::max<std::int64_t>(0, endHigher ? end + 1 : end - reach));
   const int to = static_cast<int>(std::min<std::int64_t>(n - 1, endHigher ? end + reach : end - 1));
   for (int i = from; i <= to; ++i)
@@ -931,6 +1004,24 @@ bool CPeakProcess::fallsToNewLevel(const PeakResult& p, int end) const {
   const float high = std::max(sign * longer.fStartValue, sign * longer.fEndValue);
   const float low = std::min(sign * longer.fStartValue, sign * longer.fEndValue);
   return high - low >= kLevelChange * (top - low) && changesLevel(longer);
+}
+
+float CPeakProcess::heightAboveChord(const PeakResult& p) const {
+  if (m_vSamples.empty()) return 0.0f;
+  const int apex = std::clamp(apexIndexOf(p), 0, sampleCount() - 1);
+  const BaseLine chord{p.lStart, p.lEnd, p.fStartValue, p.fEndValue};
+  return (p.lPositive ? 1.0f : -1.0f) * (m_vSamples[apex] - chord.valueAt(apex));
+}
+
+float CPeakProcess::anchorLevel(int i, int k) const {
+  if (!midNoiseAnchors_.value || !validPeak(k) || m_lSamplePeriod <= 0) return sampleAt(i);
+  // Where a neighbour that stands clear of the noise touches the peak, the baseline meets the
+  // signal in a valley, at its bottom.
+  if ((k > 0 && m_vPeaks[k - 1].lEnd == i && standsClearOfNoise(m_vPeaks[k - 1])) ||
+      (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i && standsClearOfNoise(m_vPeaks[k + 1])))
+    return sampleAt(i);
+  const float halfWidth = m_vPeaks[k].fHalfWidth / minutesPerSample();
+  return levelAround(i, static_cast<int>(std::clamp(halfWidth / 4.0f, 1.0f, 32.0f)));
 }
 
 float CPeakProcess::levelAround(int i, int half) const {

@@ -22,6 +22,22 @@ float noiseOf(const std::vector<float>& v) {
   return kthSmallestMagnitude(d, d.size() / 2) / 0.954f;
 }
 
+float turningNoiseOf(const std::vector<float>& v) {
+  const std::size_t n = v.size();
+  if (n < 16) return 0.0f;
+  const std::size_t step = std::max<std::size_t>(1, n / 65536);
+  std::vector<float> d;
+  d.reserve(n / step + 1);
+  for (std::size_t i = 1; i + 1 < n; i += step) {
+    const float x = std::fabs(v[i - 1] - 2.0f * v[i] + v[i + 1]);
+    if (std::isfinite(x)) d.push_back(x);
+  }
+  if (d.empty()) return 0.0f;
+  // For Gaussian noise of deviation s the second difference has deviation s sqrt(6), and the
+  // median of its magnitude is 0.6745 of that.
+  return kthSmallestMagnitude(d, d.size() / 2) / 1.6521f;
+}
+
 float kthSmallestMagnitude(std::vector<float>& d, std::size_t k) {
   // Floats without a sign order as their bits do. Counted by their top twelve bits below the
   // sign (the exponent and four bits more), only the values of the bin that holds the k-th are

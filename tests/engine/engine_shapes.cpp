@@ -57,6 +57,9 @@ void listStages(CPeakProcess& e) {
   e.detectAtCoarserScales();
   std::printf(" coarse scales:\n");
   listPeaks(e);
+  e.keepTailsWhole();
+  std::printf(" tails kept whole:\n");
+  listPeaks(e);
   e.BuildBaseLines(1);
   e.ComputerArea(false);
   std::printf(" baselines:\n");
