@@ -633,7 +633,10 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     if (!own) {
       int s = p.lStart, e = p.lEnd;
       adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
-      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd))
+      // In a full run a tangent point counts where the signal cuts the chord by more than the
+      // noise: a dip of the noise at a flat end moves the tangent point, but is no valley.
+      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd) &&
+          (!anchored || cutsChord(p, vs, ve)))
         own = true;
     }
     if (own) {
@@ -668,6 +671,15 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     if (measure) ComputePeakHeight(k, piece);
     setCode(m_vPeaks[k], code[0], code[1]);
   }
+}
+
+bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
+  const BaseLine chord{p.lStart, p.lEnd, vs, ve};
+  const float sign = p.lPositive ? 1.0f : -1.0f, clear = kClearOfNoise * noiseLevel();
+  const int last = std::min(p.lEnd, sampleCount() - 1);
+  for (int i = std::max(p.lStart, 0); i <= last; ++i)
+    if (sign * (chord.valueAt(i) - m_vSamples[i]) > clear) return true;
+  return false;
 }
 
 bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {

@@ -958,6 +958,27 @@ void CPeakProcess::keepTailsWhole() {
   m_vPeaks.resize(kept);
 }
 
+void CPeakProcess::keepRisingFlanksOwn() {
+  // A rise that goes on before a peak for more than twice as long as the peak falls (and one
+  // width) is the baseline rising (a drift steeper than the slope threshold, a gradient, the way
+  // back from a dip): the peak's own flank starts at its lowest point within that reach of the
+  // apex.
+  for (int k = 0; k < peakCount(); ++k) {
+    PeakResult& p = m_vPeaks[k];
+    if (p.bManual) continue;
+    const int apex = apexIndexOf(p);
+    if (!(p.lStart < apex && apex < p.lEnd)) continue;
+    const std::int64_t limit = apex - 2 * (std::int64_t{p.lEnd} - apex) - GetWidthInSamples(apex);
+    if (p.lStart >= limit) continue;
+    const int from = static_cast<int>(limit);
+    const int s = p.lPositive ? FindValleyAfter(from, apex) : FindApexAfter(from, apex);
+    if (s <= p.lStart || s >= apex) continue;
+    p.lStart = s;
+    p.fStartValue = m_vSamples[s];
+    p.fArea = rawAreaWhenRead(p);
+  }
+}
+
 bool CPeakProcess::continuesTail(int k, const PeakResult& c) const {
   const PeakResult& p = m_vPeaks[static_cast<std::size_t>(k)];
   if (p.lPositive != c.lPositive || c.lEnd <= c.lStart) return false;
@@ -973,9 +994,12 @@ bool CPeakProcess::changesLevel(const PeakResult& p) const {
   const auto& v = m_vSamples;
   const float sign = p.lPositive ? 1.0f : -1.0f;
   // The higher end (the lower one of a negative peak) must be a valley: the peak rises clearly
-  // above it, and so does the signal beyond it, within twice the reach from the apex to that end
-  // and one nominal width. The valley's level is taken from the samples around it: an end is a
-  // dip of the noise.
+  // above it (by more than the noise), and so does the signal beyond it, within twice the reach
+  // from the apex to that end and one nominal width. Where the signal far beyond (eight times that
+  // reach) settles at the valley's level again, the peak must also rise above the valley by a
+  // tenth of its rise from the lower end: less is the overshoot of a step (a peak on a long rise
+  // falls back as little, but the signal goes on rising beyond it). The valley's level is taken
+  // from the samples around it: an end is a dip of the noise.
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
   const bool endHigher = sign * (p.fEndValue - p.fStartValue) > 0.0f;
   const int end = endHigher ? p.lEnd : p.lStart;
@@ -983,7 +1007,16 @@ bool CPeakProcess::changesLevel(const PeakResult& p) const {
   const float valley = sign * levelAround(end, std::max(1, w / 4));
   const std::int64_t reach = 2 * std::int64_t{endHigher ? p.lEnd - apex : apex - p.lStart} + w;
   const float clear = kClearOfNoise * noiseLevel();
-  if (!(sign * v[apex] - valley > clear)) return true;
+  const float lower = sign * (endHigher ? p.fStartValue : p.fEndValue);
+  const float top = sign * v[apex];
+  if (!(top - valley > clear)) return true;
+  if (!(top - valley >= 0.1f * (top - lower))) {
+    const std::int64_t far = endHigher ? end + 8 * reach : end - 8 * reach;
+    if (far >= 0 && far < n) {
+      const float settled = sign * levelAround(static_cast<int>(far), std::max(1, w / 4));
+      if (std::fabs(settled - valley) < 0.25f * (top - lower)) return true;
+    }
+  }
   const int from = static_cast<int>(std::max<std::int64_t>(0, endHigher ? end + 1 : end - reach));
   const int to = static_cast<int>(std::min<std::int64_t>(n - 1, endHigher ? end + reach : end - 1));
   for (int i = from; i <= to; ++i)

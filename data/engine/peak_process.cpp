@@ -182,6 +182,7 @@ void CPeakProcess::Integrate(int full) {
       DetectPeaks(0, 0, 0);
       detectAtCoarserScales();
       keepTailsWhole();
+      keepRisingFlanksOwn();
     }
 
     {

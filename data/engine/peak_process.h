@@ -152,6 +152,9 @@ class CPeakProcess {
   // A peak whose tail the noise cut into small peaks takes them back (a full run, after detection:
   // no tail ranges and no pieces exist yet).
   void keepTailsWhole();
+  // A peak's rising flank is its own only as far as it is no more than twice as long as its fall
+  // (and a width): a longer rise before it is the baseline's (a full run, after detection).
+  void keepRisingFlanksOwn();
   bool IsUpSlopeAt(int i) const;
   bool IsDownSlopeAt(int i) const;
   int ComputePeakStart(int start, const FlankMap& rising, bool positive) const;
@@ -321,6 +324,9 @@ class CPeakProcess {
   // (for a caller that measures every one of them again next).
   void assignPieces(int first, int last, const BaseLineMap& run, bool measure);
   void rebuildPieces(int first, int last, bool measure);
+  // Whether the signal under peak p falls below the chord from (lStart, vs) to (lEnd, ve) (above
+  // it for a negative peak) by more than the noise anywhere.
+  bool cutsChord(const PeakResult& p, float vs, float ve) const;
   // Whether peak k rides on the tail of a peak before it at least four times as high, which it
   // touches in a valley that stands clear above the run's line, and whose tail goes on beyond
   // k; if so, k's end moves back to where its own down-slope ends on the tail.

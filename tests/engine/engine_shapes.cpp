@@ -58,7 +58,8 @@ void listStages(CPeakProcess& e) {
   std::printf(" coarse scales:\n");
   listPeaks(e);
   e.keepTailsWhole();
-  std::printf(" tails kept whole:\n");
+  e.keepRisingFlanksOwn();
+  std::printf(" tails kept whole, rising flanks own:\n");
   listPeaks(e);
   e.BuildBaseLines(1);
   e.ComputerArea(false);
@@ -130,9 +131,14 @@ int main(int argc, char** argv) {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
       const CPeakProcess& e = t.run();
       const kv::test::KnownRun::Truth truth = c.run.truth();
-      std::printf("  true apexes:");
-      for (int a : truth.apex) std::printf(" %d", a);
-      std::printf("\n");
+      const std::vector<double> own = c.run.ownAreas();
+      std::printf("  true peaks (apex, height, sigma, tau, own area):\n");
+      for (std::size_t k = 0; k < truth.apex.size(); ++k) {
+        const kv::test::TruePeak& t = c.run.peaks[k];
+        if (truth.apex[k] < firstShown || truth.apex[k] > lastShown) continue;
+        std::printf("    %3zu %7d %8.3f %7.1f %7.1f %10.5f\n", k + 1, truth.apex[k], t.height,
+                    t.sigma, t.tau, own[k]);
+      }
       listPeaks(e);
     }
   }
