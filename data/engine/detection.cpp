@@ -764,6 +764,13 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
 int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResult* held) {
   const int n = sampleCount();
   if (a < 0 || b < 0 || a >= b || b >= n) return 0;
+  // A candidate that lies inside the refused one held back is a fragment of it (the noise about
+  // the top of a broad peak): the held-back one stays held back, to be joined to what follows.
+  if (held && held->lStart != 0 && held->lStart <= a && b <= held->lEnd &&
+      held->lPositive == candidate.lPositive) {
+    candidate = *held;
+    return 0;
+  }
   const int joinGap = m_lSamplePeriod >= 100 ? 40 : (m_lSamplePeriod >= 50 ? 80 : 200);
 
   // A start inside an existing peak moves to that peak's end. Without tail ranges the peaks do
