@@ -7,7 +7,11 @@
 //       H above the chord between their ends, -r those outside the samples FIRST..LAST
 //   engine_shapes [-s] [-h H] [-r FIRST LAST] FILE.src...
 //       the peaks of the files, integrated with their own methods
+//   engine_shapes -x
+//       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
+//       that is meant to keep every result shows the same hash before and after
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +98,27 @@ int files(int argc, char** argv) {
 
 }  // namespace
 
+// FNV-1a over bytes.
+void hashBytes(std::uint64_t& h, const void* data, std::size_t size) {
+  const auto* b = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+
+int hashSweep() {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const SweepCase& c : kv::test::shapes::sweep()) {
+    kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+    const CPeakProcess& e = t.run();
+    for (const kv::PeakResult& p : e.m_vPeaks) hashBytes(h, &p, sizeof p);
+    for (const auto& [key, seg] : e.m_mapBaseLine) hashBytes(h, &seg, sizeof seg);
+    for (const auto& [key, seg] : e.m_mapVBaseLine) hashBytes(h, &seg, sizeof seg);
+  }
+  std::printf("%016llx\n", static_cast<unsigned long long>(h));
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "-x") == 0) return hashSweep();
   bool dump = false;
   std::vector<std::string> words;
   int a = 1;
