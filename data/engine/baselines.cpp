@@ -416,6 +416,17 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
     m_vTailStart = std::move(firsts);
     m_vTailEnd = std::move(lasts);
     m_bTailPeak = m_vTailStart.empty() ? 0 : 1;
+    // A peak that spans the peaks after it without being the first of a range (its range is gone
+    // or never was) ends again at the start of the next one, as a tailing peak does that loses its
+    // range: the list stays ordered and its peaks apart.
+    for (int k = 0; k + 1 < peakCount(); ++k) {
+      PeakResult& p = m_vPeaks[k];
+      const PeakResult& q = m_vPeaks[k + 1];
+      if (p.lEnd <= q.lStart || isTailStart(k) || q.lStart <= p.lStart) continue;
+      p.lEnd = q.lStart;
+      p.fEndValue = sampleAt(p.lEnd);
+      RecomputePeak(k, std::nullopt, false, false);
+    }
   }
   BaseLineMap run;
   if (m_bTailPeak && !m_vTailStart.empty()) BuildTailBaseLines(run);
@@ -435,12 +446,16 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
       }
     }
   } else {
+    // A peak that does not stand clear of the noise shares no baseline: the valleys next to it are
+    // the noise's, not valleys between peaks, and a line drawn through them from a neighbour far
+    // off would lift it and its neighbours off the baseline around them.
     for (int k = 0; k + 1 < peakCount(); ++k) {
       if (isInTailRange(k)) continue;
       const PeakResult& p = m_vPeaks[k];
       const PeakResult& q = m_vPeaks[k + 1];
       if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) ||
-          (p.lPositive != 0) != (q.lPositive != 0)) {
+          (p.lPositive != 0) != (q.lPositive != 0) ||
+          (midNoiseAnchors_.value && !(standsClearOfNoise(p) && standsClearOfNoise(q)))) {
         BuildFusedBaseLine(runStart, k, run);
         runStart = k + 1;
       }
@@ -569,8 +584,9 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   const PeakResult& pa = m_vPeaks[a];
   const PeakResult& pb = m_vPeaks[b];
   // Runs are built from left to right: the end is nearly always where the segment goes.
-  run.insert_or_assign(run.end(), BaseLineKey{pa.lStart, pb.lEnd},
-                       BaseLine{pa.lStart, pb.lEnd, pa.fStartValue, pb.fEndValue});
+  run.insert_or_assign(
+      run.end(), BaseLineKey{pa.lStart, pb.lEnd},
+      BaseLine{pa.lStart, pb.lEnd, anchorLevel(pa.lStart, a), anchorLevel(pb.lEnd, b)});
 }
 
 void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
@@ -602,14 +618,25 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
     if (isInTailRange(k)) continue;
     while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
-    const BaseLine d = it->second;
+    // The construction decides on the line through the samples at the run's ends; its pieces
+    // take their values from the line through the run's anchors (the same line outside a full
+    // run, see anchorLevel).
+    const BaseLine& level = it->second;
+    const BaseLine d{level.lStart, level.lEnd, sampleAt(level.lStart), sampleAt(level.lEnd)};
+    const bool anchored = !(level == d);
     PeakResult& p = m_vPeaks[k];
     const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
     bool own = vs >= p.fStartValue && ve >= p.fEndValue;
+    // A rider on a bigger neighbour's tail ends where its own down-slope ends and is measured
+    // above its own chord; the neighbour's piece and the rest of the tail stay on the line.
+    if (!own && anchored && k > a && ridesOnTail(k, level)) own = true;
     if (!own) {
       int s = p.lStart, e = p.lEnd;
       adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
-      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd))
+      // In a full run a tangent point counts where the signal cuts the chord by more than the
+      // noise: a dip of the noise at a flat end moves the tangent point, but is no valley.
+      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd) &&
+          (!anchored || cutsChord(p, vs, ve)))
         own = true;
     }
     if (own) {
@@ -620,23 +647,67 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
         ownPiece(k, m_vPeaks[k].lPositive == 1);
       continue;
     }
+    // Where the peak meets the line (an end of the run, or a point on it) the piece takes the
+    // line's value there.
+    const auto onLine = [&](int i, float sample) {
+      if (i == level.lStart) return level.fStartValue;
+      if (i == level.lEnd) return level.fEndValue;
+      return anchored ? level.valueAt(i) : sample;
+    };
     char code[2] = {'B', 'B'};
-    float startValue = p.fStartValue, endValue = p.fEndValue;
+    float startValue = onLine(p.lStart, p.fStartValue), endValue = onLine(p.lEnd, p.fEndValue);
     if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
-      putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, vs});
+      startValue = level.valueAt(p.lStart);
+      putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, startValue});
       code[0] = 'V';
-      startValue = vs;
     }
     if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
-      putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, ve});
+      endValue = level.valueAt(p.lEnd);
+      putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, endValue});
       code[1] = 'V';
-      endValue = ve;
     }
     const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
     next = std::next(m_mapBaseLine.insert_or_assign(next, BaseLineKey{p.lStart, p.lEnd}, piece));
     if (measure) ComputePeakHeight(k, piece);
     setCode(m_vPeaks[k], code[0], code[1]);
   }
+}
+
+bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
+  const BaseLine chord{p.lStart, p.lEnd, vs, ve};
+  const float sign = p.lPositive ? 1.0f : -1.0f, clear = kClearOfNoise * noiseLevel();
+  const int last = std::min(p.lEnd, sampleCount() - 1);
+  for (int i = std::max(p.lStart, 0); i <= last; ++i)
+    if (sign * (chord.valueAt(i) - m_vSamples[i]) > clear) return true;
+  return false;
+}
+
+bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
+  PeakResult& p = m_vPeaks[k];
+  const PeakResult& q = m_vPeaks[k - 1];
+  if (q.lEnd != p.lStart || q.lPositive != p.lPositive || p.bManual) return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
+  // Its start, a valley on the neighbour's flank, stands clear of the line; the neighbour stands
+  // out of its own chord four times as high as the peak rises above its start.
+  const float rise = sign * (m_vSamples[apex] - p.fStartValue);
+  const auto above = [&](int i) { return sign * (m_vSamples[i] - line.valueAt(i)); };
+  if (!(above(p.lStart) > kClearOfNoise * noiseLevel() && heightAboveChord(q) > 4.0f * rise))
+    return false;
+  if (apex >= p.lEnd) return false;
+  // Its own down-slope ends where the line from its start falls most steeply onto the tail, and
+  // the tail goes on there: half as far again, the signal still stands half as high above the
+  // line (the flank of a peak of its own would have fallen to a quarter).
+  const int end = MinSlopePoint(apex + 1, p.lEnd, p.lStart);
+  if (!(end > apex && end < p.lEnd)) return false;
+  const int further =
+      static_cast<int>(std::min<std::int64_t>(p.lEnd, end + (std::int64_t{end} - apex) / 2));
+  if (!(above(further) >= 0.5f * above(end))) return false;
+  if (k + 1 >= peakCount() || m_vPeaks[k + 1].lStart != p.lEnd) {
+    p.lEnd = end;
+    p.fEndValue = m_vSamples[end];
+  }
+  return true;
 }
 
 void CPeakProcess::RebuildBaseLines(int a, int b) { rebuildPieces(a, b, true); }

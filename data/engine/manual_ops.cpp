@@ -31,7 +31,7 @@ BaseLine CPeakProcess::ownPiece(int k, bool positive) {
     p.lEnd = e;
     p.fEndValue = sampleAt(e);
   }
-  const BaseLine piece{s, e, sampleAt(s), sampleAt(e)};
+  const BaseLine piece{s, e, anchorLevel(s, k), anchorLevel(e, k)};
   m_mapBaseLine[{s, e}] = piece;
   return piece;
 }
