@@ -11,6 +11,7 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/tail_lookup.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -417,18 +418,22 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
     m_vTailEnd = std::move(lasts);
     m_bTailPeak = m_vTailStart.empty() ? 0 : 1;
   }
+  // Ranges are only shortened or removed from here on.
+  const OrderlyTails orderly(*this);
   BaseLineMap run;
   if (m_bTailPeak && !m_vTailStart.empty()) BuildTailBaseLines(run);
 
+  // The ranges stay as they are from here on.
+  const engine::TailMarks marks(m_vTailStart, m_vTailEnd, 0, peakCount());
   int runStart = 0;
   const float drift = m_pParam ? m_pParam->Drift : 0.0f;
   if (drift != 0.0f) {
     int lineIndex = m_vPeaks[0].lStart;
     float lineValue = m_vPeaks[0].fStartValue;
     for (int k = 0; k + 1 < peakCount(); ++k) {
-      if (isInTailRange(k)) continue;
+      if (marks.inRange(k)) continue;
       if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k])) {
-        BuildFusedBaseLine(runStart, k, run);
+        fusedRun(runStart, k, run, marks);
         runStart = k + 1;
         lineIndex = m_vPeaks[k + 1].lStart;
         lineValue = m_vPeaks[k + 1].fStartValue;
@@ -436,28 +441,40 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
     }
   } else {
     for (int k = 0; k + 1 < peakCount(); ++k) {
-      if (isInTailRange(k)) continue;
+      if (marks.inRange(k)) continue;
       const PeakResult& p = m_vPeaks[k];
       const PeakResult& q = m_vPeaks[k + 1];
       if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) ||
           (p.lPositive != 0) != (q.lPositive != 0)) {
-        BuildFusedBaseLine(runStart, k, run);
+        fusedRun(runStart, k, run, marks);
         runStart = k + 1;
       }
     }
   }
-  BuildFusedBaseLine(runStart, peakCount() - 1, run);
+  fusedRun(runStart, peakCount() - 1, run, marks);
   AssignPeakBaseLines(0, peakCount() - 1, run);
 }
 
 void CPeakProcess::BuildFusedBaseLine(int a, int b, BaseLineMap& run) {
+  if (!validPeak(a) || !validPeak(b) || a > b) return;
+  fusedRun(a, b, run, engine::TailMarks(m_vTailStart, m_vTailEnd, a, b + 1));
+}
+
+void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMarks& marks) {
   if (!validPeak(a) || !validPeak(b) || a > b) return;
   BaseLine line = lineThrough(m_vPeaks[a].lStart, m_vPeaks[a].fStartValue, m_vPeaks[b].lEnd,
                               m_vPeaks[b].fEndValue);
   int current = a;
   // The first tail range lying wholly inside [a, b].
   int rangeFirst = -1, rangeLast = -1;
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+  if (tailsOrderly_.value) {
+    if (const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b); r >= 0) {
+      rangeFirst = m_vTailStart[static_cast<std::size_t>(r)];
+      rangeLast = m_vTailEnd[static_cast<std::size_t>(r)];
+    }
+  }
+  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
+       ++r) {
     if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && m_vTailStart[r] <= m_vTailEnd[r]) {
       rangeFirst = m_vTailStart[r];
       rangeLast = m_vTailEnd[r];
@@ -465,7 +482,7 @@ void CPeakProcess::BuildFusedBaseLine(int a, int b, BaseLineMap& run) {
     }
   }
   for (int k = a; k <= b; ++k) {
-    if (isInTailRange(k)) continue;
+    if (marks.inRange(k)) continue;
     const PeakResult& p = m_vPeaks[k];
     if (rangeFirst >= 0 && k == rangeLast + 1) {
       // The peaks before the range get their own run unless the range's run already covers them.
@@ -537,15 +554,21 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   if (s == s0 || s < 0) {
     if (e != e0 && e >= 0) {
       moveEnd(b);
-      int f = 0, l = 0;
-      for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
-        if (m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b) {
-          f = m_vTailStart[r];
-          l = b;
-          moveEnd(f);
-          break;
-        }
-      (void)l;
+      // The tailing peak of a range whose last rider is b spans it: it ends with b.
+      auto endsRange = [&](std::size_t r) {
+        return m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b;
+      };
+      if (tailsOrderly_.value) {
+        const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, b);
+        if (r >= 0 && endsRange(static_cast<std::size_t>(r)))
+          moveEnd(m_vTailStart[static_cast<std::size_t>(r)]);
+      } else {
+        for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
+          if (endsRange(r)) {
+            moveEnd(m_vTailStart[r]);
+            break;
+          }
+      }
     }
   } else {
     PeakResult& p = m_vPeaks[a];
@@ -581,7 +604,14 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
   if (run.empty()) return;
   // A tail range wholly inside [a, b] whose first peak's end closes a segment keeps its peaks.
   int rangeFirstEnd = -1;
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+  if (tailsOrderly_.value) {
+    // The later ranges inside [a, b] start after this one, so none of them is a peak if it is not.
+    const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
+    if (r >= 0 && validPeak(m_vTailStart[static_cast<std::size_t>(r)]))
+      rangeFirstEnd = m_vPeaks[m_vTailStart[static_cast<std::size_t>(r)]].lEnd;
+  }
+  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
+       ++r)
     if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && validPeak(m_vTailStart[r])) {
       rangeFirstEnd = m_vPeaks[m_vTailStart[r]].lEnd;
       break;
@@ -599,8 +629,10 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
       lastDrop = m_mapVBaseLine.insert_or_assign(
           lastDrop == m_mapVBaseLine.end() ? lastDrop : std::next(lastDrop), i, line);
   };
-  for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
-    if (isInTailRange(k)) continue;
+  const int from = std::max(a, 0), to = std::min(b, peakCount() - 1);
+  const engine::TailMarks marks(m_vTailStart, m_vTailEnd, from, std::max(from, to + 1));
+  for (int k = from; k <= to; ++k) {
+    if (marks.inRange(k)) continue;
     while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
     const BaseLine d = it->second;
     PeakResult& p = m_vPeaks[k];
