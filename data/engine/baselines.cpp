@@ -681,7 +681,13 @@ void CPeakProcess::rebuildPieces(int a, int b, bool measure) {
 }
 
 void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
+  // The results (area percent, contents) read every peak's area: they are computed once, after
+  // the last peak, not after each one. The tail ranges stay as they are meanwhile.
+  std::optional<OrderlyTails> orderly;
+  if (!recomputeOnly) orderly.emplace(*this);
+  bool any = false;
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
+    any = true;
     // The peak's ends follow tangent points: a piece stored under moved ends that the peak
     // does not share would never be found again, and the peak would keep its raw area.
     const BaseLine seg = ownPiece(k, m_vPeaks[k].lPositive == 1);
@@ -691,13 +697,16 @@ void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
       ComputePeakAt(k);
       ComputePeakHeight(k, seg);
     } else {
-      RecomputePeak(k, seg, true, true);
+      RecomputePeak(k, seg, false, true);
     }
   }
+  if (any && !recomputeOnly) ComputeResults();
 }
 
 void CPeakProcess::SetForcedDrops(int a, int b) {
   if (!validPeak(a) || !validPeak(b) || a > b) return;
+  // As in SetValleyToValley: the results once, after the last peak.
+  const OrderlyTails orderly(*this);
   const BaseLine line{m_vPeaks[a].lStart, m_vPeaks[b].lEnd, m_vPeaks[a].fStartValue,
                       m_vPeaks[b].fEndValue};
   for (int k = a; k <= b; ++k) {
@@ -719,8 +728,9 @@ void CPeakProcess::SetForcedDrops(int a, int b) {
     }
     const BaseLine piece{p.lStart, p.lEnd, sv, ev};
     m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
-    RecomputePeak(k, piece, true, true);
+    RecomputePeak(k, piece, false, true);
   }
+  ComputeResults();
 }
 
 void CPeakProcess::ProcessUnionPeak(int k, int direction) {

@@ -273,8 +273,11 @@ void CPeakProcess::ExtendBaseLevel(int a, int b, int forward, int record) {
       m_mapVBaseLine[p.lStart] = BaseLine{p.lStart, p.lStart, p.fStartValue, level};
     if (IsOffSegmentEnds(p.lEnd, p.fEndValue, piece))
       m_mapVBaseLine[p.lEnd] = BaseLine{p.lEnd, p.lEnd, p.fEndValue, level};
-    RecomputePeak(k, piece, true, false);
+    RecomputePeak(k, piece, false, false);
   }
+  // The results read every peak's area: once, after the last peak.
+  settleAreas();
+  ComputeResults();
   showSettled();
 }
 
