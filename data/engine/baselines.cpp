@@ -354,6 +354,23 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
   const int apexB = b == a ? apexA : std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  // A moved end becomes the new end of peak b, a moved start the new start of peak a: an end
+  // before b's start or a start after a's end would leave a peak ending before it starts. The
+  // walks go towards the apexes, and an apex can lie outside its peak's bounds (detection can
+  // leave one there; the run takes apexes again from the samples at its end): such an end or
+  // start is not taken. A tailing peak spans its riders, and its apex may be a rider's: a start
+  // past the first rider's would put the riders before their tailing peak, and leave the peak
+  // ending before it starts once the group is parted again (its end goes back to the next peak's
+  // start). Such a start is not taken either.
+  const auto startFits = [&](int start) {
+    const PeakResult& p = m_vPeaks[a];
+    if (start > p.lEnd && p.lEnd >= s0) return false;
+    return !(validPeak(a + 1) && m_vPeaks[a + 1].lStart >= s0 && start > m_vPeaks[a + 1].lStart);
+  };
+  const auto endFits = [&](int end) {
+    const PeakResult& p = m_vPeaks[b];
+    return !(end < p.lStart && p.lStart <= e0);
+  };
   // Each side walks from the chord's end towards the apex until the signal passes a tenth of
   // the way from the chord to the apex. On the walked stretch: the first point where the chord
   // passes the signal (towards the apex), then the last one where it comes back.
@@ -370,6 +387,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       if (h != stop) {
         const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
         if (g != h) *e = MinSlopePoint(g, h, s0);
+        if (!endFits(*e)) *e = e0;
       }
     }
     // Start side, judged on the unchanged segment.
@@ -380,6 +398,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       if (l != stop) {
         const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
         if (m != l) *s = MaxSlopePoint(l, m, *e);
+        if (!startFits(*s)) *s = s0;
       }
     }
     return;
@@ -392,6 +411,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     if (l != stop) {
       const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
       *s = m != l ? MaxSlopePoint(l, m, e0) : l;
+      if (!startFits(*s)) *s = s0;
     }
   }
   if (const float level = bottom - (bottom - v[apexB]) * 0.1f;
@@ -401,6 +421,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     if (h != stop) {
       const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
       if (g != h) *e = MinSlopePoint(g, h, *s);
+      if (!endFits(*e)) *e = e0;
     }
   }
 }

@@ -140,6 +140,10 @@ void CPeakProcess::DeletePeakRange(int a, int b, int record, int cut) {
       ComputeResults();
       showSettled();
       m_bResultChanged = 1;
+    } else {
+      // A tailing peak that lost its last riders ends at the new last one, and its apex may
+      // have been in a rider that is gone.
+      keepApexesInside();
     }
     return;
   }
@@ -287,6 +291,10 @@ void CPeakProcess::AddSplitLine(int x) {
   PeakResult& p = m_vPeaks[k];
   // A split at an end of the peak would leave an empty part.
   if (x <= p.lStart || x >= p.lEnd) return;
+  // Before the apex the peak keeps the part after x. A tailing peak spans its riders: past the
+  // first rider's start that part would begin after them. The split is refused, as moving a
+  // split line past the next peak's start is.
+  if (x < apexIndexOf(p) && validPeak(k + 1) && x > m_vPeaks[k + 1].lStart) return;
   const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
   if (it == m_mapBaseLine.end()) return;
   const BaseLine piece = it->second;
