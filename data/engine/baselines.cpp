@@ -11,6 +11,7 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/tail_lookup.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -353,6 +354,23 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
   const int apexB = b == a ? apexA : std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  // A moved end becomes the new end of peak b, a moved start the new start of peak a: an end
+  // before b's start or a start after a's end would leave a peak ending before it starts. The
+  // walks go towards the apexes, and an apex can lie outside its peak's bounds (detection can
+  // leave one there; the run takes apexes again from the samples at its end): such an end or
+  // start is not taken. A tailing peak spans its riders, and its apex may be a rider's: a start
+  // past the first rider's would put the riders before their tailing peak, and leave the peak
+  // ending before it starts once the group is parted again (its end goes back to the next peak's
+  // start). Such a start is not taken either.
+  const auto startFits = [&](int start) {
+    const PeakResult& p = m_vPeaks[a];
+    if (start > p.lEnd && p.lEnd >= s0) return false;
+    return !(validPeak(a + 1) && m_vPeaks[a + 1].lStart >= s0 && start > m_vPeaks[a + 1].lStart);
+  };
+  const auto endFits = [&](int end) {
+    const PeakResult& p = m_vPeaks[b];
+    return !(end < p.lStart && p.lStart <= e0);
+  };
   // Each side walks from the chord's end towards the apex until the signal passes a tenth of
   // the way from the chord to the apex. On the walked stretch: the first point where the chord
   // passes the signal (towards the apex), then the last one where it comes back.
@@ -369,6 +387,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       if (h != stop) {
         const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
         if (g != h) *e = MinSlopePoint(g, h, s0);
+        if (!endFits(*e)) *e = e0;
       }
     }
     // Start side, judged on the unchanged segment.
@@ -379,6 +398,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       if (l != stop) {
         const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
         if (m != l) *s = MaxSlopePoint(l, m, *e);
+        if (!startFits(*s)) *s = s0;
       }
     }
     return;
@@ -391,6 +411,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     if (l != stop) {
       const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
       *s = m != l ? MaxSlopePoint(l, m, e0) : l;
+      if (!startFits(*s)) *s = s0;
     }
   }
   if (const float level = bottom - (bottom - v[apexB]) * 0.1f;
@@ -400,6 +421,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     if (h != stop) {
       const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
       if (g != h) *e = MinSlopePoint(g, h, *s);
+      if (!endFits(*e)) *e = e0;
     }
   }
 }
@@ -428,18 +450,22 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
       RecomputePeak(k, std::nullopt, false, false);
     }
   }
+  // Ranges are only shortened or removed from here on.
+  const OrderlyTails orderly(*this);
   BaseLineMap run;
   if (m_bTailPeak && !m_vTailStart.empty()) BuildTailBaseLines(run);
 
+  // The ranges stay as they are from here on.
+  const engine::TailMarks marks(m_vTailStart, m_vTailEnd, 0, peakCount());
   int runStart = 0;
   const float drift = m_pParam ? m_pParam->Drift : 0.0f;
   if (drift != 0.0f) {
     int lineIndex = m_vPeaks[0].lStart;
     float lineValue = m_vPeaks[0].fStartValue;
     for (int k = 0; k + 1 < peakCount(); ++k) {
-      if (isInTailRange(k)) continue;
+      if (marks.inRange(k)) continue;
       if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k])) {
-        BuildFusedBaseLine(runStart, k, run);
+        fusedRun(runStart, k, run, marks);
         runStart = k + 1;
         lineIndex = m_vPeaks[k + 1].lStart;
         lineValue = m_vPeaks[k + 1].fStartValue;
@@ -450,29 +476,41 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
     // the noise's, not valleys between peaks, and a line drawn through them from a neighbour far
     // off would lift it and its neighbours off the baseline around them.
     for (int k = 0; k + 1 < peakCount(); ++k) {
-      if (isInTailRange(k)) continue;
+      if (marks.inRange(k)) continue;
       const PeakResult& p = m_vPeaks[k];
       const PeakResult& q = m_vPeaks[k + 1];
       if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) ||
           (p.lPositive != 0) != (q.lPositive != 0) ||
           (midNoiseAnchors_.value && !(standsClearOfNoise(p) && standsClearOfNoise(q)))) {
-        BuildFusedBaseLine(runStart, k, run);
+        fusedRun(runStart, k, run, marks);
         runStart = k + 1;
       }
     }
   }
-  BuildFusedBaseLine(runStart, peakCount() - 1, run);
+  fusedRun(runStart, peakCount() - 1, run, marks);
   AssignPeakBaseLines(0, peakCount() - 1, run);
 }
 
 void CPeakProcess::BuildFusedBaseLine(int a, int b, BaseLineMap& run) {
+  if (!validPeak(a) || !validPeak(b) || a > b) return;
+  fusedRun(a, b, run, engine::TailMarks(m_vTailStart, m_vTailEnd, a, b + 1));
+}
+
+void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMarks& marks) {
   if (!validPeak(a) || !validPeak(b) || a > b) return;
   BaseLine line = lineThrough(m_vPeaks[a].lStart, m_vPeaks[a].fStartValue, m_vPeaks[b].lEnd,
                               m_vPeaks[b].fEndValue);
   int current = a;
   // The first tail range lying wholly inside [a, b].
   int rangeFirst = -1, rangeLast = -1;
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+  if (tailsOrderly_.value) {
+    if (const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b); r >= 0) {
+      rangeFirst = m_vTailStart[static_cast<std::size_t>(r)];
+      rangeLast = m_vTailEnd[static_cast<std::size_t>(r)];
+    }
+  }
+  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
+       ++r) {
     if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && m_vTailStart[r] <= m_vTailEnd[r]) {
       rangeFirst = m_vTailStart[r];
       rangeLast = m_vTailEnd[r];
@@ -480,7 +518,7 @@ void CPeakProcess::BuildFusedBaseLine(int a, int b, BaseLineMap& run) {
     }
   }
   for (int k = a; k <= b; ++k) {
-    if (isInTailRange(k)) continue;
+    if (marks.inRange(k)) continue;
     const PeakResult& p = m_vPeaks[k];
     if (rangeFirst >= 0 && k == rangeLast + 1) {
       // The peaks before the range get their own run unless the range's run already covers them.
@@ -552,15 +590,21 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   if (s == s0 || s < 0) {
     if (e != e0 && e >= 0) {
       moveEnd(b);
-      int f = 0, l = 0;
-      for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
-        if (m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b) {
-          f = m_vTailStart[r];
-          l = b;
-          moveEnd(f);
-          break;
-        }
-      (void)l;
+      // The tailing peak of a range whose last rider is b spans it: it ends with b.
+      auto endsRange = [&](std::size_t r) {
+        return m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b;
+      };
+      if (tailsOrderly_.value) {
+        const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, b);
+        if (r >= 0 && endsRange(static_cast<std::size_t>(r)))
+          moveEnd(m_vTailStart[static_cast<std::size_t>(r)]);
+      } else {
+        for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
+          if (endsRange(r)) {
+            moveEnd(m_vTailStart[r]);
+            break;
+          }
+      }
     }
   } else {
     PeakResult& p = m_vPeaks[a];
@@ -597,7 +641,14 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
   if (run.empty()) return;
   // A tail range wholly inside [a, b] whose first peak's end closes a segment keeps its peaks.
   int rangeFirstEnd = -1;
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+  if (tailsOrderly_.value) {
+    // The later ranges inside [a, b] start after this one, so none of them is a peak if it is not.
+    const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
+    if (r >= 0 && validPeak(m_vTailStart[static_cast<std::size_t>(r)]))
+      rangeFirstEnd = m_vPeaks[m_vTailStart[static_cast<std::size_t>(r)]].lEnd;
+  }
+  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
+       ++r)
     if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && validPeak(m_vTailStart[r])) {
       rangeFirstEnd = m_vPeaks[m_vTailStart[r]].lEnd;
       break;
@@ -615,8 +666,10 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
       lastDrop = m_mapVBaseLine.insert_or_assign(
           lastDrop == m_mapVBaseLine.end() ? lastDrop : std::next(lastDrop), i, line);
   };
-  for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
-    if (isInTailRange(k)) continue;
+  const int from = std::max(a, 0), to = std::min(b, peakCount() - 1);
+  const engine::TailMarks marks(m_vTailStart, m_vTailEnd, from, std::max(from, to + 1));
+  for (int k = from; k <= to; ++k) {
+    if (marks.inRange(k)) continue;
     while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
     // The construction decides on the line through the samples at the run's ends; its pieces
     // take their values from the line through the run's anchors (the same line outside a full
@@ -720,7 +773,13 @@ void CPeakProcess::rebuildPieces(int a, int b, bool measure) {
 }
 
 void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
+  // The results (area percent, contents) read every peak's area: they are computed once, after
+  // the last peak, not after each one. The tail ranges stay as they are meanwhile.
+  std::optional<OrderlyTails> orderly;
+  if (!recomputeOnly) orderly.emplace(*this);
+  bool any = false;
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
+    any = true;
     // The peak's ends follow tangent points: a piece stored under moved ends that the peak
     // does not share would never be found again, and the peak would keep its raw area.
     const BaseLine seg = ownPiece(k, m_vPeaks[k].lPositive == 1);
@@ -730,13 +789,16 @@ void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
       ComputePeakAt(k);
       ComputePeakHeight(k, seg);
     } else {
-      RecomputePeak(k, seg, true, true);
+      RecomputePeak(k, seg, false, true);
     }
   }
+  if (any && !recomputeOnly) ComputeResults();
 }
 
 void CPeakProcess::SetForcedDrops(int a, int b) {
   if (!validPeak(a) || !validPeak(b) || a > b) return;
+  // As in SetValleyToValley: the results once, after the last peak.
+  const OrderlyTails orderly(*this);
   const BaseLine line{m_vPeaks[a].lStart, m_vPeaks[b].lEnd, m_vPeaks[a].fStartValue,
                       m_vPeaks[b].fEndValue};
   for (int k = a; k <= b; ++k) {
@@ -758,8 +820,9 @@ void CPeakProcess::SetForcedDrops(int a, int b) {
     }
     const BaseLine piece{p.lStart, p.lEnd, sv, ev};
     m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
-    RecomputePeak(k, piece, true, true);
+    RecomputePeak(k, piece, false, true);
   }
+  ComputeResults();
 }
 
 void CPeakProcess::ProcessUnionPeak(int k, int direction) {

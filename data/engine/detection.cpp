@@ -10,6 +10,7 @@
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/peak_scan.h"
+#include "data/engine/tail_lookup.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -764,15 +765,29 @@ namespace {
 // the whole list each time would cost O(n) per deletion; instead the list holds only the peaks
 // up to a little past the one being judged and the rest are appended as the walk needs them.
 // Indices are unchanged by this (the list is always a prefix of the whole list).
+//
+// Orderly tail ranges (tailRangesOrderly) are held back the same way: a range comes into the list
+// when its tailing peak does, moved down by the peaks erased until then, which all lay before it.
+// Meanwhile no erasure has to shift it, and nothing the pass asks about the peaks in the list can
+// concern it, since it starts after all of them.
 class PeakStream {
  public:
   // taken sees each peak as it comes back into the list.
   using Taken = void (*)(const CPeakProcess& e, PeakResult& p);
-  PeakStream(CPeakProcess& e, Taken taken) : e_(e), taken_(taken) {
+  PeakStream(CPeakProcess& e, Taken taken, bool holdRanges) : e_(e), taken_(taken) {
     rest_.swap(e_.m_vPeaks);
     e_.m_vPeaks.reserve(rest_.size());
+    if (holdRanges) {
+      heldFirsts_.swap(e_.m_vTailStart);
+      heldLasts_.swap(e_.m_vTailEnd);
+      e_.m_vTailStart.reserve(heldFirsts_.size());
+      e_.m_vTailEnd.reserve(heldLasts_.size());
+    }
   }
-  ~PeakStream() { ensure(std::numeric_limits<int>::max() - 1); }
+  ~PeakStream() {
+    ensure(std::numeric_limits<int>::max() - 1);
+    bringRanges(true);
+  }
   PeakStream(const PeakStream&) = delete;
   PeakStream& operator=(const PeakStream&) = delete;
 
@@ -780,16 +795,31 @@ class PeakStream {
   void ensure(int i) {
     while (e_.peakCount() <= i && next_ < rest_.size()) {
       e_.m_vPeaks.push_back(rest_[next_++]);
+      bringRanges(false);
       taken_(e_, e_.m_vPeaks.back());
     }
   }
   bool exhausted() const { return next_ >= rest_.size(); }
+  bool holdsRanges() const { return nextRange_ < heldFirsts_.size(); }
 
  private:
+  // The held ranges whose tailing peak is in the list now (all of them: every one left).
+  void bringRanges(bool all) {
+    const auto erased = static_cast<std::int32_t>(next_ - e_.m_vPeaks.size());
+    for (; nextRange_ < heldFirsts_.size(); ++nextRange_) {
+      const std::int32_t first = heldFirsts_[nextRange_];
+      if (!all && static_cast<std::size_t>(first) >= next_) break;
+      e_.m_vTailStart.push_back(first - erased);
+      e_.m_vTailEnd.push_back(heldLasts_[nextRange_] - erased);
+    }
+  }
+
   CPeakProcess& e_;
   Taken taken_;
   std::vector<PeakResult> rest_;
   std::size_t next_ = 0;
+  std::vector<std::int32_t> heldFirsts_, heldLasts_;
+  std::size_t nextRange_ = 0;
 };
 
 }  // namespace
@@ -800,8 +830,13 @@ void CPeakProcess::rejectPeaks() {
 }
 
 void CPeakProcess::rejectPeaksHeld() {
+  // Nothing in the pass changes the ranges but its erasures, which keep them orderly.
+  const OrderlyTails orderlyTails(*this);
+  const bool orderly = tailsOrderly_.value;
   // Manually added peaks always stay.
-  PeakStream stream(*this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); });
+  PeakStream stream(
+      *this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); },
+      orderly && m_bTailPeak);
   for (int k = 0;;) {
     stream.ensure(k + 1);
     if (k >= peakCount()) break;
@@ -811,11 +846,60 @@ void CPeakProcess::rejectPeaksHeld() {
       continue;
     }
     RemovePeakBaseLines(k, k);
-    eraseWithRanges(k, false);
+    eraseWithRanges(k, false, orderly, stream.holdsRanges());
   }
 }
 
-int CPeakProcess::eraseWithRanges(int k, bool recompute) {
+int CPeakProcess::eraseWithRanges(int k, bool recompute, bool orderly, bool rangesHeld) {
+  if (orderly) {
+    // As below, with the ranges that matter found by halves: the one that starts at k - 1 or k,
+    // and the one that holds k (at most one of each). Only the shift of the later ranges walks
+    // the list, and it only counts down.
+    auto& firsts = m_vTailStart;
+    auto& lasts = m_vTailEnd;
+    const auto begin = firsts.begin();
+    // The first range that starts at k or after it; the one before it starts before k.
+    const auto at = std::lower_bound(begin, firsts.end(), k);
+    const auto before = at == begin ? firsts.end() : std::prev(at);
+    const bool startsAtK = at != firsts.end() && *at == k;
+    const bool tailingBefore = k > 0 && before != firsts.end() && *before == k - 1;
+    const int endIndex = tailingBefore ? m_vPeaks[k].lStart : 0;
+    const auto holding = startsAtK ? at : before;
+    int lo = -1, hi = -1;
+    if (holding != firsts.end() && k <= lasts[holding - begin]) {
+      lo = *holding;
+      hi = lasts[holding - begin];
+    }
+    m_vPeaks.erase(m_vPeaks.begin() + k);
+    if (recompute) settleAreas();
+    if (m_bTailPeak && !firsts.empty()) {
+      const auto r = at - begin;
+      bool extentChanged = startsAtK;
+      if (before != firsts.end() && k <= lasts[before - begin]) {
+        loseLastRider(*before, lasts[before - begin], k, endIndex);
+        extentChanged = true;
+      }
+      // The ranges after k move down by one; the one that started at k goes.
+      for (auto j = static_cast<std::size_t>(r) + (startsAtK ? 1 : 0); j < firsts.size(); ++j) {
+        --firsts[j];
+        --lasts[j];
+      }
+      if (startsAtK) {
+        firsts.erase(begin + r);
+        lasts.erase(lasts.begin() + r);
+      }
+      m_bTailPeak = firsts.empty() && !rangesHeld ? 0 : 1;
+      if (extentChanged && recompute) {
+        ComputeTailAreas(-1);
+        ComputeResults();
+      }
+    }
+    if (lo >= 0) {
+      const int from = std::max(lo, 0), to = std::min(hi, peakCount());
+      if (from < to) relabelTails(from, to, engine::TailMarks::ofOrderly(firsts, lasts, from, to));
+    }
+    return k;
+  }
   const int endIndex = (k > 0 && isTailStart(k - 1)) ? m_vPeaks[k].lStart : 0;
   // Only the ranges holding k change membership; their peaks are relabelled after the shift.
   int lo = -1, hi = -1;
@@ -854,7 +938,12 @@ void CPeakProcess::rejectPeaksWithRepair() {
 }
 
 void CPeakProcess::rejectPeaksWithRepairHeld() {
-  PeakStream stream(*this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); });
+  // Nothing in the pass changes the ranges but its erasures, which keep them orderly.
+  const OrderlyTails orderlyTails(*this);
+  const bool orderly = tailsOrderly_.value;
+  PeakStream stream(
+      *this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); },
+      orderly && m_bTailPeak);
   for (int k = 0;;) {
     stream.ensure(k + 2);
     if (k >= peakCount()) break;
@@ -898,7 +987,7 @@ void CPeakProcess::rejectPeaksWithRepairHeld() {
         }
       }
     }
-    eraseWithRanges(k, false);
+    eraseWithRanges(k, false, orderly, stream.holdsRanges());
   }
 }
 

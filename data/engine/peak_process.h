@@ -20,6 +20,10 @@
 
 namespace kv {
 
+namespace engine {
+class TailMarks;
+}
+
 class CPeakProcess {
  public:
   // Flank points ordered by sample value, one index per value: (value, index), ascending.
@@ -309,7 +313,15 @@ class CPeakProcess {
   void heightOn(PeakResult& p, const BaseLine& seg) const;
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
                    bool positive) const;
-  int eraseWithRanges(int k, bool recompute);
+  // Erases peak k and shifts the tail ranges after it. orderly: the ranges are orderly
+  // (tailRangesOrderly), and are searched by halves; rangesHeld: more of them, all after the
+  // list's end, are held back by the caller and come back shifted.
+  int eraseWithRanges(int k, bool recompute, bool orderly, bool rangesHeld);
+  // ShiftTailRanges for the range (first, last) that held the deleted peak k: it loses its last
+  // index, and when k was its last rider the tailing peak ends at the new last one.
+  void loseLastRider(int first, std::int32_t& last, int k, int endIndex);
+  // RelabelTailPeaks over [lo, hi) (inside the list) with the ranges' membership marked.
+  void relabelTails(int lo, int hi, const engine::TailMarks& marks);
   // Every peak's apex inside its own bounds: one that lies outside is taken again from the
   // peak's samples. Runs after a full run and after every manual operation.
   void keepApexesInside();
@@ -324,6 +336,10 @@ class CPeakProcess {
   // AssignPeakBaseLines and RebuildBaseLines; without measure the peaks keep their figures
   // (for a caller that measures every one of them again next).
   void assignPieces(int first, int last, const BaseLineMap& run, bool measure);
+  // BuildFusedBaseLine and FitSplitBaseLine with the peaks' tail-range membership marked once
+  // by the caller, which loops over many runs or ranges.
+  void fusedRun(int first, int last, BaseLineMap& run, const engine::TailMarks& marks);
+  void fitSplitRun(int* runStart, int last, const engine::TailMarks& marks);
   void rebuildPieces(int first, int last, bool measure);
   // Whether the signal under peak p falls below the chord from (lStart, vs) to (lEnd, ve) (above
   // it for a negative peak) by more than the noise anywhere.
@@ -508,6 +524,21 @@ class CPeakProcess {
   NotCopied<std::optional<float>> runNoise_;
   // Set while a full run builds its baselines: see anchorLevel.
   NotCopied<bool> midNoiseAnchors_;
+  // Set while a step works on an orderly list of tail ranges (tailRangesOrderly) and changes it
+  // only in ways that keep it orderly (erasing or inserting peaks, shortening or removing ranges):
+  // a peak's range is then looked up by halves instead of by a walk over the list.
+  NotCopied<bool> tailsOrderly_;
+  class OrderlyTails {
+   public:
+    explicit OrderlyTails(CPeakProcess& e);
+    ~OrderlyTails() { e_.tailsOrderly_.value = was_; }
+    OrderlyTails(const OrderlyTails&) = delete;
+    OrderlyTails& operator=(const OrderlyTails&) = delete;
+
+   private:
+    CPeakProcess& e_;
+    bool was_;
+  };
   // Set while a detection with thresholds that do not vary over the run is under way: the width
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;
