@@ -7,6 +7,7 @@
 
 #include "app/chrom_reports.h"
 #include "app/main_frame.h"
+#include "app/zelo_doc.h"
 #include "display/ui/draw_pic_view.h"
 #include "methods/ui/analysis_view.h"
 #include "plat/core/gbk.h"
@@ -29,6 +30,12 @@ CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
 
   picView_->setResultPane(resultView_);
   resultView_->setChart(&picView_->Chart());
+  // What the document read goes to both panes: they share its samples.
+  if (auto* zelo = dynamic_cast<CZeloDoc*>(doc))
+    if (std::shared_ptr<kv::ChromatogramFile> file = zelo->takeChromatogram()) {
+      picView_->setChromatogram(file);
+      resultView_->setChromatogram(file);
+    }
 
   kv::CAnaResultView::Shell shell;
   shell.autoSaveOnClose = [] { return theMainFrame() && theMainFrame()->IsAutoSaveOnClose(); };

@@ -1,5 +1,6 @@
 #include "app/zelo_doc.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "plat/ui/main_frame.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
+#include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "results/ui/ana_result_view.h"
 
@@ -35,6 +37,14 @@ CZeloDoc::CZeloDoc() {
           [this](CmdUi& ui) { ui.enable(hasSavingView()); });
 }
 
+CZeloDoc::Reader& CZeloDoc::reader() {
+  static Reader r = [](const std::string& path, kv::ChromatogramFile& out,
+                       const kv::ReadProgress& progress) {
+    return kv::readChromatogramFile(path, out, progress);
+  };
+  return r;
+}
+
 bool CZeloDoc::isSrcPath(const QString& path) {
   return QFileInfo(path).suffix().compare(QStringLiteral("src"), Qt::CaseInsensitive) == 0;
 }
@@ -54,10 +64,44 @@ bool CZeloDoc::onOpenDocument(const QString& path) {
     msgBox(qstr(kWrongVersion), MB_OK | MB_ICONERROR);
     return false;
   }
+  if (isSrcPath(path) && !readChromatogram(path)) return false;
   setModified(false);
   if (!m_strFilePath.isEmpty())
     kv::auditLog().LogText(kAuditOpenFile, plat::fmt(plat::utf8ToGbk(plat::str(kOpenedFile)),
                                                      plat::utf8ToGbk(toUtf8(m_strFilePath))));
+  return true;
+}
+
+bool CZeloDoc::readChromatogram(const QString& path) {
+  auto file = std::make_shared<kv::ChromatogramFile>();
+  kv::SrcStatus status = kv::SrcStatus::OpenFailed;
+  int err = 0;
+  const bool finished = runWithProgress(
+      qtext("doc.reading").arg(QDir::toNativeSeparators(path)), [&](JobProgress& progress) {
+        try {
+          errno = 0;
+          status = reader()(toUtf8(path), *file, [&progress](double fraction) {
+            progress.set(fraction);
+            return !progress.cancelled();
+          });
+          err = errno;
+        } catch (const std::bad_alloc&) {
+          status = kv::SrcStatus::OpenFailed;
+          err = ENOMEM;
+        }
+      });
+  // Cancelled by the analyst: no window, nothing to say.
+  if (!finished || status == kv::SrcStatus::Cancelled) return false;
+  if (status == kv::SrcStatus::NotChromatogram) {
+    // It changed since it was checked.
+    msgBox(qstr(kWrongVersion), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (status != kv::SrcStatus::Ok) {
+    reportReadFailure(path, err);
+    return false;
+  }
+  chromatogram_ = std::move(file);
   return true;
 }
 
@@ -77,30 +121,20 @@ bool CZeloDoc::onSaveDocument(const QString& path) {
 }
 
 bool CZeloDoc::DoSave(const QString& path, bool replace) {
-  QString target = path.isEmpty() ? pathName() : path;
-  if (target.isEmpty() || replace) {
-    QString filter, ext;
-    if (docTemplate()) {
-      filter = docTemplate()->filterString();
-      ext = docTemplate()->filterExt();
-    }
-    const std::vector<QString> chosen =
-        fileDialog(FileDialogMode::Save, filter, ext, QFileInfo(pathName()).absolutePath(), title(),
-                   FileDialogFlags::OverwritePrompt);
-    if (chosen.empty()) return false;
-    target = chosen.front();
-  }
+  // A file another window shows is not replaced under it: that window would go on showing, and
+  // later save its results into, samples that are no longer there.
+  const QString target = saveTarget(path.isEmpty() ? pathName() : path, replace);
+  if (target.isEmpty() || openElsewhere(target)) return false;
+  App* app = App::instance();
   // The view has told the user what went wrong; the window keeps its file.
   if (!onSaveDocument(target)) return false;
   if (!replace) return true;
   if (App::canonicalPath(target) != pathName()) {
-    App* app = App::instance();
     if (app) app->removeOpenFile(openKey());
     setPathName(target, app != nullptr);
     if (app) app->addOpenFile(openKey());
   }
   m_strFilePath = pathName();
-  if (App* app = App::instance(); app && app->mainFrame())
-    sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
+  if (app && app->mainFrame()) sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
   return true;
 }

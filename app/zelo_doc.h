@@ -1,11 +1,16 @@
 #pragma once
-// CZeloDoc: the document of the chromatogram windows. It holds no chromatogram data (the
-// views hold and save it): it checks ".src" files as they open, records each opening in the
-// audit trail, passes saving to the view that can save and keeps the open-file list and the
-// window's tab up to date when a file is saved under another name.
+// CZeloDoc: the document of the chromatogram windows. It checks ".src" files as they open,
+// records each opening in the audit trail, passes saving to the view that can save and keeps
+// the open-file list and the window's tab up to date when a file is saved under another name.
+//
+// A chromatogram is read here, once, on a worker thread with a progress dialog that can cancel
+// the opening; the window's views take what was read (the chart and the result panel share the
+// samples) and hold and save it from then on.
 #include <QString>
+#include <functional>
 #include <memory>
 
+#include "display/chromatogram_file.h"
 #include "plat/ui/document.h"
 #include "plat/ui/view.h"
 
@@ -27,11 +32,23 @@ class CZeloDoc : public plat::ui::Document {
   // Whether the path names a chromatogram file (its extension, in any case).
   static bool isSrcPath(const QString& path);
 
+  // The chromatogram read by the opening, handed to the window once (then null).
+  std::shared_ptr<kv::ChromatogramFile> takeChromatogram() { return std::move(chromatogram_); }
+
+  // How chromatogram files are read (tests slow it down to see the progress).
+  using Reader = std::function<kv::SrcStatus(const std::string& path, kv::ChromatogramFile& out,
+                                             const kv::ReadProgress& progress)>;
+  static Reader& reader();
+
  private:
   // A view of this document that saves (the result panel of a chromatogram window).
   bool hasSavingView() const;
 
+  // Reads the chromatogram with a progress dialog; false (and told why) when it did not open.
+  bool readChromatogram(const QString& path);
+
   QString m_strFilePath;
+  std::shared_ptr<kv::ChromatogramFile> chromatogram_;
 };
 
 // The view the chromatogram templates name; their frames make their own views, so it shows

@@ -18,7 +18,11 @@ int FloatNear(float a, float b) {
 namespace {
 
 // Rounded half away from zero in double, as the classic (int)(x + 0.5) promoted it.
-double roundAway(double x) { return std::trunc(x > 0 ? x + 0.5 : x - 0.5); }
+// A result of zero is +0: a -0 would print as "-0.000" and be stored with its sign bit.
+double roundAway(double x) {
+  const double r = std::trunc(x > 0 ? x + 0.5 : x - 0.5);
+  return r == 0 ? 0.0 : r;
+}
 
 }  // namespace
 

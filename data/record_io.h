@@ -15,6 +15,7 @@
 
 #include "data/float_math.h"
 #include "data/records.h"
+#include "plat/core/files.h"
 #include "plat/core/record_layout.h"
 
 namespace kv {
@@ -208,6 +209,16 @@ class FileSink final : public ByteSink {
 
  private:
   std::FILE* f_;
+};
+
+// A new file built beside its destination (plat::fs::AtomicFile); the caller commits it.
+class AtomicSink final : public ByteSink {
+ public:
+  explicit AtomicSink(plat::fs::AtomicFile& f) : f_(f) {}
+  bool write(const void* src, std::size_t n) override { return n == 0 || f_.write(src, n); }
+
+ private:
+  plat::fs::AtomicFile& f_;
 };
 
 // Rows one after another, as a ".zf" file holds them.

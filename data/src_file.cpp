@@ -311,30 +311,44 @@ int SkipSplitSection(std::FILE* f) {
 
 // ---- whole files -----------------------------------------------------------------------------
 
-namespace {
-
-class AtomicSink final : public ByteSink {
- public:
-  explicit AtomicSink(plat::fs::AtomicFile& f) : f_(f) {}
-  bool write(const void* src, std::size_t n) override { return n == 0 || f_.write(src, n); }
-
- private:
-  plat::fs::AtomicFile& f_;
-};
-
-}  // namespace
-
-SrcStatus readSrcFile(const std::string& path, SrcFile& out, SrcReadDepth depth, bool withSamples) {
+SrcStatus readSrcFile(const std::string& path, SrcFile& out, SrcReadDepth depth, bool withSamples,
+                      const SrcSampleObserver& observer) {
   FilePtr f = openRead(path);
   if (!f) return SrcStatus::OpenFailed;
   FileSource in(f.get());
-  return readSrcFile(in, out, depth, withSamples);
+  return readSrcFile(in, out, depth, withSamples, observer);
 }
 
-SrcStatus readSrcFile(ByteSource& in, SrcFile& out, SrcReadDepth depth, bool withSamples) {
+namespace {
+
+// The samples in stretches, each shown to the observer; false when it stopped the reading.
+bool readObservedSamples(std::vector<float>& samples, ByteSource& in, std::int64_t count,
+                         const SrcSampleObserver& observer) {
+  const std::uint64_t fit = in.remaining() / sizeof(float);
+  const std::size_t n =
+      count <= 0 ? 0
+                 : static_cast<std::size_t>(static_cast<std::uint64_t>(count) < fit ? count : fit);
+  if (n == 0) return observer(samples, 0);
+  samples.reserve(n);  // once: each stretch then appends without moving the earlier ones
+  while (samples.size() < n) {
+    const std::size_t want = std::min(kSampleStretch, n - samples.size());
+    const std::size_t got = ReadSampleBlock(samples, in, static_cast<std::int64_t>(want));
+    if (!observer(samples, n)) return false;
+    if (got < want) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+SrcStatus readSrcFile(ByteSource& in, SrcFile& out, SrcReadDepth depth, bool withSamples,
+                      const SrcSampleObserver& observer) {
   SrcFile file;
   if (!ReadSrcHeader(in, file.header)) return SrcStatus::NotChromatogram;
-  if (withSamples) {
+  if (withSamples && observer) {
+    if (!readObservedSamples(file.samples, in, file.header.SampleCount, observer))
+      return SrcStatus::Cancelled;
+  } else if (withSamples) {
     ReadSampleBlock(file.samples, in, file.header.SampleCount);
   } else {
     in.skip(static_cast<std::uint64_t>(file.header.SampleCount) * sizeof(float));
@@ -368,7 +382,8 @@ SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header,
 }
 
 SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record,
-                            const ResultSections& results, const SrcFileHeader* displayHeader) {
+                            const ResultSections& results, const SrcFileHeader* displayHeader,
+                            std::int64_t expectedSamples) {
   if (plat::fs::isReadOnly(path)) return SrcStatus::OpenFailed;  // as an update open would fail
   FilePtr f = openRead(path);
   if (!f) return SrcStatus::OpenFailed;
@@ -377,6 +392,7 @@ SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& recor
   if (!ReadSrcHeader(in, h)) return SrcStatus::NotChromatogram;
   const std::uint64_t sampleBytes = static_cast<std::uint64_t>(h.SampleCount) * sizeof(float);
   if (sampleBytes > in.remaining()) return SrcStatus::Refused;
+  if (expectedSamples >= 0 && h.SampleCount != expectedSamples) return SrcStatus::Refused;
   if (displayHeader) {
     h.YMax = displayHeader->YMax;
     h.YMin = displayHeader->YMin;

@@ -9,6 +9,7 @@
 // bytes left, so a damaged file reads as a short one.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,7 @@ enum class SrcStatus {
   NotChromatogram,  // header missing, cut or invalid
   Refused,          // the request does not fit the file (samples beyond its end, too many rows)
   WriteFailed,      // a write, flush, sync or rename failed; the old file is unchanged
+  Cancelled,        // the reader's observer stopped the reading
 };
 
 enum class SrcReadDepth {
@@ -157,13 +159,21 @@ struct SrcFile {
   bool hasStoredResults() const { return groupsStatus >= 0; }
 };
 
+// Hears the samples come in: after each stretch of them it gets the samples read so far and
+// how many the file holds; returning false stops the reading (SrcStatus::Cancelled, `out`
+// unchanged). Long runs are read in stretches of kSampleStretch.
+using SrcSampleObserver =
+    std::function<bool(const std::vector<float>& samples, std::size_t expected)>;
+inline constexpr std::size_t kSampleStretch = std::size_t{1} << 14;
+
 // Reads a chromatogram from a source positioned at its header.
 SrcStatus readSrcFile(ByteSource& in, SrcFile& out, SrcReadDepth depth = SrcReadDepth::Results,
-                      bool withSamples = true);
+                      bool withSamples = true, const SrcSampleObserver& observer = {});
 // Reads a file. withSamples false skips the samples (callers that need only the record and
 // results). The result sections are read only when the trailer was read.
 SrcStatus readSrcFile(const std::string& path, SrcFile& out,
-                      SrcReadDepth depth = SrcReadDepth::Results, bool withSamples = true);
+                      SrcReadDepth depth = SrcReadDepth::Results, bool withSamples = true,
+                      const SrcSampleObserver& observer = {});
 
 // Writes a new file (header, samples, trailer, and the result sections when given), built
 // beside the target and renamed over it. SampleCount is taken from the samples.
@@ -174,10 +184,13 @@ SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header,
 // Replaces trailer and result sections of an existing file, keeping its samples; the file ends
 // right after the groups section. The header's format number becomes 2; when displayHeader is
 // given, its axis ranges and colours replace the stored ones (the sample count stays). Refused
-// when the samples reach beyond the end of the file; a read-only file does not open. The new file
+// when the samples reach beyond the end of the file, and, when expectedSamples is not negative,
+// when the file holds another number of samples (results belong to the samples they were found
+// in; a file replaced meanwhile must not take them). A read-only file does not open. The new file
 // is built beside the old one and renamed over it, so a failure leaves the old file intact.
 SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record,
                             const ResultSections& results,
-                            const SrcFileHeader* displayHeader = nullptr);
+                            const SrcFileHeader* displayHeader = nullptr,
+                            std::int64_t expectedSamples = -1);
 
 }  // namespace kv

@@ -107,9 +107,10 @@ void ChromDisplay::ClearData(int all) {
   m_vTailEnd.clear();
   resetOnlineDetection();
   if (all) {
-    m_vSamples.clear();
+    // A buffer of its own: samples shared with a result panel stay with it.
+    m_vSamples = SampleBuffer();
     pyramid_.clear();
-    pyramidDirty_ = false;
+    pyramidRevision_ = m_vSamples.revision();
   }
 }
 
@@ -295,12 +296,23 @@ bool ChromDisplay::WriteHeaderAndSamples(ByteSink& out) const {
 
 int ChromDisplay::LoadSrcFile(const std::string& path, AnalysisRecord* out) {
   if (path.empty()) return 0;
-  SrcFile file;
-  if (readSrcFile(path, file, SrcReadDepth::Record) != SrcStatus::Ok) return 0;
-  if (!ApplySrcHeader(file.header)) return 0;
-  m_vSamples.insert(m_vSamples.end(), file.samples.begin(), file.samples.end());
-  if (file.recordStatus == 1) {
-    m_Record = file.record;
+  ChromatogramFile file;
+  if (readChromatogramFile(path, file) != SrcStatus::Ok) return 0;
+  return LoadSrcFile(file, out);
+}
+
+int ChromDisplay::LoadSrcFile(ChromatogramFile& file, AnalysisRecord* out) {
+  if (!ApplySrcHeader(file.file.header)) return 0;
+  if (m_vSamples.empty()) {
+    m_vSamples.share(file.samples);
+    pyramid_ = std::move(file.pyramid);
+    pyramidRevision_ = file.pyramidRevision;
+    file.pyramid.clear();
+  } else {
+    m_vSamples.insert(m_vSamples.end(), file.samples.begin(), file.samples.end());
+  }
+  if (file.file.recordStatus == 1) {
+    m_Record = file.file.record;
     m_pParam = &m_Record.Param;
   }
   if (out) *out = m_Record;
@@ -315,7 +327,6 @@ int ChromDisplay::LoadSrcFile(const std::string& path, AnalysisRecord* out) {
     fittedOnLoad_ = currentZoom();
   }
   m_bFromFile = 1;
-  invalidateSamples();
   return 1;
 }
 

@@ -196,21 +196,31 @@ int ChromDisplay::GetOverlayStart(float* xOffset) const {
   return toIntSat(rest * 1000.0f / period());
 }
 
-float ChromDisplay::GetDurationMinutes() const {
-  if (m_vSamples.empty()) return m_fXMax;
-  const float m = static_cast<float>(m_vSamples.size()) * period() / 60000.0f;
+float ChromDisplay::GetDurationMinutes() const { return durationMinutesOf(m_vSamples); }
+
+float ChromDisplay::durationMinutesOf(const std::vector<float>& samples) const {
+  if (samples.empty()) return m_fXMax;
+  const float m = static_cast<float>(samples.size()) * period() / 60000.0f;
   const int whole = toIntSat(m);
   return whole > 0 ? static_cast<float>(whole + 1) : m;
 }
 
-float ChromDisplay::GetScanStart() const {
-  if (m_vSamples.empty()) return m_fScanStart;
-  return m_fScanEnd - static_cast<float>(m_vSamples.size() - 1) * m_fScanStep;
+float ChromDisplay::GetScanStart() const { return scanStartOf(m_vSamples); }
+
+float ChromDisplay::scanStartOf(const std::vector<float>& samples) const {
+  if (samples.empty()) return m_fScanStart;
+  return m_fScanEnd - static_cast<float>(samples.size() - 1) * m_fScanStep;
 }
 
 std::optional<std::pair<float, float>> ChromDisplay::sampleExtent() const {
+  float lo = 0.0f, hi = 0.0f;
+  if (!pyramid().minMax(m_vSamples, 0, m_vSamples.size(), lo, hi)) return std::nullopt;
+  return std::make_pair(lo, hi);
+}
+
+std::optional<std::pair<float, float>> ChromDisplay::extentOf(const std::vector<float>& samples) {
   std::optional<std::pair<float, float>> out;
-  for (float v : m_vSamples) {
+  for (float v : samples) {
     if (!std::isfinite(v)) continue;
     if (!out)
       out.emplace(v, v);
@@ -236,8 +246,13 @@ bool ChromDisplay::showsAllSamples() const {
 }
 
 void ChromDisplay::GetValueRange(float* yMax, float* yMin, int fitSecond) const {
+  valueRangeOf(m_vSamples, yMax, yMin, fitSecond);
+}
+
+void ChromDisplay::valueRangeOf(const std::vector<float>& samples, float* yMax, float* yMin,
+                                int fitSecond) const {
   if (!yMax || !yMin) return;
-  const std::optional<std::pair<float, float>> ext = sampleExtent();
+  const std::optional<std::pair<float, float>> ext = extentOf(samples);
   if (!ext) return;
   auto [vmin, vmax] = *ext;
   if (fitSecond) {
@@ -264,7 +279,9 @@ void ChromDisplay::SetSampleRange(const float* values, int i, int j) {
   const int n = sampleCount();
   if (!values) return;
   const int from = std::max(i, 0), to = std::min(j, n);
-  for (int k = from; k < to; ++k) m_vSamples[static_cast<std::size_t>(k)] = values[k - i];
+  // The result panel hands back the samples this display shares with it: nothing to copy then.
+  if (values + (from - i) != m_vSamples.data() + from)
+    for (int k = from; k < to; ++k) m_vSamples[static_cast<std::size_t>(k)] = values[k - i];
   invalidateSamples();
   repaint(true);
 }
@@ -365,9 +382,9 @@ bool ChromDisplay::AutoScroll() {
 }
 
 const MinMaxPyramid& ChromDisplay::pyramid() const {
-  if (pyramidDirty_) {
+  if (pyramidRevision_ != m_vSamples.revision()) {
     pyramid_.rebuild(m_vSamples);
-    pyramidDirty_ = false;
+    pyramidRevision_ = m_vSamples.revision();
   } else {
     pyramid_.extend(m_vSamples);
   }

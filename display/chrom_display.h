@@ -21,6 +21,7 @@
 #include "data/engine/peak_process.h"
 #include "data/record_io.h"
 #include "data/records.h"
+#include "display/chromatogram_file.h"
 #include "display/display_host.h"
 #include "display/min_max_pyramid.h"
 
@@ -196,7 +197,7 @@ class ChromDisplay : public CPeakProcess {
   virtual float GetDurationMinutes() const;
   virtual float GetScanStart() const;
   virtual void GetValueRange(float* yMax, float* yMin, int fitSecond) const;
-  // The smallest and largest finite sample, none when there is none.
+  // The smallest and largest finite sample, none when there is none (from the pyramid).
   std::optional<std::pair<float, float>> sampleExtent() const;
   // Whether the current ranges show every sample: the whole time of the data and every value
   // (as drawn, with the zero offset) between the bottom and the top.
@@ -229,10 +230,12 @@ class ChromDisplay : public CPeakProcess {
   // width (live data only, no mouse tool); true when it moved.
   bool AutoScroll();
 
-  // The min/max pyramid of the samples, brought up to date (appends are taken in here).
+  // The min/max pyramid of the samples, brought up to date (appends are taken in here, a new
+  // revision of the samples is built anew).
   const MinMaxPyramid& pyramid() const;
-  // Samples were changed in place (not appended): the pyramid is rebuilt when next used.
-  void invalidateSamples() { pyramidDirty_ = true; }
+  // Samples were changed in place (not appended): the pyramid is rebuilt when next used, here
+  // and in every display that shares them.
+  void invalidateSamples() { m_vSamples.touch(); }
   void OnSamplesChanged(int first, int last) override;
 
   // ---- acquisition and files ---------------------------------------------------------
@@ -269,6 +272,9 @@ class ChromDisplay : public CPeakProcess {
   // Header and all samples into a file being rewritten (the results are appended after them).
   bool WriteHeaderAndSamples(ByteSink& out) const;
   int LoadSrcFile(const std::string& path, AnalysisRecord* out);
+  // The same from a file already read: into an empty control the samples are shared with the
+  // file (and whoever else shares them) and its pyramid taken over, else they are appended.
+  int LoadSrcFile(ChromatogramFile& file, AnalysisRecord* out);
   // Takes ranges, period, scan kind, colours and unit from a header; false (nothing taken)
   // when the header is not valid.
   bool ApplySrcHeader(const SrcFileHeader& h);
@@ -358,6 +364,13 @@ class ChromDisplay : public CPeakProcess {
   }
   bool inAcquisitionFrame() const { return host_ && host_->inAcquisitionFrame(); }
   void sampleIndexRange(float t1, float t2, int& start, int& end) const;
+  // GetDurationMinutes, GetScanStart and GetValueRange over other samples (the overlay fits
+  // the curve it shows first).
+  float durationMinutesOf(const std::vector<float>& samples) const;
+  float scanStartOf(const std::vector<float>& samples) const;
+  void valueRangeOf(const std::vector<float>& samples, float* yMax, float* yMin,
+                    int fitSecond) const;
+  static std::optional<std::pair<float, float>> extentOf(const std::vector<float>& samples);
   void CreateFilterBuffer();
   // The full view of the data (history cleared), fitted to the second-highest peak or not.
   void fullView(bool fitSecond);
@@ -376,7 +389,7 @@ class ChromDisplay : public CPeakProcess {
   float onlineNoise_ = 0.0f;  // standard deviation of single samples, signal units
   int onlineNoiseAt_ = 0;     // sample index of the last noise estimate
   mutable MinMaxPyramid pyramid_;
-  mutable bool pyramidDirty_ = false;
+  mutable std::uint64_t pyramidRevision_ = 0;  // the samples' revision the pyramid is of
   bool rangesFromFile_ = true;
   // The full view a file opened in instead of its stored ranges; showing it is no change of
   // the user's worth storing in the file.

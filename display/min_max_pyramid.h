@@ -3,7 +3,8 @@
 // picture costs the same whether a pixel column covers ten samples or ten thousand.
 //
 // Level k keeps the extremes of aligned blocks of 16^(k+1) samples. Appended samples are taken
-// in by extend(); samples changed in place need rebuild().
+// in by extend(); samples changed in place need rebuild(). Only finite samples count: a value
+// that is not a number or infinite (a damaged file) has no place on a scale.
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -15,10 +16,13 @@ class MinMaxPyramid {
   // Takes in the samples appended since the last call (all of them after a shrink).
   void extend(const std::vector<float>& samples);
   void rebuild(const std::vector<float>& samples);
+  // Room for n samples, so that taking them in stretch by stretch moves nothing.
+  void reserve(std::size_t n);
   void clear();
   std::size_t size() const { return count_; }
 
-  // Extremes of samples [from, to) (clipped to what was taken in); false for an empty range.
+  // Extremes of the finite samples of [from, to) (clipped to what was taken in); false, and
+  // min and max left as they are, when the range holds none.
   bool minMax(const std::vector<float>& samples, std::size_t from, std::size_t to, float& min,
               float& max) const;
 

@@ -56,10 +56,16 @@ CAnaResult::~CAnaResult() = default;
 
 int CAnaResult::LoadAndCompute(const std::string& path) {
   if (path.empty()) return 0;
-  filePath_ = path;
-
   SrcFile file;
   if (readSrcFile(path, file, SrcReadDepth::Results) != SrcStatus::Ok) return 0;
+  const SampleBuffer samples(std::move(file.samples));
+  return LoadAndCompute(path, file, samples);
+}
+
+int CAnaResult::LoadAndCompute(const std::string& path, const SrcFile& file,
+                               const SampleBuffer& samples) {
+  if (path.empty()) return 0;
+  filePath_ = path;
 
   // A second run on the same document starts from a clean slate: the tail ranges and the set
   // of inverted ranges belong to the samples being replaced.
@@ -69,6 +75,7 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
   m_bTailPeak = 0;
   m_bResultChanged = 0;  // what is shown now is what the file holds
   samplesAltered_ = false;
+  hasResults_ = false;
 
   fileHeader_ = file.header;
   m_lSamplePeriod = fileHeader_.SampleValue;
@@ -89,15 +96,15 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
   }
   if (pages_) pages_->setSignalUnit(unit);
 
-  m_vSamples = std::move(file.samples);
+  m_vSamples.share(samples);
 
-  record_ = std::move(file.record);
+  record_ = file.record;
   int storedMark = -1;
   int tailOutcome = 0;
-  m_mapBaseLine = std::move(file.results.baseLines);
-  m_mapVBaseLine = std::move(file.results.dropLines);
-  m_vPeaks = std::move(file.results.peaks);
-  m_vGroupPeaks = std::move(file.results.groups);
+  m_mapBaseLine = file.results.baseLines;
+  m_mapVBaseLine = file.results.dropLines;
+  m_vPeaks = file.results.peaks;
+  m_vGroupPeaks = file.results.groups;
   if (file.recordStatus == 1) {
     appendTailRanges(file.results.tails);
     tailOutcome = file.tailsStatus;
@@ -134,9 +141,11 @@ int CAnaResult::LoadAndCompute(const std::string& path) {
   ApplyInversionEvents();
 
   if (storedMark >= 0 || !m_vPeaks.empty()) {
+    hasResults_ = true;
     Integrate(0);
     if (tailOutcome == 0) m_bTailPeak = DetectTailRanges(m_vTailStart, m_vTailEnd) ? 1 : 0;
   } else if (static_cast<std::int64_t>(m_vSamples.size()) < kAutoIntegrateMs / m_lSamplePeriod) {
+    hasResults_ = true;
     Integrate(1);
     logLine("Compute Analysis Result[%s]", path);
     if (!m_vPeaks.empty() && file.recordStatus == 0) {
@@ -176,11 +185,15 @@ int CAnaResult::ReadSplitSection(ByteSource* in) {
 
 // ---- Storing -----------------------------------------------------------------------------------
 
-std::optional<std::vector<float>> CAnaResult::fileSamples() const {
-  if (!samplesAltered_) return m_vSamples;
+SrcStatus CAnaResult::writeFileSamplesTo(const std::string& path,
+                                         const ResultSections& sections) const {
+  if (!samplesAltered_) return writeSrcFile(path, fileHeader_, m_vSamples, record_, &sections);
   SrcFile file;
-  if (readSrcFile(filePath_, file, SrcReadDepth::Record) != SrcStatus::Ok) return std::nullopt;
-  return std::move(file.samples);
+  if (const SrcStatus s = readSrcFile(filePath_, file, SrcReadDepth::Record); s != SrcStatus::Ok)
+    return s;
+  // A file replaced meanwhile holds other samples than the ones shown.
+  if (file.samples.size() != m_vSamples.size()) return SrcStatus::Refused;
+  return writeSrcFile(path, fileHeader_, file.samples, record_, &sections);
 }
 
 int CAnaResult::WriteAnalysisResult(const std::string& path, int saveAs) {
@@ -201,13 +214,12 @@ int CAnaResult::WriteAnalysisResult(const std::string& path, int saveAs) {
     if (host_) host_->setAnalysisRecord(record_);
     const ResultSections sections = resultSections();
     if (saveAs) {
-      const std::optional<std::vector<float>> samples = fileSamples();
-      lastWrite_ = samples ? writeSrcFile(path, fileHeader_, *samples, record_, &sections)
-                           : SrcStatus::OpenFailed;
+      lastWrite_ = writeFileSamplesTo(path, sections);
       if (lastWrite_ == SrcStatus::Ok && host_) host_->fileSavedAs(path);
     } else {
-      lastWrite_ =
-          rewriteSrcResults(path, record_, sections, headerChanged ? &fileHeader_ : nullptr);
+      // Only into the samples these results were found in.
+      lastWrite_ = rewriteSrcResults(path, record_, sections,
+                                     headerChanged ? &fileHeader_ : nullptr, sampleCount());
     }
     if (lastWrite_ != SrcStatus::Ok) return 0;  // the results stay marked as changed
   }
@@ -381,6 +393,7 @@ void CAnaResult::Recalculate() {
   userChanged_ = 1;
   ParamsFromPages();
   UpdateContentHeader();
+  hasResults_ = true;
   Integrate(1);
 }
 

@@ -40,12 +40,17 @@ class CAnaResult : public CPeakProcess {
   // the run lasted two hours or more. 1 when the file was read, 0 when it does not open or is
   // no chromatogram (nothing has changed then).
   int LoadAndCompute(const std::string& path);
+  // The same for a file already read (`samples` are its samples, shared from now on).
+  int LoadAndCompute(const std::string& path, const SrcFile& file, const SampleBuffer& samples);
   // Writes method and results into `path`: without save-as into the opened file (samples kept,
   // the file then ends after the group results), with save-as a new file. 0 for an empty path
   // or a failed write (the earlier file is then unchanged and the results stay marked changed).
   int WriteAnalysisResult(const std::string& path, int saveAs);
   // Outcome of the last write: Ok, or what went wrong (for the caller's message).
   SrcStatus lastWriteStatus() const { return lastWrite_; }
+  // Whether the results shown are the chromatogram's: restored from its file or integrated.
+  // False for a run of two hours or more that was opened without stored results.
+  bool hasResults() const { return hasResults_; }
   // Reads a tail-range section and appends its ranges. Null: 1; 1 when whole, 0 when short.
   int ReadSplitSection(ByteSource* in);
 
@@ -163,8 +168,10 @@ class CAnaResult : public CPeakProcess {
   };
 
   void appendTailRanges(const TailRangeSection& tails);
-  // The samples as the file holds them (they may have been inverted since loading).
-  std::optional<std::vector<float>> fileSamples() const;
+  // Writes a new file of the samples as the file holds them: those held, or, when some were
+  // inverted since loading, those read again from the file (Refused when the file holds another
+  // number of samples than the ones shown).
+  SrcStatus writeFileSamplesTo(const std::string& path, const ResultSections& sections) const;
   int internalStandardPeak() const;
 
   // Runs a two-point tool: the first click is kept, the second acts on both (ascending).
@@ -187,6 +194,7 @@ class CAnaResult : public CPeakProcess {
   SrcFileHeader fileHeader_;
   int userChanged_ = 0;
   bool samplesAltered_ = false;
+  bool hasResults_ = false;
   SrcStatus lastWrite_ = SrcStatus::Ok;
   std::string lastExport_;
 };

@@ -41,7 +41,10 @@ HandEventUndo::Outcome HandEventUndo::undo(CPeakProcess& e, int eventRowsNow) {
     if (r.first < r.last && !r.samples.empty()) {
       const int from = std::max(r.first, 0);
       const int count = std::min(static_cast<int>(r.samples.size()), e.sampleCount() - from);
-      if (count > 0) std::copy_n(r.samples.begin(), count, e.m_vSamples.begin() + from);
+      if (count > 0) {
+        std::copy_n(r.samples.begin(), count, e.m_vSamples.begin() + from);
+        e.m_vSamples.touch();
+      }
       out.samplesRestored = true;
       out.first = r.first;
       out.last = r.last;

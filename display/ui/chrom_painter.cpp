@@ -154,6 +154,11 @@ void ChromPainter::DrawGrid(Dc& dc, int penStyle) {
 }
 
 void ChromPainter::DrawBaseLines(Dc& dc, float xOffset, float yOffset) {
+  DrawBaseLines(dc, d_.m_mapBaseLine, d_.m_mapVBaseLine, xOffset, yOffset);
+}
+
+void ChromPainter::DrawBaseLines(Dc& dc, const BaseLineMap& baseLines, const DropLineMap& dropLines,
+                                 float xOffset, float yOffset) {
   if (!TestViewOption(viewopt::Baseline)) return;
   PenScope pen(dc, plat::ui::PS_SOLID, 1, d_.m_crBase);
   const int W = d_.dividedWidth();
@@ -162,12 +167,12 @@ void ChromPainter::DrawBaseLines(Dc& dc, float xOffset, float yOffset) {
     line(dc, d_.SampleToX(b.lStart, xOffset), d_.ValueToY(b.fStartValue, yOffset),
          d_.SampleToX(b.lEnd, xOffset), d_.ValueToY(b.fEndValue, yOffset));
   };
-  for (const auto& [key, b] : d_.m_mapBaseLine) {
+  for (const auto& [key, b] : baseLines) {
     if (b.lStart < first) continue;
     if (d_.SampleToX(b.lStart, xOffset) > W) break;
     draw(b);
   }
-  for (const auto& [key, b] : d_.m_mapVBaseLine) {
+  for (const auto& [key, b] : dropLines) {
     if (b.lStart < first) continue;
     if (d_.SampleToX(b.lStart, xOffset) > W) break;
     draw(b);
@@ -175,15 +180,16 @@ void ChromPainter::DrawBaseLines(Dc& dc, float xOffset, float yOffset) {
 }
 
 void ChromPainter::DrawCurve(Dc& dc, const std::vector<float>& samples, COLORREF colour,
-                             float xOffset, float yOffset) {
+                             float xOffset, float yOffset, const MinMaxPyramid* pyramid) {
   if (samples.empty()) return;
   PenScope pen(dc, plat::ui::PS_SOLID, 1, colour);
   DrawCurveRange(dc, samples, std::max(d_.m_lFirst, 0), static_cast<int>(samples.size()), true,
-                 xOffset, yOffset);
+                 xOffset, yOffset, pyramid);
 }
 
 void ChromPainter::DrawCurveRange(Dc& dc, const std::vector<float>& samples, int from, int to,
-                                  bool marking, float xOffset, float yOffset) {
+                                  bool marking, float xOffset, float yOffset,
+                                  const MinMaxPyramid* pyramid) {
   const int n = static_cast<int>(samples.size());
   if (from < 0 || from >= n || to > n || from >= to) return;
   const int W = d_.dividedWidth();
@@ -208,21 +214,23 @@ void ChromPainter::DrawCurveRange(Dc& dc, const std::vector<float>& samples, int
   } else {
     // Pixel columns of s samples: the extremes from the pyramid, a vertical line between them
     // and a line joining the middle values of neighbouring columns.
-    const MinMaxPyramid& pyr = d_.pyramid();
-    const bool samplesAreOwn = &samples == &d_.m_vSamples;
+    if (!pyramid && &samples == &d_.m_vSamples.vec()) pyramid = &d_.pyramid();
     int prevX = 0, p1 = 0, p2 = 0;
     bool first = true;
     for (int a = from; a < to; a += s) {
       const int b = std::min(a + s, to);
+      const int x = d_.SampleToX(a, xOffset);
+      if (x > W) break;
       float lo, hi;
-      if (samplesAreOwn) {
-        if (!pyr.minMax(samples, static_cast<std::size_t>(a), static_cast<std::size_t>(b), lo, hi))
-          break;
+      if (pyramid) {
+        if (!pyramid->minMax(samples, static_cast<std::size_t>(a), static_cast<std::size_t>(b), lo,
+                             hi)) {
+          first = true;  // a column of a damaged file without a single finite value: a gap
+          continue;
+        }
       } else if (!GetMinMaxInRange(samples, a, b, lo, hi)) {
         break;
       }
-      const int x = d_.SampleToX(a, xOffset);
-      if (x > W) break;
       markAt(a);
       int y1 = d_.ValueToY(lo, yOffset), y2 = d_.ValueToY(hi, yOffset);
       if (y1 == y2) {

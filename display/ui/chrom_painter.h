@@ -29,11 +29,17 @@ class ChromPainter {
   // Axes with the plot origin at (xOrigin, yOrigin + h) of the device.
   void DrawAxes(plat::ui::Dc& dc, int xOrigin, int yOrigin, bool minorTicks);
   void DrawGrid(plat::ui::Dc& dc, int penStyle);
+  // The display's own baseline maps, or those of another curve.
   void DrawBaseLines(plat::ui::Dc& dc, float xOffset, float yOffset);
+  void DrawBaseLines(plat::ui::Dc& dc, const BaseLineMap& baseLines, const DropLineMap& dropLines,
+                     float xOffset, float yOffset);
+  // Samples that are not the display's own come with their pyramid (or none: each column is
+  // then searched sample by sample).
   void DrawCurve(plat::ui::Dc& dc, const std::vector<float>& samples, COLORREF colour,
-                 float xOffset, float yOffset);
+                 float xOffset, float yOffset, const MinMaxPyramid* pyramid = nullptr);
   void DrawCurveRange(plat::ui::Dc& dc, const std::vector<float>& samples, int from, int to,
-                      bool marking, float xOffset, float yOffset);
+                      bool marking, float xOffset, float yOffset,
+                      const MinMaxPyramid* pyramid = nullptr);
   void DrawSamplePoints(plat::ui::Dc& dc, const std::vector<float>& samples, COLORREF colour,
                         float xOffset, float yOffset);
   void DrawPeaks(plat::ui::Dc& dc, const std::vector<PeakResult>& peaks,

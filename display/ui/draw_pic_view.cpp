@@ -87,10 +87,9 @@ void CDrawPicView::bindMessages() {
       .on<Msg::ACQSTOP>([this](bool cancel) { return OnAcqStop(cancel); })
       .on<Msg::CLEARFILENAME>([this] { OnClearFileName(); })
       .on<Msg::DOCLOADED>([this] {
-        if (!document()) return;
-        // The control is emptied first: a file loaded twice would show its run doubled.
-        chart_.ClearData(1);
-        chart_.LoadSrcFile(document()->pathName().toStdString(), nullptr);
+        // Views of a hidden document have had their initial update too: read once is enough.
+        if (fileLoaded_) return;
+        loadDocumentFile();
         chart_.update();
       })
       .on<Msg::REDRAWCHART>([this](bool zero) { chart_.SetZeroFlag(zero ? 1 : 0); })
@@ -139,12 +138,20 @@ int CDrawPicView::station() const {
 
 void CDrawPicView::onInitialUpdate() {
   CDrawBasePicView::onInitialUpdate();
-  if (document() && !document()->pathName().isEmpty()) {
-    // The file's stored ranges are kept when they show all of its data, else it opens whole.
-    chart_.ClearData(1);
-    chart_.LoadSrcFile(document()->pathName().toStdString(), nullptr);
-  }
+  loadDocumentFile();
   chart_.update();
+}
+
+void CDrawPicView::loadDocumentFile() {
+  if (!document() || document()->pathName().isEmpty()) return;
+  fileLoaded_ = true;
+  // The control is emptied first: a file loaded twice would show its run doubled. The file's
+  // stored ranges are kept when they show all of its data, else it opens whole.
+  chart_.ClearData(1);
+  if (const std::shared_ptr<ChromatogramFile> file = std::move(chromatogram_))
+    chart_.LoadSrcFile(*file, nullptr);
+  else
+    chart_.LoadSrcFile(document()->pathName().toStdString(), nullptr);
 }
 
 // ---- settings of the window --------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/acquisition_run.h"
+#include "display/chromatogram_file.h"
 #include "display/ui/acquisition_sink.h"
 #include "display/ui/draw_base_pic_view.h"
 
@@ -27,6 +28,9 @@ class CDrawPicView : public CDrawBasePicView, public AcquisitionSink {
   const CDrawPic& Chart() const { return chart_; }
   AcquisitionRun& run() { return run_; }
 
+  // The chromatogram the document has read: the initial update shows it (sharing its samples
+  // with the result panel) instead of reading the file again.
+  void setChromatogram(std::shared_ptr<ChromatogramFile> file) { chromatogram_ = std::move(file); }
   void onInitialUpdate() override;
 
   // ---- services to the main frame, the status panel and the result panel ----
@@ -122,6 +126,8 @@ class CDrawPicView : public CDrawBasePicView, public AcquisitionSink {
   // Writes the frozen samples of a stopped run and opens the file.
   void finishRun(std::vector<float> samples);
   void moveScanCursor(bool toPeak);
+  // The document's chromatogram into the chart (once).
+  void loadDocumentFile();
 
   CDrawPic chart_;
   std::unique_ptr<Host> host_;
@@ -138,6 +144,8 @@ class CDrawPicView : public CDrawBasePicView, public AcquisitionSink {
   // The run's program steps, copied at its start.
   std::vector<PumpGradStep> m_gradSteps;
   std::vector<WaveProgStep> m_waveSteps;
+  std::shared_ptr<ChromatogramFile> chromatogram_;
+  bool fileLoaded_ = false;
 };
 
 }  // namespace kv

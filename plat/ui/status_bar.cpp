@@ -1,7 +1,9 @@
 #include "plat/ui/status_bar.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QProgressBar>
 
 namespace plat::ui {
 
@@ -42,6 +44,27 @@ void StatusBar::setPanes(const std::vector<StatusPane>& panes) {
 
 void StatusBar::setPaneText(int index, const QString& text) {
   if (index >= 0 && index < paneCount()) labels_[std::size_t(index)]->setText(text);
+}
+
+void StatusBar::showProgress(const QString& text, int permille) {
+  if (!progress_) {
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 1000);
+    progress_->setMinimumWidth(260);
+    addWidget(progress_, 0);
+  }
+  progress_->setFormat(text + QStringLiteral(" %p%"));
+  progress_->setValue(permille);
+  if (!progress_->isVisible()) {
+    progress_->show();
+    if (layout()) layout()->activate();
+  }
+  progress_->repaint();
+}
+
+void StatusBar::hideProgress() {
+  if (progress_) progress_->hide();
 }
 
 QString StatusBar::paneText(int index) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 
 namespace plat::ui {
 
@@ -24,8 +25,15 @@ class StatusBar : public QStatusBar {
   // Double-click on a pane, with its index.
   std::function<void(int)> onPaneDoubleClick;
 
+  // A bar before the panes showing how far long work has come (permille, 0 to 1000), painted
+  // at once: the work runs on this thread and no event loop paints meanwhile.
+  void showProgress(const QString& text, int permille);
+  void hideProgress();
+  QProgressBar* progressBar() const { return progress_; }
+
  private:
   std::vector<QLabel*> labels_;
+  QProgressBar* progress_ = nullptr;
 };
 
 }  // namespace plat::ui

@@ -164,7 +164,8 @@ void CAnaResultView::declareMessages() {
       })
       .on<Msg::DOCLOADED>([this] {
         openedHidden_ = true;
-        load();
+        // Views of a hidden document have had their initial update too: read once is enough.
+        if (!loaded_) load();
       })
       .on<Msg::HANDEVENT>([this](const HandEvent* ev) { result_.OnHandEventToggled(ev); })
       .on<Msg::REDRAWCHART>([this](bool zero) {
@@ -199,7 +200,11 @@ void CAnaResultView::onInitialUpdate() {
 void CAnaResultView::load() {
   const std::string path = documentPath();
   if (path.empty()) return;
-  result_.LoadAndCompute(path);
+  loaded_ = true;
+  if (const std::shared_ptr<ChromatogramFile> file = std::move(chromatogram_))
+    result_.LoadAndCompute(path, file->file, file->samples);
+  else
+    result_.LoadAndCompute(path);
   result_.UpdateContentHeader();
   applyTitles();
   fillResultList();
@@ -398,7 +403,9 @@ int CAnaResultView::SaveResult(const std::string& path) {
   // copy under another name is still to be made.
   if (openedHidden_ && !saveAs) return 1;
   if (result_.WriteAnalysisResult(target, saveAs ? 1 : 0)) return 1;
-  reportFailure(results::kWriteFailed, target);
+  reportFailure(result_.lastWriteStatus() == SrcStatus::Refused ? results::kWriteRefused
+                                                                : results::kWriteFailed,
+                target);
   return 0;
 }
 

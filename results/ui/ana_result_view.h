@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/chromatogram_file.h"
 #include "display/ui/draw_pic.h"
 #include "display/ui/result_pane.h"
 #include "methods/ui/component_page.h"
@@ -52,6 +53,9 @@ class CAnaResultView : public plat::ui::View,
   // The chart of the chromatogram view above (the frame connects them); null detaches.
   void setChart(CDrawPic* chart) { chart_ = chart; }
 
+  // The chromatogram the document has read: the initial update takes it (sharing its samples
+  // with the chart) instead of reading the file again.
+  void setChromatogram(std::shared_ptr<ChromatogramFile> file) { chromatogram_ = std::move(file); }
   void onInitialUpdate() override;
 
   // Writes the results into `path` (UTF-8; empty: the document's file); under another name it
@@ -119,7 +123,8 @@ class CAnaResultView : public plat::ui::View,
   void bindCommands();
   std::string documentPath() const;
   std::string resultFolder() const;
-  // The document's file into the result (initial update, or a document opened hidden).
+  // The document's file into the result (initial update, or a document opened hidden whose
+  // views had no initial update).
   void load();
   // Column titles from the result's titles, in display order.
   void applyTitles();
@@ -140,6 +145,8 @@ class CAnaResultView : public plat::ui::View,
   Shell shell_;
   std::vector<int> groupOf_;  // group letter of each peak row, -1 none
   bool openedHidden_ = false;
+  bool loaded_ = false;  // the document's file was taken
+  std::shared_ptr<ChromatogramFile> chromatogram_;
   std::string lastChosenExport_;
 };
 

@@ -39,6 +39,9 @@ TEST(Helpers, Rounding) {
   EXPECT_FLOAT_EQ(RoundToDecimals(1.23456f, 7), 1.2346f);
   EXPECT_FLOAT_EQ(RoundToDecimals(-1.25f, 1), -1.3f);
   EXPECT_FLOAT_EQ(RoundToDecimals(2.6f, -1), 3.0f);
+  // Zero comes out as +0 (a -0 axis limit was stored with its sign bit in every header).
+  for (float x : {0.0f, -0.0f, -0.0004f, 0.0004f})
+    EXPECT_FALSE(std::signbit(RoundToDecimals(x, 3))) << x;
 
   struct Case {
     float x;

@@ -281,6 +281,10 @@ TEST(SrcFile, RewriteIsRefusedOrLeavesTheOldFileOnFailure) {
 
   const std::string good = fileBytes(10, nullptr);
   writeBytes(path, good);
+  // Results found in 12 samples never go into a file of 10.
+  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1), nullptr, 12),
+            kv::SrcStatus::Refused);
+  EXPECT_EQ(readBytes(path), good);
   ::chmod(path.c_str(), 0444);
   EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)),
             kv::SrcStatus::OpenFailed);
@@ -480,4 +484,63 @@ TEST(SrcFile, CStreamFormsWorkOnOneOpenFile) {
   EXPECT_EQ(peaks.size(), 2u);
   EXPECT_EQ(kv::SkipSplitSection(static_cast<std::FILE*>(nullptr)), 1);
   EXPECT_FALSE(kv::WritePeakList(static_cast<std::FILE*>(nullptr), peaks));
+}
+
+// A long run is read in stretches the observer sees one by one; it may stop the reading, and the
+// file then reads as nothing at all.
+TEST(SrcFile, TheObserverSeesEachStretchAndMayStopTheReading) {
+  const std::size_t n = 2 * kv::kSampleStretch + 3;
+  Bytes file(72);
+  file.text(0, "Version1.").text(9, "0").i32(12, static_cast<std::int32_t>(n)).i32(44, 2);
+  file.i32(68, 2);
+  for (std::size_t i = 0; i < n; ++i) file.f32(72 + 4 * i, static_cast<float>(i % 1000) * 0.25f);
+  const std::string bytes = file.str();
+
+  kv::MemorySource in(bytes);
+  kv::SrcFile read;
+  std::vector<std::size_t> seen;
+  ASSERT_EQ(kv::readSrcFile(in, read, kv::SrcReadDepth::Results, true,
+                            [&](const std::vector<float>& s, std::size_t expected) {
+                              EXPECT_EQ(expected, n);
+                              seen.push_back(s.size());
+                              return true;
+                            }),
+            kv::SrcStatus::Ok);
+  EXPECT_EQ(seen, (std::vector<std::size_t>{kv::kSampleStretch, 2 * kv::kSampleStretch, n}));
+  ASSERT_EQ(read.samples.size(), n);
+  EXPECT_EQ(std::memcmp(read.samples.data(), bytes.data() + 72, 4 * n), 0);
+
+  // Stopped after the first stretch: Cancelled, and what the caller held is left alone.
+  kv::MemorySource again(bytes);
+  kv::SrcFile held;
+  held.samples = {7.0f};
+  int calls = 0;
+  EXPECT_EQ(kv::readSrcFile(again, held, kv::SrcReadDepth::Results, true,
+                            [&](const std::vector<float>&, std::size_t) { return ++calls < 1; }),
+            kv::SrcStatus::Cancelled);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(held.samples, std::vector<float>{7.0f});
+
+  // A file cut short ends its last stretch early; an empty run is seen once, with nothing.
+  kv::MemorySource cut(std::string_view(bytes).substr(0, 72 + 4 * (kv::kSampleStretch + 10) + 2));
+  seen.clear();
+  ASSERT_EQ(kv::readSrcFile(cut, read, kv::SrcReadDepth::Results, true,
+                            [&](const std::vector<float>& s, std::size_t expected) {
+                              EXPECT_EQ(expected, kv::kSampleStretch + 10);
+                              seen.push_back(s.size());
+                              return true;
+                            }),
+            kv::SrcStatus::Ok);
+  EXPECT_EQ(seen, (std::vector<std::size_t>{kv::kSampleStretch, kv::kSampleStretch + 10}));
+  Bytes empty(72);
+  empty.text(0, "Version1.").text(9, "0").i32(44, 2).i32(68, 2);
+  kv::MemorySource zero(empty.str());
+  seen.clear();
+  ASSERT_EQ(kv::readSrcFile(zero, read, kv::SrcReadDepth::Results, true,
+                            [&](const std::vector<float>& s, std::size_t) {
+                              seen.push_back(s.size());
+                              return true;
+                            }),
+            kv::SrcStatus::Ok);
+  EXPECT_EQ(seen, std::vector<std::size_t>{0});
 }

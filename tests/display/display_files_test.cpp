@@ -1,10 +1,13 @@
 // Chromatogram files written and read by the display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "data/src_file.h"
+#include "display/chromatogram_file.h"
 #include "plat/core/files.h"
 #include "tests/display/display_fixture.h"
 
@@ -55,6 +58,72 @@ TEST_F(DisplayTest, SavedRunLoadsBack) {
   EXPECT_EQ(rec.Param.UseZero, 1);
   EXPECT_FLOAT_EQ(rec.Param.ZeroValue, 1.5f);
   EXPECT_STREQ(rec.ProjectName, "proj");
+}
+
+// A file is read once, in stretches: the samples are the file's bytes, the pyramid is built on
+// the way, the display shares the samples and takes the pyramid over, and a reading stopped
+// half-way gives nothing.
+TEST_F(DisplayTest, AFileReadOnceIsSharedAndItsPyramidTakenOver) {
+  const std::size_t n = 3 * kSampleStretch + 5;
+  std::string bytes(72, '\0');
+  auto put = [&bytes](std::size_t at, const void* p, std::size_t k) {
+    if (bytes.size() < at + k) bytes.resize(at + k);
+    std::memcpy(bytes.data() + at, p, k);
+  };
+  const std::int32_t count = static_cast<std::int32_t>(n), period = 2, format = 2;
+  const float yMax = 10.0f, xMax = 1.0f;
+  put(0, "Version1.0", 10);
+  put(12, &count, 4);
+  put(16, &yMax, 4);
+  put(24, &xMax, 4);
+  put(44, &period, 4);
+  put(48, "mV", 2);
+  put(68, &format, 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float v = static_cast<float>((i * 7919) % 4001) * 0.001f - 1.0f;  // -1 .. 3
+    put(72 + 4 * i, &v, 4);
+  }
+  const std::string path = dir_ / "day.src";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(path, bytes));
+
+  ChromatogramFile file;
+  std::vector<double> heard;
+  ASSERT_EQ(readChromatogramFile(path, file,
+                                 [&](double f) {
+                                   heard.push_back(f);
+                                   return true;
+                                 }),
+            SrcStatus::Ok);
+  ASSERT_EQ(file.samples.size(), n);
+  EXPECT_EQ(std::memcmp(file.samples.data(), bytes.data() + 72, 4 * n), 0);
+  ASSERT_EQ(heard.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+  EXPECT_DOUBLE_EQ(heard.back(), 1.0);
+  EXPECT_EQ(file.pyramid.size(), n);
+
+  ChromDisplay d;
+  ASSERT_EQ(d.LoadSrcFile(file, nullptr), 1);
+  EXPECT_TRUE(d.m_vSamples.sharesWith(file.samples));
+  EXPECT_EQ(file.pyramid.size(), 0u);  // taken over, not built again
+  const auto extent = d.sampleExtent();
+  ASSERT_TRUE(extent);
+  EXPECT_FLOAT_EQ(extent->first, -1.0f);
+  EXPECT_FLOAT_EQ(extent->second, 3.0f);
+  EXPECT_GE(d.m_fYMax, 3.0f);  // opened showing all its data
+  EXPECT_LE(d.m_fYMin, -1.0f);
+
+  // Whoever else shares the samples changes one in place: the display's extremes follow.
+  file.samples[n / 2] = 50.0f;
+  file.samples.touch();
+  EXPECT_FLOAT_EQ(d.sampleExtent()->second, 50.0f);
+
+  ChromatogramFile stopped;
+  stopped.samples = std::vector<float>{1.0f};
+  int calls = 0;
+  EXPECT_EQ(readChromatogramFile(path, stopped, [&](double) { return ++calls < 2; }),
+            SrcStatus::Cancelled);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(stopped.samples, std::vector<float>{1.0f});
 }
 
 TEST_F(DisplayTest, ExistingRunFileIsNeverReplaced) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <limits>
 
 #include "display/ui/chrom_painter.h"
 #include "display/view_options.h"
@@ -90,6 +92,23 @@ TEST_F(PaintTest, DecimatedCurveKeepsEveryExtreme) {
   // The dip reaches the bottom edge of the plot.
   const int xd = d->SampleToX(4513 - 4513 % 12);
   EXPECT_TRUE(colourNear(img, kLeft + xd, kTop + 299, red, 1));
+}
+
+// A damaged file's stretch of NaN is a gap in the curve; the curve goes on after it.
+TEST_F(PaintTest, DecimatedCurveGoesOnAfterAGapOfNaN) {
+  auto d = make(500, 300, 50);  // 12 samples per column
+  d->m_bFromFile = 1;
+  d->m_vSamples.assign(6000, 30.0f);
+  std::fill(d->m_vSamples.begin() + 2400, d->m_vSamples.begin() + 2460,
+            std::numeric_limits<float>::quiet_NaN());
+  ASSERT_EQ(d->m_nSamplesPerPixel, 12);
+  const QImage img = render(*d);
+  const QRgb red = rgbOf(d->m_crLine);
+  for (int i : {1200, 4800}) {
+    SCOPED_TRACE(i);
+    const QPoint p = dev(*d, d->SampleToX(i), d->ValueToY(30.0f));
+    EXPECT_TRUE(colourNear(img, p.x(), p.y(), red, 1));
+  }
 }
 
 TEST_F(PaintTest, LiveCurveIsGreenOutsideARun) {
