@@ -190,6 +190,10 @@ std::string StringTable::insertId(std::uint32_t id, std::string_view a1,
   return insertArgs(str(id), a1, a2);
 }
 
+std::string insertArgs(TextId id, std::string_view a1, std::string_view a2) {
+  return insertArgs(text(id), a1, a2);
+}
+
 void StringTable::set(Language lang, std::string key, std::string text) {
   (lang == Language::Chinese ? zh_ : en_).insert_or_assign(std::move(key), std::move(text));
 }

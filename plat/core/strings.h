@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plat/core/format.h"
+#include "plat/core/text_id.h"
 
 namespace plat {
 
@@ -44,6 +45,7 @@ class StringTable {
   // The text of a key in the current language, Chinese when English lacks it, empty (and one
   // warning) when both lack it.
   std::string text(std::string_view key) const;
+  std::string text(TextId id) const { return text(id.key()); }
   std::string str(std::uint32_t id) const { return text(std::to_string(id)); }
   bool has(std::string_view key) const;
   // The keys asked for that neither table holds, since the tables were loaded.
@@ -74,6 +76,16 @@ class StringTable {
 // start-up, before other threads read it.
 StringTable& strings();
 inline std::string str(std::uint32_t id) { return strings().str(id); }
+
+// A named text of the program-wide table (text_id.h), as it stands, as a printf format checked
+// against the argument types (the result is UTF-8 like the tables, so %s arguments are UTF-8
+// too), and with %1 / %2 inserted.
+inline std::string text(TextId id) { return strings().text(id); }
+template <typename... A>
+std::string fmt(TextId id, const A&... args) {
+  return vformat(text(id), std::vector<FormatArg>{detail::toArg(args)...});
+}
+std::string insertArgs(TextId id, std::string_view a1, std::string_view a2 = {});
 
 // Splits at '|': an empty middle field is kept, a trailing bar adds nothing.
 std::vector<std::string> splitBar(std::string_view text);

@@ -91,9 +91,10 @@ int findExact(QComboBox* combo, const QString& text) {
   return -1;
 }
 
-void FillComboFromResString(QComboBox* combo, unsigned id) {
+void FillComboFromResString(QComboBox* combo, plat::TextId items) {
   if (!combo) return;
-  for (const std::string& piece : plat::splitBar(plat::str(id))) combo->addItem(fromUtf8(piece));
+  for (const std::string& piece : plat::splitBar(plat::text(items)))
+    combo->addItem(fromUtf8(piece));
 }
 
 }  // namespace plat::ui

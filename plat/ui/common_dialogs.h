@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include "plat/core/text_id.h"
 
 class QComboBox;
 
@@ -44,6 +45,6 @@ int selectString(QComboBox* combo, int after, const QString& prefix);
 int findExact(QComboBox* combo, const QString& text);
 // Adds the pieces of string `id`, split at '|', to the combo in order (an empty piece between
 // two bars is added, a bar at the very end adds nothing).
-void FillComboFromResString(QComboBox* combo, unsigned id);
+void FillComboFromResString(QComboBox* combo, plat::TextId items);
 
 }  // namespace plat::ui

@@ -4,6 +4,7 @@
 #include "plat/ui/doc_template.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/text.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
@@ -19,25 +20,25 @@ QString CMultiSelDocManager::filterFor(const DocTemplate* t, QString* defaultExt
     append(t);
   else
     for (const DocTemplate* tpl : app_.registeredTemplates()) append(tpl);
-  filter += qstr(61442) + QStringLiteral("|*.*||");
+  filter += qtext(txt::ui::allFilesFilter) + QStringLiteral("|*.*||");
   return filter;
 }
 
-bool CMultiSelDocManager::DoPromptFileName(QStringList& paths, unsigned titleId, unsigned flags,
+bool CMultiSelDocManager::DoPromptFileName(QStringList& paths, plat::TextId title, unsigned flags,
                                            bool open, const DocTemplate* t) {
   QString ext;
   const QString filter = filterFor(t, &ext);
   const auto chosen =
       fileDialog(open ? FileDialogMode::Open : FileDialogMode::Save, filter, ext, {}, {},
-                 flags | (open ? 0u : FileDialogFlags::OverwritePrompt), qstr(titleId));
+                 flags | (open ? 0u : FileDialogFlags::OverwritePrompt), qtext(title));
   for (const QString& p : chosen) paths << p;
   return !chosen.empty();
 }
 
 void CMultiSelDocManager::OnFileOpen() {
   QStringList paths;
-  if (!DoPromptFileName(paths, 61440, FileDialogFlags::MultiSelect | FileDialogFlags::MustExist,
-                        true, nullptr))
+  if (!DoPromptFileName(paths, txt::ui::open,
+                        FileDialogFlags::MultiSelect | FileDialogFlags::MustExist, true, nullptr))
     return;
   for (const QString& p : paths) app_.openDocumentFile(p, true);
 }

@@ -3,6 +3,7 @@
 // registered template in registration order, then "all files".
 #include <QString>
 #include <QStringList>
+#include "plat/core/text_id.h"
 
 namespace plat::ui {
 
@@ -17,7 +18,7 @@ class CMultiSelDocManager {
   // string 61442 with "*.*". `defaultExt` gets the first template's extension.
   QString filterFor(const DocTemplate* t, QString* defaultExt = nullptr) const;
   // Asks for files; the chosen paths are appended to `paths`. False when cancelled.
-  bool DoPromptFileName(QStringList& paths, unsigned titleId, unsigned flags, bool open,
+  bool DoPromptFileName(QStringList& paths, plat::TextId title, unsigned flags, bool open,
                         const DocTemplate* t);
   // "Open": every chosen file goes to the application's open operation.
   void OnFileOpen();

@@ -14,6 +14,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
@@ -54,13 +55,13 @@ void reportOpenFailure(const QString& path, OpenFailure why, const QString& deta
   QString reason;
   switch (why) {
     case OpenFailure::Missing:
-      reason = qtext("doc.missing");
+      reason = qtext(txt::ui::fileMissing);
       break;
     case OpenFailure::Unreadable:
-      reason = fromUtf8(plat::insertArgs(plat::strings().text("doc.unreadable"), toUtf8(detail)));
+      reason = fromUtf8(plat::insertArgs(plat::text(txt::ui::fileUnreadable), toUtf8(detail)));
       break;
     case OpenFailure::WrongFormat:
-      reason = qstr(61697);
+      reason = qtext(txt::ui::badFileFormat);
       break;
   }
   // The reason first: a long path cut short in the audit trail still says what happened.
@@ -105,7 +106,8 @@ bool Document::saveModified() {
   if (!modified_) return true;
   if (Unattended::active()) return true;  // never asked on unattended paths
   const QString name = title_.isEmpty() ? path_ : title_;
-  const QString text = fromUtf8(plat::insertArgs(plat::str(61699), name.toStdString()));
+  const QString text =
+      fromUtf8(plat::insertArgs(plat::text(txt::ui::saveChangesTo), name.toStdString()));
   switch (msgBox(text, MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDCANCEL:
       return false;
@@ -124,8 +126,8 @@ QString Document::saveTarget(const QString& path, bool replace) const {
     ext = template_->filterExt();
   }
   const QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
-  const std::vector<QString> chosen =
-      fileDialog(FileDialogMode::Save, filter, ext, folder, title_, FileDialogFlags::OverwritePrompt);
+  const std::vector<QString> chosen = fileDialog(FileDialogMode::Save, filter, ext, folder, title_,
+                                                 FileDialogFlags::OverwritePrompt);
   return chosen.empty() ? QString() : chosen.front();
 }
 
@@ -133,7 +135,7 @@ bool Document::openElsewhere(const QString& target) const {
   App* app = App::instance();
   const QString key = App::canonicalPath(target);
   if (!app || key == path_ || !app->isFileOpen(key)) return false;
-  msgBox(qtext("doc.openElsewhere").arg(QDir::toNativeSeparators(key)), MB_OK | MB_ICONWARNING);
+  msgBox(qtext(txt::ui::openElsewhere).arg(QDir::toNativeSeparators(key)), MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -141,7 +143,7 @@ bool Document::doSave(const QString& path, bool replace) {
   const QString target = saveTarget(path, replace);
   if (target.isEmpty() || openElsewhere(target)) return false;
   if (!onSaveDocument(target)) {
-    msgBox(qtext("doc.savefailed"), MB_OK | MB_ICONERROR);
+    msgBox(qtext(txt::ui::saveFailed), MB_OK | MB_ICONERROR);
     return false;
   }
   if (App::canonicalPath(target) != path_) {

@@ -18,13 +18,14 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
 namespace {
 QString numText(double v) { return QString::number(v, 'g', 6); }
-QString message(std::uint32_t id, const QString& a1 = {}, const QString& a2 = {}) {
-  return fromUtf8(plat::insertArgs(plat::str(id), a1.toStdString(), a2.toStdString()));
+QString message(plat::TextId id, const QString& a1 = {}, const QString& a2 = {}) {
+  return fromUtf8(plat::insertArgs(id, a1.toStdString(), a2.toStdString()));
 }
 }  // namespace
 
@@ -150,9 +151,9 @@ Field::Field(ControlId id, int& v, std::optional<int> min, std::optional<int> ma
           return {};
         }
         auto n = parseWholeInt(f.text(id));
-        if (!n || *n < INT_MIN || *n > INT_MAX) return message(61712);
+        if (!n || *n < INT_MIN || *n > INT_MAX) return message(txt::ui::enterInteger);
         if ((min && *n < *min) || (max && *n > *max))
-          return message(61714, QString::number(min.value_or(INT_MIN)),
+          return message(txt::ui::enterIntegerBetween, QString::number(min.value_or(INT_MIN)),
                          QString::number(max.value_or(INT_MAX)));
         v = int(*n);
         return {};
@@ -165,9 +166,9 @@ Field::Field(ControlId id, unsigned& v, std::optional<unsigned> min, std::option
           return {};
         }
         auto n = parseWholeInt(f.text(id));
-        if (!n || *n < 0 || *n > UINT_MAX) return message(61719);
+        if (!n || *n < 0 || *n > UINT_MAX) return message(txt::ui::enterPositiveInteger);
         if ((min && *n < *min) || (max && *n > *max))
-          return message(61714, QString::number(min.value_or(0)),
+          return message(txt::ui::enterIntegerBetween, QString::number(min.value_or(0)),
                          QString::number(max.value_or(UINT_MAX)));
         v = unsigned(*n);
         return {};
@@ -180,9 +181,9 @@ Field::Field(ControlId id, float& v, std::optional<double> min, std::optional<do
           return {};
         }
         auto d = parseWholeDouble(f.text(id));
-        if (!d || std::fabs(*d) > 3.402823466e38) return message(61713);
+        if (!d || std::fabs(*d) > 3.402823466e38) return message(txt::ui::enterNumber);
         if ((min && *d < *min) || (max && *d > *max))
-          return message(61715, numText(min.value_or(-3.402823466e38)),
+          return message(txt::ui::enterNumberBetween, numText(min.value_or(-3.402823466e38)),
                          numText(max.value_or(3.402823466e38)));
         v = float(*d);
         return {};
@@ -195,9 +196,10 @@ Field::Field(ControlId id, double& v, std::optional<double> min, std::optional<d
           return {};
         }
         auto d = parseWholeDouble(f.text(id));
-        if (!d) return message(61713);
+        if (!d) return message(txt::ui::enterNumber);
         if ((min && *d < *min) || (max && *d > *max))
-          return message(61715, numText(min.value_or(-1.7976931348623157e308)),
+          return message(txt::ui::enterNumberBetween,
+                         numText(min.value_or(-1.7976931348623157e308)),
                          numText(max.value_or(1.7976931348623157e308)));
         v = *d;
         return {};
@@ -212,7 +214,8 @@ Field::Field(ControlId id, gbk& v, std::size_t maxBytes)
           return {};
         }
         gbk t = toGbk(f.text(id));
-        if (maxBytes && t.size() > maxBytes) return message(61716, QString::number(maxBytes));
+        if (maxBytes && t.size() > maxBytes)
+          return message(txt::ui::enterAtMostCharacters, QString::number(maxBytes));
         v = std::move(t);
         return {};
       }) {}
@@ -225,7 +228,8 @@ Field::Field(ControlId id, QString& v, std::size_t maxBytes)
           return {};
         }
         QString t = f.text(id);
-        if (maxBytes && gbkLength(t) > maxBytes) return message(61716, QString::number(maxBytes));
+        if (maxBytes && gbkLength(t) > maxBytes)
+          return message(txt::ui::enterAtMostCharacters, QString::number(maxBytes));
         v = t;
         return {};
       }) {}

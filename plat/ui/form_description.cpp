@@ -21,6 +21,7 @@
 #include "plat/ui/rtf.h"
 #include "plat/ui/text.h"
 #include "plat/ui/translations.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
@@ -199,12 +200,12 @@ ControlRow& ControlRow::role(QDialogButtonBox::ButtonRole r) {
 ControlRow ctl::ok() {
   return ControlRow(StandardControl::Ok, Kind::Button)
       .role(QDialogButtonBox::AcceptRole)
-      .text(Text::key("button.ok"));
+      .text(Text(txt::ui::ok));
 }
 ControlRow ctl::cancel() {
   return ControlRow(StandardControl::Cancel, Kind::Button)
       .role(QDialogButtonBox::RejectRole)
-      .text(Text::key("button.cancel"));
+      .text(Text(txt::ui::cancel));
 }
 
 // ---- building ----

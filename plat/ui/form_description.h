@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "plat/core/clock.h"
+#include "plat/core/text_id.h"
 #include "plat/ui/form.h"
 
 class QLabel;
@@ -44,6 +45,8 @@ class Text {
   Text() = default;
   // A name in the form's texts: "<form key>.<name>".
   Text(const char* name) : from_(From::Name), key_(name) {}  // NOLINT: the usual way to name one
+  // A named text of the tables (text_id.h).
+  Text(plat::TextId id) : from_(From::Key), key_(id.key()) {}  // NOLINT: as a name above
   static Text own() { return {}; }
   static Text none() { return Text(From::None); }
   // The text another numbered control of the form owns.
@@ -52,13 +55,15 @@ class Text {
     t.control_ = id.value();
     return t;
   }
-  // A key of the string tables as it stands ("status.flow", "cmd.FullView").
+  // A key of the string tables the program composes ("cmd.FullView" of a command); the old
+  // form for a fixed text, which is named with a TextId instead.
   static Text key(std::string_view key) {
     Text t(From::Key);
     t.key_ = std::string(key);
     return t;
   }
-  // A numbered string of the tables (62623).
+  // A numbered string of the tables (62623): the old form, left for the folders still to move
+  // onto TextId.
   static Text id(std::uint32_t id) {
     Text t(From::Key);
     t.key_ = std::to_string(id);

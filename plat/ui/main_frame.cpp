@@ -89,7 +89,8 @@ QToolBar* MainFrame::addCommandToolbar(const ToolbarData& data, const QString& o
   bar->setObjectName(objectName);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   const std::vector<std::string> caps =
-      data.captionsId ? plat::splitBar(plat::str(data.captionsId)) : std::vector<std::string>{};
+      data.captionsId ? plat::splitBar(plat::text(plat::TextId(data.captionsId)))
+                      : std::vector<std::string>{};
   for (std::size_t pos = 0; pos < data.buttons.size(); ++pos) {
     const Cmd id = data.buttons[pos];
     if (id == Cmd::None) {

@@ -123,6 +123,10 @@ int msgBox(const QString& text, unsigned flags, const QString& caption, int unat
   return prompter().ask(text, flags, caption.isEmpty() ? qstr(57344) : caption);
 }
 
+int msgBox(plat::TextId text, unsigned flags, const QString& caption, int unattendedAnswer) {
+  return msgBox(qtext(text), flags, caption, unattendedAnswer);
+}
+
 int msgBoxId(std::uint32_t id, unsigned flags, const QString& caption, int unattendedAnswer) {
   return msgBox(qstr(id), flags, caption, unattendedAnswer);
 }

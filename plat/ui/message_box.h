@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "plat/core/text_id.h"
+
 namespace plat::ui {
 
 // Dialog results.
@@ -72,6 +74,9 @@ int defaultAnswer(unsigned flags);
 // Caption empty = the application name (string 57344).
 int msgBox(const QString& text, unsigned flags = MB_OK, const QString& caption = {},
            int unattendedAnswer = -1);
+int msgBox(plat::TextId text, unsigned flags = MB_OK, const QString& caption = {},
+           int unattendedAnswer = -1);
+// The old form of msgBox(TextId), left for the folders still to move onto TextId.
 int msgBoxId(std::uint32_t id, unsigned flags = MB_OK, const QString& caption = {},
              int unattendedAnswer = -1);
 

@@ -6,6 +6,7 @@
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
@@ -48,20 +49,20 @@ QString nameRefusal(plat::NameProblem problem, const QString& name, std::size_t 
     case plat::NameProblem::None:
       return {};
     case plat::NameProblem::Empty:
-      return qtext("name.empty");
+      return qtext(txt::ui::nameEmpty);
     case plat::NameProblem::TooLong:
-      return fromUtf8(plat::vformat(plat::strings().text("name.tooLong"),
+      return fromUtf8(plat::vformat(plat::text(txt::ui::nameTooLong),
                                     {std::string_view(n), std::int64_t(maxBytes)}));
     case plat::NameProblem::BadCharacter:
-      return fromUtf8(
-          plat::vformat(plat::strings().text("name.badCharacter"), {std::string_view(n)}));
+      return fromUtf8(plat::vformat(plat::text(txt::ui::nameBadCharacter), {std::string_view(n)}));
     case plat::NameProblem::Reserved:
-      return fromUtf8(plat::vformat(plat::strings().text("name.reserved"), {std::string_view(n)}));
+      return fromUtf8(plat::vformat(plat::text(txt::ui::nameReserved), {std::string_view(n)}));
   }
   return {};
 }
 
-NameDialog::NameDialog(QWidget* parent) : Dialog(parent), caption_(qstr(57344)) {}
+NameDialog::NameDialog(QWidget* parent)
+    : Dialog(parent), caption_(qtext(txt::ui::applicationName)) {}
 
 void NameDialog::setTexts(const QString& label, const QString& name, const QString& caption) {
   label_ = label;

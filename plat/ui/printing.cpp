@@ -14,6 +14,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
@@ -100,11 +101,11 @@ bool printView(View& view, PrintMode mode) {
     QPrintDialog dlg(&printer, &view);
     if (dlg.exec() != QDialog::Accepted) return false;
   } else if (QPrinterInfo::defaultPrinter().isNull()) {
-    msgBox(qtext("print.noprinter"), MB_OK | MB_ICONWARNING);
+    msgBox(qtext(txt::ui::noPrinter), MB_OK | MB_ICONWARNING);
     return false;
   }
   if (printViewOn(view, printer, info)) return true;
-  msgBox(qtext("print.failed").arg(printerLabel(printer)), MB_OK | MB_ICONERROR);
+  msgBox(qtext(txt::ui::printFailed).arg(printerLabel(printer)), MB_OK | MB_ICONERROR);
   return false;
 }
 

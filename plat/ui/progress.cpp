@@ -15,6 +15,7 @@
 #include "plat/ui/status_bar.h"
 #include "plat/ui/text.h"
 #include "plat/ui/translations.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
@@ -60,7 +61,7 @@ bool runWithProgress(const QString& text, const std::function<void(JobProgress&)
       dialog = std::make_unique<QProgressDialog>(text, buttonText(QDialogButtonBox::Cancel), 0,
                                                  1000, mainFrame());
       dialog->setObjectName(QStringLiteral("progressDialog"));
-      dialog->setWindowTitle(qstr(57344));
+      dialog->setWindowTitle(qtext(txt::ui::applicationName));
       dialog->setWindowModality(Qt::ApplicationModal);
       dialog->setAutoClose(false);
       dialog->setAutoReset(false);
@@ -68,7 +69,7 @@ bool runWithProgress(const QString& text, const std::function<void(JobProgress&)
       dialog->setValue(progress.permille());
       QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] {
         progress.cancel();
-        dialog->setLabelText(qtext("progress.cancelling"));
+        dialog->setLabelText(qtext(txt::ui::cancelling));
       });
       QObject::connect(&tick, &QTimer::timeout, [&] {
         if (!progress.cancelled()) dialog->setValue(progress.permille());

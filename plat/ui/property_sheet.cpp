@@ -15,6 +15,7 @@
 #include "plat/ui/placement.h"
 #include "plat/ui/text.h"
 #include "plat/ui/translations.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
@@ -56,7 +57,7 @@ void PropertyPage::endAlone(int result) {
 int PropertyPage::runAlone(QWidget* parent) {
   QDialog dlg(parent);
   // "设置" followed directly by the page's own caption.
-  dlg.setWindowTitle(qstr(62384) + caption_);
+  dlg.setWindowTitle(qtext(txt::ui::settings) + caption_);
   auto* lay = new QVBoxLayout(&dlg);
   QWidget* oldParent = parentWidget();
   auto* area = new ContentArea(this, &dlg);
@@ -95,9 +96,9 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstP
   stack_->installEventFilter(this);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  back_ = new QPushButton(qtext("sheet.back"), this);
-  next_ = new QPushButton(qtext("sheet.next"), this);
-  finish_ = new QPushButton(qtext("sheet.finish"), this);
+  back_ = new QPushButton(qtext(txt::ui::back), this);
+  next_ = new QPushButton(qtext(txt::ui::next), this);
+  finish_ = new QPushButton(qtext(txt::ui::finish), this);
   ok_ = new QPushButton(buttonText(QDialogButtonBox::Ok), this);
   cancel_ = new QPushButton(buttonText(QDialogButtonBox::Cancel), this);
   for (QPushButton* b : {back_, next_, finish_, ok_, cancel_}) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "plat/core/gbk.h"
+#include "plat/core/text_id.h"
 
 namespace plat::ui {
 
@@ -20,10 +21,14 @@ inline QString fromUtf8(std::string_view s) {
 }
 inline std::string toUtf8(const QString& s) { return s.toStdString(); }
 
-// The text of string id `id` in the current language.
-QString qstr(std::uint32_t id);
-// The text of a table key ("dlg.100", "menu.file").
+// A named text (text_id.h) in the current language.
+QString qtext(plat::TextId id);
+// The text of a key the program composes (a form's "dlg.<number>.<control>", a command's
+// "cmd.<name>"). Code names a fixed text with a TextId instead.
 QString qtext(std::string_view key);
+// The text of string number `id`: the old form, left for tests and the folders still to move
+// onto TextId (the text-name check refuses it elsewhere).
+QString qstr(std::uint32_t id);
 
 // GBK byte length of a text, as record fields count it.
 std::size_t gbkLength(const QString& s);

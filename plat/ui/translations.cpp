@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "plat/ui/text.h"
+#include "plat/ui/texts.h"
 
 namespace plat::ui {
 
@@ -78,13 +79,13 @@ bool qtTranslationLoaded() { return installed().qtLoaded; }
 QString buttonText(QDialogButtonBox::StandardButton button) {
   switch (button) {
     case QDialogButtonBox::Ok:
-      return qtext("button.ok");
+      return qtext(txt::ui::ok);
     case QDialogButtonBox::Cancel:
-      return qtext("button.cancel");
+      return qtext(txt::ui::cancel);
     case QDialogButtonBox::Yes:
-      return qtext("button.yes");
+      return qtext(txt::ui::yes);
     case QDialogButtonBox::No:
-      return qtext("button.no");
+      return qtext(txt::ui::no);
     default:
       return {};
   }

@@ -8,8 +8,9 @@
 
 namespace plat::ui {
 
-CWizardPage::CWizardPage(int dialogId, int captionId) : PropertyPage(dialogId) {
-  if (captionId) setCaption(qstr(std::uint32_t(captionId)));
+CWizardPage::CWizardPage(int dialogId, std::optional<plat::TextId> caption)
+    : PropertyPage(dialogId) {
+  if (caption) setCaption(qtext(*caption));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(240, 240, 240));
   setPalette(pal);
@@ -71,7 +72,7 @@ void CWizardPage::onVScroll(int code, int thumbPos) {
   scroll(0, -step);
 }
 
-CWizardDlgPage::CWizardDlgPage(int dialogId) : CWizardPage(dialogId, 0) {}
+CWizardDlgPage::CWizardDlgPage(int dialogId) : CWizardPage(dialogId) {}
 
 bool CWizardDlgPage::CanCommit() { return true; }
 
@@ -112,7 +113,7 @@ void CWizardDlgPage::onOK() {
 
 void CWizardDlgPage::onCancel() { endAlone(IDCANCEL); }
 
-CMyPropertySheet::CMyPropertySheet(std::uint32_t captionId, QWidget* parent, int firstPage)
-    : PropertySheet(qstr(captionId), parent, firstPage) {}
+CMyPropertySheet::CMyPropertySheet(plat::TextId caption, QWidget* parent, int firstPage)
+    : PropertySheet(qtext(caption), parent, firstPage) {}
 
 }  // namespace plat::ui

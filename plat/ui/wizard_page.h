@@ -3,6 +3,8 @@
 #include <QRect>
 
 #include "plat/ui/property_sheet.h"
+#include <optional>
+#include "plat/core/text_id.h"
 
 namespace plat::ui {
 
@@ -11,7 +13,7 @@ namespace plat::ui {
 // scroll vertically.
 class CWizardPage : public PropertyPage {
  public:
-  explicit CWizardPage(int dialogId = 0, int captionId = 0);
+  explicit CWizardPage(int dialogId = 0, std::optional<plat::TextId> caption = std::nullopt);
 
   void EnableOkCheck() { okCheck_ = true; }
   bool okCheckEnabled() const { return okCheck_; }
@@ -76,7 +78,7 @@ class CMyPropertySheet : public PropertySheet {
  public:
   explicit CMyPropertySheet(const QString& caption, QWidget* parent = nullptr, int firstPage = 0)
       : PropertySheet(caption, parent, firstPage) {}
-  explicit CMyPropertySheet(std::uint32_t captionId, QWidget* parent = nullptr, int firstPage = 0);
+  explicit CMyPropertySheet(plat::TextId caption, QWidget* parent = nullptr, int firstPage = 0);
 };
 
 }  // namespace plat::ui

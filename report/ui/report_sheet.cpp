@@ -194,7 +194,7 @@ CReportSheet::CReportSheet(const QString& caption, QWidget* parent, int firstPag
 }
 
 CReportSheet::CReportSheet(std::uint32_t captionId, QWidget* parent, int firstPage)
-    : CMyPropertySheet(captionId, parent, firstPage) {
+    : CMyPropertySheet(plat::TextId(captionId), parent, firstPage) {
   AddPages();
 }
 

@@ -57,7 +57,7 @@ TEST(Controls, ComboFilledFromABarSeparatedString) {
   kvtest::qtApp();
   plat::strings().set(plat::Language::Chinese, "99901", "甲||乙|");
   QComboBox combo;
-  FillComboFromResString(&combo, 99901);
+  FillComboFromResString(&combo, plat::TextId(99901));
   ASSERT_EQ(combo.count(), 3);
   EXPECT_EQ(combo.itemText(0), QString::fromUtf8("甲"));
   EXPECT_EQ(combo.itemText(1), QString());
