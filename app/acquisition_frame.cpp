@@ -118,7 +118,7 @@ void CDblChlChildFrame::OnAcqCommand(Cmd id) {
   if (main) {
     main->acquisition().runTrendCommand(*this, acqCommandOf(id), main->IsNoStopPrompt());
   } else if (id != Cmd::AcqCancel ||
-             msgBoxId(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+             msgBox(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION) == IDYES) {
     sendAcqCommand(acqCommandOf(id), true, 0);
   }
 }
@@ -311,8 +311,7 @@ bool CChildFrame6::canClose() {
   // Any run counts, not only this window's: the windows share the instrument.
   CMainFrame* main = theMainFrame();
   if (main && main->IsAnyChannelAcquiring() &&
-      msgBoxId(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION, {}, IDYES) !=
-          IDYES)
+      msgBox(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION, {}, IDYES) != IDYES)
     return false;
   if (!CDblChlChildFrame::canClose()) return false;
   unregisterChannel();

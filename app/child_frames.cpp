@@ -79,8 +79,7 @@ bool CChildFrame::canClose() {
   // Only this window's own run counts here, and only a chart records one: the audit window
   // would otherwise offer to cancel an injection it cannot cancel.
   if (isChart() && IsAcquiring() &&
-      msgBoxId(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION, {}, IDYES) !=
-          IDYES)
+      msgBox(inst::AcquisitionControl::kAskCancel, MB_YESNO | MB_ICONQUESTION, {}, IDYES) != IDYES)
     return false;
   if (!CDblChlChildFrame::canClose()) return false;
   if (isChart()) {

@@ -145,7 +145,9 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     f_.SendInstInfoRequest(f_.m_nCodePage == 936, inst::SendKind::Answer);
   }
   std::uint32_t now() override { return plat::tickMs(); }
-  void logRes(std::uint32_t id, int a, int b) override { kv::auditLog().LogResString(0, id, a, b); }
+  void logRes(plat::TextId text, int a, int b) override {
+    kv::auditLog().LogResString(0, text, a, b);
+  }
   bool extractPumpInstalled() override { return f_.m_bInstallCQPump != 0; }
   void sendExtractPumpRun(bool start) override { f_.SendExtractPumpRun(start); }
   void sendOvenProgramReset() override { f_.SendOvenProgramReset(); }
@@ -190,8 +192,8 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     for (auto& [k, fr] : frames()) out.emplace_back(k, fr);
     return out;
   }
-  bool confirm(std::uint32_t id) override {
-    return msgBoxId(id, MB_YESNO | MB_ICONQUESTION, {}, IDYES) == IDYES;
+  bool confirm(plat::TextId question) override {
+    return msgBox(question, MB_YESNO | MB_ICONQUESTION, {}, IDYES) == IDYES;
   }
   int detectorMode() override {
     return f_.m_pProjects ? f_.m_pProjects->GetCurrentInstCond(0).DetMode : -1;

@@ -2,7 +2,8 @@
 // The one way every part of the program writes to the audit trail:
 //
 //   kv::auditLog().LogText(0, plat::fmt("Write file[%s]", name));
-//   kv::auditLog().LogResString(4, 62831, letter, oldState, newState, alarm);
+//   kv::auditLog().LogResString(4, txt::<folder>::<text>, letter, oldState, newState, alarm);
+//   alarm);
 //
 // Texts and %s arguments are GBK (convert file-system paths with plat::utf8ToGbk). Entries
 // go to the audit-trail writer (the day file, and the live view when one listens) unless a
@@ -25,15 +26,20 @@ class AuditLog {
   // Writes `gbkText` with source 0 (system).
   void LogText(int code, std::string_view gbkText) { write(gbkText, code, 0); }
 
-  // Formats string `stringId` with the arguments (printf rules of plat::fmt) and writes the
-  // result with the source the code implies: 0 for code 0, 2 for code 4, 1 otherwise.
+  // Formats the text with the arguments (printf rules of plat::fmt) and writes the result with
+  // the source the code implies: 0 for code 0, 2 for code 4, 1 otherwise.
   template <typename... A>
-  void LogResString(int code, unsigned stringId, const A&... args) {
+  void LogResString(int code, plat::TextId text, const A&... args) {
     // The table text is UTF-8; the record and the %s arguments are GBK, so the format is
     // converted first and the arguments go in unchanged.
-    write(plat::vformat(plat::utf8ToGbk(plat::str(stringId)),
+    write(plat::vformat(plat::utf8ToGbk(plat::text(text)),
                         std::vector<plat::FormatArg>{plat::detail::toArg(args)...}),
           code, sourceOfCode(code));
+  }
+  // The old form, by string number, left for the folders still to move onto TextId.
+  template <typename... A>
+  void LogResString(int code, unsigned stringId, const A&... args) {
+    LogResString(code, plat::TextId(stringId), args...);
   }
 
   static int sourceOfCode(int code) { return code == 0 ? 0 : code == 4 ? 2 : 1; }

@@ -9,6 +9,7 @@
 
 #include "data/window_setup.h"
 #include "plat/core/command_ids.h"
+#include "instrument/texts.h"
 
 namespace inst {
 
@@ -54,7 +55,7 @@ class AcquisitionHost {
   // The map's windows in ascending key order (closed windows left out).
   virtual std::vector<std::pair<int, AcquisitionWindow*>> channelWindows() = 0;
   // Yes/No question with the text of string `id`; true for Yes.
-  virtual bool confirm(std::uint32_t id) = 0;
+  virtual bool confirm(plat::TextId question) = 0;
   // Detector mode of the current project's conditions (0 single wavelength, 1 program,
   // 2 scan); -1 without conditions.
   virtual int detectorMode() = 0;
@@ -71,7 +72,8 @@ class AcquisitionHost {
 
 class AcquisitionControl {
  public:
-  static constexpr std::uint32_t kAskStop = 62286, kAskCancel = 62280;
+  static constexpr plat::TextId kAskStop = txt::instrument::askStop;
+  static constexpr plat::TextId kAskCancel = txt::instrument::askCancel;
 
   AcquisitionControl(AcquisitionHost& host, FileNamer& namer) : host_(host), namer_(namer) {}
 

@@ -1,27 +1,30 @@
 // Detector names and units for window titles (kept apart: they need the string tables).
 #include "instrument/inst_packet.h"
+#include <optional>
+
 #include "plat/core/strings.h"
+#include "instrument/texts.h"
 
 namespace {
-// String id of the detector kind named by a module's high four bits; 0 when none.
-std::uint32_t kindNameId(std::uint8_t module) {
+// The name of the detector kind named by a module's high four bits; none when none.
+std::optional<plat::TextId> kindName(std::uint8_t module) {
   switch (module & 0xF0) {
     case 0x10:
-      return 62145;  // FID
+      return txt::instrument::fid;  // FID
     case 0x20:
-      return 62146;  // TCD
+      return txt::instrument::tcd;  // TCD
     case 0x30:
-      return 62147;  // ECD
+      return txt::instrument::ecd;  // ECD
     case 0x40:
-      return 62148;  // FPD
+      return txt::instrument::fpd;  // FPD
     case 0x50:
-      return 62149;  // NPD
+      return txt::instrument::npd;  // NPD
     case 0x60:
-      return 62201;  // channel
+      return txt::instrument::channel;  // channel
     case 0x70:
-      return 62655;  // PDHID
+      return txt::instrument::pdhid;  // PDHID
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 }  // namespace
@@ -33,13 +36,15 @@ std::string CInstPacket::GetDetectorName(bool bump) const {
     if (module < 0x10) return {};
     int n = module & 0x0F;
     if (n >= 8) n -= 8;
-    const std::uint32_t id = kindNameId(module);
-    return (id ? plat::str(id) : std::string()) + std::to_string(n + 1);
+    const auto name = kindName(module);
+    return (name ? plat::text(*name) : std::string()) + std::to_string(n + 1);
   }
   if (address == 0x20) {
     const int m = module + (bump ? 1 : 0);
-    const std::uint32_t id = m == 0x70 ? 62138 : m == 0x71 ? 62267 : 0;
-    return (id ? plat::str(id) : std::string()) + "1";
+    const auto name = m == 0x70   ? std::optional(txt::instrument::uvd)
+                      : m == 0x71 ? std::optional(txt::instrument::uvs)
+                                  : std::nullopt;
+    return (name ? plat::text(*name) : std::string()) + "1";
   }
   return {};
 }

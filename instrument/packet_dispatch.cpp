@@ -4,12 +4,14 @@
 
 #include "instrument/packet_value.h"
 #include "plat/core/format.h"
+#include "instrument/texts.h"
 
 namespace inst {
 
 namespace {
 constexpr std::uint32_t kAliveMs = 5000;
-constexpr std::uint32_t kLogDetectorWindow = 62874, kLogOpenWindow = 62875;
+constexpr plat::TextId kLogDetectorWindow = txt::instrument::logDetectorWindow;
+constexpr plat::TextId kLogOpenWindow = txt::instrument::logOpenWindow;
 constexpr int kCmcSlot = 3;             // the CMC unit's pump takes pump index 3
 constexpr int kSampleNameText = 2;      // text answer: the autosampler's instrument number
 constexpr std::uint8_t kMicroPump = 2;  // unit of a column-oven module status

@@ -16,6 +16,7 @@
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
 #include "instrument/module_set.h"
+#include "plat/core/text_id.h"
 
 namespace inst {
 
@@ -93,7 +94,7 @@ class DispatchHost {
   virtual void sendLanguageRequest() = 0;
   virtual std::uint32_t now() = 0;
   // An audit line of string `id` formatted with two numbers.
-  virtual void logRes(std::uint32_t id, int a, int b) = 0;
+  virtual void logRes(plat::TextId text, int a, int b) = 0;
   // Autosampler and module follow-ups; the frame supplies what it has.
   virtual void setASParams(const CInstPacket&) {}
   virtual void setASMethodInfo(const CInstPacket&, bool /*second*/) {}

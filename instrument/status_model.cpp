@@ -10,21 +10,35 @@
 #include "plat/core/format.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
+#include "instrument/texts.h"
 
 namespace inst {
 
 namespace {
 
-constexpr std::uint32_t kStateTexts[9] = {62158, 62160, 62161, 62159, 62360,
-                                          62430, 62451, 62654, 62162};
-constexpr std::uint32_t kOverPressure = 62406, kUnderPressure = 62407, kOverheat = 62876;
-constexpr std::uint32_t kSummaryResponse = 62324, kSummaryProgram = 62326, kSummaryScan = 62325;
-constexpr std::uint32_t kInject = 62860, kLoad = 62861, kScanWait = 62345;
-constexpr std::uint32_t kRatioFormat = 62485;
-constexpr std::uint32_t kPumpStart = 62352, kPumpStop = 62353;
+constexpr plat::TextId kStateTexts[9] = {
+    txt::instrument::stopped,   txt::instrument::preparing,  txt::instrument::ready,
+    txt::instrument::running,   txt::instrument::cleaning,   txt::instrument::program,
+    txt::instrument::adjusting, txt::instrument::extracting, txt::instrument::alarm};
+constexpr plat::TextId kOverPressure = txt::instrument::overPressure;
+constexpr plat::TextId kUnderPressure = txt::instrument::underPressure;
+constexpr plat::TextId kOverheat = txt::instrument::overheated;
+constexpr plat::TextId kSummaryResponse = txt::instrument::summaryResponse;
+constexpr plat::TextId kSummaryProgram = txt::instrument::summaryProgram;
+constexpr plat::TextId kSummaryScan = txt::instrument::summaryScan;
+constexpr plat::TextId kInject = txt::instrument::inject;
+constexpr plat::TextId kLoad = txt::instrument::load;
+constexpr plat::TextId kScanWait = txt::instrument::scanWait;
+constexpr plat::TextId kRatioFormat = txt::instrument::quatRatioFormat;
+constexpr plat::TextId kPumpStart = txt::instrument::startPump;
+constexpr plat::TextId kPumpStop = txt::instrument::stopPump;
 // Off and on captions of the indicators, in Indicator order.
-constexpr std::uint32_t kIndicatorCaptions[5][2] = {
-    {62265, 62272}, {62488, 62489}, {62490, 62491}, {62617, 62618}, {62619, 62620}};
+constexpr plat::TextId kIndicatorCaptions[5][2] = {
+    {txt::instrument::ovenOn, txt::instrument::ovenOff},
+    {txt::instrument::degasserOn, txt::instrument::degasserOff},
+    {txt::instrument::mixerOn, txt::instrument::mixerOff},
+    {txt::instrument::derivOn, txt::instrument::derivOff},
+    {txt::instrument::microPumpOn, txt::instrument::microPumpOff}};
 
 std::int8_t signedByte(int b) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(b)); }
 
@@ -62,7 +76,7 @@ int pumpStateIndex(int state) {
   return s >= 0 && s <= 8 ? s : 8;
 }
 
-std::string pumpStateText(int state) { return plat::str(kStateTexts[pumpStateIndex(state)]); }
+std::string pumpStateText(int state) { return plat::text(kStateTexts[pumpStateIndex(state)]); }
 
 bool isPumpAlarm(int state) { return signedByte(state) < -1; }
 
@@ -70,8 +84,8 @@ bool isPumpRunning(int state) { return signedByte(state) >= 1; }
 
 std::string pumpAlarmText(int state) {
   const auto b = static_cast<std::uint8_t>(state);
-  if (b == 0x80) return plat::str(kOverPressure);
-  if (b == 0x81) return plat::str(kUnderPressure);
+  if (b == 0x80) return plat::text(kOverPressure);
+  if (b == 0x81) return plat::text(kUnderPressure);
   return {};
 }
 
@@ -117,11 +131,11 @@ std::string valveText(int position) {
 std::string quatRunText(int runState) {
   switch (runState) {
     case 0:
-      return plat::str(62158);
+      return plat::text(txt::instrument::stopped);
     case 1:
-      return plat::str(62018);
+      return plat::text(txt::instrument::run);
     case 2:
-      return plat::str(62430);
+      return plat::text(txt::instrument::program);
     default:
       return {};
   }
@@ -247,7 +261,7 @@ void StatusModel::OnCmcStatus(std::uint16_t temp, std::uint16_t flow, std::int16
   set(StatusText::SixPortValve, valveText(six));
   const bool overheated = tempState == 0x88;
   set(StatusText::CmcTemperature,
-      overheated ? plat::str(kOverheat) : plat::fmt("%.1f", double(temp) * 0.001));
+      overheated ? plat::text(kOverheat) : plat::fmt("%.1f", double(temp) * 0.001));
   red_[StatusText::CmcTemperature] = overheated;
   changed();
 }
@@ -326,7 +340,7 @@ void StatusModel::showQuatStatus(int section) {
   }
   if (section == 0 || section == 2) {
     set(flowOf(1), quatRunTime_);
-    set(StatusText::QuatRatio, plat::fmt(plat::str(kRatioFormat), quatRatio_[0], quatRatio_[1],
+    set(StatusText::QuatRatio, plat::fmt(plat::text(kRatioFormat), quatRatio_[0], quatRatio_[1],
                                          quatRatio_[2], quatRatio_[3]));
   }
   red_[pressureOf(1)] = false;
@@ -394,7 +408,7 @@ void StatusModel::UpdateConditionSummary(int section, int unitLabel) {
     std::string s;
     switch (c->DetMode) {
       case 0:
-        s = plat::fmt(plat::str(kSummaryResponse), c->ResponseTime);
+        s = plat::fmt(plat::text(kSummaryResponse), c->ResponseTime);
         break;
       case 1: {
         int first = 0, last = 0;
@@ -402,11 +416,11 @@ void StatusModel::UpdateConditionSummary(int section, int unitLabel) {
           first = truncInt(c->WaveSteps.front().StepWavelength);
           last = truncInt(c->WaveSteps.back().StepWavelength);
         }
-        s = plat::fmt(plat::str(kSummaryProgram), first, last);
+        s = plat::fmt(plat::text(kSummaryProgram), first, last);
         break;
       }
       case 2:
-        s = plat::fmt(plat::str(kSummaryScan), truncInt(c->ScanStart), truncInt(c->ScanEnd),
+        s = plat::fmt(plat::text(kSummaryScan), truncInt(c->ScanStart), truncInt(c->ScanEnd),
                       c->ScanStep);
         break;
       default:
@@ -416,8 +430,8 @@ void StatusModel::UpdateConditionSummary(int section, int unitLabel) {
   }
   if (section == 0 || section == 5) {
     set(flowOf(3), plat::fmt("%.2f", double(c->CmcFlow)));
-    set(StatusText::TenPortValve, plat::str(c->TenPortValve == 1 ? kLoad : kInject));
-    set(StatusText::SixPortValve, plat::str(c->SixPortValve == 1 ? kLoad : kInject));
+    set(StatusText::TenPortValve, plat::text(c->TenPortValve == 1 ? kLoad : kInject));
+    set(StatusText::SixPortValve, plat::text(c->SixPortValve == 1 ? kLoad : kInject));
   }
   changed();
 }
@@ -450,7 +464,7 @@ bool StatusModel::indicator(Indicator i) const {
 }
 
 std::string StatusModel::indicatorCaption(Indicator i) const {
-  return plat::str(kIndicatorCaptions[int(i)][indicator(i) ? 1 : 0]);
+  return plat::text(kIndicatorCaptions[int(i)][indicator(i) ? 1 : 0]);
 }
 
 bool StatusModel::toggle(Indicator i) {
@@ -466,7 +480,7 @@ bool StatusModel::toggle(Indicator i) {
 
 void StatusModel::beginWaveScan() {
   scanning_ = true;
-  set(StatusText::DetectorSummary, plat::str(kScanWait));
+  set(StatusText::DetectorSummary, plat::text(kScanWait));
   changed();
 }
 
@@ -484,7 +498,7 @@ Command StatusModel::controlCommand(std::uint8_t module, std::uint8_t sub) {
 
 std::string StatusModel::pumpButtonCaption(int pump) const {
   const int s = pumpState(pump);
-  return plat::str(s == -1 || s == 0 ? kPumpStart : kPumpStop);
+  return plat::text(s == -1 || s == 0 ? kPumpStart : kPumpStop);
 }
 
 bool StatusModel::GetPumpsRunning(bool* pumpB) const {

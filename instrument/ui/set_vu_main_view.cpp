@@ -17,9 +17,9 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
 #include "plat/ui/text.h"
+#include "instrument/texts.h"
 
 using plat::ui::fromUtf8;
-using plat::ui::qstr;
 
 namespace statusui {
 
@@ -156,10 +156,10 @@ enum Timer { kLivenessTimer = 1, kDetectorTimer = 2 };
 
 using C = CSetVuMainView::Control;
 using plat::ui::ControlRow;
+using plat::ui::qtext;
 using plat::ui::Text;
 namespace ctl = plat::ui::ctl;
 
-Text key(const char* k) { return Text::key(k); }
 Text literal(const char* t) { return Text::literal(QString::fromUtf8(t)); }
 
 // A module's group: its picture, its column of buttons and its rows of label, value and unit.
@@ -248,23 +248,31 @@ constexpr C kGroupPictures[] = {C::Bottle1,        C::PumpAPicture,    C::PumpBP
 }  // namespace
 
 plat::ui::FormDescription CSetVuMainView::describe() {
-  const Text flow = key("status.flow"), pressure = key("status.pressure"),
-             state = key("status.state"), time = key("status.time");
-  const Text settings = key("status.settings"), controlParams = key("status.control"),
-             clean = key("status.systemClean"), wash = key("status.plungerWash"),
+  const Text flow = Text(txt::instrument::flow), pressure = Text(txt::instrument::pressure),
+             state = Text(txt::instrument::stateLabel), time = Text(txt::instrument::timeLabel);
+  const Text settings = Text(txt::instrument::settings),
+             controlParams = Text(txt::instrument::control),
+             clean = Text(txt::instrument::systemClean), wash = Text(txt::instrument::plungerWash),
              glp = literal("GLP");
-  const Text stopped = Text::id(62158), mpa = literal("MPa");
+  const Text stopped = Text(txt::instrument::stopped), mpa = literal("MPa");
   const ModuleGroup groups[] = {
-      {C::SolventGroup, key("status.solvent"), 1, 87, C::Bottle1, PictureKind::Bottle, {}, {}},
+      {C::SolventGroup,
+       Text(txt::instrument::solvent),
+       1,
+       87,
+       C::Bottle1,
+       PictureKind::Bottle,
+       {},
+       {}},
       {C::PumpAGroup,
-       key("status.pumpA"),
+       Text(txt::instrument::pumpA),
        93,
        132,
        C::PumpAPicture,
        PictureKind::Pump,
        {{C::PumpASettings, settings},
         {C::PumpAControl, controlParams},
-        {C::PumpAStart, key("status.startA")},
+        {C::PumpAStart, Text(txt::instrument::startA)},
         {C::PumpAClean, clean},
         {C::PumpAWash, wash},
         {C::PumpAGlp, glp}},
@@ -273,14 +281,14 @@ plat::ui::FormDescription CSetVuMainView::describe() {
          C::PumpAUnit, mpa},
         {C::PumpAState, stopped, state}}},
       {C::PumpBGroup,
-       key("status.pumpB"),
+       Text(txt::instrument::pumpB),
        230,
        132,
        C::PumpBPicture,
        PictureKind::Pump,
        {{C::PumpBSettings, settings},
         {C::PumpBControl, controlParams},
-        {C::PumpBStart, key("status.startB")},
+        {C::PumpBStart, Text(txt::instrument::startB)},
         {C::PumpBClean, clean},
         {C::PumpBWash, wash},
         {C::PumpBGlp, glp}},
@@ -288,69 +296,70 @@ plat::ui::FormDescription CSetVuMainView::describe() {
         {C::PumpBPressure, literal("0.00"), pressure, C::PumpBPressureLabel, C::PumpBUnit, mpa},
         {C::PumpBState, stopped, state, C::PumpBStateLabel}}},
       {C::OvenGroup,
-       key("status.oven"),
+       Text(txt::instrument::oven),
        365,
        125,
        C::OvenPicture,
        PictureKind::Oven,
        {{C::OvenSettings, settings},
-        {C::OvenParams, key("status.params")},
-        {C::OvenSwitch, Text::id(62265), [this] { OnOvenSwitch(); }},
-        {C::DerivSwitch, Text::id(62617), [this] { OnDerivSwitch(); }},
-        {C::MicroPumpSwitch, Text::id(62619), [this] { OnMicroPumpSwitch(); }},
+        {C::OvenParams, Text(txt::instrument::params)},
+        {C::OvenSwitch, Text(txt::instrument::ovenOn), [this] { OnOvenSwitch(); }},
+        {C::DerivSwitch, Text(txt::instrument::derivOn), [this] { OnDerivSwitch(); }},
+        {C::MicroPumpSwitch, Text(txt::instrument::microPumpOn), [this] { OnMicroPumpSwitch(); }},
         {C::OvenGlp, glp}},
-       {{C::InjectTotal, literal("0"), key("status.valve"), C::InjectTotalLabel},
-        {C::InjectToday, literal("0"), Text::id(62623), C::InjectTodayLabel},
-        {C::OvenSet, literal("0.0"), Text::id(62624), C::OvenSetLabel},
-        {C::OvenActual, literal("0.0"), Text::id(62626), C::OvenActualLabel}}},
+       {{C::InjectTotal, literal("0"), Text(txt::instrument::valve), C::InjectTotalLabel},
+        {C::InjectToday, literal("0"), Text(txt::instrument::today), C::InjectTodayLabel},
+        {C::OvenSet, literal("0.0"), Text(txt::instrument::temp), C::OvenSetLabel},
+        {C::OvenActual, literal("0.0"), Text(txt::instrument::actual), C::OvenActualLabel}}},
       {C::DetectorGroup,
-       key("status.detector"),
+       Text(txt::instrument::detector),
        494,
        122,
        C::DetectorPicture,
        PictureKind::Detector,
        {{C::DetectorSettings, settings},
         {C::DetectorControl, controlParams},
-        {C::WaveScan, key("status.wavescan"), [this] { OnWaveScan(); }},
-        {C::LampOn, key("status.lampOn")},
-        {C::LampOff, key("status.lampOff")},
+        {C::WaveScan, Text(txt::instrument::wavescan), [this] { OnWaveScan(); }},
+        {C::LampOn, Text(txt::instrument::lampOn)},
+        {C::LampOff, Text(txt::instrument::lampOff)},
         {C::DetectorGlp, glp}},
-       {{C::Wavelength, literal("0"), key("status.wavelength"), C::WavelengthLabel},
+       {{C::Wavelength, literal("0"), Text(txt::instrument::wavelength), C::WavelengthLabel},
         {C::SampleEnergy, literal("0"), literal("S:"), C::SampleEnergyLabel},
         {C::ReferenceEnergy, literal("0"), literal("R:"), C::ReferenceEnergyLabel},
         {C::DetectorSummary, Text::none()}}},
       {C::SamplerGroup,
-       key("status.sampler"),
+       Text(txt::instrument::sampler),
        620,
        122,
        C::SamplerPicture,
        PictureKind::Sampler,
        {{C::SamplerSettings, settings},
-        {C::SamplerStart, key("status.start")},
-        {C::SamplerMethod, key("status.method")},
-        {C::SamplerClean, key("status.clean")},
-        {C::SamplerParams, key("status.params")},
+        {C::SamplerStart, Text(txt::instrument::start)},
+        {C::SamplerMethod, Text(txt::instrument::method)},
+        {C::SamplerClean, Text(txt::instrument::clean)},
+        {C::SamplerParams, Text(txt::instrument::params)},
         {C::SamplerGlp, glp}},
        {{C::SamplerState, stopped, state, C::SamplerStateLabel},
         {C::SamplerTime, literal("00:00:00"), time, C::SamplerTimeLabel},
-        {C::SampleNumber, literal("1"), key("status.sample"), C::SampleNumberLabel},
-        {C::Injection, literal("1/1"), key("status.injection"), C::InjectionLabel}}},
+        {C::SampleNumber, literal("1"), Text(txt::instrument::sample), C::SampleNumberLabel},
+        {C::Injection, literal("1/1"), Text(txt::instrument::injection), C::InjectionLabel}}},
       {C::ExtractGroup,
-       key("status.extract"),
+       Text(txt::instrument::extract),
        746,
        132,
        C::ExtractPicture,
        PictureKind::Pump,
        {{C::ExtractSettings, settings},
         {C::ExtractControl, controlParams},
-        {C::ExtractStart, key("status.startC")},
+        {C::ExtractStart, Text(txt::instrument::startC)},
         {C::ExtractClean, clean},
         {C::ExtractWash, wash},
         {C::ExtractGlp, glp}},
        {{C::ExtractFlow, literal("0.00"), flow, C::ExtractFlowLabel},
         {C::ExtractPressure, literal("0.00"), pressure, C::ExtractPressureLabel, C::ExtractUnit,
          mpa},
-        {C::ExtractValve, literal("Load"), key("status.extracting"), C::ExtractValveLabel},
+        {C::ExtractValve, literal("Load"), Text(txt::instrument::extractingLabel),
+         C::ExtractValveLabel},
         {C::ExtractMinutes, literal("0.00"), time, C::ExtractTimeLabel, C::ExtractMinutesUnit,
          literal("Min")}}},
       {C::CmcGroup,
@@ -361,16 +370,16 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        PictureKind::Pump,
        {{C::CmcSettings, settings},
         {C::CmcControl, controlParams},
-        {C::CmcStart, Text::id(62352)},
-        {C::CmcOven, key("status.cmcOven")},
+        {C::CmcStart, Text(txt::instrument::startPump)},
+        {C::CmcOven, Text(txt::instrument::cmcOven)},
         {C::CmcClean, clean},
         {C::CmcGlp, glp}},
        {{C::CmcFlow, literal("0.00"), flow, C::CmcFlowLabel},
         {C::CmcPressure, literal("0.00"), pressure, C::CmcPressureLabel},
         {C::CmcState, stopped, state, C::CmcStateLabel},
-        {C::TenPort, literal("INJECT"), key("status.tenPort"), C::TenPortLabel},
-        {C::SixPort, literal("INJECT"), key("status.sixPort"), C::SixPortLabel},
-        {C::CmcTemperature, literal("0.0"), key("status.cmcColumn"), C::CmcColumnLabel}}},
+        {C::TenPort, literal("INJECT"), Text(txt::instrument::tenPort), C::TenPortLabel},
+        {C::SixPort, literal("INJECT"), Text(txt::instrument::sixPort), C::SixPortLabel},
+        {C::CmcTemperature, literal("0.0"), Text(txt::instrument::cmcColumn), C::CmcColumnLabel}}},
   };
   plat::ui::FormDescription d;
   for (const ModuleGroup& g : groups) addGroup(d.rows, g);
@@ -465,17 +474,18 @@ void CSetVuMainView::applyDerivLayout() {
   // The GLP button takes the derivatisation row while those buttons are hidden.
   const int row = shown ? 5 : 3;
   glp->move(glp->x(), kButtonTop + row * kButtonStep);
-  auto label = [this](C id, std::uint32_t on, std::uint32_t off, bool s) {
-    if (auto* l = dynamic_cast<QLabel*>(control(id))) l->setText(qstr(s ? on : off));
+  auto label = [this](C id, plat::TextId on, plat::TextId off, bool s) {
+    if (auto* l = dynamic_cast<QLabel*>(control(id))) l->setText(qtext(s ? on : off));
   };
-  label(C::InjectTodayLabel, 62621, 62623, shown);
-  label(C::OvenSetLabel, 62622, 62624, shown);
-  label(C::OvenActualLabel, 62625, 62626, shown);
+  label(C::InjectTodayLabel, txt::instrument::flowReading, txt::instrument::today, shown);
+  label(C::OvenSetLabel, txt::instrument::deriv, txt::instrument::temp, shown);
+  label(C::OvenActualLabel, txt::instrument::ovenReading, txt::instrument::actual, shown);
 }
 
 void CSetVuMainView::convertPumpBToQuatGroup() {
   quatShown_ = true;
-  if (auto* box = dynamic_cast<QGroupBox*>(control(C::PumpBGroup))) box->setTitle(qstr(62482));
+  if (auto* box = dynamic_cast<QGroupBox*>(control(C::PumpBGroup)))
+    box->setTitle(qtext(txt::instrument::quatMixer));
   for (C id : {C::PumpBSettings, C::PumpBControl, C::PumpBStart, C::PumpBUnit})
     if (QWidget* w = control(id)) w->hide();
   // The degasser, mixer and GLP buttons stand at the heights of the oven's first, third and
@@ -488,12 +498,14 @@ void CSetVuMainView::convertPumpBToQuatGroup() {
   alignTop(C::PumpBClean, C::OvenSettings);
   alignTop(C::PumpBWash, C::OvenSwitch);
   alignTop(C::PumpBGlp, C::OvenGlp);
-  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBFlowLabel))) l->setText(qstr(62487));
+  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBFlowLabel)))
+    l->setText(qtext(txt::instrument::time));
   if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBPressureLabel))) {
-    l->setText(qstr(62492));
+    l->setText(qtext(txt::instrument::state));
     l->move(l->x() + 20, l->y());
   }
-  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBStateLabel))) l->setText(qstr(62486));
+  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBStateLabel)))
+    l->setText(qtext(txt::instrument::ratio));
   if (QWidget* w = control(C::PumpBFlow)) w->resize(w->width() + 20, w->height());
   if (QWidget* w = control(C::PumpBPressure)) w->move(w->x() + 20, w->y());
 }
@@ -602,7 +614,7 @@ void CSetVuMainView::OnMicroPumpSwitch() { switchModule(inst::Indicator::MicroPu
 
 void CSetVuMainView::OnWaveScan() {
   using namespace plat::ui;
-  if (msgBoxId(62888, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
+  if (msgBox(txt::instrument::askWaveScan, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
   model_->beginWaveScan();
   if (auto* main = App::instance() ? App::instance()->mainFrame() : nullptr)
     sendMsg<Msg::WAVESCAN>(main);

@@ -35,7 +35,7 @@ struct FakeHost : inst::AcquisitionHost {
   std::map<int, FakeWindow*> windows;
   bool answer = true;
   int mode = 0;
-  std::vector<std::uint32_t> asked;
+  std::vector<std::string> asked;
   std::vector<int> packets;  // 0x21 or 0x22
   std::vector<std::string> logs;
   std::vector<std::pair<int, inst::AcquisitionWindow*>> channelWindows() override {
@@ -43,8 +43,8 @@ struct FakeHost : inst::AcquisitionHost {
     for (auto& [k, w] : windows) out.emplace_back(k, w);
     return out;
   }
-  bool confirm(std::uint32_t id) override {
-    asked.push_back(id);
+  bool confirm(plat::TextId id) override {
+    asked.push_back(id.key());
     return answer;
   }
   int detectorMode() override { return mode; }
@@ -148,7 +148,7 @@ TEST_F(AcquisitionControlTest, StopAndCancelAreConfirmedAndDeclinedChangesNothin
     namer.setCounter(0, 2, 5);
     host.answer = r.yes;
     EXPECT_EQ(control.confirmAcqRequest(r.id), r.yes);
-    EXPECT_EQ(host.asked, std::vector<std::uint32_t>{r.id == AcqCommand::Stop ? 62286u : 62280u});
+    EXPECT_EQ(host.asked, std::vector<std::string>{r.id == AcqCommand::Stop ? "62286" : "62280"});
     EXPECT_EQ(uvd.told, r.told);
     EXPECT_EQ(host.packets, r.packets);
     EXPECT_EQ(namer.counter(0, 2), r.counter);
@@ -174,7 +174,7 @@ TEST_F(AcquisitionControlTest, ATrendWindowRunsItsOwnCommandsWithoutAPacket) {
   EXPECT_TRUE(control.runTrendCommand(trend, AcqCommand::Stop, false));
   EXPECT_EQ(host.asked.size(), 1u);
   EXPECT_TRUE(control.runTrendCommand(trend, AcqCommand::Cancel, true));
-  EXPECT_EQ(host.asked.back(), 62280u);
+  EXPECT_EQ(host.asked.back(), "62280");
   EXPECT_EQ(namer.counter(0, 2), 4);
   EXPECT_TRUE(host.packets.empty());
   EXPECT_EQ(trend.told, (std::vector<std::string>{"stop", "stop", "cancel"}));

@@ -174,7 +174,7 @@ struct Host : inst::DispatchHost {
   void sendSampleRate() override { log("sendSampleRate"); }
   void sendLanguageRequest() override { log("sendLanguageRequest"); }
   std::uint32_t now() override { return 1000; }
-  void logRes(std::uint32_t id, int a, int b) override { log("logRes", id, a, b); }
+  void logRes(plat::TextId id, int a, int b) override { log("logRes", id.key(), a, b); }
   void setASParams(const CInstPacket&) override { log("setASParams"); }
   void setASMethodInfo(const CInstPacket&, bool second) override { log("setASMethodInfo", second); }
   bool extractPumpInstalled() override { return extractPump; }

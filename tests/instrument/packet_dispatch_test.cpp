@@ -108,9 +108,8 @@ struct Host : inst::DispatchHost {
   void sendSampleRate() override { calls.push_back("rate"); }
   void sendLanguageRequest() override { calls.push_back("language"); }
   std::uint32_t now() override { return tick; }
-  void logRes(std::uint32_t id, int a, int b) override {
-    calls.push_back("log " + std::to_string(id) + " " + std::to_string(a) + " " +
-                    std::to_string(b));
+  void logRes(plat::TextId id, int a, int b) override {
+    calls.push_back("log " + id.key() + " " + std::to_string(a) + " " + std::to_string(b));
   }
   void sendOvenProgramReset() override { calls.push_back("oven reset"); }
 };

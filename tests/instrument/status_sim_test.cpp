@@ -80,7 +80,7 @@ struct Frame : inst::DispatchHost {
   void sendSampleRate() override {}
   void sendLanguageRequest() override {}
   std::uint32_t now() override { return 0; }
-  void logRes(std::uint32_t, int, int) override {}
+  void logRes(plat::TextId, int, int) override {}
   Window& window;
 };
 
