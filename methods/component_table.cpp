@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plat/core/strings.h"
+#include "methods/texts.h"
 
 namespace kv {
 
@@ -14,7 +15,9 @@ plat::gbk rowName(const ComponentRow& r) { return plat::getField(r.CompName); }
 plat::gbk firstGroupName() {
   // The group names are the result computation's text; its usual form stands in until the
   // table holds it.
-  std::string format = plat::strings().has("62830") ? plat::str(62830) : std::string("组_%c");
+  std::string format = plat::strings().has(txt::methods::groupName.key())
+                           ? plat::text(txt::methods::groupName)
+                           : std::string("组_%c");
   return plat::utf8ToGbk(plat::fmt(format, 'A'));
 }
 

@@ -2,6 +2,7 @@
 
 #include "methods/method_library.h"
 #include "methods/quant_units.h"
+#include "methods/texts.h"
 
 namespace kv {
 
@@ -176,16 +177,16 @@ NameCheck checkNewMethodName(std::string_view name, const MethodLibrary& library
   return NameCheck::Ok;
 }
 
-std::uint32_t nameCheckMessage(NameCheck check) {
+std::optional<plat::TextId> nameCheckMessage(NameCheck check) {
   switch (check) {
     case NameCheck::Empty:
-      return 62060;
+      return txt::methods::enterMethodName;
     case NameCheck::Duplicate:
-      return 62015;
+      return txt::methods::duplicateMethod;
     case NameCheck::Ok:
       break;
   }
-  return 0;
+  return std::nullopt;
 }
 
 std::optional<std::string> labelUnitFor(std::string_view unit) {

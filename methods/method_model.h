@@ -12,6 +12,7 @@
 #include "methods/calibration_catalog.h"
 #include "methods/component_table.h"
 #include "plat/core/gbk.h"
+#include "plat/core/text_id.h"
 
 namespace kv {
 
@@ -114,8 +115,8 @@ enum class NameCheck { Ok, Empty, Duplicate };
 class MethodLibrary;
 // The name check of a new method: not empty, not held by the library.
 NameCheck checkNewMethodName(std::string_view name, const MethodLibrary& library);
-// Message id of a failed check (0 for Ok).
-std::uint32_t nameCheckMessage(NameCheck check);
+// The message of a failed check (none for Ok).
+std::optional<plat::TextId> nameCheckMessage(NameCheck check);
 
 // The unit the integration page's "uv" labels take for a signal unit: the next smaller unit
 // ("mAU" -> "uAU", "pA" -> "fA", "nA" -> "pA", "uA" -> "nA"), any other unit as it is; none for

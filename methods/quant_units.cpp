@@ -2,12 +2,19 @@
 
 #include "data/units.h"
 #include "plat/core/strings.h"
+#include "methods/texts.h"
 
 namespace kv {
 
 namespace {
-enum Label { A = 62919, C = 62920, V = 62921, D = 62922, F = 62923, S = 62924 };
-}
+constexpr plat::TextId A = txt::methods::actualContent, C = txt::methods::currentContent,
+                       V = txt::methods::madeUpVolume, D = txt::methods::dilution,
+                       F = txt::methods::conversionFactor, S = txt::methods::sampleAmount;
+// In the order of the method's quantitation codes.
+constexpr plat::TextId kQuantMethodNames[] = {
+    txt::methods::normalization, txt::methods::correctedNormalization,
+    txt::methods::internalStandard, txt::methods::externalStandard, txt::methods::exponential};
+}  // namespace
 
 UnitClass unitClassOf(int u) {
   if (u >= 0 && IsVolumeConcUnit(static_cast<unsigned>(u))) return UnitClass::VolumeConc;
@@ -45,7 +52,7 @@ int unitFieldFlags(bool resetUnit, int curUnit, int realUnit) {
 std::string formulaText(int curUnit, int realUnit) {
   const UnitClass cur = unitClassOf(curUnit), real = unitClassOf(realUnit);
   if (cur == UnitClass::None || real == UnitClass::None) return {};
-  auto s = [](int id) { return plat::str(static_cast<std::uint32_t>(id)); };
+  auto s = [](plat::TextId id) { return plat::text(id); };
   if (cur == UnitClass::Mass) {
     switch (real) {
       case UnitClass::VolumeConc:
@@ -62,7 +69,7 @@ std::string formulaText(int curUnit, int realUnit) {
 
 std::string quantMethodName(int code) {
   if (code < 0 || code > 4) return {};
-  return plat::str(static_cast<std::uint32_t>(62072 + code));
+  return plat::text(kQuantMethodNames[code]);
 }
 
 }  // namespace kv

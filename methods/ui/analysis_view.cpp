@@ -3,13 +3,13 @@
 #include <QKeyEvent>
 
 #include "methods/adjust_file.h"
-#include "methods/messages.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/protection_check.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
+#include "methods/texts.h"
 
 using namespace plat::ui;
 
@@ -46,7 +46,7 @@ QTreeWidgetItem* CAnalysisView::itemOf(const QString& name) const {
 
 bool CAnalysisView::written(bool ok) {
   if (!ok)
-    msgBox(qtext(kv::msg::kLibrarySaveFailed)
+    msgBox(qtext(txt::methods::librarySaveFailed)
                .replace(QLatin1String("%s"), QString::fromStdString(library_.filePath())),
            MB_OK | MB_ICONERROR);
   return ok;
@@ -80,14 +80,14 @@ bool CAnalysisView::SaveMethodLibrary(const kv::AnalysisParam* method) {
 }
 
 void CAnalysisView::OnAddMethod() {
-  CAnalysisSheet sheet(qstr(62052), true, this);
+  CAnalysisSheet sheet(qtext(txt::methods::properties), true, this);
   sheet.page1().setLibrary(&library_);
   sheet.page2().setCalibrations(calibrations());
   if (runSheet(sheet) != IDOK) return;
   const kv::AnalysisParam& m = sheet.GatherMethod();
   const plat::gbk name = plat::getField(m.MethodName);
   if (library_.find(name)) {
-    msgBoxId(62015);
+    msgBox(txt::methods::duplicateMethod);
     return;
   }
   written(library_.AddMethod(m));
@@ -97,7 +97,7 @@ void CAnalysisView::OnAddMethod() {
 void CAnalysisView::OnProperties() {
   bool mayChange = true;
   if (!permission()) {
-    msgBoxId(62903);
+    msgBox(txt::methods::viewOnly);
     mayChange = false;
   }
   QTreeWidgetItem* item = currentItem();
@@ -105,7 +105,7 @@ void CAnalysisView::OnProperties() {
   kv::AnalysisParam method;
   const plat::gbk oldName = toGbk(item->text(0));
   if (!library_.FindMethod(oldName, &method)) return;
-  CAnalysisSheet sheet(qstr(62052), false, this);
+  CAnalysisSheet sheet(qtext(txt::methods::properties), false, this);
   sheet.setPropertiesTitle(item->text(0));
   sheet.page1().setLibrary(&library_);
   sheet.page2().setCalibrations(calibrations());
@@ -119,12 +119,12 @@ void CAnalysisView::OnProperties() {
 
 void CAnalysisView::OnDeleteMethod() {
   if (!permission()) {
-    msgBoxId(62902);
+    msgBox(txt::methods::passwordRefused);
     return;
   }
   for (QTreeWidgetItem* item : selectedItems()) {
     const QString name = item->text(0);
-    const QString ask = qstr(62290).replace(QLatin1String("%s"), name);
+    const QString ask = qtext(txt::methods::askDeleteMethod).replace(QLatin1String("%s"), name);
     if (msgBox(ask, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) continue;
     written(library_.removeMethod(toGbk(name)));
     delete item;
@@ -133,10 +133,11 @@ void CAnalysisView::OnDeleteMethod() {
 
 void CAnalysisView::OnDeleteAllMethods() {
   if (!permission()) {
-    msgBoxId(62902);
+    msgBox(txt::methods::passwordRefused);
     return;
   }
-  if (msgBoxId(62291, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
+  if (msgBox(txt::methods::askDeleteAllMethods, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES)
+    return;
   written(library_.removeAll());
   clear();
 }
@@ -144,7 +145,7 @@ void CAnalysisView::OnDeleteAllMethods() {
 std::optional<std::size_t> CAnalysisView::OnBeginLabelEdit(QTreeWidgetItem* item) {
   if (!item) return std::nullopt;
   if (!permission()) {
-    msgBoxId(62902);
+    msgBox(txt::methods::passwordRefused);
     return std::nullopt;
   }
   labelBefore_ = item->text(0);
@@ -170,7 +171,7 @@ bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
     return false;
   }
   if (library_.FindMethod(name, nullptr)) {
-    msgBoxId(62015, MB_OK | MB_ICONWARNING);
+    msgBox(txt::methods::duplicateMethod, MB_OK | MB_ICONWARNING);
     return false;
   }
   switch (library_.renameMethod(oldName, name)) {

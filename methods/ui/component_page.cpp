@@ -1,11 +1,11 @@
 #include "methods/ui/component_page.h"
 
-#include "methods/messages.h"
 #include "methods/ui/grid_cells.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/grid.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "methods/texts.h"
 
 using namespace plat::ui;
 using namespace kv;
@@ -14,7 +14,10 @@ using kv::ui::cellText;
 using Control = CAnalysisPage3::Control;
 
 namespace {
-constexpr int kHeaderIds[] = {62019, 62020, 62021, 62022, 62023, 62024, 62025, 62026, 62027};
+constexpr plat::TextId kHeaderIds[] = {
+    txt::methods::numberColumn,     txt::methods::componentColumn, txt::methods::retTimeColumn,
+    txt::methods::bandWindowColumn, txt::methods::unitColumn,      txt::methods::istdColumn,
+    txt::methods::factor1Column,    txt::methods::factor2Column,   txt::methods::istdAmountColumn};
 // Widths in twips; 0 keeps the grid's default.
 constexpr int kWidths[] = {550, 0, 0, 0, 800, 650, 1300, 1300, 600};
 
@@ -23,59 +26,60 @@ QString amountText(const ComponentRow& r) {
 }
 
 // A message about a component file, with its path.
-QString fileMessage(std::string_view key, const QString& path) {
-  return qtext(key).replace(QLatin1String("%s"), path);
+QString fileMessage(plat::TextId text, const QString& path) {
+  return qtext(text).replace(QLatin1String("%s"), path);
 }
 }  // namespace
 
 CAnalysisPage3::CAnalysisPage3(kv::MethodModel& model) : CWizardPage(kDialogId), model_(model) {}
 
 FormDescription CAnalysisPage3::describe() {
-  return {
-      .dialog = kDialogId,
-      .rows = {
-          ctl::widget(Control::Grid,
-                      [this](QWidget* parent) {
-                        return grid_ = kv::ui::makeTableGrid(parent, kHeaderIds, kWidths);
-                      })
-              .span(6),
-          ctl::button(Control::Add).onClick([this] { addRow(); }),
-          ctl::button(Control::Insert).beside().onClick([this] { insertRow(); }),
-          ctl::button(Control::Delete).beside().onClick([this] { deleteRow(); }),
-          ctl::button(Control::Up).beside().onClick([this] { moveUp(); }),
-          ctl::button(Control::Down).beside().onClick([this] { moveDown(); }),
-          ctl::button(Control::Clear).beside().onClick([this] { clearRows(); }),
-          ctl::button(Control::Save).onClick([this] {
-            SaveControls();
-            const auto paths = fileDialog(FileDialogMode::Save, qstr(62195), QStringLiteral("zf"),
-                                          {}, {}, FileDialogFlags::OverwritePrompt);
-            if (!paths.empty()) exportFile(paths.front());
-          }),
-          ctl::button(Control::Load).beside().onClick([this] {
-            const auto paths = fileDialog(FileDialogMode::Open, qstr(62195), QStringLiteral("zf"),
-                                          {}, {}, FileDialogFlags::MustExist);
-            if (!paths.empty()) importFile(paths.front());
-          }),
-          ctl::button(Control::TakePeaks).beside().disabled(),
-          ctl::check(Control::AllowSame).beside().span(3),
-          ctl::button(Control::ShowWindow)
-              .text(Text::literal(QStringLiteral(">>")))
-              .onClick([this] {
-                const bool on = !control(Control::DefTimeWindow)->isVisible();
-                showControl(Control::DefTimeWindow, on);
-                showControl(Control::DefTimeWindowLabel, on);
-                setText(Control::ShowWindow, on ? QStringLiteral("<<") : QStringLiteral(">>"));
+  return {.dialog = kDialogId,
+          .rows = {
+              ctl::widget(Control::Grid,
+                          [this](QWidget* parent) {
+                            return grid_ = kv::ui::makeTableGrid(parent, kHeaderIds, kWidths);
+                          })
+                  .span(6),
+              ctl::button(Control::Add).onClick([this] { addRow(); }),
+              ctl::button(Control::Insert).beside().onClick([this] { insertRow(); }),
+              ctl::button(Control::Delete).beside().onClick([this] { deleteRow(); }),
+              ctl::button(Control::Up).beside().onClick([this] { moveUp(); }),
+              ctl::button(Control::Down).beside().onClick([this] { moveDown(); }),
+              ctl::button(Control::Clear).beside().onClick([this] { clearRows(); }),
+              ctl::button(Control::Save).onClick([this] {
+                SaveControls();
+                const auto paths =
+                    fileDialog(FileDialogMode::Save, qtext(txt::methods::componentFileFilter),
+                               QStringLiteral("zf"), {}, {}, FileDialogFlags::OverwritePrompt);
+                if (!paths.empty()) exportFile(paths.front());
               }),
-          ctl::edit(Control::DefTimeWindow)
-              .beside()
-              .label(Control::DefTimeWindowLabel, Text::of(Control::DefTimeWindow))
-              .hidden(),
-      }};
+              ctl::button(Control::Load).beside().onClick([this] {
+                const auto paths =
+                    fileDialog(FileDialogMode::Open, qtext(txt::methods::componentFileFilter),
+                               QStringLiteral("zf"), {}, {}, FileDialogFlags::MustExist);
+                if (!paths.empty()) importFile(paths.front());
+              }),
+              ctl::button(Control::TakePeaks).beside().disabled(),
+              ctl::check(Control::AllowSame).beside().span(3),
+              ctl::button(Control::ShowWindow)
+                  .text(Text::literal(QStringLiteral(">>")))
+                  .onClick([this] {
+                    const bool on = !control(Control::DefTimeWindow)->isVisible();
+                    showControl(Control::DefTimeWindow, on);
+                    showControl(Control::DefTimeWindowLabel, on);
+                    setText(Control::ShowWindow, on ? QStringLiteral("<<") : QStringLiteral(">>"));
+                  }),
+              ctl::edit(Control::DefTimeWindow)
+                  .beside()
+                  .label(Control::DefTimeWindowLabel, Text::of(Control::DefTimeWindow))
+                  .hidden(),
+          }};
 }
 
 bool CAnalysisPage3::onInitDialog() {
-  grid_->setColComboList(Kind, qstr(62057));
-  grid_->setColComboList(Istd, qstr(62056));
+  grid_->setColComboList(Kind, qtext(txt::methods::bandWindowItems));
+  grid_->setColComboList(Istd, qtext(txt::methods::yesNoItems));
   // "%e" factors are wider in the program's fonts than the columns' stored widths.
   grid_->setColWidensToCells(Factor1);
   grid_->setColWidensToCells(Factor2);
@@ -254,7 +258,7 @@ void CAnalysisPage3::SetComponentTime(int row, std::string_view name, float time
 bool CAnalysisPage3::importFile(const QString& path) {
   if (!model_.components.importFile(path.toStdString())) {
     // The grid keeps the rows the analyst has, and the analyst learns why nothing came.
-    msgBox(fileMessage(kv::msg::kComponentLoadFailed, path), MB_OK | MB_ICONWARNING);
+    msgBox(fileMessage(txt::methods::componentLoadFailed, path), MB_OK | MB_ICONWARNING);
     return false;
   }
   UpdateControls();
@@ -267,10 +271,10 @@ bool CAnalysisPage3::exportFile(const QString& path) {
     case kv::ComponentSave::Saved:
       return true;
     case kv::ComponentSave::Empty:
-      msgBox(qtext(kv::msg::kComponentTableEmpty), MB_OK | MB_ICONWARNING);
+      msgBox(qtext(txt::methods::componentTableEmpty), MB_OK | MB_ICONWARNING);
       return false;
     case kv::ComponentSave::Failed:
-      msgBox(fileMessage(kv::msg::kComponentSaveFailed, path), MB_OK | MB_ICONERROR);
+      msgBox(fileMessage(txt::methods::componentSaveFailed, path), MB_OK | MB_ICONERROR);
       return false;
   }
   return false;

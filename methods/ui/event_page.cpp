@@ -5,6 +5,7 @@
 #include "plat/ui/grid.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "methods/texts.h"
 
 using namespace plat::ui;
 using namespace kv;
@@ -14,7 +15,9 @@ using kv::ui::pageHost;
 using Control = CAnalysisPage4::Control;
 
 namespace {
-constexpr int kHeaderIds[] = {62028, 62029, 62030, 62031, 62032, 62033};
+constexpr plat::TextId kHeaderIds[] = {
+    txt::methods::eventNumberColumn, txt::methods::eventTypeColumn, txt::methods::startColumn,
+    txt::methods::endColumn,         txt::methods::valueColumn,     txt::methods::useColumn};
 constexpr int kWidths[] = {600, 1400, 1500, 1500, 1500, 700};
 constexpr int kChecked = 1, kUnchecked = 2;
 }  // namespace
@@ -36,7 +39,7 @@ FormDescription CAnalysisPage4::describe() {
 }
 
 bool CAnalysisPage4::onInitDialog() {
-  grid_->setColComboList(Type, qstr(62133));
+  grid_->setColComboList(Type, qtext(txt::methods::eventTypeItems));
   for (int c : {Start, End, Value}) grid_->setColFormat(c, QStringLiteral("0.####"));
   grid_->EnterCell = [this] {
     const int c = grid_->col();

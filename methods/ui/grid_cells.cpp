@@ -20,15 +20,15 @@ bool numericKey(int key, bool signedFloat) {
   return signedFloat && (key == '-' || key == '+' || key == 'e' || key == 'E');
 }
 
-plat::ui::Grid* makeTableGrid(QWidget* parent, std::span<const int> headerIds,
+plat::ui::Grid* makeTableGrid(QWidget* parent, std::span<const plat::TextId> headers,
                               std::span<const int> widths) {
   auto* grid = new plat::ui::Grid(parent);
-  const int cols = static_cast<int>(headerIds.size());
+  const int cols = static_cast<int>(headers.size());
   grid->setCols(cols);
   grid->setFixedCols(1);
   grid->setRows(1);
   for (int c = 0; c < cols; ++c) {
-    grid->setText(0, c, plat::ui::qstr(std::uint32_t(headerIds[c])));
+    grid->setText(0, c, plat::ui::qtext(headers[c]));
     if (c < static_cast<int>(widths.size()) && widths[c]) grid->setColWidth(c, widths[c]);
   }
   grid->setEditable(2);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <span>
 
+#include "plat/core/text_id.h"
+
 class QWidget;
 namespace plat::ui {
 class Grid;
@@ -19,7 +21,7 @@ bool numericKey(int key, bool signedFloat = false);
 
 // A method table: one fixed header row of string-table texts and column widths in twips
 // (0 keeps the grid's default), edited in place.
-plat::ui::Grid* makeTableGrid(QWidget* parent, std::span<const int> headerIds,
+plat::ui::Grid* makeTableGrid(QWidget* parent, std::span<const plat::TextId> headers,
                               std::span<const int> widths);
 
 }  // namespace kv::ui

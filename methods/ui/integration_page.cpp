@@ -9,6 +9,7 @@
 #include "methods/ui/quant_page.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "methods/texts.h"
 
 using namespace plat::ui;
 using C = CAnalysisPage1::Control;
@@ -114,7 +115,7 @@ bool CAnalysisPage1::ValidateName() {
                                   ? kv::checkNewMethodName(toGbk(name), *library_)
                                   : (name.isEmpty() ? kv::NameCheck::Empty : kv::NameCheck::Ok);
   if (check == kv::NameCheck::Ok) return true;
-  msgBoxId(kv::nameCheckMessage(check));
+  if (const auto message = kv::nameCheckMessage(check)) msgBox(*message);
   if (QWidget* w = control(C::Name)) w->setFocus();
   return false;
 }
@@ -149,7 +150,8 @@ void CAnalysisPage1::chooseMethod() {
   CChooseMethodDlg dlg(this);
   std::vector<QString> names;
   for (const plat::gbk& n : library_->names()) names.push_back(fromGbk(n));
-  dlg.SetChoices(qstr(62013) + QLatin1Char(':'), names, qstr(62469));
+  dlg.SetChoices(qtext(txt::methods::analysisMethod) + QLatin1Char(':'), names,
+                 qtext(txt::methods::chooseAnalysisMethod));
   if (dlg.doModal() != IDOK) return;
   kv::AnalysisParam method;
   library_->FindMethod(toGbk(dlg.GetName()), &method);

@@ -1,12 +1,13 @@
 #include "methods/ui/method_name_dialogs.h"
 
 #include "plat/ui/text.h"
+#include "plat/ui/texts.h"
 
 using namespace plat::ui;
 
 namespace {
 // The application's name: the default caption.
-QString appName() { return qstr(57344); }
+QString appName() { return qtext(txt::ui::applicationName); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "methods/method_library.h"
-#include "methods/messages.h"
+#include "methods/texts.h"
 #include "methods/method_model.h"
 #include "methods/quant_units.h"
 #include "plat/core/strings.h"
@@ -219,8 +219,8 @@ TEST(MethodModel, NewMethodNameCheck) {
   EXPECT_EQ(checkNewMethodName("", lib), NameCheck::Empty);
   EXPECT_EQ(checkNewMethodName("exists", lib), NameCheck::Duplicate);
   EXPECT_EQ(checkNewMethodName("Exists", lib), NameCheck::Ok);
-  EXPECT_EQ(nameCheckMessage(NameCheck::Empty), 62060u);
-  EXPECT_EQ(nameCheckMessage(NameCheck::Duplicate), 62015u);
+  EXPECT_EQ(nameCheckMessage(NameCheck::Empty), plat::TextId(62060));
+  EXPECT_EQ(nameCheckMessage(NameCheck::Duplicate), plat::TextId(62015));
 }
 
 TEST(MethodModel, SignalUnitLabels) {
@@ -237,15 +237,15 @@ TEST(MethodModel, SignalUnitLabels) {
 TEST(MethodTexts, BothLanguagesHoldTheSameConversions) {
   const auto& zh = plat::strings().chinese();
   const auto& en = plat::strings().english();
-  for (std::string_view k :
-       {std::string_view("62015"), std::string_view("62060"), std::string_view("62072"),
-        std::string_view("62076"), std::string_view("62919"), std::string_view("62924"),
-        msg::kAdjustSaveFailed, msg::kLibrarySaveFailed, msg::kComponentSaveFailed,
-        msg::kComponentTableEmpty}) {
-    std::string key(k);
+  for (const plat::TextId& text :
+       {plat::TextId(62015), plat::TextId(62060), plat::TextId(62072), plat::TextId(62076),
+        plat::TextId(62919), plat::TextId(62924), txt::methods::adjustSaveFailed,
+        txt::methods::librarySaveFailed, txt::methods::componentSaveFailed,
+        txt::methods::componentTableEmpty}) {
+    const std::string key = text.key();
     ASSERT_TRUE(zh.count(key)) << key;
     ASSERT_TRUE(en.count(key)) << key;
     EXPECT_EQ(plat::conversionsOf(zh.at(key)), plat::conversionsOf(en.at(key))) << key;
   }
-  EXPECT_EQ(plat::conversionsOf(zh.at(std::string(msg::kLibrarySaveFailed))), "s");
+  EXPECT_EQ(plat::conversionsOf(zh.at(txt::methods::librarySaveFailed.key())), "s");
 }
