@@ -352,9 +352,8 @@ TEST(Detection, BlockScanFindsWhatTheSampleScanFinds) {
 TEST(Detection, ScanDetector) {
   // Wavelength scan: any rise above MinHeight (used as it stands) over the first sample.
   std::vector<float> v{0, 1, 3, 30, 12, 5, 4, 4, 6, 50, 20, 1};
-  Engine t(v);
+  Engine t(v, Engine::Scan{});
   t.method.MinHeight = 10.0f;
-  t.e.m_bScanData = 1;
   const auto& peaks = t.run().m_vPeaks;
   ASSERT_EQ(peaks.size(), 2u);
   EXPECT_EQ(peaks[0].lStart, 0);

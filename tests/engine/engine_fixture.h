@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/engine/chromatogram.h"
+#include "tests/support/engine_setup.h"
 
 namespace kv::test {
 
@@ -18,21 +19,36 @@ struct Engine {
   CPeakProcess e;
   FakeHost host;
   explicit Engine(std::vector<float> samples, int period = 50) {
-    e.m_pParam = &method;
-    e.m_lSamplePeriod = period;
-    e.m_vSamples = std::move(samples);
-    e.setHost(&host);
+    setUpEngine(
+        e, EngineSetup().method(method).periodMs(period).samples(std::move(samples)).host(host));
+  }
+  // A wavelength scan in place of a chromatogram.
+  struct Scan {};
+  Engine(std::vector<float> samples, Scan) {
+    setUpEngine(e, EngineSetup().method(method).samples(std::move(samples)).host(host).scan());
   }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
   // The engine as the program sets it up when it opens a chromatogram file of a new method: the
   // method's defaults, and the nominal peak width taken from its separation.
   struct AsOpened {};
-  Engine(std::vector<float> samples, int period, AsOpened) : Engine(std::move(samples), period) {
-    method = AnalysisRecord().Param;
-    if (period == 100) e.m_lPeakWidthSamples = 10;
-    if (period == 50) e.m_lPeakWidthSamples = 30;
-    if (method.Separation != 0) e.m_lPeakWidthSamples = method.Separation;
+  Engine(std::vector<float> samples, int period, AsOpened) : method(AnalysisRecord().Param) {
+    setUpEngine(e, EngineSetup()
+                       .method(method)
+                       .periodMs(period)
+                       .samples(std::move(samples))
+                       .host(host)
+                       .peakWidthSamples(openedPeakWidth(method, period)));
+  }
+  // The nominal peak width from the method's separation, after a test changed it.
+  void peakWidthFromMethod() {
+    setUpEngine(e, EngineSetup()
+                       .method(method)
+                       .periodMs(e.m_lSamplePeriod)
+                       .samples(std::move(e.m_vSamples))
+                       .host(host)
+                       .peakWidthSamples(method.Separation != 0 ? method.Separation : 50)
+                       .scan(e.m_bScanData != 0));
   }
   CPeakProcess& run() {
     e.Integrate(1);

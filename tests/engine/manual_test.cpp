@@ -47,10 +47,7 @@ struct Manual {
   Recorder e;
   FakeHost host;
   Manual() {
-    e.m_pParam = &method;
-    e.m_lSamplePeriod = 50;
-    e.m_vSamples = fixture();
-    e.setHost(&host);
+    setUpEngine(e, EngineSetup().method(method).samples(fixture()).host(host));
     e.Integrate(1);
   }
   const PeakResult& peak(int k) const { return e.m_vPeaks.at(static_cast<std::size_t>(k)); }
@@ -319,9 +316,7 @@ TEST(Manual, InvertNegativePeakOnceAndReplayedAtLoading) {
 
   // Loading the chromatogram again mirrors the range before the run, which then finds the peak.
   CPeakProcess fresh;
-  fresh.m_pParam = &m.method;
-  fresh.m_lSamplePeriod = 50;
-  fresh.m_vSamples = fixture();
+  setUpEngine(fresh, EngineSetup().method(m.method).samples(fixture()));
   fresh.ApplyInversionEvents();
   EXPECT_EQ(fresh.m_vSamples, mirrored);
   fresh.Integrate(1);
@@ -565,9 +560,7 @@ TEST(ManualEvents, GroupLabelsCountOnlyGroupsThatAreBuilt) {
   m.UseHandEvents = 1;
   m.HandEvents.push_back(HandEvent{21, 0.45f, 0.55f, 0, 0});  // disabled
   m.HandEvents.push_back(HandEvent{21, 1.15f, 1.45f, 0, 1});
-  e.m_pParam = &m;
-  e.m_lSamplePeriod = 50;
-  e.m_vSamples = fixture();
+  setUpEngine(e, EngineSetup().method(m).samples(fixture()));
   e.Integrate(1);
   e.Integrate(0);
   ASSERT_EQ(e.labels.size(), 1u);

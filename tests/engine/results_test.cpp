@@ -35,10 +35,8 @@ struct Quant {
   AnalysisParam method = defaultMethod();
   CPeakProcess e;
   FakeHost host;
-  Quant() {
-    e.m_pParam = &method;
-    e.m_lSamplePeriod = 50;
-    e.setHost(&host);
+  explicit Quant(int periodMs = 50) {
+    setUpEngine(e, EngineSetup().method(method).periodMs(periodMs).host(host));
   }
   void peak(const char* name, double areaResponse, float f1 = 1.0f, float f2 = 0.0f,
             double heightResponse = 0.0) {
@@ -193,8 +191,7 @@ TEST(Identification, NamingARunChoosesAsTheRowWalkDoes) {
   int named = 0;
   for (int run = 0; run < 600; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    Quant q;
-    q.e.m_lSamplePeriod = 20;
+    Quant q(20);
     const float dt = q.e.minutesPerSample();
     q.method.AllowSameComponent = static_cast<std::uint8_t>(pick(0, 1));
 
@@ -620,9 +617,8 @@ TEST(SrcFile, IntegratedWithItsMethodGivesTheResultTable) {
   SrcFile f;
   ASSERT_EQ(readSrcFile(path, f), SrcStatus::Ok);
   CPeakProcess e;
-  e.m_pParam = &f.record.Param;
-  e.m_lSamplePeriod = f.header.SampleValue;
-  e.m_vSamples = f.samples;
+  setUpEngine(
+      e, EngineSetup().method(f.record.Param).periodMs(f.header.SampleValue).samples(f.samples));
   e.Integrate(1);
   ASSERT_EQ(e.peakCount(), 2);
   const auto& p = e.m_vPeaks;

@@ -227,7 +227,7 @@ TEST(EngineRobustness, RandomMethodsAndManualOperationsStayInBounds) {
         static_cast<float>(g.e.sampleCount()) * static_cast<float>(period) / 60000.0f;
     randomMethod(r, g.method, runMin);
     const std::string where = "run " + std::to_string(runs);
-    g.e.m_lPeakWidthSamples = g.method.Separation != 0 ? g.method.Separation : 50;
+    g.peakWidthFromMethod();
     g.run();
     expectWellFormed(g.e, where + " integrate");
     if (::testing::Test::HasFatalFailure()) return;
@@ -307,7 +307,7 @@ void negativeSearchRun(unsigned seed, bool tailGroups) {
     g.method.UseHandEvents = 1;
   }
   const std::string where = "seed " + std::to_string(seed);
-  g.e.m_lPeakWidthSamples = g.method.Separation != 0 ? g.method.Separation : 50;
+  g.peakWidthFromMethod();
   g.run();
   expectWellFormed(g.e, where + " integrate");
   if (::testing::Test::HasFatalFailure()) return;

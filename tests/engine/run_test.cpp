@@ -14,6 +14,7 @@ namespace {
 
 using test::Chromatogram;
 using test::Engine;
+using test::EngineSetup;
 
 struct Counting : CPeakProcess {
   int shown = 0, groupsShown = 0, changedFirst = -1, changedLast = -1;
@@ -28,7 +29,7 @@ struct Counting : CPeakProcess {
 TEST(Run, EmptyChromatogramShowsEmptyResults) {
   AnalysisParam m = test::defaultMethod();
   Counting e;
-  e.m_pParam = &m;
+  setUpEngine(e, EngineSetup().method(m));
   e.Integrate(1);
   EXPECT_EQ(e.shown, 1);
   EXPECT_TRUE(e.m_vPeaks.empty());
@@ -85,12 +86,12 @@ TEST(Run, SmallPeaksAreRejectedButManualOnesStay) {
 
 TEST(Run, RangeClampAndInversion) {
   Counting e;
-  e.m_vSamples = {0, 1, 5, 1, 0, 0};
+  setUpEngine(e, EngineSetup().samples({0, 1, 5, 1, 0, 0}));
   int a = -5, b = 9;
   e.clampRange(a, b);
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 5);
-  e.m_vSamples = {0, -1, -5, -1, 0};
+  setUpEngine(e, EngineSetup().samples({0, -1, -5, -1, 0}));
   e.invertRange(0, 4);  // mirrored about the chord through samples 0 and 4 (zero)
   EXPECT_EQ(e.m_vSamples, (std::vector<float>{0, 1, 5, 1, 0}));
   EXPECT_EQ(e.changedFirst, 0);
@@ -117,8 +118,8 @@ TEST(Run, HeldSamplesMeasureAsAfresh) {
                         {250, 330, 0, false}, {250, 360, 0, false}, {250, 399, 0, true},
                         {250, 380, 0, false}, {0, 0, 1, false},     {0, 5, 1, false}};
   CPeakProcess held, fresh;
-  held.m_vSamples = fresh.m_vSamples = v;
-  held.m_lSamplePeriod = fresh.m_lSamplePeriod = 20;
+  setUpEngine(held, EngineSetup().periodMs(20).samples(v));
+  setUpEngine(fresh, EngineSetup().periodMs(20).samples(v));
   held.m_vPeaks.resize(1);
   fresh.m_vPeaks.resize(1);
   const CPeakProcess::SamplesHeld hold(held);
@@ -147,7 +148,7 @@ TEST(Run, HeldSamplesMeasureAsAfresh) {
 // record may hold (negative, past the int range, not a number).
 TEST(Run, ApexIndexRoundsRetentionTimes) {
   CPeakProcess e;
-  e.m_lSamplePeriod = 20;
+  setUpEngine(e, EngineSetup().periodMs(20));
   const float big = std::numeric_limits<float>::max();
   const float rows[] = {0.0f,      1e-7f,         0.00016f,    0.00017f,    1.5f,
                         -0.00016f, -0.00017f,     -0.0005f,    -1.5f,       715.8f,
@@ -164,10 +165,9 @@ TEST(Run, ApexIndexRoundsRetentionTimes) {
 
 TEST(Run, ScanSkipsRejection) {
   std::vector<float> v{0, 1, 3, 30, 12, 5, 4, 4, 6, 50, 20, 1};
-  Engine t(v);
+  Engine t(v, Engine::Scan{});
   t.method.MinHeight = 10.0f;
   t.method.MinArea = 1e9f;  // would reject everything in a chromatogram
-  t.e.m_bScanData = 1;
   EXPECT_EQ(t.run().m_vPeaks.size(), 2u);
 }
 
@@ -227,7 +227,7 @@ TEST(Run, ResultSectionsRoundTrip) {
   EXPECT_EQ(stored.peaks.size(), t.e.m_vPeaks.size());
   ASSERT_EQ(stored.tails.ranges.size(), 1u);
   CPeakProcess loaded;
-  loaded.m_vSamples = t.e.m_vSamples;
+  setUpEngine(loaded, EngineSetup().samples(t.e.m_vSamples));
   loaded.loadResultSections(stored);
   EXPECT_EQ(loaded.m_mapBaseLine, t.e.m_mapBaseLine);
   EXPECT_EQ(loaded.m_mapVBaseLine, t.e.m_mapVBaseLine);
