@@ -8,6 +8,7 @@
 #include "report/draw_gas_heat.h"
 #include "report/draw_param_blocks.h"
 #include "report/report_pages.h"
+#include "tests/report/mock_view.h"
 #include "tests/report/report_fixture.h"
 
 namespace {
@@ -167,28 +168,11 @@ TEST_F(ReportBlocks, BuiltIntegrationBlockComesBackEmptyButTemplatesKeepTheirRec
   EXPECT_EQ(builtExp->summary(), std::string(1024, 'x'));
 }
 
-// A view that answers the experiment-summary dialog.
-struct SummaryView : kv::RptViewLink {
-  plat::gbk answer;
-  bool ok = true;
-  int asked = 0;
-  kv::RptPoint PageToClient(kv::RptPoint p) const override { return p; }
-  RptRect ClientToPage(const RptRect& r) const override { return r; }
-  void InvalidateObject(kv::CDrawObj*) override {}
-  void StartInPlaceEdit(const RptRect&, const plat::gbk&) override {}
-  bool EditUserDefinedText(plat::gbk&) override { return false; }
-  bool EditExperimentText(plat::gbk& t) override {
-    ++asked;
-    if (ok) t = answer;
-    return ok;
-  }
-};
-
 TEST_F(ReportBlocks, EditedSummaryIsCutAtACharacterBoundary) {
   kv::CDrawRptDoc doc;
   auto* exp = static_cast<CDrawExpIntr*>(
       doc.AddObject(std::make_unique<CDrawExpIntr>(RptRect{0, 0, 600, 100}, 0)));
-  SummaryView view;
+  testing::NiceMock<kvtest::MockRptView> view;
   struct Case {
     plat::gbk text;
     std::size_t kept;
@@ -207,13 +191,13 @@ TEST_F(ReportBlocks, EditedSummaryIsCutAtACharacterBoundary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kept);
     doc.SetModifiedFlag(false);
-    view.answer = c.text;
+    EXPECT_CALL(view, EditExperimentText).WillOnce(kvtest::okWith(c.text));
     exp->OnOpen(&view);
     EXPECT_EQ(exp->summary(), c.text.substr(0, c.kept));
     EXPECT_TRUE(doc.IsModified());
   }
   // Cancel leaves everything as it was.
-  view.ok = false;
+  EXPECT_CALL(view, EditExperimentText).WillOnce(testing::Return(false));
   doc.SetModifiedFlag(false);
   exp->OnOpen(&view);
   EXPECT_EQ(exp->summary().size(), 1021u);

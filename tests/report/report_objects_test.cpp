@@ -4,6 +4,7 @@
 
 #include "report/draw_shapes.h"
 #include "report/report_selection.h"
+#include "tests/report/mock_view.h"
 #include "tests/report/report_fixture.h"
 
 namespace {
@@ -127,36 +128,22 @@ TEST_F(ReportObjects, TextLinesShareTheHeight) {
   EXPECT_EQ(bands[2].line, "");
 }
 
-// A view that only counts what objects ask of it.
-struct FakeView : kv::RptViewLink {
-  int invalidated = 0;
-  int edits = 0;
-  plat::gbk answer;
-  bool ok = true;
-  RptPoint PageToClient(RptPoint p) const override { return p; }
-  RptRect ClientToPage(const RptRect& r) const override { return r; }
-  void InvalidateObject(CDrawObj*) override { ++invalidated; }
-  void StartInPlaceEdit(const RptRect&, const plat::gbk&) override { ++edits; }
-  bool EditUserDefinedText(plat::gbk& t) override {
-    if (ok) t = answer;
-    return ok;
-  }
-};
-
 TEST_F(ReportObjects, OpeningTextsEditsThem) {
   kv::CDrawRptDoc doc;
   auto* text = static_cast<CDrawEdit*>(doc.AddObject(std::make_unique<CDrawEdit>(RptRect{})));
   auto* ud = static_cast<kv::CDrawUD*>(doc.AddObject(std::make_unique<kv::CDrawUD>(RptRect{})));
-  FakeView view;
+  testing::NiceMock<kvtest::MockRptView> view;
   doc.SetModifiedFlag(false);
+  EXPECT_CALL(view, StartInPlaceEdit).Times(1);
   text->OnOpen(&view);  // the in-place editor: modified even if nothing is typed
-  EXPECT_EQ(view.edits, 1);
+  testing::Mock::VerifyAndClearExpectations(&view);
   EXPECT_TRUE(doc.IsModified());
   doc.SetModifiedFlag(false);
-  view.answer = "User Define";  // OK without a change
+  EXPECT_CALL(view, EditUserDefinedText)
+      .WillOnce(kvtest::okWith("User Define"))  // OK without a change
+      .WillOnce(kvtest::okWith("Line 1\r\nLine 2"));
   ud->OnOpen(&view);
   EXPECT_FALSE(doc.IsModified());
-  view.answer = "Line 1\r\nLine 2";
   ud->OnOpen(&view);
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(ud->GetContent(), "Line 1\r\nLine 2");

@@ -1,6 +1,7 @@
 // Manual integration with the mouse on a loaded chromatogram: every tool edits the peaks and
 // records an event row that the next integration replays; undo puts the peaks, groups and
 // samples back and switches off only the row the edit appended.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,13 +25,11 @@ bool samePeaks(const std::vector<PeakResult>& a, const std::vector<PeakResult>& 
   return true;
 }
 
-// What the panel would have been asked.
-class RecordingHost : public kv::ResultHost {
+// The panel the tools ask: which row to select, whether the component page is showing.
+class MockHost : public kv::ResultHost {
  public:
-  void selectResultRow(int row) override { selected.push_back(row); }
-  bool componentPageActive() override { return componentPage; }
-  std::vector<int> selected;
-  bool componentPage = false;
+  MOCK_METHOD(void, selectResultRow, (int), (override));
+  MOCK_METHOD(bool, componentPageActive, (), (override));
 };
 
 // Three peaks at samples 1000, 2500 and 4200 (50 ms), a dip at 3300 that is a negative peak,
@@ -67,7 +66,7 @@ class ManualTools : public kvtest::ResultsHome {
 
   std::vector<float> samples_;
   std::string file_;
-  RecordingHost host_;
+  testing::NiceMock<MockHost> host_;
   CAnaResult r_;
 };
 
@@ -178,17 +177,18 @@ TEST_F(ManualTools, InversionSwitchedOnTheEventPageMirrorsOnceAndBack) {
 }
 
 TEST_F(ManualTools, ClickSelectsThePeakOnlyWithoutAMouseTool) {
+  EXPECT_CALL(host_, selectResultRow(testing::_)).Times(0);
+  EXPECT_CALL(host_, selectResultRow(1)).Times(1);
   r_.SelectPeakAt(2500);
   r_.SelectPeakAt(3000);  // between peaks
   kv::ChartToolMode = 1;
   r_.SelectPeakAt(1000);
-  EXPECT_EQ(host_.selected, std::vector<int>{1});
 }
 
 TEST_F(ManualTools, DoubleClickWithoutAToolOffersThePeakToTheComponentPage) {
   clicks(-1, {2500});
   EXPECT_TRUE(r_.pages().components.rows.empty()) << "the component page is not shown";
-  host_.componentPage = true;
+  ON_CALL(host_, componentPageActive()).WillByDefault(testing::Return(true));
   clicks(-1, {2500});
   ASSERT_EQ(r_.pages().components.rows.size(), 1u);
   EXPECT_FLOAT_EQ(r_.pages().components.rows[0].RetTime, r_.m_vPeaks[1].fRetTime);
