@@ -1,4 +1,5 @@
 // The integration run and the model operations.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,22 +17,19 @@ using test::Chromatogram;
 using test::Engine;
 using test::EngineSetup;
 
-struct Counting : CPeakProcess {
-  int shown = 0, groupsShown = 0, changedFirst = -1, changedLast = -1;
-  void ShowResults() override { ++shown; }
-  void ShowGroupResults() override { ++groupsShown; }
-  void OnSamplesChanged(int a, int b) override {
-    changedFirst = a;
-    changedLast = b;
-  }
+// An engine whose views are mocks: what it asks them to show.
+struct MockViews : CPeakProcess {
+  MOCK_METHOD(void, ShowResults, (), (override));
+  MOCK_METHOD(void, ShowGroupResults, (), (override));
+  MOCK_METHOD(void, OnSamplesChanged, (int, int), (override));
 };
 
 TEST(Run, EmptyChromatogramShowsEmptyResults) {
   AnalysisParam m = test::defaultMethod();
-  Counting e;
+  testing::NiceMock<MockViews> e;
   setUpEngine(e, EngineSetup().method(m));
+  EXPECT_CALL(e, ShowResults()).Times(1);
   e.Integrate(1);
-  EXPECT_EQ(e.shown, 1);
   EXPECT_TRUE(e.m_vPeaks.empty());
   EXPECT_EQ(e.m_lGroupCount, 0);
   EXPECT_EQ(e.m_bResultChanged, 1);
@@ -85,17 +83,16 @@ TEST(Run, SmallPeaksAreRejectedButManualOnesStay) {
 }
 
 TEST(Run, RangeClampAndInversion) {
-  Counting e;
+  testing::NiceMock<MockViews> e;
   setUpEngine(e, EngineSetup().samples({0, 1, 5, 1, 0, 0}));
   int a = -5, b = 9;
   e.clampRange(a, b);
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 5);
   setUpEngine(e, EngineSetup().samples({0, -1, -5, -1, 0}));
+  EXPECT_CALL(e, OnSamplesChanged(0, 4)).Times(1);
   e.invertRange(0, 4);  // mirrored about the chord through samples 0 and 4 (zero)
   EXPECT_EQ(e.m_vSamples, (std::vector<float>{0, 1, 5, 1, 0}));
-  EXPECT_EQ(e.changedFirst, 0);
-  EXPECT_EQ(e.changedLast, 4);
 }
 
 // While the samples are held a peak without a baseline piece is measured on from its last scan;
