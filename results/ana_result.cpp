@@ -7,7 +7,8 @@
 #include "data/float_math.h"
 #include "data/path_names.h"
 #include "results/result_export.h"
-#include "results/result_strings.h"
+#include "methods/texts.h"
+#include "results/texts.h"
 #include "methods/adjust_file.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
@@ -372,7 +373,7 @@ void CAnaResult::AddComponentGroup(int firstPeak, int lastPeak, int group) {
   g.fRetTime = static_cast<float>(group) + 199.0f;
   if (!MatchComponent(g, false)) {
     const char letter = group >= 0 && group < 26 ? static_cast<char>('A' + group) : '?';
-    g.setName(plat::fmt(plat::utf8ToGbk(plat::str(results::kGroupName)), letter));
+    g.setName(plat::fmt(plat::utf8ToGbk(plat::text(txt::methods::groupName)), letter));
   }
   if (m_pParam && m_pParam->QuantMethod != 0) {
     const int basis = m_pParam->QuantBasis;
@@ -426,7 +427,7 @@ void CAnaResult::SetComponentTime(int row, float time) {
 void CAnaResult::TakePeaks() {
   ComponentTable& table = model_.components;
   table.beginTakePeaks();
-  const plat::gbk prefix = plat::utf8ToGbk(plat::str(results::kComponentPrefix));
+  const plat::gbk prefix = plat::utf8ToGbk(plat::text(txt::results::componentPrefix));
   int number = 1;
   for (const PeakResult& p : m_vPeaks) {
     const plat::gbk name = p.name().empty() ? prefix + std::to_string(number) : plat::gbk(p.name());
@@ -599,7 +600,7 @@ int CAnaResult::SaveResultXls(std::string_view name, std::string_view folder) {
   const std::optional<std::string> chosen =
       host_ ? host_->chooseExportPath(".xls", name, folder) : std::nullopt;
   if (!chosen) return 0;
-  const plat::gbk sheet = plat::utf8ToGbk(plat::str(results::kResultSheet));
+  const plat::gbk sheet = plat::utf8ToGbk(plat::text(txt::results::resultSheet));
   if (!ExportResultXls(*chosen, sheet, resultHeaderLine(), m_vPeaks)) return 0;
   lastExport_ = *chosen;
   return 1;

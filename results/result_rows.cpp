@@ -2,7 +2,7 @@
 
 #include "data/float_math.h"
 #include "results/ana_result.h"
-#include "results/result_strings.h"
+#include "results/texts.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 
@@ -72,7 +72,7 @@ std::vector<ListRow> resultListRows(const CAnaResult& r, const std::vector<int>&
     rows.push_back({{},
                     {},
                     {},
-                    plat::utf8ToGbk(plat::str(results::kTotalsLabel)),
+                    plat::utf8ToGbk(plat::text(txt::results::totalsLabel)),
                     plat::fmt("%.1f", d(height * 1000.0f)),
                     plat::fmt("%.1f", d(area * 60000.0f)),
                     plat::fmt("%.4f", d(percent)),

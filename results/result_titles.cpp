@@ -4,16 +4,16 @@
 #include <string>
 
 #include "data/units.h"
-#include "results/result_strings.h"
+#include "results/texts.h"
 #include "plat/core/strings.h"
 
 namespace kv {
 
 namespace {
 
-std::vector<plat::gbk> gbkTitles(std::uint32_t id) {
+std::vector<plat::gbk> gbkTitles(plat::TextId titles) {
   std::vector<plat::gbk> out;
-  for (const std::string& t : plat::splitBar(plat::str(id))) out.push_back(plat::utf8ToGbk(t));
+  for (const std::string& t : plat::splitBar(plat::text(titles))) out.push_back(plat::utf8ToGbk(t));
   return out;
 }
 
@@ -38,13 +38,13 @@ std::string_view trimBlanks(std::string_view s) {
 
 void ResultTitles::reset() {
   scan_ = false;
-  titles_ = gbkTitles(results::kResultColumns);
+  titles_ = gbkTitles(txt::results::resultColumns);
   titles_.resize(kColumnCount);  // a short table still gives nine columns
 }
 
 void ResultTitles::setScanColumns() {
   scan_ = true;
-  titles_ = gbkTitles(results::kScanColumns);
+  titles_ = gbkTitles(txt::results::scanColumns);
   titles_.resize(3);
 }
 

@@ -18,7 +18,7 @@
 #include "plat/ui/window_classes.h"
 #include "results/result_export.h"
 #include "results/result_rows.h"
-#include "results/result_strings.h"
+#include "results/texts.h"
 
 namespace kv {
 
@@ -26,13 +26,13 @@ using namespace plat::ui;
 
 namespace {
 
-constexpr std::uint32_t kResultTab = 62039;      // "分析结果"
-constexpr std::uint32_t kEvaluationTab = 62295;  // "系统评价"
-constexpr std::uint32_t kEvaluationTitles = 62294;
+constexpr plat::TextId kResultTab = txt::results::resultTab;             // "分析结果"
+constexpr plat::TextId kEvaluationTab = txt::results::systemEvaluation;  // "系统评价"
+constexpr plat::TextId kEvaluationTitles = txt::results::evaluationColumns;
 constexpr int kResultColumnWidth = 70, kEvaluationColumnWidth = 85;
 
-QStringList titlesOf(std::uint32_t id) {
-  QStringList t = qstr(id).split(QLatin1Char('|'));
+QStringList titlesOf(plat::TextId titles) {
+  QStringList t = qtext(titles).split(QLatin1Char('|'));
   while (!t.isEmpty() && t.back().isEmpty()) t.pop_back();
   return t;
 }
@@ -69,8 +69,8 @@ void fillRows(CMyXTListCtrl* list, const std::vector<ListRow>& rows, Qt::Alignme
 }
 
 // A failure message of the string table with its path.
-void reportFailure(const char* key, const std::string& path) {
-  QString text = qtext(key);
+void reportFailure(plat::TextId message, const std::string& path) {
+  QString text = qtext(message);
   text.replace(QStringLiteral("%s"), fromUtf8(path));
   msgBox(text, MB_OK | MB_ICONERROR);
 }
@@ -101,7 +101,7 @@ CAnaResultView::~CAnaResultView() {
 void CAnaResultView::create() {
   resultList_ = makeList(tabs_, kResultListId, ResultTitles::kColumnCount, kResultColumnWidth);
   applyTitles();
-  tabs_->addList(resultList_, qstr(kResultTab));
+  tabs_->addList(resultList_, qtext(kResultTab));
   if (result_.showEvaluation()) createEvaluationList();
 
   page1_.SetQuantPage(&page2_);
@@ -127,7 +127,7 @@ void CAnaResultView::create() {
     });
   condPage_ = new QTextEdit(tabs_);
   condPage_->setReadOnly(true);
-  tabs_->addTab(condPage_, qtext("dlg.229"));
+  tabs_->addTab(condPage_, qtext(txt::results::instrumentConditions));
   tabs_->setCurrentIndex(0);
 }
 
@@ -137,7 +137,7 @@ void CAnaResultView::createEvaluationList() {
       makeList(tabs_, kEvaluationListId, static_cast<int>(titles.size()), kEvaluationColumnWidth);
   evalList_->setHeaderLabels(titles);
   autosize(evalList_);
-  tabs_->insertTab(1, evalList_, qstr(kEvaluationTab));
+  tabs_->insertTab(1, evalList_, qtext(kEvaluationTab));
   // The names are edited in the result list only.
   evalList_->onLabelEdited = [](int, const QString&) { return false; };
   evalList_->onItemChanged = [this](int row) {
@@ -259,7 +259,7 @@ void CAnaResultView::ShowPerformTab(bool show) {
   if (show && !evalList_) {
     createEvaluationList();
   } else if (show && !shown) {
-    tabs_->insertTab(1, evalList_, qstr(kEvaluationTab));
+    tabs_->insertTab(1, evalList_, qtext(kEvaluationTab));
   } else if (!show && shown) {
     tabs_->removeTab(tabs_->indexOf(evalList_));
   }
@@ -316,7 +316,7 @@ bool CAnaResultView::isAutoSaveOnClose() {
 }
 
 bool CAnaResultView::askRewrite() {
-  return msgBox(qstr(results::kAskRewrite), MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return msgBox(qtext(txt::results::askRewrite), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void CAnaResultView::fileSavedAs(const std::string& path) {
@@ -327,7 +327,7 @@ std::optional<std::string> CAnaResultView::chooseExportPath(std::string_view ext
                                                             std::string_view name,
                                                             std::string_view folder) {
   const bool text = extension == ".txt";
-  const QString filter = text ? qtext("results.filter.txt") : qtext("results.filter.xls");
+  const QString filter = text ? qtext(txt::results::textFilter) : qtext(txt::results::xlsFilter);
   const std::vector<QString> chosen =
       fileDialog(FileDialogMode::Save, filter, fromUtf8(extension), fromUtf8(folder),
                  fromUtf8(name), FileDialogFlags::OverwritePrompt);
@@ -375,20 +375,20 @@ void CAnaResultView::showComponents(const MethodModel&) { page3_.UpdateControls(
 void CAnaResultView::setSignalUnit(std::string_view unit) { page1_.setSignalUnit(unit); }
 
 void CAnaResultView::setInstCond(const InstCondRecord& c) {
-  auto line = [](const char* key, const QString& value) {
-    return qtext(key) + QStringLiteral(": ") + value + QLatin1Char('\n');
+  auto line = [](plat::TextId name, const QString& value) {
+    return qtext(name) + QStringLiteral(": ") + value + QLatin1Char('\n');
   };
   auto num = [](float v) { return QString::number(static_cast<double>(v), 'f', 2); };
   QString text;
-  text += line("results.cond.instrument", fromGbk(plat::getField(c.InstName)));
-  text += line("results.cond.column", fromGbk(plat::getField(c.ColumnModel)) + QLatin1Char(' ') +
-                                          fromGbk(plat::getField(c.ColumnSpec)));
-  text += line("results.cond.mobile", fromGbk(plat::getField(c.MobilePhase)));
-  text += line("results.cond.flow", c.PumpMode != 0
-                                        ? num(c.TotalFlow)
-                                        : num(c.FlowA) + QStringLiteral(" / ") + num(c.FlowB));
-  text += line("results.cond.oven", num(c.OvenTemp));
-  text += line("results.cond.wavelength", num(c.Wavelength));
+  text += line(txt::results::condInstrument, fromGbk(plat::getField(c.InstName)));
+  text += line(txt::results::condColumn, fromGbk(plat::getField(c.ColumnModel)) + QLatin1Char(' ') +
+                                             fromGbk(plat::getField(c.ColumnSpec)));
+  text += line(txt::results::condMobile, fromGbk(plat::getField(c.MobilePhase)));
+  text += line(txt::results::condFlow, c.PumpMode != 0
+                                           ? num(c.TotalFlow)
+                                           : num(c.FlowA) + QStringLiteral(" / ") + num(c.FlowB));
+  text += line(txt::results::condOven, num(c.OvenTemp));
+  text += line(txt::results::condWavelength, num(c.Wavelength));
   condPage_->setPlainText(text);
 }
 
@@ -403,8 +403,8 @@ int CAnaResultView::SaveResult(const std::string& path) {
   // copy under another name is still to be made.
   if (openedHidden_ && !saveAs) return 1;
   if (result_.WriteAnalysisResult(target, saveAs ? 1 : 0)) return 1;
-  reportFailure(result_.lastWriteStatus() == SrcStatus::Refused ? results::kWriteRefused
-                                                                : results::kWriteFailed,
+  reportFailure(result_.lastWriteStatus() == SrcStatus::Refused ? txt::results::writeRefused
+                                                                : txt::results::writeFailed,
                 target);
   return 0;
 }
@@ -426,7 +426,7 @@ int CAnaResultView::ExportResultText(int automatic) {
   lastChosenExport_.clear();
   if (result_.ExportResultText(t.name, t.folder, automatic != 0)) return 1;
   if (!automatic && !lastChosenExport_.empty())
-    reportFailure(results::kTextExportFailed, lastChosenExport_);
+    reportFailure(txt::results::textExportFailed, lastChosenExport_);
   return 0;
 }
 
@@ -434,7 +434,7 @@ int CAnaResultView::ExportResultXls() {
   const ExportTarget t = exportTargetOf(documentPath(), resultFolder());
   lastChosenExport_.clear();
   if (result_.SaveResultXls(t.name, t.folder)) return 1;
-  if (!lastChosenExport_.empty()) reportFailure(results::kXlsExportFailed, lastChosenExport_);
+  if (!lastChosenExport_.empty()) reportFailure(txt::results::xlsExportFailed, lastChosenExport_);
   return 0;
 }
 
