@@ -8,6 +8,7 @@
 #include "plat/core/gbk.h"
 #include "project/names.h"
 #include "project/project_services.h"
+#include "project/texts.h"
 
 namespace kv {
 
@@ -31,20 +32,20 @@ bool inDataFolder(const std::string& folder) {
 }
 
 // The message that tells why a store command was refused.
-const char* refusal(StoreStatus s) {
+plat::TextId refusal(StoreStatus s) {
   switch (s) {
     case StoreStatus::InvalidName:
-      return "project.invalidName";
+      return txt::project::invalidName;
     case StoreStatus::Duplicate:
-      return "62210";
+      return txt::project::duplicateProject;
     case StoreStatus::IsCurrent:
-      return "62283";
+      return txt::project::currentProjectKept;
     case StoreStatus::Unreadable:
-      return "project.unreadableRecord";
+      return txt::project::unreadableRecord;
     case StoreStatus::InDataFolder:
-      return "62546";
+      return txt::project::alreadyInDataFolder;
     default:
-      return "ptree.diskFailed";
+      return txt::project::diskFailed;
   }
 }
 
@@ -258,10 +259,10 @@ bool ProjectTreeModel::endLabelEdit(const ItemRef& item, const std::string& newT
       if (!usableName(newText, kFileNameBytes, ui)) break;
       const FileStatus s = renameSampleFile(store_, item.project, item.group, item.file, newText);
       ok = s == FileStatus::Ok;
-      if (s == FileStatus::InvalidName) ui.inform("project.invalidName", newText);
-      if (s == FileStatus::Exists) ui.inform("ptree.fileExists", newText);
+      if (s == FileStatus::InvalidName) ui.inform(txt::project::invalidName, newText);
+      if (s == FileStatus::Exists) ui.inform(txt::project::fileExists, newText);
       if (s == FileStatus::Failed || s == FileStatus::Missing)
-        ui.inform("ptree.diskFailed", newText);
+        ui.inform(txt::project::diskFailed, newText);
       break;
     }
   }
@@ -281,7 +282,7 @@ std::vector<std::string> ProjectTreeModel::selectedProjects(
 
 bool ProjectTreeModel::passProtection(TreeInteraction& ui) const {
   if (!protected_ || ui.verifyUser()) return true;
-  ui.inform("62902", {});
+  ui.inform(txt::project::passwordRefused, {});
   return false;
 }
 
@@ -307,7 +308,7 @@ void ProjectTreeModel::openProjects(const std::vector<std::string>& names, TreeI
 void ProjectTreeModel::closeProjects(const std::vector<ItemRef>& selection, TreeInteraction& ui) {
   for (const auto& name : selectedProjects(selection)) {
     if (isCurrentOfStation(name)) {
-      ui.inform("62283", name);
+      ui.inform(txt::project::currentProjectKept, name);
       continue;
     }
     const StoreStatus s = store_.closeProject(name);
@@ -320,10 +321,10 @@ void ProjectTreeModel::deleteProjects(const std::vector<ItemRef>& selection, Tre
   if (!passProtection(ui)) return;
   for (const auto& name : selectedProjects(selection)) {
     if (isCurrentOfStation(name)) {
-      ui.inform("62283", name);
+      ui.inform(txt::project::currentProjectKept, name);
       continue;
     }
-    if (!ui.confirm("62063", name)) continue;
+    if (!ui.confirm(txt::project::askDeleteProject, name)) continue;
     const StoreStatus s = store_.deleteProject(name);
     if (s != StoreStatus::Ok) ui.inform(refusal(s), name);
   }
@@ -335,13 +336,13 @@ bool ProjectTreeModel::importProject(const std::string& folder, TreeInteraction&
   std::string name = ReadProjectName(folder);
   if (name.empty()) return false;
   if (inDataFolder(folder)) {
-    ui.inform("62546", {});
+    ui.inform(txt::project::alreadyInDataFolder, {});
     return false;
   }
   // A name that is taken, or that cannot be a folder name, is asked for again.
   while (!isValidProjectName(name) || !store_.isNewProjectName(name)) {
     if (isValidProjectName(name))
-      ui.inform("62210", name);
+      ui.inform(txt::project::duplicateProject, name);
     else
       usableName(name, kProjectNameBytes, ui);
     auto entered = ui.askProjectName();
@@ -380,7 +381,7 @@ void ProjectTreeModel::deleteGroups(const std::vector<ItemRef>& selection, TreeI
                          (item.project == store_.GetCurrentProjectName(1) &&
                           item.group == store_.GetCurrentGroupName(1));
     if (current) {
-      ui.inform("62518", item.group);
+      ui.inform(txt::project::currentGroupKept, item.group);
       continue;
     }
     const StoreStatus s = store_.removeGroup(item.project, item.group, true);
@@ -396,7 +397,7 @@ void ProjectTreeModel::deleteAllGroups(const std::vector<ItemRef>& selection, Tr
       // The current group keeps the next run's folder: it stays, as a single delete leaves it.
       if ((project == store_.GetCurrentProjectName(0) && group == store_.GetCurrentGroupName(0)) ||
           (project == store_.GetCurrentProjectName(1) && group == store_.GetCurrentGroupName(1))) {
-        ui.inform("62518", group);
+        ui.inform(txt::project::currentGroupKept, group);
         continue;
       }
       const StoreStatus s = store_.removeGroup(project, group, true);
@@ -410,9 +411,9 @@ void ProjectTreeModel::deleteProjectFiles(const std::vector<ItemRef>& selection,
                                           TreeInteraction& ui) {
   if (!passProtection(ui)) return;
   for (const auto& project : selectedProjects(selection)) {
-    if (!ui.confirm("62284", project)) continue;
+    if (!ui.confirm(txt::project::askDeleteProjectData, project)) continue;
     if (kv::deleteProjectFiles(store_, project) != FileStatus::Ok)
-      ui.inform("ptree.diskFailed", project);
+      ui.inform(txt::project::diskFailed, project);
   }
   sync();
 }
@@ -424,7 +425,7 @@ void ProjectTreeModel::deleteGroupFiles(const std::vector<ItemRef>& selection,
   for (const auto& item : selection) {
     if (item.kind() != ItemKind::Group || contains(done, item.group)) continue;
     done.push_back(item.group);
-    if (!ui.confirm("62517", item.group)) continue;
+    if (!ui.confirm(txt::project::askDeleteGroupData, item.group)) continue;
     const StoreStatus s = store_.removeGroup(item.project, item.group, false);
     if (s != StoreStatus::Ok) ui.inform(refusal(s), item.group);
   }
@@ -437,9 +438,9 @@ void ProjectTreeModel::deleteFiles(const std::vector<ItemRef>& selection, TreeIn
     if (item.kind() != ItemKind::File) continue;
     const std::string path = filePath(item);
     if (path.empty()) continue;
-    if (!ui.confirm("62136", path)) continue;
+    if (!ui.confirm(txt::project::askDeleteFile, path)) continue;
     const FileStatus s = deleteSampleFile(store_, item.project, item.group, item.file);
-    if (s != FileStatus::Ok && s != FileStatus::Missing) ui.inform("ptree.diskFailed", path);
+    if (s != FileStatus::Ok && s != FileStatus::Missing) ui.inform(txt::project::diskFailed, path);
   }
   sync();
 }
@@ -448,7 +449,7 @@ bool ProjectTreeModel::setCurrentProject(const ItemRef& item, TreeInteraction& u
   if (anyAcquiring() || !store_.isOpen(item.project)) return false;
   const StoreStatus s = store_.setCurrentProject(item.project);
   if (s == StoreStatus::NotLoaded) return false;
-  if (s == StoreStatus::NoRecord) ui.inform("project.noRecord", item.project);
+  if (s == StoreStatus::NoRecord) ui.inform(txt::project::noRecord, item.project);
   sync();
   ui.currentProjectChanged();
   ui.resetSequence();

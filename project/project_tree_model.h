@@ -11,6 +11,7 @@
 
 #include "plat/core/folders.h"
 #include "project/project_store.h"
+#include "project/texts.h"
 
 namespace kv {
 
@@ -91,21 +92,21 @@ struct MenuEntry {
   bool checked = false;
 };
 
-// What the tree asks of the analyst and tells the rest of the program. Message keys are
-// string-table keys (numbers as text for the numbered messages).
+// What the tree asks of the analyst and tells the rest of the program. A message's %s takes
+// `arg`.
 class TreeInteraction {
  public:
   virtual ~TreeInteraction() = default;
   // OK/Cancel question; true for OK.
-  virtual bool confirm(const std::string& key, const std::string& arg) = 0;
-  virtual void inform(const std::string& key, const std::string& arg) = 0;
+  virtual bool confirm(plat::TextId question, const std::string& arg) = 0;
+  virtual void inform(plat::TextId message, const std::string& arg) = 0;
   // A typed name that cannot be a project, group or file name, and why (maxBytes: the limit
   // of its kind).
   virtual void refuseName(const std::string& name, plat::NameProblem problem,
                           std::size_t maxBytes) {
     (void)problem;
     (void)maxBytes;
-    inform("project.invalidName", name);
+    inform(txt::project::invalidName, name);
   }
   // The user check of a protected project store; true when the user is verified.
   virtual bool verifyUser() = 0;

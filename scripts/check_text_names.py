@@ -38,6 +38,8 @@ NAMING = [
 ]
 
 
+# A form description's `.texts = "dlg.143"` names the key its own texts stand under.
+FORM_TEXTS = re.compile(r'\.texts\s*=\s*"[^"]*"')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
@@ -96,7 +98,7 @@ def findings(root, rel, keys):
     found = []
     for number, line in enumerate(lines, 1):
         what = [what for pattern, what in rules if pattern.search(line)]
-        if not naming and any(m.group(1) in keys for m in LITERAL.finditer(line)):
+        if not naming and any(m.group(1) in keys for m in LITERAL.finditer(FORM_TEXTS.sub("", line))):
             what.append("a key of the tables written as a string")
         if what:
             found.append(f"{rel}:{number}: {', '.join(what)}: {line.strip()}")

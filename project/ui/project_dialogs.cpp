@@ -5,6 +5,7 @@
 
 #include "plat/ui/text.h"
 #include "project/names.h"
+#include "project/texts.h"
 
 using plat::ui::fromGbk;
 
@@ -17,11 +18,12 @@ CSelectProjectDlg::CSelectProjectDlg(QWidget* parent) : plat::ui::Dialog(parent)
 FormDescription CSelectProjectDlg::describe() {
   // One list box serves both modes; it answers to the number of the mode's list. OK names the
   // action: "打开" the projects, or "保存" the conditions in one.
-  return {.texts = "ptree.dlg.212",
-          .caption = single_ ? Text::id(62467) : Text::own(),
-          .rows = {ctl::list(single_ ? Control::OneList : Control::ManyList)},
-          .buttons = {ctl::ok().text(single_ ? Text::id(62468) : Text("ok")), ctl::cancel()},
-          .size = QSize(260, 300)};
+  return {
+      .texts = "ptree.dlg.212",
+      .caption = single_ ? Text(txt::project::chooseConditionProject) : Text::own(),
+      .rows = {ctl::list(single_ ? Control::OneList : Control::ManyList)},
+      .buttons = {ctl::ok().text(single_ ? Text(txt::project::save) : Text("ok")), ctl::cancel()},
+      .size = QSize(260, 300)};
 }
 
 QListWidget* CSelectProjectDlg::list() const {

@@ -17,6 +17,7 @@
 #include "project/names.h"
 #include "project/project_services.h"
 #include "project/ui/project_dialogs.h"
+#include "project/texts.h"
 
 using plat::ui::Cmd;
 using plat::ui::CmdUi;
@@ -29,8 +30,8 @@ namespace {
 
 constexpr int kRefRole = Qt::UserRole + 10;  // the item's project, group and file (GBK)
 
-QString message(const std::string& key, const std::string& arg) {
-  QString text = qtext(key);
+QString message(plat::TextId message, const std::string& arg) {
+  QString text = qtext(message);
   text.replace(QStringLiteral("%s"), fromGbk(arg));
   return text;
 }
@@ -106,11 +107,12 @@ QVariant refData(const kv::ItemRef& r) {
 class CProjectView::Interaction : public kv::TreeInteraction {
  public:
   explicit Interaction(CProjectView& view) : view_(view) {}
-  bool confirm(const std::string& key, const std::string& arg) override {
-    return plat::ui::msgBox(message(key, arg), plat::ui::MB_OKCANCEL | plat::ui::MB_ICONQUESTION,
-                            {}, plat::ui::IDCANCEL) == plat::ui::IDOK;
+  bool confirm(plat::TextId question, const std::string& arg) override {
+    return plat::ui::msgBox(message(question, arg),
+                            plat::ui::MB_OKCANCEL | plat::ui::MB_ICONQUESTION, {},
+                            plat::ui::IDCANCEL) == plat::ui::IDOK;
   }
-  void inform(const std::string& key, const std::string& arg) override { view_.inform(key, arg); }
+  void inform(plat::TextId text, const std::string& arg) override { view_.inform(text, arg); }
   void refuseName(const std::string& name, plat::NameProblem problem,
                   std::size_t maxBytes) override {
     plat::ui::msgBox(plat::ui::nameRefusal(problem, fromGbk(name), maxBytes),
@@ -223,8 +225,8 @@ void CProjectView::installStoreHooks() {
   store_->setHooks(std::move(storeHooks));
 }
 
-void CProjectView::inform(const std::string& key, const std::string& arg) const {
-  plat::ui::msgBox(message(key, arg), plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
+void CProjectView::inform(plat::TextId text, const std::string& arg) const {
+  plat::ui::msgBox(message(text, arg), plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
 }
 
 // ---- items ---------------------------------------------------------------------------------
@@ -449,7 +451,7 @@ void CProjectView::OnCloseProject() {
 }
 
 void CProjectView::OnImportProject() {
-  const QString folder = plat::ui::BrowseForFolder(this, qstr(62209));
+  const QString folder = plat::ui::BrowseForFolder(this, qtext(txt::project::chooseProjectFolder));
   if (folder.isEmpty()) return;
   model_->importProject(plat::ui::toUtf8(folder), *ui_);
   updateItems();
@@ -459,7 +461,8 @@ void CProjectView::OnNewGroup() {
   const auto sel = selection();
   if (sel.empty()) return;
   plat::ui::NameDialog dlg(this);
-  dlg.setTexts(qstr(62516) + QStringLiteral(":"), {}, qstr(62515));
+  dlg.setTexts(qtext(txt::project::groupName) + QStringLiteral(":"), {},
+               qtext(txt::project::newGroup));
   dlg.setMaxBytes(kv::kGroupNameBytes);
   // A name no folder can have is refused in the dialog, which stays open for another.
   dlg.setCheck([](const QString& typed) {
@@ -541,7 +544,7 @@ void CProjectView::OnExecPrj() {
   std::size_t queued = 0;
   const auto result = inst::queueDownload(steps, hooks_.sink, hooks_.anyAcquiring, &queued);
   if (result == inst::DownloadResult::Acquiring) {
-    inform("62433", {});
+    inform(txt::project::runAcquiring, {});
     return;
   }
   // How many of them reach the wire the link's queue reports when it runs empty.
@@ -595,19 +598,19 @@ void CProjectView::AddSampleFile(const std::string& project, const std::string& 
 
 bool CProjectView::ExportComponentFile(const std::vector<kv::ComponentRow>& rows) {
   if (rows.empty()) return false;
-  const auto chosen =
-      plat::ui::fileDialog(plat::ui::FileDialogMode::Save, qstr(62195), QStringLiteral("zf"), {},
-                           {}, plat::ui::FileDialogFlags::OverwritePrompt);
+  const auto chosen = plat::ui::fileDialog(
+      plat::ui::FileDialogMode::Save, qtext(txt::project::componentFileFilter),
+      QStringLiteral("zf"), {}, {}, plat::ui::FileDialogFlags::OverwritePrompt);
   if (chosen.empty()) return false;
   const std::string path = plat::ui::toUtf8(chosen.front());
   if (kv::WriteComponentVector(path, rows)) return true;
-  inform("ptree.diskFailed", plat::utf8ToGbk(path));
+  inform(txt::project::diskFailed, plat::utf8ToGbk(path));
   return false;
 }
 
 void CProjectView::ReplaceCurrentInstCond(const kv::InstCondRecord& conditions, int slot) {
   const std::string name = store_->GetCurrentProjectName(slot);
-  if (plat::ui::msgBox(message("62466", plat::toLowerGbk(name)),
+  if (plat::ui::msgBox(message(txt::project::askReplaceCurrentConditions, plat::toLowerGbk(name)),
                        plat::ui::MB_YESNO | plat::ui::MB_ICONQUESTION, {},
                        plat::ui::IDNO) != plat::ui::IDYES)
     return;
@@ -623,7 +626,7 @@ void CProjectView::ReplaceChosenInstCond(const kv::InstCondRecord& conditions) {
   dlg.SetLists(std::map<std::string, int>{}, model_->projectOrder());
   if (dlg.doModal() != plat::ui::IDOK || dlg.chosenName().empty()) return;
   const std::string name = dlg.chosenName();
-  if (plat::ui::msgBox(message("62465", plat::toLowerGbk(name)),
+  if (plat::ui::msgBox(message(txt::project::askReplaceConditions, plat::toLowerGbk(name)),
                        plat::ui::MB_YESNO | plat::ui::MB_ICONQUESTION, {},
                        plat::ui::IDNO) != plat::ui::IDYES)
     return;

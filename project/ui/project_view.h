@@ -112,7 +112,7 @@ class CProjectView : public CWrkspView {
   // The state the tree's context menu would give the command for the current selection.
   void updateFromMenu(plat::ui::Cmd id, plat::ui::CmdUi& ui);
   bool acquiring() const { return hooks_.anyAcquiring && hooks_.anyAcquiring(); }
-  void inform(const std::string& key, const std::string& arg) const;
+  void inform(plat::TextId text, const std::string& arg) const;
   void fillProject(QTreeWidgetItem* top, const kv::TreeProject& p);
   void markCurrent();
   void onDoubleClicked(QTreeWidgetItem* item);

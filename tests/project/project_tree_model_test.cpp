@@ -23,15 +23,15 @@ using Cmd = kv::TreeCommand;
 // Answers questions from a script (OK when it runs out) and records what it was told.
 class FakeUi : public kv::TreeInteraction {
  public:
-  bool confirm(const std::string& key, const std::string& arg) override {
-    asked.push_back(key + ":" + arg);
+  bool confirm(plat::TextId question, const std::string& arg) override {
+    asked.push_back(question.key() + ":" + arg);
     if (answers.empty()) return true;
     const bool a = answers.front();
     answers.pop_front();
     return a;
   }
-  void inform(const std::string& key, const std::string& arg) override {
-    told.push_back(key + ":" + arg);
+  void inform(plat::TextId message, const std::string& arg) override {
+    told.push_back(message.key() + ":" + arg);
   }
   void refuseName(const std::string& name, plat::NameProblem problem,
                   std::size_t maxBytes) override {
