@@ -4,11 +4,14 @@
 #include "audit/audit_file.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
+#include "audit/texts.h"
 
 namespace kv {
 
 AuditViewModel::AuditViewModel() {
-  for (int i = 0; i < 3; ++i) sourceNames_[i] = plat::utf8ToGbk(plat::str(62813 + i));
+  const plat::TextId sources[] = {txt::audit::sourceSystem, txt::audit::sourceFile,
+                                  txt::audit::sourceInstrument};
+  for (int i = 0; i < 3; ++i) sourceNames_[i] = plat::utf8ToGbk(plat::text(sources[i]));
 }
 
 AuditViewModel::~AuditViewModel() { stopLive(); }
@@ -74,7 +77,7 @@ std::vector<plat::gbk> AuditViewModel::tick() {
 
 std::vector<AuditColumn> AuditViewModel::columns() {
   static constexpr int kWidths[6] = {600, 500, 2500, 1000, 1500, 7500};
-  std::vector<std::string> headers = plat::splitBar(plat::str(62802));
+  std::vector<std::string> headers = plat::splitBar(plat::text(txt::audit::columns));
   headers.resize(6);
   std::vector<AuditColumn> cols;
   for (int c = 0; c < 6; ++c) cols.push_back({headers[c], kWidths[c], c == 5, c == 1 || c == 3});
