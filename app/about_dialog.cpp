@@ -8,6 +8,7 @@
 #include "plat/core/identity.h"
 #include "plat/core/strings.h"
 #include "plat/ui/text.h"
+#include "app/texts.h"
 
 using namespace plat::ui;
 
@@ -44,7 +45,7 @@ void CAboutDlg::buildDate(int& year, int& month, int& day) {
 
 QString CAboutDlg::versionText(std::uint16_t checkCode, int year, int month, int day) {
   return dialogText(kDialogId, Control::Version) + QStringLiteral(", ") +
-         fromUtf8(plat::strings().fmtId(62511, checkCode)) +
+         fromUtf8(plat::fmt(txt::app::checkCode, checkCode)) +
          fromUtf8(plat::fmt(" (%04d-%02d-%02d) ", year, month, day));
 }
 

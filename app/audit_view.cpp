@@ -18,6 +18,7 @@
 #include "plat/ui/main_frame.h"
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
+#include "app/texts.h"
 
 using namespace plat::ui;
 
@@ -200,7 +201,7 @@ void CAudit_TrailView::resizeEvent(QResizeEvent* e) {
   grid_->setGeometry(2, 2, std::max(0, width() - 4), std::max(0, height() - 4));
 }
 
-QString liveAuditTitle() { return qstr(62816); }
+QString liveAuditTitle() { return qtext(txt::app::auditTrail); }
 
 ChildFrame* makeAuditFrame(Document& doc) {
   auto* frame = new ChildFrame(&doc, FrameKind::Gathered);

@@ -18,6 +18,7 @@
 #include "plat/core/folders.h"
 #include "results/ana_result.h"
 #include "results/result_export.h"
+#include "app/texts.h"
 
 namespace kv {
 
@@ -67,8 +68,9 @@ ReportOutcome makeChromatogramReport(CAnaResult& result, const ChromDisplay& cha
   // which an automatic print says where nobody watches it (the audit trail, stderr).
   if (automatic && print && !result.hasResults()) {
     plat::ui::Unattended quiet;
-    plat::ui::msgBox(plat::ui::qtext("print.noresults").arg(QDir::toNativeSeparators(srcPath)),
-                     plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
+    plat::ui::msgBox(
+        plat::ui::qtext(txt::app::printNoResults).arg(QDir::toNativeSeparators(srcPath)),
+        plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
   }
   ReportRequest r;
   r.chromatogramPath = srcPath;
@@ -82,7 +84,7 @@ ReportOutcome makeChromatogramReport(CAnaResult& result, const ChromDisplay& cha
     plat::ui::busyStep(0.3);
   };
   // A long run takes a while to copy, lay out, print and save.
-  plat::ui::BusyProgress busy(plat::ui::qtext("report.building"));
+  plat::ui::BusyProgress busy(plat::ui::qtext(txt::app::reportBuilding));
   return makeReport(r);
 }
 

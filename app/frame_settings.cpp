@@ -3,6 +3,7 @@
 #include "plat/core/format.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
+#include "app/texts.h"
 
 using plat::reg::Key;
 using plat::reg::Open;
@@ -70,8 +71,9 @@ void MainFrameSettings::LoadCurveSettings() {
     readInt(*k, "InstallCMCPump", m_bInstallCMCPump);
   }
   m_lstModuleNames.clear();
-  for (std::uint32_t id : {62247u, 62248u, 62629u, 62870u, 62869u})
-    m_lstModuleNames.push_back(plat::utf8ToGbk(plat::str(id)));
+  for (plat::TextId name : {txt::app::ovenTitle, txt::app::pumpTitle, txt::app::derivTitle,
+                            txt::app::cmcOvenTitle, txt::app::cmcPumpTitle})
+    m_lstModuleNames.push_back(plat::utf8ToGbk(plat::text(name)));
 }
 
 void MainFrameSettings::LoadSettings() {

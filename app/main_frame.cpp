@@ -39,6 +39,7 @@
 #include "plat/ui/view.h"
 #include "report/ui/report_sheet.h"
 #include "results/ui/ana_result_view.h"
+#include "app/texts.h"
 
 #include <algorithm>
 
@@ -118,8 +119,9 @@ void CMainFrame::SetStatusPaneText(int pane, const QString& text) {
 }
 
 void CMainFrame::UpdateTitle() {
-  const QString channel = qstr(62277) + QString::number(m_nStation);
-  QString title = fromUtf8(plat::insertArgs(plat::str(62288), channel.toStdString()));
+  const QString channel = qtext(txt::app::channel) + QString::number(m_nStation);
+  QString title =
+      fromUtf8(plat::insertArgs(plat::text(txt::app::frameTitle), channel.toStdString()));
   if (m_bIniSuffix) title += QStringLiteral("-II");
   setWindowTitle(title);
 }
@@ -136,7 +138,7 @@ bool CMainFrame::create(bool hidden) {
 
   // Toolbar 1 with its captions; buttons size to their caption.
   m_wndToolBar = addCommandToolbar(data.toolbars.at(129), QStringLiteral("toolbar129"));
-  m_wndToolBar->setWindowTitle(qtext("bar.129"));
+  m_wndToolBar->setWindowTitle(qtext(txt::app::toolBarTitle));
 
   // Status bar: seven panes.
   statusPanes()->setPanes({{0, true, true},
@@ -146,7 +148,7 @@ bool CMainFrame::create(bool hidden) {
                            {50, false, false},
                            {10, false, true},
                            {50, false, false}});
-  statusPanes()->setPaneText(1, qstr(62285));
+  statusPanes()->setPaneText(1, qtext(txt::app::pathPane));
   statusPanes()->setPaneText(3, QStringLiteral("x:"));
   statusPanes()->setPaneText(5, QStringLiteral("y:"));
 
@@ -155,17 +157,19 @@ bool CMainFrame::create(bool hidden) {
   // Workspace pane: projects, methods, instrument conditions.
   QDockWidget* ws = createWorkspaceBar(210);
   ws->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  const plat::TextId tabs[] = {txt::app::projectsTab, txt::app::methodsTab,
+                               txt::app::conditionsTab};
   for (int i = 0; i < 3; ++i) {
     auto* tree = new Tree;
     m_workspaceViews[std::size_t(i)] = tree;
-    workspaceTabs()->addTab(tree, qstr(std::uint32_t(62065 + i)));
+    workspaceTabs()->addTab(tree, qtext(tabs[i]));
   }
   workspaceTabs()->setCurrentIndex(0);
   setWorkspaceView(AnalysisTab, new CAnalysisView(m_strDataFolder.toStdString()));
 
   addToolBarBreak(Qt::TopToolBarArea);
   m_wndChromBar = addCommandToolbar(data.toolbars.at(165), QStringLiteral("toolbar165"));
-  m_wndChromBar->setWindowTitle(qtext("bar.165"));
+  m_wndChromBar->setWindowTitle(qtext(txt::app::chromBarTitle));
   for (auto [button, menuId] :
        {std::pair{Cmd::FullView, 203}, std::pair{Cmd::BaselineToZero, 334}}) {
     if (QToolButton* b = toolButton(m_wndChromBar, button); b && data.menus.count(menuId)) {
@@ -182,7 +186,7 @@ bool CMainFrame::create(bool hidden) {
   }
   if (m_bAtteUsed) buildAtteBar();
   m_wndReportBar = addCommandToolbar(data.toolbars.at(175), QStringLiteral("toolbar175"));
-  m_wndReportBar->setWindowTitle(qtext("bar.175"));
+  m_wndReportBar->setWindowTitle(qtext(txt::app::reportBarTitle));
   for (QAction* a : m_wndReportBar->actions())
     if (commandIdOf(a) == Cmd::DrawGasHeat) a->setVisible(false);
   m_wndReportBar->hide();
@@ -212,7 +216,7 @@ bool CMainFrame::create(bool hidden) {
   setTimer(kLinkWatchdogTimer, 10000);
   kv::auditLog().start();
   setTimer(kAuditReconnectTimer, 2000);
-  LogResString(0, 62803);
+  LogResString(0, txt::app::workstationStarted);
   m_bStartLogged = true;
   return true;
 }
@@ -221,7 +225,7 @@ void CMainFrame::buildAtteBar() {
   m_wndAtteBar = new QToolBar(this);
   m_wndAtteBar->setObjectName(QStringLiteral("atteBar"));
   m_wndAtteBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-  m_wndAtteBar->addWidget(new QLabel(qtext("dlg.356.label")));
+  m_wndAtteBar->addWidget(new QLabel(qtext(txt::app::attenuation)));
   m_spinAtte = new QSpinBox;
   m_spinAtte->setRange(-6, 12);
   m_spinAtte->setValue(std::clamp(m_nAtteFactor, -6, 12));
@@ -341,8 +345,8 @@ void CMainFrame::LogText(int eventCode, const plat::gbk& text) {
   kv::auditLog().LogText(eventCode, text);
 }
 
-void CMainFrame::LogResString(int eventCode, std::uint32_t id) {
-  kv::auditLog().LogResString(eventCode, id);
+void CMainFrame::LogResString(int eventCode, plat::TextId text) {
+  kv::auditLog().LogResString(eventCode, text);
 }
 
 void CMainFrame::OnShowLogWindow() { showLiveAuditWindow(); }
@@ -469,7 +473,7 @@ bool CMainFrame::onClose() {
 void CMainFrame::LogExit() {
   if (!m_bStartLogged || m_bExitLogged) return;
   m_bExitLogged = true;
-  LogResString(0, 62804);
+  LogResString(0, txt::app::workstationClosed);
 }
 
 extern const char kvMenusText[];

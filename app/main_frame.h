@@ -16,6 +16,7 @@
 #include "instrument/packet_dispatch.h"
 #include "instrument/sampler_copies.h"
 #include "instrument/send_kind.h"
+#include "plat/core/text_id.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/main_frame.h"
 
@@ -53,7 +54,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void OpenStartupAcqWindow();
   // The audit trail (the program-wide writer).
   void LogText(int eventCode, const plat::gbk& text);
-  void LogResString(int eventCode, std::uint32_t id);
+  void LogResString(int eventCode, plat::TextId text);
   // Tools > audit trail (ShowLogWindow): the one live audit window, opened or brought to the front.
   void OnShowLogWindow();
 

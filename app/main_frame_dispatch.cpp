@@ -29,6 +29,7 @@
 #include "plat/ui/text.h"
 #include "plat/ui/window_registry.h"
 #include "project/project_store.h"
+#include "app/texts.h"
 
 using namespace plat::ui;
 
@@ -226,7 +227,7 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   std::optional<std::string> chooseFile(const std::string& folder) override {
     f_.m_bChooseFileName = 1;  // the link watchdog stays quiet meanwhile
     const std::vector<QString> chosen =
-        fileDialog(FileDialogMode::Save, qstr(62182), QStringLiteral("src"),
+        fileDialog(FileDialogMode::Save, qtext(txt::app::chromFileFilter), QStringLiteral("src"),
                    QString::fromStdString(folder), {}, FileDialogFlags::OverwritePrompt);
     f_.m_bChooseFileName = 0;
     f_.m_linkState.noteFrame(plat::tickMs());
@@ -247,10 +248,11 @@ void CMainFrame::wireDispatch() {
   m_dispatcher = std::make_unique<inst::PacketDispatcher>(*m_hosts);
   m_acq = std::make_unique<inst::AcquisitionControl>(*m_hosts, m_namer);
   inst::TrendSettings& t = m_dispatcher->trends;
-  const std::uint32_t titles[] = {62247, 62248, 62629, 62870, 62869};
-  for (std::size_t i = 0; i < 5; ++i) t.titles[i] = toGbk(qstr(titles[i]));
-  t.pumpVoltTitle = toGbk(qstr(62249));
-  t.cmcPumpVoltTitle = toGbk(qstr(62871));
+  const plat::TextId titles[] = {txt::app::ovenTitle, txt::app::pumpTitle, txt::app::derivTitle,
+                                 txt::app::cmcOvenTitle, txt::app::cmcPumpTitle};
+  for (std::size_t i = 0; i < 5; ++i) t.titles[i] = toGbk(qtext(titles[i]));
+  t.pumpVoltTitle = toGbk(qtext(txt::app::pumpVoltTitle));
+  t.cmcPumpVoltTitle = toGbk(qtext(txt::app::cmcPumpVoltTitle));
 }
 
 void CMainFrame::declareDispatchMessages() {
@@ -360,9 +362,11 @@ void CMainFrame::OnPumpStartStop(int action, int pump) {
   const bool cmc = pump >= 3;
   const char letter = char('A' + std::max(0, std::min(pump, 2)));
   if (action == 0)
-    cmc ? kv::auditLog().LogResString(0, 62873) : kv::auditLog().LogResString(0, 62833, letter);
+    cmc ? kv::auditLog().LogResString(0, txt::app::cmcPumpStopped)
+        : kv::auditLog().LogResString(0, txt::app::pumpStopped, letter);
   else if (action == 1)
-    cmc ? kv::auditLog().LogResString(0, 62872) : kv::auditLog().LogResString(0, 62832, letter);
+    cmc ? kv::auditLog().LogResString(0, txt::app::cmcPumpStarted)
+        : kv::auditLog().LogResString(0, txt::app::pumpStarted, letter);
 }
 
 void CMainFrame::OnModuleSwitch(int on, int unit) {

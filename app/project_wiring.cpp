@@ -10,6 +10,7 @@
 #include "plat/ui/messages.h"
 #include "plat/ui/text.h"
 #include "project/ui/project_view.h"
+#include "app/texts.h"
 
 CProjectView* plugProjectView(CMainFrame& frame, int station) {
   auto* view = new CProjectView(station);
@@ -58,6 +59,7 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
   frame.setProjectStore(&view->store());
   // The list of open projects went missing beside existing projects.
   if (!view->projectListFound())
-    plat::ui::msgBoxId(62543, plat::ui::MB_OK | plat::ui::MB_ICONWARNING, {}, plat::ui::IDOK);
+    plat::ui::msgBox(txt::app::systemFilesMissing, plat::ui::MB_OK | plat::ui::MB_ICONWARNING, {},
+                     plat::ui::IDOK);
   return view;
 }

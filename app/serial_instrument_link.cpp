@@ -11,6 +11,7 @@
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "app/texts.h"
 
 namespace {
 
@@ -20,21 +21,20 @@ int clampCount(std::uint64_t n) { return int(std::min<std::uint64_t>(n, INT_MAX)
 // worth a line.
 void auditBatch(const inst::PacedSendQueue::Counts& batch) {
   if (batch.withdrawn > 0) {
-    kv::auditLog().LogText(
-        0, plat::fmt(plat::utf8ToGbk(plat::strings().text("link.batchWithdrawn")),
-                     clampCount(batch.written), clampCount(batch.dropped), clampCount(batch.failed),
-                     clampCount(batch.withdrawn)));
+    kv::auditLog().LogText(0, plat::fmt(plat::utf8ToGbk(plat::text(txt::app::linkBatchWithdrawn)),
+                                        clampCount(batch.written), clampCount(batch.dropped),
+                                        clampCount(batch.failed), clampCount(batch.withdrawn)));
     return;
   }
   if (batch.written + batch.dropped + batch.failed < 2 && batch.failed == 0) return;
   kv::auditLog().LogText(
-      0, plat::fmt(plat::utf8ToGbk(plat::strings().text("link.batch")), clampCount(batch.written),
+      0, plat::fmt(plat::utf8ToGbk(plat::text(txt::app::linkBatch)), clampCount(batch.written),
                    clampCount(batch.dropped), clampCount(batch.failed)));
 }
 
 void auditFull(std::size_t waiting) {
   kv::auditLog().LogText(
-      0, plat::fmt(plat::utf8ToGbk(plat::strings().text("link.queueFull")), clampCount(waiting)));
+      0, plat::fmt(plat::utf8ToGbk(plat::text(txt::app::linkQueueFull)), clampCount(waiting)));
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ std::optional<std::string> SerialInstrumentLink::devicePath(int port, std::strin
     case inst::DeviceChoice::Kind::NoPort:
       break;
   }
-  why = plat::strings().text("link.noPort");
+  why = plat::text(txt::app::linkNoPort);
   return std::nullopt;
 }
 
@@ -93,7 +93,7 @@ bool SerialInstrumentLink::ensureSimulator(std::string& why) {
       simSetup_.executable.empty() ? inst::simulatorBesideProgram() : simSetup_.executable;
   if (!run.empty()) sim_ = inst::startSimulator(station_, exe, run, simSetup_.extraArgs);
   if (!sim_) {
-    why = plat::insertArgs(plat::strings().text("link.simFailed"), exe);
+    why = plat::insertArgs(plat::text(txt::app::linkSimFailed), exe);
     return false;
   }
   return true;
@@ -111,9 +111,10 @@ bool SerialInstrumentLink::open(int port, int linkType) {
 void SerialInstrumentLink::close() { link_.close(); }
 
 void SerialInstrumentLink::reportFailure(const std::string& why) {
-  QString text = plat::ui::qstr(62346);
+  QString text = plat::ui::qtext(txt::app::openDeviceFailed);
   if (!why.empty()) text += QStringLiteral("\n") + plat::ui::fromUtf8(why);
-  plat::ui::msgBox(text, plat::ui::MB_OK | plat::ui::MB_ICONWARNING, plat::ui::qstr(62227));
+  plat::ui::msgBox(text, plat::ui::MB_OK | plat::ui::MB_ICONWARNING,
+                   plat::ui::qtext(txt::app::errorCaption));
 }
 
 void SerialInstrumentLink::postDrain() {

@@ -12,6 +12,7 @@
 #include "plat/core/clock.h"
 #include "plat/core/gbk.h"
 #include "project/project_store.h"
+#include "app/texts.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ class FrameStatusHost : public inst::StatusHost {
   void sendPumpVoltSwitch(bool cmc) override { frame_.SendPumpVoltSwitch(cmc); }
   void logPumpState(char letter, const std::string& from, const std::string& to,
                     const std::string& alarm) override {
-    kv::auditLog().LogResString(4, 62831, letter, plat::utf8ToGbk(from), plat::utf8ToGbk(to),
-                                plat::utf8ToGbk(alarm));
+    kv::auditLog().LogResString(4, txt::app::pumpStateChanged, letter, plat::utf8ToGbk(from),
+                                plat::utf8ToGbk(to), plat::utf8ToGbk(alarm));
   }
 
  private:

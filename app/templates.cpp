@@ -76,7 +76,7 @@ void add(App& app, int id, bool registered, bool multiTemplate, DocTemplate::Mak
     };
   DocTemplate::MakeDoc makeDoc = f.docs.count(id) ? f.docs[id] : ownDoc;
   DocTemplate::MakeFrame makeFrame = f.frames.count(id) ? f.frames[id] : ownFrame;
-  const QString docString = qstr(std::uint32_t(id));
+  const QString docString = qtext(plat::TextId(std::uint32_t(id)));
   std::unique_ptr<DocTemplate> t =
       multiTemplate
           ? std::make_unique<CMyMultiDocTemplate>(id, docString, std::move(makeDoc),

@@ -29,6 +29,8 @@
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
+#include "app/texts.h"
+#include "plat/ui/texts.h"
 
 using namespace plat::ui;
 
@@ -73,7 +75,7 @@ FileTypeRegistration CZeloApp::fileTypeRegistration() const {
   FileTypeRegistration r;
   r.dataHome = userDataHome();
   r.programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
-  r.appName = qstr(57344);
+  r.appName = qtext(txt::ui::applicationName);
   for (int id : {kTemplateSource, kTemplateReport, kTemplateReportTemplate, kTemplateOverlay,
                  kTemplateArithmetic})
     if (DocTemplate* t = templateById(id)) {
@@ -159,7 +161,7 @@ bool CZeloApp::InitInstance(const QStringList& args) {
       Unattended quiet;
       if (sendMsg<Msg::AUTOREPORT>(active, true) == 0) m_exitCode = 1;
     } else {
-      msgBox(qtext("print.nochromatogram"), MB_OK | MB_ICONWARNING);
+      msgBox(qtext(txt::app::printNoChromatogram), MB_OK | MB_ICONWARNING);
       m_exitCode = 1;
     }
     m_pMainWnd->close();

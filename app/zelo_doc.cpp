@@ -18,12 +18,13 @@
 #include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "results/ui/ana_result_view.h"
+#include "app/texts.h"
 
 using namespace plat::ui;
 
 namespace {
-constexpr std::uint32_t kWrongVersion = 62891;  // "谱图文件版本不正确！"
-constexpr std::uint32_t kOpenedFile = 62811;    // "打开文件：%s"
+constexpr plat::TextId kWrongVersion = txt::app::wrongFileVersion;  // "谱图文件版本不正确！"
+constexpr plat::TextId kOpenedFile = txt::app::auditOpenFile;       // "打开文件：%s"
 constexpr int kAuditOpenFile = 6;
 }  // namespace
 
@@ -61,13 +62,13 @@ bool CZeloDoc::onOpenDocument(const QString& path) {
     }
   }
   if (isSrcPath(path) && !kv::IsSrcFile(toUtf8(path))) {
-    msgBox(qstr(kWrongVersion), MB_OK | MB_ICONERROR);
+    msgBox(qtext(kWrongVersion), MB_OK | MB_ICONERROR);
     return false;
   }
   if (isSrcPath(path) && !readChromatogram(path)) return false;
   setModified(false);
   if (!m_strFilePath.isEmpty())
-    kv::auditLog().LogText(kAuditOpenFile, plat::fmt(plat::utf8ToGbk(plat::str(kOpenedFile)),
+    kv::auditLog().LogText(kAuditOpenFile, plat::fmt(plat::utf8ToGbk(plat::text(kOpenedFile)),
                                                      plat::utf8ToGbk(toUtf8(m_strFilePath))));
   return true;
 }
@@ -76,25 +77,26 @@ bool CZeloDoc::readChromatogram(const QString& path) {
   auto file = std::make_shared<kv::ChromatogramFile>();
   kv::SrcStatus status = kv::SrcStatus::OpenFailed;
   int err = 0;
-  const bool finished = runWithProgress(
-      qtext("doc.reading").arg(QDir::toNativeSeparators(path)), [&](JobProgress& progress) {
-        try {
-          errno = 0;
-          status = reader()(toUtf8(path), *file, [&progress](double fraction) {
-            progress.set(fraction);
-            return !progress.cancelled();
-          });
-          err = errno;
-        } catch (const std::bad_alloc&) {
-          status = kv::SrcStatus::OpenFailed;
-          err = ENOMEM;
-        }
-      });
+  const bool finished =
+      runWithProgress(qtext(txt::app::readingChromatogram).arg(QDir::toNativeSeparators(path)),
+                      [&](JobProgress& progress) {
+                        try {
+                          errno = 0;
+                          status = reader()(toUtf8(path), *file, [&progress](double fraction) {
+                            progress.set(fraction);
+                            return !progress.cancelled();
+                          });
+                          err = errno;
+                        } catch (const std::bad_alloc&) {
+                          status = kv::SrcStatus::OpenFailed;
+                          err = ENOMEM;
+                        }
+                      });
   // Cancelled by the analyst: no window, nothing to say.
   if (!finished || status == kv::SrcStatus::Cancelled) return false;
   if (status == kv::SrcStatus::NotChromatogram) {
     // It changed since it was checked.
-    msgBox(qstr(kWrongVersion), MB_OK | MB_ICONERROR);
+    msgBox(qtext(kWrongVersion), MB_OK | MB_ICONERROR);
     return false;
   }
   if (status != kv::SrcStatus::Ok) {
