@@ -8,6 +8,7 @@
 #include "plat/core/format.h"
 #include "plat/core/gbk.h"
 #include "plat/core/strings.h"
+#include "display/texts.h"
 
 namespace kv {
 
@@ -115,16 +116,16 @@ std::vector<float> ChromDisplay::MovingAverageOf(int use, int whole, int ms, flo
 }
 
 std::string ChromDisplay::TextExport() const {
-  const plat::StringTable& t = plat::strings();
   std::string out;
   if (!m_bScanData) {
-    out = plat::utf8ToGbk(t.fmtId(62347, plat::gbkToUtf8(m_strUnit)));
+    out = plat::utf8ToGbk(plat::fmt(txt::display::exportTimeHeader, plat::gbkToUtf8(m_strUnit)));
     const float c = minutesPerSample();
     out.reserve(out.size() + m_vSamples.size() * 20);
     for (std::size_t i = 0; i < m_vSamples.size(); ++i)
       out += plat::fmt("%.4f\t%.4f\r\n", c * static_cast<float>(i), m_vSamples[i]);
   } else {
-    out = plat::utf8ToGbk(t.str(m_strUnit.empty() ? 62349 : 62348));
+    out = plat::utf8ToGbk(plat::text(m_strUnit.empty() ? txt::display::exportEnergyHeader
+                                                       : txt::display::exportScanHeader));
     for (std::size_t i = 0; i < m_vSamples.size(); ++i) {
       const float lambda = m_fScanEnd - static_cast<float>(i) * m_fScanStep;
       if (!(lambda > m_fScanStart - m_fScanStep)) break;

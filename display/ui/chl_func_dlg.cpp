@@ -5,6 +5,7 @@
 
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "display/texts.h"
 
 namespace kv {
 
@@ -69,7 +70,7 @@ void CChlFuncDlg::onOK() {
     r.a = a_[k];
     r.b = b_[k];
   }
-  if (!SaveChlFuncs(funcs_)) plat::ui::msgBox(qtext("display.settingsFailed"), plat::ui::MB_OK);
+  if (!SaveChlFuncs(funcs_)) plat::ui::msgBox(qtext(txt::display::settingsFailed), plat::ui::MB_OK);
   endDialog(plat::ui::IDOK);
 }
 

@@ -12,6 +12,7 @@
 #include "plat/core/gbk.h"
 #include "plat/core/strings.h"
 #include "plat/ui/text.h"
+#include "display/texts.h"
 
 namespace kv {
 
@@ -378,8 +379,9 @@ void ChromPainter::DrawPeakTip(Dc& dc, float xOffset, float yOffset) {
   QRect inner = box.adjusted(2, 2, -2, -2);
   const int oldBk = dc.setBkMode(plat::ui::TRANSPARENT);
   const plat::ui::Font oldFont = dc.selectFont(font());
-  dc.drawText(q(plat::strings().fmtId(62398, static_cast<double>(p.fHeight) * 1000.0, drift)),
-              inner, plat::ui::DT_LEFT);
+  dc.drawText(
+      q(plat::fmt(txt::display::noiseReadout, static_cast<double>(p.fHeight) * 1000.0, drift)),
+      inner, plat::ui::DT_LEFT);
   dc.selectFont(oldFont);
   dc.setBkMode(oldBk);
   dc.setTextColor(oldText);
@@ -429,7 +431,7 @@ void ChromPainter::DrawReadout(Dc& dc) {
   if (!d_.m_strCaption.empty()) dc.textOut(x, -H + 32, qg(d_.m_strCaption));
   if (d_.m_bOverload) {
     dc.setTextColor(0x0000FF);
-    dc.textOut(x - 40, 7 - h_, q(plat::str(62289)));
+    dc.textOut(x - 40, 7 - h_, q(plat::text(txt::display::overload)));
   }
   dc.setTextColor(oldText);
   dc.selectFont(oldFont);

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <optional>
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "plat/ui/command.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/text.h"
+#include "display/texts.h"
 
 namespace kv {
 
@@ -363,8 +365,8 @@ void CDrawBasePicView::OnKeyUp(int key) {
 
 QMenu* CDrawBasePicView::buildContextMenu() {
   using plat::ui::MenuItem;
-  auto item = [](Cmd id, std::string key = {}) {
-    if (key.empty()) key = "cmd." + std::string(plat::commandName(id));
+  auto item = [](Cmd id, std::optional<plat::TextId> text = std::nullopt) {
+    std::string key = text ? text->key() : "cmd." + std::string(plat::commandName(id));
     return MenuItem{MenuItem::Kind::Command, id, std::move(key), {}};
   };
   const MenuItem sep{MenuItem::Kind::Separator, Cmd::None, {}, {}};
@@ -384,7 +386,7 @@ QMenu* CDrawBasePicView::buildContextMenu() {
                                        item(Cmd::SetUserAxes),
                                        item(Cmd::UseUserAxes),
                                        sep,
-                                       item(Cmd::EditCopy, "menu.202.EditCopy"),
+                                       item(Cmd::EditCopy, txt::display::copyChromatogram),
                                        sep,
                                        item(Cmd::HeaderFooter),
                                        sep,
@@ -400,7 +402,7 @@ QMenu* CDrawBasePicView::buildContextMenu() {
     m.removeId(Cmd::PdfReport);
     if (GetUnit() == "mV") {
       QAction* last = menu->actions().back();
-      QAction* pump = new QAction(plat::ui::qstr(62505), menu);
+      QAction* pump = new QAction(plat::ui::qtext(txt::display::pumpAdvanced), menu);
       plat::ui::setCommandId(pump, Cmd::PumpParams);
       menu->insertAction(last, pump);
       menu->insertSeparator(last);

@@ -12,6 +12,7 @@
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "display/texts.h"
 
 namespace kv {
 
@@ -120,15 +121,14 @@ QImage CDrawPic::renderPreview(ChromDisplay& d, QSize size) {
 }
 
 void CDrawPic::OnExportText() {
-  const std::vector<QString> chosen =
-      plat::ui::fileDialog(plat::ui::FileDialogMode::Save, plat::ui::qstr(62135), "txt", {}, {},
-                           plat::ui::FileDialogFlags::OverwritePrompt);
+  const std::vector<QString> chosen = plat::ui::fileDialog(
+      plat::ui::FileDialogMode::Save, plat::ui::qtext(txt::display::textFileFilter), "txt", {}, {},
+      plat::ui::FileDialogFlags::OverwritePrompt);
   if (chosen.empty()) return;
   const std::string path = chosen.front().toStdString();
   if (!WriteTextFile(path))
-    plat::ui::msgBox(
-        plat::ui::fromUtf8(plat::fmt(plat::strings().text("display.saveFailed"), path)),
-        plat::ui::MB_OK);
+    plat::ui::msgBox(plat::ui::fromUtf8(plat::fmt(plat::text(txt::display::saveFailed), path)),
+                     plat::ui::MB_OK);
 }
 
 int CDrawPic::SaveWithPrompt(const std::vector<float>& samples, std::string& path,
@@ -136,10 +136,11 @@ int CDrawPic::SaveWithPrompt(const std::vector<float>& samples, std::string& pat
   while (true) {
     const SaveResult r = SaveSrcFile(samples, path, projectName, station);
     if (r.ok) return 1;
-    plat::ui::msgBox(plat::ui::fromUtf8(plat::strings().fmtId(62506, path)), plat::ui::MB_OK);
+    plat::ui::msgBox(plat::ui::fromUtf8(plat::fmt(txt::display::invalidRunPath, path)),
+                     plat::ui::MB_OK);
     const std::size_t slash = path.rfind('/');
     const std::vector<QString> chosen = plat::ui::fileDialog(
-        plat::ui::FileDialogMode::Save, plat::ui::qstr(62182), "src", {},
+        plat::ui::FileDialogMode::Save, plat::ui::qtext(txt::display::chromFileFilter), "src", {},
         QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)), 0);
     if (chosen.empty()) return 0;
     path = chosen.front().toStdString();
@@ -154,7 +155,8 @@ void CDrawPic::OnMovingAverage() {
   dlg.GetParams(use, whole, ms, start, end);
   std::vector<float> filtered = MovingAverageOf(use, whole, ms, start, end);
   const std::vector<QString> chosen =
-      plat::ui::fileDialog(plat::ui::FileDialogMode::Save, plat::ui::qstr(62182), "src", {}, {}, 0);
+      plat::ui::fileDialog(plat::ui::FileDialogMode::Save,
+                           plat::ui::qtext(txt::display::chromFileFilter), "src", {}, {}, 0);
   if (chosen.empty()) return;
   std::string path = chosen.front().toStdString();
   SaveWithPrompt(filtered, path, host_->currentProjectName(0), 0);

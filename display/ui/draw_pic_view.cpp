@@ -20,6 +20,7 @@
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "display/texts.h"
 
 namespace kv {
 
@@ -34,10 +35,12 @@ RunServices* installedServices = nullptr;
 
 constexpr int kOptOpen = 1, kOptReport = 6, kOptPrint = 4, kOptText = 64, kOptAskName = 128;
 // The string that stands for the generic detector in window titles.
-constexpr std::uint32_t kChannelWordId = 62201;
-constexpr std::uint32_t kFileExistsId = 62634, kNameTooLongId = 62375, kSrcFilterId = 62182;
+constexpr plat::TextId kChannelWordId = txt::display::channel;
+constexpr plat::TextId kFileExistsId = txt::display::runFileExists;
+constexpr plat::TextId kNameTooLongId = txt::display::nameTooLong;
+constexpr plat::TextId kSrcFilterId = txt::display::chromFileFilter;
 
-std::string utf8(std::uint32_t id) { return plat::strings().str(id); }
+std::string utf8(plat::TextId text) { return plat::text(text); }
 
 }  // namespace
 
@@ -367,22 +370,22 @@ int CDrawPicView::OnAcqStop(bool cancel) {
         runFilePrefix(title(), channel, m_bDataCurve != 0, utf8(kChannelWordId)), channel,
         s.injectTypeOf(*this));
     if (!m_strRunFile.empty()) {
-      s.setStatusPaneText(2, plat::vformat(plat::strings().text("picview.runAutoNamed"),
+      s.setStatusPaneText(2, plat::vformat(plat::text(txt::display::runAutoNamed),
                                            {plat::detail::toArg(m_strRunFile)}));
       s.audit(plat::fmt("Run without a file name saved as [%s]", m_strRunFile));
     }
   }
   if (!m_strRunFile.empty() && plat::fs::exists(m_strRunFile)) {
     s.setChooseFileName(true);
-    plat::ui::msgBoxId(kFileExistsId, plat::ui::MB_OK);
+    plat::ui::msgBox(kFileExistsId, plat::ui::MB_OK);
     const std::vector<QString> chosen = plat::ui::fileDialog(
-        plat::ui::FileDialogMode::Save, plat::ui::qstr(kSrcFilterId), QStringLiteral("src"),
+        plat::ui::FileDialogMode::Save, plat::ui::qtext(kSrcFilterId), QStringLiteral("src"),
         QString::fromStdString(plat::folderOf(m_strRunFile)),
         QString::fromStdString(plat::fileNameOf(m_strRunFile)),
         plat::ui::FileDialogFlags::OverwritePrompt);
     if (!chosen.empty()) {
       const RunFileName name = cutRunFileName(chosen.front().toStdString());
-      if (name.cut) plat::ui::msgBoxId(kNameTooLongId, plat::ui::MB_OK);
+      if (name.cut) plat::ui::msgBox(kNameTooLongId, plat::ui::MB_OK);
       m_strRunFile = name.path;
     }
     // On Cancel the name stays; the writer then takes the first free "<stem>-n.src".
@@ -412,7 +415,7 @@ void CDrawPicView::finishRun(std::vector<float> samples) {
     const std::string kept = run_.safety.keep();
     s.audit(plat::fmt("Write file[%s] failed, samples kept in [%s]", m_strRunFile, kept));
     plat::ui::msgBox(plat::ui::fromUtf8(plat::vformat(
-                         plat::strings().text("picview.runNotWritten"),
+                         plat::text(txt::display::runNotWritten),
                          {plat::detail::toArg(m_strRunFile), plat::detail::toArg(kept)})),
                      plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
     return;
