@@ -19,6 +19,7 @@
 #include "results/ana_result.h"
 #include "results/result_export.h"
 #include "app/texts.h"
+#include "report/texts.h"
 
 namespace kv {
 
@@ -41,7 +42,7 @@ ReportSettings reportSettingsOf(const MainFrameSettings& f) {
 }
 
 void runReportSettings(CMainFrame& frame) {
-  CReportSheet sheet(62221u, &frame);
+  CReportSheet sheet(txt::report::reportSettings, &frame);
   if (sheet.doModal() != plat::ui::IDOK) return;
   const ReportSettings before = reportSettingsOf(frame);
   frame.LoadReportSettings();

@@ -34,7 +34,7 @@ OLD_FORMS = [
 # Only a folder's texts.h gives a TextId its key.
 NAMING = [
     (re.compile(r"\bTextId\s*[({]\s*[\d\"]"), "a TextId named outside texts.h"),
-    (re.compile(r"(?<![\w.])(?:6[12]\d{3}|5734[4-9])(?![\w.])"), "a string number"),
+    (re.compile(r"(?<![\w.])(?:6[12]\d{3}|5734[4-9])[uUlL]*(?![\w.])"), "a string number"),
 ]
 
 

@@ -26,6 +26,7 @@
 #include "report/ui/object_dialogs.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
+#include "report/texts.h"
 
 using namespace plat::ui;
 
@@ -277,8 +278,8 @@ void CDrawRptView::paintPageFrames(Dc& dc, bool printing) {
   f.headerOn = headerOn_ != 0;
   f.footerOn = footerOn_ != 0;
   f.headSize = headSize_;
-  f.head = head_.empty() ? plat::utf8ToGbk(plat::str(62218)) : head_;
-  f.tail = tail_.empty() ? plat::utf8ToGbk(plat::str(62219)) : tail_;
+  f.head = head_.empty() ? plat::utf8ToGbk(plat::text(txt::report::defaultHeaderText)) : head_;
+  f.tail = tail_.empty() ? plat::utf8ToGbk(plat::text(txt::report::defaultFooterText)) : tail_;
   f.date = toGbk(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
   f.printing = printing;
   const int n = r->GetPageCount();
@@ -386,13 +387,13 @@ QStringList CDrawRptView::ExportPictures(const QString& chosen) {
 }
 
 void CDrawRptView::OnExportPictures() {
-  const auto chosen =
-      fileDialog(FileDialogMode::Save, fromUtf8(plat::str(62334)), "jpg", {}, {}, 0);
+  const auto chosen = fileDialog(
+      FileDialogMode::Save, fromUtf8(plat::text(txt::report::pictureFileFilter)), "jpg", {}, {}, 0);
   if (chosen.empty()) return;
   const QStringList failed = ExportPictures(chosen.front());
   if (!failed.isEmpty())
-    msgBox(qtext("report.picture_failed").arg(failed.join(QLatin1Char('\n'))), MB_OK | MB_ICONERROR,
-           {}, IDOK);
+    msgBox(qtext(txt::report::pictureFailed).arg(failed.join(QLatin1Char('\n'))),
+           MB_OK | MB_ICONERROR, {}, IDOK);
 }
 
 // --- Selection and editing ---------------------------------------------------------------------
@@ -476,7 +477,7 @@ bool CDrawRptView::inPlaceEditing() const { return editor_ && !editor_->isHidden
 
 bool CDrawRptView::EditUserDefinedText(plat::gbk& text) {
   CUserDefineDlg dlg(this);
-  dlg.SetCaption(fromUtf8(plat::str(62529)));
+  dlg.SetCaption(fromUtf8(plat::text(txt::report::userTextCaption)));
   dlg.SetText(text);
   if (dlg.doModal() != IDOK) return false;
   text = dlg.GetText();
@@ -680,7 +681,8 @@ bool CDrawRptView::OnDeletePage() {
   if (!r) return false;
   const int p = CurrentPage();
   for (CDrawObj* o : r->objectsOnPage(p)) Select(o, true);
-  if (msgBoxId(62320, MB_OKCANCEL | MB_ICONQUESTION, {}, IDCANCEL) != IDOK) return false;
+  if (msgBox(txt::report::askDeletePage, MB_OKCANCEL | MB_ICONQUESTION, {}, IDCANCEL) != IDOK)
+    return false;
   OnEditClear();
   // The one page of a report stays; only its objects go.
   if (r->GetPageCount() > 1) {

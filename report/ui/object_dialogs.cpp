@@ -10,6 +10,8 @@
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "report/texts.h"
+#include "methods/texts.h"
 
 using namespace plat::ui;
 
@@ -51,21 +53,21 @@ CPictureAxesDlg::CPictureAxesDlg(QWidget* parent) : Dialog(parent) {}
 FormDescription CPictureAxesDlg::describe() {
   auto toggled = [this](bool) { enableRanges(); };
   return {
-      .caption = Text::id(62052),
+      .caption = Text(txt::methods::properties),
       .rows =
-          {ctl::radio(Control::FullView).bar().text(Text::key("cmd.FullView")).onToggle(toggled),
+          {ctl::radio(Control::FullView).bar().text(Text(txt::report::fullView)).onToggle(toggled),
            ctl::radio(Control::SecondPeak)
                .bar()
-               .text(Text::key("cmd.FullViewSecondPeak"))
+               .text(Text(txt::report::fullViewSecondPeak))
                .onToggle(toggled),
            ctl::radio(Control::UserRanges)
                .bar()
-               .text(Text::key("report.axes.user"))
+               .text(Text(txt::report::axesUser))
                .onToggle(toggled),
-           ctl::edit(Control::XMin).label(Text::key("report.axes.xmin")),
-           ctl::edit(Control::XMax).beside().label(Text::key("report.axes.xmax")),
-           ctl::edit(Control::YMin).label(Text::key("report.axes.ymin")),
-           ctl::edit(Control::YMax).beside().label(Text::key("report.axes.ymax"))},
+           ctl::edit(Control::XMin).label(Text(txt::report::axesXMin)),
+           ctl::edit(Control::XMax).beside().label(Text(txt::report::axesXMax)),
+           ctl::edit(Control::YMin).label(Text(txt::report::axesYMin)),
+           ctl::edit(Control::YMax).beside().label(Text(txt::report::axesYMax))},
       .buttons = ctl::okCancel()};
 }
 
@@ -94,7 +96,7 @@ void CPictureAxesDlg::onOK() {
     bool ok = false;
     const double v = text(kRanges[i]).trimmed().toDouble(&ok);
     if (a.mode == 2 && (!ok || !std::isfinite(v))) {
-      msgBox(qtext("report.axes.bad_number"), MB_ICONWARNING);
+      msgBox(qtext(txt::report::axesBadNumber), MB_ICONWARNING);
       range(i)->setFocus();
       range(i)->selectAll();
       return;
@@ -103,7 +105,7 @@ void CPictureAxesDlg::onOK() {
   }
   // A range must have two different ends.
   if (a.mode == 2 && (a.xMin >= a.xMax || a.yMin >= a.yMax)) {
-    msgBox(qtext("report.axes.bad_range"), MB_ICONWARNING);
+    msgBox(qtext(txt::report::axesBadRange), MB_ICONWARNING);
     range(a.xMin >= a.xMax ? 1 : 3)->setFocus();
     return;
   }

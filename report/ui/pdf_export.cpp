@@ -12,6 +12,7 @@
 #include "plat/ui/text.h"
 #include "report/ui/object_painter.h"
 #include "report/ui/table_painter.h"
+#include "report/texts.h"
 
 using namespace plat::ui;
 
@@ -36,7 +37,7 @@ PdfRenderer pdfRenderer() {
 int ExportPdf(const PdfRequest& rq) {
   const PdfTarget target = pdfTargetOf(rq.chromatogramPath.toStdString(), rq.pdfFolder);
   const auto chosen =
-      fileDialog(FileDialogMode::Save, fromUtf8(plat::str(62886)), "pdf",
+      fileDialog(FileDialogMode::Save, fromUtf8(plat::text(txt::report::pdfFileFilter)), "pdf",
                  QString::fromStdString(target.folder), QString::fromStdString(target.proposed),
                  FileDialogFlags::OverwritePrompt);
   if (chosen.empty()) return 0;
@@ -48,7 +49,7 @@ int ExportPdf(const PdfRequest& rq) {
       writePdfReport(path.toStdString(), data, options, rq.settings, pdfRenderer());
   if (r.ok) return 1;
   auditLog().LogText(0, plat::fmt("PDF report not written[%s]: %s", toGbk(path), r.error));
-  msgBox(qtext("report.pdf_failed").arg(path, QString::fromStdString(r.error)),
+  msgBox(qtext(txt::report::pdfFailed).arg(path, QString::fromStdString(r.error)),
          MB_OK | MB_ICONERROR, {}, IDOK);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "report/ui/draw_rpt_view.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
+#include "report/texts.h"
 
 using namespace plat::ui;
 
@@ -110,7 +111,7 @@ void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
   CDrawRptDoc& report = doc->report();
   // Only a report built in this session still has the data to be built from.
   if (change.contents && !plat::fs::isExactlyArchive(doc->pathName().toStdString()) &&
-      msgBoxId(62366, MB_YESNO | MB_ICONQUESTION) == IDYES)
+      msgBox(txt::report::askRebuild, MB_YESNO | MB_ICONQUESTION) == IDYES)
     BuildDefaultReport(view, report, report.GetReportOptions(), after);
   if (change.fonts) {
     report.SetFonts(after.font, after.pageHeadFont, after.fontSize);

@@ -7,6 +7,8 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/rtf.h"
 #include "plat/ui/text.h"
+#include "report/texts.h"
+#include "plat/ui/texts.h"
 
 using namespace plat::ui;
 
@@ -100,13 +102,15 @@ void CHeadFootDlg::onOK() {
 }
 
 void CHeadFootDlg::editHead() {
-  CTextInputDlg dlg(fromUtf8(plat::str(62222)), fromUtf8(plat::str(62224)), this);
+  CTextInputDlg dlg(fromUtf8(plat::text(txt::report::headerSettings)),
+                    fromUtf8(plat::text(txt::report::headerLabel)), this);
   dlg.text = fromGbk(head_);
   if (dlg.doModal() == IDOK) head_ = toGbk(dlg.text);
 }
 
 void CHeadFootDlg::editFoot() {
-  CTextInputDlg dlg(fromUtf8(plat::str(62223)), fromUtf8(plat::str(62225)), this);
+  CTextInputDlg dlg(fromUtf8(plat::text(txt::report::footerSettings)),
+                    fromUtf8(plat::text(txt::report::footerLabel)), this);
   dlg.text = fromGbk(foot_);
   if (dlg.doModal() == IDOK) foot_ = toGbk(dlg.text);
 }
@@ -118,7 +122,7 @@ CRptExistDlg::CRptExistDlg(QWidget* parent) : Dialog(parent) {}
 FormDescription CRptExistDlg::describe() {
   // Replace (1), save as (3), cancel (2).
   return {.dialog = kDialogId,
-          .caption = Text::id(57344),
+          .caption = Text(txt::ui::applicationName),
           .rows = {ctl::label(Control::Message).text(Text::none()).wrap().bind(message_)},
           .buttons = {ctl::ok().text(Text::own()),
                       ctl::button(Control::SaveAs).onClick([this] { saveAs(); }),
@@ -132,8 +136,9 @@ bool CRptExistDlg::onInitDialog() {
 
 void CRptExistDlg::saveAs() {
   // The later save replaces the chosen file; it is not deleted here.
-  const auto chosen = fileDialog(FileDialogMode::Save, fromUtf8(plat::str(62367)), "rpt", {}, {},
-                                 FileDialogFlags::OverwritePrompt);
+  const auto chosen =
+      fileDialog(FileDialogMode::Save, fromUtf8(plat::text(txt::report::reportFileFilter)), "rpt",
+                 {}, {}, FileDialogFlags::OverwritePrompt);
   if (chosen.empty() || chosen.front() == path_) return;
   path_ = chosen.front();
   endDialog(kSaveAs);
@@ -168,7 +173,8 @@ bool COutputParamDlg::onInitDialog() {
 void COutputParamDlg::browseResult() {
   result_ = text(Control::ResultFolder);
   pdf_ = text(Control::PdfFolder);
-  const QString folder = BrowseForFolder(this, fromUtf8(plat::str(62881)));
+  const QString folder =
+      BrowseForFolder(this, fromUtf8(plat::text(txt::report::chooseResultFolder)));
   if (folder.isEmpty()) return;
   result_ = folder;
   setText(Control::ResultFolder, result_);
@@ -177,7 +183,7 @@ void COutputParamDlg::browseResult() {
 void COutputParamDlg::browsePdf() {
   result_ = text(Control::ResultFolder);
   pdf_ = text(Control::PdfFolder);
-  const QString folder = BrowseForFolder(this, fromUtf8(plat::str(62882)));
+  const QString folder = BrowseForFolder(this, fromUtf8(plat::text(txt::report::choosePdfFolder)));
   if (folder.isEmpty()) return;
   pdf_ = folder;
   setText(Control::PdfFolder, pdf_);
@@ -194,22 +200,23 @@ void COutputParamDlg::onOK() {
 CExpIntroDlg::CExpIntroDlg(QWidget* parent) : Dialog(parent) {}
 
 FormDescription CExpIntroDlg::describe() {
-  return {
-      .dialog = 249,
-      .caption = Text::own(),
-      .rows = {ctl::richText(Control::Text).bind(body_)},
-      .buttons = {ctl::ok(), ctl::button(Control::Load).onClick([this] {
-                    const auto chosen = fileDialog(FileDialogMode::Open, fromUtf8(plat::str(62317)),
-                                                   "rtf", {}, {}, FileDialogFlags::MustExist);
-                    if (!chosen.empty()) loadRtf(chosen.front());
-                  }),
-                  ctl::button(Control::Save).onClick([this] {
-                    const auto chosen = fileDialog(FileDialogMode::Save, fromUtf8(plat::str(62317)),
-                                                   "rtf", {}, {}, FileDialogFlags::OverwritePrompt);
-                    if (!chosen.empty() && !chosen.front().isEmpty()) saveRtf(chosen.front());
-                  }),
-                  ctl::cancel()},
-      .size = QSize(480, 320)};
+  return {.dialog = 249,
+          .caption = Text::own(),
+          .rows = {ctl::richText(Control::Text).bind(body_)},
+          .buttons = {ctl::ok(), ctl::button(Control::Load).onClick([this] {
+                        const auto chosen = fileDialog(
+                            FileDialogMode::Open, fromUtf8(plat::text(txt::report::rtfFileFilter)),
+                            "rtf", {}, {}, FileDialogFlags::MustExist);
+                        if (!chosen.empty()) loadRtf(chosen.front());
+                      }),
+                      ctl::button(Control::Save).onClick([this] {
+                        const auto chosen = fileDialog(
+                            FileDialogMode::Save, fromUtf8(plat::text(txt::report::rtfFileFilter)),
+                            "rtf", {}, {}, FileDialogFlags::OverwritePrompt);
+                        if (!chosen.empty() && !chosen.front().isEmpty()) saveRtf(chosen.front());
+                      }),
+                      ctl::cancel()},
+          .size = QSize(480, 320)};
 }
 
 bool CExpIntroDlg::onInitDialog() {
@@ -221,7 +228,7 @@ bool CExpIntroDlg::saveRtf(const QString& path) {
   auto* box = controlAs<RichTextBox>(Control::Text);
   if (!box) return false;  // not shown yet
   if (!plat::fs::writeFileAtomic(path.toStdString(), box->rtf())) {
-    msgBox(qtext("report.rtf_write_failed").arg(path), MB_OK | MB_ICONERROR);
+    msgBox(qtext(txt::report::rtfWriteFailed).arg(path), MB_OK | MB_ICONERROR);
     return false;
   }
   return true;
@@ -233,7 +240,7 @@ bool CExpIntroDlg::loadRtf(const QString& path) {
   // Our own text-only reader: pictures and embedded objects are skipped, big files refused.
   const auto bytes = plat::fs::readFile(path.toStdString(), kRtfLimit + 1);
   if (!bytes || !box->setRtf(*bytes)) {
-    msgBox(qtext("report.rtf_read_failed").arg(path), MB_OK | MB_ICONERROR);
+    msgBox(qtext(txt::report::rtfReadFailed).arg(path), MB_OK | MB_ICONERROR);
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
 #include "report/ui/draw_rpt_view.h"
+#include "report/texts.h"
 
 using namespace plat::ui;
 
@@ -62,7 +63,7 @@ bool ReportDocument::saveModified() {
   if (!isModified()) return true;
   if (!pathName().isEmpty() && onSaveDocument(pathName())) return true;
   // Never stuck open: the failure goes to the log (unattended) or to the analyst.
-  msgBox(qtext("report.save_failed").arg(pathName()), MB_OK | MB_ICONERROR, {}, IDOK);
+  msgBox(qtext(txt::report::saveFailed).arg(pathName()), MB_OK | MB_ICONERROR, {}, IDOK);
   return true;
 }
 

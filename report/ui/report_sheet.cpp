@@ -7,6 +7,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "report/ui/report_dialogs.h"
+#include "report/texts.h"
 
 using namespace plat::ui;
 
@@ -65,20 +66,22 @@ bool CReportPage1::onInitDialog() {
 }
 
 void CReportPage1::editHead() {
-  CTextInputDlg dlg(fromUtf8(plat::str(62222)), fromUtf8(plat::str(62224)), this);
+  CTextInputDlg dlg(fromUtf8(plat::text(txt::report::headerSettings)),
+                    fromUtf8(plat::text(txt::report::headerLabel)), this);
   dlg.text = fromGbk(s.head);
   if (dlg.doModal() == IDOK) s.head = toGbk(dlg.text);
 }
 
 void CReportPage1::editTail() {
-  CTextInputDlg dlg(fromUtf8(plat::str(62223)), fromUtf8(plat::str(62225)), this);
+  CTextInputDlg dlg(fromUtf8(plat::text(txt::report::footerSettings)),
+                    fromUtf8(plat::text(txt::report::footerLabel)), this);
   dlg.text = fromGbk(s.tail);
   if (dlg.doModal() == IDOK) s.tail = toGbk(dlg.text);
 }
 
 void CReportPage1::editUserText() {
   CUserDefineDlg dlg(this);
-  dlg.SetCaption(fromUtf8(plat::str(62529)));
+  dlg.SetCaption(fromUtf8(plat::text(txt::report::userTextCaption)));
   dlg.SetText(s.userDefine);
   if (dlg.doModal() == IDOK) s.userDefine = dlg.GetText();
 }
@@ -88,7 +91,7 @@ bool CReportPage1::onApply() {
     if (!updateData(true)) return false;
     if (udShow_ >= 0) s.udShow = std::uint32_t(udShow_);
   }
-  if (!SaveSettings()) msgBox(qtext("report.settings_failed"), MB_OK | MB_ICONERROR);
+  if (!SaveSettings()) msgBox(qtext(txt::report::settingsFailed), MB_OK | MB_ICONERROR);
   return true;
 }
 
@@ -147,7 +150,7 @@ bool CReportPage2::onApply() {
   // Both sizes are held to their ranges, so neither can spill into the other's byte.
   s.fontSize = (s.fontSize & ~0xFFFFu) | (std::uint32_t(headSizeValue_) << 8) |
                std::uint32_t(bodySizeValue_);
-  if (!SaveSettings()) msgBox(qtext("report.settings_failed"), MB_OK | MB_ICONERROR);
+  if (!SaveSettings()) msgBox(qtext(txt::report::settingsFailed), MB_OK | MB_ICONERROR);
   return true;
 }
 
@@ -182,7 +185,7 @@ bool CReportPage3::onApply() {
   s.arShow = maskOf(Control::Results, 8);
   s.pfShow = maskOf(Control::Performance, 6);
   s.infoShow = maskOf(Control::Info, 2);
-  if (!SaveSettings()) msgBox(qtext("report.settings_failed"), MB_OK | MB_ICONERROR);
+  if (!SaveSettings()) msgBox(qtext(txt::report::settingsFailed), MB_OK | MB_ICONERROR);
   return true;
 }
 
@@ -193,8 +196,8 @@ CReportSheet::CReportSheet(const QString& caption, QWidget* parent, int firstPag
   AddPages();
 }
 
-CReportSheet::CReportSheet(std::uint32_t captionId, QWidget* parent, int firstPage)
-    : CMyPropertySheet(plat::TextId(captionId), parent, firstPage) {
+CReportSheet::CReportSheet(plat::TextId caption, QWidget* parent, int firstPage)
+    : CMyPropertySheet(caption, parent, firstPage) {
   AddPages();
 }
 

@@ -94,7 +94,7 @@ class CReportPage3 : public plat::ui::PropertyPage {
 class CReportSheet : public plat::ui::CMyPropertySheet {
  public:
   CReportSheet(const QString& caption, QWidget* parent = nullptr, int firstPage = 0);
-  CReportSheet(std::uint32_t captionId, QWidget* parent = nullptr, int firstPage = 0);
+  CReportSheet(plat::TextId caption, QWidget* parent = nullptr, int firstPage = 0);
   CReportPage1& page1() { return page1_; }
   CReportPage2& page2() { return page2_; }
   CReportPage3& page3() { return page3_; }
