@@ -30,6 +30,7 @@
 #include "plat/ui/window_registry.h"
 #include "project/project_store.h"
 #include "app/texts.h"
+#include "display/texts.h"
 
 using namespace plat::ui;
 
@@ -226,9 +227,9 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   }
   std::optional<std::string> chooseFile(const std::string& folder) override {
     f_.m_bChooseFileName = 1;  // the link watchdog stays quiet meanwhile
-    const std::vector<QString> chosen =
-        fileDialog(FileDialogMode::Save, qtext(txt::app::chromFileFilter), QStringLiteral("src"),
-                   QString::fromStdString(folder), {}, FileDialogFlags::OverwritePrompt);
+    const std::vector<QString> chosen = fileDialog(
+        FileDialogMode::Save, qtext(txt::display::chromFileFilter), QStringLiteral("src"),
+        QString::fromStdString(folder), {}, FileDialogFlags::OverwritePrompt);
     f_.m_bChooseFileName = 0;
     f_.m_linkState.noteFrame(plat::tickMs());
     if (chosen.empty()) return std::nullopt;

@@ -10,7 +10,6 @@ inline constexpr plat::TextId auditTrail{62816};             // 日志
 inline constexpr plat::TextId channel{62277};                // 通道
 inline constexpr plat::TextId checkCode{62511};              // 检验码:0x%04x
 inline constexpr plat::TextId chromBarTitle{"bar.165"};      // 谱图工具栏
-inline constexpr plat::TextId chromFileFilter{62182};        // 谱图格式(*.src)|*.src||
 inline constexpr plat::TextId cmcOvenTitle{62870};           // CMC柱箱
 inline constexpr plat::TextId cmcPumpStarted{62872};         // CMC泵启动
 inline constexpr plat::TextId cmcPumpStopped{62873};         // CMC泵停止

@@ -4,6 +4,7 @@
 
 #include "plat/core/strings.h"
 #include "instrument/texts.h"
+#include "data/texts.h"
 
 namespace {
 // The name of the detector kind named by a module's high four bits; none when none.
@@ -20,7 +21,7 @@ std::optional<plat::TextId> kindName(std::uint8_t module) {
     case 0x50:
       return txt::instrument::npd;  // NPD
     case 0x60:
-      return txt::instrument::channel;  // channel
+      return txt::data::channel;  // channel
     case 0x70:
       return txt::instrument::pdhid;  // PDHID
     default:

@@ -10,7 +10,6 @@ inline constexpr plat::TextId alarm{62162};      // 报警
 inline constexpr plat::TextId askCancel{62280};  // 你确认要取消此次进样吗?
 inline constexpr plat::TextId askStop{62286};    // 你确认要停止此次进样吗?
 inline constexpr plat::TextId askWaveScan{62888};  // 你确认要开始检测器的特征波长扫描吗？
-inline constexpr plat::TextId channel{62201};                        // 通道
 inline constexpr plat::TextId clean{"status.clean"};                 // 清洗
 inline constexpr plat::TextId cleaning{62360};                       // 清洗
 inline constexpr plat::TextId cmcColumn{"status.cmcColumn"};         // CMC柱

@@ -12,7 +12,6 @@ inline constexpr plat::TextId bandWindowColumn{62022};  // 时间带/窗
 inline constexpr plat::TextId bandWindowItems{62057};   // #1;时间带|#0;时间窗
 inline constexpr plat::TextId chooseAnalysisMethod{62469};  // 选择分析方法
 inline constexpr plat::TextId componentColumn{62020};       // 组分名
-inline constexpr plat::TextId componentFileFilter{62195};   // 组分格式(*.zf)|*.zf||
 inline constexpr plat::TextId conversionFactor{62923};      // 换算倍数
 inline constexpr plat::TextId currentContent{62920};        // 当前含量
 inline constexpr plat::TextId dilution{62922};              // 稀释倍数
@@ -30,16 +29,15 @@ inline constexpr plat::TextId istdColumn{62024};        // 内标物
 inline constexpr plat::TextId madeUpVolume{62921};      // 定容体积
 inline constexpr plat::TextId normalization{62072};     // 归一法
 inline constexpr plat::TextId numberColumn{62019};      // 序号
-inline constexpr plat::TextId passwordRefused{62902};  // 密码验证不通过，不可以执行此操作！
-inline constexpr plat::TextId properties{62052};     // 属性
-inline constexpr plat::TextId retTimeColumn{62021};  // 保留时间
-inline constexpr plat::TextId sampleAmount{62924};   // 样品量
-inline constexpr plat::TextId startColumn{62030};    // 起始时间[min]
-inline constexpr plat::TextId unitColumn{62023};     // 单位
-inline constexpr plat::TextId useColumn{62033};      // 使用
-inline constexpr plat::TextId valueColumn{62032};    // 取值
-inline constexpr plat::TextId viewOnly{62903};       // 你只能查看属性, 无权修改！
-inline constexpr plat::TextId yesNoItems{62056};     // #1;是|#0;否
+inline constexpr plat::TextId properties{62052};        // 属性
+inline constexpr plat::TextId retTimeColumn{62021};     // 保留时间
+inline constexpr plat::TextId sampleAmount{62924};      // 样品量
+inline constexpr plat::TextId startColumn{62030};       // 起始时间[min]
+inline constexpr plat::TextId unitColumn{62023};        // 单位
+inline constexpr plat::TextId useColumn{62033};         // 使用
+inline constexpr plat::TextId valueColumn{62032};       // 取值
+inline constexpr plat::TextId viewOnly{62903};          // 你只能查看属性, 无权修改！
+inline constexpr plat::TextId yesNoItems{62056};        // #1;是|#0;否
 
 inline constexpr plat::TextId correctedNormalization{62073};  // 修正归一法
 inline constexpr plat::TextId internalStandard{62074};        // 内标法

@@ -9,6 +9,7 @@
 #include "project/names.h"
 #include "project/project_services.h"
 #include "project/texts.h"
+#include "data/texts.h"
 
 namespace kv {
 
@@ -282,7 +283,7 @@ std::vector<std::string> ProjectTreeModel::selectedProjects(
 
 bool ProjectTreeModel::passProtection(TreeInteraction& ui) const {
   if (!protected_ || ui.verifyUser()) return true;
-  ui.inform(txt::project::passwordRefused, {});
+  ui.inform(txt::data::passwordRefused, {});
   return false;
 }
 

@@ -17,7 +17,6 @@ inline constexpr plat::TextId askReplaceCurrentConditions{
     62466};  // 你想用当前谱图文件中的仪器条件替换当前项目[%s]中的仪器…
 inline constexpr plat::TextId chooseConditionProject{62467};  // 选择保存仪器条件的项目
 inline constexpr plat::TextId chooseProjectFolder{62209};     // 选择项目路径
-inline constexpr plat::TextId componentFileFilter{62195};     // 组分格式(*.zf)|*.zf||
 inline constexpr plat::TextId currentGroupKept{62518};        // 当前组不可以被删除!
 inline constexpr plat::TextId currentProjectKept{62283};  // 当前项目不可以被删除或关闭!
 inline constexpr plat::TextId diskFailed{"ptree.diskFailed"};  // [%s] 的文件或文件夹无法改动。
@@ -29,7 +28,6 @@ inline constexpr plat::TextId invalidName{
 inline constexpr plat::TextId newGroup{62515};  // 新建组
 inline constexpr plat::TextId noRecord{
     "project.noRecord"};  // 项目[%s]没有可用的记录, 将使用默认的分析方法和仪器条…
-inline constexpr plat::TextId passwordRefused{62902};  // 密码验证不通过，不可以执行此操作！
 inline constexpr plat::TextId runAcquiring{62433};  // 正在进样, 没有发送最新设置数据至仪器!
 inline constexpr plat::TextId save{62468};  // 保存
 inline constexpr plat::TextId unreadableRecord{

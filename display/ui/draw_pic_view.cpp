@@ -21,6 +21,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "display/texts.h"
+#include "data/texts.h"
 
 namespace kv {
 
@@ -35,7 +36,7 @@ RunServices* installedServices = nullptr;
 
 constexpr int kOptOpen = 1, kOptReport = 6, kOptPrint = 4, kOptText = 64, kOptAskName = 128;
 // The string that stands for the generic detector in window titles.
-constexpr plat::TextId kChannelWordId = txt::display::channel;
+constexpr plat::TextId kChannelWordId = txt::data::channel;
 constexpr plat::TextId kFileExistsId = txt::display::runFileExists;
 constexpr plat::TextId kNameTooLongId = txt::display::nameTooLong;
 constexpr plat::TextId kSrcFilterId = txt::display::chromFileFilter;

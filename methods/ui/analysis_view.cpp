@@ -10,6 +10,7 @@
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
 #include "methods/texts.h"
+#include "data/texts.h"
 
 using namespace plat::ui;
 
@@ -119,7 +120,7 @@ void CAnalysisView::OnProperties() {
 
 void CAnalysisView::OnDeleteMethod() {
   if (!permission()) {
-    msgBox(txt::methods::passwordRefused);
+    msgBox(txt::data::passwordRefused);
     return;
   }
   for (QTreeWidgetItem* item : selectedItems()) {
@@ -133,7 +134,7 @@ void CAnalysisView::OnDeleteMethod() {
 
 void CAnalysisView::OnDeleteAllMethods() {
   if (!permission()) {
-    msgBox(txt::methods::passwordRefused);
+    msgBox(txt::data::passwordRefused);
     return;
   }
   if (msgBox(txt::methods::askDeleteAllMethods, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES)
@@ -145,7 +146,7 @@ void CAnalysisView::OnDeleteAllMethods() {
 std::optional<std::size_t> CAnalysisView::OnBeginLabelEdit(QTreeWidgetItem* item) {
   if (!item) return std::nullopt;
   if (!permission()) {
-    msgBox(txt::methods::passwordRefused);
+    msgBox(txt::data::passwordRefused);
     return std::nullopt;
   }
   labelBefore_ = item->text(0);

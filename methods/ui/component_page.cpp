@@ -6,6 +6,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "methods/texts.h"
+#include "data/texts.h"
 
 using namespace plat::ui;
 using namespace kv;
@@ -50,13 +51,13 @@ FormDescription CAnalysisPage3::describe() {
               ctl::button(Control::Save).onClick([this] {
                 SaveControls();
                 const auto paths =
-                    fileDialog(FileDialogMode::Save, qtext(txt::methods::componentFileFilter),
+                    fileDialog(FileDialogMode::Save, qtext(txt::data::componentFileFilter),
                                QStringLiteral("zf"), {}, {}, FileDialogFlags::OverwritePrompt);
                 if (!paths.empty()) exportFile(paths.front());
               }),
               ctl::button(Control::Load).beside().onClick([this] {
                 const auto paths =
-                    fileDialog(FileDialogMode::Open, qtext(txt::methods::componentFileFilter),
+                    fileDialog(FileDialogMode::Open, qtext(txt::data::componentFileFilter),
                                QStringLiteral("zf"), {}, {}, FileDialogFlags::MustExist);
                 if (!paths.empty()) importFile(paths.front());
               }),

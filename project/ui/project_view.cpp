@@ -18,6 +18,7 @@
 #include "project/project_services.h"
 #include "project/ui/project_dialogs.h"
 #include "project/texts.h"
+#include "data/texts.h"
 
 using plat::ui::Cmd;
 using plat::ui::CmdUi;
@@ -599,8 +600,8 @@ void CProjectView::AddSampleFile(const std::string& project, const std::string& 
 bool CProjectView::ExportComponentFile(const std::vector<kv::ComponentRow>& rows) {
   if (rows.empty()) return false;
   const auto chosen = plat::ui::fileDialog(
-      plat::ui::FileDialogMode::Save, qtext(txt::project::componentFileFilter),
-      QStringLiteral("zf"), {}, {}, plat::ui::FileDialogFlags::OverwritePrompt);
+      plat::ui::FileDialogMode::Save, qtext(txt::data::componentFileFilter), QStringLiteral("zf"),
+      {}, {}, plat::ui::FileDialogFlags::OverwritePrompt);
   if (chosen.empty()) return false;
   const std::string path = plat::ui::toUtf8(chosen.front());
   if (kv::WriteComponentVector(path, rows)) return true;
