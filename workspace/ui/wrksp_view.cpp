@@ -18,11 +18,24 @@ const std::vector<Cmd>& methodMenu() {
   return menu;
 }
 
+// Menu 150 of the condition library tree.
+const std::vector<Cmd>& conditionMenu() {
+  static const std::vector<Cmd> menu = {
+      Cmd::AddInstCond,        Cmd::DeleteInstCond, Cmd::ImportConditionFile, Cmd::None,
+      Cmd::DeleteAllInstConds, Cmd::None,           Cmd::RenameItem,          Cmd::None,
+      Cmd::InstCondProperties};
+  return menu;
+}
+
 // What a library tree still offers with several items selected.
-bool acceptsSeveral(Cmd id) { return id == Cmd::DeleteMethod || id == Cmd::DeleteAllMethods; }
+bool acceptsSeveral(Cmd id) {
+  return id == Cmd::DeleteMethod || id == Cmd::DeleteAllMethods || id == Cmd::DeleteInstCond ||
+         id == Cmd::DeleteAllInstConds;
+}
 // What acts on the selected items and so needs one.
 bool needsSelection(Cmd id) {
-  return id == Cmd::DeleteMethod || id == Cmd::RenameItem || id == Cmd::MethodProperties;
+  return id == Cmd::DeleteMethod || id == Cmd::RenameItem || id == Cmd::MethodProperties ||
+         id == Cmd::DeleteInstCond || id == Cmd::InstCondProperties;
 }
 
 }  // namespace
@@ -145,8 +158,8 @@ bool CWrkspView::OnEndLabelEdit(QTreeWidgetItem*, const QString&) { return false
 
 std::vector<MenuItem> CWrkspView::libraryMenu() const {
   std::vector<MenuItem> items;
-  if (kind_ != Kind::Method) return items;  // the condition tree's commands are not built yet
-  for (const Cmd id : methodMenu()) {
+  if (kind_ == Kind::Project) return items;  // the project tree builds its own menus
+  for (const Cmd id : kind_ == Kind::Method ? methodMenu() : conditionMenu()) {
     MenuItem it;
     if (id == Cmd::None) {
       it.kind = MenuItem::Kind::Separator;
