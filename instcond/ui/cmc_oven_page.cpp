@@ -51,6 +51,13 @@ void CCmcOvenPage::OnOvenClicked() {
   if (oven_) oven_->SetCheck(model_.ovenOn ? 1 : 0, true);
 }
 
+void CCmcOvenPage::UpdateControls() {
+  if (!created()) return;
+  autoStart_ = model_.autoStart ? 1 : 0;
+  updateData(false);
+  oven_->SetCheck(model_.ovenOn ? 1 : 0, true);
+}
+
 bool CCmcOvenPage::SaveControls() {
   if (!created()) return true;
   if (!updateData(true)) return false;

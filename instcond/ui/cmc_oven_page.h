@@ -22,6 +22,8 @@ class CCmcOvenPage : public plat::ui::CWizardDlgPage {
   // A click on the oven button.
   void OnOvenClicked();
   bool SaveControls();
+  // Members to controls (a condition loaded into a sheet whose page is shown).
+  void UpdateControls();
 
   plat::ui::FormDescription describe() override;
   bool onInitDialog() override;

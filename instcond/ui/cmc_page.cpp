@@ -1,6 +1,7 @@
 #include "instcond/ui/cmc_page.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include "plat/ui/text.h"
 
@@ -77,6 +78,7 @@ void CCmcPage::showValueControl() {
   const bool valve = kv::CmcModel::valueIsValve(op ? op->currentIndex() : model_.stepOperation);
   showControl(C::ValveState, valve);
   showControl(P::StepValue, !valve);
+  if (QLabel* l = labelOf(P::StepValue)) l->setVisible(!valve);
 }
 
 int CCmcPage::onWizardNext() {

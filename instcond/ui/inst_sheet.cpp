@@ -39,6 +39,7 @@ void CInstSheet::LoadPages(const kv::InstCondRecord& r) {
   detector_->UpdateControls();
   if (extract_ && extract_->created()) extract_->showMembers();
   if (cmc_ && cmc_->created()) cmc_->showMembers();
+  if (cmcOven_) cmcOven_->UpdateControls();
 }
 
 kv::InstCondRecord CInstSheet::BuildRecord() {

@@ -40,7 +40,7 @@ std::vector<ControlRow> CProgramPage::programRows(ControlRow valueRow,
           .onPick([this](int) { showValueControl(); }),
       std::move(valueRow.in(C::ProgramGroup).beside()),
   };
-  if (valveRow) rows.push_back(std::move(valveRow->in(C::ProgramGroup).beside().at(4)));
+  if (valveRow) rows.push_back(std::move(valveRow->in(C::ProgramGroup).beside()));
   const ControlRow more[] = {
       ctl::button(C::Add).in(C::ProgramGroup).bar().text(progText(C::Add)).onClick([this] {
         StoreStep(false);

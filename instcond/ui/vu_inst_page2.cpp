@@ -110,7 +110,6 @@ bool CVuInstPage2::onInitDialog() {
     grid_->setText(0, c, titles[c]);
     grid_->setColWidth(c, kColumnTwips[c]);
   }
-  grid_->setColFormat(ProgramGrid::kWavelength, QStringLiteral("000"));
   grid_->setEditable(2);
   grid_->BeforeEdit = [](int, int c, bool& cancel) { cancel = !ProgramGrid::mayEdit(c); };
   grid_->KeyPressEdit = [](int, int, int& key) {

@@ -293,3 +293,46 @@ TEST_F(ConditionPages, AStoredConditionComesBackUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The CMC page: a valve step takes INJECT or LOAD from the combo in the value's place, a pump
+// step its flow from the edit; the rows are numbered without gaps.
+TEST_F(ConditionPages, TheCmcPageSwapsItsValueControl) {
+  CInstSheet sheet(qstr(62052), false);
+  sheet.AddCmcPages(true);
+  sheet.show();
+  ASSERT_TRUE(sheet.setActivePage(2));
+  CCmcPage& page = *sheet.cmcPage();
+  using Q = CProgramPage::Control;
+  click(page, Q::Mode1);
+  auto* op = page.controlAs<QComboBox>(Q::Operation);
+  auto pick = [&](int i) {
+    op->setCurrentIndex(i);
+    emit op->activated(i);
+  };
+  pick(0);
+  EXPECT_TRUE(page.control(CCmcPage::Control::ValveState)->isVisible());
+  EXPECT_FALSE(page.control(Q::StepValue)->isVisible());
+  page.controlAs<QComboBox>(CCmcPage::Control::ValveState)->setCurrentIndex(1);
+  page.setText(Q::StepTime, QStringLiteral("2"));
+  click(page, Q::Add);
+  pick(2);
+  EXPECT_FALSE(page.control(CCmcPage::Control::ValveState)->isVisible());
+  EXPECT_TRUE(page.control(Q::StepValue)->isVisible());
+  page.setText(Q::StepValue, QStringLiteral("1.5"));
+  page.setText(Q::StepTime, QStringLiteral("1"));
+  click(page, Q::Add);
+  ASSERT_EQ(page.stepList()->rowCount(), 2);
+  EXPECT_EQ(page.stepList()->text(0, 0), QStringLiteral("1"));
+  EXPECT_EQ(page.stepList()->text(0, 3), QStringLiteral("1.50"));
+  EXPECT_EQ(page.stepList()->text(1, 0), QStringLiteral("2"));
+  EXPECT_EQ(page.stepList()->text(1, 3), QStringLiteral("LOAD"));
+  sheet.pressOk();
+  const kv::InstCondRecord r = sheet.BuildRecord();
+  ASSERT_EQ(r.CmcSteps.size(), 2u);
+  EXPECT_FLOAT_EQ(r.CmcSteps[1].StepValue, 1.0f);
+  EXPECT_EQ(r.CmcWorkMode, 1);
+}
+
+}  // namespace
