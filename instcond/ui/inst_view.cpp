@@ -1,7 +1,5 @@
 #include "instcond/ui/inst_view.h"
 
-#include <QKeyEvent>
-
 #include "instcond/ui/condition_host.h"
 #include "instcond/ui/inst_sheet.h"
 #include "methods/ui/protection_check.h"
@@ -190,12 +188,4 @@ bool CInstView::renameItem(QTreeWidgetItem* item, const QString& newName) {
   }
   item->setText(0, newName);
   return true;
-}
-
-void CInstView::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F2) {
-    OnRename();
-    return;
-  }
-  CWrkspView::keyPressEvent(e);
 }

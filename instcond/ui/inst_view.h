@@ -51,7 +51,6 @@ class CInstView : public CWrkspView {
  protected:
   std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item) override;
   bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void FillTree();

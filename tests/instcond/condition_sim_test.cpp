@@ -15,30 +15,17 @@
 #include "instcond/ui/inst_sheet.h"
 #include "instcond/ui/vu_inst_page2.h"
 #include "plat/ui/text.h"
+#include "tests/instcond/page_input.h"
 #include "tests/instcond/sim_rig.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
+using kvtest::click;
+using kvtest::typeCell;
 using P = CPumpWnd::Control;
 using D = CVuInstPage2::Control;
 
 namespace {
-
-void click(plat::ui::Form& form, auto id) {
-  auto* b = form.controlAs<QAbstractButton>(id);
-  ASSERT_NE(b, nullptr);
-  b->click();
-}
-
-// Types into a grid cell as a person does: the editor opens, takes the text and closes.
-void typeCell(Grid* g, int r, int c, const QString& text) {
-  g->setCurrent(r, c);
-  g->editCell();
-  auto* e = qobject_cast<QLineEdit*>(g->currentEditor());
-  ASSERT_NE(e, nullptr) << r << "," << c;
-  e->setText(text);
-  g->finishEditing();
-}
 
 // Runs `steps` once the modal loop of a stand-alone page has started, then presses OK or
 // Cancel of its button row.

@@ -9,26 +9,11 @@
 
 #include "instcond/ui/condition_host.h"
 #include "instrument/packet_dispatch.h"
+#include "tests/instcond/no_frame.h"
 #include "sim/instrument_model.h"
 #include <cstdio>
 
 namespace kvtest {
-
-struct NoFrame : inst::DispatchHost {
-  std::vector<std::pair<int, inst::ChartWindow*>> chartWindows() override { return {}; }
-  inst::ChartWindow* chartWindow(int) override { return nullptr; }
-  inst::ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup&) override {
-    return nullptr;
-  }
-  inst::ChartWindow* openTrendWindow(const kv::TrendWindowSetup&) override { return nullptr; }
-  std::optional<inst::DetectorConditions> detectorConditions() override { return {}; }
-  void notifyChannelFrames(inst::AcqCommand, int, int) override {}
-  void routeAcqCommand(inst::AcqCommand, int, int) override {}
-  void sendSampleRate() override {}
-  void sendLanguageRequest() override {}
-  std::uint32_t now() override { return 0; }
-  void logRes(std::uint32_t, int, int) override {}
-};
 
 class SimRig {
  public:

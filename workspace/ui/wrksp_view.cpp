@@ -1,5 +1,6 @@
 #include "workspace/ui/wrksp_view.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "data/project_files.h"
@@ -146,6 +147,14 @@ void CWrkspView::HighlightCurrentProject(int slot, std::uint32_t colour) {
 
 void CWrkspView::HighlightCurrentGroup(int slot, std::uint32_t colour) {
   setItemColor(currentGroup_[slotOf(slot)], colour);
+}
+
+void CWrkspView::keyPressEvent(QKeyEvent* e) {
+  if (kind_ != Kind::Project && e->key() == Qt::Key_F2) {
+    OnRename();
+    return;
+  }
+  plat::ui::Tree::keyPressEvent(e);
 }
 
 void CWrkspView::OnRename() {

@@ -83,6 +83,8 @@ class CWrkspView : public plat::ui::Tree,
   // with several items selected only the deleting commands stay, and what acts on the
   // selection is greyed without one. The project tree builds its own menus.
   virtual void OnContextMenu(QTreeWidgetItem* item, QPoint globalPos);
+  // F2 renames in a library tree.
+  void keyPressEvent(QKeyEvent* e) override;
   // A right click on an item outside the selection makes that item the selection.
   void selectForContextMenu(QTreeWidgetItem* item);
 
