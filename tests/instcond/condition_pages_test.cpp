@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <cstring>
 
 #include "instcond/condition_library.h"
 #include "instcond/ui/inst_sheet.h"
+#include "methods/ui/method_name_dialogs.h"
 #include "plat/core/files.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/text.h"
@@ -320,6 +322,37 @@ TEST_F(ConditionPages, TheCmcPageSwapsItsValueControl) {
   ASSERT_EQ(r.CmcSteps.size(), 2u);
   EXPECT_FLOAT_EQ(r.CmcSteps[1].StepValue, 1.0f);
   EXPECT_EQ(r.CmcWorkMode, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// "..." in the project wizard: a stored condition chosen by name goes to the wizard sheet.
+TEST_F(ConditionPages, TheWizardsChoiceOfAStoredConditionReachesItsSheet) {
+  kv::InstCondRecord stored;
+  stored.setCondName("Methanol");
+  stored.FlowA = 0.8f;
+  ASSERT_TRUE(library_.AddInstCond(stored).written);
+  kv::ConditionSheetModel model;
+  CVuInstPage page(model.condition);
+  page.EnableCondChoice();
+  PropertySheet wizard(QStringLiteral("wizard"));
+  wizard.setWizardMode(true);
+  wizard.addPage(&page);
+  float loaded = 0;
+  wizard.messages().on<Msg::LOADINSTCOND>([&](const kv::InstCondRecord* r) { loaded = r->FlowA; });
+  wizard.show();
+  EXPECT_EQ(page.onWizardBack(), CVuInstPage::kWizardBack);
+  ASSERT_TRUE(page.control(C::ChooseCondition)->isVisible());
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dlg = dynamic_cast<CChooseMethodDlg*>(w); dlg && dlg->isVisible())
+        QMetaObject::invokeMethod(dlg, "accept");
+  });
+  click(page, C::ChooseCondition);
+  EXPECT_FLOAT_EQ(loaded, 0.8f);
+  wizard.removePage(&page);
 }
 
 }  // namespace
