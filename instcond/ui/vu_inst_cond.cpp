@@ -1,5 +1,6 @@
 #include "instcond/ui/vu_inst_cond.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 
 #include "instcond/condition_library.h"
@@ -14,7 +15,15 @@ using namespace plat::ui;
 using C = CVuInstCond::Control;
 
 CVuInstCond::CVuInstCond(QWidget* parent) : QWidget(parent), Form(this) {
-  build(*this, describe(), this);
+  // The summary keeps its own width at the top left of the tab, however large the panel.
+  auto* summary = new QWidget(this);
+  build(*this, describe(), summary);
+  auto* across = new QHBoxLayout;
+  across->addWidget(summary);
+  across->addStretch(1);
+  auto* down = new QVBoxLayout(this);
+  down->addLayout(across);
+  down->addStretch(1);
   UpdateSummary();
 }
 
