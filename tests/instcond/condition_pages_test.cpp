@@ -356,3 +356,32 @@ TEST_F(ConditionPages, TheWizardsChoiceOfAStoredConditionReachesItsSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the quaternary unit A takes up the difference, and an entry that would push B + C + D
+// above 100 is cut back.
+TEST_F(ConditionPages, QuaternaryProportionsBalanceAsTyped) {
+  rig.pumpType = 3;
+  CInstSheet sheet(qstr(62052), false);
+  sheet.SetPumpConfig(3);
+  sheet.show();
+  CVuInstPage& page = sheet.conditionPage();
+  click(page, P::Quaternary);
+  EXPECT_FALSE(page.control(P::TotalFlow)->isEnabled());
+  EXPECT_TRUE(page.control(P::RatioB)->isEnabled());
+  EXPECT_EQ(page.text(P::PctA), QStringLiteral("50"));
+  page.setText(P::PctC, QStringLiteral("30"));
+  page.setText(P::PctB, QStringLiteral("60"));
+  EXPECT_EQ(page.text(P::PctA), QStringLiteral("10"));
+  page.setText(P::PctC, QStringLiteral("50"));
+  EXPECT_EQ(page.text(P::PctC), QStringLiteral("40"));
+  EXPECT_EQ(page.text(P::PctA), QStringLiteral("0"));
+  // The initial proportions balance the same way and are stored in tenths.
+  page.setText(P::RatioB, QStringLiteral("33.5"));
+  EXPECT_EQ(page.text(P::RatioA), QStringLiteral("66.5"));
+  sheet.pressOk();
+  EXPECT_EQ(sheet.BuildRecord().QuatRatio[1], 335);
+}
+
+}  // namespace

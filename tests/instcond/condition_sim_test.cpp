@@ -12,6 +12,7 @@
 
 #include "instcond/ui/blank_correct_dlg.h"
 #include "instcond/ui/cmc_oven_page.h"
+#include "instcond/ui/extract_pump_page.h"
 #include "instcond/ui/inst_sheet.h"
 #include "instcond/ui/vu_inst_page2.h"
 #include "plat/ui/text.h"
@@ -190,6 +191,32 @@ TEST_F(ConditionsAgainstSimulator, ConfirmingASheetWithTheCmcPagesSendsNothing) 
   sheet.pressOk();
   EXPECT_EQ(sheet.result(), IDOK);
   EXPECT_TRUE(rig.capture().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Alone from the status panel the extraction page's OK sends, warning above 5 mL/min; while a
+// channel acquires nothing is sent and the dialog still closes.
+TEST_F(ConditionsAgainstSimulator, StandAloneExtractionPageSendsOnOk) {
+  using Q = CProgramPage::Control;
+  kv::ExtractPumpModel model;
+  CExtractPumpPage page(model);
+  whileAlone(
+      page, [&] { page.setText(Q::Flow, QStringLiteral("6")); }, true);
+  EXPECT_EQ(page.runAlone(), IDOK);
+  EXPECT_FALSE(rig.capture().empty());
+  EXPECT_EQ(box.prompter().boxes().front().text, qstr(62351));
+  EXPECT_FLOAT_EQ(model.pumpFlow, 6.0f);
+
+  rig.clearCapture();
+  rig.acquiring = true;
+  whileAlone(
+      page, [] {}, true);
+  EXPECT_EQ(page.runAlone(), IDOK);
+  EXPECT_TRUE(rig.capture().empty());
+  EXPECT_EQ(box.prompter().boxes().back().text, qstr(62433));
 }
 
 }  // namespace
