@@ -148,7 +148,7 @@ void CInstView::OnImportInstCond() {
   const std::string path = toUtf8(paths.front());
   const kv::ConditionLibrary::Imported imported = library_.ImportInstCondFile(path);
   if (!imported.opened) {
-    msgBox(withPath(kv::msg::kProgramReadFailed, path), MB_OK | MB_ICONWARNING);
+    msgBox(withPath("cond.library_read_failed", path), MB_OK | MB_ICONWARNING);
     return;
   }
   for (const plat::gbk& name : imported.names) AddTreeItem(fromGbk(name));

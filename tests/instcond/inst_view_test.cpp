@@ -248,3 +248,28 @@ TEST_F(InstViewTest, TheContextMenuIsMenu150) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library damaged part way keeps the conditions before the damage and says so; a file to
+// import that cannot be read is named in a message.
+TEST_F(InstViewTest, ADamagedLibraryKeepsWhatCameBeforeAndSaysSo) {
+  std::string bytes = kv::conditionLibraryEntry(condition("A", 1));
+  bytes += std::string("\x00\x00\x80\x3F", 4) + std::string(40, '\x07');  // marker 1.0
+  ASSERT_TRUE(plat::fs::writeFileAtomic(folder_ + "/Instcond.pty", bytes));
+  box.prompter().clear();
+  restart();
+  EXPECT_EQ(items(), (std::vector<QString>{"A"}));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("Instcond.pty")));
+
+  setFileDialogHook([&](const FileDialogRequest&) {
+    return std::vector<QString>{box.path() + QStringLiteral("/missing.pty")};
+  });
+  sendCommand(view_.get(), Cmd::ImportConditionFile);
+  setFileDialogHook({});
+  EXPECT_TRUE(box.prompter().boxes().back().text.contains(QStringLiteral("missing.pty")));
+  EXPECT_EQ(items().size(), 1u);
+}
+
+}  // namespace
