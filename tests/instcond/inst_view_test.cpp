@@ -234,6 +234,21 @@ TEST_F(InstViewTest, TheContextMenuIsMenu150) {
     ASSERT_TRUE(watch.seen());
     EXPECT_EQ(watch.ids(), menu150);
   }
+  // A person adds a condition from the menu.
+  view_->runSheet = [](CInstSheet& sheet) {
+    sheet.show();
+    sheet.conditionPage().setText(C::Name, QStringLiteral("E"));
+    sheet.pressOk();
+    return sheet.result();
+  };
+  {
+    kvtest::PopupWatch watch(Cmd::AddInstCond);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at("A"), vp->mapToGlobal(at("A")));
+    QApplication::sendEvent(vp, &e);
+    ASSERT_TRUE(watch.chose());
+  }
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A", "E"}));
+  QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at("A"));
   QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at("B"));
   {
     kvtest::PopupWatch watch;
