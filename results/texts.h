@@ -6,13 +6,7 @@ namespace txt::results {
 
 inline constexpr plat::TextId askRewrite{
     62368};  // 分析结果积分参数或屏幕坐标已改变, 你需要重新保存谱图文件…
-inline constexpr plat::TextId componentPrefix{62188};                     // 组份
-inline constexpr plat::TextId condColumn{"results.cond.column"};          // 色谱柱
-inline constexpr plat::TextId condFlow{"results.cond.flow"};              // 流速[mL/min]
-inline constexpr plat::TextId condInstrument{"results.cond.instrument"};  // 仪器名称
-inline constexpr plat::TextId condMobile{"results.cond.mobile"};          // 流动相
-inline constexpr plat::TextId condOven{"results.cond.oven"};              // 柱温[℃]
-inline constexpr plat::TextId condWavelength{"results.cond.wavelength"};  // 波长[nm]
+inline constexpr plat::TextId componentPrefix{62188};  // 组份
 inline constexpr plat::TextId evaluationColumns{
     62294};  // 峰序|组分名|保留时间[min]|半峰宽[min]|理论塔…
 inline constexpr plat::TextId instrumentConditions{"dlg.229"};  // 仪器条件
