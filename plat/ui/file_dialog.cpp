@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "plat/core/folders.h"
@@ -84,6 +85,15 @@ std::vector<QString> fileDialog(const FileDialogRequest& r) {
     if (!r.extraButton.isEmpty()) {
       auto* b = new QPushButton(r.extraButton, &dlg);
       if (r.onExtraButton) QObject::connect(b, &QPushButton::clicked, &dlg, r.onExtraButton);
+      if (!r.extraButtonFolder.isEmpty())
+        QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &r] {
+          dlg.setDirectory(r.extraButtonFolder);
+          dlg.selectFile(QString());
+          if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->clear();
+            name->setFocus();
+          }
+        });
       grid->addWidget(b, grid->rowCount(), 0);
     }
   }
