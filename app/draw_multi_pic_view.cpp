@@ -153,10 +153,11 @@ void CDrawMultiPicView::onPrint(Dc& dc, PrintInfo& info) {
 }
 
 void CDrawMultiPicView::DrawChart(Dc& dc) {
-  // The chart goes into (30, 50)-(760, 430), drawn at two device pixels per logical unit.
+  // The chart goes into (30, 50)-(760, 430), one picture pixel per logical unit, so that its
+  // texts keep the size they have on the screen.
   const QRect target(30, 50, 730, 380);
   const QImage img = m_MultiPic.PictureForPrint(
-      QSize(2 * target.width() - 60, 2 * target.height() - 50),
+      QSize(target.width() - 60, target.height() - 50),
       m_strReportFont.empty() ? plat::utf8ToGbk("宋体") : m_strReportFont);
   const QPoint a = dc.toDevice(target.topLeft()), b = dc.toDevice(target.bottomRight());
   dc.painter().drawImage(QRect(a, b), img);
