@@ -1,5 +1,6 @@
 #include "app/open_multi_zelo_view.h"
 
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -38,7 +39,12 @@ void COpenMultiZeloView::attachChart(CDrawMultiPicView& chart) {
   CMultiDrawPic& overlay = chart.Chart();
   m_ListPage = new COpenMultiZeloPage(overlay, m_TabCtrl);
   m_RepeatPanel = new CRepeatPanel(m_TabCtrl);
-  m_TabCtrl->addTab(m_ListPage, qstr(kListTab));
+  // A pane lower than the list with its twelve swatches scrolls it.
+  auto* scroll = new QScrollArea(m_TabCtrl);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(m_ListPage);
+  m_TabCtrl->addTab(scroll, qstr(kListTab));
   m_TabCtrl->addTab(m_RepeatPanel, qstr(kRepeatTab));
   m_TabCtrl->setCurrentIndex(0);
   m_ListPage->onModified = [this] {

@@ -12,7 +12,7 @@ CColorButton::CColorButton(QWidget* parent) : plat::ui::ColorButton(parent) {
 
 void CColorButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const QRect r = rect().adjusted(0, 0, -1, -1);
+  const QRect r = rect();
   p.fillRect(rect(), plat::ui::toQColor(color()));
   const QColor white(Qt::white), grey(0x7F, 0x7F, 0x7F);
   const bool sunken = isDown();

@@ -6,6 +6,7 @@
 #include "data/project_files.h"
 #include "data/records.h"
 #include "display/chrom_display.h"
+#include "display/chromatogram_file.h"
 #include "display/ui/draw_pic.h"
 #include "plat/core/folders.h"
 #include "plat/core/format.h"
@@ -68,7 +69,7 @@ FormDescription ChromPreviewPanel::describe() {
                    ctl::group(C::PreviewGroup).text("preview"),
                    ctl::widget(C::Preview, [](QWidget* parent) {
                      auto* l = new QLabel(parent);
-                     l->setMinimumSize(dluX(350), dluY(128));
+                     l->setMinimumSize(dluX(240), dluY(128));
                      l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                      l->setAutoFillBackground(true);
                      return l;
@@ -106,9 +107,16 @@ void ChromPreviewPanel::OnSelChange(const QString& path) {
 }
 
 bool ChromPreviewPanel::ShowPreview(const QString& path) {
+  if (!QFileInfo(path).isFile()) return false;
+  // A cut file would show the defaults of a missing record as the run's information: like a
+  // file that is no chromatogram, it is not previewed.
+  ChromatogramFile file;
+  if (readChromatogramFile(toUtf8(path), file) != SrcStatus::Ok ||
+      file.samples.size() < std::size_t(std::max(0, file.file.header.SampleCount)))
+    return false;
   ChromDisplay d;
   AnalysisRecord r;
-  if (!QFileInfo(path).isFile() || !d.LoadSrcFile(toUtf8(path), &r)) return false;
+  if (!d.LoadSrcFile(file, &r)) return false;
   const auto field = [](const auto& f) { return fromGbk(plat::getField(f)); };
   setText(C::Project, field(r.ProjectName));
   setText(C::Sample, field(r.Sample));

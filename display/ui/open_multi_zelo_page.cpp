@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "display/repeat_table.h"
 #include "display/ui/color_button.h"
@@ -33,10 +34,11 @@ FormDescription COpenMultiZeloPage::describe() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     grid_ = new Grid(w);
-    row->addWidget(grid_, 1);
+    row->addWidget(grid_);
     auto* column = new QWidget(w);
     column->setFixedWidth(kSwatchWidth);
     row->addWidget(column);
+    row->addStretch(1);
     for (int i = 0; i < kMaxOverlayCurves; ++i) {
       auto* b = new CColorButton(column);
       b->resize(kSwatchWidth, kSwatchHeight);
@@ -44,7 +46,11 @@ FormDescription COpenMultiZeloPage::describe() {
       b->onColorChanged = [this, i](COLORREF c) { OnColorButton(i, c); };
       swatches_[std::size_t(i)] = b;
     }
-    w->setMinimumHeight(dluY(131));
+    // The title row and twelve rows, each with its swatch.
+    const int rowsHeight = (kMaxOverlayCurves + 1) * grid_->verticalHeader()->defaultSectionSize() +
+                           2 * grid_->frameWidth() +
+                           grid_->horizontalScrollBar()->sizeHint().height();
+    w->setMinimumHeight(std::max(dluY(131), rowsHeight));
     return w;
   };
   return {
@@ -83,6 +89,10 @@ COpenMultiZeloPage::COpenMultiZeloPage(MultiChromDisplay& overlay, QWidget* pare
     g.setText(0, c, fromUtf8(titles[std::size_t(c)]));
     g.setColWidth(c, kColumnTwips[c]);
   }
+  // The grid is as wide as its columns, the swatches right beside it.
+  int width = 2 * g.frameWidth() + g.verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < 5; ++c) width += g.columnWidth(c);
+  g.setFixedWidth(width);
   g.setEditable(2);
   // The number and the injection time are the file's; the name cell only takes its check mark
   // (a typed name would no longer match the curve it stands for).

@@ -33,6 +33,7 @@ CZeloRepeatView::CZeloRepeatView(QWidget* parent) : QWidget(parent), list_(new Q
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setAlternatingRowColors(false);
   list_->setUniformRowHeights(true);
+  list_->header()->setStretchLastSection(false);
   connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it) {
     if (m_nMode != 0 || !it) return;
     if (onRowChosen) onRowChosen(list_->indexOfTopLevelItem(it) + 1);

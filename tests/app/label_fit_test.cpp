@@ -10,6 +10,10 @@
 
 #include "app/about_dialog.h"
 #include "display/ui/chl_func_dlg.h"
+#include "display/ui/file_dialogs.h"
+#include "display/ui/import_data_dlg.h"
+#include "display/ui/open_multi_zelo_page.h"
+#include "display/ui/repeat_panel.h"
 #include "display/ui/moving_avg_dlg.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/method_name_dialogs.h"
@@ -131,6 +135,16 @@ TEST_P(TextsFit, Dialogs) {
       {"249 introduction", [] { return std::make_unique<kv::CExpIntroDlg>(); }},
       {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
       {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
+      {"196 import data", [] { return std::make_unique<kv::CImportDataDlg>(); }},
+      {"304 chromatogram preview", [] { return std::make_unique<kv::ChromPreviewPanel>(); }},
+      {"231 overlay file list",
+       [] {
+         static kv::MultiChromDisplay overlay;
+         auto w = std::make_unique<kv::COpenMultiZeloPage>(overlay);
+         w->OnMoreOptions();  // the alignment options shown too
+         return w;
+       }},
+      {"381 repeatability", [] { return std::make_unique<kv::CRepeatPanel>(); }},
   };
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);
