@@ -312,8 +312,13 @@ TEST_F(OverlayWindow, SavedThroughTheDocumentAndReopened) {
   ASSERT_NE(f, nullptr);
   add(runs(3));
   const QString msr = box.path() + "/three.msr";
-  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{msr}; });
-  EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::FileSaveAs));
+  setFileDialogHook([&](const FileDialogRequest& r) {
+    EXPECT_EQ(r.mode, FileDialogMode::Save);
+    EXPECT_TRUE(r.filters.join(QLatin1Char(';')).contains(QStringLiteral("*.msr")))
+        << r.filters.join(QLatin1Char(';')).toStdString();
+    return std::vector<QString>{msr};
+  });
+  EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::FileSave));
   setFileDialogHook(nullptr);
   ASSERT_TRUE(QFileInfo::exists(msr));
   EXPECT_FALSE(f->document()->isModified());
@@ -358,6 +363,87 @@ TEST_F(OverlayWindow, TheOpenCommandPreviewsAndOpensAChromatogram) {
   setFileDialogHook(nullptr);
   EXPECT_TRUE(previewed);
   EXPECT_NE(app.findDocument(run), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OverlayWindow, ClosingAChangedOverlayAsksToSave) {
+  CChildFrame4* f = newOverlay();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->canClose()) << "nothing to save yet";
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  add(runs(1));
+  box.prompter().push(IDCANCEL);
+  EXPECT_FALSE(f->canClose());
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("MZelo")))
+      << box.prompter().boxes()[0].text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+using Panel = kv::CRepeatPanel;
+
+TEST_F(OverlayWindow, RepeatabilityOptionsRecomputeAndTravelWithTheFile) {
+  CChildFrame4* f = newOverlay();
+  ASSERT_NE(f, nullptr);
+  std::vector<QString> files;
+  for (int i = 0; i < 2; ++i) {
+    std::vector<kv::PeakResult> peaks = namedPeaks(1, 100.0f);
+    kv::PeakResult unnamed = peaks[0];
+    unnamed.setName("");
+    unnamed.fRetTime = 4.0f;
+    peaks.push_back(unnamed);
+    files.push_back(writeRun(QStringLiteral("u%1.src").arg(i), 20.0f, peaks));
+  }
+  add(files);
+  Panel& panel = *list->repeatPanel();
+  ASSERT_EQ(statistics().topLevelItemCount(), 2);
+  EXPECT_EQ(statistics().topLevelItem(1)->text(1), QString()) << "a generated name is not shown";
+  f->document()->setModified(false);
+
+  qobject_cast<QAbstractButton*>(panel.control(Panel::Control::NamedOnly))->click();
+  EXPECT_EQ(statistics().topLevelItemCount(), 1);
+  EXPECT_TRUE(f->document()->isModified());
+  qobject_cast<QAbstractButton*>(panel.control(Panel::Control::TitleOn))->click();
+  panel.setText(Panel::Control::Title, QStringLiteral("批次A"));
+
+  // The choice of a statistics row shows each file's peak below.
+  statistics().setCurrentItem(statistics().topLevelItem(0));
+  QTreeWidget& detail = panel.detail().list();
+  ASSERT_EQ(detail.topLevelItemCount(), 2);
+  EXPECT_EQ(detail.topLevelItem(1)->text(0), QStringLiteral("u1.src"));
+  EXPECT_EQ(detail.topLevelItem(1)->text(1), QStringLiteral("0.500"));
+
+  const QString pdf = box.path() + "/titled.pdf";
+  ASSERT_TRUE(printViewToPdf(*chart, pdf));
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished());
+  const QString printed =
+      QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+  EXPECT_TRUE(printed.contains(QStringLiteral("批次A")));
+  EXPECT_FALSE(printed.contains(QStringLiteral("重复性报告")));
+
+  const QString msr = box.path() + "/opts.msr";
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{msr}; });
+  EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::FileSaveAs));
+  setFileDialogHook(nullptr);
+  Document* doc = app.openDocumentFile(msr);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<kv::COpenMultiZeloView*>(
+      dynamic_cast<CChildFrame4*>(doc->frame())->GetOpenMultiView());
+  ASSERT_NE(view, nullptr);
+  Panel& again = *view->repeatPanel();
+  EXPECT_EQ(again.check(Panel::Control::NamedOnly), 1);
+  EXPECT_EQ(again.check(Panel::Control::TitleOn), 1);
+  EXPECT_EQ(again.text(Panel::Control::Title), QStringLiteral("批次A"));
+  EXPECT_EQ(again.statistics().list().topLevelItemCount(), 1);
+  EXPECT_FALSE(doc->isModified()) << "showing the stored options changes nothing";
 }
 
 }  // namespace
