@@ -20,10 +20,10 @@ QString dataFolderPath();
 // What the standard file dialog is made with.
 struct FileDialogArgs {
   bool open = true;
-  QString defaultExt;  // without the dot
-  QString fileName;
-  unsigned flags = 0;  // plat::ui::FileDialogFlags
-  QString filter;      // "desc|*.a;*.b||"
+  QString defaultExt = {};  // without the dot
+  QString fileName = {};
+  unsigned flags = 0;   // plat::ui::FileDialogFlags
+  QString filter = {};  // "desc|*.a;*.b||"
   QWidget* parent = nullptr;
 };
 

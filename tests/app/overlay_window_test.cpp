@@ -242,6 +242,12 @@ TEST_F(OverlayWindow, ALetterTypedIntoAnOffsetCellIsDiscarded) {
   bool cancel = false;
   g.BeforeEdit(1, 2, cancel);
   EXPECT_TRUE(cancel) << "the injection time is the file's";
+  cancel = false;
+  g.BeforeEdit(1, 1, cancel);
+  EXPECT_TRUE(cancel) << "the name cell takes only its check mark";
+  cancel = false;
+  g.BeforeEdit(1, 4, cancel);
+  EXPECT_FALSE(cancel);
 
   g.setText(1, 3, QStringLiteral("6"));
   g.AfterEdit(1, 3);
@@ -347,6 +353,14 @@ TEST_F(OverlayWindow, RepeatabilityResultsExportedFromTheFileMenu) {
   const QList<QByteArray> lines = f.readAll().split('\n');
   ASSERT_GE(lines.size(), 2);
   EXPECT_TRUE(lines[1].startsWith("1\tP1\t0.500\t"));
+
+  // A file that cannot be written is said, not passed over.
+  const QString nowhere = box.path() + "/no such folder/stats.txt";
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{nowhere}; });
+  EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::ExportRepeatResults));
+  setFileDialogHook(nullptr);
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(nowhere));
 }
 
 TEST_F(OverlayWindow, TheOpenCommandPreviewsAndOpensAChromatogram) {
