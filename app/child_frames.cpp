@@ -1,5 +1,8 @@
 #include "app/child_frames.h"
 
+#include "app/draw_multi_pic_view.h"
+#include "app/open_multi_zelo_view.h"
+
 #include <QLayout>
 #include <QPalette>
 #include <QResizeEvent>
@@ -48,7 +51,12 @@ ChildFrame* makeSplit(Document& doc) {
 }  // namespace
 
 std::function<View*()>& paneViewFactory(PaneView pane) {
-  static std::array<std::function<View*()>, 6> factories;
+  static std::array<std::function<View*()>, 6> factories = [] {
+    std::array<std::function<View*()>, 6> f;
+    f[std::size_t(PaneView::OverlayChart)] = [] { return new kv::CDrawMultiPicView; };
+    f[std::size_t(PaneView::OverlayList)] = [] { return new kv::COpenMultiZeloView; };
+    return f;
+  }();
   return factories[std::size_t(pane)];
 }
 
@@ -158,8 +166,13 @@ void CChildFrame2::onMdiActivate(bool active) {
 
 CChildFrame4::CChildFrame4(Document* doc)
     : SplitFrame(doc, PaneView::OverlayChart, PaneView::OverlayList, &overlayRows) {
-  if (ok())
-    forwardToPane(0, {Cmd::FilePrint, Cmd::FilePrintPreview, Cmd::CamTest, Cmd::CamTestList});
+  if (!ok()) return;
+  forwardToPane(0, {Cmd::FilePrint, Cmd::FilePrintPreview, Cmd::CamTest, Cmd::CamTestList});
+  forwardToPane(1, {Cmd::ExportRepeatResults});
+  // The list tabs are made over the chart's overlay control.
+  auto* chart = dynamic_cast<kv::CDrawMultiPicView*>(pane(0));
+  auto* list = dynamic_cast<kv::COpenMultiZeloView*>(pane(1));
+  if (chart && list) list->attachChart(*chart);
 }
 
 void CChildFrame4::onMdiActivate(bool active) {

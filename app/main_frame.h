@@ -56,6 +56,11 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void LogResString(int eventCode, std::uint32_t id);
   // Tools > audit trail (ShowLogWindow): the one live audit window, opened or brought to the front.
   void OnShowLogWindow();
+  // The chromatogram-open dialog with its preview; the chosen file opens in a chromatogram
+  // window.
+  void OnOpenChromatogram();
+  // A new, empty overlay window "MZelo<n>" (n counts from 1 in each run of the program).
+  void OnNewMultiChromatogram();
 
   // The three workspace views (placeholders until the trees are plugged in).
   QWidget* workspaceView(WorkspaceTab tab) const;

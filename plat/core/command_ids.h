@@ -212,6 +212,7 @@
   X(ExportReportPictures, 40178)                                                \
   X(OutputParams, 41066)                                                        \
   /* result exports of a chromatogram window */                                 \
+  X(ExportRepeatResults, 40180)                                                 \
   X(ExportResultText, 41069)                                                    \
   X(ExportResultXls, 41065)
 

@@ -10,6 +10,10 @@
 
 #include "app/about_dialog.h"
 #include "display/ui/chl_func_dlg.h"
+#include "display/ui/file_dialogs.h"
+#include "display/ui/import_data_dlg.h"
+#include "display/ui/open_multi_zelo_page.h"
+#include "display/ui/repeat_panel.h"
 #include "display/ui/moving_avg_dlg.h"
 #include "instcond/ui/blank_correct_dlg.h"
 #include "instcond/ui/inst_sheet.h"
@@ -137,6 +141,16 @@ TEST_P(TextsFit, Dialogs) {
       {"261 blank correction",
        [] { return std::make_unique<CBlankCorrectDlg>(kv::ScanBlankProgress(190, 700, 1)); }},
       {"229 condition summary", [] { return std::make_unique<CVuInstCond>(); }},
+      {"196 import data", [] { return std::make_unique<kv::CImportDataDlg>(); }},
+      {"304 chromatogram preview", [] { return std::make_unique<kv::ChromPreviewPanel>(); }},
+      {"231 overlay file list",
+       [] {
+         static kv::MultiChromDisplay overlay;
+         auto w = std::make_unique<kv::COpenMultiZeloPage>(overlay);
+         w->OnMoreOptions();  // the alignment options shown too
+         return w;
+       }},
+      {"381 repeatability", [] { return std::make_unique<kv::CRepeatPanel>(); }},
   };
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);
