@@ -543,7 +543,9 @@ void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMa
       }
       current = k;
     }
-    if (line.valueAt(p.lStart) > p.fStartValue) {
+    if (line.valueAt(p.lStart) > p.fStartValue ||
+        (k > current && !marks.inRange(k - 1) && midNoiseAnchors_.value &&
+         valleyOnBaseline(k - 1, k))) {
       BuildRunBaseLine(current, k - 1, run);
       current = k;
       line = lineThrough(p.lStart, p.fStartValue, line.lEnd, line.fEndValue);
@@ -627,10 +629,15 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   }
   const PeakResult& pa = m_vPeaks[a];
   const PeakResult& pb = m_vPeaks[b];
+  // The line is every member's: its anchors are as exact as the lowest clear one needs.
+  float lowest = HUGE_VALF;
+  for (int k = a; k <= b; ++k)
+    if (standsClearOfNoise(m_vPeaks[k])) lowest = std::min(lowest, heightAboveChord(m_vPeaks[k]));
+  if (lowest == HUGE_VALF) lowest = 0.0f;
   // Runs are built from left to right: the end is nearly always where the segment goes.
-  run.insert_or_assign(
-      run.end(), BaseLineKey{pa.lStart, pb.lEnd},
-      BaseLine{pa.lStart, pb.lEnd, anchorLevel(pa.lStart, a), anchorLevel(pb.lEnd, b)});
+  run.insert_or_assign(run.end(), BaseLineKey{pa.lStart, pb.lEnd},
+                       BaseLine{pa.lStart, pb.lEnd, anchorLevel(pa.lStart, a, lowest),
+                                anchorLevel(pb.lEnd, b, lowest)});
 }
 
 void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
@@ -733,6 +740,32 @@ bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
   for (int i = std::max(p.lStart, 0); i <= last; ++i)
     if (sign * (chord.valueAt(i) - m_vSamples[i]) > clear) return true;
   return false;
+}
+
+bool CPeakProcess::valleyOnBaseline(int j, int k) const {
+  if (!validPeak(j) || !validPeak(k)) return false;
+  const PeakResult& p = m_vPeaks[j];
+  const PeakResult& q = m_vPeaks[k];
+  if (p.lPositive != q.lPositive || p.bManual || q.bManual || q.lStart < p.lEnd ||
+      p.lStart >= p.lEnd || q.lStart >= q.lEnd)
+    return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  // The valley is the baseline's when the signal about it is straight: the points half the
+  // narrower peak's half width out on either side stand no higher above the valley than a
+  // hundredth of the lower peak's height (and the noise). Where the two peaks still overlap, or
+  // one's tail runs on under the other, the signal bends up sharply on both sides of the valley
+  // (two equal peaks 8 sigma apart, whose valley stands 0.07 % of their height off the baseline,
+  // still bend up by 1.8 %). The levels are medians over a quarter of that distance: the noise
+  // sets none of them, and a sharp valley keeps its bottom.
+  const float narrower = std::min(p.fHalfWidth, q.fHalfWidth) / minutesPerSample();
+  const int arm = static_cast<int>(std::clamp(narrower / 2.0f, 1.0f, 1e6f));
+  const int half = std::clamp(arm / 4, 0, 32);
+  const float bottom = 0.5f * (levelAround(p.lEnd, half) + levelAround(q.lStart, half));
+  const float sides = 0.5f * (levelAround(std::max(p.lStart, p.lEnd - arm), half) +
+                              levelAround(std::min(q.lEnd, q.lStart + arm), half));
+  const float lower = std::min(heightAboveChord(p), heightAboveChord(q));
+  if (!(lower > 0.0f)) return false;
+  return sign * (sides - bottom) <= 0.01f * lower + 2.0f * noiseLevel();
 }
 
 bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {

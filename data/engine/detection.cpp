@@ -636,11 +636,15 @@ float CPeakProcess::heightAboveChord(const PeakResult& p) const {
 }
 
 float CPeakProcess::anchorLevel(int i, int k) const {
+  return anchorLevel(i, k, validPeak(k) ? heightAboveChord(m_vPeaks[k]) : 0.0f);
+}
+
+float CPeakProcess::anchorLevel(int i, int k, float height) const {
   // A peak of the noise itself keeps its samples: its baseline does not matter, and the median is
   // taken only for the peaks that do. Nor does a peak ten thousand times higher than the noise
   // need it: there the sample is the level.
   if (!midNoiseAnchors_.value || !validPeak(k) || m_lSamplePeriod <= 0) return sampleAt(i);
-  const float height = heightAboveChord(m_vPeaks[k]), noise = noiseLevel();
+  const float noise = noiseLevel();
   if (!(height > kClearOfNoise * noise) || !(noise * 1e4f > height)) return sampleAt(i);
   // Where a neighbour that stands clear of the noise touches the peak, the baseline meets the
   // signal in a valley, at its bottom.

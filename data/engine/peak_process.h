@@ -344,6 +344,10 @@ class CPeakProcess {
   // Whether the signal under peak p falls below the chord from (lStart, vs) to (lEnd, ve) (above
   // it for a negative peak) by more than the noise anywhere.
   bool cutsChord(const PeakResult& p, float vs, float ve) const;
+  // Whether peaks j and k = j + 1 meet in a valley where the signal is back on the baseline: the
+  // valley stands above the line from j's start to k's end by no more than a small part of the
+  // lower peak's height and the noise. A run's line starts again there (in a full run).
+  bool valleyOnBaseline(int j, int k) const;
   // Whether peak k rides on the tail of a peak before it at least four times as high, which it
   // touches in a valley that stands clear above the run's line, and whose tail goes on beyond
   // k; if so, k's end moves back to where its own down-slope ends on the tail.
@@ -400,8 +404,10 @@ class CPeakProcess {
   // sample itself, or, while the run builds its baselines (see MidNoiseAnchors), the level of the
   // samples about it over a quarter of the peak's half width, so that the baseline runs through
   // the middle of the noise, not through the dip that the end happens to lie on, nor through a
-  // glitch.
+  // glitch. Where the line serves a run of peaks, `lowest` is the height of the lowest of them
+  // that stands clear of the noise: the anchor is as exact as that one needs.
   float anchorLevel(int i, int k) const;
+  float anchorLevel(int i, int k, float lowest) const;
   class MidNoiseAnchors {
    public:
     explicit MidNoiseAnchors(CPeakProcess& e) : e_(e), was_(e.midNoiseAnchors_.value) {

@@ -31,5 +31,23 @@ TEST(ShapeSweep, ClearPeaksOnMovingBaselinesAreFoundAndMeasured) {
   EXPECT_EQ(failed, 0);
 }
 
+// A long run of peaks of every size on a slowly rising baseline reads as separate peaks: those the
+// signal leaves back on the baseline have baselines of their own, and the run's figures stay near
+// the truth (a chain of valleys whose line starts far back reads small peaks several times high).
+TEST(ShapeSweep, AGcFidLikeRunKeepsItsPeaksApart) {
+  const test::shapes::SweepCase c = test::shapes::fidLike();
+  test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+  const test::shapes::Reading r = test::shapes::readingOf(c, t.run(), false);
+  std::printf(
+      "[fid] %d measured: median %.2f %%, p90 %.2f %%, %d within 5 %%; %d of %d apart are "
+      "BB; %d pieces stray\n",
+      r.measured, 100 * r.median, 100 * r.p90, r.within5, r.apartOwn, r.apart, r.strayed);
+  EXPECT_GE(r.measured, 80);
+  EXPECT_LE(r.median, 0.02);
+  EXPECT_GE(r.within5, r.measured * 85 / 100);
+  EXPECT_GE(r.apartOwn * 3, r.apart * 2);
+  EXPECT_LE(r.strayed, 2);
+}
+
 }  // namespace
 }  // namespace kv
