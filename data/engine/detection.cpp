@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "data/engine/extreme_search.h"
+#include "data/engine/glitches.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/peak_scan.h"
@@ -564,6 +565,42 @@ void CPeakProcess::keepRisingFlanksOwn() {
     if (s <= p.lStart || s >= apex) continue;
     p.lStart = s;
     p.fStartValue = m_vSamples[s];
+    p.fArea = rawAreaWhenRead(p);
+  }
+}
+
+void CPeakProcess::keepSpikesOut() {
+  // Slower than a second per sample the one-sample glitches in the peaks' direction stay in the
+  // samples (one may be a peak). One that stands at a peak's foot, where the signal about it is
+  // still level with the peak's end, is not the peak's: the peak ends before it.
+  if (m_lSamplePeriod < 1000 || m_vPeaks.empty()) return;
+  const float clear = kClearOfNoise * noiseLevel();
+  const auto level = [&](int a, int b, float at) {
+    for (int i = a; i <= b; ++i)
+      if (!(std::fabs(m_vSamples[i] - at) <= clear)) return false;
+    return true;
+  };
+  for (const engine::Glitch& g : engine::findGlitches(m_vSamples, noiseLevel())) {
+    // The last peak that starts before it (the list is ordered by start).
+    const auto after = std::upper_bound(m_vPeaks.begin(), m_vPeaks.end(), g.index,
+                                        [](int i, const PeakResult& p) { return i < p.lStart; });
+    if (after == m_vPeaks.begin()) continue;
+    PeakResult& p = *(after - 1);
+    const int apex = apexIndexOf(p);
+    if (p.bManual || g.index <= p.lStart || g.index >= p.lEnd || g.index == apex ||
+        (g.value > g.level) != (p.lPositive != 0))
+      continue;
+    if (g.index < apex && g.index + 1 < apex && std::fabs(g.level - p.fStartValue) <= clear &&
+        level(p.lStart, g.index - 1, p.fStartValue)) {
+      p.lStart = g.index + 1;
+      p.fStartValue = m_vSamples[p.lStart];
+    } else if (g.index > apex && g.index - 1 > apex && std::fabs(g.level - p.fEndValue) <= clear &&
+               level(g.index + 1, p.lEnd, p.fEndValue)) {
+      p.lEnd = g.index - 1;
+      p.fEndValue = m_vSamples[p.lEnd];
+    } else {
+      continue;
+    }
     p.fArea = rawAreaWhenRead(p);
   }
 }

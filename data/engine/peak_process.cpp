@@ -184,6 +184,7 @@ void CPeakProcess::Integrate(int full) {
       detectAtCoarserScales();
       keepTailsWhole();
       keepRisingFlanksOwn();
+      keepSpikesOut();
     }
 
     {

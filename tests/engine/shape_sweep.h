@@ -234,11 +234,9 @@ inline void glitches(std::vector<SweepCase>& out) {
         static const char* places[] = {"far", "before", "after"};
         std::snprintf(name, sizeof name, "%dms %+.0f mV %s", period, height, places[where]);
         SweepCase c{"glitch", name, r, {{0.03, true}}, {}};
-        // At a second per sample one sample may be a real peak: it stays one, but never anchors
-        // its neighbour. One that stands up out of the neighbour's foot may stay part of it (an
-        // unresolved shoulder of one sample, 3.3 % of the neighbour here).
+        // At a second per sample one sample may be a real peak: it may stay one, but it is never
+        // part of its neighbour nor anchors it.
         if (period < 1000) c.nothingIn = {{g - 1, g + 1}};
-        if (period >= 1000 && height > 0 && where != 0) c.want[0].tolerance = 0.05;
         out.push_back(c);
       }
 }
