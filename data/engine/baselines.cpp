@@ -742,6 +742,74 @@ bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
   return false;
 }
 
+void CPeakProcess::widenOnRises() {
+  // A peak on the steep part of a rise of the baseline falls back only briefly: the signal turns
+  // up again soon after its apex, and the peak ends in that shallow valley, on its own flank, and
+  // starts about as close before its apex: on a rise of 60 mV and more at 80 mV/min it kept some
+  // two thirds of its area. Its own width shows in the signal all the same: its steepest rise
+  // and its steepest fall lie a standard deviation before and after its centre, the rise's slope
+  // being nearly the same at both. Such a peak spans four standard deviations each way, as far as
+  // its neighbours leave room, over a line through the middle of the noise there.
+  const float clear = kClearOfNoise * noiseLevel();
+  const int n = sampleCount();
+  for (int k = 0; k < peakCount(); ++k) {
+    PeakResult& p = m_vPeaks[k];
+    if (p.bManual || isTailStart(k) || isInTailRange(k)) continue;
+    const auto own = m_mapBaseLine.find({p.lStart, p.lEnd});
+    if (own == m_mapBaseLine.end() || m_mapVBaseLine.count(p.lStart) ||
+        m_mapVBaseLine.count(p.lEnd))
+      continue;
+    const int apex = apexIndexOf(p);
+    if (!(p.lStart < apex && apex < p.lEnd)) continue;
+    const float sign = p.lPositive ? 1.0f : -1.0f;
+    const int fall = p.lEnd - apex, rise = apex - p.lStart;
+    // The rise goes on through the peak: beyond the end the signal goes on up from it, before the
+    // start it lies below it, by more than the noise, and the ends differ by more than the peak
+    // stands above its piece (the same way down for a fall of the baseline).
+    const float height = std::fabs(p.fHeight);
+    if (!(height > clear)) continue;
+    const float before = sign * sampleAt(std::max(0, p.lStart - rise));
+    const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
+    const float s = sign * p.fStartValue, e = sign * p.fEndValue;
+    const bool up = e - s > height && after - e > clear && s - before > clear;
+    const bool down = s - e > height && before - s > clear && e - after > clear;
+    if (!up && !down) continue;
+    // The steepest rise and fall, on slopes over an eighth of the shorter side.
+    const int h = std::max(1, std::min(rise, fall) / 8);
+    int steepUp = -1, steepDown = -1;
+    float most = -HUGE_VALF, least = HUGE_VALF;
+    for (int i = p.lStart + h; i + h <= p.lEnd; ++i) {
+      const float slope = sign * (m_vSamples[i + h] - m_vSamples[i - h]);
+      if (i < apex && slope > most) most = slope, steepUp = i;
+      if (i > apex && slope < least) least = slope, steepDown = i;
+    }
+    if (steepUp < 0 || steepDown < 0) continue;
+    const int sd = (steepDown - steepUp) / 2, centre = (steepDown + steepUp) / 2;
+    if (sd < 2 || std::abs(centre - apex) > sd) continue;
+    const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
+    const int to = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : n - 1;
+    const int start = std::clamp(centre - 4 * sd, from, p.lStart);
+    const int end = std::clamp(centre + 4 * sd, p.lEnd, to);
+    if (start == p.lStart && end == p.lEnd) continue;
+    m_mapBaseLine.erase(own);
+    p.lStart = start;
+    p.fStartValue = m_vSamples[start];
+    p.lEnd = end;
+    p.fEndValue = m_vSamples[end];
+    const BaseLine piece{start, end, anchorLevel(start, k), anchorLevel(end, k)};
+    m_mapBaseLine[{start, end}] = piece;
+    RecomputePeak(k, std::nullopt, false, false);
+    // Its half width above its piece: a level line through half its height would not meet the
+    // rise again after the apex.
+    const int top = std::clamp(apexIndexOf(p), start, end);
+    const float half = 0.5f * std::fabs(p.fHeight);
+    int left = top, right = top;
+    while (left > start && sign * (m_vSamples[left - 1] - piece.valueAt(left - 1)) > half) --left;
+    while (right < end && sign * (m_vSamples[right + 1] - piece.valueAt(right + 1)) > half) ++right;
+    p.fHalfWidth = static_cast<float>(right - left + 1) * minutesPerSample();
+  }
+}
+
 bool CPeakProcess::valleyOnBaseline(int j, int k) const {
   if (!validPeak(j) || !validPeak(k)) return false;
   const PeakResult& p = m_vPeaks[j];

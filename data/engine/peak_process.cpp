@@ -212,6 +212,10 @@ void CPeakProcess::Integrate(int full) {
       ComputerArea(false);
       rejectPeaks();
     }
+    {
+      const MidNoiseAnchors anchors(*this);
+      widenOnRises();
+    }
     ComputeTailAreas(-1);
   }
 

@@ -160,6 +160,10 @@ class CPeakProcess {
   // A peak's rising flank is its own only as far as it is no more than twice as long as its fall
   // (and a width): a longer rise before it is the baseline's (a full run, after detection).
   void keepRisingFlanksOwn();
+  // A peak with a piece of its own on the steep part of a rise (or fall) of the baseline spans
+  // its own width, which its steepest rise and fall show, instead of ending where the signal
+  // turns up again (a full run, after the baselines).
+  void widenOnRises();
   // A one-sample spike kept in the samples (a second per sample and slower) that stands at a
   // peak's foot, on the level of the peak's end, is left out of the peak (a full run, after
   // detection).

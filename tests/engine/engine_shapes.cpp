@@ -87,6 +87,9 @@ void listStages(CPeakProcess& e) {
   e.rejectPeaks();
   std::printf(" rejection:\n");
   listPeaks(e);
+  e.widenOnRises();
+  std::printf(" widened on rises:\n");
+  listPeaks(e);
 }
 
 int files(int argc, char** argv) {

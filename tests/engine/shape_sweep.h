@@ -92,11 +92,7 @@ inline void rises(std::vector<SweepCase>& out) {
         r.peaks = {{centre - apart, sd, 0, 15}, {centre, onSd, 0, 15}, {centre + apart, sd, 0, 15}};
         char name[96];
         std::snprintf(name, sizeof name, "%dms %.0f mV at %.0f mV/min", period, height, slope);
-        SweepCase c{"rise", name, r, {{0.03, true}, {0.25, true}, {0.03, true}}, {}};
-        // On the steepest part of a rise of 60 mV and more at 80 mV/min the peak falls back
-        // little, and its own rising flank is taken short: -30 to -38 % today.
-        if (height >= 60 && slope >= 80) c.want[1].shortfall = 0.45;
-        out.push_back(c);
+        out.push_back({"rise", name, r, {{0.03, true}, {0.25, true}, {0.03, true}}, {}});
         // The plateau peak alone, well after the rise (the 3.5 minutes).
         KnownRun q = r;
         q.peaks = {{centre + reach + 3.5 * perMin, sd, 0, 15}};
