@@ -354,6 +354,12 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
   const int apexB = b == a ? apexA : std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  // The walks look for the signal passing a band between the higher end and the apex: a peak on
+  // a steep rise, whose apex stands no higher than its higher end, has no such band, and its ends
+  // stay.
+  const float sign = positive ? 1.0f : -1.0f;
+  const float higher = std::max(sign * sv, sign * ev);
+  if (!(sign * v[apexA] > higher) || !(sign * v[apexB] > higher)) return;
   // A moved end becomes the new end of peak b, a moved start the new start of peak a: an end
   // before b's start or a start after a's end would leave a peak ending before it starts. The
   // walks go towards the apexes, and an apex can lie outside its peak's bounds (detection can

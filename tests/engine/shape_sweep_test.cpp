@@ -31,6 +31,42 @@ TEST(ShapeSweep, ClearPeaksOnMovingBaselinesAreFoundAndMeasured) {
   EXPECT_EQ(failed, 0);
 }
 
+// A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
+// built again (as an analyst's operation nearby does) and when the range is integrated again.
+TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
+  for (const test::shapes::SweepCase& c : test::shapes::sweep()) {
+    if (c.kind != "rise" || c.name != "50ms 100 mV at 80 mV/min") continue;
+    SCOPED_TRACE(c.name);
+    const int apex = c.run.truth().apex[1];
+    const double own = c.run.ownAreas()[1];
+    const auto check = [&](const CPeakProcess& e, const char* step) {
+      const int k = test::shapes::holderOf(e, apex);
+      ASSERT_GE(k, 0) << step;
+      const PeakResult& p = e.m_vPeaks[k];
+      EXPECT_LE(p.lStart, e.apexIndexOf(p)) << step;
+      EXPECT_LE(e.apexIndexOf(p), p.lEnd) << step;
+      EXPECT_NEAR(p.fArea / own, 1.0, 0.25) << step;
+    };
+    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    CPeakProcess& e = t.run();
+    check(e, "run");
+    const int k = test::shapes::holderOf(e, apex);
+    ASSERT_GE(k, 0);
+    // As the rejection pass builds a run's pieces again.
+    e.RemovePeakBaseLines(k, k);
+    e.RebuildBaseLines(k, k);
+    e.RecomputePeak(k, std::nullopt, false, false);
+    check(e, "piece built again");
+    test::Engine u(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    u.run();
+    const PeakResult& p = u.e.m_vPeaks[test::shapes::holderOf(u.e, apex)];
+    u.e.ValleyBaseline(p.lStart - 1, p.lEnd + 1);
+    check(u.e, "valley baseline");
+    return;
+  }
+  FAIL() << "the case is gone from the sweep";
+}
+
 // A long run of peaks of every size on a slowly rising baseline reads as separate peaks: those the
 // signal leaves back on the baseline have baselines of their own, and the run's figures stay near
 // the truth (a chain of valleys whose line starts far back reads small peaks several times high).
