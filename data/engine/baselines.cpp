@@ -748,6 +748,43 @@ bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
   return false;
 }
 
+bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& centre,
+                                  int& sd) const {
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  int steepUp = -1, steepDown = -1;
+  float most = -HUGE_VALF, least = HUGE_VALF;
+  for (int i = std::max(p.lStart + h, 0); i + h <= p.lEnd && i + h < sampleCount(); ++i) {
+    const float slope = sign * (m_vSamples[i + h] - m_vSamples[i - h]);
+    if (i < apex && slope > most) most = slope, steepUp = i;
+    if (i > apex && slope < least) least = slope, steepDown = i;
+  }
+  if (steepUp < 0 || steepDown < 0 || !(most > 0.0f) || !(least < 0.0f)) return false;
+  sd = (steepDown - steepUp) / 2;
+  centre = (steepDown + steepUp) / 2;
+  return sd >= 2 && std::abs(centre - apex) <= sd;
+}
+
+void CPeakProcess::spanOwnWidth(int k, int start, int end) {
+  PeakResult& p = m_vPeaks[k];
+  m_mapBaseLine.erase({p.lStart, p.lEnd});
+  p.lStart = start;
+  p.fStartValue = m_vSamples[start];
+  p.lEnd = end;
+  p.fEndValue = m_vSamples[end];
+  const BaseLine piece{start, end, anchorLevel(start, k), anchorLevel(end, k)};
+  m_mapBaseLine[{start, end}] = piece;
+  RecomputePeak(k, std::nullopt, false, false);
+  // Its half width above its piece: a level line through half its height may not meet the
+  // signal again after the apex.
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int top = std::clamp(apexIndexOf(p), start, end);
+  const float half = 0.5f * std::fabs(p.fHeight);
+  int left = top, right = top;
+  while (left > start && sign * (m_vSamples[left - 1] - piece.valueAt(left - 1)) > half) --left;
+  while (right < end && sign * (m_vSamples[right + 1] - piece.valueAt(right + 1)) > half) ++right;
+  p.fHalfWidth = static_cast<float>(right - left + 1) * minutesPerSample();
+}
+
 void CPeakProcess::widenOnRises() {
   // A peak on the steep part of a rise of the baseline falls back only briefly: the signal turns
   // up again soon after its apex, and the peak ends in that shallow valley, on its own flank, and
@@ -756,6 +793,10 @@ void CPeakProcess::widenOnRises() {
   // and its steepest fall lie a standard deviation before and after its centre, the rise's slope
   // being nearly the same at both. Such a peak spans four standard deviations each way, as far as
   // its neighbours leave room, over a line through the middle of the noise there.
+  //   A narrow peak on the crest of a broad hump (a wave of the baseline) is taken with the hump
+  // as one peak from trough to trough: where the peak's own four standard deviations each way
+  // end less than halfway to either end, on the hump's flanks well above the chord, the peak
+  // spans them, and the hump is the baseline's.
   const float clear = kClearOfNoise * noiseLevel();
   const int n = sampleCount();
   for (int k = 0; k < peakCount(); ++k) {
@@ -765,15 +806,33 @@ void CPeakProcess::widenOnRises() {
     if (own == m_mapBaseLine.end() || m_mapVBaseLine.count(p.lStart) ||
         m_mapVBaseLine.count(p.lEnd))
       continue;
+    const BaseLine chord = own->second;
     const int apex = apexIndexOf(p);
     if (!(p.lStart < apex && apex < p.lEnd)) continue;
     const float sign = p.lPositive ? 1.0f : -1.0f;
     const int fall = p.lEnd - apex, rise = apex - p.lStart;
-    // The rise goes on through the peak: beyond the end the signal goes on up from it, before the
-    // start it lies below it, by more than the noise, and the ends differ by more than the peak
-    // stands above its piece (the same way down for a fall of the baseline).
     const float height = std::fabs(p.fHeight);
     if (!(height > clear)) continue;
+    int centre = 0, sd = 0;
+    // On a hump: the slopes over a quarter of the method's width, then of the peak's own.
+    if (steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
+        steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd) && centre - 8 * sd > p.lStart &&
+        centre + 8 * sd < p.lEnd) {
+      const int start = centre - 4 * sd, end = centre + 4 * sd;
+      const float above = 0.05f * height + clear;
+      const float left = sign * (levelAround(start, sd / 4) - chord.valueAt(start));
+      const float right = sign * (levelAround(end, sd / 4) - chord.valueAt(end));
+      // The peak stands clear above its shoulders, by a good part of its whole height: not a
+      // width the noise's steepest steps made up.
+      const float own = height - std::max(left, right);
+      if (left > above && right > above && own > clear && own > 0.3f * height) {
+        spanOwnWidth(k, start, end);
+        continue;
+      }
+    }
+    // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,
+    // before the start it lies below it, by more than the noise, and the ends differ by more than
+    // the peak stands above its piece (the same way down for a fall of the baseline).
     const float before = sign * sampleAt(std::max(0, p.lStart - rise));
     const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
     const float s = sign * p.fStartValue, e = sign * p.fEndValue;
@@ -781,38 +840,13 @@ void CPeakProcess::widenOnRises() {
     const bool down = s - e > height && before - s > clear && e - after > clear;
     if (!up && !down) continue;
     // The steepest rise and fall, on slopes over an eighth of the shorter side.
-    const int h = std::max(1, std::min(rise, fall) / 8);
-    int steepUp = -1, steepDown = -1;
-    float most = -HUGE_VALF, least = HUGE_VALF;
-    for (int i = p.lStart + h; i + h <= p.lEnd; ++i) {
-      const float slope = sign * (m_vSamples[i + h] - m_vSamples[i - h]);
-      if (i < apex && slope > most) most = slope, steepUp = i;
-      if (i > apex && slope < least) least = slope, steepDown = i;
-    }
-    if (steepUp < 0 || steepDown < 0) continue;
-    const int sd = (steepDown - steepUp) / 2, centre = (steepDown + steepUp) / 2;
-    if (sd < 2 || std::abs(centre - apex) > sd) continue;
+    if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) continue;
     const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
     const int to = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : n - 1;
     const int start = std::clamp(centre - 4 * sd, from, p.lStart);
     const int end = std::clamp(centre + 4 * sd, p.lEnd, to);
     if (start == p.lStart && end == p.lEnd) continue;
-    m_mapBaseLine.erase(own);
-    p.lStart = start;
-    p.fStartValue = m_vSamples[start];
-    p.lEnd = end;
-    p.fEndValue = m_vSamples[end];
-    const BaseLine piece{start, end, anchorLevel(start, k), anchorLevel(end, k)};
-    m_mapBaseLine[{start, end}] = piece;
-    RecomputePeak(k, std::nullopt, false, false);
-    // Its half width above its piece: a level line through half its height would not meet the
-    // rise again after the apex.
-    const int top = std::clamp(apexIndexOf(p), start, end);
-    const float half = 0.5f * std::fabs(p.fHeight);
-    int left = top, right = top;
-    while (left > start && sign * (m_vSamples[left - 1] - piece.valueAt(left - 1)) > half) --left;
-    while (right < end && sign * (m_vSamples[right + 1] - piece.valueAt(right + 1)) > half) ++right;
-    p.fHalfWidth = static_cast<float>(right - left + 1) * minutesPerSample();
+    spanOwnWidth(k, start, end);
   }
 }
 

@@ -356,6 +356,13 @@ class CPeakProcess {
   // valley stands above the line from j's start to k's end by no more than a small part of the
   // lower peak's height and the noise. A run's line starts again there (in a full run).
   bool valleyOnBaseline(int j, int k) const;
+  // Peak p's steepest rise before its apex and steepest fall after it, on slopes over h samples
+  // each way: a Gaussian's lie a standard deviation from its centre. False when they do not
+  // frame the apex so.
+  bool steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd) const;
+  // Peak k (with a piece of its own) spans start..end over a line through the middle of the
+  // noise there, and is measured again on it.
+  void spanOwnWidth(int k, int start, int end);
   // Whether peak k rides on the tail of a peak before it at least four times as high, which it
   // touches in a valley that stands clear above the run's line, and whose tail goes on beyond
   // k; if so, k's end moves back to where its own down-slope ends on the tail.

@@ -178,9 +178,11 @@ inline void wander(std::vector<SweepCase>& out) {
         SweepCase c{"wander", name, r, std::vector<Want>(r.peaks.size(), {0.25, true}), {}};
         c.humpsAllowed = true;
         // A crest of a wave of 2 mV and more, a few minutes long, is a broad peak of its own to
-        // the detector, and a peak on it is taken together with it: today up to +1,200 %.
+        // the detector. A peak on it with a piece of its own is measured over its own width; one
+        // that shares a valley with the crest next to it is still taken together with the
+        // crest's flank: today up to +400 %.
         if (amplitude >= 2 && periodMin <= 3)
-          for (Want& w : c.want) w.shortfall = 13.0;
+          for (Want& w : c.want) w.shortfall = 4.5;
         out.push_back(c);
       }
 }
