@@ -801,21 +801,36 @@ void CPeakProcess::widenOnRises() {
   const int n = sampleCount();
   for (int k = 0; k < peakCount(); ++k) {
     PeakResult& p = m_vPeaks[k];
-    if (p.bManual || isTailStart(k) || isInTailRange(k)) continue;
-    const auto own = m_mapBaseLine.find({p.lStart, p.lEnd});
-    if (own == m_mapBaseLine.end() || m_mapVBaseLine.count(p.lStart) ||
-        m_mapVBaseLine.count(p.lEnd))
-      continue;
-    const BaseLine chord = own->second;
+    if (p.bManual) continue;
     const int apex = apexIndexOf(p);
     if (!(p.lStart < apex && apex < p.lEnd)) continue;
     const float sign = p.lPositive ? 1.0f : -1.0f;
     const int fall = p.lEnd - apex, rise = apex - p.lStart;
     const float height = std::fabs(p.fHeight);
     if (!(height > clear)) continue;
+    // On a hump, only a peak that reaches more than three half widths each way from its apex (a
+    // Gaussian found out to five standard deviations reaches two, a tailing peak's front less).
+    const float halfWidth = p.fHalfWidth / minutesPerSample();
+    const bool hump =
+        static_cast<float>(rise) > 3.0f * halfWidth && static_cast<float>(fall) > 3.0f * halfWidth;
+    // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,
+    // before the start it lies below it, by more than the noise, and the ends differ by more than
+    // the peak stands above its piece (the same way down for a fall of the baseline).
+    const float before = sign * sampleAt(std::max(0, p.lStart - rise));
+    const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
+    const float s = sign * p.fStartValue, e = sign * p.fEndValue;
+    const bool onRise = (e - s > height && after - e > clear && s - before > clear) ||
+                        (s - e > height && before - s > clear && e - after > clear);
+    if (!hump && !onRise) continue;
+    if (isTailStart(k) || isInTailRange(k)) continue;
+    const auto piece = m_mapBaseLine.find({p.lStart, p.lEnd});
+    if (piece == m_mapBaseLine.end() || m_mapVBaseLine.count(p.lStart) ||
+        m_mapVBaseLine.count(p.lEnd))
+      continue;
+    const BaseLine chord = piece->second;
     int centre = 0, sd = 0;
     // On a hump: the slopes over a quarter of the method's width, then of the peak's own.
-    if (steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
+    if (hump && steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
         steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd) && centre - 8 * sd > p.lStart &&
         centre + 8 * sd < p.lEnd) {
       const int start = centre - 4 * sd, end = centre + 4 * sd;
@@ -830,15 +845,7 @@ void CPeakProcess::widenOnRises() {
         continue;
       }
     }
-    // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,
-    // before the start it lies below it, by more than the noise, and the ends differ by more than
-    // the peak stands above its piece (the same way down for a fall of the baseline).
-    const float before = sign * sampleAt(std::max(0, p.lStart - rise));
-    const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
-    const float s = sign * p.fStartValue, e = sign * p.fEndValue;
-    const bool up = e - s > height && after - e > clear && s - before > clear;
-    const bool down = s - e > height && before - s > clear && e - after > clear;
-    if (!up && !down) continue;
+    if (!onRise) continue;
     // The steepest rise and fall, on slopes over an eighth of the shorter side.
     if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) continue;
     const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
