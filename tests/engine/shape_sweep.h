@@ -297,10 +297,6 @@ inline void crowds(std::vector<SweepCase>& out) {
         const bool clearLeft = k == 0 || rsTo(k - 1) >= 1.5;
         const bool clearRight = k + 1 == r.peaks.size() || rsTo(k + 1) >= 1.5;
         if (clearLeft && clearRight) want[k].tolerance = 0.15;
-        // A peak in a long chain of touching peaks on the rise is measured above the chain's
-        // straight line, which runs under the curved baseline: up to +19 % today, +94 % for the
-        // small ones.
-        want[k].shortfall = r.peaks[k].height < 10 ? 1.0 : 0.25;
       }
       char name[96];
       std::snprintf(name, sizeof name, "%d peaks at %dms", count, period);
