@@ -311,17 +311,19 @@ std::vector<StandardRow> CalibrationTable::rows() const {
   return out;
 }
 
-CalibCurve CalibrationTable::curve() const {
+CalibCurve CalibrationTable::curve() const { return curveOf(componentName(), false); }
+
+CalibCurve CalibrationTable::curveOf(const plat::gbk& name, bool everyPoint) const {
   CalibCurve c;
   const AdjustInfo* info = calibration();
   if (!info) return c;
   c.unit = ConcUnitName(info->concUnit);
-  c.componentName = componentName();
+  c.componentName = name;
   c.fromZero = info->throughOrigin ? 1 : 0;
-  if (!c.componentName.empty())
+  if (!name.empty())
     for (const auto& s : info->samples) {
-      const AdjustPoint* p = s.findPoint(c.componentName);
-      if (p && !FloatEqual(p->conc, 0.0f))
+      const AdjustPoint* p = s.findPoint(name);
+      if (p && (everyPoint || !FloatEqual(p->conc, 0.0f)))
         c.addPoint(p->fitX, p->fitY, p->slope, p->intercept, p->determination);
     }
   c.method = info->quantMethod;
@@ -329,6 +331,14 @@ CalibCurve CalibrationTable::curve() const {
   c.heightBasis = info->responseBasis;
   c.option = info->reserved;
   return c;
+}
+
+std::vector<CalibCurve> CalibrationTable::printedCurves() const {
+  std::vector<CalibCurve> out;
+  if (const AdjustInfo* info = calibration())
+    for (const AdjustComponent& comp : info->components)
+      out.push_back(curveOf(comp.nameText(), true));
+  return out;
 }
 
 // ---- concentrations and options ----

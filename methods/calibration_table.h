@@ -81,6 +81,11 @@ class CalibrationTable {
   std::vector<plat::gbk> columnTitles() const;
   std::vector<StandardRow> rows() const;
   CalibCurve curve() const;
+  // The curve of the named component; with everyPoint also the points without a
+  // concentration (as the print-out shows them).
+  CalibCurve curveOf(const plat::gbk& name, bool everyPoint) const;
+  // One curve per component entry of the current calibration, in list order, for printing.
+  std::vector<CalibCurve> printedCurves() const;
 
   // ---- concentrations and options ----
   // A typed concentration (read as the C library reads a number) for the selected component's
