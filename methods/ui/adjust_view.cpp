@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -74,19 +74,26 @@ FormDescription CAdjustView::describe() {
 
 QWidget* CAdjustView::makeSide(QWidget* parent) {
   auto* side = new QWidget(parent);
-  auto* lay = new QGridLayout(side);
+  side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  auto* lay = new QHBoxLayout(side);
   lay->setContentsMargins(0, 0, 0, 0);
+  auto* names = new QVBoxLayout;
   auto* label = new QLabel(dialogText(kFormId, Control::ComponentsLabel), side);
   list_ = new QListWidget(side);
-  list_->setMinimumWidth(dluX(65));
+  list_->setFixedWidth(dluX(90));
+  names->addWidget(label);
+  names->addWidget(list_, 1);
+  auto* arrows = new QVBoxLayout;
   auto* up = new QPushButton(side);
   auto* down = new QPushButton(side);
   up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
   down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-  lay->addWidget(label, 0, 0);
-  lay->addWidget(list_, 1, 0, 4, 1);
-  lay->addWidget(up, 2, 1);
-  lay->addWidget(down, 3, 1);
+  arrows->addStretch(1);
+  arrows->addWidget(up);
+  arrows->addWidget(down);
+  arrows->addStretch(1);
+  lay->addLayout(names);
+  lay->addLayout(arrows);
   addControl(Control::ComponentsLabel, label);
   addControl(Control::Components, list_);
   addControl(Control::Up, up);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 
 #include "data/units.h"
 #include "methods/ui/method_name_dialogs.h"
@@ -54,13 +55,13 @@ FormDescription CConcCalcDlg::describe() {
       .dialog = kDialogId,
       .caption = Text::own(),
       .rows =
-          {ctl::label(C::Name).label("name").span(-1),
+          {ctl::label(C::Name).text(Text::none()).label("name").span(-1),
            ctl::edit(C::Amount).label().bind(calc_.amount),
            ctl::combo(C::AmountUnit).beside().onPick([this](int i) { pickAmountUnit(i); }),
            ctl::edit(C::Purity).label().unit(Text::literal(QStringLiteral("%"))).bind(calc_.purity),
            ctl::edit(C::Volume).label().bind(calc_.volume),
            ctl::combo(C::VolumeUnit).beside().onPick([this](int i) { pickVolumeUnit(i); }),
-           ctl::label(C::Rule).span(-1), ctl::edit(C::Result).label().beside().span(1),
+           ctl::label(C::Rule).span(-1), ctl::edit(C::Result).label(),
            ctl::label(C::ResultUnit).text(Text::none()).beside()},
       .buttons = ctl::okCancel()};
 }
@@ -254,7 +255,14 @@ void CAdjustConcDlg::openCalculator() {
     calc_ = std::make_unique<CConcCalcDlg>(this, this);
     calc_->SetParams(toGbk(grid_->text(r, 0)), unitText(), rowConcentration(r), unit_);
   }
+  const bool first = !calc_->isVisible();
   calc_->show();
+  // Beside this dialog, where the table stays in view, when the screen has room.
+  if (first) {
+    const QPoint right = frameGeometry().topRight() + QPoint(8, 0);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    if (screen.contains(QRect(right, calc_->frameGeometry().size()))) calc_->move(right);
+  }
   calc_->raise();
 }
 

@@ -11,7 +11,9 @@
 #include "app/about_dialog.h"
 #include "display/ui/chl_func_dlg.h"
 #include "display/ui/moving_avg_dlg.h"
+#include "methods/ui/adjust_view.h"
 #include "methods/ui/analysis_sheet.h"
+#include "methods/ui/calibration_dialogs.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "methods/ui/protection_check.h"
 #include "plat/ui/grid.h"
@@ -131,6 +133,26 @@ TEST_P(TextsFit, Dialogs) {
       {"249 introduction", [] { return std::make_unique<kv::CExpIntroDlg>(); }},
       {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
       {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
+      {"189 new calibration", [] { return std::make_unique<kv::CNewAdjustDlg>(); }},
+      {"194 concentrations",
+       [] {
+         std::vector<kv::AdjustPoint> points(2);
+         points[0].setName("Methanol");
+         points[1].setName("Ethanol");
+         return std::make_unique<kv::CAdjustConcDlg>(points, 3);
+       }},
+      {"354 calculator",
+       [] {
+         auto d = std::make_unique<kv::CConcCalcDlg>(nullptr);
+         d->SetParams("Methanol", "mg/100mL", 1.0, 2);
+         return d;
+       }},
+      {"187 calibration table",
+       [] {
+         auto v = std::make_unique<kv::CAdjustView>(kv::CalibrationServices{});
+         v->resize(1200, 260);
+         return v;
+       }},
   };
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);
