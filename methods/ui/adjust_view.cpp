@@ -13,6 +13,7 @@
 #include "methods/ui/adjust_curve_view.h"
 #include "methods/ui/calibration_dialogs.h"
 #include "plat/core/files.h"
+#include "plat/core/folders.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/grid.h"
@@ -124,7 +125,7 @@ void CAdjustView::onInitialUpdate() {
   FormView::onInitialUpdate();
   plat::fs::ensureFolders(services_.dataFolder);
   std::vector<AdjustInfo> list;
-  LoadAdjustFile(services_.dataFolder, list);
+  if (LoadAdjustFile(services_.dataFolder, list) == AdjustReadStatus::Cut) keepDamagedFile();
   model_.setCalibrations(std::move(list));
   grid_->setEditable(2);
   grid_->BeforeEdit = [](int r, int c, bool& cancel) { cancel = r < 1 || c != 3; };
@@ -148,7 +149,41 @@ void CAdjustView::onActivateView(bool active) {
 
 bool CAdjustView::SaveAdjustFile() {
   if (services_.dataFolder.empty()) return false;
-  return saveAdjustFile(services_.dataFolder, model_.calibrations());
+  if (saveAdjustFile(services_.dataFolder, model_.calibrations())) {
+    unsaved_.reset();
+    return true;
+  }
+  // Said once for what could not be written, not at every change of window.
+  std::string bytes = adjustFileBytes(model_.calibrations());
+  if (unsaved_ != bytes) {
+    unsaved_ = std::move(bytes);
+    msgBox(qtext("calib.save_failed")
+               .replace(QStringLiteral("%s"),
+                        fromUtf8(plat::joinPath(services_.dataFolder, kAdjustFileName))));
+  }
+  return false;
+}
+
+// What was read of a damaged file is all the window can save back: the original is kept beside
+// it first, for whatever the lost part held.
+void CAdjustView::keepDamagedFile() {
+  const std::string path = plat::joinPath(services_.dataFolder, kAdjustFileName);
+  std::string copy;
+  for (int n = 1; n < 100; ++n) {
+    const std::string candidate = path + ".damaged" + (n > 1 ? std::to_string(n) : std::string());
+    if (plat::fs::copyNoReplace(path, candidate)) {
+      copy = candidate;
+      break;
+    }
+  }
+  QString text = qtext("calib.adjust_damaged");
+  text.replace(text.indexOf(QStringLiteral("%s")), 2, fromUtf8(path));
+  if (copy.empty()) {
+    msgBox(qtext("calib.adjust_damaged_nocopy").replace(QStringLiteral("%s"), fromUtf8(path)));
+    return;
+  }
+  text.replace(text.indexOf(QStringLiteral("%s")), 2, fromUtf8(copy));
+  msgBox(text);
 }
 
 void CAdjustView::fillCalibrationBox() {

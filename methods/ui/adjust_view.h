@@ -4,6 +4,7 @@
 // over CalibrationTable; the calibration file is saved when the window loses activation and
 // when it closes.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "methods/adjust_records.h"
@@ -98,12 +99,13 @@ class CAdjustView : public plat::ui::FormView {
   void showRows();
   void setTableHeader();
   CAdjustCurveView* curveView() const;
+  void keepDamagedFile();
 
   CalibrationServices services_;
   CalibrationTable model_;
   plat::ui::Grid* grid_ = nullptr;
   QListWidget* list_ = nullptr;
-  bool saved_ = false;
+  std::optional<std::string> unsaved_;  // the list as it last failed to be written
 };
 
 }  // namespace kv

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -261,6 +263,10 @@ TEST_F(CalibrationWindowTest, TheCurveIsDrawnAsTheReferenceShowsIt) {
   const std::vector<QRect> texts = {QRect(0, 0, 721, 50), QRect(0, 0, 78, 401),
                                     QRect(0, 363, 721, 38)};
   EXPECT_TRUE(kv::test::matchesReference(picture, "calibration_curve", {.ignore = texts}));
+
+  // "复制校正曲线" puts the same picture on the clipboard.
+  sendCommand(v, Cmd::EditCopy);
+  EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), picture);
 }
 
 TEST_F(CalibrationWindowTest, NineComponentsPrintOnThreeNumberedPages) {
@@ -311,6 +317,40 @@ TEST_F(CalibrationWindowTest, CalibrationsAreSavedWhenTheWindowLosesTheTabAreaAn
   EXPECT_EQ(table()->calibrationBox()->count(), 2);
   EXPECT_EQ(table()->table().calibrations()[0].samples.size(), 3u);
   EXPECT_EQ(fromGbk(curveView()->control().curve().equation()).left(1), QStringLiteral("A"));
+}
+
+TEST_F(CalibrationWindowTest, ACalibrationFileThatCannotBeWrittenIsSaidOnceAndKept) {
+  worked();
+  // Something that is no file stands where the calibrations go.
+  const std::string target = dataFolder() + "/adjust.pty";
+  ASSERT_TRUE(plat::fs::ensureFolders(target + "/inside"));
+  home.prompter().clear();
+  main->OnShowLogWindow();
+  kvtest::pump();
+  ASSERT_EQ(home.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(home.prompter().boxes()[0].text.contains(QStringLiteral("adjust.pty")));
+  // Back and away again with nothing changed: no second message.
+  main->mdi()->activate(window());
+  main->OnShowLogWindow();
+  kvtest::pump();
+  EXPECT_EQ(home.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(plat::fs::isDirectory(target + "/inside"));
+}
+
+TEST_F(CalibrationWindowTest, ADamagedCalibrationFileIsKeptBesideWhatWasRead) {
+  kv::AdjustInfo a = kv::AdjustInfo::create("First", kv::QuantMethod::ExternalStandard);
+  kv::AdjustInfo b = kv::AdjustInfo::create("Second", kv::QuantMethod::ExternalStandard);
+  b.components.resize(2);
+  const std::string whole = kv::adjustFileBytes({a, b});
+  const std::string cut = whole.substr(0, whole.size() - 10);  // inside the second block
+  const std::string path = dataFolder() + "/adjust.pty";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(path, cut));
+  openWindow();
+  ASSERT_GE(table()->calibrationBox()->count(), 1);
+  EXPECT_EQ(table()->calibrationBox()->itemText(0), QStringLiteral("First"));
+  ASSERT_EQ(home.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(home.prompter().boxes()[0].text.contains(QStringLiteral("adjust.pty.damaged")));
+  EXPECT_EQ(fileBytes(path + ".damaged"), cut);
 }
 
 TEST_F(CalibrationWindowTest, SaveComponentsWritesEachStandardsFileAndOffersTheExportOnce) {
