@@ -156,9 +156,15 @@ bool CAdjustCurveView::onPreparePrinting(PrintInfo& info) {
   pages_ = std::max<int>(1, int((printCurves_.size() + kCurvesPerPage - 1) / kCurvesPerPage));
   info.maxPage = pages_;
   info.orientation = 1;
-  if (App* app = App::instance())
-    if (app->mainFrame() && !info.direct) sendMsg<Msg::SHOWFRAMEBAR>(app->mainFrame(), false);
+  printStartedVisible_ = isVisible();
   return true;
+}
+
+// The tab strip is hidden while the pages are made, and only once the job really starts (a
+// cancelled print dialog never reaches the end that shows it again).
+void CAdjustCurveView::onBeginPrinting(Dc&, PrintInfo&) {
+  if (App* app = App::instance(); app && app->mainFrame() && printStartedVisible_)
+    sendMsg<Msg::SHOWFRAMEBAR>(app->mainFrame(), false);
 }
 
 void CAdjustCurveView::onPrepareDC(Dc& dc, PrintInfo& info) {
@@ -219,9 +225,10 @@ void CAdjustCurveView::printHeadAndTail(Dc& dc, int page) const {
   dc.selectFont(old);
 }
 
-void CAdjustCurveView::onEndPrinting(Dc&, PrintInfo& info) {
-  if (App* app = App::instance())
-    if (app->mainFrame() && !info.direct) sendMsg<Msg::SHOWFRAMEBAR>(app->mainFrame(), true);
+void CAdjustCurveView::onEndPrinting(Dc&, PrintInfo&) {
+  if (App* app = App::instance(); app && app->mainFrame() && printStartedVisible_)
+    sendMsg<Msg::SHOWFRAMEBAR>(app->mainFrame(), true);
+  printStartedVisible_ = false;
   printCurves_.clear();
   if (CAdjustView* table = adjustView()) table->RefreshComponent();
 }

@@ -50,6 +50,7 @@ class CAdjustCurveView : public plat::ui::View {
   void OnEditCopy();
 
   bool onPreparePrinting(plat::ui::PrintInfo& info) override;
+  void onBeginPrinting(plat::ui::Dc& dc, plat::ui::PrintInfo& info) override;
   void onPrepareDC(plat::ui::Dc& dc, plat::ui::PrintInfo& info) override;
   void onPrint(plat::ui::Dc& dc, plat::ui::PrintInfo& info) override;
   void onEndPrinting(plat::ui::Dc& dc, plat::ui::PrintInfo& info) override;
@@ -69,6 +70,7 @@ class CAdjustCurveView : public plat::ui::View {
   plat::gbk printName_;
   std::vector<CalibCurve> printCurves_;
   int pages_ = 1;
+  bool printStartedVisible_ = false;
 };
 
 }  // namespace kv

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdio>
@@ -280,9 +281,13 @@ TEST_F(CalibrationWindowTest, NineComponentsPrintOnThreeNumberedPages) {
   const std::string pdf = home.path().toStdString() + "/curves.pdf";
   qputenv("KV7400_PRINT_FILE", QByteArray::fromStdString(pdf));
   main->mdi()->activate(window());
+  auto* tabs = main->mdi()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(tabs->isVisible());
   ASSERT_TRUE(kvtest::clickMenuBarItem(main->menuBar(), Cmd::FilePrint));
   kvtest::pump();
   qunsetenv("KV7400_PRINT_FILE");
+  EXPECT_TRUE(tabs->isVisible()) << "the tab strip is back after printing";
   const auto info = run("pdfinfo " + pdf);
   const auto text = run("pdftotext -layout " + pdf + " -");
   if (!info || info->empty() || !text) GTEST_SKIP() << "poppler-utils not installed";
