@@ -161,6 +161,12 @@ void CChildFrame2::onMdiActivate(bool active) {
   if (!active && GetAdjustView()) GetAdjustView()->onActivateView(false);
 }
 
+bool CChildFrame2::canClose() {
+  if (!SplitFrame::canClose()) return false;
+  if (GetAdjustView()) GetAdjustView()->onActivateView(false);
+  return true;
+}
+
 CChildFrame4::CChildFrame4(Document* doc)
     : SplitFrame(doc, PaneView::OverlayChart, PaneView::OverlayList, &overlayRows) {
   if (ok())

@@ -316,10 +316,18 @@ TEST_F(CalibrationWindowTest, CalibrationsAreSavedWhenTheWindowLosesTheTabAreaAn
   EXPECT_EQ(main->GetAdjustComponentList().size(), kv::calibrationCatalog(saved).size());
   EXPECT_FALSE(main->GetAdjustComponentList().empty());
 
-  calibrationTemplate()->closeDocument(calibrationTemplate()->documents().front());
+  // Closing the window with a change saves it too, and the list is read again.
+  main->mdi()->activate(window());
+  newCalibration(QStringLiteral("Third"), 1026);
+  sendCommand(window(), Cmd::FileClose);
   kvtest::pump();
+  EXPECT_EQ(window(), nullptr);
+  saved.clear();
+  ASSERT_EQ(kv::LoadAdjustFile(dataFolder(), saved), kv::AdjustReadStatus::Ok);
+  EXPECT_EQ(saved.size(), 3u);
+  EXPECT_EQ(main->GetAdjustComponentList().size(), kv::calibrationCatalog(saved).size());
   openWindow();
-  EXPECT_EQ(table()->calibrationBox()->count(), 2);
+  EXPECT_EQ(table()->calibrationBox()->count(), 3);
   EXPECT_EQ(table()->table().calibrations()[0].samples.size(), 3u);
   EXPECT_EQ(fromGbk(curveView()->control().curve().equation()).left(1), QStringLiteral("A"));
 }
