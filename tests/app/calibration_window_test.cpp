@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +45,7 @@
 #include "tests/methods/standard_files.h"
 #include "tests/support/render_check.h"
 #include "tests/ui/menu_clicks.h"
+#include "tests/ui/popup_watch.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -253,6 +255,32 @@ TEST_F(CalibrationWindowTest, TheCalculatorWritesItsResultIntoTheCurrentRow) {
   EXPECT_EQ(table()->grid()->text(1, 3), QStringLiteral("2.5000"));
 }
 
+TEST_F(CalibrationWindowTest, TheListsContextMenuTogglesAnInternalStandard) {
+  openWindow();
+  newCalibration(QStringLiteral("Istd"), 1025);
+  addStandard(standard("ab.src", {{{"A", 2.0f}, {"B", 4.0f}}}), {"1", "2"});
+  QListWidget* list = table()->componentList();
+  ASSERT_EQ(list->count(), 2);
+  list->setCurrentRow(0);
+  const auto contextMenuOn = [](QWidget* w) {
+    const QPoint at = w->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+  };
+  {
+    kvtest::PopupWatch watch(Cmd::SetInternalStandard);
+    contextMenuOn(list->viewport());
+    EXPECT_TRUE(watch.chose());
+  }
+  kvtest::pump();
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("*A"));
+  EXPECT_EQ(table()->table().calibration()->components[0].isIstd, 1);
+  // Elsewhere in the table view the menu closes the window.
+  kvtest::PopupWatch other;
+  contextMenuOn(table()->grid()->viewport());
+  EXPECT_EQ(other.ids(), std::vector<Cmd>{Cmd::CloseCalibrationWindow});
+}
+
 TEST_F(CalibrationWindowTest, TheCurveIsDrawnAsTheReferenceShowsIt) {
   worked();
   kv::CAdjustCurveView* v = curveView();
@@ -397,6 +425,27 @@ TEST_F(CalibrationWindowTest, SaveComponentsWritesEachStandardsFileAndOffersTheE
   }
   EXPECT_EQ(fileBytes(third), damaged);
   EXPECT_EQ(fileBytes(zf).size(), 48u);  // one component row
+}
+
+// g/m3 has no factor: the calculator says so and sends nothing.
+TEST(ConcentrationCalculatorDialog, AUnitWithoutAFactorIsRefused) {
+  kvtest::Sandbox box;
+  std::vector<kv::AdjustPoint> points(1);
+  points[0].setName("A");
+  points[0].conc = 2.0f;
+  kv::CAdjustConcDlg dlg(points, 11);
+  dlg.show();
+  kvtest::pump();
+  EXPECT_EQ(dlg.grid()->text(0, 1), QStringLiteral("浓度[g/m3]"));
+  dlg.grid()->finishEditing();
+  dlg.findChild<QDialogButtonBox*>()->buttons().back()->click();  // "浓度计算"
+  kv::CConcCalcDlg* calc = dlg.calculator();
+  ASSERT_NE(calc, nullptr);
+  calc->setText(kv::CConcCalcDlg::Control::Amount, QStringLiteral("5"));
+  clickOk(*calc);
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("g/m3")));
+  EXPECT_EQ(dlg.grid()->text(1, 1), QStringLiteral("2.0000"));
 }
 
 }  // namespace
