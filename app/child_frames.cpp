@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/audit_view.h"
+#include "app/calibration_window.h"
 #include "app/main_frame.h"
 #include "plat/ui/app.h"
 #include "plat/ui/document.h"
@@ -38,8 +39,10 @@ class PlaceholderPane : public View {
 };
 
 View* makePane(PaneView pane) {
-  const auto& make = paneViewFactory(pane);
-  return make ? make() : new PlaceholderPane;
+  if (const auto& make = paneViewFactory(pane)) return make();
+  if (pane == PaneView::CalibrationTable) return makeCalibrationTable();
+  if (pane == PaneView::CalibrationCurve) return makeCalibrationCurve();
+  return new PlaceholderPane;
 }
 
 template <typename Frame>
@@ -162,6 +165,14 @@ CChildFrame2::CChildFrame2(Document* doc)
 
 void CChildFrame2::onMdiActivate(bool active) {
   if (active) showPath({});
+  // Another window takes the tab area: the table saves the calibrations and says so.
+  if (!active && GetAdjustView()) GetAdjustView()->onActivateView(false);
+}
+
+bool CChildFrame2::canClose() {
+  if (!SplitFrame::canClose()) return false;
+  if (GetAdjustView()) GetAdjustView()->onActivateView(false);
+  return true;
 }
 
 CChildFrame4::CChildFrame4(Document* doc)

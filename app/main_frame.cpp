@@ -162,7 +162,9 @@ bool CMainFrame::create(bool hidden) {
     workspaceTabs()->addTab(tree, qstr(std::uint32_t(62065 + i)));
   }
   workspaceTabs()->setCurrentIndex(0);
-  setWorkspaceView(AnalysisTab, new CAnalysisView(m_strDataFolder.toStdString()));
+  auto* methods = new CAnalysisView(m_strDataFolder.toStdString());
+  methods->setCalibrationSource([this] { return GetAdjustComponentList(); });
+  setWorkspaceView(AnalysisTab, methods);
 
   addToolBarBreak(Qt::TopToolBarArea);
   m_wndChromBar = addCommandToolbar(data.toolbars.at(165), QStringLiteral("toolbar165"));
@@ -385,6 +387,7 @@ void CMainFrame::declareCommands() {
       .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
       .add(Cmd::OpenChromatogram, this, &CMainFrame::OnOpenChromatogram)
       .add(Cmd::NewMultiChromatogram, this, &CMainFrame::OnNewMultiChromatogram)
+      .add(Cmd::Calibration, this, &CMainFrame::OnCalibration)
       .add(Cmd::ReportSettings, [this] { kv::runReportSettings(*this); })
       // A new, empty report template; it is named when it is first saved.
       .add(Cmd::NewReportTemplate,
@@ -451,7 +454,7 @@ void CMainFrame::declareMessages() {
         ReloadMethodTimes();
         return 1;
       })
-      .on<Msg::ADJUSTCHANGED>([] {});  // nothing cached yet
+      .on<Msg::ADJUSTCHANGED>([this] { OnAdjustChanged(); });
 }
 
 void CMainFrame::onTimer(int id) {

@@ -71,6 +71,9 @@
   X(FullScreen, 40111)                                                          \
   X(RealTimeIntegration, 1051)                                                  \
   X(Calibration, 40020)                                                         \
+  X(SetInternalStandard, 40177)                                                 \
+  X(CloseCalibrationWindow, 40154)                                              \
+  X(SetUniformConcentration, 41119)                                             \
   X(MakeReport, 40019)                                                          \
   X(Reanalyse, 32794)                                                           \
   X(Parameters, 32792)                                                          \
