@@ -149,7 +149,19 @@ enum Kind {
   kExtract,
   kQueue,
   kEnergies,
-  kLiveness
+  kLiveness,
+  kPumpGlp,
+  kSeal,
+  kPumpCorrection,
+  kPumpProg,
+  kOvenGlp,
+  kOvenAux,
+  kOvenParams,
+  kDetParams,
+  kQuatDates,
+  kSamplerParams,
+  kAxisCheck,
+  kSampleName
 };
 
 enum Timer { kLivenessTimer = 1, kDetectorTimer = 2 };
@@ -618,11 +630,12 @@ void CSetVuMainView::OnDetectorStatus(std::uint32_t lamp, std::uint32_t packed, 
 void CSetVuMainView::OnQuatGradStatus(int degasser, int mixer, int runState) {
   forward(kQuat, [&](inst::StatusModel& m) { m.OnQuatGradStatus(degasser, mixer, runState); });
 }
-void CSetVuMainView::OnQuatGradGlp(std::uint32_t, std::uint32_t, std::uint32_t) {
-  forward(kQuatGlp, [](inst::StatusModel& m) { m.OnQuatGradGlp(); });
+void CSetVuMainView::OnQuatGradGlp(std::uint32_t valve, std::uint32_t degasser,
+                                   std::uint32_t mixer) {
+  forward(kQuatGlp, [&](inst::StatusModel& m) { m.OnQuatGradGlp(valve, degasser, mixer); });
 }
-void CSetVuMainView::OnSamplerGlp(int, std::uint32_t, std::uint32_t) {
-  forward(kSamplerGlp, [](inst::StatusModel& m) { m.OnSamplerGlp(); });
+void CSetVuMainView::OnSamplerGlp(int kind, std::uint32_t x, std::uint32_t y) {
+  forward(kSamplerGlp, [&](inst::StatusModel& m) { m.OnSamplerGlp(kind, x, y); });
 }
 void CSetVuMainView::ShowInjectCounts(std::uint32_t total, std::uint32_t today) {
   forward(kInject, [&](inst::StatusModel& m) { m.ShowInjectCounts(total, today); });
@@ -638,4 +651,49 @@ void CSetVuMainView::SendSampleQueue() {
 }
 void CSetVuMainView::SetEnergies(std::uint32_t sample, std::uint32_t reference) {
   forward(kEnergies, [&](inst::StatusModel& m) { m.SetEnergies(sample, reference); });
+}
+void CSetVuMainView::OnPumpGlp(int pump, std::uint16_t boot, std::uint32_t seconds) {
+  forward(kPumpGlp, [&](inst::StatusModel& m) { m.OnPumpGlp(pump, boot, seconds); });
+}
+void CSetVuMainView::OnPumpSealGlp(int pump, std::uint16_t left, std::uint16_t right,
+                                   std::uint32_t leftSeconds, std::uint32_t rightSeconds) {
+  forward(kSeal, [&](inst::StatusModel& m) {
+    m.OnPumpSealGlp(pump, left, right, leftSeconds, rightSeconds);
+  });
+}
+void CSetVuMainView::OnPumpCorrection(int pump, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  forward(kPumpCorrection, [&](inst::StatusModel& m) { m.OnPumpCorrection(pump, a, b, c); });
+}
+void CSetVuMainView::OnPumpProgParams(int pump, std::uint32_t program, std::uint16_t a,
+                                      std::uint16_t b, std::uint32_t offset) {
+  forward(kPumpProg,
+          [&](inst::StatusModel& m) { m.OnPumpProgParams(pump, program, a, b, offset); });
+}
+void CSetVuMainView::OnOvenGlp(std::uint16_t total, std::uint16_t since, std::uint32_t oven,
+                               std::uint32_t powerOn) {
+  forward(kOvenGlp, [&](inst::StatusModel& m) { m.OnOvenGlp(total, since, oven, powerOn); });
+}
+void CSetVuMainView::OnOvenAuxGlp(std::uint32_t microPump, std::uint32_t deriv) {
+  forward(kOvenAux, [&](inst::StatusModel& m) { m.OnOvenAuxGlp(microPump, deriv); });
+}
+void CSetVuMainView::OnOvenParams(std::uint16_t a, std::uint16_t b, std::uint16_t c,
+                                  std::uint16_t d, std::uint16_t e) {
+  forward(kOvenParams, [&](inst::StatusModel& m) { m.OnOvenParams({a, b, c, d, e}); });
+}
+void CSetVuMainView::OnDetectorParams(std::uint32_t a, std::uint32_t b) {
+  forward(kDetParams, [&](inst::StatusModel& m) { m.OnDetectorParams(a, b); });
+}
+void CSetVuMainView::OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser,
+                                     std::uint32_t mixer) {
+  forward(kQuatDates, [&](inst::StatusModel& m) { m.OnQuatGradDates(valve, degasser, mixer); });
+}
+void CSetVuMainView::OnSamplerParams(int injection, int syringe, int secondSyringe) {
+  forward(kSamplerParams,
+          [&](inst::StatusModel& m) { m.OnSamplerParams(injection, syringe, secondSyringe); });
+}
+void CSetVuMainView::OnSamplerAxisCheck(int axis, int result) {
+  forward(kAxisCheck, [&](inst::StatusModel& m) { m.OnSamplerAxisCheck(axis, result); });
+}
+void CSetVuMainView::SetSampleName(const std::string& gbk) {
+  forward(kSampleName, [&](inst::StatusModel& m) { m.SetSampleName(gbk); });
 }

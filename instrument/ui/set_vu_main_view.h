@@ -66,6 +66,23 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) override;
   void SendSampleQueue() override;
   void SetEnergies(std::uint32_t sample, std::uint32_t reference) override;
+  // Maintenance and parameter answers (kept in the model, handed to an open dialog).
+  void OnPumpGlp(int pump, std::uint16_t boot, std::uint32_t seconds) override;
+  void OnPumpSealGlp(int pump, std::uint16_t left, std::uint16_t right, std::uint32_t leftSeconds,
+                     std::uint32_t rightSeconds) override;
+  void OnPumpCorrection(int pump, std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
+  void OnPumpProgParams(int pump, std::uint32_t program, std::uint16_t a, std::uint16_t b,
+                        std::uint32_t offset) override;
+  void OnOvenGlp(std::uint16_t total, std::uint16_t since, std::uint32_t oven,
+                 std::uint32_t powerOn) override;
+  void OnOvenAuxGlp(std::uint32_t microPump, std::uint32_t deriv) override;
+  void OnOvenParams(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d,
+                    std::uint16_t e) override;
+  void OnDetectorParams(std::uint32_t a, std::uint32_t b) override;
+  void OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser, std::uint32_t mixer) override;
+  void OnSamplerParams(int injection, int syringe, int secondSyringe) override;
+  void OnSamplerAxisCheck(int axis, int result) override;
+  void SetSampleName(const std::string& gbk) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
