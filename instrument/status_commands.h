@@ -5,6 +5,9 @@
 // conditions as the dialog left them and write them back to the project.
 #include <cstdint>
 
+#include <optional>
+
+#include "instrument/module_settings.h"
 #include "instrument/status_model.h"
 
 namespace inst {
@@ -38,30 +41,39 @@ class StatusCommands {
   void SetCmcValves(int position);
 
   // ---- settings dialogs on the current project's conditions ----
-  // 1296, 1297: whether the pump dialog of that pump opens (not pump B with the quaternary unit;
-  // with a single pump only that pump).
-  bool mayOpenPumpSettings(int pump) const;
-  // After the pump dialog: OK (its full save is in the conditions), or Cancel after its
-  // compare-only save reported changed limits (written already). Each result below is false
-  // only when the project could not be written.
-  bool pumpSettingsClosed(bool ok, bool limitsChanged);
-  // 1101: the oven dialog confirmed.
-  bool ovenSettingsConfirmed();
-  // 1103: the detector page confirmed.
+  // 1296, 1297: the pump dialog's values for that pump, loaded from the conditions; nothing
+  // (the dialog does not open) for pump B with the quaternary unit, or, with a single pump, for
+  // the other one. `elapsedMinutes`: of the acquisition running now (0 when none runs).
+  std::optional<PumpDialogValues> openPumpDialog(int pump, float elapsedMinutes) const;
+  // The pump dialog's OK (its entries checked): the dialog's settings sent to the instrument,
+  // unless a channel acquires; false then, nothing is sent and the dialog shows 62433.
+  bool sendPumpDialog(PumpDialogValues& values);
+  // After the pump dialog: OK writes it into the conditions; Cancel keeps only the pressure
+  // limits (its "设置" may have sent them). Written back to the project when anything changed.
+  // Each result below is false only when the project could not be written.
+  bool pumpDialogClosed(PumpDialogValues& values, bool ok);
+  // 1101: the oven dialog's values (with the derivatisation unit while its controls show).
+  OvenDialogValues openOvenDialog() const;
+  // The oven dialog's OK (its entries checked): sent unless a channel acquires, as above.
+  bool sendOvenDialog(const OvenDialogValues& values);
+  // The oven dialog confirmed: into the conditions and the project.
+  bool ovenDialogConfirmed(const OvenDialogValues& values);
+  // 1103: the detector page confirmed (it wrote the conditions).
   bool detectorSettingsConfirmed();
-  // 1438: the extraction-pump page closed (OK, or Cancel with changed limits).
-  bool extractPumpSettingsClosed(bool ok, bool limitsChanged);
+  // 1438: the extraction-pump page closed (OK, or Cancel whose compare-only save changed the
+  // conditions).
+  bool extractPumpSettingsClosed(bool ok, bool changed);
   // 1476: the CMC pump page closed; `modeBefore` is the CMC pump mode when it opened (a change
   // is written to the audit trail).
   bool cmcPumpSettingsClosed(bool ok, bool changed, int modeBefore);
   // 1480: the CMC oven page confirmed.
   bool cmcOvenSettingsConfirmed();
-
-  // The pump dialog's or the oven dialog's commands, unless a channel acquires (the dialog then
-  // shows 62433): false when nothing was sent for that reason.
-  bool sendSettings(const DownloadSteps& steps);
+  // 1296/1297 with the quaternary unit or a single pump: whether the pump dialog opens at all.
+  bool mayOpenPumpSettings(int pump) const;
 
  private:
+  // Queues the steps unless a channel acquires.
+  bool sendSettings(const DownloadSteps& steps);
   bool save();
   void switchQuat(Indicator part);
 
