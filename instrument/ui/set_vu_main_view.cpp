@@ -11,6 +11,7 @@
 
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
+#include "instrument/status_commands.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
 #include "plat/ui/main_frame.h"
@@ -345,6 +346,26 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
   onClick(1044, &CSetVuMainView::OnDerivSwitch);
   onClick(1045, &CSetVuMainView::OnMicroPumpSwitch);
   onClick(1123, &CSetVuMainView::OnWaveScan);
+  // The pump, lamp and quaternary-unit buttons act through the panel's commands; the cleaning
+  // and settings dialogs they may open come with those dialogs.
+  auto onCommand = [this](int id, auto action) {
+    if (auto* b = dynamic_cast<QPushButton*>(control(id)))
+      QObject::connect(b, &QPushButton::clicked, this, [this, action] {
+        inst::StatusCommands commands(*model_);
+        action(commands);
+      });
+  };
+  for (int n = 0; n < 4; ++n)
+    onCommand(1495 + n, [n](inst::StatusCommands& c) { c.OnPumpStartStop(n); });
+  onCommand(1353, [](inst::StatusCommands& c) { c.OnLampSwitch(true); });
+  onCommand(1354, [](inst::StatusCommands& c) { c.OnLampSwitch(false); });
+  for (int n = 0; n < 4; ++n)
+    onCommand(1439 + n, [n](inst::StatusCommands& c) {
+      if (c.OnSystemClean(n) == inst::StatusCommands::CleanAction::StopPumpFirst)
+        plat::ui::msgBoxId(62538, plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+    });
+  for (int n = 0; n < 3; ++n)
+    onCommand(1443 + n, [n](inst::StatusCommands& c) { c.OnPlungerWash(n); });
   for (int i = 0; i < 4; ++i)
     if (QWidget* w = control(1452 + i)) w->installEventFilter(this);
 
