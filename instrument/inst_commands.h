@@ -75,6 +75,7 @@ constexpr std::uint8_t kQueueRow = 0x27;  // one sample row of the queue
 namespace subcmd {
 constexpr std::uint8_t kStart = 0x21;  // of the acquisition; to the extraction pump, of its run
 constexpr std::uint8_t kStop = 0x22;
+constexpr std::uint8_t kBlank = 0x25;  // to the detector: measure blank values (0xA1 or 0xA2)
 }  // namespace subcmd
 
 // Half away from zero, saturating to the int32 range (scaled instrument values).

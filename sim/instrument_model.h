@@ -2,10 +2,14 @@
 // The simulated chromatograph: pumps A and B, the column oven, the UV detector and the
 // autosampler on one link. It answers the program's commands, reports status every second, the
 // pumps' maintenance counters every minute (their seals' pumped volume growing with what they
-// pump), and streams detector data at the rate the program sets. Pure logic: time comes in as
+// pump), and streams detector data at the rate the program sets. Asked for blank values, the
+// detector measures them in the mode it was given last: one value (0xA1, with its wavelength)
+// per wavelength of the time program or for the single wavelength, or one value (0xA2) per point
+// of the scan, at blankPointsPerSecond. Pure logic: time comes in as
 // milliseconds since the simulator started, bytes go out as payloads with wire hints.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <span>
 #include <string>
@@ -38,6 +42,7 @@ class InstrumentModel {
     bool detectorData = true;
     bool greeting = true;  // an all-zero detector status at start, repeated until a command arrives
     std::uint32_t seed = 1;
+    int blankPointsPerSecond = 400;
   };
 
   InstrumentModel(Options options, Scenario scenario);
@@ -60,6 +65,8 @@ class InstrumentModel {
   int pumpState(int pump) const { return pumps_[pump & 3].state; }
   int pumpWash(int pump) const { return pumps_[pump & 3].wash; }
   double leftSealMl(int pump) const { return pumps_[pump & 3].sealMl[0]; }
+  // The blank absorbance of the mobile phase in mAU at a wavelength.
+  static double blankAt(double nm);
 
   // Payload from this instrument: address 0x20, checksum filled in.
   static std::vector<std::uint8_t> payload(std::uint8_t module, std::uint8_t command,
@@ -89,6 +96,9 @@ class InstrumentModel {
   void addSample(std::vector<Output>& out, std::uint32_t atMs);
   void addScenarioEvent(std::vector<Output>& out, const ScenarioEvent& e, std::uint32_t nowMs);
   void startRun(std::uint32_t nowMs);
+  void detectorCommand(const CInstPacket& packet, std::uint32_t nowMs);
+  void startBlank(std::uint32_t nowMs);
+  std::vector<std::uint8_t> blankValue(std::uint8_t command, double nm, std::uint32_t mode) const;
 
   Options options_;
   Scenario scenario_;
@@ -106,6 +116,18 @@ class InstrumentModel {
   std::uint32_t runStartMs_ = 0;
   bool singleValue_ = false;
   std::int32_t wavelength_ = 254;
+  // The detector's settings as downloaded last.
+  enum class DetectorMode { Single, Program, Scan };
+  DetectorMode detectorMode_ = DetectorMode::Single;
+  std::vector<std::int32_t> programWavelengths_;
+  bool programClosed_ = true;  // the next program row starts a new program
+  std::int32_t scanStep100_ = 100, scanStart_ = 700, scanEnd_ = 190;
+  // Blank values still to come, each due at its time.
+  struct Due {
+    std::uint32_t atMs = 0;
+    std::vector<std::uint8_t> payload;
+  };
+  std::deque<Due> blanks_;
   Pump pumps_[4];
   std::uint32_t pumpsAtMs_ = 0;  // how far runPumps has gone
   std::uint32_t nextCounterMs_ = 0;
