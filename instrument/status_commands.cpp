@@ -77,50 +77,11 @@ bool StatusCommands::mayOpenPumpSettings(int pump) const {
 
 bool StatusCommands::save() { return host_.saveConditions(); }
 
-std::optional<PumpDialogValues> StatusCommands::openPumpDialog(int pump,
-                                                               float elapsedMinutes) const {
-  const kv::InstCondRecord* c = host_.conditions();
-  if (!c || !mayOpenPumpSettings(pump)) return std::nullopt;
-  PumpDialogValues v;
-  v.pumpIndex = pump;
-  v.LoadInstCond(*c, model_.GetPumpType(), elapsedMinutes);
-  return v;
-}
-
-bool StatusCommands::sendPumpDialog(PumpDialogValues& values) {
-  // What the dialog shows goes out, on a record of its own.
-  kv::InstCondRecord sent;
-  values.SaveInstCond(sent, false);
-  return sendSettings(pumpDialogSteps(host_.address(), sent, values.pumpIndex, values.pumpConfig));
-}
-
-bool StatusCommands::pumpDialogClosed(PumpDialogValues& values, bool ok) {
+bool StatusCommands::settingsClosed(const std::function<bool(kv::InstCondRecord&)>& write,
+                                    int summaryPage) {
   kv::InstCondRecord* c = host_.editableConditions();
-  bool saved = true;
-  if (c && values.SaveInstCond(*c, !ok)) saved = save();
-  model_.UpdateConditionSummary(1, -1);
-  return saved;
-}
-
-OvenDialogValues StatusCommands::openOvenDialog() const {
-  OvenDialogValues v;
-  v.derivUnit = model_.derivShown();
-  if (const kv::InstCondRecord* c = host_.conditions()) v.LoadInstCond(*c);
-  return v;
-}
-
-bool StatusCommands::sendOvenDialog(const OvenDialogValues& values) {
-  kv::InstCondRecord sent;
-  values.SaveInstCond(sent);
-  return sendSettings(ovenDialogSteps(host_.address(), sent, values.derivUnit));
-}
-
-bool StatusCommands::ovenDialogConfirmed(const OvenDialogValues& values) {
-  kv::InstCondRecord* c = host_.editableConditions();
-  if (!c) return true;
-  values.SaveInstCond(*c);
-  const bool saved = save();
-  if (!model_.derivShown()) model_.UpdateConditionSummary(2, -1);
+  const bool saved = c && write(*c) ? save() : true;
+  if (summaryPage > 0) model_.UpdateConditionSummary(summaryPage, -1);
   return saved;
 }
 

@@ -4,10 +4,10 @@
 // left for it to show (a message, a dialog). The settings commands take the current project's
 // conditions as the dialog left them and write them back to the project.
 #include <cstdint>
+#include <functional>
 
-#include <optional>
-
-#include "instrument/module_settings.h"
+#include "data/records.h"
+#include "instrument/condition_download.h"
 #include "instrument/status_model.h"
 
 namespace inst {
@@ -41,23 +41,19 @@ class StatusCommands {
   void SetCmcValves(int position);
 
   // ---- settings dialogs on the current project's conditions ----
-  // 1296, 1297: the pump dialog's values for that pump, loaded from the conditions; nothing
-  // (the dialog does not open) for pump B with the quaternary unit, or, with a single pump, for
-  // the other one. `elapsedMinutes`: of the acquisition running now (0 when none runs).
-  std::optional<PumpDialogValues> openPumpDialog(int pump, float elapsedMinutes) const;
-  // The pump dialog's OK (its entries checked): the dialog's settings sent to the instrument,
-  // unless a channel acquires; false then, nothing is sent and the dialog shows 62433.
-  bool sendPumpDialog(PumpDialogValues& values);
-  // After the pump dialog: OK writes it into the conditions; Cancel keeps only the pressure
-  // limits (its "设置" may have sent them). Written back to the project when anything changed.
-  // Each result below is false only when the project could not be written.
-  bool pumpDialogClosed(PumpDialogValues& values, bool ok);
-  // 1101: the oven dialog's values (with the derivatisation unit while its controls show).
-  OvenDialogValues openOvenDialog() const;
-  // The oven dialog's OK (its entries checked): sent unless a channel acquires, as above.
-  bool sendOvenDialog(const OvenDialogValues& values);
-  // The oven dialog confirmed: into the conditions and the project.
-  bool ovenDialogConfirmed(const OvenDialogValues& values);
+  // The record the dialogs load from (none before a project is open).
+  const kv::InstCondRecord* conditions() const { return host_.conditions(); }
+  // 1296, 1297: the pump dialog opens only for an installed pump: not pump B with the
+  // quaternary unit, and with a single pump only that one.
+  bool mayOpenPumpSettings(int pump) const;
+  // A settings dialog's OK: its packets are queued unless a channel acquires; false then, and
+  // nothing is sent (the dialog shows 62433).
+  bool sendSettings(const DownloadSteps& steps);
+  // A settings dialog closed: `write` puts it into the conditions and says whether they
+  // changed; they are then written back to the project, and the panel's summary of
+  // `summaryPage` (1 pump, 2 oven; 0 none) refreshed. Each result below is false only when the
+  // project could not be written.
+  bool settingsClosed(const std::function<bool(kv::InstCondRecord&)>& write, int summaryPage);
   // 1103: the detector page confirmed (it wrote the conditions).
   bool detectorSettingsConfirmed();
   // 1438: the extraction-pump page closed (OK, or Cancel whose compare-only save changed the
@@ -68,12 +64,8 @@ class StatusCommands {
   bool cmcPumpSettingsClosed(bool ok, bool changed, int modeBefore);
   // 1480: the CMC oven page confirmed.
   bool cmcOvenSettingsConfirmed();
-  // 1296/1297 with the quaternary unit or a single pump: whether the pump dialog opens at all.
-  bool mayOpenPumpSettings(int pump) const;
 
  private:
-  // Queues the steps unless a channel acquires.
-  bool sendSettings(const DownloadSteps& steps);
   bool save();
   void switchQuat(Indicator part);
 

@@ -16,6 +16,7 @@
 #include "app/zelo_app.h"
 #include "audit/audit_log.h"
 #include "data/record_io.h"
+#include "instcond/pump_set_model.h"
 #include "instrument/status_commands.h"
 #include "plat/core/files.h"
 #include "plat/ui/command.h"
@@ -134,11 +135,13 @@ TEST_F(OperateSimTest, LampValvesAndPumpBsDialogReachTheInstrument) {
 
   // Pump B's dialog confirmed with 1.5 mL/min in isocratic mode.
   const std::size_t before = captured().size();
-  auto dialog = commands.openPumpDialog(1, 0.0f);
-  ASSERT_TRUE(dialog);
-  dialog->pumpFlow = 1.5f;
-  ASSERT_TRUE(commands.sendPumpDialog(*dialog));
-  ASSERT_TRUE(commands.pumpDialogClosed(*dialog, true));
+  ASSERT_TRUE(commands.mayOpenPumpSettings(1));
+  kv::PumpSetModel dialog(1);
+  dialog.LoadInstCond(*commands.conditions(), model().GetPumpType(), 0.0f);
+  dialog.pumpFlow = 1.5f;
+  ASSERT_TRUE(commands.sendSettings(dialog.ok(0x20, false).steps));
+  ASSERT_TRUE(commands.settingsClosed(
+      [&](kv::InstCondRecord& c) { return dialog.SaveInstCond(c, false); }, 1));
   ASSERT_TRUE(wrote(bytesOf("20 C1 20 1C 01 00 00 00 DC 05 00 00 00 00 00 00"), before));
   EXPECT_EQ(capturedTo(0xC1, 0x20, before),
             (std::vector<Bytes>{
@@ -184,7 +187,7 @@ TEST_F(OperateSimTest, WithTheQuaternaryUnitTheDegasserAndMixerAreSwitched) {
   EXPECT_TRUE(wrote(bytesOf("20 D0 81 8A 03 01 00 00 00 00 00 00 00 00 00 00")));
   EXPECT_EQ(commands.OnPlungerWash(1), A::Switched);  // 1444: mixer on
   EXPECT_TRUE(wrote(bytesOf("20 D0 81 89 04 01 00 00 00 00 00 00 00 00 00 00")));
-  EXPECT_FALSE(commands.openPumpDialog(1, 0.0f));  // 1297 does nothing
+  EXPECT_FALSE(commands.mayOpenPumpSettings(1));  // 1297 does nothing
 }
 
 TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
@@ -200,11 +203,10 @@ TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
 
   inst::StatusCommands commands(model());
   const std::size_t before = captured().size();
-  auto dialog = commands.openPumpDialog(0, 0.0f);
-  ASSERT_TRUE(dialog);
-  dialog->pumpFlow = 1.5f;
-  EXPECT_FALSE(commands.sendPumpDialog(*dialog));  // the dialog shows 62433
-  EXPECT_FALSE(commands.sendOvenDialog(commands.openOvenDialog()));
+  kv::PumpSetModel dialog(0);
+  dialog.LoadInstCond(*commands.conditions(), model().GetPumpType(), 0.0f);
+  dialog.pumpFlow = 1.5f;
+  EXPECT_FALSE(commands.sendSettings(dialog.ok(0x20, false).steps));  // 62433
   commands.OnLampSwitch(false);  // a command that does go out, to know the line is heard
   ASSERT_TRUE(wrote(bytesOf("20 70 28 47 00 00 00 00 00 00 00 00 00 00 00 00"), before));
   EXPECT_TRUE(capturedTo(0xC0, 0x20, before).empty());

@@ -118,73 +118,46 @@ TEST_F(StatusCommandsTest, PumpSettingsOpenForThePumpsTheConfigurationHas) {
   EXPECT_TRUE(commands.mayOpenPumpSettings(1));
 }
 
-TEST_F(StatusCommandsTest, ThePumpDialogIsSentAndWrittenBackToTheProject) {
+TEST_F(StatusCommandsTest, ASettingsDialogIsSentAndWrittenBackToTheProject) {
   host.record->FlowA = 1.0f;
-  host.record->FlowB = 2.0f;
-  host.record->UpperPressure = 25.0f;
   pumpReports(0, 0);
-  pumpReports(1, 0);
   host.sent.clear();  // pump A's set-up on its first report
-  auto dialog = commands.openPumpDialog(1, 0.0f);
-  ASSERT_TRUE(dialog);
-  EXPECT_FLOAT_EQ(dialog->pumpFlow, 2.0f);
-  EXPECT_EQ(dialog->pumpConfig, 2);
-  dialog->pumpFlow = 1.5f;
+  const inst::DownloadSteps steps{{bytesOf("20 01 20 04 01 00 00 00 80 38 01 00 00 00 00 00"), 0},
+                                  {std::nullopt, 50}};
+  ASSERT_TRUE(commands.sendSettings(steps));
+  EXPECT_EQ(
+      host.sent,
+      (std::vector<inst::Command>{bytesOf("20 01 20 04 01 00 00 00 80 38 01 00 00 00 00 00")}));
 
-  ASSERT_TRUE(commands.sendPumpDialog(*dialog));
-  EXPECT_EQ(host.sent, (std::vector<inst::Command>{
-                           bytesOf("20 C1 20 F2 03 00 00 00 00 00 00 00 A8 61 00 00"),
-                           bytesOf("20 C0 20 13 01 00 00 00 E8 03 00 00 00 00 00 00"),
-                           bytesOf("20 C1 20 1C 01 00 00 00 DC 05 00 00 00 00 00 00")}));
-  EXPECT_FLOAT_EQ(host.record->FlowB, 2.0f);  // the conditions change when the dialog closes
-  ASSERT_TRUE(commands.pumpDialogClosed(*dialog, true));
-  EXPECT_FLOAT_EQ(host.record->FlowB, 1.5f);
-  EXPECT_FLOAT_EQ(host.record->FlowA, 1.0f);
+  // Closed without a change (Cancel with the same limits): the project is not written.
+  ASSERT_TRUE(commands.settingsClosed([](kv::InstCondRecord&) { return false; }, 1));
+  EXPECT_EQ(host.saves, 0);
+  ASSERT_TRUE(commands.settingsClosed(
+      [](kv::InstCondRecord& c) {
+        c.FlowA = 1.5f;
+        return true;
+      },
+      1));
   EXPECT_EQ(host.saves, 1);
-  EXPECT_EQ(model.text(inst::flowOf(1)), "1.50");  // the summary shows it
-
-  // Cancel: only changed pressure limits are kept and written.
-  auto again = commands.openPumpDialog(0, 0.0f);
-  again->pumpFlow = 4.0f;
-  ASSERT_TRUE(commands.pumpDialogClosed(*again, false));
-  EXPECT_EQ(host.saves, 1);
-  again->highPressLimit = 30.0f;
-  ASSERT_TRUE(commands.pumpDialogClosed(*again, false));
-  EXPECT_EQ(host.saves, 2);
-  EXPECT_FLOAT_EQ(host.record->UpperPressure, 30.0f);
-  EXPECT_FLOAT_EQ(host.record->FlowA, 1.0f);
+  EXPECT_FLOAT_EQ(host.record->FlowA, 1.5f);
+  EXPECT_EQ(model.text(inst::flowOf(0)), "1.50");  // the summary shows it
 }
 
 TEST_F(StatusCommandsTest, NothingIsSentWhileAChannelAcquires) {
   host.acquiring = true;
-  auto pump = commands.openPumpDialog(0, 1.5f);
-  ASSERT_TRUE(pump);
-  EXPECT_FLOAT_EQ(pump->elapsedMinutes, 1.5f);
-  EXPECT_FALSE(commands.sendPumpDialog(*pump));
-  EXPECT_FALSE(commands.sendOvenDialog(commands.openOvenDialog()));
+  EXPECT_FALSE(
+      commands.sendSettings({{bytesOf("20 01 20 04 01 00 00 00 80 38 01 00 00 00 00 00"), 0}}));
   EXPECT_TRUE(host.sent.empty());
 }
 
-TEST_F(StatusCommandsTest, TheOvenDialogAndTheOtherSettingsAreWrittenBackToTheProject) {
-  host.record->OvenTemp = 30.0f;
-  inst::OvenDialogValues oven = commands.openOvenDialog();
-  EXPECT_FALSE(oven.derivUnit);  // the derivatisation oven has not reported
-  EXPECT_FLOAT_EQ(oven.ovenTemp, 30.0f);
-  ASSERT_FALSE(inst::checkOvenEntries(oven, "80.0", "", ""));
-  ASSERT_TRUE(commands.sendOvenDialog(oven));
-  EXPECT_EQ(
-      host.sent,
-      (std::vector<inst::Command>{bytesOf("20 01 20 04 01 00 00 00 80 38 01 00 00 00 00 00")}));
-  ASSERT_TRUE(commands.ovenDialogConfirmed(oven));
-  EXPECT_FLOAT_EQ(host.record->OvenTemp, 80.0f);
-  EXPECT_EQ(model.text(inst::StatusText::OvenSet), "80.0");
-
+TEST_F(StatusCommandsTest, TheOtherSettingsAreWrittenBackToTheProject) {
   EXPECT_TRUE(commands.detectorSettingsConfirmed());
   EXPECT_TRUE(commands.extractPumpSettingsClosed(false, false));  // Cancel, nothing changed
   EXPECT_TRUE(commands.extractPumpSettingsClosed(false, true));
   EXPECT_TRUE(commands.cmcOvenSettingsConfirmed());  // the CMC oven too
-  EXPECT_EQ(host.saves, 4);
+  EXPECT_EQ(host.saves, 3);
   host.saveWorks = false;
+  EXPECT_FALSE(commands.settingsClosed([](kv::InstCondRecord&) { return true; }, 0));
   EXPECT_FALSE(commands.detectorSettingsConfirmed());
 }
 
