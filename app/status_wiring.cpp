@@ -8,6 +8,7 @@
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "audit/audit_log.h"
+#include "instcond/ui/panel_settings_dialogs.h"
 #include "instrument/status_model.h"
 #include "instrument/ui/set_vu_main_view.h"
 #include "plat/core/clock.h"
@@ -92,6 +93,7 @@ void plugStatusPanel(CMainFrame& frame) {
   std::shared_ptr<inst::StatusModel> model(wiring, &wiring->model);
   current() = model;
   statusViewFactory() = [model] { return new CSetVuMainView(model); };
+  plugPanelSettingsDialogs();
 }
 
 inst::StatusModel* processStatusModel() { return current().lock().get(); }

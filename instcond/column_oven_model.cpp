@@ -51,11 +51,12 @@ SendPlan ColumnOvenModel::ok(std::uint8_t address, std::string_view ovenText,
     if (plan.refusal) return plan;
     tenths.push_back(*t);
   }
+  // The values hold what was typed; while a channel acquires they are kept, not sent.
+  for (std::size_t i = 0; i < entries.size(); ++i) *entries[i].value = float(tenths[i]) / 10.0f;
   if (acquiring) {
     plan.refusal = acquiringNotice();
     return plan;
   }
-  for (std::size_t i = 0; i < entries.size(); ++i) *entries[i].value = float(tenths[i]) / 10.0f;
   InstCondRecord sent;
   SaveInstCond(sent);
   plan.steps = inst::ovenSteps(address, sent);

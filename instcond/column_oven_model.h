@@ -29,8 +29,9 @@ struct ColumnOvenModel {
   // OK with the typed texts, in the dialog's order: the oven up to 80.0 (62328), then with the
   // unit the derivatisation oven up to 180.0 (62615) and the micro pump up to 6.0 mL/min
   // (62616); a limit itself is accepted, below 0 is refused with the range; the refusal focuses
-  // its edit and the dialog stays open. Then 62433 while a channel acquires. Otherwise the
-  // values hold what was typed and the plan sends the oven (with the unit, its oven and pump).
+  // its edit and the dialog stays open. Otherwise the values hold what was typed, and the plan
+  // sends the oven (with the unit, its oven and pump), or while a channel acquires nothing
+  // (62433, no focus: the dialog closes and the conditions keep the values).
   SendPlan ok(std::uint8_t address, std::string_view ovenText, std::string_view derivText,
               std::string_view microPumpText, bool acquiring);
 };

@@ -12,6 +12,7 @@
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
 #include "instrument/status_commands.h"
+#include "instrument/ui/solvent_dlg.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
 #include "plat/ui/main_frame.h"
@@ -254,6 +255,7 @@ constexpr std::pair<int, C> kGroupBoxes[] = {
     {4, C::DetectorGroup}, {5, C::SamplerGroup}, {6, C::ExtractGroup}, {7, C::CmcGroup}};
 // The pressures of pumps A to D.
 constexpr C kPressures[] = {C::PumpAPressure, C::PumpBPressure, C::ExtractPressure, C::CmcPressure};
+constexpr C kBottles[] = {C::Bottle1, C::Bottle2, C::Bottle3, C::Bottle4};
 constexpr C kGroupPictures[] = {C::Bottle1,        C::PumpAPicture,    C::PumpBPicture,
                                 C::OvenPicture,    C::DetectorPicture, C::SamplerPicture,
                                 C::ExtractPicture, C::CmcPicture};
@@ -294,7 +296,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        132,
        C::PumpAPicture,
        PictureKind::Pump,
-       {{C::PumpASettings, settings},
+       {{C::PumpASettings, settings, [this] { OnPumpSettings(0); }},
         {C::PumpAControl, controlParams},
         {C::PumpAStart, key("status.startA"), startStop(0)},
         {C::PumpAClean, clean, systemClean(0)},
@@ -310,7 +312,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        132,
        C::PumpBPicture,
        PictureKind::Pump,
-       {{C::PumpBSettings, settings},
+       {{C::PumpBSettings, settings, [this] { OnPumpSettings(1); }},
         {C::PumpBControl, controlParams},
         {C::PumpBStart, key("status.startB"), startStop(1)},
         {C::PumpBClean, clean, systemClean(1)},
@@ -325,7 +327,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        125,
        C::OvenPicture,
        PictureKind::Oven,
-       {{C::OvenSettings, settings},
+       {{C::OvenSettings, settings, [this] { OnOvenSettings(); }},
         {C::OvenParams, key("status.params")},
         {C::OvenSwitch, Text::id(62265), [this] { OnOvenSwitch(); }},
         {C::DerivSwitch, Text::id(62617), [this] { OnDerivSwitch(); }},
@@ -432,6 +434,9 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
   }
   // A double-click on a pressure clears an alarm.
   for (C c : kPressures)
+    if (QWidget* w = control(c)) w->installEventFilter(this);
+  // A click on a bottle opens the solvent dialog.
+  for (C c : kBottles)
     if (QWidget* w = control(c)) w->installEventFilter(this);
 
   messages().on<plat::ui::Msg::STATUSREFRESH>([this](int) {
@@ -621,6 +626,12 @@ bool CSetVuMainView::eventFilter(QObject* watched, QEvent* event) {
           plat::ui::sendMsg<plat::ui::Msg::PUMPSTARTSTOP>(main, plat::ui::PumpSwitch{5, i});
         return true;
       }
+  if (event->type() == QEvent::MouseButtonRelease)
+    for (C c : kBottles)
+      if (watched == control(c)) {
+        OnSolventClick();
+        return true;
+      }
   return View::eventFilter(watched, event);
 }
 
@@ -628,6 +639,26 @@ void CSetVuMainView::switchModule(inst::Indicator i, int unit) {
   const bool on = model_->toggle(i);
   if (auto* main = plat::ui::App::instance() ? plat::ui::App::instance()->mainFrame() : nullptr)
     plat::ui::sendMsg<plat::ui::Msg::MODULESWITCH>(main, plat::ui::ModuleSwitch{on, unit});
+}
+
+void CSetVuMainView::OnSolventClick() {
+  CSolventDlg dlg(this);
+  if (dlg.doModal() == plat::ui::IDOK)
+    model_->applySolventDialog(dlg.actuals(), dlg.GetLowerLimit());
+}
+
+CSetVuMainView::SettingsDialogs& CSetVuMainView::settingsDialogs() {
+  static SettingsDialogs dialogs;
+  return dialogs;
+}
+
+void CSetVuMainView::OnPumpSettings(int pump) {
+  if (settingsDialogs().pump && inst::StatusCommands(*model_).mayOpenPumpSettings(pump))
+    settingsDialogs().pump(*this, pump);
+}
+
+void CSetVuMainView::OnOvenSettings() {
+  if (settingsDialogs().oven) settingsDialogs().oven(*this);
 }
 
 void CSetVuMainView::OnOvenSwitch() { switchModule(inst::Indicator::Oven, 0); }

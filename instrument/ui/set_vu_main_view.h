@@ -4,6 +4,7 @@
 // of the process; the answers the dispatcher gives each panel reach the model once.
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "instrument/packet_dispatch.h"
@@ -176,6 +177,18 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void OnDerivSwitch();
   void OnMicroPumpSwitch();
   void OnWaveScan();
+  // A bottle clicked: the solvent dialog, whose volumes and lower limit the bottles take.
+  void OnSolventClick();
+  // 1296, 1297 and 1101: the pump dialog of an installed pump, and the column-oven dialog.
+  void OnPumpSettings(int pump);
+  void OnOvenSettings();
+  // Those dialogs are built on the condition pages, which stand above the panel: the program
+  // hands them in (until it does, the buttons do nothing).
+  struct SettingsDialogs {
+    std::function<void(CSetVuMainView& panel, int pump)> pump;
+    std::function<void(CSetVuMainView& panel)> oven;
+  };
+  static SettingsDialogs& settingsDialogs();
   // Auto zero of the detector, start of the CMC unit's program.
   void SendDetectorZero();
   void StartCmcProgram();

@@ -11,6 +11,9 @@
 #include "app/about_dialog.h"
 #include "display/ui/chl_func_dlg.h"
 #include "display/ui/moving_avg_dlg.h"
+#include "instcond/ui/column_oven_dlg.h"
+#include "instcond/ui/pump_set_dlg.h"
+#include "instrument/ui/solvent_dlg.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "methods/ui/protection_check.h"
@@ -21,6 +24,8 @@
 #include "report/ui/object_dialogs.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_sheet.h"
+#include "tests/instrument/fake_time.h"
+#include "tests/instrument/status_host_fake.h"
 #include "tests/support/case_name.h"
 #include "tests/ui/qt_test_env.h"
 #include "tests/ui/text_fit.h"
@@ -93,6 +98,17 @@ TEST_P(TextsFit, MethodPages) {
 }
 
 TEST_P(TextsFit, Dialogs) {
+  testing_inst::FakeClock clock;
+  testing_inst::RecordingStatusHost host;
+  kv::PumpGradStep step;
+  step.StepTime = 2.5f;
+  step.StepFlow = 1.0f;
+  step.StepRatio[0] = 40;
+  step.StepRatio[1] = 60;
+  host.record->GradSteps = {step};
+  inst::StatusModel status(clock, host);
+  status.OnPumpStatus(0, 1000, 8000, 0, 0);
+  status.OnPumpStatus(1, 1000, 8000, 0, 0);
   struct Maker {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -131,6 +147,11 @@ TEST_P(TextsFit, Dialogs) {
       {"249 introduction", [] { return std::make_unique<kv::CExpIntroDlg>(); }},
       {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
       {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
+      {"347 solvent", [] { return std::make_unique<CSolventDlg>(); }},
+      // Pumps A and B with a program, so the list shows its steps.
+      {"242 pump", [&] { return std::make_unique<CPumpSetDlg>(nullptr, status, 1); }},
+      {"244 column oven, derivatisation unit",
+       [&] { return std::make_unique<CColumnOvenDlg>(nullptr, status, true); }},
   };
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);

@@ -3,7 +3,11 @@
 // capture, with the pump states and the quaternary unit the instrument reports.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QEventLoop>
 #include <chrono>
 #include <fstream>
@@ -16,7 +20,8 @@
 #include "app/zelo_app.h"
 #include "audit/audit_log.h"
 #include "data/record_io.h"
-#include "instcond/pump_set_model.h"
+#include "instcond/ui/pump_set_dlg.h"
+#include "instrument/ui/set_vu_main_view.h"
 #include "instrument/status_commands.h"
 #include "plat/core/files.h"
 #include "plat/ui/command.h"
@@ -80,6 +85,12 @@ class OperateSimTest : public ::testing::Test {
     return main;
   }
   inst::StatusModel& model() { return *processStatusModel(); }
+  // The status panel of the first acquisition window.
+  static CSetVuMainView* statusPanel(CMainFrame& main) {
+    for (QWidget* w : main.findChildren<QWidget*>())
+      if (auto* panel = dynamic_cast<CSetVuMainView*>(w)) return panel;
+    return nullptr;
+  }
   std::vector<Bytes> captured() const {
     std::vector<Bytes> out;
     for (sim::Captured& c : sim::readCaptureFile(capture_)) out.push_back(std::move(c.payload));
@@ -133,15 +144,23 @@ TEST_F(OperateSimTest, LampValvesAndPumpBsDialogReachTheInstrument) {
   commands.SetCmcValves(0);
   EXPECT_TRUE(wrote(bytesOf("20 E0 20 DC 01 01 01 00 00 00 00 00 00 00 00 00")));
 
-  // Pump B's dialog confirmed with 1.5 mL/min in isocratic mode.
+  // Pump B's dialog, from the panel's button, confirmed with 1.5 mL/min in isocratic mode.
+  CSetVuMainView* panel = statusPanel(*main);
+  ASSERT_NE(panel, nullptr);
   const std::size_t before = captured().size();
-  ASSERT_TRUE(commands.mayOpenPumpSettings(1));
-  kv::PumpSetModel dialog(1);
-  dialog.LoadInstCond(*commands.conditions(), model().GetPumpType(), 0.0f);
-  dialog.pumpFlow = 1.5f;
-  ASSERT_TRUE(commands.sendSettings(dialog.ok(0x20, false).steps));
-  ASSERT_TRUE(commands.settingsClosed(
-      [&](kv::InstCondRecord& c) { return dialog.SaveInstCond(c, false); }, 1));
+  auto* settings =
+      dynamic_cast<QPushButton*>(panel->control(CSetVuMainView::Control::PumpBSettings));
+  ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
+  bool confirmed = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<CPumpSetDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    confirmed = true;
+  });
+  settings->click();
+  ASSERT_TRUE(confirmed);
   ASSERT_TRUE(wrote(bytesOf("20 C1 20 1C 01 00 00 00 DC 05 00 00 00 00 00 00"), before));
   EXPECT_EQ(capturedTo(0xC1, 0x20, before),
             (std::vector<Bytes>{
@@ -187,7 +206,7 @@ TEST_F(OperateSimTest, WithTheQuaternaryUnitTheDegasserAndMixerAreSwitched) {
   EXPECT_TRUE(wrote(bytesOf("20 D0 81 8A 03 01 00 00 00 00 00 00 00 00 00 00")));
   EXPECT_EQ(commands.OnPlungerWash(1), A::Switched);  // 1444: mixer on
   EXPECT_TRUE(wrote(bytesOf("20 D0 81 89 04 01 00 00 00 00 00 00 00 00 00 00")));
-  EXPECT_FALSE(commands.mayOpenPumpSettings(1));  // 1297 does nothing
+  EXPECT_FALSE(commands.mayOpenPumpSettings(1));  // 1297 opens nothing
 }
 
 TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
@@ -201,12 +220,32 @@ TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
   ASSERT_TRUE(plat::ui::sendCommand(window, plat::ui::Cmd::AcqStart));
   ASSERT_TRUE(pumpUntil([&] { return main->IsAnyChannelAcquiring(); }, 3s));
 
+  // Pump A's dialog confirmed while the channel acquires: 62433, nothing sent.
+  CSetVuMainView* panel = statusPanel(*main);
+  ASSERT_NE(panel, nullptr);
+  // The conditions the start of the acquisition sends have reached the instrument (the oven's
+  // come last of the pumps' and the oven's).
+  ASSERT_TRUE(wrote(bytesOf("20 01 20 BD 01 00 00 00 00 00 00 00 00 00 00 00")));
   inst::StatusCommands commands(model());
   const std::size_t before = captured().size();
-  kv::PumpSetModel dialog(0);
-  dialog.LoadInstCond(*commands.conditions(), model().GetPumpType(), 0.0f);
-  dialog.pumpFlow = 1.5f;
-  EXPECT_FALSE(commands.sendSettings(dialog.ok(0x20, false).steps));  // 62433
+  auto* settings =
+      dynamic_cast<QPushButton*>(panel->control(CSetVuMainView::Control::PumpASettings));
+  ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
+  bool confirmed = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<CPumpSetDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
+    // OK is greyed while a channel acquires; a press that reaches it all the same sends nothing.
+    EXPECT_FALSE(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+    QMetaObject::invokeMethod(d, "accept");
+    confirmed = true;
+  });
+  settings->click();
+  ASSERT_TRUE(confirmed);
+  ASSERT_FALSE(box.prompter().boxes().empty());
+  EXPECT_EQ(box.prompter().boxes().back().text,
+            QStringLiteral("正在进样, 没有发送最新设置数据至仪器!"));
   commands.OnLampSwitch(false);  // a command that does go out, to know the line is heard
   ASSERT_TRUE(wrote(bytesOf("20 70 28 47 00 00 00 00 00 00 00 00 00 00 00 00"), before));
   EXPECT_TRUE(capturedTo(0xC0, 0x20, before).empty());

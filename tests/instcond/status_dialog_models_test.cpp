@@ -164,7 +164,9 @@ TEST(ColumnOvenModel, LoadSaveAndWhatOkSends) {
                                       "20 01 20 7F 01 00 00 00 3C 00 00 00 02 00 00 00"}));
   const SendPlan acquiring = m.ok(0x20, "50", "50", "1", true);
   EXPECT_EQ(acquiring.refusal->key, "62433");
-  EXPECT_FLOAT_EQ(m.ovenTemp, 80.0f);  // a refused OK keeps the values
+  EXPECT_TRUE(acquiring.steps.empty());
+  EXPECT_EQ(acquiring.refusal->focus, 0);
+  EXPECT_FLOAT_EQ(m.ovenTemp, 50.0f);  // the conditions keep what was typed
 }
 
 }  // namespace
