@@ -22,6 +22,7 @@
 #include "app/instrument_link.h"
 #include "app/templates.h"
 #include "instrument/inst_packet.h"
+#include "instrument/ui/serial_monitor_dlg.h"
 #include "methods/ui/analysis_view.h"
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
@@ -198,6 +199,7 @@ bool CMainFrame::create(bool hidden) {
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+K")), Cmd::NoCommandK);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), Cmd::CamTest);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), Cmd::CamTestList);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+J")), Cmd::SerialTest);
   addAccelerator(QKeySequence(QKeySequence::Delete), Cmd::ID_EDIT_CLEAR);
   addAccelerator(QKeySequence(Qt::Key_F5), Cmd::RefreshTree);
 
@@ -356,6 +358,16 @@ bool CMainFrame::RunSerialMonitor(inst::SerialMonitor& monitor, const std::funct
   return true;
 }
 
+void CMainFrame::OnSerialTest() {
+  CSerialTestSetDlg ask(this);
+  if (ask.doModal() != IDOK || !ask.GetEnable()) return;
+  inst::SerialMonitor monitor;
+  RunSerialMonitor(monitor, [&] {
+    CSerialMonitorDlg dlg(monitor, this);
+    dlg.doModal();
+  });
+}
+
 bool CMainFrame::IsLinkStale() const {
   if (m_link) return m_link->isStale();
   const auto last = m_linkState.lastFrameTick();
@@ -399,6 +411,7 @@ void CMainFrame::declareCommands() {
       .add(
           Cmd::ViewInstStatus, [] {}, [](CmdUi& ui) { ui.setCheck(false); })
       .add(Cmd::Reconnect, this, &CMainFrame::OnReconnect)
+      .add(Cmd::SerialTest, this, &CMainFrame::OnSerialTest)
       .add(
           Cmd::ViewToolbar, [this, toggle] { toggle(m_wndToolBar); },
           [this](CmdUi& ui) { ui.setCheck(m_wndToolBar && m_wndToolBar->isVisible()); })

@@ -192,6 +192,9 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
                       inst::SendKind kind = inst::SendKind::Command);
   // The link button: closes the port and opens it again with the stored port and link type.
   void OnReconnect();
+  // Command 41115 (Ctrl+Alt+J): asks whether to test the line, then shows its raw bytes in
+  // the serial monitor while the link runs in raw mode.
+  void OnSerialTest();
   // The device hung up and the link closed itself: the link button shows it lost now.
   void OnLinkLost();
   // True when more than 5000 ms have passed since the last payload (or none arrived yet).

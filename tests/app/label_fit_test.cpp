@@ -13,6 +13,8 @@
 #include "display/ui/moving_avg_dlg.h"
 #include "instcond/ui/column_oven_dlg.h"
 #include "instcond/ui/pump_set_dlg.h"
+#include "instrument/ui/admin_pwd_dlg.h"
+#include "instrument/ui/serial_monitor_dlg.h"
 #include "instrument/ui/solvent_dlg.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/method_name_dialogs.h"
@@ -107,6 +109,7 @@ TEST_P(TextsFit, Dialogs) {
   step.StepRatio[1] = 60;
   host.record->GradSteps = {step};
   inst::StatusModel status(clock, host);
+  inst::SerialMonitor monitor;
   status.OnPumpStatus(0, 1000, 8000, 0, 0);
   status.OnPumpStatus(1, 1000, 8000, 0, 0);
   struct Maker {
@@ -148,6 +151,9 @@ TEST_P(TextsFit, Dialogs) {
       {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
       {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
       {"347 solvent", [] { return std::make_unique<CSolventDlg>(); }},
+      {"262 administrator password", [] { return std::make_unique<CAdminPwdDlg>(); }},
+      {"368 serial test", [] { return std::make_unique<CSerialTestSetDlg>(); }},
+      {"369 serial monitor", [&] { return std::make_unique<CSerialMonitorDlg>(monitor); }},
       // Pumps A and B with a program, so the list shows its steps.
       {"242 pump", [&] { return std::make_unique<CPumpSetDlg>(nullptr, status, 1); }},
       {"244 column oven, derivatisation unit",

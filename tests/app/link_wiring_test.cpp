@@ -8,7 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <chrono>
@@ -22,6 +28,8 @@
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/serial_instrument_link.h"
+#include "instrument/ui/serial_monitor_dlg.h"
+#include "plat/ui/command.h"
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
 #include "plat/core/files.h"
@@ -433,6 +441,36 @@ TEST_F(LinkWiringTest, TheSerialMonitorShowsTheRawLineAndPacketsReturnWhenItClos
   bool shownAgain = false;
   EXPECT_FALSE(f.RunSerialMonitor(monitor, [&] { shownAgain = true; }));
   EXPECT_FALSE(shownAgain);
+}
+
+// The same as a person reaches it: Ctrl+Alt+J, the test switched on, the monitor's text, Cancel.
+TEST_F(LinkWiringTest, TheSerialTestCommandShowsTheMonitorDialog) {
+  PtyInstrument instrument(sim::Scenario{});
+  RecordingFrame& f = openFrameOn(instrument.path());
+  instrument.host().start();
+  bool asked = false, monitored = false;
+  QTimer::singleShot(0, [&] {
+    auto* ask = dynamic_cast<CSerialTestSetDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(ask, nullptr);
+    asked = true;
+    ask->setCheck(CSerialTestSetDlg::Control::Enable, 1);
+    QTimer::singleShot(0, [&] {
+      auto* mon = dynamic_cast<CSerialMonitorDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(mon, nullptr);
+      instrument.host().sendRaw(Bytes{0x01, 0x02, 0xfe});
+      auto* edit = mon->controlAs<QPlainTextEdit>(CSerialMonitorDlg::Control::Text);
+      monitored = pumpUntil([&] { return edit->toPlainText() == QStringLiteral("01 02 fe "); }, 3s);
+      mon->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    ask->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  ASSERT_TRUE(plat::ui::sendCommand(&f, plat::ui::Cmd::SerialTest));
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(monitored);
+  // Raw mode ended with the dialog: packets reach the windows again.
+  instrument.host().sendBurst({statusPayload(7)});
+  ASSERT_TRUE(pumpUntil([&] { return !f.got.empty(); }, 3s));
+  EXPECT_EQ(f.got.back(), statusPayload(7));
 }
 
 TEST_F(LinkWiringTest, SendingStaysOpenForFiveSecondsAfterAPayload) {
