@@ -14,6 +14,7 @@
 #include "instcond/ui/column_oven_dlg.h"
 #include "instcond/ui/pump_set_dlg.h"
 #include "instrument/ui/admin_pwd_dlg.h"
+#include "instrument/ui/alarm_log_dlg.h"
 #include "instrument/ui/serial_monitor_dlg.h"
 #include "instrument/ui/solvent_dlg.h"
 #include "methods/ui/analysis_sheet.h"
@@ -152,6 +153,7 @@ TEST_P(TextsFit, Dialogs) {
       {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
       {"347 solvent", [] { return std::make_unique<CSolventDlg>(); }},
       {"262 administrator password", [] { return std::make_unique<CAdminPwdDlg>(); }},
+      {"alarm log", [] { return std::make_unique<CAlarmLogDlg>(); }},
       {"368 serial test", [] { return std::make_unique<CSerialTestSetDlg>(); }},
       {"369 serial monitor", [&] { return std::make_unique<CSerialMonitorDlg>(monitor); }},
       // Pumps A and B with a program, so the list shows its steps.

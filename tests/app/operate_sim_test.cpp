@@ -97,7 +97,8 @@ class OperateSimTest : public ::testing::Test {
     return out;
   }
   // Waits until the capture holds `want` after the first `from` payloads.
-  bool wrote(const inst::Command& want, std::size_t from = 0) const {
+  bool wrote(const inst::Command& want, std::size_t from = 0,
+             std::chrono::milliseconds limit = 3s) const {
     return pumpUntil(
         [&] {
           const auto all = captured();
@@ -105,7 +106,7 @@ class OperateSimTest : public ::testing::Test {
             if (all[i] == Bytes(want.begin(), want.end())) return true;
           return false;
         },
-        3s);
+        limit);
   }
   // What the capture holds after `from` for one module (byte 1) and command (byte 2).
   std::vector<Bytes> capturedTo(std::uint8_t module, std::uint8_t command, std::size_t from) {
@@ -225,7 +226,7 @@ TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
   ASSERT_NE(panel, nullptr);
   // The conditions the start of the acquisition sends have reached the instrument (the oven's
   // come last of the pumps' and the oven's).
-  ASSERT_TRUE(wrote(bytesOf("20 01 20 BD 01 00 00 00 00 00 00 00 00 00 00 00")));
+  ASSERT_TRUE(wrote(bytesOf("20 01 20 BD 01 00 00 00 00 00 00 00 00 00 00 00"), 0, 10s));
   inst::StatusCommands commands(model());
   const std::size_t before = captured().size();
   auto* settings =

@@ -7,10 +7,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <fstream>
 #include <sstream>
 
 #include "instrument/ui/admin_pwd_dlg.h"
+#include "instrument/ui/alarm_log_dlg.h"
 #include "instrument/ui/serial_monitor_dlg.h"
 #include "plat/ui/file_dialog.h"
 #include "tests/ui/qt_test_env.h"
@@ -19,6 +21,7 @@ namespace {
 
 using A = CAdminPwdDlg::Control;
 using M = CSerialMonitorDlg::Control;
+using L = CAlarmLogDlg::Control;
 
 class OperateDialogsTest : public ::testing::Test {
  protected:
@@ -101,6 +104,57 @@ TEST_F(OperateDialogsTest, TheMonitorShowsTheBytesStopsClearsAndExportsWhatItSho
   });
   dlg.doModal();
   plat::ui::setFileDialogHook({});
+}
+
+TEST_F(OperateDialogsTest, TheAlarmLogShowsItsLinesAndIsClearedOnlyBehindTheGateAndQuestion) {
+  const std::string log = sandbox.path().toStdString() + "/alarm.log";
+  {
+    std::ofstream out(log, std::ios::binary);
+    out << "2026-12-15 06:00:01\tPump A over pressure\r\n"
+        << "2026-12-15 06:00:01\tPump A stopped\r\n";
+  }
+  CAlarmLogDlg dlg(0, log);
+  auto rowsShown = [&] {
+    std::vector<std::string> out;
+    auto* list = dlg.controlAs<QTreeWidget>(L::List);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* it = list->topLevelItem(i);
+      out.push_back((it->text(0) + "|" + it->text(1) + "|" + it->text(2)).toStdString());
+    }
+    return out;
+  };
+  QTimer::singleShot(0, [&] {
+    auto* list = dlg.controlAs<QTreeWidget>(L::List);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->headerItem()->text(2), QStringLiteral("报警信息"));
+    EXPECT_EQ(rowsShown(), (std::vector<std::string>{"1|2026-12-15 06:00:01|Pump A over pressure",
+                                                     "2|2026-12-15 06:00:01|Pump A stopped"}));
+    // A wrong password: the gate's dialog is cancelled and the log stays.
+    QTimer::singleShot(0, [] {
+      auto* gate = dynamic_cast<CAdminPwdDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(gate, nullptr);
+      gate->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    dlg.controlAs<QPushButton>(L::Clear)->click();
+    EXPECT_EQ(rowsShown().size(), 2u);
+    // The password, then No to the question: still there. Then Yes: emptied.
+    for (int answer : {plat::ui::IDNO, plat::ui::IDYES}) {
+      QTimer::singleShot(0, [] {
+        auto* gate = dynamic_cast<CAdminPwdDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(gate, nullptr);
+        gate->setText(A::Password, QStringLiteral("tavo314"));
+        clickOk(*gate);
+      });
+      sandbox.prompter().push(answer);
+      dlg.controlAs<QPushButton>(L::Clear)->click();
+    }
+    EXPECT_TRUE(rowsShown().empty());
+    dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  });
+  dlg.doModal();
+  EXPECT_EQ(sandbox.prompter().boxes().size(), 2u);  // the question, twice
+  std::ifstream in(log, std::ios::binary);
+  EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof());
 }
 
 }  // namespace
