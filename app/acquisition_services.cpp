@@ -56,7 +56,7 @@ class ProgramRunServices final : public kv::RunServices {
   }
   int injectionOptions() override { return f_.m_nJYAdvanceMask; }
   bool realTimeIntegration() override { return f_.m_bAutoPeak != 0; }
-  void setChooseFileName(bool on) override { f_.m_bChooseFileName = on ? 1 : 0; }
+  void setChooseFileName(bool on) override { f_.SetChooseFileName(on); }
   void setStatusPaneText(int pane, const std::string& text) override {
     f_.SetStatusPaneText(pane, QString::fromStdString(text));
   }

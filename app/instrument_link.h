@@ -38,4 +38,7 @@ class InstrumentLink {
   virtual void noteFrame(std::uint32_t) {}
   // True when nothing has been received yet or the last payload is more than 5000 ms old.
   virtual bool isStale() { return true; }
+  // Raw mode: received chunks are handed over unframed (the serial monitor); no packet is
+  // decoded meanwhile.
+  virtual void setRawMode(bool) {}
 };

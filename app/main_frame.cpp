@@ -23,10 +23,13 @@
 #include "app/instrument_link.h"
 #include "app/templates.h"
 #include "instrument/inst_packet.h"
+#include "instrument/ui/serial_monitor_dlg.h"
 #include "methods/ui/analysis_view.h"
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
+#include "plat/core/format.h"
+#include "plat/core/gbk.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
@@ -38,6 +41,7 @@
 #include "plat/ui/text.h"
 #include "plat/ui/tree.h"
 #include "plat/ui/view.h"
+#include "plat/ui/window_registry.h"
 #include "report/ui/report_sheet.h"
 #include "results/ui/ana_result_view.h"
 #include "app/texts.h"
@@ -66,7 +70,7 @@ CMainFrame* theMainFrame() {
 }
 
 namespace {
-constexpr int kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
+constexpr int kMessageCloseTimer = 10, kLinkWatchdogTimer = 11, kAuditReconnectTimer = 20;
 }  // namespace
 
 CMainFrame::CMainFrame() {
@@ -203,6 +207,7 @@ bool CMainFrame::create(bool hidden) {
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+K")), Cmd::NoCommandK);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), Cmd::CamTest);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), Cmd::CamTestList);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+J")), Cmd::SerialTest);
   addAccelerator(QKeySequence(QKeySequence::Delete), Cmd::ID_EDIT_CLEAR);
   addAccelerator(QKeySequence(Qt::Key_F5), Cmd::RefreshTree);
 
@@ -340,6 +345,37 @@ void CMainFrame::OnReconnect() {
   });
 }
 
+void CMainFrame::SetChooseFileName(bool choosing) {
+  m_bChooseFileName = choosing ? 1 : 0;
+  if (!choosing) m_linkState.restartSilence(plat::tickMs());
+}
+
+void CMainFrame::OnAlarmText(int kind, std::string_view gbkText) {
+  if (!m_alarmLog.Write(gbkText))
+    LogText(0, plat::fmt("Write alarm log failed[%s]", plat::utf8ToGbk(m_alarmLog.path())));
+  kv::auditLog().write(gbkText, kind == 1 ? 4 : 5, 0);
+}
+
+bool CMainFrame::RunSerialMonitor(inst::SerialMonitor& monitor, const std::function<void()>& show) {
+  if (m_nCommMode != 0 || !m_link) return false;
+  m_link->setRawMode(true);
+  m_pSerialMonitor = &monitor;
+  if (show) show();
+  m_pSerialMonitor = nullptr;
+  m_link->setRawMode(false);
+  return true;
+}
+
+void CMainFrame::OnSerialTest() {
+  CSerialTestSetDlg ask(this);
+  if (ask.doModal() != IDOK || !ask.GetEnable()) return;
+  inst::SerialMonitor monitor;
+  RunSerialMonitor(monitor, [&] {
+    CSerialMonitorDlg dlg(monitor, this);
+    dlg.doModal();
+  });
+}
+
 bool CMainFrame::IsLinkStale() const {
   if (m_link) return m_link->isStale();
   const auto last = m_linkState.lastFrameTick();
@@ -383,6 +419,7 @@ void CMainFrame::declareCommands() {
       .add(
           Cmd::ViewInstStatus, [] {}, [](CmdUi& ui) { ui.setCheck(false); })
       .add(Cmd::Reconnect, this, &CMainFrame::OnReconnect)
+      .add(Cmd::SerialTest, this, &CMainFrame::OnSerialTest)
       .add(
           Cmd::ViewToolbar, [this, toggle] { toggle(m_wndToolBar); },
           [this](CmdUi& ui) { ui.setCheck(m_wndToolBar && m_wndToolBar->isVisible()); })
@@ -450,7 +487,14 @@ void CMainFrame::declareMessages() {
       })
       .on<Msg::SENDINSTBYTES>(
           [this](Bytes packet) { SendInstPacket(packet.data(), int(packet.size())); })
-      .on<Msg::INSTRAWDATA>([] {})  // no serial monitor is open
+      .on<Msg::INSTRAWDATA>([this](Bytes bytes) {
+        // Dropped unless the serial monitor is shown.
+        if (m_pSerialMonitor) m_pSerialMonitor->AddData(bytes);
+      })
+      .on<Msg::ALARMTEXT>([this](const AlarmText& a) {
+        OnAlarmText(a.kind, a.text);
+        return 1;
+      })
       .on<Msg::LOADSAMPLEQUEUE>([this] {
         OnLoadSampleQueue();
         return 1;
@@ -463,6 +507,12 @@ void CMainFrame::declareMessages() {
 }
 
 void CMainFrame::onTimer(int id) {
+  if (id == kMessageCloseTimer) {
+    // The transient message window, if one is open (nothing arms this timer yet).
+    killTimer(kMessageCloseTimer);
+    if (QWidget* w = WindowRegistry::instance().find(kTransientMessageKind)) w->close();
+    return;
+  }
   if (id == kLinkWatchdogTimer) {
     if (m_linkState.watchdog(plat::tickMs(), m_bChooseFileName != 0)) setLinkIndicator(false);
     return;

@@ -5,20 +5,24 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 #include <span>
+#include <string_view>
 
 #include "app/frame_settings.h"
 #include "instrument/acquisition_control.h"
+#include "instrument/alarm_log.h"
 #include "instrument/file_naming.h"
 #include "instrument/link_state.h"
 #include "instrument/packet_dispatch.h"
 #include "instrument/sampler_copies.h"
 #include "instrument/send_kind.h"
 #include "methods/calibration_catalog.h"
+#include "instrument/serial_monitor.h"
 #include "plat/core/text_id.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/main_frame.h"
@@ -29,6 +33,10 @@ class InstrumentLink;
 namespace kv {
 class ProjectStore;
 }
+
+// The transient message window (caption 62443) registers itself under this kind in the window
+// registry; the main frame's timer 10 closes it.
+inline constexpr const char* kTransientMessageKind = "transientMessage";
 
 // The address byte of every command sent (0x20 until an accepted payload says otherwise).
 std::uint8_t GetInstAddress();
@@ -199,10 +207,24 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
                       inst::SendKind kind = inst::SendKind::Command);
   // The link button: closes the port and opens it again with the stored port and link type.
   void OnReconnect();
+  // Command 41115 (Ctrl+Alt+J): asks whether to test the line, then shows its raw bytes in
+  // the serial monitor while the link runs in raw mode.
+  void OnSerialTest();
   // The device hung up and the link closed itself: the link button shows it lost now.
   void OnLinkLost();
   // True when more than 5000 ms have passed since the last payload (or none arrived yet).
   bool IsLinkStale() const;
+  // The analyst is choosing a run's file name (the link watchdog waits meanwhile); when the
+  // choice ends the watchdog's silence starts afresh.
+  void SetChooseFileName(bool choosing);
+  // An alarm text (GBK) from the instrument side (ALARMTEXT): once to the alarm log, once to
+  // the audit trail (event code 4 for kind 1, else 5).
+  void OnAlarmText(int kind, std::string_view gbkText);
+  inst::CAlarmLogFile& alarmLog() { return m_alarmLog; }
+  // Shows the serial monitor: the link in raw mode and every received chunk handed to
+  // `monitor` while `show` runs (its modal loop); raw mode ends with it. Nothing happens when the
+  // communication mode is not 0 or there is no link; false then.
+  bool RunSerialMonitor(inst::SerialMonitor& monitor, const std::function<void()>& show);
   const inst::LinkState& linkState() const { return m_linkState; }
 
   QToolBar* mainToolbar() const { return m_wndToolBar; }
@@ -273,6 +295,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::unique_ptr<inst::PacketDispatcher> m_dispatcher;
   std::unique_ptr<inst::AcquisitionControl> m_acq;
   bool m_ownsPacketSender = false;
+  inst::CAlarmLogFile m_alarmLog;
+  inst::SerialMonitor* m_pSerialMonitor = nullptr;  // while the serial monitor is shown
   bool m_bStartLogged = false;
   bool m_bExitLogged = false;
 };

@@ -226,12 +226,11 @@ class CMainFrame::Hosts : public inst::DispatchHost,
     return path.empty() ? f_.GetDataFolder().toStdString() : path;
   }
   std::optional<std::string> chooseFile(const std::string& folder) override {
-    f_.m_bChooseFileName = 1;  // the link watchdog stays quiet meanwhile
+    f_.SetChooseFileName(true);  // the link watchdog stays quiet meanwhile
     const std::vector<QString> chosen = fileDialog(
         FileDialogMode::Save, qtext(txt::display::chromFileFilter), QStringLiteral("src"),
         QString::fromStdString(folder), {}, FileDialogFlags::OverwritePrompt);
-    f_.m_bChooseFileName = 0;
-    f_.m_linkState.noteFrame(plat::tickMs());
+    f_.SetChooseFileName(false);
     if (chosen.empty()) return std::nullopt;
     return chosen.front().toStdString();
   }

@@ -47,6 +47,7 @@ class SerialInstrumentLink : public InstrumentLink {
   void setSendEnabled(bool on) override { link_.queue().setEnabled(on); }
   void noteFrame(std::uint32_t tick) override { link_.queue().noteFrame(tick); }
   bool isStale() override { return link_.queue().isStale(); }
+  void setRawMode(bool on) override { link_.setRawMode(on); }
 
   inst::InstLink& link() { return link_; }
   // The simulator this link started, if any (it is stopped when the link goes).

@@ -1,5 +1,6 @@
 #include "app/status_wiring.h"
 
+#include <QTimer>
 #include <memory>
 #include <span>
 
@@ -7,6 +8,7 @@
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "audit/audit_log.h"
+#include "instcond/ui/panel_settings_dialogs.h"
 #include "instrument/status_model.h"
 #include "instrument/ui/set_vu_main_view.h"
 #include "plat/core/clock.h"
@@ -42,18 +44,42 @@ class FrameStatusHost : public inst::StatusHost {
     kv::auditLog().LogResString(4, txt::app::pumpStateChanged, letter, plat::utf8ToGbk(from),
                                 plat::utf8ToGbk(to), plat::utf8ToGbk(alarm));
   }
+  kv::InstCondRecord* editableConditions() override {
+    kv::ProjectStore* store = frame_.projectStore();
+    return store ? &store->GetCurrentInstCond(0) : nullptr;
+  }
+  bool saveConditions() override {
+    kv::ProjectStore* store = frame_.projectStore();
+    return store &&
+           store->UpdateProjectInstCond(*store->GetCurrentProjectRecord(0)) == kv::StoreStatus::Ok;
+  }
+  void pumpStartStop(int action, int pump) override { frame_.OnPumpStartStop(action, pump); }
+  void quatSwitch(bool on, int part) override { frame_.OnQuatSwitch(on ? 1 : 0, part); }
+  void alarmText(const std::string& gbk) override { frame_.OnAlarmText(1, gbk); }
+  void log(int code, const std::string& gbk) override {
+    kv::auditLog().write(gbk, code, kv::AuditLog::sourceOfCode(code));
+  }
+  bool anyChannelAcquiring() override { return frame_.IsAnyChannelAcquiring(); }
 
  private:
   CMainFrame& frame_;
   inst::DownloadSink sink_;  // the paced send queue of the frame's link
 };
 
-// The host and the model live as long as the last panel that shows them.
+// The host and the model live as long as the last panel that shows them. The solvent bottles
+// are read once, and written and warned once a minute, for the whole program.
 struct StatusWiring {
   explicit StatusWiring(CMainFrame& frame)
-      : host(frame), model(plat::clock(), host, inst::readPanelModules()) {}
+      : host(frame), model(plat::clock(), host, inst::readPanelModules()) {
+    model.LoadSolventSettings();
+    solventTimer.setInterval(kSolventMinuteMs);
+    QObject::connect(&solventTimer, &QTimer::timeout, [this] { model.onSolventTimer(); });
+    solventTimer.start();
+  }
+  static constexpr int kSolventMinuteMs = 60000;
   FrameStatusHost host;
   inst::StatusModel model;
+  QTimer solventTimer;
 };
 
 std::weak_ptr<inst::StatusModel>& current() {
@@ -68,6 +94,7 @@ void plugStatusPanel(CMainFrame& frame) {
   std::shared_ptr<inst::StatusModel> model(wiring, &wiring->model);
   current() = model;
   statusViewFactory() = [model] { return new CSetVuMainView(model); };
+  plugPanelSettingsDialogs();
 }
 
 inst::StatusModel* processStatusModel() { return current().lock().get(); }

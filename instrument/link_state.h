@@ -18,6 +18,10 @@ class LinkState {
   // True when the link has just been marked lost.
   bool watchdog(std::uint32_t now, bool choosingFileName);
 
+  // The analyst has chosen a run's file name: the silence counts from `tick`, so the watchdog
+  // gives a fresh 10 s (the indicator itself is not changed).
+  void restartSilence(std::uint32_t tick) { last_ = tick; }
+
   // The device hung up: lost at once, until a payload arrives on a reopened link.
   void markLost() { up_ = false; }
 

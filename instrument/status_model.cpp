@@ -245,8 +245,7 @@ void StatusModel::updatePump(int pump, std::uint32_t flow, std::uint32_t pressur
     set(stateOf(pump), pumpStateText(now));
     host_.logPumpState(letter, {}, pumpStateText(now), {});
   }
-  if (stoppedAfterClean)  // the quaternary unit off
-    host_.send({DownloadStep{controlCommand(module::kQuatGrad, 0), 0}});
+  if (stoppedAfterClean) SendQuatSwitch(false);
   set(flowOf(pump), inst::flowText(std::int32_t(flow)));
   set(pressureOf(pump), pumpPressureText(pump, std::int32_t(pressure), state, pressureUnit()));
   red_[pressureOf(pump)] = isPumpAlarm(now);
@@ -301,6 +300,8 @@ void StatusModel::OnDetectorStatus(std::uint32_t lampSeconds, std::uint32_t pack
   wavelength_ = detectorWavelength(packed);
   ignitions_ = saturatedInt(ignitions);
   lampDate_ = lampChangeDate(packed);
+  if (LampGlpTarget* d = dialogs_.open<LampGlpTarget>())
+    d->SetCounters(lampDate_, lampRunTime_, ignitions_);
   if (needsResend(StatusModule::Detector, 5)) {
     if (const kv::InstCondRecord* c = conditions()) host_.send(detectorSteps(host_.address(), *c));
     resend_[5] = false;
@@ -352,10 +353,6 @@ void StatusModel::OnQuatGradRatio(std::uint32_t seconds, std::array<std::uint16_
   showQuatStatus(2);
   changed();
 }
-
-void StatusModel::OnQuatGradGlp() { stamp(StatusModule::PumpB); }
-
-void StatusModel::OnSamplerGlp() { stamp(StatusModule::Sampler); }
 
 void StatusModel::ShowInjectCounts(std::uint32_t total, std::uint32_t today) {
   set(StatusText::InjectTotal, plat::fmt("%d", std::int32_t(total)));
@@ -485,6 +482,10 @@ void StatusModel::beginWaveScan() {
 }
 
 void StatusModel::SendDetectorZero() { host_.sendControl(controlCommand(module::kDetector, 0x26)); }
+
+void StatusModel::SendQuatSwitch(bool on) {
+  host_.send({DownloadStep{controlCommand(module::kQuatGrad, on ? 9 : 0), 0}});
+}
 
 void StatusModel::StartCmcProgram() {
   host_.send({DownloadStep{controlCommand(module::kCmc, 0x21), 0}});

@@ -14,6 +14,9 @@
 
 #include "data/records.h"
 #include "instrument/condition_download.h"
+#include "instrument/maintenance_copies.h"
+#include "instrument/panel_dialogs.h"
+#include "instrument/solvent_model.h"
 #include "plat/core/clock.h"
 
 namespace inst {
@@ -30,6 +33,7 @@ enum class StatusText : int {
   ReferenceEnergy = 1116,
   Wavelength = 1117,
   UnitB = 1153,
+  SolventA = 1233,  // + bottle index: the bottle's volume, red while below the lower limit
   UnitC = 1433,
   PressureA = 1452,  // + pump index (1455 the CMC pump)
   FlowA = 1456,      // + pump index (1459 the CMC pump)
@@ -44,6 +48,7 @@ enum class StatusText : int {
 constexpr StatusText pressureOf(int pump) { return StatusText(1452 + pump); }
 constexpr StatusText flowOf(int pump) { return StatusText(1456 + pump); }
 constexpr StatusText stateOf(int pump) { return StatusText(1460 + pump); }
+constexpr StatusText solventOf(int bottle) { return StatusText(1233 + bottle); }
 
 // Modules of the liveness table.
 enum class StatusModule { PumpA, PumpB, PumpC, PumpD, Oven, Detector, Sampler, Deriv };
@@ -106,6 +111,23 @@ class StatusHost {
                             const std::string& alarm) = 0;
   // The autosampler's queue, asked for by the instrument.
   virtual void sendSampleQueue() {}
+
+  // ---- what the panel's commands need of the program ----
+  // The current project's conditions to edit in place (the same record conditions() shows);
+  // null when there is none.
+  virtual kv::InstCondRecord* editableConditions() { return nullptr; }
+  // Writes the current project's conditions back into its project file; false when that
+  // failed (or there is no project to write).
+  virtual bool saveConditions() { return false; }
+  // The main frame's pump switch (PUMPSTARTSTOP): action 1 start, 0 stop; pump 3 the CMC pump.
+  virtual void pumpStartStop(int /*action*/, int /*pump*/) {}
+  // The main frame's quaternary-unit switch (QUATSWITCH): part 0 degasser, 1 mixer.
+  virtual void quatSwitch(bool /*on*/, int /*part*/) {}
+  // An alarm text (GBK) for the alarm log and the audit trail (ALARMTEXT).
+  virtual void alarmText(const std::string& /*gbk*/) {}
+  // An audit line (GBK) with its event code.
+  virtual void log(int /*code*/, const std::string& /*gbk*/) {}
+  virtual bool anyChannelAcquiring() { return false; }
 };
 
 class StatusModel {
@@ -123,12 +145,43 @@ class StatusModel {
   void OnDetectorStatus(std::uint32_t lampSeconds, std::uint32_t packed, std::uint32_t ignitions);
   void OnQuatGradStatus(int degasser, int mixer, int runState);
   void OnQuatGradRatio(std::uint32_t seconds, std::array<std::uint16_t, 4> proportions);
-  void OnQuatGradGlp();  // stamps the quaternary unit's liveness
-  void OnSamplerGlp();   // stamps the autosampler's liveness
+  void OnQuatGradGlp(std::uint32_t valveSeconds, std::uint32_t degasserSeconds,
+                     std::uint32_t mixerSeconds);
+  void OnSamplerGlp(int kind, std::uint32_t x, std::uint32_t y);
   void ShowInjectCounts(std::uint32_t total, std::uint32_t today);
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject);
   void SetEnergies(std::uint32_t sample, std::uint32_t reference);
   void SendSampleQueue();
+
+  // ---- maintenance and parameter answers: the copies, then the open dialog ----
+  void OnPumpGlp(int pump, std::uint16_t bootCount, std::uint32_t powerOnSeconds);
+  void OnPumpSealGlp(int pump, std::uint16_t leftVolume, std::uint16_t rightVolume,
+                     std::uint32_t leftSeconds, std::uint32_t rightSeconds);
+  void OnPumpCorrection(int pump, std::uint32_t a, std::uint32_t b, std::uint32_t c);
+  void OnPumpProgParams(int pump, std::uint32_t program, std::uint16_t a, std::uint16_t b,
+                        std::uint32_t offset);
+  void OnOvenGlp(std::uint16_t valveTotal, std::uint16_t valveSincePowerOn,
+                 std::uint32_t ovenSeconds, std::uint32_t powerOnSeconds);
+  void OnOvenAuxGlp(std::uint32_t microPumpSeconds, std::uint32_t derivSeconds);
+  void OnOvenParams(const std::array<std::uint16_t, 5>& values);
+  void OnDetectorParams(std::uint32_t a, std::uint32_t b);
+  void OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser, std::uint32_t mixer);
+  void OnSamplerParams(int injectionValve, int syringeValve, int secondSyringeValve);
+  void OnSamplerAxisCheck(int axis, int result);
+  // The autosampler's instrument number (GBK, answer 0x86 kind 2).
+  void SetSampleName(const std::string& gbk);
+  const MaintenanceCopies& copies() const { return copies_; }
+  // The open GLP, parameter and autosampler dialogs (see PanelDialogs).
+  PanelDialogs& dialogs() { return dialogs_; }
+
+  // ---- solvent bottles (one set for the program) ----
+  // Reads the bottles' settings once, when the program's panels are set up.
+  void LoadSolventSettings();
+  // Every 60 s: the volumes written, the bottles below twice the limit warned.
+  void onSolventTimer();
+  // The solvent dialog was confirmed with these volumes and lower limit.
+  void applySolventDialog(const std::array<int, 4>& actual, int lowerLimit);
+  const SolventModel& solvent() const { return solvent_; }
 
   // Every 5 s: controls follow liveness (enabling a set again arms its re-send).
   void onLivenessTimer();
@@ -152,6 +205,9 @@ class StatusModel {
   // Auto zero of the detector (0x81/0x26), start of the CMC unit's program (0x81/0x21).
   void SendDetectorZero();
   void StartCmcProgram();
+  // The quaternary unit on (0x81/9) or off (0x81/0): after a cleaning, and by the cleaning
+  // dialog.
+  void SendQuatSwitch(bool on);
 
   // ---- what the panels show ----
   const std::string& text(StatusText t) const;
@@ -176,6 +232,7 @@ class StatusModel {
   const std::string& lampChangeDateText() const { return lampDate_; }
   int lampIgnitions() const { return ignitions_; }
   const PanelModules& modules() const { return modules_; }
+  StatusHost& host() { return host_; }
 
   // Panels listen for changes (every answer, every timer step).
   int addListener(std::function<void()> f);
@@ -201,10 +258,27 @@ class StatusModel {
   void changed();
   const kv::InstCondRecord* conditions() const { return host_.conditions(); }
   int pressureUnit() const;
+  void showSolventVolume(int bottle);
+
+  // The bottles' view of the pumps and the link.
+  class SolventActions : public SolventModel::Actions {
+   public:
+    explicit SolventActions(StatusModel& m) : m_(m) {}
+    int pumpState(int pump) const override { return m_.pumpState(pump); }
+    void stopPump(int pump) override { m_.host_.pumpStartStop(0, pump); }
+    void sendSolventWarning(int bottle) override;
+
+   private:
+    StatusModel& m_;
+  };
 
   const plat::Clock& clock_;
   StatusHost& host_;
   PanelModules modules_;
+  SolventActions solventActions_{*this};
+  SolventModel solvent_{solventActions_};
+  MaintenanceCopies copies_;
+  PanelDialogs dialogs_;
 
   // Shared switches.
   bool ovenOn_ = false, derivOn_ = false, microPumpOn_ = false;

@@ -75,11 +75,12 @@ inline constexpr plat::TextId startC{"status.startC"};      // 泵C启动
 inline constexpr plat::TextId startPump{62352};             // 泵启动
 inline constexpr plat::TextId state{62492};                 // 状态:
 inline constexpr plat::TextId stateLabel{"status.state"};   // 状态:
-inline constexpr plat::TextId stopped{62158};               // 停止
-inline constexpr plat::TextId stopPump{62353};              // 泵停止
-inline constexpr plat::TextId summaryProgram{62326};        // 时间波长: %d-%d nm
-inline constexpr plat::TextId summaryResponse{62324};       // 响应时间: %.1f s
-inline constexpr plat::TextId summaryScan{62325};           // 波长扫描:%d-%dnm 步长:%.2f
+inline constexpr plat::TextId stopPumpFirst{62538};    // 请先停泵,然后再进行系统清洗!
+inline constexpr plat::TextId stopped{62158};          // 停止
+inline constexpr plat::TextId stopPump{62353};         // 泵停止
+inline constexpr plat::TextId summaryProgram{62326};   // 时间波长: %d-%d nm
+inline constexpr plat::TextId summaryResponse{62324};  // 响应时间: %.1f s
+inline constexpr plat::TextId summaryScan{62325};      // 波长扫描:%d-%dnm 步长:%.2f
 inline constexpr plat::TextId systemClean{"status.systemClean"};  // 系统清洗
 inline constexpr plat::TextId tcd{62146};                         // TCD
 inline constexpr plat::TextId temp{62624};                        // 温度:

@@ -24,6 +24,16 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 bool isPump(std::uint8_t m) { return (m >= 0xC0 && m <= 0xC3) || m == 0xE0; }
 int pumpIndex(std::uint8_t m) { return m == 0xE0 ? 3 : m - 0xC0; }
 
+// What a pump pumps in `ms` at `flow` (mL/min × 1000) goes through its seals.
+template <typename P>
+void pumpedFor(P& pump, std::int32_t flow, std::uint32_t ms) {
+  if (flow <= 0) return;
+  for (int seal = 0; seal < 2; ++seal) {
+    pump.sealMl[seal] += double(flow) / 1000.0 * double(ms) / 60000.0;
+    pump.sealSeconds[seal] += double(ms) / 1000.0;
+  }
+}
+
 Output frame(std::vector<std::uint8_t> payload, bool periodic = false) {
   Output o;
   o.bytes = std::move(payload);
@@ -51,6 +61,7 @@ InstrumentModel::InstrumentModel(Options options, Scenario scenario)
       rate_(options.sampleRate) {
   if (rate_ < 1) rate_ = 1;
   nextStatusMs_ = options_.statusPeriodMs;
+  nextCounterMs_ = options_.counterPeriodMs;
   for (auto& a : samplerParams_) a.assign(12, 0);
   samplerParams_[0][0] = 1;  // a plausible parameter set: syringe 1, loop 20 µL
   samplerParams_[0][4] = 20;
@@ -158,9 +169,11 @@ void InstrumentModel::addStatus(std::vector<Output>& out, std::uint32_t atMs) co
     if (isQuiet(module, atMs)) continue;
     std::fill(std::begin(p), std::end(p), 0);
     const Pump& pump = pumps_[i];
-    p[0] = pump.on ? 3 : 0;  // running or stopped
-    put32(p + 4, pump.on ? std::uint32_t(pump.flow) : 0);
-    put32(p + 8, pump.on ? std::uint32_t(pump.flow) * 8 : 0);  // about 8 MPa per mL/min
+    const std::int32_t flow = pump.state == 3 ? pump.flow : pump.state == 4 ? pump.cleanFlow : 0;
+    p[0] = std::uint8_t(pump.state);
+    p[2] = std::uint8_t(pump.wash);
+    put32(p + 4, std::uint32_t(flow));
+    put32(p + 8, std::uint32_t(flow) * 8);  // about 8 MPa per mL/min
     out.push_back(frame(payload(module, 0x80, p), true));
   }
   if (!isQuiet(0x01, atMs)) {
@@ -210,7 +223,7 @@ void InstrumentModel::addScenarioEvent(std::vector<Output>& out, const ScenarioE
       out.push_back(frame(payload(0x00, 0x81, p)));
       return;
     case Kind::PumpOn:
-      pumps_[std::size_t(e.sample) & 3].on = true;
+      pumps_[std::size_t(e.sample) & 3].state = 3;
       return;
     case Kind::Inject:
       ++injections_;
@@ -244,8 +257,91 @@ void InstrumentModel::addScenarioEvent(std::vector<Output>& out, const ScenarioE
   out.push_back(std::move(o));
 }
 
+void InstrumentModel::runPumps(std::uint32_t nowMs) {
+  const std::uint32_t elapsed = nowMs - pumpsAtMs_;
+  pumpsAtMs_ = nowMs;
+  if (elapsed >= 0x80000000u) return;  // time never runs backwards here
+  for (Pump& pump : pumps_) {
+    // A cleaning ends by itself at the time it was given.
+    if (pump.wash == 4 && std::int32_t(nowMs - pump.washUntilMs) >= 0) pump.wash = 0;
+    if (pump.state == 3) pumpedFor(pump, pump.flow, elapsed);
+    if (pump.state != 4) continue;
+    if (std::int32_t(nowMs - pump.cleanUntilMs) >= 0) {
+      pumpedFor(pump, pump.cleanFlow, elapsed - std::min(elapsed, nowMs - pump.cleanUntilMs));
+      pump.state = 0;
+    } else {
+      pumpedFor(pump, pump.cleanFlow, elapsed);
+    }
+  }
+}
+
+void InstrumentModel::pumpControl(int index, const CInstPacket& packet, std::uint32_t nowMs) {
+  Pump& pump = pumps_[index & 3];
+  const std::uint8_t sub = packet.GetByte4();
+  const auto flow = static_cast<std::int32_t>(packet.GetLong8());
+  const std::uint32_t duration = packet.GetLong12();
+  switch (sub) {
+    case 9:  // start
+      pump.state = 3;
+      break;
+    case 0:  // stop, a cleaning too
+      pump.state = 0;
+      pump.wash = 0;
+      break;
+    case 3:  // system cleaning: started with a flow and a time, stopped with zeros
+      if (flow > 0 && duration > 0) {
+        pump.state = 4;
+        pump.cleanFlow = flow;
+        pump.cleanUntilMs = nowMs + duration;
+      } else if (pump.state == 4) {
+        pump.state = 0;
+      }
+      break;
+    case 4:  // plunger-rod cleaning
+      if (flow > 0 && duration > 0) {
+        pump.wash = 4;
+        pump.washUntilMs = nowMs + duration;
+      } else {
+        pump.wash = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void InstrumentModel::resetCounters(int index, std::uint32_t which, std::uint32_t nowMs) {
+  Pump& pump = pumps_[index & 3];
+  if (which == 0) {
+    pump.boots = 0;
+    pump.powerOnMs = nowMs;
+  } else if (which == 1 || which == 2) {
+    pump.sealMl[which - 1] = 0;
+    pump.sealSeconds[which - 1] = 0;
+  }
+}
+
+void InstrumentModel::addCounters(std::vector<Output>& out) const {
+  for (int i = 0; i < 2; ++i) {
+    const Pump& pump = pumps_[i];
+    const auto module = std::uint8_t(0xC0 + i);
+    std::uint8_t p[12] = {};
+    put16(p, pump.boots);
+    put32(p + 4, (pumpsAtMs_ - pump.powerOnMs) / 1000);  // seconds since power-on
+    out.push_back(frame(payload(module, 0x82, p), true));
+    // The seal counters are whole millilitres in 16 bits, and seconds.
+    std::fill(std::begin(p), std::end(p), 0);
+    put16(p, std::uint16_t(std::uint32_t(pump.sealMl[0]) & 0xFFFF));
+    put16(p + 2, std::uint16_t(std::uint32_t(pump.sealMl[1]) & 0xFFFF));
+    put32(p + 4, std::uint32_t(pump.sealSeconds[0]));
+    put32(p + 8, std::uint32_t(pump.sealSeconds[1]));
+    out.push_back(frame(payload(module, 0x83, p), true));
+  }
+}
+
 std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
   std::vector<Output> out;
+  runPumps(nowMs);
   if (options_.greeting && !greeted_) {
     greeted_ = true;
     const std::uint8_t zeros[12] = {};
@@ -257,6 +353,11 @@ std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
     while (std::int32_t(nowMs - nextStatusMs_) >= 0) {
       addStatus(out, nextStatusMs_);
       nextStatusMs_ += options_.statusPeriodMs;
+    }
+    if (options_.counterPeriodMs > 0 && std::int32_t(nowMs - nextCounterMs_) >= 0) {
+      addCounters(out);
+      // Once per period, however long the host stalled.
+      while (std::int32_t(nowMs - nextCounterMs_) >= 0) nextCounterMs_ += options_.counterPeriodMs;
     }
   }
   while (nextEvent_ < scenario_.events.size() && scenario_.events[nextEvent_].atMs <= nowMs)
@@ -284,6 +385,7 @@ std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
 std::uint32_t InstrumentModel::nextDueMs() const {
   std::uint32_t due = std::numeric_limits<std::uint32_t>::max();
   if (options_.periodicStatus && options_.statusPeriodMs > 0) due = std::min(due, nextStatusMs_);
+  if (options_.periodicStatus && options_.counterPeriodMs > 0) due = std::min(due, nextCounterMs_);
   if (nextEvent_ < scenario_.events.size()) due = std::min(due, scenario_.events[nextEvent_].atMs);
   if (!blanks_.empty()) due = std::min(due, blanks_.front().atMs);
   if (options_.detectorData)
@@ -301,6 +403,7 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
     return out;
   }
   ++commands_;
+  runPumps(nowMs);
   const std::uint8_t m = packet.GetModule();
   const std::uint8_t c = packet.GetCommand();
   const std::span<const std::uint8_t> params =
@@ -319,8 +422,7 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
       if (sub == 0x21) startRun(nowMs);
       if (sub == 0x22) running_ = false;
     } else if (isPump(m)) {
-      if (sub == 9) pumps_[pumpIndex(m)].on = true;
-      if (sub == 0) pumps_[pumpIndex(m)].on = false;
+      pumpControl(pumpIndex(m), packet, nowMs);
     }
     return out;  // control commands are taken silently
   }
@@ -343,6 +445,10 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
       put16(p + 6, 200);
     }
     out.push_back(frame(payload(m, 0x85, p)));
+    return out;
+  }
+  if (c == 0x22 && isPump(m)) {
+    resetCounters(pumpIndex(m), packet.GetLong8(), nowMs);
     return out;
   }
   if (c == 0x20 && isPump(m)) {

@@ -1,10 +1,11 @@
 #pragma once
 // The simulated chromatograph: pumps A and B, the column oven, the UV detector and the
-// autosampler on one link. It answers the program's commands, reports status every second and
-// streams detector data at the rate the program sets. Asked for blank values, the detector
-// measures them in the mode it was given last: one value (0xA1, with its wavelength) per
-// wavelength of the time program or for the single wavelength, or one value (0xA2) per point of
-// the scan, at blankPointsPerSecond. Pure logic: time comes in as
+// autosampler on one link. It answers the program's commands, reports status every second, the
+// pumps' maintenance counters every minute (their seals' pumped volume growing with what they
+// pump), and streams detector data at the rate the program sets. Asked for blank values, the
+// detector measures them in the mode it was given last: one value (0xA1, with its wavelength)
+// per wavelength of the time program or for the single wavelength, or one value (0xA2) per point
+// of the scan, at blankPointsPerSecond. Pure logic: time comes in as
 // milliseconds since the simulator started, bytes go out as payloads with wire hints.
 #include <atomic>
 #include <cstdint>
@@ -35,6 +36,8 @@ class InstrumentModel {
     int station = 1;
     int sampleRate = 50;  // detector samples per second until the program sets one
     std::uint32_t statusPeriodMs = 1000;
+    // The pumps' counters (0x82 and 0x83); 0 sends none. Only with periodic status.
+    std::uint32_t counterPeriodMs = 60000;
     bool periodicStatus = true;
     bool detectorData = true;
     bool greeting = true;  // an all-zero detector status at start, repeated until a command arrives
@@ -57,6 +60,11 @@ class InstrumentModel {
   std::uint64_t badChecksums() const { return badChecksums_; }
   // The modelled absorbance in mAU at a time (without noise).
   double absorbanceAt(std::uint32_t nowMs) const;
+  // A pump's state byte (0 stopped, 3 running, 4 system cleaning) and its plunger-wash byte (4
+  // while the plunger rod is cleaned), and the millilitres its left seal has pumped in all.
+  int pumpState(int pump) const { return pumps_[pump & 3].state; }
+  int pumpWash(int pump) const { return pumps_[pump & 3].wash; }
+  double leftSealMl(int pump) const { return pumps_[pump & 3].sealMl[0]; }
   // The blank absorbance of the mobile phase in mAU at a wavelength.
   static double blankAt(double nm);
 
@@ -66,9 +74,23 @@ class InstrumentModel {
 
  private:
   struct Pump {
-    bool on = false;
+    int state = 0;             // 0 stopped, 3 running, 4 system cleaning
+    int wash = 0;              // 4 while the plunger rod is cleaned
     std::int32_t flow = 1000;  // mL/min × 1000
+    std::int32_t cleanFlow = 0;
+    std::uint32_t cleanUntilMs = 0, washUntilMs = 0;
+    // Left and right seal (a pump in use: they have pumped this much already).
+    double sealMl[2] = {1200, 1200};
+    double sealSeconds[2] = {0, 0};
+    std::uint16_t boots = 17;
+    std::uint32_t powerOnMs = 0;  // when its power-on time was last cleared
   };
+  // What the pumps did up to `nowMs`: volume pumped, cleanings that ended.
+  void runPumps(std::uint32_t nowMs);
+  void pumpControl(int pump, const CInstPacket& packet, std::uint32_t nowMs);
+  // A maintenance reset (0x22): 0 the pump's counters, 1 the left seal's, 2 the right seal's.
+  void resetCounters(int pump, std::uint32_t which, std::uint32_t nowMs);
+  void addCounters(std::vector<Output>& out) const;
   void addStatus(std::vector<Output>& out, std::uint32_t atMs) const;
   bool isQuiet(std::uint8_t module, std::uint32_t atMs) const;
   void addSample(std::vector<Output>& out, std::uint32_t atMs);
@@ -107,6 +129,8 @@ class InstrumentModel {
   };
   std::deque<Due> blanks_;
   Pump pumps_[4];
+  std::uint32_t pumpsAtMs_ = 0;  // how far runPumps has gone
+  std::uint32_t nextCounterMs_ = 0;
   std::int32_t ovenTemp_ = 30000;  // °C × 1000
   std::uint32_t injections_ = 0;
   std::vector<std::uint8_t> samplerParams_[3];  // answers to 0x20, 0x21, 0x22

@@ -1,6 +1,6 @@
 // kv7400-sim: the simulated instrument on a pseudo-terminal.
 //   kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>]
-//   [--capture-sent <file>] [--exit-with-parent]
+//   [--capture-sent <file>] [--counter-period <ms>] [--exit-with-parent]
 // The slave side of the pseudo-terminal is linked at <path>; open it like a serial device.
 // --capture writes what the program sent, --capture-sent what the instrument sent, one
 // "<ms> <hex payload>" line per payload.
@@ -32,7 +32,7 @@ void onSignal(int) {
 int usage(const char* why) {
   std::fprintf(stderr,
                "kv7400-sim: %s\nusage: kv7400-sim --station N --link <path> [--scenario <file>] "
-               "[--capture <file>] [--capture-sent <file>] "
+               "[--capture <file>] [--capture-sent <file>] [--counter-period <ms>] "
                "[--exit-with-parent]\n",
                why);
   return 2;
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   int station = 1;
   std::string link, scenarioPath, capturePath, sentPath;
   bool exitWithParent = false;
+  long counterPeriod = 60000;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
       capturePath = argv[++i];
     } else if (a == "--capture-sent" && hasValue) {
       sentPath = argv[++i];
+    } else if (a == "--counter-period" && hasValue) {
+      // How often the pumps report their counters (a minute, as the instrument does; 0: never).
+      counterPeriod = std::atol(argv[++i]);
+      if (counterPeriod < 0 || counterPeriod > 3600000)
+        return usage("--counter-period is 0..3600000");
     } else if (a == "--exit-with-parent") {
       exitWithParent = true;
     } else if (a == "--help" || a == "-h") {
@@ -108,6 +114,7 @@ int main(int argc, char** argv) {
 
   sim::InstrumentModel::Options options;
   options.station = station;
+  options.counterPeriodMs = std::uint32_t(counterPeriod);
   sim::InstrumentModel model(options, std::move(scenario));
   sim::SimHost host(master, model);
   if (!capturePath.empty() && !host.setCaptureFile(capturePath)) {

@@ -15,6 +15,8 @@
 
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
+#include "instrument/status_commands.h"
+#include "instrument/ui/solvent_dlg.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
 #include "plat/ui/main_frame.h"
@@ -153,7 +155,19 @@ enum Kind {
   kExtract,
   kQueue,
   kEnergies,
-  kLiveness
+  kLiveness,
+  kPumpGlp,
+  kSeal,
+  kPumpCorrection,
+  kPumpProg,
+  kOvenGlp,
+  kOvenAux,
+  kOvenParams,
+  kDetParams,
+  kQuatDates,
+  kSamplerParams,
+  kAxisCheck,
+  kSampleName
 };
 
 enum Timer { kLivenessTimer = 1, kDetectorTimer = 2 };
@@ -270,6 +284,7 @@ constexpr std::pair<int, C> kGroupBoxes[] = {
     {4, C::DetectorGroup}, {5, C::SamplerGroup}, {6, C::ExtractGroup}, {7, C::CmcGroup}};
 // The pressures of pumps A to D.
 constexpr C kPressures[] = {C::PumpAPressure, C::PumpBPressure, C::ExtractPressure, C::CmcPressure};
+constexpr C kBottles[] = {C::Bottle1, C::Bottle2, C::Bottle3, C::Bottle4};
 constexpr C kGroupPictures[] = {C::Bottle1,        C::PumpAPicture,    C::PumpBPicture,
                                 C::OvenPicture,    C::DetectorPicture, C::SamplerPicture,
                                 C::ExtractPicture, C::CmcPicture};
@@ -284,6 +299,26 @@ plat::ui::FormDescription CSetVuMainView::describe() {
              clean = Text(txt::instrument::systemClean), wash = Text(txt::instrument::plungerWash),
              glp = literal("GLP");
   const Text stopped = Text(txt::instrument::stopped), mpa = literal("MPa");
+  // The pump, lamp, cleaning and quaternary-unit buttons act through the panel's commands.
+  auto command = [this](std::function<void(inst::StatusCommands&)> action) {
+    return [this, action] {
+      inst::StatusCommands commands(*model_);
+      action(commands);
+    };
+  };
+  auto startStop = [&](int pump) {
+    return command([pump](inst::StatusCommands& c) { c.OnPumpStartStop(pump); });
+  };
+  auto systemClean = [&](int pump) {
+    return command([pump](inst::StatusCommands& c) {
+      if (c.OnSystemClean(pump) == inst::StatusCommands::CleanAction::StopPumpFirst)
+        plat::ui::msgBox(txt::instrument::stopPumpFirst,
+                         plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+    });
+  };
+  auto plungerWash = [&](int button) {
+    return command([button](inst::StatusCommands& c) { c.OnPlungerWash(button); });
+  };
   const ModuleGroup groups[] = {
       {C::SolventGroup,
        Text(txt::instrument::solvent),
@@ -299,11 +334,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        132,
        C::PumpAPicture,
        PictureKind::Pump,
-       {{C::PumpASettings, settings},
+       {{C::PumpASettings, settings, [this] { OnPumpSettings(0); }},
         {C::PumpAControl, controlParams},
-        {C::PumpAStart, Text(txt::instrument::startA)},
-        {C::PumpAClean, clean},
-        {C::PumpAWash, wash},
+        {C::PumpAStart, Text(txt::instrument::startA), startStop(0)},
+        {C::PumpAClean, clean, systemClean(0)},
+        {C::PumpAWash, wash, plungerWash(0)},
         {C::PumpAGlp, glp}},
        {{C::PumpAFlow, literal("0.00"), flow},
         {C::PumpAPressure, literal("0.00"), pressure, C(plat::ui::StandardControl::Static),
@@ -315,11 +350,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        132,
        C::PumpBPicture,
        PictureKind::Pump,
-       {{C::PumpBSettings, settings},
+       {{C::PumpBSettings, settings, [this] { OnPumpSettings(1); }},
         {C::PumpBControl, controlParams},
-        {C::PumpBStart, Text(txt::instrument::startB)},
-        {C::PumpBClean, clean},
-        {C::PumpBWash, wash},
+        {C::PumpBStart, Text(txt::instrument::startB), startStop(1)},
+        {C::PumpBClean, clean, systemClean(1)},
+        {C::PumpBWash, wash, plungerWash(1)},
         {C::PumpBGlp, glp}},
        {{C::PumpBFlow, literal("0.00"), flow, C::PumpBFlowLabel},
         {C::PumpBPressure, literal("0.00"), pressure, C::PumpBPressureLabel, C::PumpBUnit, mpa},
@@ -330,7 +365,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        125,
        C::OvenPicture,
        PictureKind::Oven,
-       {{C::OvenSettings, settings},
+       {{C::OvenSettings, settings, [this] { OnOvenSettings(); }},
         {C::OvenParams, Text(txt::instrument::params)},
         {C::OvenSwitch, Text(txt::instrument::ovenOn), [this] { OnOvenSwitch(); }},
         {C::DerivSwitch, Text(txt::instrument::derivOn), [this] { OnDerivSwitch(); }},
@@ -349,8 +384,10 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        {{C::DetectorSettings, settings},
         {C::DetectorControl, controlParams},
         {C::WaveScan, Text(txt::instrument::wavescan), [this] { OnWaveScan(); }},
-        {C::LampOn, Text(txt::instrument::lampOn)},
-        {C::LampOff, Text(txt::instrument::lampOff)},
+        {C::LampOn, Text(txt::instrument::lampOn),
+         command([](inst::StatusCommands& c) { c.OnLampSwitch(true); })},
+        {C::LampOff, Text(txt::instrument::lampOff),
+         command([](inst::StatusCommands& c) { c.OnLampSwitch(false); })},
         {C::DetectorGlp, glp}},
        {{C::Wavelength, literal("0"), Text(txt::instrument::wavelength), C::WavelengthLabel},
         {C::SampleEnergy, literal("0"), literal("S:"), C::SampleEnergyLabel},
@@ -380,9 +417,9 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        PictureKind::Pump,
        {{C::ExtractSettings, settings},
         {C::ExtractControl, controlParams},
-        {C::ExtractStart, Text(txt::instrument::startC)},
-        {C::ExtractClean, clean},
-        {C::ExtractWash, wash},
+        {C::ExtractStart, Text(txt::instrument::startC), startStop(2)},
+        {C::ExtractClean, clean, systemClean(2)},
+        {C::ExtractWash, wash, plungerWash(2)},
         {C::ExtractGlp, glp}},
        {{C::ExtractFlow, literal("0.00"), flow, C::ExtractFlowLabel},
         {C::ExtractPressure, literal("0.00"), pressure, C::ExtractPressureLabel, C::ExtractUnit,
@@ -399,9 +436,9 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        PictureKind::Pump,
        {{C::CmcSettings, settings},
         {C::CmcControl, controlParams},
-        {C::CmcStart, Text(txt::instrument::startPump)},
+        {C::CmcStart, Text(txt::instrument::startPump), startStop(3)},
         {C::CmcOven, Text(txt::instrument::cmcOven)},
-        {C::CmcClean, clean},
+        {C::CmcClean, clean, systemClean(3)},
         {C::CmcGlp, glp}},
        {{C::CmcFlow, literal("0.00"), flow, C::CmcFlowLabel},
         {C::CmcPressure, literal("0.00"), pressure, C::CmcPressureLabel},
@@ -434,6 +471,9 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
   }
   // A double-click on a pressure clears an alarm.
   for (C c : kPressures)
+    if (QWidget* w = control(c)) w->installEventFilter(this);
+  // A click on a bottle opens the solvent dialog.
+  for (C c : kBottles)
     if (QWidget* w = control(c)) w->installEventFilter(this);
 
   messages().on<plat::ui::Msg::STATUSREFRESH>([this](int) {
@@ -629,6 +669,12 @@ bool CSetVuMainView::eventFilter(QObject* watched, QEvent* event) {
           plat::ui::sendMsg<plat::ui::Msg::PUMPSTARTSTOP>(main, plat::ui::PumpSwitch{5, i});
         return true;
       }
+  if (event->type() == QEvent::MouseButtonRelease)
+    for (C c : kBottles)
+      if (watched == control(c)) {
+        OnSolventClick();
+        return true;
+      }
   return View::eventFilter(watched, event);
 }
 
@@ -636,6 +682,26 @@ void CSetVuMainView::switchModule(inst::Indicator i, int unit) {
   const bool on = model_->toggle(i);
   if (auto* main = plat::ui::App::instance() ? plat::ui::App::instance()->mainFrame() : nullptr)
     plat::ui::sendMsg<plat::ui::Msg::MODULESWITCH>(main, plat::ui::ModuleSwitch{on, unit});
+}
+
+void CSetVuMainView::OnSolventClick() {
+  CSolventDlg dlg(this);
+  if (dlg.doModal() == plat::ui::IDOK)
+    model_->applySolventDialog(dlg.actuals(), dlg.GetLowerLimit());
+}
+
+CSetVuMainView::SettingsDialogs& CSetVuMainView::settingsDialogs() {
+  static SettingsDialogs dialogs;
+  return dialogs;
+}
+
+void CSetVuMainView::OnPumpSettings(int pump) {
+  if (settingsDialogs().pump && inst::StatusCommands(*model_).mayOpenPumpSettings(pump))
+    settingsDialogs().pump(*this, pump);
+}
+
+void CSetVuMainView::OnOvenSettings() {
+  if (settingsDialogs().oven) settingsDialogs().oven(*this);
 }
 
 void CSetVuMainView::OnOvenSwitch() { switchModule(inst::Indicator::Oven, 0); }
@@ -681,11 +747,12 @@ void CSetVuMainView::OnDetectorStatus(std::uint32_t lamp, std::uint32_t packed, 
 void CSetVuMainView::OnQuatGradStatus(int degasser, int mixer, int runState) {
   forward(kQuat, [&](inst::StatusModel& m) { m.OnQuatGradStatus(degasser, mixer, runState); });
 }
-void CSetVuMainView::OnQuatGradGlp(std::uint32_t, std::uint32_t, std::uint32_t) {
-  forward(kQuatGlp, [](inst::StatusModel& m) { m.OnQuatGradGlp(); });
+void CSetVuMainView::OnQuatGradGlp(std::uint32_t valve, std::uint32_t degasser,
+                                   std::uint32_t mixer) {
+  forward(kQuatGlp, [&](inst::StatusModel& m) { m.OnQuatGradGlp(valve, degasser, mixer); });
 }
-void CSetVuMainView::OnSamplerGlp(int, std::uint32_t, std::uint32_t) {
-  forward(kSamplerGlp, [](inst::StatusModel& m) { m.OnSamplerGlp(); });
+void CSetVuMainView::OnSamplerGlp(int kind, std::uint32_t x, std::uint32_t y) {
+  forward(kSamplerGlp, [&](inst::StatusModel& m) { m.OnSamplerGlp(kind, x, y); });
 }
 void CSetVuMainView::ShowInjectCounts(std::uint32_t total, std::uint32_t today) {
   forward(kInject, [&](inst::StatusModel& m) { m.ShowInjectCounts(total, today); });
@@ -701,4 +768,49 @@ void CSetVuMainView::SendSampleQueue() {
 }
 void CSetVuMainView::SetEnergies(std::uint32_t sample, std::uint32_t reference) {
   forward(kEnergies, [&](inst::StatusModel& m) { m.SetEnergies(sample, reference); });
+}
+void CSetVuMainView::OnPumpGlp(int pump, std::uint16_t boot, std::uint32_t seconds) {
+  forward(kPumpGlp, [&](inst::StatusModel& m) { m.OnPumpGlp(pump, boot, seconds); });
+}
+void CSetVuMainView::OnPumpSealGlp(int pump, std::uint16_t left, std::uint16_t right,
+                                   std::uint32_t leftSeconds, std::uint32_t rightSeconds) {
+  forward(kSeal, [&](inst::StatusModel& m) {
+    m.OnPumpSealGlp(pump, left, right, leftSeconds, rightSeconds);
+  });
+}
+void CSetVuMainView::OnPumpCorrection(int pump, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  forward(kPumpCorrection, [&](inst::StatusModel& m) { m.OnPumpCorrection(pump, a, b, c); });
+}
+void CSetVuMainView::OnPumpProgParams(int pump, std::uint32_t program, std::uint16_t a,
+                                      std::uint16_t b, std::uint32_t offset) {
+  forward(kPumpProg,
+          [&](inst::StatusModel& m) { m.OnPumpProgParams(pump, program, a, b, offset); });
+}
+void CSetVuMainView::OnOvenGlp(std::uint16_t total, std::uint16_t since, std::uint32_t oven,
+                               std::uint32_t powerOn) {
+  forward(kOvenGlp, [&](inst::StatusModel& m) { m.OnOvenGlp(total, since, oven, powerOn); });
+}
+void CSetVuMainView::OnOvenAuxGlp(std::uint32_t microPump, std::uint32_t deriv) {
+  forward(kOvenAux, [&](inst::StatusModel& m) { m.OnOvenAuxGlp(microPump, deriv); });
+}
+void CSetVuMainView::OnOvenParams(std::uint16_t a, std::uint16_t b, std::uint16_t c,
+                                  std::uint16_t d, std::uint16_t e) {
+  forward(kOvenParams, [&](inst::StatusModel& m) { m.OnOvenParams({a, b, c, d, e}); });
+}
+void CSetVuMainView::OnDetectorParams(std::uint32_t a, std::uint32_t b) {
+  forward(kDetParams, [&](inst::StatusModel& m) { m.OnDetectorParams(a, b); });
+}
+void CSetVuMainView::OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser,
+                                     std::uint32_t mixer) {
+  forward(kQuatDates, [&](inst::StatusModel& m) { m.OnQuatGradDates(valve, degasser, mixer); });
+}
+void CSetVuMainView::OnSamplerParams(int injection, int syringe, int secondSyringe) {
+  forward(kSamplerParams,
+          [&](inst::StatusModel& m) { m.OnSamplerParams(injection, syringe, secondSyringe); });
+}
+void CSetVuMainView::OnSamplerAxisCheck(int axis, int result) {
+  forward(kAxisCheck, [&](inst::StatusModel& m) { m.OnSamplerAxisCheck(axis, result); });
+}
+void CSetVuMainView::SetSampleName(const std::string& gbk) {
+  forward(kSampleName, [&](inst::StatusModel& m) { m.SetSampleName(gbk); });
 }

@@ -4,6 +4,7 @@
 // of the process; the answers the dispatcher gives each panel reach the model once.
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "instrument/packet_dispatch.h"
@@ -176,6 +177,18 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void OnDerivSwitch();
   void OnMicroPumpSwitch();
   void OnWaveScan();
+  // A bottle clicked: the solvent dialog, whose volumes and lower limit the bottles take.
+  void OnSolventClick();
+  // 1296, 1297 and 1101: the pump dialog of an installed pump, and the column-oven dialog.
+  void OnPumpSettings(int pump);
+  void OnOvenSettings();
+  // Those dialogs are built on the condition pages, which stand above the panel: the program
+  // hands them in (until it does, the buttons do nothing).
+  struct SettingsDialogs {
+    std::function<void(CSetVuMainView& panel, int pump)> pump;
+    std::function<void(CSetVuMainView& panel)> oven;
+  };
+  static SettingsDialogs& settingsDialogs();
   // Auto zero of the detector, start of the CMC unit's program.
   void SendDetectorZero();
   void StartCmcProgram();
@@ -196,6 +209,23 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) override;
   void SendSampleQueue() override;
   void SetEnergies(std::uint32_t sample, std::uint32_t reference) override;
+  // Maintenance and parameter answers (kept in the model, handed to an open dialog).
+  void OnPumpGlp(int pump, std::uint16_t boot, std::uint32_t seconds) override;
+  void OnPumpSealGlp(int pump, std::uint16_t left, std::uint16_t right, std::uint32_t leftSeconds,
+                     std::uint32_t rightSeconds) override;
+  void OnPumpCorrection(int pump, std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
+  void OnPumpProgParams(int pump, std::uint32_t program, std::uint16_t a, std::uint16_t b,
+                        std::uint32_t offset) override;
+  void OnOvenGlp(std::uint16_t total, std::uint16_t since, std::uint32_t oven,
+                 std::uint32_t powerOn) override;
+  void OnOvenAuxGlp(std::uint32_t microPump, std::uint32_t deriv) override;
+  void OnOvenParams(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d,
+                    std::uint16_t e) override;
+  void OnDetectorParams(std::uint32_t a, std::uint32_t b) override;
+  void OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser, std::uint32_t mixer) override;
+  void OnSamplerParams(int injection, int syringe, int secondSyringe) override;
+  void OnSamplerAxisCheck(int axis, int result) override;
+  void SetSampleName(const std::string& gbk) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

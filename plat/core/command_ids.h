@@ -184,6 +184,7 @@
   X(ExtendBaselineAfter, 40106)                                                 \
   X(GroupComponents, 40107)                                                     \
   X(UndoHandEvent, 41113)                                                       \
+  X(SerialTest, 41115)                                                          \
   X(ScanFindPoint, 41096)                                                       \
   X(ScanFindPeak, 41097)                                                        \
   X(UserRange, 1042)                                                            \

@@ -561,6 +561,29 @@ long long atollC(std::string_view s) {
   return mag > kMaxPos ? LLONG_MAX : static_cast<long long>(mag);
 }
 
+std::optional<std::int64_t> parseTenths(std::string_view s) {
+  std::size_t i = skipBlanks(s, 0);
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  const std::size_t intEnd = skipDigits(s, i);
+  const std::size_t intDigits = intEnd - i;
+  if (intDigits > 15) return std::nullopt;
+  std::int64_t tenths = 0;
+  for (std::size_t k = i; k < intEnd; ++k) tenths = tenths * 10 + (s[k] - '0');
+  tenths *= 10;
+  std::size_t j = intEnd;
+  std::size_t fracDigits = 0;
+  if (j < s.size() && s[j] == '.') {
+    const std::size_t fracEnd = skipDigits(s, j + 1);
+    fracDigits = fracEnd - (j + 1);
+    if (fracDigits > 0) tenths += s[j + 1] - '0';
+    j = fracEnd;
+  }
+  if (intDigits == 0 && fracDigits == 0) return std::nullopt;
+  if (skipBlanks(s, j) != s.size()) return std::nullopt;
+  return neg ? -tenths : tenths;
+}
+
 int atoiC(std::string_view s) {
   return static_cast<int>(std::clamp<long long>(atollC(s), INT_MIN, INT_MAX));
 }

@@ -5,6 +5,7 @@
 // "<bad format>" (and a warning on stderr) instead of undefined behaviour.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -71,6 +72,11 @@ std::string fmtNoNegativeZero(std::string_view format, double v);
 double atofC(std::string_view s);
 int atoiC(std::string_view s);
 long long atollC(std::string_view s);
+// Decimal text as a whole number of tenths, exactly (no binary fraction in between): blanks
+// around, an optional sign, digits with an optional fraction whose digits after the first are
+// cut ("2.3" -> 23, "2.55" -> 25, "-.5" -> -5, "80" -> 800). nullopt for anything else (no
+// digit, another character, an exponent, more than 15 digits before the point).
+std::optional<std::int64_t> parseTenths(std::string_view s);
 // Comma-separated lists built on the parsers above ("1, 2.5,3" -> {1, 2.5, 3}).
 std::vector<double> parseFloatList(std::string_view s);
 std::vector<int> parseIntList(std::string_view s);

@@ -239,4 +239,33 @@ bool constantTimeEqual(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
+namespace {
+constexpr char kHashMarker[4] = {'K', 'V', 'H', '1'};
+constexpr std::size_t kHashSaltSize = 16, kHashSize = 32;
+constexpr std::size_t kHashRecordSize = 8 + kHashSaltSize + kHashSize;
+constexpr unsigned kMaxIterations = 10'000'000;  // a larger count is damage, not a setting
+}  // namespace
+
+std::string hashPassword(std::string_view password, unsigned iterations) {
+  if (iterations == 0) iterations = 1;
+  const std::string salt = randomBytes(kHashSaltSize);
+  std::string out(kHashMarker, 4);
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((iterations >> (8 * i)) & 0xFF);
+  out += salt;
+  out += pbkdf2Sha256(password, salt, iterations, kHashSize);
+  return out;
+}
+
+std::optional<bool> passwordMatches(std::string_view password, std::string_view stored) {
+  if (stored.size() != kHashRecordSize || stored.substr(0, 4) != std::string_view(kHashMarker, 4))
+    return std::nullopt;
+  unsigned iterations = 0;
+  for (int i = 0; i < 4; ++i)
+    iterations |= unsigned(static_cast<unsigned char>(stored[std::size_t(4 + i)])) << (8 * i);
+  if (iterations == 0 || iterations > kMaxIterations) return std::nullopt;
+  const std::string_view salt = stored.substr(8, kHashSaltSize);
+  const std::string_view hash = stored.substr(8 + kHashSaltSize, kHashSize);
+  return constantTimeEqual(pbkdf2Sha256(password, salt, iterations, kHashSize), hash);
+}
+
 }  // namespace plat

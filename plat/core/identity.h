@@ -2,6 +2,7 @@
 // Who and where: user and computer names, and the file check code shown in the About box.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,12 @@ std::string pbkdf2Sha256(std::string_view password, std::string_view salt, unsig
 std::string randomBytes(std::size_t n);
 // Compares in time that depends only on the lengths.
 bool constantTimeEqual(std::string_view a, std::string_view b);
+
+// A stored password: "KVH1", the iteration count (uint32, little-endian), a random 16-byte salt
+// and the 32-byte PBKDF2-HMAC-SHA256 of the password's bytes. Throws as randomBytes does.
+std::string hashPassword(std::string_view password, unsigned iterations = 60000);
+// Whether `password` is the one `stored` was made from, compared in constant time; nullopt
+// when `stored` is no such record (wrong size, marker or an absurd iteration count).
+std::optional<bool> passwordMatches(std::string_view password, std::string_view stored);
 
 }  // namespace plat

@@ -19,6 +19,12 @@
 #include "instcond/ui/blank_correct_dlg.h"
 #include "instcond/ui/inst_sheet.h"
 #include "instcond/ui/vu_inst_cond.h"
+#include "instcond/ui/column_oven_dlg.h"
+#include "instcond/ui/pump_set_dlg.h"
+#include "instrument/ui/admin_pwd_dlg.h"
+#include "instrument/ui/alarm_log_dlg.h"
+#include "instrument/ui/serial_monitor_dlg.h"
+#include "instrument/ui/solvent_dlg.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/calibration_dialogs.h"
 #include "methods/ui/method_name_dialogs.h"
@@ -30,6 +36,8 @@
 #include "report/ui/object_dialogs.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_sheet.h"
+#include "tests/instrument/fake_time.h"
+#include "tests/instrument/status_host_fake.h"
 #include "tests/support/case_name.h"
 #include "tests/ui/qt_test_env.h"
 #include "tests/ui/text_fit.h"
@@ -102,6 +110,18 @@ TEST_P(TextsFit, MethodPages) {
 }
 
 TEST_P(TextsFit, Dialogs) {
+  testing_inst::FakeClock clock;
+  testing_inst::RecordingStatusHost host;
+  kv::PumpGradStep step;
+  step.StepTime = 2.5f;
+  step.StepFlow = 1.0f;
+  step.StepRatio[0] = 40;
+  step.StepRatio[1] = 60;
+  host.record->GradSteps = {step};
+  inst::StatusModel status(clock, host);
+  inst::SerialMonitor monitor;
+  status.OnPumpStatus(0, 1000, 8000, 0, 0);
+  status.OnPumpStatus(1, 1000, 8000, 0, 0);
   struct Maker {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -173,6 +193,15 @@ TEST_P(TextsFit, Dialogs) {
          return w;
        }},
       {"381 repeatability", [] { return std::make_unique<kv::CRepeatPanel>(); }},
+      {"347 solvent", [] { return std::make_unique<CSolventDlg>(); }},
+      {"262 administrator password", [] { return std::make_unique<CAdminPwdDlg>(); }},
+      {"alarm log", [] { return std::make_unique<CAlarmLogDlg>(); }},
+      {"368 serial test", [] { return std::make_unique<CSerialTestSetDlg>(); }},
+      {"369 serial monitor", [&] { return std::make_unique<CSerialMonitorDlg>(monitor); }},
+      // Pumps A and B with a program, so the list shows its steps.
+      {"242 pump", [&] { return std::make_unique<CPumpSetDlg>(nullptr, status, 1); }},
+      {"244 column oven, derivatisation unit",
+       [&] { return std::make_unique<CColumnOvenDlg>(nullptr, status, true); }},
   };
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);

@@ -8,7 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <chrono>
@@ -22,12 +28,17 @@
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/serial_instrument_link.h"
+#include "instrument/ui/serial_monitor_dlg.h"
+#include "plat/ui/command.h"
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
+#include "plat/core/files.h"
 #include "plat/core/folders.h"
+#include "plat/core/gbk.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
 #include "plat/ui/text.h"
+#include "plat/ui/window_registry.h"
 #include "sim/instrument_model.h"
 #include "sim/scenario.h"
 #include "sim/sim_host.h"
@@ -327,6 +338,139 @@ TEST_F(LinkWiringTest, WatchdogDropsTheIndicatorAfterTenSecondsOfSilence) {
   f.m_bChooseFileName = 0;
   watchdog();
   EXPECT_FALSE(f.linkIndicator());
+}
+
+// The analyst choosing a run's file name holds the watchdog; when the choice ends the silence
+// counts afresh from then, without the indicator changing.
+TEST_F(LinkWiringTest, ChoosingAFileNameHoldsTheWatchdogAndThenGivesAFreshTenSeconds) {
+  auto clock = std::make_shared<testing_inst::FakeClock>(100000);
+  plat::setClock(clock);
+  RecordingFrame& f = makeFrame(nullptr, true);
+  auto watchdog = [&] { f.onTimer(11); };
+  f.OpenStartupAcqWindow();
+  f.SetChooseFileName(true);
+  clock->advance(60000);
+  watchdog();
+  EXPECT_TRUE(f.linkIndicator());
+  f.SetChooseFileName(false);
+  clock->advance(10000);
+  watchdog();
+  EXPECT_TRUE(f.linkIndicator()) << "10,000 ms since the choice ended";
+  clock->advance(1);
+  watchdog();
+  EXPECT_FALSE(f.linkIndicator());
+  // Ending a choice does not bring a lost link back: only a payload does.
+  f.SetChooseFileName(true);
+  f.SetChooseFileName(false);
+  EXPECT_FALSE(f.linkIndicator());
+  f.OnInstFrame(statusPayload(1), clock->tickMs());
+  EXPECT_TRUE(f.linkIndicator());
+}
+
+// Timer 10 closes the transient message window, found in the registry of our own windows.
+TEST_F(LinkWiringTest, TheMessageTimerClosesTheTransientMessageWindow) {
+  RecordingFrame& f = makeFrame(nullptr, true);
+  f.onTimer(10);  // none open: nothing happens
+  QWidget message;
+  message.show();
+  plat::ui::WindowRegistry::instance().add(kTransientMessageKind, 0, &message);
+  f.onTimer(10);
+  EXPECT_FALSE(message.isVisible());
+  plat::ui::WindowRegistry::instance().remove(kTransientMessageKind, 0);
+}
+
+// An alarm text goes once to the alarm log, whose first write makes the file, and once to the
+// audit trail (event code 4 for kind 1, else 5; source 0).
+TEST_F(LinkWiringTest, AnAlarmTextLandsOnceInTheAlarmLogAndOnceInTheAuditTrail) {
+  RecordingFrame& f = makeFrame(nullptr, true);
+  const std::string log = plat::dataRoot() + "/KV7400_clean.log";
+  ASSERT_FALSE(plat::fs::exists(log));
+  const std::string text = plat::utf8ToGbk("泵A停止清洗.");
+  EXPECT_EQ(plat::ui::sendMsg<plat::ui::Msg::ALARMTEXT>(&f, plat::ui::AlarmText{1, text}), 1);
+  plat::ui::sendMsg<plat::ui::Msg::ALARMTEXT>(&f, plat::ui::AlarmText{2, "other kind"});
+  const auto lines = plat::fs::readLines(log);
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 2u);
+  EXPECT_EQ((*lines)[0].substr(19), "\t" + text);
+  EXPECT_EQ((*lines)[1].substr(19), "\tother kind");
+  std::vector<std::pair<int, int>> codes;
+  for (const auto& e : audit.entries())
+    if (e.text == text || e.text == "other kind") codes.emplace_back(e.code, e.source);
+  EXPECT_EQ(codes, (std::vector<std::pair<int, int>>{{4, 0}, {5, 0}}));
+}
+
+// The serial monitor: while it is shown the line's raw bytes reach it as hex, twenty to a line,
+// and no packet reaches the windows; closed, packets do again.
+TEST_F(LinkWiringTest, TheSerialMonitorShowsTheRawLineAndPacketsReturnWhenItCloses) {
+  PtyInstrument instrument(sim::Scenario{});
+  RecordingFrame& f = openFrameOn(instrument.path());
+  instrument.host().start();
+  inst::SerialMonitor monitor;
+  bool shown = false;
+  const bool ran = f.RunSerialMonitor(monitor, [&] {
+    shown = true;
+    Bytes chunk(7);
+    for (std::uint8_t i = 0; i < 21; i += 7) {
+      for (std::uint8_t k = 0; k < 7; ++k) chunk[k] = std::uint8_t(0x30 + i + k);
+      instrument.host().sendRaw(chunk);
+      instrument.host().sendBurst({statusPayload(i)});  // a whole packet, shown as bytes too
+    }
+    pumpUntil([&] { return monitor.text().size() >= 3 * 7 * 3 + 3 * 20 * 3; }, 3s);
+  });
+  ASSERT_TRUE(ran);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(f.got.empty()) << "no packet reached the windows";
+  // Twenty bytes to a line, whatever the chunks the reader took.
+  const std::string& t = monitor.text();
+  EXPECT_EQ(t.substr(0, 21), "30 31 32 33 34 35 36 ");
+  std::size_t lines = 0;
+  for (std::size_t at = t.find("\r\n"); at != std::string::npos; at = t.find("\r\n", at + 2)) {
+    ++lines;
+    EXPECT_EQ(at + 2, lines * (20 * 3 + 2)) << "line " << lines;
+  }
+  EXPECT_GE(lines, 3u);
+
+  const std::string shownText = monitor.text();
+  instrument.host().sendBurst({statusPayload(99)});
+  ASSERT_TRUE(pumpUntil([&] { return !f.got.empty(); }, 3s));
+  EXPECT_EQ(f.got.back(), statusPayload(99));
+  EXPECT_EQ(monitor.text(), shownText);  // nothing more reaches the closed monitor
+
+  // With the communication mode not 0 the monitor is not shown at all.
+  f.m_nCommMode = 1;
+  bool shownAgain = false;
+  EXPECT_FALSE(f.RunSerialMonitor(monitor, [&] { shownAgain = true; }));
+  EXPECT_FALSE(shownAgain);
+}
+
+// The same as a person reaches it: Ctrl+Alt+J, the test switched on, the monitor's text, Cancel.
+TEST_F(LinkWiringTest, TheSerialTestCommandShowsTheMonitorDialog) {
+  PtyInstrument instrument(sim::Scenario{});
+  RecordingFrame& f = openFrameOn(instrument.path());
+  instrument.host().start();
+  bool asked = false, monitored = false;
+  QTimer::singleShot(0, [&] {
+    auto* ask = dynamic_cast<CSerialTestSetDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(ask, nullptr);
+    asked = true;
+    ask->setCheck(CSerialTestSetDlg::Control::Enable, 1);
+    QTimer::singleShot(0, [&] {
+      auto* mon = dynamic_cast<CSerialMonitorDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(mon, nullptr);
+      instrument.host().sendRaw(Bytes{0x01, 0x02, 0xfe});
+      auto* edit = mon->controlAs<QPlainTextEdit>(CSerialMonitorDlg::Control::Text);
+      monitored = pumpUntil([&] { return edit->toPlainText() == QStringLiteral("01 02 fe "); }, 3s);
+      mon->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    ask->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  ASSERT_TRUE(plat::ui::sendCommand(&f, plat::ui::Cmd::SerialTest));
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(monitored);
+  // Raw mode ended with the dialog: packets reach the windows again.
+  instrument.host().sendBurst({statusPayload(7)});
+  ASSERT_TRUE(pumpUntil([&] { return !f.got.empty(); }, 3s));
+  EXPECT_EQ(f.got.back(), statusPayload(7));
 }
 
 TEST_F(LinkWiringTest, SendingStaysOpenForFiveSecondsAfterAPayload) {

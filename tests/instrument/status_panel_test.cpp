@@ -14,6 +14,7 @@
 #include "instrument/inst_commands.h"
 #include "plat/core/strings.h"
 #include "instrument/packet_dispatch.h"
+#include "plat/core/settings.h"
 #include "tests/ui/qt_test_env.h"
 #include "tests/ui/text_fit.h"
 
@@ -46,6 +47,9 @@ struct RecordingHost : inst::StatusHost {
   void sendPumpVoltSwitch(bool) override {}
   void logPumpState(char, const std::string&, const std::string&, const std::string&) override {}
   void sendSampleQueue() override { ++queueSends; }
+  void sendControl(const inst::Command& c) override { sent.push_back(c); }
+  void pumpStartStop(int action, int pump) override { pumpSwitches.emplace_back(action, pump); }
+  void quatSwitch(bool on, int part) override { quatSwitches.emplace_back(on, part); }
   int sentTo(std::uint8_t module) const {
     int n = 0;
     for (const auto& c : sent) n += c[1] == module;
@@ -53,6 +57,8 @@ struct RecordingHost : inst::StatusHost {
   }
   kv::InstCondRecord record;
   std::vector<inst::Command> sent;
+  std::vector<std::pair<int, int>> pumpSwitches;
+  std::vector<std::pair<bool, int>> quatSwitches;
   int queueSends = 0;
 };
 
@@ -258,6 +264,45 @@ TEST_F(StatusPanelTest, TwoWindowsShowOneModelAndSendOnce) {
   dispatcher.dispatch(payload(0xC1, 0x80, {3}, 1000, 12345));
   EXPECT_EQ(textOf(*second, C::PumpBPressure), "123.45");
   EXPECT_EQ(second->control(C::PumpBPressure)->styleSheet(), "");
+}
+
+TEST_F(StatusPanelTest, PumpLampAndCleaningButtonsActThroughTheCommands) {
+  auto model = makeModel();
+  CSetVuMainView view(model);
+  auto click = [&](C id) { dynamic_cast<QPushButton*>(view.control(id))->click(); };
+  click(C::PumpAStart);  // greyed while pump A does not report
+  EXPECT_TRUE(host.pumpSwitches.empty());
+  view.OnPumpStatus(0, 1000, 8000, 3, 0);
+  view.OnDetectorStatus(10, 254, 3);
+  model->onLivenessTimer();
+  host.sent.clear();
+  click(C::PumpAStart);  // pump A runs: stop it
+  EXPECT_EQ(host.pumpSwitches, (std::vector<std::pair<int, int>>{{0, 0}}));
+  click(C::LampOn);
+  ASSERT_EQ(host.sent.size(), 1u);
+  EXPECT_EQ(host.sent[0][1], inst::module::kDetector);
+  EXPECT_EQ(host.sent[0][4], 1);  // lamp on
+  click(C::PumpAClean);           // system cleaning while pump A runs
+  ASSERT_EQ(sandbox.prompter().boxes().size(), 1u);
+  EXPECT_EQ(sandbox.prompter().boxes()[0].text, "请先停泵,然后再进行系统清洗!");
+}
+
+// Both windows' panels hand on the pumps' seal counters; the one set of bottles loses what was
+// pumped once.
+TEST_F(StatusPanelTest, TwoWindowsDrainTheBottlesOnce) {
+  plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)
+      ->setSz("SolventActual", "1000,1000,1000,1000");
+  auto model = makeModel();
+  model->LoadSolventSettings();
+  CSetVuMainView first(model), second(model);
+  Window w1(&first), w2(&second);
+  Frame frame;
+  frame.windows = {{1112, &w1}, {1113, &w2}};
+  inst::PacketDispatcher dispatcher(frame);
+  dispatcher.dispatch(payload(0xC0, 0x83, {120, 0, 120, 0}));
+  dispatcher.dispatch(payload(0xC0, 0x83, {125, 0, 125, 0}));
+  EXPECT_EQ(model->solvent().actual(0), 995);
+  EXPECT_EQ(model->text(inst::solventOf(0)), "995 mL");
 }
 
 TEST_F(StatusPanelTest, QuaternaryUnitTakesOverPumpB) {

@@ -1,6 +1,7 @@
 // The simulated instrument's model: scenarios, answers, status and detector data.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -282,3 +283,114 @@ at 0 junk 10 41
 }
 
 }  // namespace
+
+namespace {
+
+Bytes pumpControl(std::uint8_t module, std::uint8_t sub, std::int32_t flow = 0,
+                  std::int32_t ms = 0) {
+  InstCmdParam p;
+  p.Set(sub, 0, 0, 0, flow, ms);
+  return command(module, 0x81, p);
+}
+
+// The pump status payloads (module, state byte, wash byte) and counters among the outputs.
+struct PumpReport {
+  int state = -1, wash = -1;
+  std::uint32_t flow = 0;
+};
+std::map<std::uint8_t, PumpReport> pumpStatus(const std::vector<sim::Output>& out) {
+  std::map<std::uint8_t, PumpReport> s;
+  for (const auto& o : out) {
+    const CInstPacket p(o.bytes);
+    if (p.GetCommand() == 0x80 && (p.GetModule() == 0xC0 || p.GetModule() == 0xC1))
+      s[p.GetModule()] = {p.GetByte4(), p.GetByte6(), p.GetLong8()};
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(InstrumentModel, PumpStatusFollowsStartStopAndCleaning) {
+  auto options = quiet();
+  options.periodicStatus = true;
+  options.counterPeriodMs = 0;
+  sim::InstrumentModel model(options, {});
+  EXPECT_EQ(pumpStatus(model.advance(1000))[0xC0].state, 0);
+  model.receive(pumpControl(0xC0, 9), 1100);  // start
+  auto s = pumpStatus(model.advance(2000));
+  EXPECT_EQ(s[0xC0].state, 3);
+  EXPECT_EQ(s[0xC0].flow, 1000u);
+  EXPECT_EQ(s[0xC1].state, 0);
+  model.receive(pumpControl(0xC0, 0), 2100);  // stop
+  EXPECT_EQ(pumpStatus(model.advance(3000))[0xC0].state, 0);
+  // System cleaning of pump B at 2 mL/min for 1.5 s ends by itself.
+  model.receive(pumpControl(0xC1, 3, 2000, 1500), 3100);
+  s = pumpStatus(model.advance(4000));
+  EXPECT_EQ(s[0xC1].state, 4);
+  EXPECT_EQ(s[0xC1].flow, 2000u);
+  EXPECT_EQ(pumpStatus(model.advance(5000))[0xC1].state, 0);
+  // Cleaning stopped early by the stop command of the cleaning, or by a pump stop.
+  model.receive(pumpControl(0xC1, 3, 2000, 60000), 5100);
+  model.receive(pumpControl(0xC1, 3), 5200);
+  EXPECT_EQ(pumpStatus(model.advance(6000))[0xC1].state, 0);
+  model.receive(pumpControl(0xC1, 3, 2000, 60000), 6100);
+  model.receive(pumpControl(0xC1, 0), 6200);
+  EXPECT_EQ(pumpStatus(model.advance(7000))[0xC1].state, 0);
+  // Plunger-rod cleaning shows in the wash byte while the pump's state stays.
+  model.receive(pumpControl(0xC0, 4, 1000, 1500), 7100);
+  s = pumpStatus(model.advance(8000));
+  EXPECT_EQ(s[0xC0].wash, 4);
+  EXPECT_EQ(s[0xC0].state, 0);
+  EXPECT_EQ(pumpStatus(model.advance(9000))[0xC0].wash, 0);
+}
+
+TEST(InstrumentModel, PumpsReportTheirCountersOnceAMinuteWithWhatTheyPumped) {
+  auto options = quiet();
+  options.periodicStatus = true;
+  sim::InstrumentModel model(options, {});
+  auto counters = [](const std::vector<sim::Output>& out) {
+    std::vector<CInstPacket> c;
+    for (const auto& o : out)
+      if (CInstPacket p(o.bytes); (p.GetModule() == 0xC0 || p.GetModule() == 0xC1) &&
+                                  (p.GetCommand() == 0x82 || p.GetCommand() == 0x83))
+        c.push_back(p);
+    return c;
+  };
+  EXPECT_TRUE(counters(model.advance(59999)).empty());
+  auto first = counters(model.advance(60000));
+  ASSERT_EQ(first.size(), 4u);  // 0x82 and 0x83 of pumps A and B
+  EXPECT_EQ(first[0].GetModule(), 0xC0);
+  EXPECT_EQ(first[0].GetCommand(), 0x82);
+  EXPECT_EQ(first[0].GetLong8(), 60u);  // seconds since power-on
+  EXPECT_EQ(first[1].GetCommand(), 0x83);
+  const std::uint16_t before = first[1].GetWord4();
+  EXPECT_EQ(first[3].GetModule(), 0xC1);
+
+  // Pump A at 1.5 mL/min for two minutes: 3 mL more through its seals.
+  InstCmdParam flow;
+  flow.SetLongs(1, 1500, 0);
+  model.receive(command(0xC0, 0x20, flow), 60000);
+  model.receive(pumpControl(0xC0, 9), 60000);
+  EXPECT_TRUE(counters(model.advance(119999)).empty());
+  model.advance(120000);
+  model.receive(pumpControl(0xC0, 0), 180000);
+  const auto later = counters(model.advance(180000));
+  ASSERT_EQ(later.size(), 4u);
+  EXPECT_EQ(later[1].GetWord4(), before + 3);
+  EXPECT_EQ(later[1].GetWord6(), before + 3);
+  EXPECT_EQ(later[1].GetLong8(), 120u);                 // seconds of pumping
+  EXPECT_EQ(later[3].GetWord4(), first[3].GetWord4());  // pump B stood still
+  // A host that stalled for minutes gets one report, not a backlog.
+  EXPECT_EQ(counters(model.advance(600000)).size(), 4u);
+  EXPECT_GT(model.nextDueMs(), 600000u);
+
+  // The left seal replaced (0x22 with 1 at parameter offset 4): its counters start again.
+  InstCmdParam reset;
+  reset.SetLongs(261201, 1, 0);
+  model.receive(command(0xC0, 0x22, reset), 600100);
+  const auto afterReset = counters(model.advance(660000));
+  ASSERT_EQ(afterReset.size(), 4u);
+  EXPECT_EQ(afterReset[1].GetWord4(), 0u);
+  EXPECT_EQ(afterReset[1].GetLong8(), 0u);
+  EXPECT_EQ(afterReset[1].GetWord6(), before + 3);  // the right seal keeps counting
+}

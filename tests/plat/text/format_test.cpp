@@ -367,6 +367,37 @@ TEST(Parse, Integers) {
   EXPECT_EQ(plat::atollC("-99999999999999999999999"), LLONG_MIN);
 }
 
+TEST(Parse, TenthsExactly) {
+  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+      {"80.0", 800},
+      {"80.5", 805},
+      {"80", 800},
+      {" 2.3 ", 23},
+      {"2.55", 25},
+      {"2.59", 25},
+      {"-0.5", -5},
+      {"-.5", -5},
+      {"+1.", 10},
+      {"0", 0},
+      {"180.0", 1800},
+      {"6.0", 60},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"1e2", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"12a", std::nullopt},
+      {"1 2", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1234567890123456", std::nullopt},
+      {"123456789012345.9", 1234567890123459},
+  };
+  for (const auto& [text, tenths] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(plat::parseTenths(text), tenths);
+  }
+}
+
 TEST(Parse, Lists) {
   EXPECT_EQ(plat::parseFloatList("1, 2.5,3"), (std::vector<double>{1, 2.5, 3}));
   EXPECT_EQ(plat::parseFloatList(""), std::vector<double>{});

@@ -124,6 +124,32 @@ TEST(Identity, RandomBytesAndComparison) {
   EXPECT_TRUE(plat::constantTimeEqual("", ""));
 }
 
+// A stored password: marker, iterations, salt, and the PBKDF2 of the password with that salt
+// (checked against the RFC-tested derivation, not against the code that made it).
+TEST(Identity, PasswordRecords) {
+  const std::string stored = plat::hashPassword("tavo314", 1000);
+  ASSERT_EQ(stored.size(), 56u);
+  EXPECT_EQ(stored.substr(0, 4), "KVH1");
+  EXPECT_EQ(hex(stored.substr(4, 4)), "e8030000");  // 1000, little-endian
+  EXPECT_EQ(stored.substr(24), plat::pbkdf2Sha256("tavo314", stored.substr(8, 16), 1000, 32));
+  EXPECT_EQ(stored.find("tavo314"), std::string::npos);
+  EXPECT_NE(plat::hashPassword("tavo314", 1000), stored);  // a new salt each time
+
+  EXPECT_EQ(plat::passwordMatches("tavo314", stored), true);
+  EXPECT_EQ(plat::passwordMatches("Tavo314", stored), false);
+  EXPECT_EQ(plat::passwordMatches("tavo314 ", stored), false);
+  EXPECT_EQ(plat::passwordMatches("", stored), false);
+  // Not a record: the caller decides what that means.
+  EXPECT_EQ(plat::passwordMatches("tavo314", stored.substr(0, 55)), std::nullopt);
+  EXPECT_EQ(plat::passwordMatches("tavo314", "tavo314"), std::nullopt);
+  std::string absurd = stored;
+  absurd[7] = '\x7f';  // more than ten million iterations
+  EXPECT_EQ(plat::passwordMatches("tavo314", absurd), std::nullopt);
+  std::string zero = stored;
+  zero.replace(4, 4, std::string(4, '\0'));
+  EXPECT_EQ(plat::passwordMatches("tavo314", zero), std::nullopt);
+}
+
 TEST(Identity, NamesFitTheirFields) {
   for (const std::string& name : {plat::userName(), plat::computerName()}) {
     EXPECT_FALSE(name.empty());

@@ -1,0 +1,69 @@
+#include "instcond/pump_set_model.h"
+
+#include <vector>
+
+#include "plat/core/format.h"
+#include "plat/core/strings.h"
+
+namespace kv {
+
+namespace {
+constexpr std::uint32_t kCaption = 62431;
+constexpr double kAdvisedFlow = 5.0;  // mL/min
+}  // namespace
+
+std::string PumpSetModel::caption() const {
+  return plat::fmt(plat::str(kCaption), char('A' + pumpIndex));
+}
+
+void PumpSetModel::LoadInstCond(const InstCondRecord& r, int pumpConfig, float elapsed) {
+  pump.pumpConfig = pumpConfig;
+  elapsedMinutes = elapsed;
+  pumpFlow = pumpIndex == 1 ? r.FlowB : r.FlowA;
+  flowA = r.FlowA;
+  flowB = r.FlowB;
+  pump.totalFlow = r.TotalFlow;
+  pump.pumpAux = r.PumpSetting;
+  pump.pumpMode = r.PumpMode;
+  pump.lowLimit = r.LowerPressure;
+  pump.highLimit = r.UpperPressure;
+  pump.pressUnit = r.PressureUnit;
+  for (const PumpGradStep& s : r.GradSteps) pump.table.store(s);
+  pump.setQuatRatios({r.QuatRatio[0], r.QuatRatio[1], r.QuatRatio[2], r.QuatRatio[3]});
+}
+
+bool PumpSetModel::SaveInstCond(InstCondRecord& r, bool compareOnly) {
+  const bool changed = r.UpperPressure != pump.highLimit || r.LowerPressure != pump.lowLimit ||
+                       r.PressureUnit != pump.pressUnit;
+  r.UpperPressure = pump.highLimit;
+  r.LowerPressure = pump.lowLimit;
+  r.PressureUnit = pump.pressUnit;
+  if (compareOnly) return changed;
+  r.FlowA = pumpIndex == 0 ? pumpFlow : flowA;
+  r.FlowB = pumpIndex == 1 ? pumpFlow : flowB;
+  r.TotalFlow = pump.totalFlow;
+  const auto ratios = pump.quatRatios();
+  for (std::size_t i = 0; i < 4; ++i) r.QuatRatio[i] = ratios[i];
+  r.PumpMode = static_cast<std::uint8_t>(pump.pumpMode);
+  r.PumpSetting = static_cast<std::uint8_t>(pump.pumpAux);
+  for (std::size_t i = 0; i < pump.table.size(); ++i)
+    if (PumpGradStep* s = pump.table.at(i)) s->StepFlow = pump.totalFlow;
+  r.GradSteps = pump.table.steps();
+  return true;
+}
+
+SendPlan PumpSetModel::ok(std::uint8_t address, bool acquiring) {
+  SendPlan plan;
+  if (pumpFlow > kAdvisedFlow) plan.warnings.push_back(Notice{"62351", {}, kPumpSetFlowEdit});
+  if (acquiring) {
+    plan.refusal = acquiringNotice();
+    return plan;
+  }
+  InstCondRecord sent;  // what the dialog shows, on a record of its own
+  SaveInstCond(sent, false);
+  const auto selector = pumpIndex == 1 ? inst::PumpSelector::B : inst::PumpSelector::A;
+  plan.steps = inst::pumpSteps(address, sent, selector, false, std::nullopt, pump.isQuaternary());
+  return plan;
+}
+
+}  // namespace kv

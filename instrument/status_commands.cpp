@@ -1,0 +1,117 @@
+#include "instrument/status_commands.h"
+
+#include "instrument/inst_cmd_param.h"
+#include "instrument/inst_commands.h"
+#include "plat/core/format.h"
+#include "plat/core/gbk.h"
+#include "plat/core/strings.h"
+
+namespace inst {
+
+namespace {
+constexpr std::uint32_t kStopCleaning = 62409, kStopCmcCleaning = 62865;
+constexpr std::uint32_t kCmcModeChanged = 62883;
+constexpr int kBinaryGradient = 1;
+constexpr int kCmcPump = 3;
+}  // namespace
+
+void StatusCommands::OnPumpStartStop(int pump) {
+  if (pump < 0 || pump > 3) return;
+  const int state = model_.pumpState(pump);
+  const int start = state == 0 ? 1 : 0;
+  host_.pumpStartStop(start, pump);
+  if (state == 4) {
+    const std::string text = pump == kCmcPump
+                                 ? plat::str(kStopCmcCleaning)
+                                 : plat::fmt(plat::str(kStopCleaning), char('A' + pump));
+    host_.alarmText(plat::utf8ToGbk(text));
+  }
+  const kv::InstCondRecord* c = host_.conditions();
+  if (pump != 2 && c && c->PumpMode == kBinaryGradient)
+    host_.pumpStartStop(start, pump == 0 ? 1 : 0);
+}
+
+StatusCommands::CleanAction StatusCommands::OnSystemClean(int pump) {
+  if (pump < 0 || pump > 3) return CleanAction::OpenDialog;
+  const int state = model_.pumpState(pump);
+  if (state > 0 && state != 4) return CleanAction::StopPumpFirst;
+  if (model_.GetPumpType() == 3 && pump == 1) {
+    switchQuat(Indicator::Degasser);
+    return CleanAction::Switched;
+  }
+  return CleanAction::OpenDialog;
+}
+
+StatusCommands::CleanAction StatusCommands::OnPlungerWash(int button) {
+  if (model_.GetPumpType() == 3 && button == 1) {
+    switchQuat(Indicator::Mixer);
+    return CleanAction::Switched;
+  }
+  return CleanAction::OpenDialog;
+}
+
+void StatusCommands::switchQuat(Indicator part) {
+  const bool on = model_.toggle(part);
+  host_.quatSwitch(on, part == Indicator::Degasser ? 0 : 1);
+}
+
+void StatusCommands::OnLampSwitch(bool on) {
+  for (const DownloadStep& s : lampSwitchSteps(host_.address(), on))
+    if (s.command) host_.sendControl(*s.command);
+}
+
+void StatusCommands::SetCmcValves(int position) {
+  if (position != 1 && position != 2) position = 1;
+  InstCmdParam p;
+  p.Set(1, std::uint8_t(position), position == 1 ? 1 : 0, position == 2 ? 1 : 0, 0, 0);
+  host_.send({DownloadStep{buildCommand(host_.address(), module::kCmc, cmd::kSetParams, p), 0}});
+}
+
+bool StatusCommands::mayOpenPumpSettings(int pump) const {
+  const int type = model_.GetPumpType();
+  if (pump < 0 || pump > 1) return false;
+  if (type == 3 && pump == 1) return false;
+  if (type < 2 && type != pump) return false;
+  return true;
+}
+
+bool StatusCommands::save() { return host_.saveConditions(); }
+
+bool StatusCommands::settingsClosed(const std::function<bool(kv::InstCondRecord&)>& write,
+                                    int summaryPage) {
+  kv::InstCondRecord* c = host_.editableConditions();
+  const bool saved = c && write(*c) ? save() : true;
+  if (summaryPage > 0) model_.UpdateConditionSummary(summaryPage, -1);
+  return saved;
+}
+
+bool StatusCommands::detectorSettingsConfirmed() {
+  const bool saved = save();
+  model_.UpdateConditionSummary(3, -1);
+  return saved;
+}
+
+bool StatusCommands::extractPumpSettingsClosed(bool ok, bool limitsChanged) {
+  const bool saved = ok || limitsChanged ? save() : true;
+  model_.UpdateConditionSummary(1, -1);
+  return saved;
+}
+
+bool StatusCommands::cmcPumpSettingsClosed(bool ok, bool changed, int modeBefore) {
+  const bool saved = ok || changed ? save() : true;
+  model_.UpdateConditionSummary(5, -1);
+  if (const kv::InstCondRecord* c = host_.conditions(); ok && c && c->CmcWorkMode != modeBefore)
+    host_.log(4, plat::fmt(plat::utf8ToGbk(plat::str(kCmcModeChanged)), modeBefore + 1,
+                           int(c->CmcWorkMode) + 1));
+  return saved;
+}
+
+bool StatusCommands::cmcOvenSettingsConfirmed() { return save(); }
+
+bool StatusCommands::sendSettings(const DownloadSteps& steps) {
+  if (host_.anyChannelAcquiring()) return false;
+  host_.send(steps);
+  return true;
+}
+
+}  // namespace inst

@@ -1,0 +1,35 @@
+#include "instrument/ui/admin_pwd_dlg.h"
+
+#include <QLineEdit>
+
+#include "data/admin_gate.h"
+
+using namespace plat::ui;
+using C = CAdminPwdDlg::Control;
+
+CAdminPwdDlg::CAdminPwdDlg(QWidget* parent) : Dialog(parent) {}
+
+FormDescription CAdminPwdDlg::describe() {
+  return {.dialog = 262,
+          .caption = Text::own(),
+          .rows = {ctl::password(C::Password).label("password").chars(12).bind(entered_)},
+          .buttons = ctl::okCancel()};
+}
+
+void CAdminPwdDlg::onOK() {
+  if (!updateData(true)) return;
+  if (kv::adminGatePasses(entered_)) {
+    endDialog(IDOK);
+    return;
+  }
+  msgBoxId(62344, MB_OK | MB_ICONWARNING);
+  if (auto* e = controlAs<QLineEdit>(C::Password)) {
+    e->selectAll();
+    e->setFocus();
+  }
+}
+
+bool runAdminGate(QWidget* parent) {
+  CAdminPwdDlg dlg(parent);
+  return dlg.doModal() == IDOK;
+}

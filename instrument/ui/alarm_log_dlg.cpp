@@ -1,0 +1,67 @@
+#include "instrument/ui/alarm_log_dlg.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "instrument/ui/admin_pwd_dlg.h"
+#include "plat/ui/text.h"
+
+using namespace plat::ui;
+using C = CAlarmLogDlg::Control;
+
+namespace {
+constexpr int kColumnWidths[] = {50, 130, 320};
+}  // namespace
+
+CAlarmLogDlg::CAlarmLogDlg(int dialog, std::string path, QWidget* parent)
+    : Dialog(parent), dialog_(dialog), model_(std::move(path)) {}
+
+FormDescription CAlarmLogDlg::describe() {
+  // The plain viewer has no template of its own: its texts are kept under the log's name.
+  return {.dialog = dialog_,
+          .texts = dialog_ ? std::string() : std::string("operate.alarmLog"),
+          .caption = Text::own(),
+          .rows = {ctl::widget(C::List,
+                               [](QWidget* parent) {
+                                 auto* list = new QTreeWidget(parent);
+                                 list->setRootIsDecorated(false);
+                                 list->setSelectionBehavior(QAbstractItemView::SelectRows);
+                                 list->setMinimumSize(520, 300);
+                                 return list;
+                               })
+                       .span(-1),
+                   ctl::button(C::Clear).bar().onClick([this] { clearLog(); })},
+          .buttons = {ctl::cancel()}};
+}
+
+bool CAlarmLogDlg::onInitDialog() {
+  Dialog::onInitDialog();
+  if (auto* list = controlAs<QTreeWidget>(C::List)) {
+    QStringList titles;
+    for (const std::string& t : model_.columns()) titles << fromUtf8(t);
+    list->setHeaderLabels(titles);
+    for (int i = 0; i < titles.size() && i < 3; ++i) list->setColumnWidth(i, kColumnWidths[i]);
+  }
+  reload();
+  return true;
+}
+
+void CAlarmLogDlg::reload() {
+  model_.load();
+  auto* list = controlAs<QTreeWidget>(C::List);
+  if (!list) return;
+  list->clear();
+  for (const inst::AlarmLogRow& r : rows())
+    list->addTopLevelItem(
+        new QTreeWidgetItem(QStringList{fromGbk(r.number), fromGbk(r.time), fromGbk(r.text)}));
+}
+
+void CAlarmLogDlg::clearLog() {
+  using R = inst::AlarmLogModel::ClearResult;
+  const R result = model_.clear(
+      [this] { return runAdminGate(this); },
+      [](std::uint32_t id) { return msgBoxId(id, MB_YESNO | MB_ICONQUESTION, {}, IDNO) == IDYES; });
+  if (result == R::Failed)
+    msgBox(qtext("operate.logNotCleared").arg(fromUtf8(model_.path())), MB_OK | MB_ICONWARNING);
+  reload();
+}

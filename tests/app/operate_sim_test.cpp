@@ -1,0 +1,257 @@
+// The status panel's commands against the simulated instrument (kv7400-sim on a
+// pseudo-terminal): what each command puts on the line, byte for byte in the instrument's
+// capture, with the pump states and the quaternary unit the instrument reports.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QEventLoop>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "app/main_frame.h"
+#include "app/serial_instrument_link.h"
+#include "app/status_wiring.h"
+#include "app/zelo_app.h"
+#include "audit/audit_log.h"
+#include "data/record_io.h"
+#include "instcond/ui/pump_set_dlg.h"
+#include "instrument/ui/set_vu_main_view.h"
+#include "instrument/status_commands.h"
+#include "plat/core/files.h"
+#include "plat/ui/command.h"
+#include "plat/ui/doc_template.h"
+#include "plat/ui/document.h"
+#include "project/project_store.h"
+#include "project/ui/project_view.h"
+#include "app/acquisition_frame.h"
+#include "app/templates.h"
+#include "sim/sim_host.h"
+#include "tests/instrument/status_host_fake.h"
+#include "tests/ui/qt_test_env.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using testing_inst::bytesOf;
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+class OperateSimTest : public ::testing::Test {
+ protected:
+  OperateSimTest() { kv::auditLog().setSink(&audit); }
+  ~OperateSimTest() override {
+    if (app_) {
+      app_->mainWnd()->close();
+      app_->ExitInstance();
+    }
+    CZeloApp::frameWiring() = nullptr;
+    kv::auditLog().setSink(nullptr);
+    kvtest::pump();
+  }
+  // Starts the program on kv7400-sim with this scenario; the current project is `conditions`.
+  CMainFrame* start(const std::string& scenarioText, const kv::InstCondRecord& conditions) {
+    const std::string scenario = box.path().toStdString() + "/scenario.txt";
+    std::ofstream(scenario) << scenarioText;
+    CZeloApp::frameWiring() = [this, scenario](CMainFrame& f) {
+      SerialInstrumentLink::SimulatorSetup setup;
+      setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
+      setup.extraArgs = {"--capture", capture_, "--scenario", scenario};
+      f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
+    };
+    app_ = std::make_unique<CZeloApp>();
+    if (!app_->InitInstance({})) return nullptr;
+    CMainFrame* main = app_->mainWnd();
+    tree_ = dynamic_cast<CProjectView*>(main->workspaceView(CMainFrame::ProjectTab));
+    kv::AnalysisRecord rec;
+    rec.setProjectName("operate");
+    rec.InstCond = conditions;
+    EXPECT_EQ(tree_->store().StoreProjectRecord(rec), kv::StoreStatus::Ok);
+    EXPECT_EQ(tree_->store().setCurrentProject("operate"), kv::StoreStatus::Ok);
+    return main;
+  }
+  inst::StatusModel& model() { return *processStatusModel(); }
+  // The status panel of the first acquisition window.
+  static CSetVuMainView* statusPanel(CMainFrame& main) {
+    for (QWidget* w : main.findChildren<QWidget*>())
+      if (auto* panel = dynamic_cast<CSetVuMainView*>(w)) return panel;
+    return nullptr;
+  }
+  std::vector<Bytes> captured() const {
+    std::vector<Bytes> out;
+    for (sim::Captured& c : sim::readCaptureFile(capture_)) out.push_back(std::move(c.payload));
+    return out;
+  }
+  // Waits until the capture holds `want` after the first `from` payloads.
+  bool wrote(const inst::Command& want, std::size_t from = 0,
+             std::chrono::milliseconds limit = 3s) const {
+    return pumpUntil(
+        [&] {
+          const auto all = captured();
+          for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i] == Bytes(want.begin(), want.end())) return true;
+          return false;
+        },
+        limit);
+  }
+  // What the capture holds after `from` for one module (byte 1) and command (byte 2).
+  std::vector<Bytes> capturedTo(std::uint8_t module, std::uint8_t command, std::size_t from) {
+    std::vector<Bytes> out;
+    const auto all = captured();
+    for (std::size_t i = from; i < all.size(); ++i)
+      if (all[i].size() > 2 && all[i][1] == module && all[i][2] == command) out.push_back(all[i]);
+    return out;
+  }
+
+  kvtest::Sandbox box;
+  kv::AuditCapture audit;
+  std::string capture_ = box.path().toStdString() + "/capture.txt";
+  std::unique_ptr<CZeloApp> app_;
+  CProjectView* tree_ = nullptr;
+};
+
+kv::InstCondRecord isocratic() {
+  kv::InstCondRecord c;
+  c.FlowA = 1.0f;
+  c.FlowB = 2.0f;
+  c.UpperPressure = 25.0f;
+  c.TotalFlow = 3.0f;
+  return c;
+}
+
+TEST_F(OperateSimTest, LampValvesAndPumpBsDialogReachTheInstrument) {
+  CMainFrame* main = start("pump-on 0 0\n", isocratic());
+  ASSERT_NE(main, nullptr);
+  // Both pumps report (the instrument has pumps A and B).
+  ASSERT_TRUE(pumpUntil([&] { return processStatusModel() && model().GetPumpType() == 2; }, 5s));
+  inst::StatusCommands commands(model());
+
+  commands.OnLampSwitch(true);
+  EXPECT_TRUE(wrote(bytesOf("20 70 28 46 01 00 00 00 00 00 00 00 00 00 00 00")));
+  commands.SetCmcValves(0);
+  EXPECT_TRUE(wrote(bytesOf("20 E0 20 DC 01 01 01 00 00 00 00 00 00 00 00 00")));
+
+  // Pump B's dialog, from the panel's button, confirmed with 1.5 mL/min in isocratic mode.
+  CSetVuMainView* panel = statusPanel(*main);
+  ASSERT_NE(panel, nullptr);
+  const std::size_t before = captured().size();
+  auto* settings =
+      dynamic_cast<QPushButton*>(panel->control(CSetVuMainView::Control::PumpBSettings));
+  ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
+  bool confirmed = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<CPumpSetDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    confirmed = true;
+  });
+  settings->click();
+  ASSERT_TRUE(confirmed);
+  ASSERT_TRUE(wrote(bytesOf("20 C1 20 1C 01 00 00 00 DC 05 00 00 00 00 00 00"), before));
+  EXPECT_EQ(capturedTo(0xC1, 0x20, before),
+            (std::vector<Bytes>{
+                {0x20, 0xC1, 0x20, 0xF2, 3, 0, 0, 0, 0, 0, 0, 0, 0xA8, 0x61, 0, 0},  // limits
+                {0x20, 0xC1, 0x20, 0x1C, 1, 0, 0, 0, 0xDC, 0x05, 0, 0, 0, 0, 0, 0}}));
+  // Written back to the current project, on disk.
+  const std::string pty = tree_->store().projectFolder("operate") + "/project.pty";
+  kv::AnalysisRecord onDisk;
+  plat::fs::FilePtr f = plat::fs::openRead(pty);
+  ASSERT_TRUE(f) << pty;
+  ASSERT_EQ(kv::ReadAnalysisRecord(f.get(), onDisk), 1);
+  EXPECT_FLOAT_EQ(onDisk.InstCond.FlowB, 1.5f);
+  EXPECT_FLOAT_EQ(onDisk.InstCond.FlowA, 1.0f);
+}
+
+TEST_F(OperateSimTest, StoppingPumpAInBinaryGradientStopsPumpB) {
+  kv::InstCondRecord binary = isocratic();
+  binary.PumpMode = 1;
+  CMainFrame* main = start("pump-on 0 0\npump-on 0 1\n", binary);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        return processStatusModel() && model().pumpState(0) == 3 && model().pumpState(1) == 3;
+      },
+      5s));
+  const std::size_t before = captured().size();
+  inst::StatusCommands(model()).OnPumpStartStop(0);  // 1495
+  EXPECT_TRUE(wrote(bytesOf("20 C0 81 9E 00 00 00 00 00 00 00 00 00 00 00 00"), before));
+  EXPECT_TRUE(wrote(bytesOf("20 C1 81 9D 00 00 00 00 00 00 00 00 00 00 00 00"), before));
+  // The instrument says so.
+  EXPECT_TRUE(
+      pumpUntil([&] { return model().pumpState(0) == 0 && model().pumpState(1) == 0; }, 5s));
+}
+
+TEST_F(OperateSimTest, WithTheQuaternaryUnitTheDegasserAndMixerAreSwitched) {
+  CMainFrame* main =
+      start("at 500 send 20 D0 80 -- 00 00 00 00 00 00 00 00 00 00 00 00\n", isocratic());
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return processStatusModel() && model().quatPresent(); }, 5s));
+  inst::StatusCommands commands(model());
+  using A = inst::StatusCommands::CleanAction;
+  EXPECT_EQ(commands.OnSystemClean(1), A::Switched);  // 1440: degasser on
+  EXPECT_TRUE(wrote(bytesOf("20 D0 81 8A 03 01 00 00 00 00 00 00 00 00 00 00")));
+  EXPECT_EQ(commands.OnPlungerWash(1), A::Switched);  // 1444: mixer on
+  EXPECT_TRUE(wrote(bytesOf("20 D0 81 89 04 01 00 00 00 00 00 00 00 00 00 00")));
+  EXPECT_FALSE(commands.mayOpenPumpSettings(1));  // 1297 opens nothing
+}
+
+TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
+  CMainFrame* main = start("", isocratic());
+  ASSERT_NE(main, nullptr);
+  plat::ui::DocTemplate* acq = app_->templateById(kTemplateAcquisition);
+  ASSERT_FALSE(acq->documents().empty());
+  auto* window = dynamic_cast<CDblChlChildFrame*>(acq->documents().front()->frame());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return processStatusModel() && model().GetPumpType() == 2; }, 5s));
+  ASSERT_TRUE(plat::ui::sendCommand(window, plat::ui::Cmd::AcqStart));
+  ASSERT_TRUE(pumpUntil([&] { return main->IsAnyChannelAcquiring(); }, 3s));
+
+  // Pump A's dialog confirmed while the channel acquires: 62433, nothing sent.
+  CSetVuMainView* panel = statusPanel(*main);
+  ASSERT_NE(panel, nullptr);
+  // The conditions the start of the acquisition sends have reached the instrument (the oven's
+  // come last of the pumps' and the oven's).
+  ASSERT_TRUE(wrote(bytesOf("20 01 20 BD 01 00 00 00 00 00 00 00 00 00 00 00"), 0, 10s));
+  inst::StatusCommands commands(model());
+  const std::size_t before = captured().size();
+  auto* settings =
+      dynamic_cast<QPushButton*>(panel->control(CSetVuMainView::Control::PumpASettings));
+  ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
+  bool confirmed = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<CPumpSetDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
+    // OK is greyed while a channel acquires; a press that reaches it all the same sends nothing.
+    EXPECT_FALSE(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+    QMetaObject::invokeMethod(d, "accept");
+    confirmed = true;
+  });
+  settings->click();
+  ASSERT_TRUE(confirmed);
+  ASSERT_FALSE(box.prompter().boxes().empty());
+  EXPECT_EQ(box.prompter().boxes().back().text,
+            QStringLiteral("正在进样, 没有发送最新设置数据至仪器!"));
+  commands.OnLampSwitch(false);  // a command that does go out, to know the line is heard
+  ASSERT_TRUE(wrote(bytesOf("20 70 28 47 00 00 00 00 00 00 00 00 00 00 00 00"), before));
+  EXPECT_TRUE(capturedTo(0xC0, 0x20, before).empty());
+  EXPECT_TRUE(capturedTo(0xC1, 0x20, before).empty());
+  EXPECT_TRUE(capturedTo(0x01, 0x20, before).empty());
+}
+
+}  // namespace

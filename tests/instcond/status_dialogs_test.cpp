@@ -1,0 +1,319 @@
+// The status panel's pump, column-oven and solvent dialogs as a person reaches them: the
+// panel's button or bottle opens the dialog, entries are typed into its controls, OK or Cancel
+// is clicked, and what went to the instrument, the project's conditions and the settings is
+// checked.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "instcond/ui/column_oven_dlg.h"
+#include "instcond/ui/panel_settings_dialogs.h"
+#include "instcond/ui/pump_set_dlg.h"
+#include "instrument/ui/set_vu_main_view.h"
+#include "instrument/ui/solvent_dlg.h"
+#include "plat/core/settings.h"
+#include "tests/instrument/fake_time.h"
+#include "tests/instrument/status_host_fake.h"
+#include "tests/ui/qt_test_env.h"
+
+namespace {
+
+using testing_inst::bytesOf;
+using Commands = std::vector<inst::Command>;
+using Bytes = std::vector<std::uint8_t>;
+using P = CPumpSetDlg::Control;
+using O = CColumnOvenDlg::Control;
+using S = CSolventDlg::Control;
+using Panel = CSetVuMainView::Control;
+
+// Runs `act` on the modal dialog of type D once it is shown; fails when none opens.
+template <typename D>
+void whenModal(std::function<void(D&)> act, bool* seen) {
+  QTimer::singleShot(0, [act, seen] {
+    auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
+    if (!d) {
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
+      return;
+    }
+    *seen = true;
+    act(*d);
+    // A dialog a check left open is closed, so that the test goes on.
+    if (d->isVisible()) static_cast<QDialog*>(d)->reject();
+  });
+}
+
+void clickOk(QDialog& d) {
+  auto* box = d.findChild<QDialogButtonBox*>();
+  ASSERT_NE(box, nullptr);
+  box->button(QDialogButtonBox::Ok)->click();
+}
+void clickCancel(QDialog& d) {
+  d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+}
+bool okEnabled(QDialog& d) {
+  return d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+}
+
+class StatusDialogsTest : public ::testing::Test {
+ protected:
+  StatusDialogsTest() {
+    plugPanelSettingsDialogs();
+    host.record->FlowA = 1.0f;
+    host.record->FlowB = 2.0f;
+    host.record->UpperPressure = 25.0f;
+    host.record->TotalFlow = 3.0f;
+    host.record->OvenTemp = 30.0f;
+  }
+  ~StatusDialogsTest() override { CSetVuMainView::settingsDialogs() = {}; }
+  // Pumps A and B report (the instrument has both), then what they sent on their first report
+  // is forgotten.
+  void bothPumps() {
+    model->OnPumpStatus(0, 1000, 8000, 0, 0);
+    model->OnPumpStatus(1, 1000, 8000, 0, 0);
+    model->onLivenessTimer();
+    host.sent.clear();
+  }
+  void click(Panel id) { dynamic_cast<QPushButton*>(panel.control(id))->click(); }
+  QStringList boxTexts() {
+    QStringList out;
+    for (const auto& b : sandbox.prompter().boxes()) out << b.text;
+    return out;
+  }
+
+  kvtest::Sandbox sandbox;
+  testing_inst::FakeClock clock{100000};
+  testing_inst::RecordingStatusHost host;
+  std::shared_ptr<inst::StatusModel> model = std::make_shared<inst::StatusModel>(clock, host);
+  CSetVuMainView panel{model};
+};
+
+TEST_F(StatusDialogsTest, PumpBsDialogSendsItsLimitsAndFlowAndWritesOnlyFlowB) {
+  bothPumps();
+  bool seen = false;
+  whenModal<CPumpSetDlg>(
+      [](CPumpSetDlg& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("设置泵B"));
+        EXPECT_EQ(d.text(P::PumpFlow).toDouble(), 2.0);
+        d.setText(P::PumpFlow, QStringLiteral("1.5"));
+        clickOk(d);
+      },
+      &seen);
+  click(Panel::PumpBSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(host.sent, (Commands{bytesOf("20 C1 20 F2 03 00 00 00 00 00 00 00 A8 61 00 00"),
+                                 bytesOf("20 C0 20 13 01 00 00 00 E8 03 00 00 00 00 00 00"),
+                                 bytesOf("20 C1 20 1C 01 00 00 00 DC 05 00 00 00 00 00 00")}));
+  EXPECT_FLOAT_EQ(host.record->FlowB, 1.5f);
+  EXPECT_FLOAT_EQ(host.record->FlowA, 1.0f);
+  EXPECT_EQ(host.saves, 1);
+  EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(StatusDialogsTest, AFlowAboveFiveIsWarnedAndSentAndOneAboveTheRangeIsRefused) {
+  bothPumps();
+  bool seen = false;
+  whenModal<CPumpSetDlg>(
+      [&](CPumpSetDlg& d) {
+        d.setText(P::PumpFlow, QStringLiteral("10.0"));
+        clickOk(d);
+        EXPECT_TRUE(d.isVisible());  // the range message, the dialog stays open
+        EXPECT_TRUE(host.sent.empty());
+        EXPECT_EQ(d.focusWidget(), d.control(P::PumpFlow));
+        d.setText(P::PumpFlow, QStringLiteral("6.5"));
+        clickOk(d);
+        EXPECT_FALSE(d.isVisible());
+      },
+      &seen);
+  click(Panel::PumpASettings);
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(boxTexts().size(), 2);
+  EXPECT_TRUE(boxTexts()[0].contains(QStringLiteral("9.999"))) << boxTexts()[0].toStdString();
+  EXPECT_EQ(boxTexts()[1], QStringLiteral("流量建议不超过5ml,否则可能会影响泵的寿命! "));
+  // Pump A's flow, 6500 µL/min (the checksum apart).
+  ASSERT_EQ(host.sent.size(), 3u);  // pump A's limits, then the flows of A and B
+  const inst::Command flow = host.sent[1];
+  EXPECT_EQ((Bytes{flow[0], flow[1], flow[2], flow[4], flow[8], flow[9], flow[10]}),
+            (Bytes{0x20, 0xC0, 0x20, 0x01, 0x64, 0x19, 0x00}));
+  EXPECT_FLOAT_EQ(host.record->FlowA, 6.5f);
+}
+
+TEST_F(StatusDialogsTest, CancelKeepsOnlyChangedPressureLimits) {
+  bothPumps();
+  bool seen = false;
+  whenModal<CPumpSetDlg>(
+      [](CPumpSetDlg& d) {
+        d.setText(P::PumpFlow, QStringLiteral("4.0"));
+        clickCancel(d);
+      },
+      &seen);
+  click(Panel::PumpASettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(host.saves, 0);  // nothing of what is kept changed: the project is not rewritten
+
+  seen = false;
+  whenModal<CPumpSetDlg>(
+      [](CPumpSetDlg& d) {
+        d.setText(P::PumpFlow, QStringLiteral("4.0"));
+        d.setText(P::HighLimit, QStringLiteral("30"));
+        d.controlAs<QPushButton>(P::SetLimits)->click();  // "设置" sends them at once
+        clickCancel(d);
+      },
+      &seen);
+  click(Panel::PumpASettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(host.saves, 1);
+  EXPECT_FLOAT_EQ(host.record->UpperPressure, 30.0f);
+  EXPECT_FLOAT_EQ(host.record->FlowA, 1.0f);
+  ASSERT_EQ(host.sent.size(), 1u);  // pump A's limits: 0 and 30000 kPa (the checksum apart)
+  const inst::Command limits = host.sent[0];
+  EXPECT_EQ((Bytes{limits[0], limits[1], limits[2], limits[4], limits[8], limits[12], limits[13]}),
+            (Bytes{0x20, 0xC0, 0x20, 0x03, 0x00, 0x30, 0x75}));
+}
+
+TEST_F(StatusDialogsTest, DuringAnAcquisitionNothingIsSent) {
+  bothPumps();
+  host.acquiring = true;
+  bool seen = false;
+  whenModal<CPumpSetDlg>([](CPumpSetDlg& d) { EXPECT_FALSE(okEnabled(d)); }, &seen);
+  click(Panel::PumpASettings);
+  ASSERT_TRUE(seen);
+
+  // An acquisition that starts while the dialog is open: OK shows 62433 and sends nothing;
+  // the conditions take the values.
+  host.acquiring = false;
+  seen = false;
+  whenModal<CPumpSetDlg>(
+      [&](CPumpSetDlg& d) {
+        d.setText(P::PumpFlow, QStringLiteral("1.5"));
+        host.acquiring = true;
+        clickOk(d);
+      },
+      &seen);
+  click(Panel::PumpASettings);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(host.sent.empty());
+  EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("正在进样, 没有发送最新设置数据至仪器!")});
+  EXPECT_FLOAT_EQ(host.record->FlowA, 1.5f);
+}
+
+TEST_F(StatusDialogsTest, PumpBsButtonDoesNothingWithTheQuaternaryUnit) {
+  model->OnPumpStatus(0, 1000, 8000, 0, 0);
+  model->OnQuatGradStatus(0, 0, 0);
+  ASSERT_EQ(model->GetPumpType(), 3);
+  bool seen = false;
+  whenModal<CPumpSetDlg>([](CPumpSetDlg&) {}, &seen);
+  click(Panel::PumpBSettings);
+  kvtest::pump();
+  EXPECT_FALSE(seen);
+}
+
+TEST_F(StatusDialogsTest, TheOvenDialogTakesItsLimitAndRefusesAboveIt) {
+  model->OnOvenStatus(0, 300);  // the oven reports: its buttons come alive
+  model->onLivenessTimer();
+  host.sent.clear();
+  bool seen = false;
+  whenModal<CColumnOvenDlg>(
+      [](CColumnOvenDlg& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("设置柱箱"));
+        EXPECT_EQ(d.text(O::OvenTemp), QStringLiteral("30.0"));
+        // Without the derivatisation unit its rows are not shown, nor checked.
+        EXPECT_FALSE(d.control(O::DerivTemp)->isVisible());
+        EXPECT_FALSE(d.labelOf(O::MicroPumpFlow)->isVisible());
+        d.setText(O::OvenTemp, QStringLiteral("80.5"));
+        clickOk(d);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.focusWidget(), d.control(O::OvenTemp));
+        EXPECT_EQ(d.controlAs<QLineEdit>(O::OvenTemp)->selectedText(), QStringLiteral("80.5"));
+        d.setText(O::OvenTemp, QStringLiteral("-1"));
+        clickOk(d);
+        EXPECT_TRUE(d.isVisible());
+        d.setText(O::OvenTemp, QStringLiteral("80.0"));
+        clickOk(d);
+      },
+      &seen);
+  click(Panel::OvenSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("柱箱的最高温度不得高于80度!"),
+                                     QStringLiteral("请填入一个在0和80.0之间的数字。")}));
+  EXPECT_EQ(host.sent, (Commands{bytesOf("20 01 20 04 01 00 00 00 80 38 01 00 00 00 00 00")}));
+  EXPECT_FLOAT_EQ(host.record->OvenTemp, 80.0f);
+  EXPECT_EQ(host.saves, 1);
+}
+
+// The solvent dialog from a click on a bottle.
+class SolventDialogTest : public StatusDialogsTest {
+ protected:
+  void clickBottle(int i) {
+    QWidget* bottle = panel.control(Panel(int(Panel::Bottle1) + i));
+    ASSERT_NE(bottle, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bottle, &press);
+    QApplication::sendEvent(bottle, &release);
+  }
+  std::optional<plat::reg::Key> settings() {
+    return plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+  }
+};
+
+TEST_F(SolventDialogTest, ValuesTheirSettingsAndTheBottles) {
+  settings()->setSz("SolventActual", "900,1500,300,2000");
+  settings()->setSz("SolventTotal", "1000,2000,500,2000");
+  // No "SolventLowerLimit": the dialog shows 0.
+  bool seen = false;
+  whenModal<CSolventDlg>(
+      [](CSolventDlg& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("设置溶剂"));
+        EXPECT_EQ(d.text(S::LowerLimit), QStringLiteral("0"));
+        EXPECT_EQ(d.text(S::ActualB), QStringLiteral("1500"));
+        EXPECT_FALSE(d.control(S::ActualB)->isEnabled());
+        d.setText(S::TotalB, QStringLiteral("2500"));
+        d.setText(S::LowerLimit, QStringLiteral("150"));
+        d.setCheck(S::ResetB, 1);
+        d.setCheck(S::ResetC, 1);
+        d.setCheck(S::BlockAnalysis, 1);
+        clickOk(d);
+      },
+      &seen);
+  sandbox.prompter().push(plat::ui::IDYES);  // refill B
+  sandbox.prompter().push(plat::ui::IDNO);   // but not C
+  clickBottle(1);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("你确认要重新设置溶剂B: 实际容量=总容量?"),
+                                     QStringLiteral("你确认要重新设置溶剂C: 实际容量=总容量?")}));
+  auto key = settings();
+  EXPECT_EQ(key->getSz("SolventTotal"), "1000,2500,500,2000");
+  EXPECT_EQ(key->getSz("SolventActual"), "900,2500,300,2000");
+  EXPECT_EQ(key->getDword("SolventMask"), 1u);
+  EXPECT_EQ(key->getSz("SolventLowerLimit"), "150");
+  // The bottles show the volumes and the limit at once.
+  EXPECT_EQ(model->solvent().actual(1), 2500);
+  EXPECT_EQ(model->solvent().lowerLimit(), 150);
+
+  seen = false;
+  whenModal<CSolventDlg>(
+      [](CSolventDlg& d) {
+        EXPECT_EQ(d.check(S::BlockAnalysis), 1);
+        EXPECT_EQ(d.check(S::StopPump), 0);
+        EXPECT_EQ(d.check(S::ResetB), 0);  // the reset boxes are not kept
+        clickCancel(d);
+      },
+      &seen);
+  clickBottle(3);
+  ASSERT_TRUE(seen);
+}
+
+}  // namespace
