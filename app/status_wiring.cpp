@@ -50,9 +50,18 @@ class FrameStatusHost : public inst::StatusHost {
 // The host and the model live as long as the last panel that shows them.
 struct StatusWiring {
   explicit StatusWiring(CMainFrame& frame)
-      : host(frame), model(plat::clock(), host, inst::readPanelModules()) {}
+      : host(frame), model(plat::clock(), host, inst::readPanelModules()) {
+    // The autosampler that reports again is asked what it holds, and its next start sends the
+    // queue again.
+    model.addListener([this, &frame] {
+      const bool on = model.isEnabled(inst::ControlSet::Sampler);
+      if (on && !samplerOn) frame.sampler().onReturned();
+      samplerOn = on;
+    });
+  }
   FrameStatusHost host;
   inst::StatusModel model;
+  bool samplerOn = false;
 };
 
 std::weak_ptr<inst::StatusModel>& current() {

@@ -23,5 +23,5 @@ set(KV_LAYERS
   "project/ui|project/ui,workspace/ui,project,instrument,data,plat/ui,plat/core|1"
   "methods/ui|methods/ui,workspace/ui,methods,data,plat/ui,plat/core|1"
   "results/ui|results/ui,results,methods/ui,workspace/ui,display/ui,display,data/engine,methods,audit,data,plat/ui,plat/core|1"
-  "app|app,results/ui,instrument/ui,display/ui,display,report/ui,report,project/ui,methods/ui,workspace/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "app|app,results/ui,instrument/ui,display/ui,display,report/ui,report,project/ui,methods/ui,workspace/ui,results,data/engine,methods,audit,data,instcond,instrument,project,plat/ui,plat/core|1"
 )

@@ -355,8 +355,6 @@ void StatusModel::OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) {
   changed();
 }
 
-void StatusModel::SendSampleQueue() { host_.sendSampleQueue(); }
-
 void StatusModel::onLivenessTimer() {
   const auto alive = [this](StatusModule m) { return isAlive(m); };
   enableSet(ControlSet::PumpA, 0, alive(StatusModule::PumpA));

@@ -104,8 +104,6 @@ class StatusHost {
   // An audit line of a pump state change (texts as shown).
   virtual void logPumpState(char letter, const std::string& oldState, const std::string& newState,
                             const std::string& alarm) = 0;
-  // The autosampler's queue, asked for by the instrument.
-  virtual void sendSampleQueue() {}
 };
 
 class StatusModel {
@@ -128,7 +126,6 @@ class StatusModel {
   void ShowInjectCounts(std::uint32_t total, std::uint32_t today);
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject);
   void SetEnergies(std::uint32_t sample, std::uint32_t reference);
-  void SendSampleQueue();
 
   // Every 5 s: controls follow liveness (enabling a set again arms its re-send).
   void onLivenessTimer();

@@ -147,7 +147,6 @@ enum Kind {
   kInject,
   kQuatRatio,
   kExtract,
-  kQueue,
   kEnergies,
   kLiveness
 };
@@ -632,9 +631,6 @@ void CSetVuMainView::OnQuatGradRatio(std::uint32_t seconds, std::array<std::uint
 }
 void CSetVuMainView::OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) {
   forward(kExtract, [&](inst::StatusModel& m) { m.OnExtractStatus(seconds, inject); });
-}
-void CSetVuMainView::SendSampleQueue() {
-  forward(kQueue, [](inst::StatusModel& m) { m.SendSampleQueue(); });
 }
 void CSetVuMainView::SetEnergies(std::uint32_t sample, std::uint32_t reference) {
   forward(kEnergies, [&](inst::StatusModel& m) { m.SetEnergies(sample, reference); });

@@ -64,7 +64,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void ShowInjectCounts(std::uint32_t total, std::uint32_t today) override;
   void OnQuatGradRatio(std::uint32_t seconds, std::array<std::uint16_t, 4> p) override;
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) override;
-  void SendSampleQueue() override;
   void SetEnergies(std::uint32_t sample, std::uint32_t reference) override;
 
  protected:

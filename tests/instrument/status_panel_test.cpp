@@ -43,7 +43,6 @@ struct RecordingHost : inst::StatusHost {
   }
   void sendPumpVoltSwitch(bool) override {}
   void logPumpState(char, const std::string&, const std::string&, const std::string&) override {}
-  void sendSampleQueue() override { ++queueSends; }
   int sentTo(std::uint8_t module) const {
     int n = 0;
     for (const auto& c : sent) n += c[1] == module;
@@ -51,7 +50,6 @@ struct RecordingHost : inst::StatusHost {
   }
   kv::InstCondRecord record;
   std::vector<inst::Command> sent;
-  int queueSends = 0;
 };
 
 class StatusPanelTest : public ::testing::Test {
@@ -208,6 +206,8 @@ struct Frame : inst::DispatchHost {
   void sendLanguageRequest() override {}
   std::uint32_t now() override { return 0; }
   void logRes(std::uint32_t, int, int) override {}
+  void sendSampleQueue() override { ++queueSends; }
+  int queueSends = 0;
 };
 
 TEST_F(StatusPanelTest, TwoWindowsShowOneModelAndSendOnce) {
@@ -231,7 +231,7 @@ TEST_F(StatusPanelTest, TwoWindowsShowOneModelAndSendOnce) {
   dispatcher.dispatch(payload(0xA0, 0x27));
   EXPECT_EQ(host.sentTo(inst::module::kOven), ovenSetUp);
   EXPECT_EQ(host.sentTo(inst::module::kDetector), 2 * detectorSetUp);  // its first and second
-  EXPECT_EQ(host.queueSends, 1);
+  EXPECT_EQ(frame.queueSends, 1);
 
   for (CSetVuMainView* v : {first.get(), second.get()}) {
     SCOPED_TRACE(v == first.get() ? "first" : "second");
