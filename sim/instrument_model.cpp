@@ -48,12 +48,10 @@ InstrumentModel::InstrumentModel(Options options, Scenario scenario)
     : options_(options),
       scenario_(std::move(scenario)),
       random_(options.seed),
-      rate_(options.sampleRate) {
+      rate_(options.sampleRate),
+      sampler_(options.sampler) {
   if (rate_ < 1) rate_ = 1;
   nextStatusMs_ = options_.statusPeriodMs;
-  for (auto& a : samplerParams_) a.assign(12, 0);
-  samplerParams_[0][0] = 1;  // a plausible parameter set: syringe 1, loop 20 µL
-  samplerParams_[0][4] = 20;
   for (auto& c : pumpCorrection_) c.assign(12, 0);
 }
 
@@ -110,7 +108,7 @@ void InstrumentModel::addStatus(std::vector<Output>& out, std::uint32_t atMs) co
   if (!isQuiet(0x70, atMs)) out.push_back(frame(payload(0x70, 0x80, p), true));
   std::fill(std::begin(p), std::end(p), 0);
   if (isQuiet(0xA0, atMs)) return;
-  out.push_back(frame(payload(0xA0, 0x80, p), true));
+  out.push_back(frame(payload(0xA0, 0x80, sampler_.status(atMs)), true));
   put32(p + 4, injections_);
   out.push_back(frame(payload(0xA0, 0x82, p), true));
 }
@@ -173,6 +171,14 @@ void InstrumentModel::addScenarioEvent(std::vector<Output>& out, const ScenarioE
 
 std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
   std::vector<Output> out;
+  // Each injection of the autosampler's queue is reported with its sample and starts the run.
+  for (const std::int32_t sample : sampler_.advance(nowMs)) {
+    ++injections_;
+    startRun(nowMs);
+    std::uint8_t p[12] = {};
+    put32(p, std::uint32_t(sample));
+    out.push_back(frame(payload(0xA0, 0x85, p)));
+  }
   if (options_.greeting && !greeted_) {
     greeted_ = true;
     const std::uint8_t zeros[12] = {};
@@ -208,6 +214,7 @@ std::uint32_t InstrumentModel::nextDueMs() const {
   std::uint32_t due = std::numeric_limits<std::uint32_t>::max();
   if (options_.periodicStatus && options_.statusPeriodMs > 0) due = std::min(due, nextStatusMs_);
   if (nextEvent_ < scenario_.events.size()) due = std::min(due, scenario_.events[nextEvent_].atMs);
+  if (const auto step = sampler_.nextDueMs()) due = std::min(due, *step);
   if (options_.detectorData)
     due = std::min(due, sampleEpochMs_ + static_cast<std::uint32_t>((sampleIndex_ * 1000) /
                                                                     std::uint64_t(rate_)));
@@ -231,6 +238,11 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
       std::all_of(params.begin(), params.end(), [](std::uint8_t b) { return b == 0; });
   std::uint8_t p[12] = {};
 
+  if (m == 0xA0 && c != 0x86) {
+    for (const Autosampler::Answer& a : sampler_.receive(c, params, nowMs))
+      out.push_back(frame(payload(0xA0, a.command, a.params)));
+    return out;
+  }
   if (c == 0x81) {
     const std::uint8_t sub = packet.GetByte4();
     if (m == 0x00) {
@@ -307,13 +319,6 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
     const char number[] = "AS5520-0001";  // 11 bytes at payload offset 5, no room for a NUL
     std::copy_n(number, 11, p + 1);
     out.push_back(frame(payload(0xA0, 0x86, p)));
-    return out;
-  }
-  if ((c == 0x20 || c == 0x21 || c == 0x22) && m == 0xA0) {
-    auto& stored = samplerParams_[c - 0x20];
-    if (!allZero)
-      stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
-    out.push_back(frame(payload(0xA0, c, stored)));
     return out;
   }
   return out;

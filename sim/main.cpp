@@ -1,15 +1,18 @@
 // kv7400-sim: the simulated instrument on a pseudo-terminal.
 //   kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>]
-//   [--capture-sent <file>] [--exit-with-parent]
+//   [--capture-sent <file>] [--sampler-minute-ms <ms>] [--sampler-prepare-ms <ms>]
+//   [--exit-with-parent]
 // The slave side of the pseudo-terminal is linked at <path>; open it like a serial device.
 // --capture writes what the program sent, --capture-sent what the instrument sent, one
-// "<ms> <hex payload>" line per payload.
+// "<ms> <hex payload>" line per payload. The autosampler's analysis minutes and its preparation
+// before each injection can be shortened for tests.
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -32,8 +35,8 @@ void onSignal(int) {
 int usage(const char* why) {
   std::fprintf(stderr,
                "kv7400-sim: %s\nusage: kv7400-sim --station N --link <path> [--scenario <file>] "
-               "[--capture <file>] [--capture-sent <file>] "
-               "[--exit-with-parent]\n",
+               "[--capture <file>] [--capture-sent <file>] [--sampler-minute-ms <ms>] "
+               "[--sampler-prepare-ms <ms>] [--exit-with-parent]\n",
                why);
   return 2;
 }
@@ -44,6 +47,7 @@ int main(int argc, char** argv) {
   int station = 1;
   std::string link, scenarioPath, capturePath, sentPath;
   bool exitWithParent = false;
+  sim::Autosampler::Timing sampler;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -57,6 +61,10 @@ int main(int argc, char** argv) {
       capturePath = argv[++i];
     } else if (a == "--capture-sent" && hasValue) {
       sentPath = argv[++i];
+    } else if (a == "--sampler-minute-ms" && hasValue) {
+      sampler.minuteMs = std::uint32_t(std::max(1, std::atoi(argv[++i])));
+    } else if (a == "--sampler-prepare-ms" && hasValue) {
+      sampler.prepareMs = std::uint32_t(std::max(0, std::atoi(argv[++i])));
     } else if (a == "--exit-with-parent") {
       exitWithParent = true;
     } else if (a == "--help" || a == "-h") {
@@ -108,6 +116,7 @@ int main(int argc, char** argv) {
 
   sim::InstrumentModel::Options options;
   options.station = station;
+  options.sampler = sampler;
   sim::InstrumentModel model(options, std::move(scenario));
   sim::SimHost host(master, model);
   if (!capturePath.empty() && !host.setCaptureFile(capturePath)) {
