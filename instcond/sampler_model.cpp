@@ -244,18 +244,10 @@ void SamplerModel::sequenceConfirmed(const std::string& folder) {
   sequenceSent_ = true;
 }
 
-int SamplerModel::addListener(std::function<void()> f) {
-  listeners_[nextListener_] = std::move(f);
-  return nextListener_++;
-}
+int SamplerModel::addListener(std::function<void()> f) { return listeners_.add(std::move(f)); }
 
-void SamplerModel::removeListener(int id) { listeners_.erase(id); }
+void SamplerModel::removeListener(int id) { listeners_.remove(id); }
 
-void SamplerModel::changed() {
-  // A listener may remove itself while it runs.
-  const auto listeners = listeners_;
-  for (const auto& [id, f] : listeners)
-    if (f) f();
-}
+void SamplerModel::changed() { listeners_.notify(); }
 
 }  // namespace kv

@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "instcond/sampler_commands.h"
 #include "instcond/sampler_records.h"
 #include "instrument/inst_packet.h"
+#include "plat/core/listeners.h"
 
 namespace kv {
 
@@ -130,8 +130,7 @@ class SamplerModel {
 
   SampleSequence* sequence_ = nullptr;
   SamplerParaEditor* para_ = nullptr;
-  std::map<int, std::function<void()>> listeners_;
-  int nextListener_ = 1;
+  plat::Listeners listeners_;
 };
 
 }  // namespace kv

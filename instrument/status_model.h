@@ -15,6 +15,7 @@
 #include "data/records.h"
 #include "instrument/condition_download.h"
 #include "plat/core/clock.h"
+#include "plat/core/listeners.h"
 
 namespace inst {
 
@@ -229,8 +230,7 @@ class StatusModel {
   std::map<StatusText, std::string> texts_;
   std::map<StatusText, bool> red_;
 
-  std::map<int, std::function<void()>> listeners_;
-  int nextListener_ = 1;
+  plat::Listeners listeners_;
   std::map<int, std::vector<const void*>> rounds_;
 };
 

@@ -38,15 +38,7 @@ using namespace plat::ui;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using kvtest::pumpUntil;
 
 // A queue row of "sampler.pty".
 std::string sample(std::uint8_t position, std::uint8_t injections, const char* project,

@@ -8,7 +8,7 @@
 #include "instcond/sampler_para_editor.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
-#include "tests/instcond/recording_link.h"
+#include "tests/instcond/sampler_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace {

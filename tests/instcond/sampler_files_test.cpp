@@ -8,11 +8,12 @@
 
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
+#include "tests/instcond/sampler_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using kvtest::Bytes;
 
 std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
 template <std::size_t N>
@@ -34,21 +35,12 @@ Bytes defaultMethodBytes(const char* name = "") {
   return b;
 }
 
-// A sample as the queue file holds it, written out by hand.
+// A sample as the queue file holds it, its sample name made from its file name.
 Bytes sampleBytes(std::uint8_t position, std::uint8_t injections, std::uint8_t method,
                   std::uint8_t volume, const char* file, const char* project = "",
                   const char* group = "") {
-  Bytes b(200, 0);
-  b[0] = position;
-  b[1] = injections;
-  b[2] = method;
-  b[4] = volume;
-  const std::string name = std::string("S") + file;
-  std::memcpy(&b[8], name.data(), name.size());
-  std::memcpy(&b[40], project, std::strlen(project));
-  std::memcpy(&b[72], group, std::strlen(group));
-  std::memcpy(&b[104], file, std::strlen(file));
-  return b;
+  return kvtest::sampleBytes(position, injections, method, volume, project, group, file,
+                             std::string("S") + file);
 }
 
 Bytes operator+(Bytes a, const Bytes& b) {

@@ -13,7 +13,7 @@
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
 #include "plat/core/settings.h"
-#include "tests/instcond/recording_link.h"
+#include "tests/instcond/sampler_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -23,15 +23,7 @@ using kvtest::hex;
 
 Bytes entry(std::uint8_t position, std::uint8_t method, const char* project, const char* group,
             const char* file, std::uint8_t injections = 1, std::uint8_t volume = 10) {
-  Bytes e(200, 0);
-  e[0] = position;
-  e[1] = injections;
-  e[2] = method;
-  e[4] = volume;
-  std::memcpy(&e[40], project, std::strlen(project));
-  std::memcpy(&e[72], group, std::strlen(group));
-  std::memcpy(&e[104], file, std::strlen(file));
-  return e;
+  return kvtest::sampleBytes(position, injections, method, volume, project, group, file);
 }
 
 CInstPacket answer(std::uint8_t command, std::array<std::uint8_t, 12> params) {

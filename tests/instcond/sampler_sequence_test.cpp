@@ -9,7 +9,7 @@
 
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
-#include "tests/instcond/recording_link.h"
+#include "tests/instcond/sampler_fixtures.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -33,14 +33,7 @@ class Projects : public kv::SequenceProjects {
 
 Bytes sampleBytes(std::uint8_t position, std::uint8_t injections, std::uint8_t method,
                   std::uint8_t volume, const char* project = "", const char* file = "") {
-  Bytes b(200, 0);
-  b[0] = position;
-  b[1] = injections;
-  b[2] = method;
-  b[4] = volume;
-  std::memcpy(&b[40], project, std::strlen(project));
-  std::memcpy(&b[104], file, std::strlen(file));
-  return b;
+  return kvtest::sampleBytes(position, injections, method, volume, project, "", file);
 }
 
 class SampleSequenceTest : public kv::test::HomeTest {

@@ -15,7 +15,7 @@
 #include "instrument/inst_link.h"
 #include "sim/instrument_model.h"
 #include "sim/sim_host.h"
-#include "tests/instcond/recording_link.h"
+#include "tests/instcond/sampler_fixtures.h"
 #include "tests/instrument/loop_timer.h"
 #include "tests/support/temp_home.h"
 

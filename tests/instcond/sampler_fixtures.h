@@ -1,6 +1,8 @@
 #pragma once
-// A link that keeps what the autosampler models send and log, and payloads written out as hex.
+// What the autosampler tests share: a link that keeps what the models send and log, payloads
+// written out as hex, and sample records written out byte by byte.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,22 @@ inline Bytes hex(std::string_view text) {
     }
   }
   return out;
+}
+
+// A sample as "sampler.pty" holds it: position, injections, method and volume at bytes 0, 1, 2
+// and 4, then the texts at 8 (sample name), 40, 72, 104.
+inline Bytes sampleBytes(std::uint8_t position, std::uint8_t injections, std::uint8_t method,
+                         std::uint8_t volume, std::string_view project = {},
+                         std::string_view group = {}, std::string_view file = {},
+                         std::string_view name = {}) {
+  Bytes b(200, 0);
+  b[0] = position;
+  b[1] = injections;
+  b[2] = method;
+  b[4] = volume;
+  for (auto [at, text] : {std::pair{8, name}, {40, project}, {72, group}, {104, file}})
+    std::memcpy(&b[std::size_t(at)], text.data(), text.size());
+  return b;
 }
 
 class RecordingLink : public kv::SamplerLink {
