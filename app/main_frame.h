@@ -121,6 +121,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::string GetSampleFolder(int sample) const;
   // The autosampler as the program knows it (one per process): its copies, state and queue.
   kv::SamplerModel& sampler() { return *m_sampler; }
+  // Where the autosampler's dialogs send their commands (the link's paced queue).
+  kv::SamplerLink& samplerLink() { return *m_samplerLink; }
   // The data folder as a file-system path.
   std::string dataFolderPath();
 

@@ -21,6 +21,7 @@
 #include "data/src_file.h"
 #include "instcond/sampler_files.h"
 #include "instcond/sampler_method_editor.h"
+#include "instcond/sampler_para_editor.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
 #include "plat/ui/doc_template.h"
@@ -102,6 +103,36 @@ TEST_F(SamplerSimTest, TheQueueRequestIsAnsweredOnceWithTwoAcquisitionWindowsOpe
   app.ExitInstance();
 }
 
+TEST_F(SamplerSimTest, TheParameterDialogShowsTheSimulatorsValvesAndAxisResults) {
+  kvtest::PtyInstrument instrument(sim::InstrumentModel::Options{}, sim::Scenario::standard());
+  ASSERT_TRUE(instrument.ok());
+  instrument.wireProgram();
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  ASSERT_TRUE(pumpUntil([&] { return !main->IsLinkStale(); }, 5s));  // the instrument spoke
+
+  // The dialog open, as the status panel opens it: its answers reach it.
+  kv::SamplerParaEditor para(main->sampler().params(), main->samplerLink());
+  main->sampler().setOpenParams(&para);
+  para.onFirstTimer();  // asks for the valve states
+  ASSERT_TRUE(pumpUntil([&] { return para.valveStatesReceived(); }, 5s));
+  EXPECT_EQ(para.valveText(1), "OFF");
+  EXPECT_TRUE(para.switchValve(1, [] { return true; }));  // the administrator's gate passed
+  ASSERT_TRUE(pumpUntil([&] { return para.valveText(1) == "ON"; }, 5s));
+  EXPECT_FALSE(para.switchValve(0, [] { return false; }));
+  para.checkAxis(2);
+  ASSERT_TRUE(pumpUntil([&] { return para.axisChecked(2); }, 5s));
+  EXPECT_EQ(para.axisResultText(2), "正确");
+  main->sampler().setOpenParams(nullptr);
+  // Switched once: the refused switch sent nothing.
+  std::size_t switches = 0;
+  for (const Bytes& p : instrument.heard()) switches += p.size() == 16 && p[2] == 0x83;
+  EXPECT_EQ(switches, 1u);
+  main->close();
+  app.ExitInstance();
+}
+
 TEST_F(SamplerSimTest, EachInjectionOfTheQueueBecomesAnIntegratedRunInItsRowsGroup) {
   // Two injections from A05 into project p1, group g1, as "road"; the current project is
   // another one.
@@ -149,6 +180,11 @@ TEST_F(SamplerSimTest, EachInjectionOfTheQueueBecomesAnIntegratedRunInItsRowsGro
 
   // "启动" on the panel: the queue goes out, then the start.
   EXPECT_EQ(main->sampler().startStop(), kv::SamplerModel::Start::Started);
+  // Its status reaches the program: analysing A05, the first of two injections of sample 1.
+  ASSERT_TRUE(pumpUntil([&] { return main->sampler().stateText() == "分析"; }, 10s));
+  EXPECT_EQ(main->sampler().vialText(), "A05");
+  EXPECT_EQ(main->sampler().injectionText(), "1/2");
+  EXPECT_EQ(main->sampler().currentSample(), 1);
 
   const std::string folder = tree->store().GetGroupFolder("p1", "g1");
   ASSERT_FALSE(folder.empty());
