@@ -69,8 +69,8 @@ void SampleSequence::fill(const SampleFile& file) {
 // ---- the table ----
 
 std::string SampleSequence::cellText(int row, SequenceColumn column) const {
-  if (column == Col::Number) return plat::fmt("%d", row);
   if (!isSampleRow(row)) return {};
+  if (column == Col::Number) return plat::fmt("%d", row);
   const SequenceRow& r = this->row(row);
   switch (column) {
     case Col::Position:

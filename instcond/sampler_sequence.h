@@ -100,8 +100,8 @@ class SampleSequence {
   static std::vector<std::string> columnHeaders();  // UTF-8, "\n" breaks a header
   int sampleCount() const { return int(rows_.size()); }
   const SequenceRow& row(int row) const { return rows_.at(std::size_t(row - 1)); }
-  // What a cell shows (GBK): the row number, position label, method name, "当前项目" for the
-  // current project, the texts as typed.
+  // What a cell of a sample row shows (GBK): the row number, position label, method name,
+  // "当前项目" for the current project, the texts as typed. Other rows are empty.
   std::string cellText(int row, SequenceColumn column) const;
   // Only the cells of sample rows, and not their number or position.
   bool canEdit(int row, SequenceColumn column) const;
