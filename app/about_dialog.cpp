@@ -1,7 +1,6 @@
 #include "app/about_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -18,14 +17,6 @@ using namespace plat::ui;
 
 namespace {
 enum class Control { Version = 1063 };
-QImage loadPicture(const std::string& path) {
-  QImageReader r(QString::fromStdString(path));
-  r.setAllocationLimit(64);
-  const QByteArray fmt = r.format();
-  for (const char* ok : {"bmp", "jpeg", "jpg", "png", "gif", "ico"})
-    if (fmt == ok) return r.read();
-  return {};
-}
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {
@@ -60,7 +51,7 @@ QString CAboutDlg::versionText(std::uint16_t checkCode, int year, int month, int
 bool CAboutDlg::onInitDialog() {
   const std::string root = plat::joinPath(plat::dataRoot(), "kv7400.jpg");
   const std::string installed = plat::joinPath(plat::installShareFolder(), "kv7400.jpg");
-  picture_ = loadPicture(plat::fs::exists(root) ? root : installed);
+  picture_.LoadFromFile(this, QString::fromStdString(plat::fs::exists(root) ? root : installed));
   pictureRect_ = QRect(10, 10, width() - 20, 190);
   int y, m, d;
   buildDate(y, m, d);
@@ -70,7 +61,7 @@ bool CAboutDlg::onInitDialog() {
 
 void CAboutDlg::paintEvent(QPaintEvent* e) {
   Dialog::paintEvent(e);
-  if (picture_.isNull()) return;
+  if (picture_.empty()) return;
   QPainter p(this);
-  p.drawImage(pictureRect_, picture_);
+  picture_.Render(p, pictureRect_);
 }

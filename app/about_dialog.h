@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "plat/ui/dialog.h"
+#include "plat/ui/picture_file.h"
 
 class CAboutDlg : public plat::ui::Dialog {
  public:
@@ -18,6 +19,6 @@ class CAboutDlg : public plat::ui::Dialog {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  QImage picture_;
+  plat::ui::CPictureFile picture_;
   QRect pictureRect_;
 };

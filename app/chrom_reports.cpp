@@ -1,5 +1,7 @@
 #include "app/chrom_reports.h"
 
+#include <QDir>
+
 #include "app/frame_settings.h"
 #include "app/main_frame.h"
 #include "display/chrom_display.h"
@@ -11,6 +13,7 @@
 #include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "report/ui/draw_rpt_view.h"
+#include "report/ui/pdf_export.h"
 #include "report/ui/report_sheet.h"
 #include "plat/core/folders.h"
 #include "results/ana_result.h"
@@ -60,6 +63,13 @@ ReportOptions reportOptionsOf(const ChromDisplay& chart) {
 ReportOutcome makeChromatogramReport(CAnaResult& result, const ChromDisplay& chart,
                                      const QString& srcPath, bool automatic, bool print,
                                      const ReportSettings& settings) {
+  // A long run opened without stored results is not integrated: its report holds no results,
+  // which an automatic print says where nobody watches it (the audit trail, stderr).
+  if (automatic && print && !result.hasResults()) {
+    plat::ui::Unattended quiet;
+    plat::ui::msgBox(plat::ui::qtext("print.noresults").arg(QDir::toNativeSeparators(srcPath)),
+                     plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
+  }
   ReportRequest r;
   r.chromatogramPath = srcPath;
   r.automatic = automatic;
@@ -99,17 +109,43 @@ void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromatogramPanes pane
     if (!result.LoadAndCompute(doc->pathName().toStdString())) return;
     act(result, doc->pathName());
   };
+  // Whether the report was made (and printed when asked).
   auto report = [chart = panes.chart, withResult](bool automatic, bool print) {
     const ChromDisplay* display = chart ? chart() : nullptr;
-    if (!display) return;
+    if (!display) return false;
     const CMainFrame* main = theMainFrame();
     const ReportSettings settings = main ? reportSettingsOf(*main) : ReportSettings{};
+    ReportOutcome outcome = ReportOutcome::Failed;
     withResult([&](CAnaResult& result, const QString& path) {
-      makeChromatogramReport(result, *display, path, automatic, print, settings);
+      outcome = makeChromatogramReport(result, *display, path, automatic, print, settings);
     });
+    return outcome != ReportOutcome::Failed && outcome != ReportOutcome::PrintFailed;
   };
   frame.commands().add(Cmd::MakeReport, [report] { report(false, false); });
-  frame.messages().on<Msg::AUTOREPORT>([report](const bool& print) { report(true, print); });
+  // Answers 1 when the report was made and, when asked, printed.
+  frame.messages().on<Msg::AUTOREPORT>(
+      [report](const bool& print) { return report(true, print) ? 1 : 0; });
+  frame.messages().on<Msg::EXPORTPDF>([chart = panes.chart, withResult] {
+    const ChromDisplay* display = chart ? chart() : nullptr;
+    if (!display) return 0;
+    int written = 0;
+    withResult([&](CAnaResult& result, const QString& path) {
+      PdfRequest rq;
+      rq.chromatogramPath = path;
+      if (const CMainFrame* main = theMainFrame()) {
+        rq.settings = reportSettingsOf(*main);
+        if (!main->m_strPDFDir.empty())
+          rq.pdfFolder =
+              plat::fromStored(main->m_strPDFDir).value_or(plat::gbkToUtf8(main->m_strPDFDir));
+      }
+      rq.gather = [&](ReportData& data, ReportOptions& options) {
+        result.GetReportData(data);
+        options = reportOptionsOf(*display);
+      };
+      written = ExportPdf(rq);
+    });
+    return written;
+  });
   frame.messages().on<Msg::AUTORESULTTXT>([withResult] {
     if (const CMainFrame* main = theMainFrame())
       withResult(

@@ -44,7 +44,7 @@ struct ChromatogramPanes {
   std::function<const ChromDisplay*()> chart;
   std::function<CAnaResult*()> result;
 };
-// The window's report rows: the report command, AUTOREPORT and AUTORESULTTXT.
+// The window's report rows: the report command, AUTOREPORT, AUTORESULTTXT and EXPORTPDF.
 void bindChromatogramReports(plat::ui::ChildFrame& frame, ChromatogramPanes panes);
 
 }  // namespace kv

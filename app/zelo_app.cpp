@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -123,18 +124,22 @@ bool CZeloApp::InitInstance(const QStringList& args) {
     m_exitCode = 1;
     return false;
   }
+  // The link's failure box may have waited for a person.
+  if (endedDuringStartup()) return false;
   plugProjectView(*m_pMainWnd, station());
   plugStatusPanel(*m_pMainWnd);
+  if (endedDuringStartup()) return false;
 
   // No empty document; files named on the command line are opened now. A file that does not
   // open has said why itself (a box, or the audit trail when unattended); an unattended start
   // then has nothing to do and ends.
   for (const QString& f : m_cmdInfo.files)
-    if (!openDocumentFile(f, true) && m_unattended) {
+    if (!openDocumentFile(f, true) && m_unattended && !m_endRequested) {
       m_pMainWnd->close();
       m_exitCode = 1;
       return false;
     }
+  if (endedDuringStartup()) return false;
 
   if (m_cmdInfo.hide)
     m_pMainWnd->hide();
@@ -146,12 +151,16 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   }
 
   if (m_cmdInfo.print) {
-    // Only a chromatogram window prints its report; then the program ends.
+    // Only a chromatogram window prints its report; then the program ends. Whoever started
+    // the run learns from the exit code whether it printed.
     ChildFrame* active = m_pMainWnd->activeChild();
     if (active && active->document() && active->document()->docTemplate() &&
         active->document()->docTemplate()->id() == kTemplateSource) {
       Unattended quiet;
-      sendMsg<Msg::AUTOREPORT>(active, true);
+      if (sendMsg<Msg::AUTOREPORT>(active, true) == 0) m_exitCode = 1;
+    } else {
+      msgBox(qtext("print.nochromatogram"), MB_OK | MB_ICONWARNING);
+      m_exitCode = 1;
     }
     m_pMainWnd->close();
     return false;
@@ -162,7 +171,35 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   const QPointer<ChildFrame> opened = m_pMainWnd->activeChild();
   m_pMainWnd->OpenStartupAcqWindow();
   if (opened) m_pMainWnd->mdi()->activate(opened);
+  if (endedDuringStartup()) return false;
+  m_running = true;
   return true;
+}
+
+bool CZeloApp::endedDuringStartup() {
+  if (!m_endRequested) return false;
+  if (m_pMainWnd) m_pMainWnd->close();
+  return true;
+}
+
+void CZeloApp::requestEnd() {
+  m_endRequested = true;
+  if (!m_unattended) m_unattended.emplace();
+  // Every dialog and box that waits is cancelled (its escape answer); each returns to its
+  // caller once this handler is done.
+  for (int guard = 0; guard < 64; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    if (modal->isVisible()) modal->hide();
+  }
+  // While starting, the start-up notices the request after its current step.
+  if (!m_running) return;
+  if (m_pMainWnd) m_pMainWnd->close();
+  QCoreApplication::exit(0);
 }
 
 void CZeloApp::ExitInstance() {

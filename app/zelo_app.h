@@ -26,6 +26,13 @@ class CZeloApp : public plat::ui::App {
   int exitCode() const { return m_exitCode; }
   void ExitInstance();
 
+  // An end signal (SIGTERM, SIGINT, SIGHUP): from here on no question is asked (texts go to the
+  // audit trail and stderr), open dialogs and message boxes are cancelled, and the program
+  // closes in order: at once while it runs, as soon as the box it waits on is gone while it
+  // starts.
+  void requestEnd();
+  bool endRequested() const { return m_endRequested; }
+
   CMainFrame* mainWnd() const { return m_pMainWnd.get(); }
   const CZeloCmdLineInfo& cmdInfo() const { return m_cmdInfo; }
   plat::ui::CMultiSelDocManager& docManager() { return m_docManager; }
@@ -64,6 +71,12 @@ class CZeloApp : public plat::ui::App {
   plat::ui::CMultiSelDocManager m_docManager;
   std::unique_ptr<CMainFrame> m_pMainWnd;
   int m_exitCode = 0;
-  // Held for the whole run of "print" and "hide": no message box waits for a person.
+  // Held for the whole run of "print" and "hide", and from an end signal on: no message box
+  // waits for a person.
   std::optional<plat::ui::Unattended> m_unattended;
+  bool m_running = false;  // the start-up is done: the event loop runs the program
+  bool m_endRequested = false;
+  // After a start-up step that may have waited on a box: an end signal that came meanwhile
+  // ends the start-up here (the frame closes in order). True when it ended.
+  bool endedDuringStartup();
 };

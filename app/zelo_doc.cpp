@@ -121,30 +121,20 @@ bool CZeloDoc::onSaveDocument(const QString& path) {
 }
 
 bool CZeloDoc::DoSave(const QString& path, bool replace) {
-  QString target = path.isEmpty() ? pathName() : path;
-  if (target.isEmpty() || replace) {
-    QString filter, ext;
-    if (docTemplate()) {
-      filter = docTemplate()->filterString();
-      ext = docTemplate()->filterExt();
-    }
-    const std::vector<QString> chosen =
-        fileDialog(FileDialogMode::Save, filter, ext, QFileInfo(pathName()).absolutePath(), title(),
-                   FileDialogFlags::OverwritePrompt);
-    if (chosen.empty()) return false;
-    target = chosen.front();
-  }
+  // A file another window shows is not replaced under it: that window would go on showing, and
+  // later save its results into, samples that are no longer there.
+  const QString target = saveTarget(path.isEmpty() ? pathName() : path, replace);
+  if (target.isEmpty() || openElsewhere(target)) return false;
+  App* app = App::instance();
   // The view has told the user what went wrong; the window keeps its file.
   if (!onSaveDocument(target)) return false;
   if (!replace) return true;
   if (App::canonicalPath(target) != pathName()) {
-    App* app = App::instance();
     if (app) app->removeOpenFile(openKey());
     setPathName(target, app != nullptr);
     if (app) app->addOpenFile(openKey());
   }
   m_strFilePath = pathName();
-  if (App* app = App::instance(); app && app->mainFrame())
-    sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
+  if (app && app->mainFrame()) sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
   return true;
 }

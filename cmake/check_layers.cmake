@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
 # Source trees that are not layers of the program: they may include any layer.
-set(outside_layers tests bench)
+set(outside_layers tests bench fuzz)
 
 set(folders "")
 foreach(layer ${KV_LAYERS})

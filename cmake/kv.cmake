@@ -13,6 +13,7 @@ function(kv_test name)
   # compiles plain, which halves its build time there.
   if(KV_SANITIZE)
     target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
   endif()
   # SANITIZE: also built and run in the AddressSanitizer/UBSan build.
   if(T_SANITIZE)

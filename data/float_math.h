@@ -26,6 +26,15 @@ inline std::int32_t toIntSat(double x) {
   return static_cast<std::int32_t>(x);
 }
 
+// The same in 64 bits, for pixel arithmetic that is saturated into a coordinate only at its end.
+inline std::int64_t toInt64Sat(double x) {
+  constexpr double kLimit = 4611686018427387904.0;  // 2^62: sums of two stay in range
+  if (std::isnan(x)) return 0;
+  if (x >= kLimit) return std::int64_t{1} << 62;
+  if (x <= -kLimit) return -(std::int64_t{1} << 62);
+  return static_cast<std::int64_t>(x);
+}
+
 // Half away from zero; saturates at the int range, NaN gives 0.
 int RoundToInt(float x);
 // The same rounding, narrowed to 16 bits (modular, as the instrument words expect).

@@ -382,7 +382,8 @@ SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header,
 }
 
 SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record,
-                            const ResultSections& results, const SrcFileHeader* displayHeader) {
+                            const ResultSections& results, const SrcFileHeader* displayHeader,
+                            std::int64_t expectedSamples) {
   if (plat::fs::isReadOnly(path)) return SrcStatus::OpenFailed;  // as an update open would fail
   FilePtr f = openRead(path);
   if (!f) return SrcStatus::OpenFailed;
@@ -391,6 +392,7 @@ SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& recor
   if (!ReadSrcHeader(in, h)) return SrcStatus::NotChromatogram;
   const std::uint64_t sampleBytes = static_cast<std::uint64_t>(h.SampleCount) * sizeof(float);
   if (sampleBytes > in.remaining()) return SrcStatus::Refused;
+  if (expectedSamples >= 0 && h.SampleCount != expectedSamples) return SrcStatus::Refused;
   if (displayHeader) {
     h.YMax = displayHeader->YMax;
     h.YMin = displayHeader->YMin;

@@ -184,10 +184,13 @@ SrcStatus writeSrcFile(const std::string& path, const SrcFileHeader& header,
 // Replaces trailer and result sections of an existing file, keeping its samples; the file ends
 // right after the groups section. The header's format number becomes 2; when displayHeader is
 // given, its axis ranges and colours replace the stored ones (the sample count stays). Refused
-// when the samples reach beyond the end of the file; a read-only file does not open. The new file
+// when the samples reach beyond the end of the file, and, when expectedSamples is not negative,
+// when the file holds another number of samples (results belong to the samples they were found
+// in; a file replaced meanwhile must not take them). A read-only file does not open. The new file
 // is built beside the old one and renamed over it, so a failure leaves the old file intact.
 SrcStatus rewriteSrcResults(const std::string& path, const AnalysisRecord& record,
                             const ResultSections& results,
-                            const SrcFileHeader* displayHeader = nullptr);
+                            const SrcFileHeader* displayHeader = nullptr,
+                            std::int64_t expectedSamples = -1);
 
 }  // namespace kv

@@ -375,7 +375,6 @@ void ChromDisplay::OnBaselinePos(int id) {
   if (id == cmd::Baseline0) return;
   const int n = sampleCount();
   if (n == 0) return;
-  PushZoomState(1);
   float c = 0.0f;
   if (inAcquisitionFrame()) {
     c = m_vSamples.back();
@@ -391,17 +390,24 @@ void ChromDisplay::OnBaselinePos(int id) {
     }
   }
   c += zeroOffset();
+  // Whole divisions from the range's bottom to the value, counted in 64 bits: a value far from
+  // the range (a damaged file's first sample) is never counted past the integers' end.
   const double q = (static_cast<double>(m_fYMin) - c) / m_fYStep;
-  int g = q > 0 ? toIntSat(q) + 1 : toIntSat(q) - 1;
-  const double r = g * static_cast<double>(m_fYStep) - (static_cast<double>(m_fYMin) - c);
+  std::int64_t g = q > 0 ? toInt64Sat(q) + 1 : toInt64Sat(q) - 1;
+  const double r = static_cast<double>(g) * m_fYStep - (static_cast<double>(m_fYMin) - c);
   if (0.5 * m_fYStep <= r)
     g -= 1;
   else if (-0.5 * m_fYStep >= r)
     g += 1;
   const double p = 0.1 * (m_nBaselinePos + 1);
-  const float shift = static_cast<float>(m_fYStep * (m_nYDiv * p + g));
-  m_fYMax -= shift;
-  m_fYMin -= shift;
+  const float shift = static_cast<float>(m_fYStep * (m_nYDiv * p + static_cast<double>(g)));
+  const float yMax = m_fYMax - shift, yMin = m_fYMin - shift;
+  // A value no range of this span can show (not a number, infinite, or so large that the span
+  // vanishes in it) leaves the range as it is.
+  if (!std::isfinite(yMax) || !std::isfinite(yMin) || !(yMax > yMin)) return;
+  PushZoomState(1);
+  m_fYMax = yMax;
+  m_fYMin = yMin;
   UpdateScale();
   repaint(true);
   SaveAttenuation(0, 1);

@@ -301,6 +301,12 @@ Command characteristicWavelengthScan(std::uint8_t address) {
   return buildCommand(address, module::kDetector, kCharacteristicScan, InstCmdParam{});
 }
 
+Command blankRequest(std::uint8_t address) {
+  InstCmdParam p;
+  p.SetCommand(subcmd::kBlank, 0);
+  return buildCommand(address, module::kDetector, cmd::kControl, p);
+}
+
 std::size_t commandCount(const DownloadSteps& steps) {
   std::size_t n = 0;
   for (const auto& step : steps)

@@ -65,6 +65,9 @@ DownloadSteps projectDownloadSteps(std::uint8_t address, const kv::InstCondRecor
 Command downloadBracket(std::uint8_t address, bool begin, std::int32_t count);
 // Asks the UV detector for a characteristic-wavelength scan.
 Command characteristicWavelengthScan(std::uint8_t address);
+// Asks the UV detector to measure blank values in the mode it was given last: one value per
+// program wavelength (0xA1) or one per scan point (0xA2).
+Command blankRequest(std::uint8_t address);
 
 // Where a download goes: the link's paced queue (send leaves the command with the usual gap,
 // pause adds a quiet time behind the commands queued before it).

@@ -37,7 +37,7 @@ AxisFit fitAxis(float lo, float hi, bool startAtZero, bool belowMin) {
 }  // namespace
 
 void CalibCurve::addPoint(float x, float y, float k, float b, float r) {
-  points.push_back({x, y, 1});
+  if (std::isfinite(x) && std::isfinite(y)) points.push_back({x, y, 1});
   fitRanges();
   slope = k;
   intercept = b;
@@ -66,8 +66,15 @@ void CalibCurve::fitRanges() {
   xDivisions = x.divisions;
 }
 
+void CalibCurve::dropNonFinitePoints() {
+  std::erase_if(points,
+                [](const FitPair& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); });
+}
+
 void CalibCurve::defaultEmptyRanges() {
-  if (xMin != xMax && yMin != yMax) return;
+  const bool finite =
+      std::isfinite(xMin) && std::isfinite(xMax) && std::isfinite(yMin) && std::isfinite(yMax);
+  if (finite && xMin != xMax && yMin != yMax) return;
   xMin = 0;
   xMax = 5.0f;
   yMin = 0;
@@ -87,15 +94,17 @@ CurveScale CalibCurve::scale(int plotWidth, int plotHeight) const {
   return sc;
 }
 
-int CalibCurve::mapX(const CurveScale& sc, float x) const {
-  return toIntSat((static_cast<double>(x) - xMin) / sc.xStep * sc.xCell);
+std::int64_t CalibCurve::mapX(const CurveScale& sc, float x) const {
+  return toInt64Sat((static_cast<double>(x) - xMin) / sc.xStep * sc.xCell);
 }
 
-int CalibCurve::mapY(const CurveScale& sc, float y) const {
-  return toIntSat(-(static_cast<double>(y) - yMin) / sc.yStep * sc.yCell);
+std::int64_t CalibCurve::mapY(const CurveScale& sc, float y) const {
+  return toInt64Sat(-(static_cast<double>(y) - yMin) / sc.yStep * sc.yCell);
 }
 
-bool CalibCurve::hasLine() const { return !FloatEqualExact(slope, 0); }
+bool CalibCurve::hasLine() const {
+  return !FloatEqualExact(slope, 0) && std::isfinite(slope) && std::isfinite(intercept);
+}
 
 std::optional<CurveEnds> CalibCurve::lineEnds(const CurveScale& sc) const {
   if (!hasLine() || points.empty() || !sc.usable()) return std::nullopt;
@@ -106,7 +115,7 @@ std::optional<CurveEnds> CalibCurve::lineEnds(const CurveScale& sc) const {
   const int top = -std::max(1, yDivisions) * sc.yCell;
   auto end = [&](double x, float& outX, float& outY) {
     double y = yAt(x);
-    const int my = mapY(sc, static_cast<float>(y));
+    const std::int64_t my = mapY(sc, static_cast<float>(y));
     if (my > 0) {
       y = yMin;
       x = xAt(y);

@@ -49,18 +49,24 @@ class CalibCurve {
   std::int32_t fromZero = 0;     // both automatic ranges start at 0
   std::int32_t orientation = 1;  // 1: the response as a function of the amount; 0: the reverse
 
-  // Appends the point, refits the ranges, then takes the line.
+  // Appends the point (one that is not a finite number on both axes is no point and is left
+  // out), refits the ranges, then takes the line.
   void addPoint(float x, float y, float k, float b, float r);
+  // Leaves out the points that are not finite on both axes (a damaged file's).
+  void dropNonFinitePoints();
   // Ranges and divisions from the points; nothing without points.
   void fitRanges();
-  // Empty ranges (as a damaged file may hold) become 0..5 and 0..10 in 5 divisions each.
+  // Empty or non-finite ranges (as a damaged file may hold) become 0..5 and 0..10 in 5
+  // divisions each.
   void defaultEmptyRanges();
 
   CurveScale scale(int plotWidth, int plotHeight) const;
-  // Offsets from the plot's bottom-left corner (upwards is negative).
-  int mapX(const CurveScale& sc, float x) const;
-  int mapY(const CurveScale& sc, float y) const;
-  // The fitted line's ends within the plot; none when k is exactly 0 or there are no points.
+  // Offsets from the plot's bottom-left corner (upwards is negative), in 64 bits: a point far
+  // off the plot is saturated only where it becomes a coordinate.
+  std::int64_t mapX(const CurveScale& sc, float x) const;
+  std::int64_t mapY(const CurveScale& sc, float y) const;
+  // The fitted line's ends within the plot; none when k is exactly 0 (or k or b is no finite
+  // number) or there are no points.
   std::optional<CurveEnds> lineEnds(const CurveScale& sc) const;
 
   // "Na :   曲线方程 : A = 2.500000*(W), 相关系数:  0.99912"; empty when k is exactly 0 or

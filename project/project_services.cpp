@@ -104,8 +104,10 @@ FileStatus deleteSampleFile(ProjectStore& store, const std::string& project,
   bool isDir = false;
   if (!entryExists(path, &isDir)) return FileStatus::Missing;
   if (isDir) return FileStatus::InvalidName;
-  // unlink removes a link itself, never the file it names.
-  if (!plat::fs::removeFile(path)) {
+  // The entry itself (a link too, never the file it names), reached through the project's real
+  // folders only.
+  const std::optional<ProjectPlace> place = store.placeOf(project, group);
+  if (!place || !plat::fs::removeEntryBeneath(place->root, place->inside, file)) {
     store.audit("File not deleted: " + path);
     return FileStatus::Failed;
   }
@@ -117,13 +119,18 @@ FileStatus deleteSampleFile(ProjectStore& store, const std::string& project,
 FileStatus deleteProjectFiles(ProjectStore& store, const std::string& project) {
   if (!store.isOpen(project)) return FileStatus::InvalidName;
   const std::string folder = store.projectFolder(project);
-  if (folder.empty()) return FileStatus::InvalidName;
-  bool ok = true;
-  for (const auto& f : plat::fs::listFiles(folder, "*.src"))
-    if (!plat::fs::removeFile(plat::joinPath(folder, f))) ok = false;
-  if (!ok) store.audit("Chromatogram files of a project not all deleted: " + folder);
+  const std::optional<ProjectPlace> place = store.placeOf(project);
+  if (folder.empty() || !place) return FileStatus::InvalidName;
+  // Only the project's own files: never through a link to another folder.
+  const std::optional<bool> removed =
+      plat::fs::removeFilesBeneath(place->root, place->inside, "*.src");
+  if (!removed) {
+    store.audit("Project folder is not a folder of the data folder, nothing deleted: " + folder);
+    return FileStatus::InvalidName;
+  }
+  if (!*removed) store.audit("Chromatogram files of a project not all deleted: " + folder);
   reloadLists(store, project);
-  return ok ? FileStatus::Ok : FileStatus::Failed;
+  return *removed ? FileStatus::Ok : FileStatus::Failed;
 }
 
 FileStatus renameSampleFile(ProjectStore& store, const std::string& project,

@@ -89,6 +89,13 @@ std::optional<ProjectStore::Resolved> ProjectStore::resolve(std::string_view nam
   Resolved r;
   r.dataPath = *path;
   r.real = *path;
+  // A project lies in a folder of the data folder (or where its link file says); a symbolic link
+  // there would take listings and deletes out of the data folder.
+  if (plat::fs::isSymlink(*path)) {
+    r.symlink = true;
+    r.real.clear();
+    return r;
+  }
   if (HasLinkFile(*path)) {
     r.linked = true;
     std::string target = ResolveLinkFolder(*path);
@@ -101,6 +108,23 @@ std::optional<ProjectStore::Resolved> ProjectStore::resolve(std::string_view nam
 std::string ProjectStore::projectFolder(std::string_view name) const {
   const auto r = resolve(name);
   return r ? r->real : std::string();
+}
+
+std::optional<ProjectPlace> ProjectStore::placeOf(std::string_view project,
+                                                  std::string_view group) const {
+  const auto r = resolve(project);
+  if (!r || r->real.empty()) return std::nullopt;
+  if (!group.empty() && !childPath(r->real, group, kGroupNameBytes)) return std::nullopt;
+  ProjectPlace place;
+  if (r->linked) {
+    place.root = r->real;
+    place.inside = std::string(group);
+  } else {
+    place.root = dataFolder();
+    place.inside = plat::fileNameOf(r->dataPath);
+    if (!group.empty()) place.inside += "/" + std::string(group);
+  }
+  return place;
 }
 
 std::string ProjectStore::GetGroupFolder(std::string_view project, std::string_view group) const {
@@ -158,6 +182,10 @@ bool ProjectStore::LoadProjectFolder(const std::string& name) {
     audit("Project name refused as a folder name: " + name);
     return false;
   }
+  if (r->symlink) {
+    audit("Project folder is a symbolic link, not opened: " + r->dataPath);
+    return false;
+  }
   if (r->linked && r->real.empty()) {
     audit("Project link names no usable folder: " + plat::joinPath(r->dataPath, kLinkFileName));
     return false;
@@ -191,9 +219,10 @@ bool ProjectStore::LoadProjectFolder(const std::string& name) {
 
 void ProjectStore::ListSrcAndGroups(const std::string& folder, std::vector<std::string>& files,
                                     std::vector<std::string>* groups) {
-  for (auto& f : plat::fs::listFiles(folder, "*.src")) files.push_back(std::move(f));
+  using plat::fs::Links;
+  for (auto& f : plat::fs::listFiles(folder, "*.src", Links::Skip)) files.push_back(std::move(f));
   if (groups)
-    for (auto& g : plat::fs::listFolders(folder)) groups->push_back(std::move(g));
+    for (auto& g : plat::fs::listFolders(folder, Links::Skip)) groups->push_back(std::move(g));
 }
 
 RecordLoad ProjectStore::LoadProjectRecord(const std::string& name) {
@@ -410,7 +439,7 @@ bool ProjectStore::writeProjectCfg() {
 
 void ProjectStore::refreshKnownProjects() {
   known_.clear();
-  for (const auto& name : plat::fs::listFolders(dataFolder())) {
+  for (const auto& name : plat::fs::listFolders(dataFolder(), plat::fs::Links::Skip)) {
     if (!isValidProjectName(name)) continue;
     const auto r = resolve(name);
     if (!r || r->real.empty()) continue;
@@ -675,12 +704,17 @@ StoreStatus ProjectStore::removeGroup(const std::string& project, const std::str
     groupFiles_.erase(key);
     return StoreStatus::Ok;
   }
-  bool ok = true;
-  for (const auto& f : plat::fs::listFiles(folder, "*.src"))
-    if (!plat::fs::removeFile(plat::joinPath(folder, f))) ok = false;
+  // Only the group's own files: never through a link to another folder.
+  const std::optional<ProjectPlace> place = placeOf(project, group);
+  const std::optional<bool> removed =
+      place ? plat::fs::removeFilesBeneath(place->root, place->inside, "*.src") : std::nullopt;
+  if (!removed) {
+    audit("Group folder is not a folder of the project, nothing deleted: " + folder);
+    return StoreStatus::WriteFailed;
+  }
   if (auto it = groupFiles_.find(key); it != groupFiles_.end()) it->second.clear();
-  if (!ok) audit("Chromatogram files of a group not all deleted: " + folder);
-  return ok ? StoreStatus::Ok : StoreStatus::WriteFailed;
+  if (!*removed) audit("Chromatogram files of a group not all deleted: " + folder);
+  return *removed ? StoreStatus::Ok : StoreStatus::WriteFailed;
 }
 
 bool ProjectStore::AddSampleFile(const std::string& project, const std::string& file,

@@ -35,6 +35,14 @@
 
 namespace kv {
 
+// A folder of a project as deletes reach it: the project's own root (the data folder for a
+// project kept there, the external folder its link names otherwise) and the path below it.
+// Deletes go from root down through real folders only, never through a symbolic link.
+struct ProjectPlace {
+  std::string root;
+  std::string inside;
+};
+
 // The project tree's selected item: its project and, for an item inside a group, the group.
 struct ProjectSelection {
   std::string project;
@@ -114,6 +122,9 @@ class ProjectStore {
   // The real folder of the project, plus "/" and the group when group is not empty; empty when
   // a name is invalid.
   std::string GetGroupFolder(std::string_view project, std::string_view group) const;
+  // Where deletes reach the project's folder, or its group's when group is not empty; none
+  // for an invalid name or a link that names no usable folder.
+  std::optional<ProjectPlace> placeOf(std::string_view project, std::string_view group = {}) const;
   // The project that a folder (a real project folder, or a group folder in it) belongs to, with
   // the group; empty when unknown. Folders are compared ignoring ASCII case.
   std::string projectOfFolder(std::string_view folder, std::string* group = nullptr) const;
@@ -125,7 +136,8 @@ class ProjectStore {
   // Reads the file and group lists of one project; the project is open afterwards when its
   // real folder holds project.pty. Its earlier lists are always replaced.
   bool LoadProjectFolder(const std::string& name);
-  // The ".src" files (names only) and the sub-folders of a folder, each sorted by name.
+  // The ".src" files (names only) and the sub-folders of a folder, each sorted by name. Symbolic
+  // links are neither files nor groups: nothing of the project lies behind one.
   static void ListSrcAndGroups(const std::string& folder, std::vector<std::string>& files,
                                std::vector<std::string>* groups);
   // Reads the project's project.pty into the record map; the head's project name becomes the
@@ -258,6 +270,7 @@ class ProjectStore {
     std::string dataPath;  // the project's folder in the data folder
     std::string real;      // its real folder; empty when its link names no usable folder
     bool linked = false;
+    bool symlink = false;  // the folder in the data folder is a symbolic link: no project
   };
   std::optional<Resolved> resolve(std::string_view name) const;
   static int slotIndex(int slot) { return slot >= 0 && slot < kSlotCount ? slot : 0; }

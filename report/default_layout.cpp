@@ -168,22 +168,27 @@ int shownRowCount(const ReportData& data, bool namedOnly) {
   return int(data.groups.size()) + peaks;
 }
 
-int experimentHeight(const ExpIntrRecord& r) {
-  const plat::gbk text = plat::getField(r.text);
-  // Today's rule counts 80 bytes a row over the whole text; a text with line breaks needs a
-  // row more for every break, so the larger of the two holds.
+int wrappedRowCount(std::string_view text, int rowWidth,
+                    const std::function<int(std::string_view)>& measure) {
+  // Today's rule counts rows over the whole text; a text with line breaks needs a row more for
+  // every break, so the larger of the two holds.
   int wrapped = 0;
   std::string_view rest = text;
   while (true) {
     const std::size_t nl = rest.find('\n');
     std::string_view line = rest.substr(0, nl);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    wrapped += int(line.size()) / kCharsPerRow + 1;
+    wrapped += measure(line) / rowWidth + 1;
     if (nl == std::string_view::npos) break;
     rest.remove_prefix(nl + 1);
   }
-  const int rows = std::max(int(text.size()) / kCharsPerRow + 1, wrapped);
-  return rows * kRow;
+  return std::max(measure(text) / rowWidth + 1, wrapped);
+}
+
+int experimentHeight(const ExpIntrRecord& r) {
+  const plat::gbk text = plat::getField(r.text);
+  return wrappedRowCount(text, kCharsPerRow, [](std::string_view s) { return int(s.size()); }) *
+         kRow;
 }
 
 DefaultLayout layoutDefaultReport(const ReportData& data, const DefaultLayoutInput& in,

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "plat/core/gbk.h"
@@ -77,6 +78,10 @@ DefaultLayout layoutDefaultReport(const ReportData& data, const DefaultLayoutInp
 
 // Rows of the result and performance tables: the groups and the shown peaks.
 int shownRowCount(const ReportData& data, bool namedOnly);
+// Rows of a text that wraps every `rowWidth` of what `measure` gives: the larger of the whole
+// text's rows and the sum of its lines' rows (one more row for every line break).
+int wrappedRowCount(std::string_view text, int rowWidth,
+                    const std::function<int(std::string_view)>& measure);
 // Height of the experiment summary block: 20 per row, a row per 80 bytes of each of its lines.
 int experimentHeight(const ExpIntrRecord& r);
 // Left margin and block width of a page.

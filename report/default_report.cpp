@@ -35,9 +35,11 @@ std::unique_ptr<T> paged(std::unique_ptr<T> o, const LayoutBlock& b, const CDraw
   return o;
 }
 
-std::unique_ptr<CDrawObj> makeBlock(const LayoutBlock& b, const CDrawRptDoc& doc,
-                                    const ReportData& data, const ReportOptions& options,
-                                    const ReportSettings& settings) {
+}  // namespace
+
+std::unique_ptr<CDrawObj> makeReportBlock(const LayoutBlock& b, const CDrawRptDoc& doc,
+                                          const ReportData& data, const ReportOptions& options,
+                                          const ReportSettings& settings) {
   switch (b.kind) {
     case ReportBlock::UserText: {
       auto o = std::make_unique<CDrawUD>(b.rect);
@@ -110,8 +112,6 @@ std::unique_ptr<CDrawObj> makeBlock(const LayoutBlock& b, const CDrawRptDoc& doc
   return nullptr;
 }
 
-}  // namespace
-
 DefaultLayoutInput defaultLayoutInput(const CDrawRptDoc& doc, const ReportSettings& settings) {
   DefaultLayoutInput in;
   in.pageWidth = doc.GetPageSize().cx;
@@ -129,7 +129,7 @@ DefaultLayout createDefaultReport(CDrawRptDoc& doc, const ReportData& data,
                                   const std::function<void()>& addPage) {
   DefaultLayout layout = layoutDefaultReport(data, defaultLayoutInput(doc, settings), addPage);
   for (const LayoutBlock& b : layout.blocks)
-    if (std::unique_ptr<CDrawObj> o = makeBlock(b, doc, data, options, settings))
+    if (std::unique_ptr<CDrawObj> o = makeReportBlock(b, doc, data, options, settings))
       doc.AddObject(std::move(o));
   return layout;
 }

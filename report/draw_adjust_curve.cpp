@@ -54,6 +54,8 @@ void CDrawAdjustCurve::serialize(plat::ArchiveReader& ar) {
     ReadCurvePoint(ar, p);
     c.points.push_back({p.x, p.y, p.weight});
   }
+  // A point that is not a finite number is no calibration point: it is left out.
+  c.dropNonFinitePoints();
   if (c.points.empty())
     c.defaultEmptyRanges();
   else
@@ -139,17 +141,18 @@ Scene CDrawAdjustCurve::BuildScene() const {
     const int y = o.y - i * k.yCell;
     sc.line({o.x, y}, {o.x + xEnd - s, y}, dots);
   }
-  if (const auto e = c.lineEnds(k))
-    sc.line({o.x + c.mapX(k, e->x0), o.y + c.mapY(k, e->y0)},
-            {o.x + c.mapX(k, e->x1), o.y + c.mapY(k, e->y1)}, pen);
+  // A value at the plot's corner plus an offset in pixels, saturated once into a coordinate.
+  auto at = [&](float x, float y, int dx = 0, int dy = 0) {
+    return RptPoint{toCoord(o.x + c.mapX(k, x) + dx), toCoord(o.y + c.mapY(k, y) + dy)};
+  };
+  if (const auto e = c.lineEnds(k)) sc.line(at(e->x0, e->y0), at(e->x1, e->y1), pen);
   const ScenePen green{ScenePenStyle::Solid, 0, 0x00C000};
   const int h = 5 * s;
   for (const FitPair& p : c.points) {
-    const int x = o.x + c.mapX(k, p.x), y = o.y + c.mapY(k, p.y);
-    sc.line({x - h, y}, {x + h, y}, green);
-    sc.line({x, y - h}, {x, y + h}, green);
-    sc.line({x - h, y + h}, {x + h, y - h}, green);
-    sc.line({x - h, y - h}, {x + h, y + h}, green);
+    sc.line(at(p.x, p.y, -h, 0), at(p.x, p.y, h, 0), green);
+    sc.line(at(p.x, p.y, 0, -h), at(p.x, p.y, 0, h), green);
+    sc.line(at(p.x, p.y, -h, h), at(p.x, p.y, h, -h), green);
+    sc.line(at(p.x, p.y, -h, -h), at(p.x, p.y, h, h), green);
   }
   return sc;
 }

@@ -104,20 +104,21 @@ Scene CDrawInstInfo::BuildScene() const {
     }
   }
   if (placeholder() != 0) return sc;
-  const int gradientY = drawValues(sc, s, width);
+  const std::int64_t gradientY = drawValues(sc, s, width);
   if (!scan && r.gradStepCount != 0) drawGradientTable(sc, s, gradientY);
   return sc;
 }
 
-// The values beside the labels; the y where the gradient table starts.
-int CDrawInstInfo::drawValues(Scene& sc, int s, int width) const {
+// The values beside the labels; the y where the gradient table starts. Rows are counted in 64
+// bits and each coordinate saturated once, so that a damaged file's step count cannot wrap.
+std::int64_t CDrawInstInfo::drawValues(Scene& sc, int s, int width) const {
   const RptInstRecord& r = m_instInfo;
   const SceneFont body{fontSize() * s, 0, false, {}};
   const bool english = IsEnglishLabels();
   const bool scan = r.detMode == 2;
   const int inset = scan ? 2 : 0;
   const int x0 = inset + (english ? 130 : 110) * s;
-  const int x1 = inset + width / 2 + (english ? 120 : 100) * s;
+  const int x1 = toCoord(inset + width / 2 + (english ? 120LL : 100LL) * s);
   auto row = [&](int i, const plat::gbk& left, const plat::gbk& right) {
     const int y = inset + 10 * s + i * kRow * s;
     if (!left.empty()) sc.text({x0, y}, left, body);
@@ -138,7 +139,7 @@ int CDrawInstInfo::drawValues(Scene& sc, int s, int width) const {
   if (r.detMode == 0) row(4, plat::fmt("%.1f", r.wavelength), {});
   if (r.detMode != 1) return 130 * s;
   // The wavelength program from row 7: wavelength and duration, each centred in its cell.
-  int y = 130 * s;  // the program's header row
+  std::int64_t y = 130 * s;  // the program's header row
   const std::size_t items =
       std::min<std::size_t>(r.waveSteps.size(), std::size_t(std::max(0, r.waveStepCount)));
   for (std::size_t i = 0; i < items; ++i) {
@@ -146,36 +147,39 @@ int CDrawInstInfo::drawValues(Scene& sc, int s, int width) const {
     const WaveProgStep& w = r.waveSteps[i];
     const plat::gbk cells[2] = {plat::fmt("%.1f", w.StepWavelength), plat::fmt("%.1f", w.StepTime)};
     for (int c = 0; c < 2; ++c) {
-      const int x = -10 * s + c * (width / 3);
-      sc.placedText({}, {x, y, x + width / 3, y + kRow * s}, TextPlace::BoxCentre, cells[c], body);
+      const std::int64_t x = -10LL * s + c * (width / 3);
+      sc.placedText({}, {toCoord(x), toCoord(y), toCoord(x + width / 3), toCoord(y + kRow * s)},
+                    TextPlace::BoxCentre, cells[c], body);
     }
   }
   return y + 40 * s;
 }
 
-void CDrawInstInfo::drawGradientTable(Scene& sc, int s, int y) const {
+void CDrawInstInfo::drawGradientTable(Scene& sc, int s, std::int64_t y) const {
   const RptInstRecord& r = m_instInfo;
   const SceneFont body{fontSize() * s, 0, false, {}};
   // The table sits 2 units inside the block.
-  const int inset = 2;
-  const int width = sc.width - 2 * inset;
+  const std::int64_t inset = 2;
+  const std::int64_t width = sc.width - 2 * inset;
   const int pumps = std::clamp(r.pumpCount, 0, 4);
   const int n = pumps + 1;
-  const int cw = (width - 40 * s) / n;
-  sc.text({inset + 10 * s, inset + y}, reportLabel(kGradientTitle), body);
-  y += kRow * s;
+  const std::int64_t cw = (width - 40LL * s) / n;
+  const std::int64_t row = kRow * s;
+  auto cell = [](std::int64_t l, std::int64_t t, std::int64_t w, std::int64_t h) {
+    return RptRect{toCoord(l), toCoord(t), toCoord(l + w), toCoord(t + h)};
+  };
+  sc.text({toCoord(inset + 10LL * s), toCoord(inset + y)}, reportLabel(kGradientTitle), body);
+  y += row;
   const std::vector<plat::gbk> head = reportLabels(kGradientHeader);
   for (int i = 0; i < n && i < int(head.size()); ++i)
-    sc.placedText({}, {inset + i * cw, inset + y, inset + (i + 1) * cw, inset + y + kRow * s},
-                  TextPlace::BoxCentre, head[std::size_t(i)], body);
-  for (const GradientRow& row : GradientRows()) {
-    y += kRow * s;
-    sc.text({inset + cw / 2 - 20 * s, inset + y}, row.label, body);
-    for (std::size_t m = 0; m < row.cells.size(); ++m) {
-      const int x = inset + 10 * s + int(m + 1) * cw;
-      sc.placedText({}, {x, inset + y, x + cw, inset + y + kRow * s}, TextPlace::BoxCentre,
-                    row.cells[m], body);
-    }
+    sc.placedText({}, cell(inset + i * cw, inset + y, cw, row), TextPlace::BoxCentre,
+                  head[std::size_t(i)], body);
+  for (const GradientRow& g : GradientRows()) {
+    y += row;
+    sc.text({toCoord(inset + cw / 2 - 20LL * s), toCoord(inset + y)}, g.label, body);
+    for (std::size_t m = 0; m < g.cells.size(); ++m)
+      sc.placedText({}, cell(inset + 10LL * s + std::int64_t(m + 1) * cw, inset + y, cw, row),
+                    TextPlace::BoxCentre, g.cells[m], body);
   }
 }
 

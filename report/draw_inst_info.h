@@ -31,8 +31,8 @@ class CDrawInstInfo : public CDrawObj, public SceneSource {
   Scene BuildScene() const override;
 
  private:
-  int drawValues(Scene& sc, int s, int width) const;
-  void drawGradientTable(Scene& sc, int s, int y) const;
+  std::int64_t drawValues(Scene& sc, int s, int width) const;
+  void drawGradientTable(Scene& sc, int s, std::int64_t y) const;
 
   RptInstRecord m_instInfo;
 };

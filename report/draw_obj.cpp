@@ -1,5 +1,7 @@
 #include "report/draw_obj.h"
 
+#include <algorithm>
+
 #include "report/report_doc.h"
 
 namespace kv {
@@ -88,9 +90,12 @@ HandleCursor CDrawObj::GetHandleCursor(int handle) const {
 
 void CDrawObj::SetText(const plat::gbk& face, int size) {
   fontFace_ = face;
-  fontSize_ = static_cast<std::uint8_t>(size);
-  largeFontSize_ = static_cast<std::uint8_t>(size + 5);
-  smallFontSize_ = static_cast<std::uint8_t>(size - 3);
+  // The sizes are bytes: a packed setting (page-head size above the body size) paints with its
+  // low byte.
+  const auto body = static_cast<std::uint8_t>(size);
+  fontSize_ = body;
+  largeFontSize_ = static_cast<std::uint8_t>(body + 5);
+  smallFontSize_ = static_cast<std::uint8_t>(body - 3);
 }
 
 void CDrawObj::SetLineColor(std::uint32_t color) {
@@ -185,9 +190,9 @@ void CDrawObj::copyCommonTo(CDrawObj& to) const {
 
 RptRect CDrawObj::GetHandleRect(int handle, const RptViewLink* view) const {
   RptPoint p = GetHandle(handle);
-  if (!view) return {p.x - 3, p.y - 3, p.x + 3, p.y + 3};
+  if (!view) return RptRect{p.x, p.y, p.x, p.y}.inflated(3, 3, 3, 3);
   p = view->PageToClient(p);
-  return view->ClientToPage({p.x - 3, p.y - 3, p.x + 3, p.y + 3});
+  return view->ClientToPage(RptRect{p.x, p.y, p.x, p.y}.inflated(3, 3, 3, 3));
 }
 
 void CDrawObj::InvalidateViews() {

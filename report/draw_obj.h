@@ -100,6 +100,8 @@ class CDrawObj : public plat::ArchiveObject {
     position_.top -= dy;
     position_.bottom -= dy;
   }
+  // Moves every coordinate of the position into `band` (a file's object beyond its pages).
+  void keepWithin(const RptRect& band) { position_ = position_.clampedTo(band); }
   void SetFontScale(int factor) { fontScale_ = factor; }
   // The handle square (7 x 7 window pixels) converted back to page units; without a view the
   // square in page units.

@@ -218,6 +218,17 @@ void CDrawRptPic::serialize(plat::ArchiveReader& ar) {
     ReadBaselineEntry(ar, b);
     byStart_[b.lStart] = b;
   }
+  // Ranges that are no finite numbers are none: the picture takes its own, as for a file
+  // without ranges.
+  if (!std::isfinite(yMin_) || !std::isfinite(yMax_) || !std::isfinite(xMin_) ||
+      !std::isfinite(xMax_))
+    yMin_ = yMax_ = xMin_ = xMax_ = 0;
+  if (!std::isfinite(scanStart_) || !std::isfinite(scanEnd_) || !std::isfinite(scanStep_)) {
+    scanStart_ = 190.0f;
+    scanEnd_ = 700.0f;
+    scanStep_ = 1.0f;
+  }
+  if (!std::isfinite(yOffset_)) yOffset_ = 0;
   // Unit and divisions are not stored.
   unit_ = "mV";
   xDivs_ = yDivs_ = 10;
@@ -290,22 +301,24 @@ RptPicLayout CDrawRptPic::CalcLayout() const {
   return l;
 }
 
+// The x of a sample or a time is worked out whole in floating point and saturated once: a
+// sample far outside the window lies far off the picture instead of wrapping around.
 int CDrawRptPic::sampleX(const RptPicLayout& l, double i) const {
   const double rel = i - l.startIndex;
   if (isScan()) {
     const double m = (static_cast<double>(l.xMax) - l.xMin) / scanStep_;
-    return 60 * l.s + toIntSat(static_cast<double>(l.xCell) * xDivisions() * (m - rel) / m);
+    return toIntSat(60.0 * l.s + static_cast<double>(l.xCell) * xDivisions() * (m - rel) / m);
   }
-  return 60 * l.s + toIntSat(l.xCell / static_cast<double>(l.xStep) * rel * period_ / 60000.0);
+  return toIntSat(60.0 * l.s + l.xCell / static_cast<double>(l.xStep) * rel * period_ / 60000.0);
 }
 
 int CDrawRptPic::timeX(const RptPicLayout& l, double t) const {
   if (isScan()) {
     const double lambda = l.xMax - (t * 60000.0 / period_ - l.startIndex) * scanStep_;
-    return 60 * l.s + toIntSat((lambda - l.xMin) / (static_cast<double>(l.xMax) - l.xMin) *
-                               xDivisions() * l.xCell);
+    return toIntSat(60.0 * l.s + (lambda - l.xMin) / (static_cast<double>(l.xMax) - l.xMin) *
+                                     xDivisions() * l.xCell);
   }
-  return 60 * l.s + toIntSat(l.xCell * (t - l.startIndex * 0.1 * period_ / 6000.0) / l.xStep);
+  return toIntSat(60.0 * l.s + l.xCell * (t - l.startIndex * 0.1 * period_ / 6000.0) / l.xStep);
 }
 
 int CDrawRptPic::valueHeight(const RptPicLayout& l, float v) const {
@@ -505,8 +518,8 @@ void CDrawRptPic::drawPeakLabels(Scene& sc, const RptPicLayout& l) const {
   for (const PeakResult& p : peaks_) {
     const int a = apexIndex(p);
     if (a < 0) continue;
-    const int d = sampleX(l, a) - 60 * s;
-    if (d < 0 || d >= l.xCell * xDivs_) continue;
+    const std::int64_t d = std::int64_t{sampleX(l, a)} - 60 * s;
+    if (d < 0 || d >= std::int64_t{l.xCell} * xDivs_) continue;
     const plat::gbk label = PeakLabel(p);
     if (label.empty()) continue;
     const int h = valueHeight(l, samples_[std::size_t(a)]);
@@ -514,7 +527,7 @@ void CDrawRptPic::drawPeakLabels(Scene& sc, const RptPicLayout& l) const {
     int y = l.plotH - h + 3 * s;
     // Keep the whole label on the picture.
     if (y - 7 * s * len - 8 * s < 0) y = 7 * s * len + 8 * s;
-    sc.text({d + 55 * s, y}, label, font);
+    sc.text({toCoord(d + 55 * s), y}, label, font);
   }
 }
 

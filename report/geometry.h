@@ -2,9 +2,14 @@
 // Points and rectangles in report page units (1/100 inch, y downwards). A rectangle is kept as
 // given: a line keeps its direction, so right < left or bottom < top can occur.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace kv {
+
+// A coordinate worked out in 64 bits, saturated once into the page's integer range: page and
+// pixel arithmetic never wraps around, whatever a damaged file says.
+inline int toCoord(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 struct RptPoint {
   std::int32_t x = 0;
@@ -19,8 +24,8 @@ struct RptRect {
   std::int32_t bottom = 0;
 
   bool operator==(const RptRect&) const = default;
-  std::int32_t width() const { return right - left; }
-  std::int32_t height() const { return bottom - top; }
+  std::int32_t width() const { return toCoord(std::int64_t{right} - left); }
+  std::int32_t height() const { return toCoord(std::int64_t{bottom} - top); }
   RptRect normalized() const {
     return {std::min(left, right), std::min(top, bottom), std::max(left, right),
             std::max(top, bottom)};
@@ -31,9 +36,18 @@ struct RptRect {
     return left <= p.x && p.x < right && top <= p.y && p.y < bottom;
   }
   RptRect inflated(int dl, int dt, int dr, int db) const {
-    return {left - dl, top - dt, right + dr, bottom + db};
+    return {toCoord(std::int64_t{left} - dl), toCoord(std::int64_t{top} - dt),
+            toCoord(std::int64_t{right} + dr), toCoord(std::int64_t{bottom} + db)};
   }
-  RptRect offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  RptRect offset(int dx, int dy) const {
+    return {toCoord(std::int64_t{left} + dx), toCoord(std::int64_t{top} + dy),
+            toCoord(std::int64_t{right} + dx), toCoord(std::int64_t{bottom} + dy)};
+  }
+  // Every coordinate moved into `band` (each on its own, so a line keeps its direction).
+  RptRect clampedTo(const RptRect& band) const {
+    return {std::clamp(left, band.left, band.right), std::clamp(top, band.top, band.bottom),
+            std::clamp(right, band.left, band.right), std::clamp(bottom, band.top, band.bottom)};
+  }
 };
 
 // True when the intersection of the two normalised rectangles is not empty.

@@ -5,8 +5,6 @@
 
 namespace kv {
 
-int toCoord(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
-
 void PaintList::line(long long x1, long long y, long long x2) {
   lines.push_back({toCoord(x1), toCoord(y), toCoord(x2), toCoord(y)});
 }

@@ -44,7 +44,4 @@ struct PaintList {
   std::vector<plat::gbk> textsOnly() const;
 };
 
-// A coordinate worked out in 64 bits, saturated to the page's integer range.
-int toCoord(long long v);
-
 }  // namespace kv

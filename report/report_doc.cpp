@@ -112,8 +112,10 @@ void CDrawRptDoc::Serialize(plat::ArchiveReader& ar) {
   plat::gbk tail = ar.string();
   const RptSize size{ar.i32(), ar.i32()};
   const std::int32_t orientation = ar.i32();
-  if (pages <= 0 || size.cx <= 0 || size.cy <= 0 || pages > INT32_MAX / size.cy)
+  if (pages <= 0 || size.cx <= 0 || size.cy <= 0)
     throw plat::ArchiveError("report pages of no size");
+  if (size.cx > kMaxPageUnits || size.cy > kMaxPageUnits || pages > kMaxPages)
+    throw plat::ArchiveError("report pages of an absurd size or number");
   // Every object takes at least its tag and the common record.
   const std::uint32_t n = ar.count(2 + CDrawObj::kCommonRecordBytes);
   std::vector<std::unique_ptr<CDrawObj>> objects;
@@ -133,6 +135,9 @@ void CDrawRptDoc::Serialize(plat::ArchiveReader& ar) {
     bodySize = ar.i32();
     headSize = ar.i32();
   }
+  // Font sizes are bytes; a file's other numbers keep the settings' sizes.
+  if (bodySize < 1 || bodySize > 255) bodySize = bodySize_;
+  if (headSize < 1 || headSize > 255) headSize = headSize_;
   // Complete: take it all.
   paperColor_ = paper;
   pageCount_ = pages;
@@ -143,7 +148,13 @@ void CDrawRptDoc::Serialize(plat::ArchiveReader& ar) {
   pageSize_ = size;
   orientation_ = orientation;
   objects_ = std::move(objects);
-  for (auto& o : objects_) o->setDocument(this);
+  // An object stands on the pages or at most a page beside them: whatever a damaged file says,
+  // its place is moved there, so that no painting or hit test meets an absurd coordinate.
+  const RptRect band{-size.cx, -size.cy, 2 * size.cx, (pages + 1) * size.cy};
+  for (auto& o : objects_) {
+    o->setDocument(this);
+    o->keepWithin(band);
+  }
   bodyFace_ = std::move(bodyFace);
   headFace_ = std::move(headFace);
   bodySize_ = bodySize;

@@ -53,6 +53,10 @@ constexpr int kKindUserDefined = 17;
 class CDrawRptDoc {
  public:
   static constexpr std::uint8_t kVersion = 2;
+  // The largest page a report file may have (page units: 2.54 m) and the most pages; beyond
+  // either it is no report. Page arithmetic then stays far inside 32 bits.
+  static constexpr std::int32_t kMaxPageUnits = 10000;
+  static constexpr std::int32_t kMaxPages = 1000;
 
   // Defaults, the printer's page and the report settings.
   CDrawRptDoc();

@@ -75,6 +75,7 @@ int CAnaResult::LoadAndCompute(const std::string& path, const SrcFile& file,
   m_bTailPeak = 0;
   m_bResultChanged = 0;  // what is shown now is what the file holds
   samplesAltered_ = false;
+  hasResults_ = false;
 
   fileHeader_ = file.header;
   m_lSamplePeriod = fileHeader_.SampleValue;
@@ -140,9 +141,11 @@ int CAnaResult::LoadAndCompute(const std::string& path, const SrcFile& file,
   ApplyInversionEvents();
 
   if (storedMark >= 0 || !m_vPeaks.empty()) {
+    hasResults_ = true;
     Integrate(0);
     if (tailOutcome == 0) m_bTailPeak = DetectTailRanges(m_vTailStart, m_vTailEnd) ? 1 : 0;
   } else if (static_cast<std::int64_t>(m_vSamples.size()) < kAutoIntegrateMs / m_lSamplePeriod) {
+    hasResults_ = true;
     Integrate(1);
     logLine("Compute Analysis Result[%s]", path);
     if (!m_vPeaks.empty() && file.recordStatus == 0) {
@@ -186,8 +189,10 @@ SrcStatus CAnaResult::writeFileSamplesTo(const std::string& path,
                                          const ResultSections& sections) const {
   if (!samplesAltered_) return writeSrcFile(path, fileHeader_, m_vSamples, record_, &sections);
   SrcFile file;
-  if (readSrcFile(filePath_, file, SrcReadDepth::Record) != SrcStatus::Ok)
-    return SrcStatus::OpenFailed;
+  if (const SrcStatus s = readSrcFile(filePath_, file, SrcReadDepth::Record); s != SrcStatus::Ok)
+    return s;
+  // A file replaced meanwhile holds other samples than the ones shown.
+  if (file.samples.size() != m_vSamples.size()) return SrcStatus::Refused;
   return writeSrcFile(path, fileHeader_, file.samples, record_, &sections);
 }
 
@@ -212,8 +217,9 @@ int CAnaResult::WriteAnalysisResult(const std::string& path, int saveAs) {
       lastWrite_ = writeFileSamplesTo(path, sections);
       if (lastWrite_ == SrcStatus::Ok && host_) host_->fileSavedAs(path);
     } else {
-      lastWrite_ =
-          rewriteSrcResults(path, record_, sections, headerChanged ? &fileHeader_ : nullptr);
+      // Only into the samples these results were found in.
+      lastWrite_ = rewriteSrcResults(path, record_, sections,
+                                     headerChanged ? &fileHeader_ : nullptr, sampleCount());
     }
     if (lastWrite_ != SrcStatus::Ok) return 0;  // the results stay marked as changed
   }
@@ -387,6 +393,7 @@ void CAnaResult::Recalculate() {
   userChanged_ = 1;
   ParamsFromPages();
   UpdateContentHeader();
+  hasResults_ = true;
   Integrate(1);
 }
 

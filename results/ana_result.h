@@ -48,6 +48,9 @@ class CAnaResult : public CPeakProcess {
   int WriteAnalysisResult(const std::string& path, int saveAs);
   // Outcome of the last write: Ok, or what went wrong (for the caller's message).
   SrcStatus lastWriteStatus() const { return lastWrite_; }
+  // Whether the results shown are the chromatogram's: restored from its file or integrated.
+  // False for a run of two hours or more that was opened without stored results.
+  bool hasResults() const { return hasResults_; }
   // Reads a tail-range section and appends its ranges. Null: 1; 1 when whole, 0 when short.
   int ReadSplitSection(ByteSource* in);
 
@@ -166,7 +169,8 @@ class CAnaResult : public CPeakProcess {
 
   void appendTailRanges(const TailRangeSection& tails);
   // Writes a new file of the samples as the file holds them: those held, or, when some were
-  // inverted since loading, those read again from the file.
+  // inverted since loading, those read again from the file (Refused when the file holds another
+  // number of samples than the ones shown).
   SrcStatus writeFileSamplesTo(const std::string& path, const ResultSections& sections) const;
   int internalStandardPeak() const;
 
@@ -190,6 +194,7 @@ class CAnaResult : public CPeakProcess {
   SrcFileHeader fileHeader_;
   int userChanged_ = 0;
   bool samplesAltered_ = false;
+  bool hasResults_ = false;
   SrcStatus lastWrite_ = SrcStatus::Ok;
   std::string lastExport_;
 };

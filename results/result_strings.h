@@ -14,6 +14,8 @@ inline constexpr std::uint32_t kTotalsLabel = 62369;      // "总计:" of the to
 
 // Messages of failed writes (format: the path).
 inline constexpr const char* kWriteFailed = "results.write_failed";
+// The file no longer holds the samples the results were found in.
+inline constexpr const char* kWriteRefused = "results.write_refused";
 inline constexpr const char* kTextExportFailed = "results.text_export_failed";
 inline constexpr const char* kXlsExportFailed = "results.xls_export_failed";
 

@@ -7,9 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev qt6-translations-l10n
   libhpdf-dev libjpeg-dev zlib1g-dev
+  poppler-utils poppler-data
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-liberation
-  python3 python3-xlrd locales
+  python3 python3-xlrd locales poppler-utils
   xvfb xauth
 )
 

@@ -65,6 +65,79 @@ double InstrumentModel::absorbanceAt(std::uint32_t nowMs) const {
   return a;
 }
 
+double InstrumentModel::blankAt(double nm) {
+  // The mobile phase absorbs more towards the far ultraviolet.
+  return 5.0 + 0.1 * (700.0 - nm);
+}
+
+std::vector<std::uint8_t> InstrumentModel::blankValue(std::uint8_t command, double nm,
+                                                      std::uint32_t mode) const {
+  std::uint8_t p[12] = {};
+  const double sample = kReferenceEnergy / std::pow(10.0, blankAt(nm) / 1000.0);
+  put32(p, static_cast<std::uint32_t>(kReferenceEnergy));
+  put32(p + 4, static_cast<std::uint32_t>(std::clamp(sample, 1.0, 4.0e9)));
+  put32(p + 8, mode);
+  return payload(0x70, command, p);
+}
+
+void InstrumentModel::detectorCommand(const CInstPacket& packet, std::uint32_t nowMs) {
+  switch (packet.GetCommand()) {
+    case 0x21:  // a program row: duration ms at 8, wavelength at 12
+      if (programClosed_) programWavelengths_.clear();
+      programClosed_ = false;
+      programWavelengths_.push_back(static_cast<std::int32_t>(packet.GetLong12()));
+      break;
+    case 0x22:
+      wavelength_ = static_cast<std::int32_t>(packet.GetLong4());
+      singleValue_ = false;
+      detectorMode_ = DetectorMode::Single;
+      programClosed_ = true;
+      break;
+    case 0x23:
+      scanStep100_ = static_cast<std::int32_t>(packet.GetLong4());
+      scanStart_ = static_cast<std::int32_t>(packet.GetLong8());
+      scanEnd_ = static_cast<std::int32_t>(packet.GetLong12());
+      singleValue_ = true;
+      detectorMode_ = DetectorMode::Scan;
+      programClosed_ = true;
+      break;
+    case 0x81:
+      if (packet.GetByte4() == 0x24) {  // end of the program
+        detectorMode_ = DetectorMode::Program;
+        programClosed_ = true;
+      } else if (packet.GetByte4() == 0x25) {
+        startBlank(nowMs);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void InstrumentModel::startBlank(std::uint32_t nowMs) {
+  blanks_.clear();
+  const std::uint32_t rate = std::uint32_t(std::max(1, options_.blankPointsPerSecond));
+  auto add = [&](std::uint8_t command, double nm, std::uint32_t mode) {
+    const auto due = nowMs + static_cast<std::uint32_t>((blanks_.size() + 1) * 1000 / rate);
+    blanks_.push_back({due, blankValue(command, nm, mode)});
+  };
+  switch (detectorMode_) {
+    case DetectorMode::Single:
+      add(0xA1, wavelength_, static_cast<std::uint32_t>(wavelength_));
+      break;
+    case DetectorMode::Program:
+      for (std::int32_t nm : programWavelengths_) add(0xA1, nm, static_cast<std::uint32_t>(nm));
+      break;
+    case DetectorMode::Scan: {
+      if (scanStep100_ <= 0 || scanStart_ < scanEnd_) break;
+      const std::int64_t points = (std::int64_t(scanStart_) - scanEnd_) * 100 / scanStep100_ + 1;
+      for (std::int64_t i = 0; i < std::min<std::int64_t>(points, 1000000); ++i)
+        add(0xA2, scanStart_ - double(i) * scanStep100_ / 100.0, 0);
+      break;
+    }
+  }
+}
+
 void InstrumentModel::startRun(std::uint32_t nowMs) {
   running_ = true;
   runStartMs_ = nowMs;
@@ -194,6 +267,10 @@ std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
   }
   while (nextEvent_ < scenario_.events.size() && scenario_.events[nextEvent_].atMs <= nowMs)
     addScenarioEvent(out, scenario_.events[nextEvent_++], nowMs);
+  while (!blanks_.empty() && std::int32_t(nowMs - blanks_.front().atMs) >= 0) {
+    out.push_back(frame(std::move(blanks_.front().payload)));
+    blanks_.pop_front();
+  }
   if (options_.detectorData) {
     auto sampleTime = [&](std::uint64_t i) {
       return sampleEpochMs_ + static_cast<std::uint32_t>(i * 1000 / std::uint64_t(rate_));
@@ -215,6 +292,7 @@ std::uint32_t InstrumentModel::nextDueMs() const {
   if (options_.periodicStatus && options_.statusPeriodMs > 0) due = std::min(due, nextStatusMs_);
   if (nextEvent_ < scenario_.events.size()) due = std::min(due, scenario_.events[nextEvent_].atMs);
   if (const auto step = sampler_.nextDueMs()) due = std::min(due, *step);
+  if (!blanks_.empty()) due = std::min(due, blanks_.front().atMs);
   if (options_.detectorData)
     due = std::min(due, sampleEpochMs_ + static_cast<std::uint32_t>((sampleIndex_ * 1000) /
                                                                     std::uint64_t(rate_)));
@@ -241,6 +319,10 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
   if (m == 0xA0 && c != 0x86) {
     for (const Autosampler::Answer& a : sampler_.receive(c, params, nowMs))
       out.push_back(frame(payload(0xA0, a.command, a.params)));
+    return out;
+  }
+  if (m == 0x70 && (c == 0x21 || c == 0x22 || c == 0x23 || c == 0x81)) {
+    detectorCommand(packet, nowMs);
     return out;
   }
   if (c == 0x81) {
@@ -283,15 +365,6 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
   if (c == 0x20 && m == 0x01) {
     if (packet.GetLong4() == 1 && packet.GetLong12() == 0)
       ovenTemp_ = static_cast<std::int32_t>(packet.GetLong8());
-    return out;
-  }
-  if (m == 0x70 && c == 0x22) {
-    wavelength_ = static_cast<std::int32_t>(packet.GetLong4());
-    singleValue_ = false;
-    return out;
-  }
-  if (m == 0x70 && c == 0x23) {
-    singleValue_ = true;
     return out;
   }
   if (m == 0x70 && c == 0x87) {

@@ -1,10 +1,14 @@
 #pragma once
 // The simulated chromatograph: pumps A and B, the column oven, the UV detector and the
 // autosampler on one link. It answers the program's commands, reports status every second and
-// streams detector data at the rate the program sets. Pure logic: time comes in as
+// streams detector data at the rate the program sets. Asked for blank values, the detector
+// measures them in the mode it was given last: one value (0xA1, with its wavelength) per
+// wavelength of the time program or for the single wavelength, or one value (0xA2) per point of
+// the scan, at blankPointsPerSecond. Pure logic: time comes in as
 // milliseconds since the simulator started, bytes go out as payloads with wire hints.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <span>
 #include <string>
@@ -12,6 +16,8 @@
 
 #include "sim/autosampler.h"
 #include "sim/scenario.h"
+
+class CInstPacket;
 
 namespace sim {
 
@@ -35,6 +41,7 @@ class InstrumentModel {
     bool greeting = true;  // an all-zero detector status at start, repeated until a command arrives
     Autosampler::Timing sampler;
     std::uint32_t seed = 1;
+    int blankPointsPerSecond = 400;
   };
 
   InstrumentModel(Options options, Scenario scenario);
@@ -53,6 +60,8 @@ class InstrumentModel {
   std::uint64_t badChecksums() const { return badChecksums_; }
   // The modelled absorbance in mAU at a time (without noise).
   double absorbanceAt(std::uint32_t nowMs) const;
+  // The blank absorbance of the mobile phase in mAU at a wavelength.
+  static double blankAt(double nm);
 
   // Payload from this instrument: address 0x20, checksum filled in.
   static std::vector<std::uint8_t> payload(std::uint8_t module, std::uint8_t command,
@@ -68,6 +77,9 @@ class InstrumentModel {
   void addSample(std::vector<Output>& out, std::uint32_t atMs);
   void addScenarioEvent(std::vector<Output>& out, const ScenarioEvent& e, std::uint32_t nowMs);
   void startRun(std::uint32_t nowMs);
+  void detectorCommand(const CInstPacket& packet, std::uint32_t nowMs);
+  void startBlank(std::uint32_t nowMs);
+  std::vector<std::uint8_t> blankValue(std::uint8_t command, double nm, std::uint32_t mode) const;
 
   Options options_;
   Scenario scenario_;
@@ -85,6 +97,18 @@ class InstrumentModel {
   std::uint32_t runStartMs_ = 0;
   bool singleValue_ = false;
   std::int32_t wavelength_ = 254;
+  // The detector's settings as downloaded last.
+  enum class DetectorMode { Single, Program, Scan };
+  DetectorMode detectorMode_ = DetectorMode::Single;
+  std::vector<std::int32_t> programWavelengths_;
+  bool programClosed_ = true;  // the next program row starts a new program
+  std::int32_t scanStep100_ = 100, scanStart_ = 700, scanEnd_ = 190;
+  // Blank values still to come, each due at its time.
+  struct Due {
+    std::uint32_t atMs = 0;
+    std::vector<std::uint8_t> payload;
+  };
+  std::deque<Due> blanks_;
   Pump pumps_[4];
   std::int32_t ovenTemp_ = 30000;  // °C × 1000
   std::uint32_t injections_ = 0;

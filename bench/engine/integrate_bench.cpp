@@ -116,12 +116,19 @@ void BM_OneHourQuantitated(benchmark::State& s) { integrate(s, 180000, 40, Setup
 void BM_OneHour20ManualEvents(benchmark::State& s) { integrate(s, 180000, 40, Setup::manual); }
 void BM_DayQuantitated(benchmark::State& s) { integrate(s, 4320000, 1000, Setup::quantitated); }
 void BM_Day20ManualEvents(benchmark::State& s) { integrate(s, 4320000, 1000, Setup::manual); }
+// Four days at the day's density, plain and quantitated: per sample no dearer than the day runs.
+void BM_FourDays4000Peaks(benchmark::State& s) { integrate(s, 4 * 4320000, 4000); }
+void BM_FourDaysQuantitated(benchmark::State& s) {
+  integrate(s, 4 * 4320000, 4000, Setup::quantitated);
+}
 BENCHMARK(BM_OneHour40Peaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Day1000Peaks)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OneHourQuantitated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneHour20ManualEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayQuantitated)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Day20ManualEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FourDays4000Peaks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FourDaysQuantitated)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Scaling)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/tail_lookup.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -353,6 +354,23 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
   const int apexB = b == a ? apexA : std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  // A moved end becomes the new end of peak b, a moved start the new start of peak a: an end
+  // before b's start or a start after a's end would leave a peak ending before it starts. The
+  // walks go towards the apexes, and an apex can lie outside its peak's bounds (detection can
+  // leave one there; the run takes apexes again from the samples at its end): such an end or
+  // start is not taken. A tailing peak spans its riders, and its apex may be a rider's: a start
+  // past the first rider's would put the riders before their tailing peak, and leave the peak
+  // ending before it starts once the group is parted again (its end goes back to the next peak's
+  // start). Such a start is not taken either.
+  const auto startFits = [&](int start) {
+    const PeakResult& p = m_vPeaks[a];
+    if (start > p.lEnd && p.lEnd >= s0) return false;
+    return !(validPeak(a + 1) && m_vPeaks[a + 1].lStart >= s0 && start > m_vPeaks[a + 1].lStart);
+  };
+  const auto endFits = [&](int end) {
+    const PeakResult& p = m_vPeaks[b];
+    return !(end < p.lStart && p.lStart <= e0);
+  };
   // Each side walks from the chord's end towards the apex until the signal passes a tenth of
   // the way from the chord to the apex. On the walked stretch: the first point where the chord
   // passes the signal (towards the apex), then the last one where it comes back.
@@ -369,6 +387,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       if (h != stop) {
         const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
         if (g != h) *e = MinSlopePoint(g, h, s0);
+        if (!endFits(*e)) *e = e0;
       }
     }
     // Start side, judged on the unchanged segment.
@@ -379,6 +398,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
       if (l != stop) {
         const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
         if (m != l) *s = MaxSlopePoint(l, m, *e);
+        if (!startFits(*s)) *s = s0;
       }
     }
     return;
@@ -391,6 +411,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     if (l != stop) {
       const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
       *s = m != l ? MaxSlopePoint(l, m, e0) : l;
+      if (!startFits(*s)) *s = s0;
     }
   }
   if (const float level = bottom - (bottom - v[apexB]) * 0.1f;
@@ -400,6 +421,7 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
     if (h != stop) {
       const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
       if (g != h) *e = MinSlopePoint(g, h, *s);
+      if (!endFits(*e)) *e = e0;
     }
   }
 }
@@ -416,48 +438,79 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
     m_vTailStart = std::move(firsts);
     m_vTailEnd = std::move(lasts);
     m_bTailPeak = m_vTailStart.empty() ? 0 : 1;
+    // A peak that spans the peaks after it without being the first of a range (its range is gone
+    // or never was) ends again at the start of the next one, as a tailing peak does that loses its
+    // range: the list stays ordered and its peaks apart.
+    for (int k = 0; k + 1 < peakCount(); ++k) {
+      PeakResult& p = m_vPeaks[k];
+      const PeakResult& q = m_vPeaks[k + 1];
+      if (p.lEnd <= q.lStart || isTailStart(k) || q.lStart <= p.lStart) continue;
+      p.lEnd = q.lStart;
+      p.fEndValue = sampleAt(p.lEnd);
+      RecomputePeak(k, std::nullopt, false, false);
+    }
   }
+  // Ranges are only shortened or removed from here on.
+  const OrderlyTails orderly(*this);
   BaseLineMap run;
   if (m_bTailPeak && !m_vTailStart.empty()) BuildTailBaseLines(run);
 
+  // The ranges stay as they are from here on.
+  const engine::TailMarks marks(m_vTailStart, m_vTailEnd, 0, peakCount());
   int runStart = 0;
   const float drift = m_pParam ? m_pParam->Drift : 0.0f;
   if (drift != 0.0f) {
     int lineIndex = m_vPeaks[0].lStart;
     float lineValue = m_vPeaks[0].fStartValue;
     for (int k = 0; k + 1 < peakCount(); ++k) {
-      if (isInTailRange(k)) continue;
+      if (marks.inRange(k)) continue;
       if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k])) {
-        BuildFusedBaseLine(runStart, k, run);
+        fusedRun(runStart, k, run, marks);
         runStart = k + 1;
         lineIndex = m_vPeaks[k + 1].lStart;
         lineValue = m_vPeaks[k + 1].fStartValue;
       }
     }
   } else {
+    // A peak that does not stand clear of the noise shares no baseline: the valleys next to it are
+    // the noise's, not valleys between peaks, and a line drawn through them from a neighbour far
+    // off would lift it and its neighbours off the baseline around them.
     for (int k = 0; k + 1 < peakCount(); ++k) {
-      if (isInTailRange(k)) continue;
+      if (marks.inRange(k)) continue;
       const PeakResult& p = m_vPeaks[k];
       const PeakResult& q = m_vPeaks[k + 1];
       if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) ||
-          (p.lPositive != 0) != (q.lPositive != 0)) {
-        BuildFusedBaseLine(runStart, k, run);
+          (p.lPositive != 0) != (q.lPositive != 0) ||
+          (midNoiseAnchors_.value && !(standsClearOfNoise(p) && standsClearOfNoise(q)))) {
+        fusedRun(runStart, k, run, marks);
         runStart = k + 1;
       }
     }
   }
-  BuildFusedBaseLine(runStart, peakCount() - 1, run);
+  fusedRun(runStart, peakCount() - 1, run, marks);
   AssignPeakBaseLines(0, peakCount() - 1, run);
 }
 
 void CPeakProcess::BuildFusedBaseLine(int a, int b, BaseLineMap& run) {
+  if (!validPeak(a) || !validPeak(b) || a > b) return;
+  fusedRun(a, b, run, engine::TailMarks(m_vTailStart, m_vTailEnd, a, b + 1));
+}
+
+void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMarks& marks) {
   if (!validPeak(a) || !validPeak(b) || a > b) return;
   BaseLine line = lineThrough(m_vPeaks[a].lStart, m_vPeaks[a].fStartValue, m_vPeaks[b].lEnd,
                               m_vPeaks[b].fEndValue);
   int current = a;
   // The first tail range lying wholly inside [a, b].
   int rangeFirst = -1, rangeLast = -1;
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+  if (tailsOrderly_.value) {
+    if (const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b); r >= 0) {
+      rangeFirst = m_vTailStart[static_cast<std::size_t>(r)];
+      rangeLast = m_vTailEnd[static_cast<std::size_t>(r)];
+    }
+  }
+  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
+       ++r) {
     if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && m_vTailStart[r] <= m_vTailEnd[r]) {
       rangeFirst = m_vTailStart[r];
       rangeLast = m_vTailEnd[r];
@@ -465,7 +518,7 @@ void CPeakProcess::BuildFusedBaseLine(int a, int b, BaseLineMap& run) {
     }
   }
   for (int k = a; k <= b; ++k) {
-    if (isInTailRange(k)) continue;
+    if (marks.inRange(k)) continue;
     const PeakResult& p = m_vPeaks[k];
     if (rangeFirst >= 0 && k == rangeLast + 1) {
       // The peaks before the range get their own run unless the range's run already covers them.
@@ -537,15 +590,21 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   if (s == s0 || s < 0) {
     if (e != e0 && e >= 0) {
       moveEnd(b);
-      int f = 0, l = 0;
-      for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
-        if (m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b) {
-          f = m_vTailStart[r];
-          l = b;
-          moveEnd(f);
-          break;
-        }
-      (void)l;
+      // The tailing peak of a range whose last rider is b spans it: it ends with b.
+      auto endsRange = [&](std::size_t r) {
+        return m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b;
+      };
+      if (tailsOrderly_.value) {
+        const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, b);
+        if (r >= 0 && endsRange(static_cast<std::size_t>(r)))
+          moveEnd(m_vTailStart[static_cast<std::size_t>(r)]);
+      } else {
+        for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
+          if (endsRange(r)) {
+            moveEnd(m_vTailStart[r]);
+            break;
+          }
+      }
     }
   } else {
     PeakResult& p = m_vPeaks[a];
@@ -569,8 +628,9 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   const PeakResult& pa = m_vPeaks[a];
   const PeakResult& pb = m_vPeaks[b];
   // Runs are built from left to right: the end is nearly always where the segment goes.
-  run.insert_or_assign(run.end(), BaseLineKey{pa.lStart, pb.lEnd},
-                       BaseLine{pa.lStart, pb.lEnd, pa.fStartValue, pb.fEndValue});
+  run.insert_or_assign(
+      run.end(), BaseLineKey{pa.lStart, pb.lEnd},
+      BaseLine{pa.lStart, pb.lEnd, anchorLevel(pa.lStart, a), anchorLevel(pb.lEnd, b)});
 }
 
 void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
@@ -581,7 +641,14 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
   if (run.empty()) return;
   // A tail range wholly inside [a, b] whose first peak's end closes a segment keeps its peaks.
   int rangeFirstEnd = -1;
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+  if (tailsOrderly_.value) {
+    // The later ranges inside [a, b] start after this one, so none of them is a peak if it is not.
+    const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
+    if (r >= 0 && validPeak(m_vTailStart[static_cast<std::size_t>(r)]))
+      rangeFirstEnd = m_vPeaks[m_vTailStart[static_cast<std::size_t>(r)]].lEnd;
+  }
+  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
+       ++r)
     if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && validPeak(m_vTailStart[r])) {
       rangeFirstEnd = m_vPeaks[m_vTailStart[r]].lEnd;
       break;
@@ -599,17 +666,30 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
       lastDrop = m_mapVBaseLine.insert_or_assign(
           lastDrop == m_mapVBaseLine.end() ? lastDrop : std::next(lastDrop), i, line);
   };
-  for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
-    if (isInTailRange(k)) continue;
+  const int from = std::max(a, 0), to = std::min(b, peakCount() - 1);
+  const engine::TailMarks marks(m_vTailStart, m_vTailEnd, from, std::max(from, to + 1));
+  for (int k = from; k <= to; ++k) {
+    if (marks.inRange(k)) continue;
     while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
-    const BaseLine d = it->second;
+    // The construction decides on the line through the samples at the run's ends; its pieces
+    // take their values from the line through the run's anchors (the same line outside a full
+    // run, see anchorLevel).
+    const BaseLine& level = it->second;
+    const BaseLine d{level.lStart, level.lEnd, sampleAt(level.lStart), sampleAt(level.lEnd)};
+    const bool anchored = !(level == d);
     PeakResult& p = m_vPeaks[k];
     const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
     bool own = vs >= p.fStartValue && ve >= p.fEndValue;
+    // A rider on a bigger neighbour's tail ends where its own down-slope ends and is measured
+    // above its own chord; the neighbour's piece and the rest of the tail stay on the line.
+    if (!own && anchored && k > a && ridesOnTail(k, level)) own = true;
     if (!own) {
       int s = p.lStart, e = p.lEnd;
       adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
-      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd))
+      // In a full run a tangent point counts where the signal cuts the chord by more than the
+      // noise: a dip of the noise at a flat end moves the tangent point, but is no valley.
+      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd) &&
+          (!anchored || cutsChord(p, vs, ve)))
         own = true;
     }
     if (own) {
@@ -620,23 +700,67 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
         ownPiece(k, m_vPeaks[k].lPositive == 1);
       continue;
     }
+    // Where the peak meets the line (an end of the run, or a point on it) the piece takes the
+    // line's value there.
+    const auto onLine = [&](int i, float sample) {
+      if (i == level.lStart) return level.fStartValue;
+      if (i == level.lEnd) return level.fEndValue;
+      return anchored ? level.valueAt(i) : sample;
+    };
     char code[2] = {'B', 'B'};
-    float startValue = p.fStartValue, endValue = p.fEndValue;
+    float startValue = onLine(p.lStart, p.fStartValue), endValue = onLine(p.lEnd, p.fEndValue);
     if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
-      putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, vs});
+      startValue = level.valueAt(p.lStart);
+      putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, startValue});
       code[0] = 'V';
-      startValue = vs;
     }
     if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
-      putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, ve});
+      endValue = level.valueAt(p.lEnd);
+      putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, endValue});
       code[1] = 'V';
-      endValue = ve;
     }
     const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
     next = std::next(m_mapBaseLine.insert_or_assign(next, BaseLineKey{p.lStart, p.lEnd}, piece));
     if (measure) ComputePeakHeight(k, piece);
     setCode(m_vPeaks[k], code[0], code[1]);
   }
+}
+
+bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
+  const BaseLine chord{p.lStart, p.lEnd, vs, ve};
+  const float sign = p.lPositive ? 1.0f : -1.0f, clear = kClearOfNoise * noiseLevel();
+  const int last = std::min(p.lEnd, sampleCount() - 1);
+  for (int i = std::max(p.lStart, 0); i <= last; ++i)
+    if (sign * (chord.valueAt(i) - m_vSamples[i]) > clear) return true;
+  return false;
+}
+
+bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
+  PeakResult& p = m_vPeaks[k];
+  const PeakResult& q = m_vPeaks[k - 1];
+  if (q.lEnd != p.lStart || q.lPositive != p.lPositive || p.bManual) return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
+  // Its start, a valley on the neighbour's flank, stands clear of the line; the neighbour stands
+  // out of its own chord four times as high as the peak rises above its start.
+  const float rise = sign * (m_vSamples[apex] - p.fStartValue);
+  const auto above = [&](int i) { return sign * (m_vSamples[i] - line.valueAt(i)); };
+  if (!(above(p.lStart) > kClearOfNoise * noiseLevel() && heightAboveChord(q) > 4.0f * rise))
+    return false;
+  if (apex >= p.lEnd) return false;
+  // Its own down-slope ends where the line from its start falls most steeply onto the tail, and
+  // the tail goes on there: half as far again, the signal still stands half as high above the
+  // line (the flank of a peak of its own would have fallen to a quarter).
+  const int end = MinSlopePoint(apex + 1, p.lEnd, p.lStart);
+  if (!(end > apex && end < p.lEnd)) return false;
+  const int further =
+      static_cast<int>(std::min<std::int64_t>(p.lEnd, end + (std::int64_t{end} - apex) / 2));
+  if (!(above(further) >= 0.5f * above(end))) return false;
+  if (k + 1 >= peakCount() || m_vPeaks[k + 1].lStart != p.lEnd) {
+    p.lEnd = end;
+    p.fEndValue = m_vSamples[end];
+  }
+  return true;
 }
 
 void CPeakProcess::RebuildBaseLines(int a, int b) { rebuildPieces(a, b, true); }
@@ -649,7 +773,13 @@ void CPeakProcess::rebuildPieces(int a, int b, bool measure) {
 }
 
 void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
+  // The results (area percent, contents) read every peak's area: they are computed once, after
+  // the last peak, not after each one. The tail ranges stay as they are meanwhile.
+  std::optional<OrderlyTails> orderly;
+  if (!recomputeOnly) orderly.emplace(*this);
+  bool any = false;
   for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k) {
+    any = true;
     // The peak's ends follow tangent points: a piece stored under moved ends that the peak
     // does not share would never be found again, and the peak would keep its raw area.
     const BaseLine seg = ownPiece(k, m_vPeaks[k].lPositive == 1);
@@ -659,13 +789,16 @@ void CPeakProcess::SetValleyToValley(int a, int b, bool recomputeOnly) {
       ComputePeakAt(k);
       ComputePeakHeight(k, seg);
     } else {
-      RecomputePeak(k, seg, true, true);
+      RecomputePeak(k, seg, false, true);
     }
   }
+  if (any && !recomputeOnly) ComputeResults();
 }
 
 void CPeakProcess::SetForcedDrops(int a, int b) {
   if (!validPeak(a) || !validPeak(b) || a > b) return;
+  // As in SetValleyToValley: the results once, after the last peak.
+  const OrderlyTails orderly(*this);
   const BaseLine line{m_vPeaks[a].lStart, m_vPeaks[b].lEnd, m_vPeaks[a].fStartValue,
                       m_vPeaks[b].fEndValue};
   for (int k = a; k <= b; ++k) {
@@ -687,8 +820,9 @@ void CPeakProcess::SetForcedDrops(int a, int b) {
     }
     const BaseLine piece{p.lStart, p.lEnd, sv, ev};
     m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
-    RecomputePeak(k, piece, true, true);
+    RecomputePeak(k, piece, false, true);
   }
+  ComputeResults();
 }
 
 void CPeakProcess::ProcessUnionPeak(int k, int direction) {

@@ -23,7 +23,6 @@ namespace kv {
 
 using engine::areaAboveEnds;
 using engine::AreaBounds;
-using engine::noiseOf;
 
 namespace {
 
@@ -43,6 +42,17 @@ struct CoarseScratch {
   std::size_t totalsSize = 0;
 };
 
+// How far the points s..e come back down after their extreme: its height above the higher end
+// (the lower one of a negative stretch); 0 for a stretch whose ends differ by most of its height
+// (a rise, a step, the way back from a dip), a change of the baseline's level rather than a hump.
+float humpHeight(const std::vector<float>& v, int s, int e, bool positive) {
+  const float sign = positive ? 1.0f : -1.0f;
+  float top = sign * v[s];
+  for (int j = s; j <= e; ++j) top = std::max(top, sign * v[j]);
+  const float rise = top - sign * v[s], fall = top - sign * v[e];
+  return std::min(rise, fall) >= 0.25f * std::max(rise, fall) ? std::min(rise, fall) : 0.0f;
+}
+
 CoarseScratch& coarseScratch() {
   thread_local CoarseScratch scratch;
   return scratch;
@@ -54,7 +64,7 @@ void CPeakProcess::detectAtCoarserScales() {
   const int n = sampleCount();
   if (!m_pParam || m_lSamplePeriod <= 0 || n < kMinPoints * kScaleStep) return;
   const AnalysisParam& p = *m_pParam;
-  const float sigma = noiseOf(m_vSamples);
+  const float sigma = engine::noiseOf(m_vSamples);
   if (!(sigma > 0.0f)) return;
   const float minWidth = FloatEqual(p.MinWidth, 0.0f) ? 1.0f : p.MinWidth;
   const float widthMin = minWidth / 60.0f;                           // minutes
@@ -209,6 +219,16 @@ void CPeakProcess::detectAtCoarserScales() {
             bestStart = i;
         sP = bestStart;
       }
+      // A change of the baseline's level is no peak; and a peak the finer scale found whole (or a
+      // member of a pair) stands out of the hump by a large part of its height above its higher
+      // end: the hump is that peak on a moving baseline, or the pair, not a wide peak cut into
+      // fragments by the noise.
+      const float hump = humpHeight(cv, sP, eP, c.lPositive != 0);
+      if (!(hump > 0.0f)) continue;
+      bool standsOut = false;
+      for (auto f = first; f != last && !standsOut; ++f)
+        standsOut = f->lPositive == c.lPositive && heightAboveChord(*f) >= 0.5f * hump;
+      if (standsOut) continue;
       // The baseline runs between single samples: of each end's bunch, the sample nearest the
       // bunch's mean, so that the noise of one sample does not tilt it.
       auto nearestMean = [&](int point) {

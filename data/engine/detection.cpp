@@ -6,11 +6,11 @@
 #include <limits>
 #include <type_traits>
 
-#include "data/engine/derivative_signs.h"
 #include "data/engine/extreme_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
-#include "data/engine/scan_masks.h"
+#include "data/engine/peak_scan.h"
+#include "data/engine/tail_lookup.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -18,6 +18,10 @@ namespace kv {
 using engine::toIntSat;
 
 namespace {
+
+// Ends that differ by this part of a candidate's height or more may be a change of the baseline's
+// level (see CPeakProcess::changesLevel).
+constexpr float kLevelChange = 0.8f;
 
 // Smallest step between consecutive values of a flank map.
 float minValueStep(const CPeakProcess::FlankMap& m) {
@@ -194,21 +198,6 @@ int mirrored(int a, int b) {
                                                    std::numeric_limits<int>::max()));
 }
 
-bool inRanges(const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges, int i) {
-  for (const auto& [s, e] : ranges)
-    if (s <= i && i <= e) return true;
-  return false;
-}
-
-// i when a range holds i; otherwise the first start of a range after i (INT_MAX when none).
-int nextNegativeRange(const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges, int i) {
-  int next = std::numeric_limits<int>::max();
-  for (const auto& [s, e] : ranges) {
-    if (s <= i && i <= e) return i;
-    if (s > i) next = std::min(next, s);
-  }
-  return next;
-}
 }  // namespace
 
 int CPeakProcess::FindValleyAfter(int a, int b) const {
@@ -252,7 +241,7 @@ int CPeakProcess::FindValleyBefore(int a, int b) const {
   if (n == 0) return b;
   b = std::min(b, n - 1);
   const int best = bestBefore<false>(m_vSamples, a, b);
-  if (best == b && !inRanges(m_vNegRanges, b)) return FindValleyAfter(b, mirrored(a, b));
+  if (best == b && !engine::inRanges(m_vNegRanges, b)) return FindValleyAfter(b, mirrored(a, b));
   return best;
 }
 
@@ -261,7 +250,7 @@ int CPeakProcess::FindApexBefore(int a, int b) const {
   if (n == 0) return b;
   b = std::min(b, n - 1);
   const int best = bestBefore<true>(m_vSamples, a, b);
-  if (best == b && inRanges(m_vNegRanges, b)) return FindApexAfter(b, mirrored(a, b));
+  if (best == b && engine::inRanges(m_vNegRanges, b)) return FindApexAfter(b, mirrored(a, b));
   return best;
 }
 
@@ -285,53 +274,6 @@ bool CPeakProcess::IsAboveMinHeight(int start, int i) const {
 
 // ---- Main detector ---------------------------------------------------------------------------
 
-namespace {
-
-// The thresholds of one detection. Without time-programmed values they are constant over the
-// run and are looked up once; otherwise every sample asks the engine.
-struct SlopeTests {
-  const CPeakProcess& e;
-  bool constant = false;
-  float s = 0, wt = 0, sw = 0;
-  int w = 0;
-  float zero = 0;
-
-  explicit SlopeTests(const CPeakProcess& engine) : e(engine) {
-    const AnalysisParam& p = *e.m_pParam;
-    bool timed = false;
-    if (p.UseHandEvents)
-      for (const HandEvent& ev : p.HandEvents)
-        if (ev.EventType == 1 || ev.EventType == 2) timed = true;
-    const bool variable = !FloatEqual(p.VarParamTime, kNoTime) && !FloatEqual(p.VarParamTime, 0.0f);
-    constant = !timed && !variable;
-    zero = p.UseZero ? p.ZeroValue : 0.0f;
-    if (constant) {
-      s = e.GetSlopeThreshold(0.0f);
-      wt = e.GetWidthThreshold(0.0f);
-      const float f = FloatEqual(p.Resolution, 0.0f) ? 1.0f : p.Resolution;
-      sw = s * wt * f;
-      w = e.GetWidthInSamples(0);
-    }
-  }
-  bool up(int i) const {
-    if (!constant) return e.IsUpSlopeAt(i);
-    const auto& v = e.m_vSamples;
-    const int j = std::clamp(i + w, 0, static_cast<int>(v.size()) - 1);
-    // The rise first: it is rarely there, and a sample over range is only asked about then.
-    return v[j] - v[i] > sw && !IsSignalOverRange(v[i] + zero);
-  }
-  bool down(int i) const {
-    if (!constant) return e.IsDownSlopeAt(i);
-    const auto& v = e.m_vSamples;
-    const int j = std::clamp(i + w, 0, static_cast<int>(v.size()) - 1);
-    return v[j] - v[i] < -sw;
-  }
-  float slope(float t) const { return constant ? s : e.GetSlopeThreshold(t); }
-  float width(float t) const { return constant ? wt : e.GetWidthThreshold(t); }
-};
-
-}  // namespace
-
 void CPeakProcess::DetectPeaks(int from, int to, int force) {
   const int n = sampleCount();
   if (n == 0 || !m_pParam || m_lSamplePeriod <= 0) return;
@@ -346,14 +288,14 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   const float lockTime = GetLockTime();
   const float stopTime = m_pParam->StopTime;
   const bool variable = HasVariableParamTime();
-  const SlopeTests tests(*this);
+  const engine::SlopeTests tests(*this);
   // With constant thresholds every width asked for during the scan is the same one.
   struct FixedWidth {
     CPeakProcess& e;
     ~FixedWidth() { e.fixedWidth_.reset(); }
   } fixedWidth{*this};
   if (tests.constant) fixedWidth_ = tests.w;
-  int w = GetWidthInSamples(0);
+  const int w = GetWidthInSamples(0);
   const float minWidth = FloatEqual(m_pParam->MinWidth, 0.0f) ? 1.0f : m_pParam->MinWidth;
   const int flatSpan =
       std::max(0, toIntSat(minWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 5.0f));
@@ -380,364 +322,8 @@ void CPeakProcess::DetectPeaks(int from, int to, int force) {
   } spanScanned{*this};
   detectSpan_ = DetectSpan{begin, end, m_vPeaks.size()};
 
-  // The scan, made once for the usual search for positive peaks only, where the tests for
-  // negative ones drop out of the loop, and once for runs with negative ranges.
-  auto scan = [&](auto positiveOnlyTag) {
-    constexpr bool positiveOnly = decltype(positiveOnlyTag)::value;
-    int start = 0, apex = 0;
-    bool inPeak = false, apexFound = false, negative = false;
-    float prevDeriv = 0.0f;
-    FlankPoints rising(true), falling(false);
-    PeakResult candidate, pending;
-    const auto& v = m_vSamples;
-    engine::DerivativeSigns derivative(v);
-
-    // IsAboveMinHeight (start, i) for growing i: the lowest sample after start is carried along,
-    // so a long negative peak is not rescanned from its start at every turning point.
-    int lowStart = -1, lowUpTo = -1;
-    float lowest = 0.0f;
-    const float minHeight =
-        FloatEqual(m_pParam->MinHeight, 0.0f) ? 0.01f : m_pParam->MinHeight * 0.001f;
-    auto aboveMinHeight = [&](int s, int upTo) {
-      if (s < 0 || s >= n) return false;
-      upTo = std::min(upTo, n - 1);
-      if (s != lowStart || upTo < lowUpTo) {
-        lowStart = s;
-        lowUpTo = s;
-        lowest = std::numeric_limits<float>::infinity();
-      }
-      for (int k = lowUpTo + 1; k <= upTo; ++k) lowest = std::min(lowest, v[k]);
-      lowUpTo = std::max(lowUpTo, upTo);
-      return lowest < v[s] - minHeight;
-    };
-
-    // The thresholds at sample i; only the end of a peak asks for them.
-    const auto slopeAt = [&](int i) { return tests.slope(static_cast<float>(i) * mps); };
-    const auto widthAt = [&](int i) { return tests.width(static_cast<float>(i) * mps); };
-    // The turns of a falling flank the block scan has not collected yet: only the end of a
-    // peak that is taken from its falling flank reads them.
-    const engine::ScanMasks* fallingTurns = nullptr;
-    int fallingFrom = 0, fallingTo = 0;
-    const auto collectTurns = [&](FlankPoints& flank, const engine::ScanMasks::Words& turns,
-                                  int base, int from, int to) {
-      for (int q = engine::ScanMasks::next(turns, from, to); q < to;
-           q = engine::ScanMasks::next(turns, q + 1, to))
-        flank.put(v[base + q - 1], base + q - 1);
-    };
-    // The start of a peak from its rising flank. A positive peak's flank is nearly always
-    // narrower than one width: the walk of ComputePeakStart then stops at its first step, on the
-    // lowest point, and the points need no ordering.
-    // The block scan finds it before the rising flank is collected, when it can.
-    std::optional<int> knownStart;
-    const auto startOf = [&](bool positive) {
-      if (knownStart) return *knownStart;
-      if (positive)
-        if (const auto lowest = rising.lowestWithin(GetWidthInSamples(start))) return *lowest;
-      return ComputePeakStart(start, rising.ordered(), positive);
-    };
-    // The peak ends at sample i: flat (the signal has settled) or a new rise (or fall) begins.
-    // Rare: kept out of the scan loop.
-    const auto closePeak = [&](int i, bool flat, bool newUp, bool newDown)
-        __attribute__((noinline)) {
-      const bool positive = !negative;
-      candidate.lPositive = positive ? 1 : 0;
-      const int s = startOf(positive);
-      if (variable) w = GetWidthInSamples(i);
-      int e = apex + w;
-      // The falling flank is collected and ordered only when the end is taken from it: most
-      // peaks end within one width of their apex and search for the valley instead.
-      if (e > i) {
-        e = positive ? FindValleyBefore(apex, i + w) : FindApexBefore(apex, i + w);
-      } else {
-        if (fallingTurns)
-          collectTurns(falling, fallingTurns->fallingTurns, fallingTurns->base(), fallingFrom,
-                       fallingTo);
-        if (const FlankMap& fallingPoints = falling.ordered(); !fallingPoints.empty()) {
-          e = ComputePeakEnd(e, fallingPoints, positive);
-          if (e < i) {
-            const float sl = GetSlope(e, i);
-            const float S = slopeAt(i);
-            if (positive && sl < -S)
-              e = FindValleyBefore(e, i + w);
-            else if (!positive && sl > S)
-              e = FindApexBefore(e, i + w);
-          }
-        } else {
-          e = FindExtremeAfter(apex, i + w, positive);
-        }
-      }
-      fallingTurns = nullptr;
-      if (AcceptPeak(candidate, s, e, start, apex, pending) == 0)
-        pending = candidate;
-      else
-        pending = PeakResult{};
-      candidate = PeakResult{};
-      apexFound = false;
-      rising.clear();
-      knownStart.reset();
-      falling.clear();
-      start = -1;
-      apex = -1;
-      negative = false;
-      if (flat) inPeak = false;
-      if (newUp || newDown) {
-        rising.put(v[i - 1], i - 1);
-        start = i - 1;
-        inPeak = true;
-        if (newDown) negative = true;
-      }
-    };
-    // The end test at sample i of a peak whose apex is found.
-    // flatAfter is apex + w + flatSpan: only later samples can end the peak as flat.
-    const auto endTestFrom = [&](int i, std::int64_t flatAfter) __attribute__((always_inline)) {
-      bool flat = false;
-      // A negative width (odd method) must not reach back before the first sample.
-      if (i > flatAfter && i >= flatSpan &&
-          std::fabs(v[i] - v[i - flatSpan]) < slopeAt(i) * widthAt(i) * 5.0f)
-        flat = true;
-      const bool newUp = (positiveOnly || m_bFindPositive != 0) && tests.up(i);
-      const bool newDown = !positiveOnly && m_bFindNegative != 0 && tests.down(i);
-      if (flat || newUp || newDown) closePeak(i, flat, newUp, newDown);
-    };
-    const auto flatBound = [&] { return std::int64_t{apex} + w + flatSpan; };
-    const auto endTest = [&](int i) { endTestFrom(i, flatBound()); };
-    int i = begin;
-    // Samples i..stop-1 searched for positive peaks only, while no negative peak is open: the
-    // same steps as the general loop below, ordered by the state of the scan (no peak; rising to
-    // the apex; falling after it) so that each sample makes only the tests its state can act on.
-    const auto scanSamples = [&](int stop) {
-      std::int64_t flatAfter = apexFound ? flatBound() : 0;
-      while (i < stop) {
-        derivative.fill(i);
-        const int blockEnd = std::min(stop, i + derivative.blockSize());
-        for (; i < blockEnd; ++i) {
-          const float d = derivative[i];
-          if (!inPeak) {
-            if (d > 0 && tests.up(i)) {
-              start = i - 1;
-              inPeak = true;
-              rising.put(v[i - 1], i - 1);
-            }
-          } else if (!apexFound) {
-            if ((prevDeriv <= 0) & (d > 0)) {
-              rising.put(v[i - 1], i - 1);
-            } else if ((prevDeriv >= 0) & (d < 0) && tests.down(i)) {
-              apexFound = true;
-              apex = i - 1;
-              flatAfter = flatBound();
-              endTestFrom(i, flatAfter);
-            }
-          } else {
-            if ((prevDeriv >= 0) & (d < 0)) {
-              if (tests.down(i)) {
-                apex = i - 1;
-                flatAfter = flatBound();
-              }
-            } else if ((prevDeriv < 0) & (d >= 0)) {
-              falling.put(v[i - 1], i - 1);
-            }
-            endTestFrom(i, flatAfter);
-          }
-          prevDeriv = d;
-        }
-      }
-    };
-    // The same scan with thresholds that hold over the whole run, a block at a time: each state
-    // jumps to its next event over the block's bit tables, and the flank points between events
-    // are collected from the tables when they are needed.
-    const float flatLimit = slopeAt(0) * widthAt(0) * 5.0f;
-    const engine::ScanThresholds thresholds{tests.w, tests.sw, tests.zero, flatSpan, flatLimit};
-    const auto scanBlocks = [&](int stop) {
-      using Masks = engine::ScanMasks;
-      Masks masks(v, thresholds);
-      std::int64_t flatAfter = apexFound ? flatBound() : 0;
-      while (i < stop) {
-        masks.fill(i, prevDeriv);
-        const int base = i, to = std::min(stop, i + masks.size()) - base;
-        // Block positions: p is the next sample to look at, flankFrom the first whose turn is
-        // not yet in the flank being built. flankHere: the rising flank began in this block and
-        // holds only its start point so far.
-        int p = 0, flankFrom = 0;
-        bool flankHere = false;
-        // The end test at position q of a peak whose apex is found.
-        const auto endAt = [&](int q) {
-          const bool flat = base + q > flatAfter && masks.flat(q);
-          const bool newUp = Masks::has(masks.ups, q);
-          if (flat || newUp) {
-            fallingTurns = &masks;
-            fallingFrom = flankFrom;
-            fallingTo = q + 1;
-            closePeak(base + q, flat, newUp, false);
-            flankFrom = q + 1;
-            flankHere = newUp;
-          }
-        };
-        while (p < to) {
-          if (!inPeak) {
-            const int q = Masks::next(masks.starts, p, to);
-            if (q == to) break;
-            start = base + q - 1;
-            inPeak = true;
-            rising.put(v[start], start);
-            p = flankFrom = q + 1;
-            flankHere = true;
-          } else if (!apexFound) {
-            const int q = Masks::next(masks.apexes, p, to);
-            // A flank whose turns all lie within one width of its start starts at its lowest
-            // point (see FlankPoints::lowestWithin): found here without collecting the turns.
-            if (q < to && flankHere &&
-                base + q - 2 - std::int64_t{start} < GetWidthInSamples(start)) {
-              const float first = v[start];
-              float low = first == first ? first : std::numeric_limits<float>::infinity();
-              std::int32_t at = start;
-              const auto& turns = masks.risingTurns;
-              for (int t = Masks::next(turns, flankFrom, q); t < q;
-                   t = Masks::next(turns, t + 1, q)) {
-                const float x = v[base + t - 1];
-                const auto take = static_cast<std::int32_t>(x <= low);
-                at ^= (at ^ (base + t - 1)) & -take;
-                low = std::min(low, x);
-              }
-              knownStart = at;
-            } else {
-              collectTurns(rising, masks.risingTurns, base, flankFrom, q);
-            }
-            flankFrom = q;
-            if (q == to) break;
-            apexFound = true;
-            apex = base + q - 1;
-            flatAfter = flatBound();
-            p = flankFrom = q + 1;
-            endAt(q);
-          } else {
-            const int flatFrom = static_cast<int>(
-                std::clamp<std::int64_t>(flatAfter + 1 - base, 0, std::int64_t{to}));
-            const int q = masks.nextAfterApex(flatFrom, p, to);
-            if (q == to) {
-              collectTurns(falling, masks.fallingTurns, base, flankFrom, to);
-              break;
-            }
-            if (Masks::has(masks.apexes, q)) {
-              apex = base + q - 1;
-              flatAfter = flatBound();
-            }
-            p = q + 1;
-            endAt(q);
-          }
-        }
-        i = base + to;
-        prevDeriv = engine::DerivativeSigns::exact(v[i - 1], v[i - 2]);
-      }
-    };
-    const auto scanPositive = [&](int stop) {
-      if (tests.constant)
-        scanBlocks(stop);
-      else
-        scanSamples(stop);
-    };
-    if constexpr (positiveOnly) scanPositive(end);
-    for (; i < end; ++i) {
-      if constexpr (!positiveOnly) {
-        // Outside the negative ranges, with no negative peak open, the positive-only scan runs on
-        // to the next range.
-        if (!negative) {
-          const int until = std::min(end, nextNegativeRange(m_vNegRanges, i));
-          if (until > i) {
-            m_bFindNegative = 0;
-            m_bFindPositive = 1;
-            scanPositive(until);
-            if (i >= end) break;
-          }
-        }
-      }
-      // The derivative is only ever compared with 0: its sign is all that is kept (the division
-      // by the positive minutes per sample cannot change it).
-      if (i >= derivative.base() + derivative.blockSize() || i < derivative.base())
-        derivative.fill(i);
-      const float d = derivative[i];
-
-      if constexpr (!positiveOnly) {
-        const bool inside = inRanges(m_vNegRanges, i);
-        m_bFindNegative = inside ? 1 : 0;
-        m_bFindPositive = inside ? 0 : 1;
-      }
-      const bool findPos = positiveOnly || m_bFindPositive != 0;
-      const bool findNeg = !positiveOnly && m_bFindNegative != 0;
-
-      // The sign changes of the derivative, combined without short-circuits: on a noisy signal
-      // each sign is a coin toss, and one branch per test predicts better than a chain.
-      const bool risingFromFlat = (prevDeriv <= 0) & (d > 0);
-      const bool fallingFromFlat = (prevDeriv >= 0) & (d < 0);
-      const bool turningUp = (prevDeriv < 0) & (d >= 0);
-
-      // Rising start of a positive peak. Outside a peak every rising sample is tested, not only
-      // the turns: a smooth flank turns upwards once, far out where its rise over one width is
-      // still under the threshold, and would otherwise never start a peak.
-      if ((risingFromFlat | (!inPeak & (d > 0))) & findPos & !apexFound) {
-        if (tests.up(i)) {
-          if (!inPeak) {
-            start = i - 1;
-            inPeak = true;
-          }
-          negative = false;
-          rising.put(v[i - 1], i - 1);
-        } else if (inPeak) {
-          rising.put(v[i - 1], i - 1);
-        }
-      }
-      // Falling start of a negative peak.
-      if (((fallingFromFlat | (!inPeak & (d < 0))) & findNeg & !apexFound) && tests.down(i) &&
-          (negative || !inPeak)) {
-        negative = true;
-        if (!inPeak) {
-          start = i;
-          inPeak = true;
-        }
-        rising.put(v[i], i);
-      }
-      // Apex of a positive peak.
-      if ((fallingFromFlat & findPos & inPeak & !negative) && tests.down(i)) {
-        apexFound = true;
-        apex = i - 1;
-      }
-      // Turning up.
-      if (turningUp & inPeak) {
-        if (!negative && findPos && apexFound) {
-          falling.put(v[i - 1], i - 1);
-        } else if (negative && findNeg && tests.up(i)) {
-          if (apexFound || aboveMinHeight(start, i)) {
-            apexFound = true;
-            apex = i - 1;
-          }
-        }
-        // Turning up after the apex of a negative peak.
-        if (findNeg && apexFound && negative) falling.put(v[i], i);
-      }
-
-      // End of the peak.
-      if (inPeak && apexFound && start != -1 && apex != -1) endTest(i);
-      prevDeriv = d;
-    }
-
-    // A peak still open when the scan ends.
-    if (inPeak && apexFound && start != -1 && apex != -1) {
-      const bool positive = !negative;
-      candidate.lPositive = positive ? 1 : 0;
-      const int s = startOf(positive);
-      w = GetWidthInSamples(apex);
-      int e = std::min(apex + w, i - 1);
-      const FlankMap& fallingPoints = falling.ordered();
-      if (fallingPoints.size() < 2)
-        e = FindExtremeAfter(apex, i - 1, positive);
-      else
-        e = ComputePeakEnd(e, fallingPoints, positive);
-      AcceptPeak(candidate, s, e, start, apex, pending);
-    }
-  };
-  if (useNeg)
-    scan(std::false_type{});
-  else
-    scan(std::true_type{});
+  engine::scanPeaks(*this, engine::ScanSetup{begin, end, tests, variable, w, flatSpan, mps},
+                    useNeg);
 }
 
 // ---- Acceptance and insertion ----------------------------------------------------------------
@@ -760,6 +346,13 @@ int CPeakProcess::AcceptPeak(PeakResult& candidate, int a, int b, int rawStart, 
 int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResult* held) {
   const int n = sampleCount();
   if (a < 0 || b < 0 || a >= b || b >= n) return 0;
+  // A candidate that lies inside the refused one held back is a fragment of it (the noise about
+  // the top of a broad peak): the held-back one stays held back, to be joined to what follows.
+  if (held && held->lStart != 0 && held->lStart <= a && b <= held->lEnd &&
+      held->lPositive == candidate.lPositive) {
+    candidate = *held;
+    return 0;
+  }
   const int joinGap = m_lSamplePeriod >= 100 ? 40 : (m_lSamplePeriod >= 50 ? 80 : 200);
 
   // A start inside an existing peak moves to that peak's end. Without tail ranges the peaks do
@@ -794,6 +387,8 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
   int accepted = 0;
 
   PeakResult* pending = held && held->lStart != 0 ? held : nullptr;
+  // The listed peak that ends where this candidate starts, when nothing held back lies between.
+  int touching = -1;
   if (!m_vPeaks.empty() || pending) {
     // The last peak that ends at or before a, searched from the end (during detection it is
     // almost always the last one).
@@ -809,11 +404,14 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
       prev = pending;
       prevIndex = -1;
     }
+    if (prevIndex >= 0 && prev->lEnd == a) touching = prevIndex;
     if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
       const float gapMin = static_cast<float>(a - prev->lEnd) * minutesPerSample();
       const float k = gapMin == 0.0f ? 0.0f : (candidate.fStartValue - prev->fEndValue) / gapMin;
-      if (k < -0.005f && static_cast<std::int64_t>(a) - prev->lEnd <
-                             2 * static_cast<std::int64_t>(m_lPeakWidthSamples)) {
+      if (k < -0.005f &&
+          static_cast<std::int64_t>(a) - prev->lEnd <
+              2 * static_cast<std::int64_t>(m_lPeakWidthSamples) &&
+          !fallsToNewLevel(*prev, a)) {
         // The signal was still falling: the earlier peak ends here.
         prev->lEnd = a;
         prev->fEndValue = candidate.fStartValue;
@@ -846,7 +444,7 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
       if (candidate.lPositive) {
         if (2.0f * h > fs + fe) {
           const float g = std::fabs(fs - fe) / (h - std::min(fs, fe));
-          if (g < m_fFuseRatio + 0.19f) {
+          if (g < m_fFuseRatio + 0.19f && !(g >= kLevelChange && changesLevel(candidate))) {
             candidate.fArea = rawAreaWhenRead(candidate);
             InsertPeak(candidate);
           } else
@@ -854,7 +452,9 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
         }
       } else if (2.0f * h < fs + fe) {
         const float den = fe - h;
-        const bool ok = den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f;
+        const bool ok = den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f &&
+                        !(std::fabs(fs - fe) >= kLevelChange * (std::max(fs, fe) - h) &&
+                          changesLevel(candidate));
         if (ok) {
           candidate.fArea = rawAreaWhenRead(candidate);
           InsertPeak(candidate);
@@ -864,15 +464,205 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
     }
   }
 
+  // A refused candidate that goes on falling from the end of the peak before it is that peak's
+  // tail: the peak ends further down it. (The end of the peak before moves on the same way when
+  // a gap lies between, see above; a candidate cut short on a steep tail starts at its end.)
+  if (accepted == 0 && !over && touching >= 0 &&
+      (touching + 1 == peakCount() || m_vPeaks[touching + 1].lStart >= candidate.lEnd) &&
+      continuesTail(touching, candidate)) {
+    PeakResult& p = m_vPeaks[static_cast<std::size_t>(touching)];
+    p.lEnd = candidate.lEnd;
+    p.fEndValue = candidate.fEndValue;
+    RecomputePeak(touching, std::nullopt, false, false);
+    if (pending) acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
+    return 1;
+  }
+
   if (pending) {
     if (over) {
       candidate.lStart = pending->lStart;
       candidate.fStartValue = pending->fStartValue;
     } else {
+      // A refused candidate that falls from where the refused one held back rises to (or from
+      // before that) may be the second half of one peak cut about its top, where the noise decides
+      // the slope tests: each half ends high on the other's flank and is refused; the two together
+      // are the peak.
+      const float sign = candidate.lPositive ? 1.0f : -1.0f;
+      if (accepted == 0 && pending->lPositive == candidate.lPositive &&
+          pending->lStart < candidate.lStart && candidate.lStart <= pending->lEnd &&
+          pending->lEnd < candidate.lEnd &&
+          sign * (pending->fEndValue - pending->fStartValue) > 0.0f &&
+          sign * (candidate.fStartValue - candidate.fEndValue) > 0.0f) {
+        PeakResult whole;
+        whole.lPositive = candidate.lPositive;
+        if (acceptCandidate(whole, pending->lStart, candidate.lEnd, nullptr)) return 1;
+      }
       acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
     }
   }
   return accepted;
+}
+
+void CPeakProcess::keepTailsWhole() {
+  if (m_vPeaks.size() < 2) return;
+  // Peaks whose tail the noise cut into small peaks take their tail back: each small peak that
+  // starts where the peak ends (or close after it, as the end of a peak moves on where the signal
+  // is still falling) and goes on falling below its end. A small peak in the valley between two
+  // peaks is the noise of that valley: the two meet at its lowest point instead.
+  const std::int64_t near = 2 * std::int64_t{m_lPeakWidthSamples};
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < m_vPeaks.size(); ++k) {
+    if (kept > 0) {
+      PeakResult& p = m_vPeaks[kept - 1];
+      const PeakResult& q = m_vPeaks[k];
+      const float sign = p.lPositive ? 1.0f : -1.0f;
+      const bool small = q.lPositive == p.lPositive && !p.bManual && !q.bManual &&
+                         q.lEnd > p.lEnd && std::int64_t{q.lStart} - p.lEnd < near &&
+                         standsClearOfNoise(p) && !standsClearOfNoise(q);
+      if (small && k + 1 < m_vPeaks.size()) {
+        PeakResult& r = m_vPeaks[k + 1];
+        if (r.lPositive == p.lPositive && !r.bManual && r.lStart >= q.lEnd &&
+            std::int64_t{r.lStart} - q.lEnd < near && standsClearOfNoise(r)) {
+          const int valley =
+              p.lPositive ? FindValleyAfter(p.lEnd, r.lStart) : FindApexAfter(p.lEnd, r.lStart);
+          if (valley > apexIndexOf(p) && valley < apexIndexOf(r)) {
+            p.lEnd = r.lStart = valley;
+            p.fEndValue = r.fStartValue = m_vSamples[valley];
+            p.fArea = rawAreaWhenRead(p);
+            r.fArea = rawAreaWhenRead(r);
+            continue;
+          }
+        }
+      }
+      if (small && sign * (q.fEndValue - p.fEndValue) < 0 && !fallsToNewLevel(p, q.lEnd)) {
+        p.lEnd = q.lEnd;
+        p.fEndValue = q.fEndValue;
+        p.fArea = rawAreaWhenRead(p);
+        continue;
+      }
+    }
+    if (kept != k) m_vPeaks[kept] = m_vPeaks[k];
+    ++kept;
+  }
+  m_vPeaks.resize(kept);
+}
+
+void CPeakProcess::keepRisingFlanksOwn() {
+  // A rise that goes on before a peak for more than twice as long as the peak falls (and one
+  // width) is the baseline rising (a drift steeper than the slope threshold, a gradient, the way
+  // back from a dip): the peak's own flank starts at its lowest point within that reach of the
+  // apex.
+  for (int k = 0; k < peakCount(); ++k) {
+    PeakResult& p = m_vPeaks[k];
+    if (p.bManual) continue;
+    const int apex = apexIndexOf(p);
+    if (!(p.lStart < apex && apex < p.lEnd)) continue;
+    const std::int64_t limit = apex - 2 * (std::int64_t{p.lEnd} - apex) - GetWidthInSamples(apex);
+    if (p.lStart >= limit) continue;
+    const int from = static_cast<int>(limit);
+    const int s = p.lPositive ? FindValleyAfter(from, apex) : FindApexAfter(from, apex);
+    if (s <= p.lStart || s >= apex) continue;
+    p.lStart = s;
+    p.fStartValue = m_vSamples[s];
+    p.fArea = rawAreaWhenRead(p);
+  }
+}
+
+bool CPeakProcess::continuesTail(int k, const PeakResult& c) const {
+  const PeakResult& p = m_vPeaks[static_cast<std::size_t>(k)];
+  if (p.lPositive != c.lPositive || c.lEnd <= c.lStart) return false;
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  const float spanMin = static_cast<float>(c.lEnd - c.lStart) * minutesPerSample();
+  return sign * (c.fEndValue - c.fStartValue) / spanMin < -0.005f &&
+         sign * (c.fEndValue - p.fEndValue) < 0.0f && !fallsToNewLevel(p, c.lEnd);
+}
+
+bool CPeakProcess::changesLevel(const PeakResult& p) const {
+  const int n = sampleCount();
+  if (p.lStart < 0 || p.lEnd >= n || p.lStart >= p.lEnd) return false;
+  const auto& v = m_vSamples;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  // The higher end (the lower one of a negative peak) must be a valley: the peak rises clearly
+  // above it (by more than the noise), and so does the signal beyond it, within twice the reach
+  // from the apex to that end and one nominal width. Where the signal far beyond (eight times that
+  // reach) settles at the valley's level again, the peak must also rise above the valley by a
+  // tenth of its rise from the lower end: less is the overshoot of a step (a peak on a long rise
+  // falls back as little, but the signal goes on rising beyond it). The valley's level is taken
+  // from the samples around it: an end is a dip of the noise.
+  const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
+  const bool endHigher = sign * (p.fEndValue - p.fStartValue) > 0.0f;
+  const int end = endHigher ? p.lEnd : p.lStart;
+  const int w = GetWidthInSamples(apex);
+  const float valley = sign * levelAround(end, std::max(1, w / 4));
+  const std::int64_t reach = 2 * std::int64_t{endHigher ? p.lEnd - apex : apex - p.lStart} + w;
+  const float clear = kClearOfNoise * noiseLevel();
+  const float lower = sign * (endHigher ? p.fStartValue : p.fEndValue);
+  const float top = sign * v[apex];
+  if (!(top - valley > clear)) return true;
+  if (!(top - valley >= 0.1f * (top - lower))) {
+    const std::int64_t far = endHigher ? end + 8 * reach : end - 8 * reach;
+    if (far >= 0 && far < n) {
+      const float settled = sign * levelAround(static_cast<int>(far), std::max(1, w / 4));
+      if (std::fabs(settled - valley) < 0.25f * (top - lower)) return true;
+    }
+  }
+  const int from = static_cast<int>(std::max<std::int64_t>(0, endHigher ? end + 1 : end - reach));
+  const int to = static_cast<int>(std::min<std::int64_t>(n - 1, endHigher ? end + reach : end - 1));
+  for (int i = from; i <= to; ++i)
+    if (sign * v[i] - valley > clear) return false;
+  return true;
+}
+
+bool CPeakProcess::fallsToNewLevel(const PeakResult& p, int end) const {
+  if (end <= p.lStart || end >= sampleCount()) return false;
+  PeakResult longer = p;
+  longer.lEnd = end;
+  longer.fEndValue = m_vSamples[end];
+  // The apex stays (the signal falls on to the new end); a held-back candidate may not have been
+  // measured yet.
+  if (longer.fRetTime == 0.0f) measureApex(longer);
+  const float sign = longer.lPositive ? 1.0f : -1.0f;
+  const float top = sign * sampleAt(apexIndexOf(longer));
+  const float high = std::max(sign * longer.fStartValue, sign * longer.fEndValue);
+  const float low = std::min(sign * longer.fStartValue, sign * longer.fEndValue);
+  return high - low >= kLevelChange * (top - low) && changesLevel(longer);
+}
+
+float CPeakProcess::heightAboveChord(const PeakResult& p) const {
+  if (m_vSamples.empty()) return 0.0f;
+  const int apex = std::clamp(apexIndexOf(p), 0, sampleCount() - 1);
+  const BaseLine chord{p.lStart, p.lEnd, p.fStartValue, p.fEndValue};
+  return (p.lPositive ? 1.0f : -1.0f) * (m_vSamples[apex] - chord.valueAt(apex));
+}
+
+float CPeakProcess::anchorLevel(int i, int k) const {
+  // A peak of the noise itself keeps its samples: its baseline does not matter, and the median is
+  // taken only for the peaks that do. Nor does a peak ten thousand times higher than the noise
+  // need it: there the sample is the level.
+  if (!midNoiseAnchors_.value || !validPeak(k) || m_lSamplePeriod <= 0) return sampleAt(i);
+  const float height = heightAboveChord(m_vPeaks[k]), noise = noiseLevel();
+  if (!(height > kClearOfNoise * noise) || !(noise * 1e4f > height)) return sampleAt(i);
+  // Where a neighbour that stands clear of the noise touches the peak, the baseline meets the
+  // signal in a valley, at its bottom.
+  if ((k > 0 && m_vPeaks[k - 1].lEnd == i && standsClearOfNoise(m_vPeaks[k - 1])) ||
+      (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i && standsClearOfNoise(m_vPeaks[k + 1])))
+    return sampleAt(i);
+  const float halfWidth = m_vPeaks[k].fHalfWidth / minutesPerSample();
+  return levelAround(i, static_cast<int>(std::clamp(halfWidth / 4.0f, 1.0f, 32.0f)));
+}
+
+float CPeakProcess::levelAround(int i, int half) const {
+  const int n = sampleCount();
+  if (n == 0) return 0.0f;
+  half = std::clamp(half, 0, 32);
+  const int from = std::clamp(i - half, 0, n - 1), to = std::clamp(i + half, 0, n - 1);
+  float window[65];
+  int count = 0;
+  for (int k = from; k <= to; ++k)
+    if (m_vSamples[k] == m_vSamples[k]) window[count++] = m_vSamples[k];
+  if (count == 0) return sampleAt(i);
+  std::nth_element(window, window + count / 2, window + count);
+  return window[count / 2];
 }
 
 int CPeakProcess::InsertPeak(PeakResult& candidate) {
@@ -975,15 +765,29 @@ namespace {
 // the whole list each time would cost O(n) per deletion; instead the list holds only the peaks
 // up to a little past the one being judged and the rest are appended as the walk needs them.
 // Indices are unchanged by this (the list is always a prefix of the whole list).
+//
+// Orderly tail ranges (tailRangesOrderly) are held back the same way: a range comes into the list
+// when its tailing peak does, moved down by the peaks erased until then, which all lay before it.
+// Meanwhile no erasure has to shift it, and nothing the pass asks about the peaks in the list can
+// concern it, since it starts after all of them.
 class PeakStream {
  public:
   // taken sees each peak as it comes back into the list.
   using Taken = void (*)(const CPeakProcess& e, PeakResult& p);
-  PeakStream(CPeakProcess& e, Taken taken) : e_(e), taken_(taken) {
+  PeakStream(CPeakProcess& e, Taken taken, bool holdRanges) : e_(e), taken_(taken) {
     rest_.swap(e_.m_vPeaks);
     e_.m_vPeaks.reserve(rest_.size());
+    if (holdRanges) {
+      heldFirsts_.swap(e_.m_vTailStart);
+      heldLasts_.swap(e_.m_vTailEnd);
+      e_.m_vTailStart.reserve(heldFirsts_.size());
+      e_.m_vTailEnd.reserve(heldLasts_.size());
+    }
   }
-  ~PeakStream() { ensure(std::numeric_limits<int>::max() - 1); }
+  ~PeakStream() {
+    ensure(std::numeric_limits<int>::max() - 1);
+    bringRanges(true);
+  }
   PeakStream(const PeakStream&) = delete;
   PeakStream& operator=(const PeakStream&) = delete;
 
@@ -991,16 +795,31 @@ class PeakStream {
   void ensure(int i) {
     while (e_.peakCount() <= i && next_ < rest_.size()) {
       e_.m_vPeaks.push_back(rest_[next_++]);
+      bringRanges(false);
       taken_(e_, e_.m_vPeaks.back());
     }
   }
   bool exhausted() const { return next_ >= rest_.size(); }
+  bool holdsRanges() const { return nextRange_ < heldFirsts_.size(); }
 
  private:
+  // The held ranges whose tailing peak is in the list now (all of them: every one left).
+  void bringRanges(bool all) {
+    const auto erased = static_cast<std::int32_t>(next_ - e_.m_vPeaks.size());
+    for (; nextRange_ < heldFirsts_.size(); ++nextRange_) {
+      const std::int32_t first = heldFirsts_[nextRange_];
+      if (!all && static_cast<std::size_t>(first) >= next_) break;
+      e_.m_vTailStart.push_back(first - erased);
+      e_.m_vTailEnd.push_back(heldLasts_[nextRange_] - erased);
+    }
+  }
+
   CPeakProcess& e_;
   Taken taken_;
   std::vector<PeakResult> rest_;
   std::size_t next_ = 0;
+  std::vector<std::int32_t> heldFirsts_, heldLasts_;
+  std::size_t nextRange_ = 0;
 };
 
 }  // namespace
@@ -1011,8 +830,13 @@ void CPeakProcess::rejectPeaks() {
 }
 
 void CPeakProcess::rejectPeaksHeld() {
+  // Nothing in the pass changes the ranges but its erasures, which keep them orderly.
+  const OrderlyTails orderlyTails(*this);
+  const bool orderly = tailsOrderly_.value;
   // Manually added peaks always stay.
-  PeakStream stream(*this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); });
+  PeakStream stream(
+      *this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); },
+      orderly && m_bTailPeak);
   for (int k = 0;;) {
     stream.ensure(k + 1);
     if (k >= peakCount()) break;
@@ -1022,11 +846,60 @@ void CPeakProcess::rejectPeaksHeld() {
       continue;
     }
     RemovePeakBaseLines(k, k);
-    eraseWithRanges(k, false);
+    eraseWithRanges(k, false, orderly, stream.holdsRanges());
   }
 }
 
-int CPeakProcess::eraseWithRanges(int k, bool recompute) {
+int CPeakProcess::eraseWithRanges(int k, bool recompute, bool orderly, bool rangesHeld) {
+  if (orderly) {
+    // As below, with the ranges that matter found by halves: the one that starts at k - 1 or k,
+    // and the one that holds k (at most one of each). Only the shift of the later ranges walks
+    // the list, and it only counts down.
+    auto& firsts = m_vTailStart;
+    auto& lasts = m_vTailEnd;
+    const auto begin = firsts.begin();
+    // The first range that starts at k or after it; the one before it starts before k.
+    const auto at = std::lower_bound(begin, firsts.end(), k);
+    const auto before = at == begin ? firsts.end() : std::prev(at);
+    const bool startsAtK = at != firsts.end() && *at == k;
+    const bool tailingBefore = k > 0 && before != firsts.end() && *before == k - 1;
+    const int endIndex = tailingBefore ? m_vPeaks[k].lStart : 0;
+    const auto holding = startsAtK ? at : before;
+    int lo = -1, hi = -1;
+    if (holding != firsts.end() && k <= lasts[holding - begin]) {
+      lo = *holding;
+      hi = lasts[holding - begin];
+    }
+    m_vPeaks.erase(m_vPeaks.begin() + k);
+    if (recompute) settleAreas();
+    if (m_bTailPeak && !firsts.empty()) {
+      const auto r = at - begin;
+      bool extentChanged = startsAtK;
+      if (before != firsts.end() && k <= lasts[before - begin]) {
+        loseLastRider(*before, lasts[before - begin], k, endIndex);
+        extentChanged = true;
+      }
+      // The ranges after k move down by one; the one that started at k goes.
+      for (auto j = static_cast<std::size_t>(r) + (startsAtK ? 1 : 0); j < firsts.size(); ++j) {
+        --firsts[j];
+        --lasts[j];
+      }
+      if (startsAtK) {
+        firsts.erase(begin + r);
+        lasts.erase(lasts.begin() + r);
+      }
+      m_bTailPeak = firsts.empty() && !rangesHeld ? 0 : 1;
+      if (extentChanged && recompute) {
+        ComputeTailAreas(-1);
+        ComputeResults();
+      }
+    }
+    if (lo >= 0) {
+      const int from = std::max(lo, 0), to = std::min(hi, peakCount());
+      if (from < to) relabelTails(from, to, engine::TailMarks::ofOrderly(firsts, lasts, from, to));
+    }
+    return k;
+  }
   const int endIndex = (k > 0 && isTailStart(k - 1)) ? m_vPeaks[k].lStart : 0;
   // Only the ranges holding k change membership; their peaks are relabelled after the shift.
   int lo = -1, hi = -1;
@@ -1065,7 +938,12 @@ void CPeakProcess::rejectPeaksWithRepair() {
 }
 
 void CPeakProcess::rejectPeaksWithRepairHeld() {
-  PeakStream stream(*this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); });
+  // Nothing in the pass changes the ranges but its erasures, which keep them orderly.
+  const OrderlyTails orderlyTails(*this);
+  const bool orderly = tailsOrderly_.value;
+  PeakStream stream(
+      *this, [](const CPeakProcess& e, PeakResult& p) { e.settleTaken(p); },
+      orderly && m_bTailPeak);
   for (int k = 0;;) {
     stream.ensure(k + 2);
     if (k >= peakCount()) break;
@@ -1109,7 +987,7 @@ void CPeakProcess::rejectPeaksWithRepairHeld() {
         }
       }
     }
-    eraseWithRanges(k, false);
+    eraseWithRanges(k, false, orderly, stream.holdsRanges());
   }
 }
 

@@ -31,7 +31,7 @@ BaseLine CPeakProcess::ownPiece(int k, bool positive) {
     p.lEnd = e;
     p.fEndValue = sampleAt(e);
   }
-  const BaseLine piece{s, e, sampleAt(s), sampleAt(e)};
+  const BaseLine piece{s, e, anchorLevel(s, k), anchorLevel(e, k)};
   m_mapBaseLine[{s, e}] = piece;
   return piece;
 }
@@ -140,6 +140,10 @@ void CPeakProcess::DeletePeakRange(int a, int b, int record, int cut) {
       ComputeResults();
       showSettled();
       m_bResultChanged = 1;
+    } else {
+      // A tailing peak that lost its last riders ends at the new last one, and its apex may
+      // have been in a rider that is gone.
+      keepApexesInside();
     }
     return;
   }
@@ -273,8 +277,11 @@ void CPeakProcess::ExtendBaseLevel(int a, int b, int forward, int record) {
       m_mapVBaseLine[p.lStart] = BaseLine{p.lStart, p.lStart, p.fStartValue, level};
     if (IsOffSegmentEnds(p.lEnd, p.fEndValue, piece))
       m_mapVBaseLine[p.lEnd] = BaseLine{p.lEnd, p.lEnd, p.fEndValue, level};
-    RecomputePeak(k, piece, true, false);
+    RecomputePeak(k, piece, false, false);
   }
+  // The results read every peak's area: once, after the last peak.
+  settleAreas();
+  ComputeResults();
   showSettled();
 }
 
@@ -284,6 +291,10 @@ void CPeakProcess::AddSplitLine(int x) {
   PeakResult& p = m_vPeaks[k];
   // A split at an end of the peak would leave an empty part.
   if (x <= p.lStart || x >= p.lEnd) return;
+  // Before the apex the peak keeps the part after x. A tailing peak spans its riders: past the
+  // first rider's start that part would begin after them. The split is refused, as moving a
+  // split line past the next peak's start is.
+  if (x < apexIndexOf(p) && validPeak(k + 1) && x > m_vPeaks[k + 1].lStart) return;
   const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
   if (it == m_mapBaseLine.end()) return;
   const BaseLine piece = it->second;

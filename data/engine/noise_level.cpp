@@ -8,18 +8,36 @@
 
 namespace kv::engine {
 
-float noiseOf(const std::vector<float>& v) {
+namespace {
+
+// The median magnitude of difference(i) over a subsample of i in [1, n - margin) (some 65536 of
+// them); 0 for fewer than 16 samples or when no difference is finite.
+template <class Difference>
+float medianMagnitude(const std::vector<float>& v, std::size_t margin, Difference difference) {
   const std::size_t n = v.size();
   if (n < 16) return 0.0f;
   const std::size_t step = std::max<std::size_t>(1, n / 65536);
   std::vector<float> d;
   d.reserve(n / step + 1);
-  for (std::size_t i = 1; i < n; i += step) {
-    const float x = std::fabs(v[i] - v[i - 1]);
+  for (std::size_t i = 1; i + margin < n; i += step) {
+    const float x = std::fabs(difference(i));
     if (std::isfinite(x)) d.push_back(x);
   }
   if (d.empty()) return 0.0f;
-  return kthSmallestMagnitude(d, d.size() / 2) / 0.954f;
+  return kthSmallestMagnitude(d, d.size() / 2);
+}
+
+}  // namespace
+
+float noiseOf(const std::vector<float>& v) {
+  return medianMagnitude(v, 0, [&](std::size_t i) { return v[i] - v[i - 1]; }) / 0.954f;
+}
+
+float turningNoiseOf(const std::vector<float>& v) {
+  // For Gaussian noise of deviation s the second difference has deviation s sqrt(6), and the
+  // median of its magnitude is 0.6745 of that.
+  return medianMagnitude(v, 1, [&](std::size_t i) { return v[i - 1] - 2.0f * v[i] + v[i + 1]; }) /
+         1.6521f;
 }
 
 float kthSmallestMagnitude(std::vector<float>& d, std::size_t k) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "data/engine/glitches.h"
+#include "data/engine/noise_level.h"
 #include "data/engine/numeric.h"
 
 namespace kv {
@@ -83,6 +85,38 @@ bool CPeakProcess::validRange(std::size_t r) const {
   return false;
 }
 
+float CPeakProcess::noiseLevel() const {
+  if (runNoise_.value) return *runNoise_.value;
+  return engine::turningNoiseOf(m_vSamples);
+}
+
+CPeakProcess::RunNoise::RunNoise(CPeakProcess& e) : e_(e) {
+  e_.runNoise_.value = engine::turningNoiseOf(e_.m_vSamples);
+}
+
+CPeakProcess::GlitchesSetAside::GlitchesSetAside(CPeakProcess& e) : e_(e) {
+  if (e_.m_bScanData || e_.m_lSamplePeriod <= 0) return;
+  // At a second per sample and slower a single sample above its neighbours may be a peak; one
+  // below them is none (outside the ranges where negative peaks are looked for).
+  const bool slow = e_.m_lSamplePeriod >= 1000;
+  e_.buildNegativeRanges(false);
+  const auto negativeAt = [&](int i) {
+    for (const auto& [a, b] : e_.m_vNegRanges)
+      if (a <= i && i <= b) return true;
+    return false;
+  };
+  for (const engine::Glitch& g : engine::findGlitches(e_.m_vSamples, e_.noiseLevel())) {
+    if (slow && (g.value > g.level) != negativeAt(g.index)) continue;
+    held_.emplace_back(g.index, g.value);
+    e_.m_vSamples[static_cast<std::size_t>(g.index)] = g.level;
+  }
+}
+
+CPeakProcess::GlitchesSetAside::~GlitchesSetAside() {
+  for (const auto& [i, value] : held_)
+    if (i < e_.sampleCount()) e_.m_vSamples[static_cast<std::size_t>(i)] = value;
+}
+
 // ---- Model operations ------------------------------------------------------------------------
 
 void CPeakProcess::reset() {
@@ -130,7 +164,12 @@ void CPeakProcess::Integrate(int full) {
     ShowResults();
     return;
   }
+  // The noise decides what stands clear of it all through the run.
+  const RunNoise noise(*this);
   {
+    // The samples are whole again before the manual events, which act on them as an analyst's
+    // edit does; the areas found before are summed while the glitches are set aside.
+    const GlitchesSetAside glitches(*this);
     // Up to the manual events no one reads the evaluation figures, and every peak left is
     // evaluated at the end of the run (not so for wavelength scans).
     evaluateLater_.value = !m_bScanData;
@@ -143,13 +182,18 @@ void CPeakProcess::Integrate(int full) {
       const SamplesHeld held(*this);
       DetectPeaks(0, 0, 0);
       detectAtCoarserScales();
+      keepTailsWhole();
+      keepRisingFlanksOwn();
     }
 
-    BuildBaseLines(1);
-    ComputerArea(false);
-    if (!m_bScanData) {
-      rejectPeaksWithRepair();
-      rejectPeaks();
+    {
+      const MidNoiseAnchors anchors(*this);
+      BuildBaseLines(1);
+      ComputerArea(false);
+      if (!m_bScanData) {
+        rejectPeaksWithRepair();
+        rejectPeaks();
+      }
     }
     evaluateLater_.value = false;
   }
@@ -160,6 +204,7 @@ void CPeakProcess::Integrate(int full) {
 
   if (!m_bScanData) {
     if (UpdateTailRanges(true)) {
+      const MidNoiseAnchors anchors(*this);
       ClearBaseLines();
       for (int k = 0; k < peakCount(); ++k) ComputePeakAt(k);
       BuildBaseLines(0);

@@ -20,6 +20,10 @@
 
 namespace kv {
 
+namespace engine {
+class TailMarks;
+}
+
 class CPeakProcess {
  public:
   // Flank points ordered by sample value, one index per value: (value, index), ascending.
@@ -150,6 +154,12 @@ class CPeakProcess {
   void DetectPeaks(int from, int to, int force);
   // Peaks too wide for the slope tests on a noisy signal, found on bunched samples.
   void detectAtCoarserScales();
+  // A peak whose tail the noise cut into small peaks takes them back (a full run, after detection:
+  // no tail ranges and no pieces exist yet).
+  void keepTailsWhole();
+  // A peak's rising flank is its own only as far as it is no more than twice as long as its fall
+  // (and a width): a longer rise before it is the baseline's (a full run, after detection).
+  void keepRisingFlanksOwn();
   bool IsUpSlopeAt(int i) const;
   bool IsDownSlopeAt(int i) const;
   int ComputePeakStart(int start, const FlankMap& rising, bool positive) const;
@@ -303,7 +313,15 @@ class CPeakProcess {
   void heightOn(PeakResult& p, const BaseLine& seg) const;
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
                    bool positive) const;
-  int eraseWithRanges(int k, bool recompute);
+  // Erases peak k and shifts the tail ranges after it. orderly: the ranges are orderly
+  // (tailRangesOrderly), and are searched by halves; rangesHeld: more of them, all after the
+  // list's end, are held back by the caller and come back shifted.
+  int eraseWithRanges(int k, bool recompute, bool orderly, bool rangesHeld);
+  // ShiftTailRanges for the range (first, last) that held the deleted peak k: it loses its last
+  // index, and when k was its last rider the tailing peak ends at the new last one.
+  void loseLastRider(int first, std::int32_t& last, int k, int endIndex);
+  // RelabelTailPeaks over [lo, hi) (inside the list) with the ranges' membership marked.
+  void relabelTails(int lo, int hi, const engine::TailMarks& marks);
   // Every peak's apex inside its own bounds: one that lies outside is taken again from the
   // peak's samples. Runs after a full run and after every manual operation.
   void keepApexesInside();
@@ -318,10 +336,88 @@ class CPeakProcess {
   // AssignPeakBaseLines and RebuildBaseLines; without measure the peaks keep their figures
   // (for a caller that measures every one of them again next).
   void assignPieces(int first, int last, const BaseLineMap& run, bool measure);
+  // BuildFusedBaseLine and FitSplitBaseLine with the peaks' tail-range membership marked once
+  // by the caller, which loops over many runs or ranges.
+  void fusedRun(int first, int last, BaseLineMap& run, const engine::TailMarks& marks);
+  void fitSplitRun(int* runStart, int last, const engine::TailMarks& marks);
   void rebuildPieces(int first, int last, bool measure);
+  // Whether the signal under peak p falls below the chord from (lStart, vs) to (lEnd, ve) (above
+  // it for a negative peak) by more than the noise anywhere.
+  bool cutsChord(const PeakResult& p, float vs, float ve) const;
+  // Whether peak k rides on the tail of a peak before it at least four times as high, which it
+  // touches in a valley that stands clear above the run's line, and whose tail goes on beyond
+  // k; if so, k's end moves back to where its own down-slope ends on the tail.
+  bool ridesOnTail(int k, const BaseLine& line);
   // Peak k's own baseline piece from its start to its end, at tangent points where the signal
   // asks for them; the peak's ends follow the piece. The piece is stored and returned.
   BaseLine ownPiece(int k, bool positive);
+  // While one exists the one-sample glitches of a run are set aside: each holds the level of its
+  // neighbours, so that it is neither a peak nor a point a baseline rests on; the samples are given
+  // back whole when it ends. (At a second per sample and slower a single sample may be a peak:
+  // only glitches against the direction of the peaks looked for are set aside there.)
+  class GlitchesSetAside {
+   public:
+    explicit GlitchesSetAside(CPeakProcess& e);
+    ~GlitchesSetAside();
+    GlitchesSetAside(const GlitchesSetAside&) = delete;
+    GlitchesSetAside& operator=(const GlitchesSetAside&) = delete;
+
+   private:
+    CPeakProcess& e_;
+    std::vector<std::pair<std::int32_t, float>> held_;  // index, the sample's own value
+  };
+  // The noise of the samples: the standard deviation of single samples about the signal.
+  float noiseLevel() const;
+  // A difference of the signal stands clear of the noise when it exceeds this many standard
+  // deviations of it: more than the noise of a few thousand samples reaches.
+  static constexpr float kClearOfNoise = 8.0f;
+  // How far p's apex stands out of the chord between its ends (upwards for a positive peak,
+  // downwards for a negative one), and whether that stands clear of the noise.
+  float heightAboveChord(const PeakResult& p) const;
+  bool standsClearOfNoise(const PeakResult& p) const {
+    return heightAboveChord(p) > kClearOfNoise * noiseLevel();
+  }
+  // While one exists the samples' noise is measured once and kept.
+  class RunNoise {
+   public:
+    explicit RunNoise(CPeakProcess& e);
+    ~RunNoise() { e_.runNoise_.value.reset(); }
+    RunNoise(const RunNoise&) = delete;
+    RunNoise& operator=(const RunNoise&) = delete;
+
+   private:
+    CPeakProcess& e_;
+  };
+  // Whether a candidate from start to end whose ends differ by most of its height is a change of
+  // the baseline's level (a rise, a step, the way back from a dip) rather than a peak: its higher
+  // end is no valley, the signal does not rise again beyond it.
+  bool changesLevel(const PeakResult& candidate) const;
+  // Whether candidate c, which starts where peak k ends, goes on falling below it: k's tail.
+  bool continuesTail(int k, const PeakResult& c) const;
+  // Whether peak p, ending at `end` instead, would be a change of the baseline's level.
+  bool fallsToNewLevel(const PeakResult& p, int end) const;
+  // The level of the baseline at sample i where it meets the signal at an end of peak k: the
+  // sample itself, or, while the run builds its baselines (see MidNoiseAnchors), the level of the
+  // samples about it over a quarter of the peak's half width, so that the baseline runs through
+  // the middle of the noise, not through the dip that the end happens to lie on, nor through a
+  // glitch.
+  float anchorLevel(int i, int k) const;
+  class MidNoiseAnchors {
+   public:
+    explicit MidNoiseAnchors(CPeakProcess& e) : e_(e), was_(e.midNoiseAnchors_.value) {
+      e_.midNoiseAnchors_.value = true;
+    }
+    ~MidNoiseAnchors() { e_.midNoiseAnchors_.value = was_; }
+    MidNoiseAnchors(const MidNoiseAnchors&) = delete;
+    MidNoiseAnchors& operator=(const MidNoiseAnchors&) = delete;
+
+   private:
+    CPeakProcess& e_;
+    bool was_;
+  };
+  // The level of the signal at sample i: the median of the samples within half of it (at most
+  // 32 on each side), so that neither a dip of the noise nor a glitch sets it.
+  float levelAround(int i, int half) const;
   // The enabled group events when the method applies them, and whether a peak lies inside one.
   std::vector<const HandEvent*> groupEvents() const;
   static bool inGroupEvent(const PeakResult& peak, const std::vector<const HandEvent*>& groups) {
@@ -423,6 +519,26 @@ class CPeakProcess {
   // Set while a full run has every peak evaluated at its end anyway: RecomputePeak leaves the
   // evaluation figures alone meanwhile.
   NotCopied<bool> evaluateLater_;
+  // The noise of the samples (standard deviation, signal units), measured once while a full run is
+  // under way (see RunNoise); outside a run noiseLevel measures it when asked.
+  NotCopied<std::optional<float>> runNoise_;
+  // Set while a full run builds its baselines: see anchorLevel.
+  NotCopied<bool> midNoiseAnchors_;
+  // Set while a step works on an orderly list of tail ranges (tailRangesOrderly) and changes it
+  // only in ways that keep it orderly (erasing or inserting peaks, shortening or removing ranges):
+  // a peak's range is then looked up by halves instead of by a walk over the list.
+  NotCopied<bool> tailsOrderly_;
+  class OrderlyTails {
+   public:
+    explicit OrderlyTails(CPeakProcess& e);
+    ~OrderlyTails() { e_.tailsOrderly_.value = was_; }
+    OrderlyTails(const OrderlyTails&) = delete;
+    OrderlyTails& operator=(const OrderlyTails&) = delete;
+
+   private:
+    CPeakProcess& e_;
+    bool was_;
+  };
   // Set while a detection with thresholds that do not vary over the run is under way: the width
   // in samples it looked up once, so that the many asks for it during the scan cost nothing.
   std::optional<int> fixedWidth_;

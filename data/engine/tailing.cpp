@@ -6,6 +6,7 @@
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/tail_lookup.h"
 #include "data/engine/trapezoids.h"
 #include "data/float_math.h"
 
@@ -36,9 +37,20 @@ void CPeakProcess::SetLastSplit(int first, int last) {
   m_vTailEnd.back() = last;
 }
 
+CPeakProcess::OrderlyTails::OrderlyTails(CPeakProcess& e) : e_(e), was_(e.tailsOrderly_.value) {
+  e_.tailsOrderly_.value = engine::tailRangesOrderly(e_.m_vTailStart, e_.m_vTailEnd);
+}
+
 int CPeakProcess::FindSplitInterval(int index, int& first, int& last) const {
   first = last = 0;
   if (!m_bTailPeak) return 0;
+  if (tailsOrderly_.value) {
+    const auto r = engine::orderlyRangeHolding(m_vTailStart, m_vTailEnd, index);
+    if (r < 0) return 0;
+    first = m_vTailStart[static_cast<std::size_t>(r)];
+    last = m_vTailEnd[static_cast<std::size_t>(r)];
+    return static_cast<int>(r) + 1;
+  }
   for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
     if (m_vTailStart[r] <= index && index <= m_vTailEnd[r] && m_vTailStart[r] >= 0) {
       first = m_vTailStart[r];
@@ -50,15 +62,13 @@ int CPeakProcess::FindSplitInterval(int index, int& first, int& last) const {
 }
 
 bool CPeakProcess::isInTailRange(int k) const {
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
-    if (m_vTailStart[r] >= 0 && m_vTailStart[r] <= k && k <= m_vTailEnd[r]) return true;
-  return false;
+  if (tailsOrderly_.value) return engine::orderlyRangeHolding(m_vTailStart, m_vTailEnd, k) >= 0;
+  return engine::inAnyTailRange(m_vTailStart, m_vTailEnd, k);
 }
 
 bool CPeakProcess::isTailStart(int k) const {
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
-    if (m_vTailStart[r] == k && k <= m_vTailEnd[r]) return true;
-  return false;
+  if (tailsOrderly_.value) return engine::orderlyRangeStartingAt(m_vTailStart, k) >= 0;
+  return engine::startsAnyTailRange(m_vTailStart, m_vTailEnd, k);
 }
 
 int CPeakProcess::HighestPeakIn(int first, int last) const {
@@ -119,6 +129,9 @@ bool CPeakProcess::DetectTailRanges(std::vector<std::int32_t>& firsts,
       candidates.push_back(i);
   }
   if (!candidates.empty()) any = true;
+  // The ranges found below follow one another: each ends before the next candidate. Only the
+  // forced ones before them can hold a candidate's ends.
+  const std::vector<std::int32_t> forcedFirsts = firsts, forcedLasts = lasts;
   const int rise = std::max(
       50, toIntSat(m_pParam->MinWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 10.0f));
   const int gapMax = 120000 / m_lSamplePeriod;
@@ -143,7 +156,7 @@ bool CPeakProcess::DetectTailRanges(std::vector<std::int32_t>& firsts,
         break;
       }
     }
-    if (!IsInAnyRange(firsts, lasts, f, last) && f != last) {
+    if (!IsInAnyRange(forcedFirsts, forcedLasts, f, last) && f != last) {
       firsts.push_back(f);
       lasts.push_back(last);
     }
@@ -157,13 +170,19 @@ bool CPeakProcess::UpdateTailRanges(bool recompute) {
   const std::int32_t flag = firsts.empty() ? 0 : 1;
   if (flag == (m_bTailPeak ? 1 : 0) && firsts == m_vTailStart && lasts == m_vTailEnd) return false;
   const int n = peakCount();
-  for (std::int32_t b : m_vTailStart) {
-    if (b < 0 || b >= n - 1) continue;
-    if (std::find(firsts.begin(), firsts.end(), b) != firsts.end()) continue;
-    PeakResult& p = m_vPeaks[b];
-    p.lEnd = m_vPeaks[b + 1].lStart;
-    p.fEndValue = sampleAt(p.lEnd);
-    if (recompute) RecomputePeak(b, std::nullopt, false, false);
+  std::vector<char> staysFirst(static_cast<std::size_t>(std::max(n, 0)), 0);
+  for (std::int32_t b : firsts)
+    if (b >= 0 && b < n) staysFirst[static_cast<std::size_t>(b)] = 1;
+  {
+    const OrderlyTails orderly(*this);
+    for (std::int32_t b : m_vTailStart) {
+      if (b < 0 || b >= n - 1) continue;
+      if (staysFirst[static_cast<std::size_t>(b)]) continue;
+      PeakResult& p = m_vPeaks[b];
+      p.lEnd = m_vPeaks[b + 1].lStart;
+      p.fEndValue = sampleAt(p.lEnd);
+      if (recompute) RecomputePeak(b, std::nullopt, false, false);
+    }
   }
   m_vTailStart = std::move(firsts);
   m_vTailEnd = std::move(lasts);
@@ -175,12 +194,24 @@ bool CPeakProcess::UpdateTailRanges(bool recompute) {
 
 void CPeakProcess::FitSplitBaseLine(int* runStart, int last) {
   if (!runStart) return;
+  const int lo = std::clamp(*runStart, 0, peakCount());
+  const int hi = std::clamp(last, lo - 1, peakCount() - 1) + 1;
+  fitSplitRun(runStart, last, engine::TailMarks(m_vTailStart, m_vTailEnd, lo, hi));
+}
+
+void CPeakProcess::fitSplitRun(int* runStart, int last, const engine::TailMarks& marks) {
+  const bool orderly = tailsOrderly_.value;
   std::size_t pos = m_vTailEnd.size();
-  for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
-    if (m_vTailEnd[r] == last) {
-      pos = r;
-      break;
-    }
+  if (orderly) {
+    const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, last);
+    if (r >= 0) pos = static_cast<std::size_t>(r);
+  } else {
+    for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
+      if (m_vTailEnd[r] == last) {
+        pos = r;
+        break;
+      }
+  }
   if (pos == m_vTailEnd.size()) return;
   // Every round either moves the run start up or takes a rider off the range.
   for (int guard = 0; guard <= 2 * peakCount() + 2; ++guard) {
@@ -190,7 +221,7 @@ void CPeakProcess::FitSplitBaseLine(int* runStart, int last) {
                         m_vPeaks[l].fEndValue};
     int below = -1;
     for (int k = a; k <= l; ++k) {
-      if (isTailStart(k)) continue;
+      if (marks.start(k)) continue;
       const PeakResult& p = m_vPeaks[k];
       if (p.fStartValue < line.valueAt(p.lStart) || p.fEndValue < line.valueAt(p.lEnd)) {
         below = k;
@@ -198,8 +229,10 @@ void CPeakProcess::FitSplitBaseLine(int* runStart, int last) {
       }
     }
     if (below < 0) return;
-    bool rangeInside = false;
-    for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+    // Whether some range lies wholly inside [below, l]. In an orderly list the ranges up to
+    // this one all end by l, the later ones after it, and this one starts last of them.
+    bool rangeInside = orderly && m_vTailStart[pos] >= below;
+    for (std::size_t r = 0; !orderly && r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
       if (m_vTailStart[r] >= below && m_vTailEnd[r] <= l) rangeInside = true;
     if (rangeInside) {
       *runStart = below == a ? below + 1 : below;
@@ -216,6 +249,8 @@ void CPeakProcess::BuildTailBaseLines(BaseLineMap& run) {
   bool restart = true;
   while (restart) {
     restart = false;
+    // Which peaks begin a range stays so until a range is removed, and a removal starts over.
+    const engine::TailMarks marks(m_vTailStart, m_vTailEnd, 0, n);
     for (std::size_t r = 0; r < m_vTailStart.size(); ++r) {
       if (!validRange(r)) continue;
       int f = m_vTailStart[r];
@@ -244,7 +279,7 @@ void CPeakProcess::BuildTailBaseLines(BaseLineMap& run) {
           }
         }
       }
-      FitSplitBaseLine(&a, l);
+      fitSplitRun(&a, l, marks);
       if (m_vTailEnd[r] <= f) {
         // Nothing rides on the tail any more: the peak ends again where its successor starts.
         PeakResult& p = m_vPeaks[f];
@@ -390,8 +425,15 @@ void CPeakProcess::BuildRiderBaseLines(int f, int l) {
 
 void CPeakProcess::ComputeTailAreas(int k) {
   if (!m_bTailPeak) return;
+  std::size_t r = 0, end = std::min(m_vTailStart.size(), m_vTailEnd.size());
+  if (k >= 0 && tailsOrderly_.value) {
+    // The one range that starts at k, if any.
+    const auto at = engine::orderlyRangeStartingAt(m_vTailStart, k);
+    r = at < 0 ? end : static_cast<std::size_t>(at);
+    end = std::min(end, r + 1);
+  }
   const float dt = minutesPerSample();
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
+  for (; r < end; ++r) {
     const int f = m_vTailStart[r];
     if (k >= 0 && f != k) continue;
     if (!validRange(r)) continue;
@@ -415,20 +457,17 @@ void CPeakProcess::ComputeTailAreas(int k) {
 void CPeakProcess::RelabelTailPeaks(int from, int to) {
   const int lo = std::max(from, 0), hi = std::min(to, peakCount());
   if (lo >= hi) return;
-  // isInTailRange for every peak of [lo, hi), marked range by range.
-  std::vector<char> inRanges(static_cast<std::size_t>(hi - lo), 0);
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r) {
-    if (m_vTailStart[r] < 0) continue;
-    const int a = std::max(m_vTailStart[r], lo), b = std::min(m_vTailEnd[r], hi - 1);
-    for (int k = a; k <= b; ++k) inRanges[static_cast<std::size_t>(k - lo)] = 1;
-  }
+  relabelTails(lo, hi, engine::TailMarks(m_vTailStart, m_vTailEnd, lo, hi));
+}
+
+void CPeakProcess::relabelTails(int lo, int hi, const engine::TailMarks& marks) {
   for (int k = lo; k < hi; ++k) {
     PeakResult& p = m_vPeaks[k];
     // Most peaks keep their code: it is copied out only to be changed.
     const char head = p.szType[0];
     const bool prefixed = head == 'S' || head == 'T';
-    const bool inRange = inRanges[static_cast<std::size_t>(k - lo)] != 0;
-    const char letter = inRange ? (isTailStart(k) ? 'S' : 'T') : '\0';
+    const bool inRange = marks.inRange(k);
+    const char letter = inRange ? (marks.start(k) ? 'S' : 'T') : '\0';
     if (inRange ? head == letter : !prefixed) continue;
     std::string code(p.type());
     if (!inRange)
@@ -442,6 +481,36 @@ void CPeakProcess::RelabelTailPeaks(int from, int to) {
 }
 
 // ---- Keeping the ranges valid ----------------------------------------------------------------
+
+void CPeakProcess::loseLastRider(int first, std::int32_t& last, int k, int endIndex) {
+  if (k == last && validPeak(first)) {
+    PeakResult& f = m_vPeaks[first];
+    bool found = false;
+    BaseLine seg = FindBaseLine(f, found);
+    m_mapBaseLine.erase({f.lStart, f.lEnd});
+    const bool single = first + 1 == last;
+    int newEnd = single ? endIndex : (validPeak(last - 1) ? m_vPeaks[last - 1].lEnd : f.lEnd);
+    if (newEnd <= f.lStart) newEnd = f.lEnd;  // no valid end: keep the span
+    f.lEnd = newEnd;
+    f.fEndValue = sampleAt(newEnd);
+    int s = f.lStart, e = f.lEnd;
+    AdjustToTangent(&s, &e, first, std::min(last - 1, peakCount() - 1), true);
+    // A tangent start past the first remaining rider would leave the riders before their
+    // tailing peak: keep the start.
+    if (!single && validPeak(first + 1) && s > m_vPeaks[first + 1].lStart) s = f.lStart;
+    const float startValue = (s != f.lStart || !found) ? sampleAt(s) : seg.fStartValue;
+    if (s != f.lStart) {
+      f.lStart = s;
+      f.fStartValue = sampleAt(s);
+    }
+    seg = BaseLine{f.lStart, f.lEnd, startValue, f.fEndValue};
+    m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+    ComputePeakHeight(first, seg);
+  }
+  --last;
+  if (last == first && validPeak(first) && m_vPeaks[first].type().size() >= 3)
+    m_vPeaks[first].szType[2] = 'B';
+}
 
 void CPeakProcess::ShiftTailRanges(int deleted, int inserted, int k, int relabel, int recompute,
                                    int endIndex) {
@@ -461,34 +530,8 @@ void CPeakProcess::ShiftTailRanges(int deleted, int inserted, int k, int relabel
       } else if (last < k) {
         // before the deletion: unchanged
       } else {
-        if (k == last && validPeak(first)) {
-          PeakResult& f = m_vPeaks[first];
-          bool found = false;
-          BaseLine seg = FindBaseLine(f, found);
-          m_mapBaseLine.erase({f.lStart, f.lEnd});
-          const bool single = first + 1 == last;
-          int newEnd = single ? endIndex : (validPeak(last - 1) ? m_vPeaks[last - 1].lEnd : f.lEnd);
-          if (newEnd <= f.lStart) newEnd = f.lEnd;  // no valid end: keep the span
-          f.lEnd = newEnd;
-          f.fEndValue = sampleAt(newEnd);
-          int s = f.lStart, e = f.lEnd;
-          AdjustToTangent(&s, &e, first, std::min(last - 1, peakCount() - 1), true);
-          // A tangent start past the first remaining rider would leave the riders before their
-          // tailing peak: keep the start.
-          if (!single && validPeak(first + 1) && s > m_vPeaks[first + 1].lStart) s = f.lStart;
-          const float startValue = (s != f.lStart || !found) ? sampleAt(s) : seg.fStartValue;
-          if (s != f.lStart) {
-            f.lStart = s;
-            f.fStartValue = sampleAt(s);
-          }
-          seg = BaseLine{f.lStart, f.lEnd, startValue, f.fEndValue};
-          m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
-          ComputePeakHeight(first, seg);
-        }
-        --last;
+        loseLastRider(first, last, k, endIndex);
         extentChanged = true;
-        if (last == first && validPeak(first) && m_vPeaks[first].type().size() >= 3)
-          m_vPeaks[first].szType[2] = 'B';
       }
     } else if (inserted) {
       if (first >= k) {

@@ -80,22 +80,59 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// The entries of an open folder (the descriptor is taken over and closed) that `keep` takes,
+// sorted by name; links are looked at themselves or for what they name.
 template <typename Keep>
-std::vector<std::string> listEntries(const std::string& folder, Keep keep) {
+std::vector<std::string> listEntriesAt(int fd, Links links, Keep keep) {
   std::vector<std::string> out;
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return out;
-  const int dfd = ::dirfd(d);
+  if (fd < 0) return out;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return out;
+  }
+  const int flags = links == Links::Skip ? AT_SYMLINK_NOFOLLOW : 0;
   while (dirent* e = ::readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     struct stat st {};
-    if (::fstatat(dfd, e->d_name, &st, 0) != 0) continue;
+    if (::fstatat(fd, e->d_name, &st, flags) != 0) continue;
     if (keep(name, st)) out.emplace_back(name);
   }
   ::closedir(d);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+template <typename Keep>
+std::vector<std::string> listEntries(const std::string& folder, Links links, Keep keep) {
+  const int nofollow = links == Links::Skip ? O_NOFOLLOW : 0;
+  return listEntriesAt(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow), links,
+                       keep);
+}
+
+// An open descriptor of root/inside reached without following a link below root; -1 when
+// there is none.
+int openFolderBeneath(const std::string& root, std::string_view inside) {
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd >= 0 && !inside.empty()) {
+    const std::size_t slash = inside.find('/');
+    const std::string part(inside.substr(0, slash));
+    inside = slash == std::string_view::npos ? std::string_view() : inside.substr(slash + 1);
+    if (part.empty()) continue;
+    const int next =
+        part == "." || part == ".."
+            ? -1
+            : ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+bool matchesPattern(std::string_view pattern, std::string_view name) {
+  if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
+  return globMatch(toLowerGbk(pattern), toLowerGbk(name));
 }
 
 bool removeTreeAt(int parentFd, const char* name) {
@@ -144,6 +181,11 @@ bool isExactlyDirectory(const std::string& path) {
 bool isReadOnly(const std::string& path) {
   auto st = statOf(path);
   return st && !(st->st_mode & S_IWUSR);
+}
+
+bool isSymlink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {
@@ -236,18 +278,50 @@ bool removeRecursive(const std::string& path) {
   return removeTreeAt(AT_FDCWD, p.c_str());
 }
 
-std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern) {
+std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern,
+                                   Links links) {
   // Names match without ASCII case, as the Windows file finder matched them.
-  const bool all = pattern.empty() || pattern == "*" || pattern == "*.*";
-  const std::string pat = toLowerGbk(pattern);
-  return listEntries(folder, [&](std::string_view name, const struct stat& st) {
-    return S_ISREG(st.st_mode) && (all || globMatch(pat, toLowerGbk(name)));
+  return listEntries(folder, links, [&](std::string_view name, const struct stat& st) {
+    return S_ISREG(st.st_mode) && matchesPattern(pattern, name);
   });
 }
 
-std::vector<std::string> listFolders(const std::string& folder) {
-  return listEntries(folder,
+std::vector<std::string> listFolders(const std::string& folder, Links links) {
+  return listEntries(folder, links,
                      [](std::string_view, const struct stat& st) { return S_ISDIR(st.st_mode); });
+}
+
+std::optional<bool> removeFilesBeneath(const std::string& root, std::string_view inside,
+                                       std::string_view pattern) {
+  const int fd = openFolderBeneath(root, inside);
+  if (fd < 0) return std::nullopt;
+  const int keep = ::dup(fd);  // the listing closes its own
+  if (keep < 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const std::vector<std::string> files =
+      listEntriesAt(fd, Links::Skip, [&](std::string_view name, const struct stat& st) {
+        return S_ISREG(st.st_mode) && matchesPattern(pattern, name);
+      });
+  bool ok = true;
+  for (const std::string& f : files)
+    if (::unlinkat(keep, f.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+  ::close(keep);
+  return ok;
+}
+
+bool removeEntryBeneath(const std::string& root, std::string_view inside, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+    return false;
+  const int fd = openFolderBeneath(root, inside);
+  if (fd < 0) return false;
+  const std::string n(name);
+  struct stat st {};
+  const bool ok = ::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+                  ::unlinkat(fd, n.c_str(), 0) == 0;
+  ::close(fd);
+  return ok;
 }
 
 std::optional<std::time_t> creationTime(const std::string& path) {

@@ -19,6 +19,8 @@ bool isExactlyArchive(const std::string& path);
 // A directory its owner may write.
 bool isExactlyDirectory(const std::string& path);
 bool isReadOnly(const std::string& path);
+// The entry itself is a symbolic link (whatever it names, if anything).
+bool isSymlink(const std::string& path);
 std::optional<std::uint64_t> fileSize(const std::string& path);
 
 // Creates one folder level; true only when it was created now.
@@ -33,11 +35,27 @@ bool removeFile(const std::string& path);
 // Removes a folder tree; links are removed, never followed.
 bool removeRecursive(const std::string& path);
 
-// Regular files of `folder` (links followed) matching `pattern`, sorted by name; names only.
-// "*" and "*.*" match every name; otherwise '*' and '?' are wildcards and letters match
-// without ASCII case ("*.src" finds "A.SRC").
-std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern = "*");
-std::vector<std::string> listFolders(const std::string& folder);
+// Whether a listing takes symbolic links for what they name (Follow) or leaves them out
+// (Skip: neither a link among the entries nor a folder that is itself a link is listed).
+enum class Links { Follow, Skip };
+
+// Regular files of `folder` matching `pattern`, sorted by name; names only. "*" and "*.*"
+// match every name; otherwise '*' and '?' are wildcards and letters match without ASCII case
+// ("*.src" finds "A.SRC").
+std::vector<std::string> listFiles(const std::string& folder, std::string_view pattern = "*",
+                                   Links links = Links::Follow);
+std::vector<std::string> listFolders(const std::string& folder, Links links = Links::Follow);
+
+// Deleting inside a tree without ever leaving it through a symbolic link: `inside` names a
+// folder below `root` (parts separated by '/'; empty for root itself), each part of which must
+// be a real folder, not a link. `root` is taken as it is.
+// The regular files of that folder matching `pattern` (links among them stay); nullopt when the
+// folder cannot be reached without a link, else whether every one of them went.
+std::optional<bool> removeFilesBeneath(const std::string& root, std::string_view inside,
+                                       std::string_view pattern);
+// The entry `name` of that folder (a link is removed itself); false when the folder cannot be
+// reached without a link, or the entry is a folder or does not go.
+bool removeEntryBeneath(const std::string& root, std::string_view inside, std::string_view name);
 // Birth time where the file system keeps it, else the modification time.
 std::optional<std::time_t> creationTime(const std::string& path);
 

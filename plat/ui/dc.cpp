@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 namespace plat::ui {
@@ -57,23 +58,33 @@ void Dc::setViewportExt(int cx, int cy) {
   if (mapMode_ == MM_ANISOTROPIC && cx && cy) vpExt_ = {cx, cy};
 }
 
+namespace {
+// Mapped coordinates are worked out in floating point and kept within a band that Qt's integer
+// geometry can add and subtract in, far beyond any device: a damaged file's absurd position
+// then lies just far off the page instead of wrapping around.
+constexpr double kCoordLimit = 1 << 29;
+int toCoordinate(double v) {
+  return std::isnan(v) ? 0 : int(std::lround(std::clamp(v, -kCoordLimit, kCoordLimit)));
+}
+}  // namespace
+
 QPoint Dc::toDevice(int x, int y) const {
-  const double dx = double(x - winOrg_.x()) * vpExt_.width() / winExt_.width() + vpOrg_.x();
-  const double dy = double(y - winOrg_.y()) * vpExt_.height() / winExt_.height() + vpOrg_.y();
-  return {int(std::lround(dx)), int(std::lround(dy))};
+  const double dx = (double(x) - winOrg_.x()) * vpExt_.width() / winExt_.width() + vpOrg_.x();
+  const double dy = (double(y) - winOrg_.y()) * vpExt_.height() / winExt_.height() + vpOrg_.y();
+  return {toCoordinate(dx), toCoordinate(dy)};
 }
 
 QPoint Dc::toLogical(int dx, int dy) const {
-  const double x = double(dx - vpOrg_.x()) * winExt_.width() / vpExt_.width() + winOrg_.x();
-  const double y = double(dy - vpOrg_.y()) * winExt_.height() / vpExt_.height() + winOrg_.y();
-  return {int(std::lround(x)), int(std::lround(y))};
+  const double x = (double(dx) - vpOrg_.x()) * winExt_.width() / vpExt_.width() + winOrg_.x();
+  const double y = (double(dy) - vpOrg_.y()) * winExt_.height() / vpExt_.height() + winOrg_.y();
+  return {toCoordinate(x), toCoordinate(y)};
 }
 
 int Dc::toDeviceWidth(int logical) const {
-  return int(std::lround(std::fabs(double(logical) * vpExt_.width() / winExt_.width())));
+  return toCoordinate(std::fabs(double(logical) * vpExt_.width() / winExt_.width()));
 }
 int Dc::toDeviceHeight(int logical) const {
-  return int(std::lround(std::fabs(double(logical) * vpExt_.height() / winExt_.height())));
+  return toCoordinate(std::fabs(double(logical) * vpExt_.height() / winExt_.height()));
 }
 
 Pen Dc::selectPen(const Pen& p) { return std::exchange(pen_, p); }

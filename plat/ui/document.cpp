@@ -116,28 +116,30 @@ bool Document::saveModified() {
   }
 }
 
+QString Document::saveTarget(const QString& path, bool replace) const {
+  if (!path.isEmpty() && !replace) return path;
+  QString filter, ext;
+  if (template_) {
+    filter = template_->filterString();
+    ext = template_->filterExt();
+  }
+  const QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
+  const std::vector<QString> chosen =
+      fileDialog(FileDialogMode::Save, filter, ext, folder, title_, FileDialogFlags::OverwritePrompt);
+  return chosen.empty() ? QString() : chosen.front();
+}
+
+bool Document::openElsewhere(const QString& target) const {
+  App* app = App::instance();
+  const QString key = App::canonicalPath(target);
+  if (!app || key == path_ || !app->isFileOpen(key)) return false;
+  msgBox(qtext("doc.openElsewhere").arg(QDir::toNativeSeparators(key)), MB_OK | MB_ICONWARNING);
+  return true;
+}
+
 bool Document::doSave(const QString& path, bool replace) {
-  QString target = path;
-  if (target.isEmpty() || replace) {
-    QString filter, ext;
-    if (template_) {
-      filter = template_->filterString();
-      ext = template_->filterExt();
-    }
-    // A document with a file starts in its folder.
-    const QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
-    auto chosen = fileDialog(FileDialogMode::Save, filter, ext, folder, title_,
-                             FileDialogFlags::OverwritePrompt);
-    if (chosen.empty()) return false;
-    target = chosen.front();
-  }
-  // Another window on that file would later write its own content over this one.
-  if (App* app = App::instance();
-      app && App::canonicalPath(target) != path_ && app->isFileOpen(App::canonicalPath(target))) {
-    msgBox(qtext("doc.openElsewhere").arg(QDir::toNativeSeparators(target)),
-           MB_OK | MB_ICONWARNING);
-    return false;
-  }
+  const QString target = saveTarget(path, replace);
+  if (target.isEmpty() || openElsewhere(target)) return false;
   if (!onSaveDocument(target)) {
     msgBox(qtext("doc.savefailed"), MB_OK | MB_ICONERROR);
     return false;

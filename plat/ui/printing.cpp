@@ -31,28 +31,50 @@ void describe(QPrinter& printer, PrintInfo& info) {
 
 int reportUnitsFromMm(int mm) { return int(std::lround(mm * 1000.0 / 254.0)); }
 
+void setUpPrinter(QPrinter& printer, const PrintInfo& info) {
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  if (info.orientation == 1 || info.orientation == 2)
+    printer.setPageOrientation(info.orientation == 2 ? QPageLayout::Landscape
+                                                     : QPageLayout::Portrait);
+}
+
 bool printViewOn(View& view, QPrinter& printer, PrintInfo& info) {
   describe(printer, info);
-  Dc dc(&printer);
-  if (!dc.painter().isActive()) return false;
-  view.onBeginPrinting(dc, info);
-  bool first = true;
-  for (info.currentPage = info.minPage; info.currentPage <= info.maxPage; ++info.currentPage) {
-    dc.setMapMode(MM_TEXT);
-    dc.setWindowOrg(0, 0);
-    dc.setViewportOrg(0, 0);
-    view.onPrepareDC(dc, info);
-    if (!info.continuePrinting) break;
-    if (!first && !printer.newPage()) {
-      view.onEndPrinting(dc, info);
-      return false;
+  bool ok = true;
+  {
+    Dc dc(&printer);
+    if (!dc.painter().isActive()) return false;
+    view.onBeginPrinting(dc, info);
+    bool first = true;
+    for (info.currentPage = info.minPage; info.currentPage <= info.maxPage; ++info.currentPage) {
+      dc.setMapMode(MM_TEXT);
+      dc.setWindowOrg(0, 0);
+      dc.setViewportOrg(0, 0);
+      view.onPrepareDC(dc, info);
+      if (!info.continuePrinting) break;
+      if (!first && !printer.newPage()) {
+        ok = false;
+        break;
+      }
+      first = false;
+      view.onPrint(dc, info);
     }
-    first = false;
-    view.onPrint(dc, info);
+    view.onEndPrinting(dc, info);
   }
-  view.onEndPrinting(dc, info);
-  return true;
+  // The job ends with the painter; a printer that failed meanwhile says so here.
+  return ok && printer.printerState() != QPrinter::Error;
 }
+
+namespace {
+// The PDF file every print goes into instead of a printer; empty for the printer.
+QString printFile() { return QString::fromLocal8Bit(qgetenv("KV7400_PRINT_FILE")); }
+
+// What was printed on: the printer's name, or the file.
+QString printerLabel(const QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                       : printer.printerName();
+}
+}  // namespace
 
 bool printView(View& view, PrintMode mode) {
   PrintInfo info;
@@ -60,7 +82,7 @@ bool printView(View& view, PrintMode mode) {
   info.direct = mode == PrintMode::Direct || Unattended::active();
   if (!view.onPreparePrinting(info)) return false;
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPageSize(QPageSize(QPageSize::A4));
+  setUpPrinter(printer, info);
   if (info.preview) {
     QPrintPreviewDialog dlg(&printer, &view);
     bool ok = true;
@@ -71,14 +93,19 @@ bool printView(View& view, PrintMode mode) {
     dlg.exec();
     return ok;
   }
-  if (!info.direct) {
+  if (const QString file = printFile(); !file.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+  } else if (!info.direct) {
     QPrintDialog dlg(&printer, &view);
     if (dlg.exec() != QDialog::Accepted) return false;
   } else if (QPrinterInfo::defaultPrinter().isNull()) {
     msgBox(qtext("print.noprinter"), MB_OK | MB_ICONWARNING);
     return false;
   }
-  return printViewOn(view, printer, info);
+  if (printViewOn(view, printer, info)) return true;
+  msgBox(qtext("print.failed").arg(printerLabel(printer)), MB_OK | MB_ICONERROR);
+  return false;
 }
 
 bool printViewToPdf(View& view, const QString& path) {
@@ -92,7 +119,7 @@ bool printViewToPdf(View& view, const QString& path) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(temp);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    setUpPrinter(printer, info);
     ok = printViewOn(view, printer, info);
   }
   ok = ok && QFileInfo(temp).size() > 0 &&

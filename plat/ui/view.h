@@ -20,6 +20,7 @@ struct PrintInfo {
   bool preview = false;
   bool direct = false;           // no print dialog (FilePrintDirect, unattended printing)
   bool continuePrinting = true;  // a view clears it when the pages run out
+  int orientation = 0;  // of the view's pages: 0 as the printer is, 1 portrait, 2 landscape
   int dpiX = 96, dpiY = 96;
   QRect printablePx;        // printable area in device pixels
   QSize printableMm;        // whole millimetres

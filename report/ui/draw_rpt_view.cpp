@@ -20,6 +20,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "report/draw_shapes.h"
+#include "report/ui/draw_tool.h"
 #include "report/ui/object_painter.h"
 #include "report/ui/page_pictures.h"
 #include "report/ui/object_dialogs.h"
@@ -36,25 +37,8 @@ constexpr COLORREF kGrey = 0xC0C0C0;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kScreenDpiFallback = 96;
 
-int toPixels(int units, int dpi) { return int(std::lround(double(units) * dpi / 100.0)); }
-int toUnits(int pixels, int dpi) { return int(std::lround(double(pixels) * 100.0 / dpi)); }
-
-QRect qrect(const RptRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
-
-Qt::CursorShape cursorOf(HandleCursor c) {
-  switch (c) {
-    case HandleCursor::SizeNS:
-      return Qt::SizeVerCursor;
-    case HandleCursor::SizeNESW:
-      return Qt::SizeBDiagCursor;
-    case HandleCursor::SizeWE:
-      return Qt::SizeHorCursor;
-    case HandleCursor::SizeAll:
-      return Qt::SizeAllCursor;
-    default:
-      return Qt::SizeFDiagCursor;
-  }
-}
+int toPixels(int units, int dpi) { return toCoord(std::llround(double(units) * dpi / 100.0)); }
+int toUnits(int pixels, int dpi) { return toCoord(std::llround(double(pixels) * 100.0 / dpi)); }
 
 void setMapping(Dc& dc, int dpiX, int dpiY) {
   dc.setMapMode(MM_ANISOTROPIC);
@@ -95,6 +79,27 @@ CDrawRptView::CDrawRptView() {
       .add(Cmd::DeleteReportPage, [this] { OnDeletePage(); })
       .add(Cmd::HeaderFooter, this, &CDrawRptView::OnHeadFoot)
       .add(Cmd::ExportReportPictures, this, &CDrawRptView::OnExportPictures);
+  // The drawing tools: the toolbar shows the current one checked.
+  static constexpr std::pair<Cmd, int> tools[] = {{Cmd::DrawSelect, 0},
+                                                  {Cmd::DrawLine, 1},
+                                                  {Cmd::DrawRect, 2},
+                                                  {Cmd::DrawRoundRect, 3},
+                                                  {Cmd::DrawLabel, 7},
+                                                  {Cmd::DrawSampleInfo, 8},
+                                                  {Cmd::DrawInstCond, 9},
+                                                  {Cmd::DrawChromatogram, 10},
+                                                  {Cmd::DrawResults, 11},
+                                                  {Cmd::DrawSummary, 12},
+                                                  {Cmd::DrawComponentTable, 13},
+                                                  {Cmd::DrawIntegrationParams, 14},
+                                                  {Cmd::DrawQuantParams, 15},
+                                                  {Cmd::DrawSystemEvaluation, 16},
+                                                  {Cmd::DrawUserText, 17},
+                                                  {Cmd::DrawGasHeat, 18}};
+  for (const auto& [id, kind] : tools)
+    commands().add(
+        id, [this, k = kind] { toolCommand(k); },
+        [k = kind](CmdUi& ui) { ui.setCheck(drawToolState().currentKind == k); });
 
   messages().on<Msg::DOCLOADED>([this] {
     copyFromDocument();
@@ -104,7 +109,9 @@ CDrawRptView::CDrawRptView() {
   });
 }
 
-CDrawRptView::~CDrawRptView() = default;
+CDrawRptView::~CDrawRptView() {
+  if (drawToolState().capture == this) drawToolState().capture = nullptr;
+}
 
 ReportDocument* CDrawRptView::GetDocument() const {
   return dynamic_cast<ReportDocument*>(document());
@@ -204,7 +211,7 @@ void CDrawRptView::InvalidateObject(CDrawObj* obj) {
   RptRect r = RptRect{a.x, a.y, b.x, b.y}.normalized();
   if (active_ && IsSelected(obj)) r = r.inflated(4, 5, 5, 4);
   r = r.inflated(1, 1, 1, 1);
-  canvas()->update(qrect(r));
+  canvas()->update(toQRect(r));
 }
 
 void CDrawRptView::invalidateSelection() {
@@ -249,10 +256,11 @@ void CDrawRptView::paint(Dc& dc, bool printing) {
     if (!printing && active_ && IsSelected(obj.get())) DrawTracker(dc, *obj, 1);
   }
   paintPageFrames(dc, printing);
-  if (!printing && drag_ == Drag::Band) {
+  if (!printing && band_) {
     const Pen old = dc.selectPen(Pen{PS_DOT, 0, 0});
     const Brush oldBrush = dc.selectBrush(Brush{true, 0});
-    const RptRect b = band_.normalized();
+    const RptRect b =
+        ClientToPage(RptRect{band_->left(), band_->top(), band_->right(), band_->bottom()});
     dc.rectangle(b.left, b.top, b.right, b.bottom);
     dc.selectBrush(oldBrush);
     dc.selectPen(old);
@@ -319,6 +327,12 @@ bool CDrawRptView::OnFilePrint(PrintMode mode) {
 
 bool CDrawRptView::onPreparePrinting(PrintInfo& info) {
   info.maxPage = pageCount_;
+  // The paper turns with the report's pages (a landscape report on portrait paper loses its
+  // right third); a page of no clear shape keeps the report's stored orientation.
+  if (const CDrawRptDoc* r = report()) {
+    const RptSize page = r->GetPageSize();
+    info.orientation = page.cx > page.cy ? 2 : page.cx < page.cy ? 1 : r->GetOrientation();
+  }
   return pageCount_ > 0;
 }
 
@@ -444,7 +458,7 @@ void CDrawRptView::StartInPlaceEdit(const RptRect& pagePos, const plat::gbk& tex
   const RptPoint b = PageToClient(RptPoint{pagePos.right, pagePos.bottom});
   const RptRect r = RptRect{a.x, a.y, b.x, b.y}.normalized().inflated(4, 4, 4, 4);
   editor_->setPlainText(fromGbk(plat::fromCrLf(text)));
-  editor_->setGeometry(qrect(r));
+  editor_->setGeometry(toQRect(r));
   editor_->show();
   editor_->setFocus();
   editor_->selectAll();
@@ -498,27 +512,36 @@ bool CDrawRptView::EditPictureAxes(AxisChoice& axes) {
 bool CDrawRptView::eventFilter(QObject* watched, QEvent* e) {
   if (watched != canvas()) return ScrollView::eventFilter(watched, e);
   switch (e->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      if (m->button() != Qt::LeftButton) return false;
-      mousePress(m->position().toPoint(), m->modifiers());
-      return true;
-    }
-    case QEvent::MouseMove: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      mouseMove(m->position().toPoint(), m->buttons());
-      return true;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      if (m->button() != Qt::LeftButton) return false;
-      mouseRelease(m->position().toPoint(), m->modifiers());
-      return true;
-    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
       auto* m = static_cast<QMouseEvent*>(e);
-      if (m->button() != Qt::LeftButton) return false;
-      mouseDoubleClick(m->position().toPoint());
+      if (e->type() != QEvent::MouseMove && m->button() != Qt::LeftButton) return false;
+      // The tools act only in the active report window.
+      if (!active_) return true;
+      const QPoint at = m->position().toPoint();
+      const Qt::KeyboardModifiers mods = m->modifiers();
+      const int kind = drawToolState().currentKind;
+      CDrawTool* tool = CDrawTool::FindTool(kind);
+      if (e->type() == QEvent::MouseButtonPress) setFocus();
+      // A new object dragged out of the window adds a page for it.
+      if (e->type() == QEvent::MouseButtonRelease && kind != 0 && outsideWindow(at)) AddPage();
+      if (!tool) return true;
+      switch (e->type()) {
+        case QEvent::MouseButtonPress:
+          tool->OnLButtonDown(*this, mods, at);
+          break;
+        case QEvent::MouseMove:
+          tool->OnMouseMove(*this, mods, at);
+          break;
+        case QEvent::MouseButtonRelease:
+          tool->OnLButtonUp(*this, mods, at);
+          break;
+        default:
+          tool->OnLButtonDblClk(*this, mods, at);
+          break;
+      }
       return true;
     }
     case QEvent::ContextMenu: {
@@ -531,93 +554,59 @@ bool CDrawRptView::eventFilter(QObject* watched, QEvent* e) {
   }
 }
 
-void CDrawRptView::mousePress(QPoint client, Qt::KeyboardModifiers mods) {
-  CDrawRptDoc* r = report();
-  if (!r) return;
-  setFocus();
-  const RptPoint p = ClientToPage(RptPoint{client.x(), client.y()});
-  dragLast_ = p;
-  // A handle of the one selected object resizes it.
-  if (selection().size() == 1) {
-    const int h = selection().front()->HitTest(p, this, true);
-    if (h != 0) {
-      drag_ = Drag::Handle;
-      dragHandle_ = h;
-      return;
-    }
-  }
-  CDrawObj* obj = r->ObjectAt(p);
-  if (!obj) {
-    if (!(mods & Qt::ShiftModifier)) Select(nullptr, false);
-    drag_ = Drag::Band;
-    band_ = {p.x, p.y, p.x, p.y};
-    return;
-  }
-  if (mods & Qt::ShiftModifier) {
-    if (IsSelected(obj))
-      Deselect(obj);
-    else
-      Select(obj, true);
-  } else if (!IsSelected(obj)) {
-    Select(obj, false);
-  }
-  drag_ = IsSelected(obj) ? Drag::Move : Drag::None;
+bool CDrawRptView::outsideWindow(QPoint client) const {
+  auto* area = findChild<QScrollArea*>();
+  if (!area) return !canvas()->rect().contains(client);
+  return !area->viewport()->rect().contains(canvas()->mapTo(area->viewport(), client));
 }
 
-void CDrawRptView::mouseMove(QPoint client, Qt::MouseButtons buttons) {
-  const RptPoint p = ClientToPage(RptPoint{client.x(), client.y()});
-  if (!(buttons & Qt::LeftButton)) {
-    drag_ = Drag::None;
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (selection().size() == 1) {
-      const int h = selection().front()->HitTest(p, this, true);
-      if (h != 0) shape = cursorOf(selection().front()->GetHandleCursor(h));
-    }
-    canvas()->setCursor(shape);
-    return;
+Qt::CursorShape CDrawRptView::cursorOf(HandleCursor c) {
+  switch (c) {
+    case HandleCursor::SizeNS:
+      return Qt::SizeVerCursor;
+    case HandleCursor::SizeNESW:
+      return Qt::SizeBDiagCursor;
+    case HandleCursor::SizeWE:
+      return Qt::SizeHorCursor;
+    case HandleCursor::SizeAll:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::SizeFDiagCursor;
   }
-  switch (drag_) {
-    case Drag::Move:
-      if (selection_) selection_->moveBy(p.x - dragLast_.x, p.y - dragLast_.y, this);
-      break;
-    case Drag::Handle:
-      if (selection().size() == 1) selection().front()->MoveHandleTo(dragHandle_, p, this);
-      break;
-    case Drag::Band: {
-      const RptPoint a = PageToClient(RptPoint{band_.left, band_.top});
-      const RptPoint b = PageToClient(RptPoint{band_.right, band_.bottom});
-      canvas()->update(qrect(RptRect{a.x, a.y, b.x, b.y}.normalized().inflated(2, 2, 2, 2)));
-      band_.right = p.x;
-      band_.bottom = p.y;
-      const RptPoint c = PageToClient(p);
-      canvas()->update(qrect(RptRect{a.x, a.y, c.x, c.y}.normalized().inflated(2, 2, 2, 2)));
-      break;
-    }
-    case Drag::None:
-      break;
-  }
-  dragLast_ = p;
 }
 
-void CDrawRptView::mouseRelease(QPoint client, Qt::KeyboardModifiers mods) {
-  if (drag_ == Drag::Band) {
-    const RptPoint a = PageToClient(RptPoint{band_.left, band_.top});
-    const RptRect bandClient{a.x, a.y, client.x(), client.y()};
-    drag_ = Drag::None;
-    canvas()->update(qrect(bandClient.normalized().inflated(2, 2, 2, 2)));
-    if (!bandClient.normalized().isEmpty())
-      SelectInRect(bandClient.normalized(), mods & Qt::ShiftModifier);
-  }
-  drag_ = Drag::None;
+void CDrawRptView::ShowBand(const QRect& clientRect) {
+  if (band_) canvas()->update(band_->adjusted(-2, -2, 2, 2));
+  band_ = clientRect.normalized();
+  canvas()->update(band_->adjusted(-2, -2, 2, 2));
 }
 
-void CDrawRptView::mouseDoubleClick(QPoint client) {
-  CDrawRptDoc* r = report();
-  if (!r) return;
-  CDrawObj* obj = r->ObjectAt(ClientToPage(RptPoint{client.x(), client.y()}));
-  if (!obj) return;
-  Select(obj, false);
-  obj->OnOpen(this);
+void CDrawRptView::HideBand() {
+  if (band_) canvas()->update(band_->adjusted(-2, -2, 2, 2));
+  band_.reset();
+}
+
+ToolObjectData CDrawRptView::toolData() const {
+  ToolObjectData d;
+  d.data = &data_;
+  d.unit = unit_;
+  d.namedOnly = namedOnly_;
+  d.groupsIntoTotal = groupsIntoTotal_;
+  if (const CDrawRptDoc* r = report()) d.userText = r->GetUserText();
+  return d;
+}
+
+void CDrawRptView::toolCommand(int kind) {
+  DrawToolState& s = drawToolState();
+  // A data block the report already holds is selected instead of placing a second one.
+  if (tool_kind::isDataBlock(kind))
+    if (CDrawRptDoc* r = report())
+      if (CDrawObj* existing = r->FindObjectOfKind(kind)) {
+        Select(existing, false);
+        s.currentKind = 0;
+        return;
+      }
+  s.currentKind = kind;
 }
 
 void CDrawRptView::contextMenu(QPoint client, QPoint global) {

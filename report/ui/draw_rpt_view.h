@@ -4,7 +4,9 @@
 // the mouse, in-place editing of free texts, page commands, printing and preview.
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "plat/ui/printing.h"
@@ -12,6 +14,7 @@
 #include "report/report_doc.h"
 #include "report/report_pages.h"
 #include "report/report_selection.h"
+#include "report/tool_objects.h"
 #include "results/report_data.h"
 
 class QImage;
@@ -105,19 +108,24 @@ class CDrawRptView : public plat::ui::ScrollView, public RptViewLink {
   int InstInfoHeight() const { return kv::InstInfoHeight(data_.instrument); }
   bool IsPortrait() const;
 
+  // Drawing tools: what new objects are filled with, the rubber band (client pixels) and the
+  // cursor of a handle.
+  ToolObjectData toolData() const;
+  void ShowBand(const QRect& clientRect);
+  void HideBand();
+  static Qt::CursorShape cursorOf(HandleCursor c);
+  // Whether the point (client pixels) lies outside the part of the report the window shows.
+  bool outsideWindow(QPoint client) const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class Drag { None, Move, Handle, Band };
   void paint(plat::ui::Dc& dc, bool printing);
   void paintPageFrames(plat::ui::Dc& dc, bool printing);
   void copyFromDocument();
   void invalidateSelection();
-  void mousePress(QPoint client, Qt::KeyboardModifiers mods);
-  void mouseMove(QPoint client, Qt::MouseButtons buttons);
-  void mouseRelease(QPoint client, Qt::KeyboardModifiers mods);
-  void mouseDoubleClick(QPoint client);
+  void toolCommand(int kind);
   void contextMenu(QPoint client, QPoint global);
   int dpiX() const;
   int dpiY() const;
@@ -136,11 +144,7 @@ class CDrawRptView : public plat::ui::ScrollView, public RptViewLink {
   bool printStartedVisible_ = false;
   plat::gbk headFace_;
   int headSize_ = 0;
-  // Mouse editing.
-  Drag drag_ = Drag::None;
-  int dragHandle_ = 0;
-  RptPoint dragLast_;
-  RptRect band_;
+  std::optional<QRect> band_;  // the rubber band in client pixels
 };
 
 // A report window: one report view in a child frame.

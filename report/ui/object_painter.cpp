@@ -1,5 +1,7 @@
 #include "report/ui/object_painter.h"
 
+#include <algorithm>
+
 #include "plat/ui/text.h"
 #include "report/draw_shapes.h"
 #include "report/ui/table_painter.h"
@@ -13,8 +15,6 @@ namespace {
 
 constexpr std::uint32_t kNullBrushStyle = 1;  // BS_NULL / BS_HOLLOW
 
-QRect qrect(const RptRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
-
 void drawRect(Dc& dc, const CDrawRect& r) {
   const RptRect p = r.GetPosition();
   const LogPen& lp = r.pen();
@@ -26,7 +26,7 @@ void drawRect(Dc& dc, const CDrawRect& r) {
   switch (r.shape()) {
     case CDrawRect::Rectangle: {
       // A one-unit black frame just inside the edges; pen and brush do not apply.
-      dc.frameRect(qrect(p.normalized()), 0);
+      dc.frameRect(toQRect(p.normalized()), 0);
       break;
     }
     case CDrawRect::RoundRectangle:
@@ -50,12 +50,12 @@ void drawRect(Dc& dc, const CDrawRect& r) {
 void drawText(Dc& dc, const CDrawEdit& e) {
   const int oldMode = dc.setBkMode(TRANSPARENT);
   const RptRect n = e.GetPosition().normalized();
-  dc.fillSolidRect(qrect(n), 0xFFFFFF);
+  dc.fillSolidRect(toQRect(n), 0xFFFFFF);
   const Font old =
       dc.selectFont(CreateTextFont(e.fontFace(), e.fontSize() * e.fontScale(), 0, false, false));
   const COLORREF oldColor = dc.setTextColor(0);
   for (const TextBand& b : e.textBands()) {
-    QRect band = qrect(b.rect);
+    QRect band = toQRect(b.rect);
     dc.drawText(fromGbk(b.line), band, DT_LEFT | DT_SINGLELINE);
   }
   dc.setTextColor(oldColor);
@@ -64,6 +64,11 @@ void drawText(Dc& dc, const CDrawEdit& e) {
 }
 
 }  // namespace
+
+QRect toQRect(const RptRect& r) {
+  const auto in = [](int v) { return std::clamp(v, -(1 << 29), 1 << 29); };
+  return QRect(QPoint(in(r.left), in(r.top)), QPoint(in(r.right) - 1, in(r.bottom) - 1));
+}
 
 Font CreateTextFont(const plat::gbk& face, int height, int angle, bool bold, bool italic) {
   return Font{height, angle * 10, bold ? 700 : 400, italic, fromGbk(face)};
@@ -87,7 +92,7 @@ void DrawTracker(Dc& dc, const CDrawObj& obj, int state) {
   const int ux = std::max(1, unit.x()), uy = std::max(1, unit.y());
   for (int h = 1; h <= n; ++h) {
     const RptPoint p = obj.GetHandle(h);
-    dc.invertRect(QRect(p.x - 3 * ux, p.y - 3 * uy, 7 * ux, 7 * uy));
+    dc.invertRect(toQRect(RptRect{p.x, p.y, p.x, p.y}.inflated(3 * ux, 3 * uy, 4 * ux, 4 * uy)));
   }
 }
 

@@ -1,12 +1,11 @@
 #include "report/ui/page_pictures.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <cstdint>
 #include <string>
 
 #include "plat/core/files.h"
 #include "plat/ui/dc.h"
+#include "report/jpeg_writer.h"
 
 namespace kv {
 
@@ -23,16 +22,17 @@ QString pagePictureName(const QString& chosen, int page, int pageCount) {
 // The extension test is exact: "a.JPG" gets bitmap data, as stored reports expect.
 bool isJpegName(const QString& chosen) { return chosen.endsWith(QStringLiteral("jpg")); }
 
-bool writeJpegFile(const QString& path, const QImage& img) {
-  if (img.isNull()) return false;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(100);
-  if (!writer.write(img) || bytes.isEmpty()) return false;
-  return plat::fs::writeFileAtomic(path.toStdString(),
-                                   std::string_view(bytes.constData(), std::size_t(bytes.size())));
+bool writeJpegFile(const QString& path, const QImage& img, int quality) {
+  std::string error;
+  return saveJpeg(img, quality, path, error);
+}
+
+bool saveJpeg(const QImage& img, int quality, const QString& path, std::string& error) {
+  if (img.isNull()) {
+    error = "Invalid input data";
+    return false;
+  }
+  return CJpegWriter::WriteDib(plat::ui::toDib24(img), quality, path.toStdString(), error);
 }
 
 bool writeBmpFile(const QString& path, const QImage& img) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 namespace kv {
 
@@ -12,7 +13,9 @@ namespace kv {
 QString pagePictureName(const QString& chosen, int page, int pageCount);
 bool isJpegName(const QString& chosen);
 // Complete files or none: written to a temporary file beside the target, then renamed.
-bool writeJpegFile(const QString& path, const QImage& img);
+bool writeJpegFile(const QString& path, const QImage& img, int quality = 100);
+// What a window shows as a JPEG file (the view's pages at quality 100); false with the reason.
+bool saveJpeg(const QImage& img, int quality, const QString& path, std::string& error);
 bool writeBmpFile(const QString& path, const QImage& img);
 
 }  // namespace kv

@@ -18,6 +18,7 @@
 #include "plat/ui/text.h"
 #include "report/default_report.h"
 #include "report/report_pages.h"
+#include "report/template_layout.h"
 #include "report/ui/draw_rpt_view.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
@@ -42,20 +43,6 @@ CDrawRptView* reportViewOf(Document* doc) {
   return nullptr;
 }
 
-// Whether the template file reads as a report template: only a regular file, read as it is.
-bool templateLoads(const std::string& path) {
-  if (!QFileInfo(QString::fromStdString(path)).isFile()) return false;
-  const std::optional<std::string> bytes = plat::fs::readFile(path);
-  if (!bytes) return false;
-  try {
-    CDrawRptDoc probe;
-    probe.loadBytes(*bytes);
-  } catch (const plat::ArchiveError&) {
-    return false;
-  }
-  return true;
-}
-
 // The dialog that asks what to do with an existing report: IDOK build anew, kSaveAs build
 // under the path it leaves in `path`, anything else open the existing one.
 int askExistingReport(QString& path) {
@@ -69,25 +56,17 @@ int askExistingReport(QString& path) {
 void layOut(CDrawRptView& view, ReportDocument& doc, const ReportRequest& rq,
             const ReportOptions& options) {
   if (!rq.templatePath.empty()) {
-    const QString tpl = QString::fromStdString(rq.templatePath);
-    if (!templateLoads(rq.templatePath)) {
-      logLine("Report template could not be loaded, default layout used[%s]", tpl);
-    } else if (templateLayout() &&
-               templateLayout()(view, doc.report(), rq.templatePath, options, rq.settings)) {
+    if (const std::optional<TemplateLayoutMaps> maps = ReadTemplateLayout(rq.templatePath)) {
+      BuildTemplateReport(view, doc.report(), *maps, options, rq.settings);
       return;
-    } else {
-      logLine("Report template layout not available, default layout used[%s]", tpl);
     }
+    logLine("Report template could not be loaded, default layout used[%s]",
+            QString::fromStdString(rq.templatePath));
   }
   BuildDefaultReport(view, doc.report(), options, rq.settings);
 }
 
 }  // namespace
-
-TemplateLayout& templateLayout() {
-  static TemplateLayout layout;
-  return layout;
-}
 
 QString reportPathFor(const QString& chromatogramPath) {
   return chromatogramPath.left(std::max<qsizetype>(0, chromatogramPath.size() - 4)) +
@@ -109,6 +88,20 @@ void BuildDefaultReport(CDrawRptView& view, CDrawRptDoc& doc, const ReportOption
   doc.UpdateAllViews(nullptr, HintAll, nullptr);
 }
 
+void BuildTemplateReport(CDrawRptView& view, CDrawRptDoc& doc, const TemplateLayoutMaps& maps,
+                         const ReportOptions& options, const ReportSettings& s) {
+  doc.RemoveAllObjects();
+  view.ResetPageCount();
+  SetEnglishLabels((s.pictureShow & kEnglish) != 0);
+  view.SetResultOptions((s.pictureShow & kNamedOnly) ? 1 : 0,
+                        (s.pictureShow & kGroupsInTotal) ? 1 : 0);
+  // The template's own header and footer; its show switches stay the document's.
+  view.SetHeadTail(maps.head, maps.tail);
+  view.UpdateScrollSizes();
+  createTemplateReport(doc, maps, view.reportData(), options, s, [&view] { view.AddPage(); });
+  doc.UpdateAllViews(nullptr, HintAll, nullptr);
+}
+
 void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
                          const ReportSettings& after) {
   ReportDocument* doc = view.GetDocument();
@@ -127,6 +120,10 @@ void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
 }
 
 ReportOutcome makeReport(const ReportRequest& rq) {
+  // Nobody waits at an automatic report: what goes wrong (no printer, a failed print or save)
+  // is written to the audit trail instead of a box.
+  std::optional<Unattended> quiet;
+  if (rq.automatic) quiet.emplace();
   App* app = App::instance();
   if (rq.chromatogramPath.isEmpty()) return ReportOutcome::Failed;
   QString path = reportPathFor(rq.chromatogramPath);
@@ -137,8 +134,10 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   const QString key = App::canonicalPath(path);
   if (app->isFileOpen(key)) {
     app->activateDocWindow(key, {});
-    if (rq.print)
-      if (CDrawRptView* v = reportViewOf(app->findDocument(key))) v->OnFilePrint(PrintMode::Direct);
+    if (rq.print) {
+      CDrawRptView* v = reportViewOf(app->findDocument(key));
+      if (!v || !v->OnFilePrint(PrintMode::Direct)) return ReportOutcome::PrintFailed;
+    }
     return ReportOutcome::Activated;
   }
 
@@ -176,11 +175,7 @@ ReportOutcome makeReport(const ReportRequest& rq) {
   layOut(*view, *doc, rq, options);
   busyStep(0.6);
 
-  // Nobody waits at an automatic report: what goes wrong from here (no printer, a failed
-  // save) is written to the audit trail instead of a box.
-  std::optional<Unattended> quiet;
-  if (rq.automatic) quiet.emplace();
-  if (rq.print) view->OnFilePrint(PrintMode::Direct);
+  const bool printed = !rq.print || view->OnFilePrint(PrintMode::Direct);
   busyStep(0.8);
   if (rq.automatic) {
     CDrawRptDoc& report = doc->report();
@@ -194,7 +189,7 @@ ReportOutcome makeReport(const ReportRequest& rq) {
     }
     if (ChildFrame* f = doc->frame()) closeFrame(f);
   }
-  return ReportOutcome::Built;
+  return printed ? ReportOutcome::Built : ReportOutcome::PrintFailed;
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // Making the report of a chromatogram: the report beside the ".src" file is opened, or built
-// anew with the default layout from the chromatogram's report data; after a run it is built,
+// anew from the chromatogram's report data with the template its analysis record names or the
+// default layout; after a run it is built,
 // printed when asked, saved over the earlier report without a question and closed again.
 #include <QString>
 #include <functional>
@@ -14,6 +15,7 @@ namespace kv {
 
 class CDrawRptView;
 class CDrawRptDoc;
+struct TemplateLayoutMaps;
 
 // The chromatogram's report: its path with the last four characters (".src") replaced by
 // ".rpt".
@@ -23,6 +25,11 @@ QString reportPathFor(const QString& chromatogramPath);
 // Header, footer, English labels and result options come from the settings.
 void BuildDefaultReport(CDrawRptView& view, CDrawRptDoc& doc, const ReportOptions& options,
                         const ReportSettings& settings);
+
+// Builds the report from a template's layout into a new document shown by `view`, whose report
+// data are set: every template object gives its block; header and footer are the template's.
+void BuildTemplateReport(CDrawRptView& view, CDrawRptDoc& doc, const TemplateLayoutMaps& maps,
+                         const ReportOptions& options, const ReportSettings& settings);
 
 // After the report settings changed (from `before` to `after`): a report not yet saved is built
 // again with the new contents when the analyst agrees; new fonts apply at once.
@@ -46,21 +53,14 @@ struct ReportRequest {
 };
 
 enum class ReportOutcome {
-  Activated,  // the report was open already: brought to the front (and printed when asked)
-  Opened,     // the existing report file was opened unchanged
-  Built,      // built anew (automatic: also saved and closed)
-  Failed,     // no report document could be made
+  Activated,    // the report was open already: brought to the front (and printed when asked)
+  Opened,       // the existing report file was opened unchanged
+  Built,        // built anew (automatic: also saved and closed)
+  Failed,       // no report document could be made
+  PrintFailed,  // built or activated (and saved as asked), but asked to print it did not print
 };
 
 // The report command of the chromatogram window and the automatic report after a run.
 ReportOutcome makeReport(const ReportRequest& request);
-
-// Lays a report out from a report template, for reports whose analysis record names one;
-// false when the template cannot be used (the default layout is used then). Unset: every
-// report uses the default layout.
-using TemplateLayout =
-    std::function<bool(CDrawRptView& view, CDrawRptDoc& doc, const std::string& templatePath,
-                       const ReportOptions& options, const ReportSettings& settings)>;
-TemplateLayout& templateLayout();
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "report/ui/scene_painter.h"
 
 #include "plat/ui/text.h"
+#include "report/ui/object_painter.h"
 
 using namespace plat::ui;
 
@@ -31,8 +32,7 @@ class Replay {
   Replay(Dc& dc, RptPoint origin, const plat::gbk& face) : dc_(dc), o_(origin), face_(face) {}
 
   void operator()(const SceneFill& f) {
-    const RptRect r = f.rect.offset(o_.x, o_.y);
-    dc_.fillSolidRect(QRect(r.left, r.top, r.width(), r.height()), f.color);
+    dc_.fillSolidRect(toQRect(f.rect.offset(o_.x, o_.y)), f.color);
   }
   void operator()(const SceneFrame& f) {
     const RptRect r = f.rect.offset(o_.x, o_.y);
@@ -44,14 +44,18 @@ class Replay {
   }
   void operator()(const SceneLine& l) {
     const Pen old = dc_.selectPen(toPen(l.pen));
-    dc_.moveTo(l.from.x + o_.x, l.from.y + o_.y);
-    dc_.lineTo(l.to.x + o_.x, l.to.y + o_.y);
+    const RptPoint a = at(l.from), b = at(l.to);
+    dc_.moveTo(a.x, a.y);
+    dc_.lineTo(b.x, b.y);
     dc_.selectPen(old);
   }
   void operator()(const ScenePolyline& l) {
     std::vector<QPoint> pts;
     pts.reserve(l.points.size());
-    for (const RptPoint& p : l.points) pts.emplace_back(p.x + o_.x, p.y + o_.y);
+    for (const RptPoint& p : l.points) {
+      const RptPoint q = at(p);
+      pts.emplace_back(q.x, q.y);
+    }
     const Pen old = dc_.selectPen(toPen(l.pen));
     if (pts.size() == 1) {
       dc_.moveTo(pts[0].x(), pts[0].y());
@@ -72,14 +76,14 @@ class Replay {
       case TextPlace::TopCentre: {
         const unsigned oldAlign = dc_.setTextAlign(
             t.place == TextPlace::TopCentre ? TA_CENTER | TA_TOP : TA_LEFT | TA_TOP);
-        dc_.textOut(t.at.x + o_.x, t.at.y + o_.y, s);
+        const RptPoint a = at(t.at);
+        dc_.textOut(a.x, a.y, s);
         dc_.setTextAlign(oldAlign);
         break;
       }
       case TextPlace::BoxCentre:
       case TextPlace::BoxRightMid: {
-        const RptRect b = t.box.offset(o_.x, o_.y);
-        QRect r(b.left, b.top, b.width(), b.height());
+        QRect r = toQRect(t.box.offset(o_.x, o_.y));
         dc_.drawText(s, r,
                      t.place == TextPlace::BoxCentre ? DT_CENTER | DT_SINGLELINE
                                                      : DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
@@ -91,6 +95,9 @@ class Replay {
   }
 
  private:
+  // A scene point at the scene's place on the page.
+  RptPoint at(RptPoint p) const { return {toCoord(p.x + 0LL + o_.x), toCoord(p.y + 0LL + o_.y)}; }
+
   Dc& dc_;
   RptPoint o_;
   const plat::gbk& face_;
@@ -103,7 +110,8 @@ void paintScene(Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& fa
   QPainter& painter = dc.painter();
   painter.save();
   const QPoint a = dc.toDevice(origin.x, origin.y);
-  const QPoint b = dc.toDevice(origin.x + scene.width, origin.y + scene.height);
+  const QPoint b =
+      dc.toDevice(toCoord(origin.x + 0LL + scene.width), toCoord(origin.y + 0LL + scene.height));
   if (scene.clip) painter.setClipRect(QRect(a, b - QPoint(1, 1)).normalized(), Qt::IntersectClip);
   const int oldMode = dc.setBkMode(TRANSPARENT);
   Replay replay(dc, origin, face);

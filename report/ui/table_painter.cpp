@@ -32,8 +32,6 @@ unsigned flagsOf(TextPlacement p) {
   return DT_LEFT;
 }
 
-QRect qrect(const RptRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
-
 std::optional<PaintList> paintOf(const CDrawObj& obj, int first, int last) {
   if (auto* t = dynamic_cast<const CDrawAR*>(&obj)) return t->paint(first, last);
   if (auto* t = dynamic_cast<const CDrawZFInfo*>(&obj)) return t->paint(first, last);
@@ -54,7 +52,7 @@ void paintList(Dc& dc, const CDrawObj& obj, const PaintList& list) {
   const Pen oldPen = dc.selectPen(pen);
   const int oldMode = dc.setBkMode(TRANSPARENT);
   const COLORREF oldColor = dc.setTextColor(0);
-  if (list.fillWhite) dc.fillSolidRect(qrect(obj.GetPosition().normalized()), 0xFFFFFF);
+  if (list.fillWhite) dc.fillSolidRect(toQRect(obj.GetPosition().normalized()), 0xFFFFFF);
   for (const PaintLine& l : list.lines) {
     dc.moveTo(l.x1, l.y1);
     dc.lineTo(l.x2, l.y2);
@@ -66,7 +64,7 @@ void paintList(Dc& dc, const CDrawObj& obj, const PaintList& list) {
   for (const PaintText& t : list.texts) {
     if (t.text.empty()) continue;
     dc.selectFont(t.font == TextFont::Title ? title : body);
-    QRect r = qrect(t.rect);
+    QRect r = toQRect(t.rect);
     dc.drawText(fromGbk(plat::fromCrLf(t.text)), r, flagsOf(t.placement));
   }
   dc.selectFont(oldFont);

@@ -403,7 +403,9 @@ int CAnaResultView::SaveResult(const std::string& path) {
   // copy under another name is still to be made.
   if (openedHidden_ && !saveAs) return 1;
   if (result_.WriteAnalysisResult(target, saveAs ? 1 : 0)) return 1;
-  reportFailure(results::kWriteFailed, target);
+  reportFailure(result_.lastWriteStatus() == SrcStatus::Refused ? results::kWriteRefused
+                                                                : results::kWriteFailed,
+                target);
   return 0;
 }
 

@@ -1,13 +1,15 @@
 // The chromatogram window on the running program, offscreen: a .src file opens with its chart
 // above the result panel, the manual-integration tools act through the chart's mouse and are
 // undone, the tools of the window menu and the chart menu's user axes work as a person reaches
-// them, Save As under an existing name moves the window to that file, and the document refuses
-// damaged chromatograms by their extension only.
+// them, Save As under an existing name moves the window to that file (never onto one that
+// another window shows), results go only into the samples they were found in, and the document
+// refuses damaged chromatograms by their extension only.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -106,6 +108,15 @@ class ChromWindow : public ::testing::Test {
   void chooseFromMenuBar(Cmd id) {
     EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), id))
         << "no enabled menu item " << plat::commandName(id);
+  }
+
+  // A second chromatogram, other.src: the first 5000 samples of run.src (two of its peaks).
+  QString otherRun() {
+    const QString other = box.path() + "/other.src";
+    std::vector<float> samples = threePeaks();
+    samples.resize(5000);
+    writeRun(other, samples);
+    return other;
   }
 
   kvtest::Sandbox box;
@@ -363,6 +374,45 @@ TEST_F(ChromWindow, TheChartsMenuShowsTheStoredUserAxes) {
   EXPECT_FLOAT_EQ(chart.m_fXMax, fullMax) << "back to the view before";
 }
 
+TEST_F(ChromWindow, ThePdfReportIsWrittenFromTheChartsMenu) {
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 700);
+  w->show();
+  kv::CDrawPicView* view = w->GetDrawPicView();
+  std::vector<FileDialogRequest> asked;
+  QString answer = box.path() + "/out/run report.pdf";
+  setFileDialogHook([&](const FileDialogRequest& r) {
+    asked.push_back(r);
+    return std::vector<QString>{answer};
+  });
+  auto choosePdf = [&] {
+    kvtest::PopupWatch menu(Cmd::PdfReport);
+    const QPoint at = view->rect().center();
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(menu.seen());
+    ASSERT_TRUE(menu.chose()) << "the item is offered enabled";
+  };
+  // A folder that does not exist: the analyst is told, with the path, and no file appears.
+  box.prompter().clear();
+  choosePdf();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].name, box.path() + "/run.pdf");
+  EXPECT_EQ(asked[0].folder, box.path());
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(answer));
+  EXPECT_FALSE(QFileInfo::exists(answer));
+
+  answer = box.path() + "/run report.pdf";
+  box.prompter().clear();
+  choosePdf();
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  const auto bytes = plat::fs::readFile(answer.toStdString());
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->substr(0, 5), "%PDF-");
+}
+
 TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {
   const QString other = box.path() + "/other.src";
   writeRun(other, std::vector<float>(100, 1.0f));
@@ -392,6 +442,62 @@ TEST_F(ChromWindow, SaveAsOverAnExistingFileMovesTheWindowToIt) {
             kv::SrcStatus::Ok);
   EXPECT_EQ(saved.results.peaks.front().name(), "X");
   EXPECT_EQ(app.openFiles().size(), 1u);
+}
+
+// Save As onto a chromatogram that another window shows is refused: that window would go on
+// showing, and later save its peaks into, samples that are no longer in its file.
+TEST_F(ChromWindow, SaveAsOntoAChromatogramOpenInAnotherWindowIsRefused) {
+  const QString other = otherRun();
+  CChildFrame1* a = open(run);
+  CChildFrame1* b = open(other);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const std::string otherBytes = *plat::fs::readFile(other.toStdString());  // with its results
+  auto* docA = dynamic_cast<CZeloDoc*>(a->document());
+
+  box.prompter().clear();
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{other}; });
+  EXPECT_TRUE(sendCommand(docA, Cmd::FileSaveAs));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("已在另一个窗口中打开")))
+      << box.prompter().boxes()[0].text.toStdString();
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("other.src")));
+  EXPECT_TRUE(*plat::fs::readFile(other.toStdString()) == otherBytes) << "the other file changed";
+  EXPECT_EQ(docA->title(), QStringLiteral("run.src"));
+  EXPECT_TRUE(app.isFileOpen(App::canonicalPath(run)));
+  EXPECT_TRUE(app.isFileOpen(App::canonicalPath(other)));
+
+  // Under its own name the window still saves.
+  a->GetAnaResultView()->result().RenameResultRow(0, "X");
+  box.prompter().clear();
+  box.prompter().push(IDYES);
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{run}; });
+  EXPECT_TRUE(sendCommand(docA, Cmd::FileSaveAs));
+  kv::SrcFile saved;
+  ASSERT_EQ(kv::readSrcFile(run.toStdString(), saved, kv::SrcReadDepth::Results),
+            kv::SrcStatus::Ok);
+  ASSERT_FALSE(saved.results.peaks.empty());
+  EXPECT_EQ(saved.results.peaks.front().name(), "X");
+}
+
+// Results are written only into the samples they were found in: a file replaced behind its
+// window (here by another chromatogram of 6000 samples) keeps what it holds.
+TEST_F(ChromWindow, ResultsAreNotSavedIntoAFileThatNoLongerHoldsTheirSamples) {
+  const QString other = otherRun();
+  CChildFrame1* b = open(other);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(QFile::remove(other));
+  ASSERT_TRUE(QFile::copy(run, other));
+  const std::string replaced = *plat::fs::readFile(other.toStdString());
+
+  b->GetAnaResultView()->result().RenameResultRow(0, "X");
+  box.prompter().clear();
+  box.prompter().push(IDYES);  // the renamed peak is a change to confirm
+  EXPECT_TRUE(sendCommand(b->document(), Cmd::FileSave));
+  EXPECT_TRUE(*plat::fs::readFile(other.toStdString()) == replaced) << "results were written";
+  ASSERT_EQ(box.prompter().boxes().size(), 2u);
+  EXPECT_TRUE(box.prompter().boxes()[1].text.contains(QStringLiteral("分析结果未写入")))
+      << box.prompter().boxes()[1].text.toStdString();
 }
 
 // A run file stores the acquisition window's range, here 0 to 100 while the middle peak is

@@ -4,17 +4,23 @@
 
 #include "data/src_file.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "app/about_dialog.h"
+#include "app/end_signals.h"
 #include "audit/audit_log.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
@@ -74,10 +80,12 @@ class ReportFrame : public ChildFrame {
     messages().on<Msg::AUTOREPORT>([this](bool print) {
       reports.push_back(print);
       if (changeDocument && document()) document()->setModified();
+      return printed ? 1 : 0;
     });
   }
   static inline std::vector<std::intptr_t> reports;
   static inline bool changeDocument = false;
+  static inline bool printed = true;  // the answer: made and printed
 };
 
 // The start-up packet opens the first acquisition window, which the audit trail notes.
@@ -253,6 +261,7 @@ TEST_F(StartupTest, PrintReportsOnlyFromAChromatogramWindowThenEnds) {
   {
     CZeloApp app;
     EXPECT_FALSE(app.InitInstance({"print", file("run.src")}));
+    EXPECT_EQ(app.exitCode(), 0);
     EXPECT_FALSE(app.mainWnd()->isVisible());
     EXPECT_EQ(app.templateById(350)->documents().size(), 0u)
         << "no acquisition window after printing";
@@ -261,8 +270,21 @@ TEST_F(StartupTest, PrintReportsOnlyFromAChromatogramWindowThenEnds) {
   {
     CZeloApp app;
     EXPECT_FALSE(app.InitInstance({"/print", file("r.rpt")}));
+    EXPECT_EQ(app.exitCode(), 1) << "nothing was printed";
   }
   EXPECT_EQ(ReportFrame::reports.size(), 1u) << "a report window is not asked";
+  EXPECT_NE(std::find(log.audit.begin(), log.audit.end(),
+                      "没有打印：只有谱图文件（.src）能打印它的报告。"),
+            log.audit.end());
+  // A chromatogram whose report did not print ends the run with exit code 1 too.
+  ReportFrame::printed = false;
+  {
+    CZeloApp app;
+    EXPECT_FALSE(app.InitInstance({"print", file("run.src")}));
+    EXPECT_EQ(app.exitCode(), 1);
+  }
+  ReportFrame::printed = true;
+  EXPECT_EQ(ReportFrame::reports.size(), 2u);
 }
 
 TEST_F(StartupTest, PrintOfAChangedChromatogramClosesWithoutAQuestion) {
@@ -284,6 +306,34 @@ TEST_F(StartupTest, PrintOfAChangedChromatogramClosesWithoutAQuestion) {
   EXPECT_TRUE(box.prompter().boxes().empty());
   EXPECT_EQ(log.audit, (std::vector<std::string>{"启动工作站", "打开文件：" + run.toStdString(),
                                                  "退出工作站"}));
+}
+
+// An end signal at any time: while the running workstation waits in a dialog, SIGTERM cancels
+// the dialog and closes the program in order, its event loop ending.
+TEST_F(StartupTest, AnEndSignalClosesTheRunningProgramThroughAnOpenDialog) {
+  CZeloApp app;
+  ASSERT_TRUE(installEndSignals(app));
+  ASSERT_TRUE(app.InitInstance({}));
+  bool dialogReturned = false;
+  QTimer::singleShot(0, [&] {
+    QDialog dlg(app.mainWnd());
+    QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+    dlg.exec();
+    dialogReturned = true;
+  });
+  QTimer guard;  // a program that runs on fails the test instead of hanging it
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(10000);
+  const int rc = QApplication::exec();
+  removeEndSignals();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(app.endRequested());
+  EXPECT_TRUE(dialogReturned);
+  EXPECT_FALSE(app.mainWnd()->isVisible());
+  ASSERT_FALSE(log.audit.empty());
+  EXPECT_EQ(log.audit.back(), "退出工作站");
+  app.ExitInstance();
 }
 
 // Closing asks about changed documents; the closing record is written only when the program

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
+#include "plat/core/settings.h"
 #include "report/report_doc.h"
 #include "tests/support/temp_home.h"
 
@@ -38,14 +40,15 @@ struct Outcome {
   std::string stderrText;
 };
 
-// Runs the program with `args` in the data root `home`; sends it SIGTERM once `endWhen` holds;
-// kills it when it outlives `limit`.
+// Runs the program with `args` in the data root `home`; sends it `endSignal` once `endWhen`
+// holds; kills it when it outlives `limit`.
 Outcome runProgram(const std::vector<std::string>& args, const std::string& home,
-                   const std::function<bool()>& endWhen = {}, std::chrono::seconds limit = 60s) {
+                   const std::function<bool()>& endWhen = {}, std::chrono::seconds limit = 60s,
+                   const std::vector<std::string>& extraEnv = {}, int endSignal = SIGTERM) {
   std::vector<std::string> env;
   auto inherited = [](const std::string& var) {
-    for (const char* drop :
-         {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KV7400_", "HOME=", "XDG_"})
+    for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "KV7400_",
+                             "HOME=", "XDG_", "CUPS_SERVER="})
       if (var.rfind(drop, 0) == 0) return false;
     return true;
   };
@@ -55,8 +58,11 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& home
            "QT_QPA_PLATFORM=offscreen", "KV7400_LANG=zh", "KV7400_HOME=" + home, "HOME=" + home,
            "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home + "/xdg",
            // No instrument: the link reports its failure the unattended way too.
-           "KV7400_SERIAL=" + home + "/no-such-tty"})
+           "KV7400_SERIAL=" + home + "/no-such-tty",
+           // No printer, whatever the machine has: its print server is out of reach.
+           "CUPS_SERVER=" + home + "/no-print-server"})
     env.push_back(var);
+  for (const std::string& var : extraEnv) env.push_back(var);
   std::vector<char*> argv{const_cast<char*>(KV_PROGRAM)};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -93,7 +99,7 @@ Outcome runProgram(const std::vector<std::string>& args, const std::string& home
       break;
     }
     if (endWhen && !signalled && endWhen()) {
-      ::kill(pid, SIGTERM);
+      ::kill(pid, endSignal);
       signalled = true;
       run.took = {};
       start = SteadyClock::now();  // from here on the time is the ending's
@@ -156,9 +162,11 @@ TEST(ProgramRun, PrintOfAChromatogramEndsWithTheClosingRecord) {
   ::setenv("KV7400_HOME", dir.path().c_str(), 1);
   const std::string src = dir.path() + "/run.src";
   writeChromatogram(src);
-  const Outcome run = runProgram({"print", src}, dir.path());
+  const Outcome run = runProgram({"print", src}, dir.path(), {}, 60s,
+                                 {"KV7400_PRINT_FILE=" + dir.path() + "/printed.pdf"});
   ASSERT_TRUE(run.ended) << run.stderrText;
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  EXPECT_GT(plat::fs::fileSize(dir.path() + "/printed.pdf").value_or(0), 0u);
   const auto texts = dayFileTexts();
   ::unsetenv("KV7400_HOME");
   ASSERT_GE(texts.size(), 2u);
@@ -176,7 +184,8 @@ TEST(ProgramRun, PrintOfAChromatogramLeavesItsReportBesideIt) {
   ASSERT_EQ(kv::writeSrcFile(src, kv::SrcFileHeader::chromatogram(6000, 100), samples,
                              kv::AnalysisRecord{}),
             kv::SrcStatus::Ok);
-  const Outcome run = runProgram({"print", src}, dir.path());
+  const Outcome run = runProgram({"print", src}, dir.path(), {}, 60s,
+                                 {"KV7400_PRINT_FILE=" + dir.path() + "/printed.pdf"});
   ::unsetenv("KV7400_HOME");
   ASSERT_TRUE(run.ended) << run.stderrText;
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
@@ -188,6 +197,99 @@ TEST(ProgramRun, PrintOfAChromatogramLeavesItsReportBesideIt) {
   for (const auto& o : report.objects()) classes.push_back(o->className());
   EXPECT_NE(std::find(classes.begin(), classes.end(), "CDrawRptPic"), classes.end());
 }
+
+// "print" says whether it printed: with no printer, or a printer that cannot take the job, the
+// run ends with exit code 1 and the reason on stderr and in the audit trail. A run of two hours
+// or more that holds no results prints, and says that its report has none.
+struct PrintCase {
+  const char* name;
+  const char* printFile;  // below the data root; null: the printer (there is none)
+  int samples;            // at 50 ms
+  int exitCode;
+  const char* said;  // in a line on stderr and in the audit trail
+};
+
+class PrintRun : public ::testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintRun, EndsWithItsOutcomeSaid) {
+  const PrintCase& c = GetParam();
+  kv::test::TempHome dir;
+  ::setenv("KV7400_HOME", dir.path().c_str(), 1);
+  const std::string src = dir.path() + "/run.src";
+  std::vector<float> samples(std::size_t(c.samples), 0.1f);
+  for (int i = 0; i < 400; ++i) samples[std::size_t(i + 100)] += float(50 - std::abs(i - 200) / 4);
+  ASSERT_EQ(kv::writeSrcFile(src, kv::SrcFileHeader::chromatogram(c.samples, 50), samples,
+                             kv::AnalysisRecord{}),
+            kv::SrcStatus::Ok);
+  std::vector<std::string> env;
+  if (c.printFile) env.push_back("KV7400_PRINT_FILE=" + dir.path() + c.printFile);
+  const Outcome run = runProgram({"print", src}, dir.path(), {}, 60s, env);
+  const auto texts = dayFileTexts();
+  ::unsetenv("KV7400_HOME");
+  ASSERT_TRUE(run.ended) << run.stderrText;
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.stderrText;
+  EXPECT_NE(run.stderrText.find(c.said), std::string::npos) << run.stderrText;
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+    return t.find(c.said) != std::string::npos;
+  }));
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "退出工作站");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, PrintRun,
+                         ::testing::Values(PrintCase{"NoPrinter", nullptr, 2000, 1,
+                                                     "没有可用的打印机。"},
+                                           PrintCase{"PrinterFails", "/missing/printed.pdf", 2000,
+                                                     1, "打印失败：打印机"},
+                                           PrintCase{"LongRunWithoutResults", "/printed.pdf",
+                                                     144000, 0, "”没有分析结果"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A start-up box waits for a person (here: the list of open projects went missing beside a
+// project; no link is opened). SIGTERM, SIGINT or SIGHUP arriving meanwhile cancels the box and
+// ends the start-up in order: the closing record is written, no acquisition window opens and
+// the program does not run on.
+class EndSignalRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndSignalRun, EndsTheProgramWhileAStartupBoxWaits) {
+  kv::test::TempHome dir;
+  ::setenv("KV7400_HOME", dir.path().c_str(), 1);
+  {
+    auto k = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+    ASSERT_TRUE(k && k->setDword("CommMode", 1));
+  }
+  ASSERT_TRUE(plat::fs::ensureFolders(dir.path() + "/data_vu/p1"));
+  ASSERT_TRUE(plat::fs::writeFileAtomic(dir.path() + "/data_vu/p1/project.pty", "record"));
+  std::optional<SteadyClock::time_point> started;
+  const Outcome run = runProgram(
+      {}, dir.path(),
+      [&] {
+        const auto texts = dayFileTexts();
+        if (!started && std::find(texts.begin(), texts.end(), "启动工作站") != texts.end())
+          started = SteadyClock::now();
+        // The box follows the start record at once; give it a moment to be up.
+        return started && SteadyClock::now() - *started > 500ms;
+      },
+      10s, {}, GetParam());
+  const auto texts = dayFileTexts();
+  ::unsetenv("KV7400_HOME");
+  ASSERT_TRUE(run.ended) << "still running after the signal: " << run.stderrText;
+  EXPECT_LT(run.took, 5s);
+  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "退出工作站");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "退出工作站"), 1);
+  EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.rfind("检测器窗口", 0) == 0;
+  })) << "the start-up went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignalRun, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                              : info.param == SIGINT ? "SIGINT"
+                                                                     : "SIGHUP");
+                         });
 
 // A hidden workstation has no window to close: SIGTERM ends it in order all the same.
 TEST(ProgramRun, AHiddenWorkstationEndsInOrderOnSigterm) {

@@ -281,6 +281,10 @@ TEST(SrcFile, RewriteIsRefusedOrLeavesTheOldFileOnFailure) {
 
   const std::string good = fileBytes(10, nullptr);
   writeBytes(path, good);
+  // Results found in 12 samples never go into a file of 10.
+  EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1), nullptr, 12),
+            kv::SrcStatus::Refused);
+  EXPECT_EQ(readBytes(path), good);
   ::chmod(path.c_str(), 0444);
   EXPECT_EQ(kv::rewriteSrcResults(path, kv::AnalysisRecord(), results(1)),
             kv::SrcStatus::OpenFailed);

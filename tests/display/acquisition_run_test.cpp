@@ -192,8 +192,8 @@ TEST(SafetyCopyCrash, AKilledRunLeavesEverySampleButAtMostTheLast300) {
   ASSERT_GE(n, 2000);
 
   const std::vector<float> saved = readFloats(path);
-  // The child may have taken one more sample than it reported.
-  EXPECT_EQ(saved.size() % 300, 0u);
+  // The child may have taken one more sample than it reported, and a kill during a write may
+  // leave only the front of the last block of 300.
   EXPECT_GT(saved.size() + 300, static_cast<std::size_t>(n));
   EXPECT_LE(saved.size(), static_cast<std::size_t>(n) + 1);
   EXPECT_EQ(saved, ramp(0, static_cast<int>(saved.size())));

@@ -166,6 +166,29 @@ TEST_F(DisplayTest, BaselinePositionPutsTheSignalOnAGridLine) {
   EXPECT_FLOAT_EQ(d->m_fYMin, -10.0f);
 }
 
+// A first sample no range can show (far beyond 2e10, infinite, not a number), as the first
+// value of a run or from a damaged file: the baseline position leaves the range as it is, and
+// no division count runs past the integers. A value the range's span can still be placed at
+// moves the range there.
+TEST_F(DisplayTest, BaselinePositionOfAnAbsurdValueKeepsTheRange) {
+  host_.acquisition = true;
+  for (float v : {3e10f, -3e10f, INFINITY, -INFINITY, std::nanf(""), 3e6f}) {
+    SCOPED_TRACE(v);
+    auto d = make();
+    d->m_vSamples = {v};
+    d->OnBaselinePos(cmd::Baseline10);
+    EXPECT_TRUE(std::isfinite(d->m_fYMin) && std::isfinite(d->m_fYMax));
+    EXPECT_LT(d->m_fYMin, d->m_fYMax);
+    if (std::fabs(v) < 1e7f) {
+      EXPECT_LE(d->m_fYMin, v);
+      EXPECT_GE(d->m_fYMax, v);
+    } else {
+      EXPECT_FLOAT_EQ(d->m_fYMin, 0.0f);
+      EXPECT_FLOAT_EQ(d->m_fYMax, 100.0f);
+    }
+  }
+}
+
 TEST_F(DisplayTest, PanMovesByWholeDivisions) {
   ChartToolMode = 1;
   auto d = make(505, 300, 50, 10.0f);    // 50 px per 1-min division

@@ -149,12 +149,15 @@ TEST(Detection, ExtremeSearches) {
 
 TEST(Detection, ApexTooCloseToAnEndIsNotAccepted) {
   // Width 20 samples: the apex (200) must lie more than 5 samples inside both ends. The shortest
-  // span that can hold such an apex is 12 samples; shorter ones are refused unmeasured.
+  // span that can hold such an apex is 12 samples; shorter ones are refused unmeasured. (194..300
+  // holds its apex, but it is the falling half of the peak: its start, high up on the peak, is no
+  // valley, and it is refused as a change of level.)
   struct Case {
     int start, end, accepted;
   };
-  for (const Case c : {Case{196, 300, 0}, Case{194, 300, 1}, Case{194, 206, 1}, Case{195, 206, 0},
-                       Case{194, 205, 0}, Case{100, 205, 0}}) {
+  for (const Case c :
+       {Case{196, 300, 0}, Case{194, 300, 0}, Case{194, 206, 1}, Case{195, 206, 0},
+        Case{194, 205, 0}, Case{100, 205, 0}, Case{100, 300, 1}, Case{106, 294, 1}}) {
     SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
     Engine t(Chromatogram(400).gauss(200, 20, 10).v);
     PeakResult candidate, pending;

@@ -1,7 +1,9 @@
 #pragma once
 // Chromatograms made from known peaks, with their truth: Gaussian and exponentially modified
 // Gaussian peaks on a flat or drifting baseline, with or without Gaussian noise, optionally cut
-// flat at a detector limit. Times are in samples here; the truth gives areas in signal x minutes.
+// flat at a detector limit. The baseline may also rise (a gradient), step, dip, wander, and the
+// detector may glitch for one sample. Times are in samples here; the truth gives areas in
+// signal x minutes.
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -19,6 +21,31 @@ struct TruePeak {
   double height = 1;  // largest value of the peak's own curve, mV
 };
 
+// A change of the baseline's level: a logistic rise (or fall, height < 0) centred on `centre`,
+// whose steepest slope has the size `slopePerMin`.
+struct Rise {
+  double centre = 0;       // samples
+  double height = 0;       // mV
+  double slopePerMin = 1;  // mV per minute at its centre, > 0
+};
+// A step of the baseline, straight over `ramp` samples (0: from one sample to the next).
+struct Step {
+  double at = 0;  // samples, where it starts
+  double height = 0;
+  double ramp = 0;
+};
+// A slow wave of the baseline.
+struct Wander {
+  double amplitude = 0;  // mV
+  double period = 1;     // samples
+  double phase = 0;      // radians
+};
+// One sample off by `height` (a detector glitch).
+struct Glitch {
+  int at = 0;
+  double height = 0;
+};
+
 struct KnownRun {
   int period = 50;  // ms
   int count = 0;
@@ -28,6 +55,12 @@ struct KnownRun {
   double noise = 0;        // standard deviation, mV
   double clip = HUGE_VAL;  // the detector's ceiling (signal above the baseline), mV
   unsigned seed = 1;
+  // The moving baseline and the glitches: none of them is a peak.
+  std::vector<Rise> rises;
+  std::vector<Step> steps;
+  std::vector<TruePeak> dips;  // Gaussian dips of the baseline (height: their depth, > 0)
+  std::vector<Wander> wander;
+  std::vector<Glitch> glitches;
 
   double minutesPerSample() const { return period / 60000.0; }
 
@@ -61,17 +94,61 @@ struct KnownRun {
     for (double& v : y) v = std::min(v, clip);
     return y;
   }
+  // The moving part of the baseline (the level and the drift aside), per sample.
+  std::vector<double> moving() const {
+    std::vector<double> b(static_cast<std::size_t>(count), 0.0);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      const double x = static_cast<double>(i);
+      for (const Rise& r : rises) {
+        const double scale = std::fabs(r.height) / (4 * r.slopePerMin * minutesPerSample());
+        b[i] += r.height / (1 + std::exp(-(x - r.centre) / scale));
+      }
+      for (const Step& st : steps)
+        b[i] += st.height *
+                std::clamp(st.ramp > 0 ? (x - st.at) / st.ramp : (x > st.at ? 1.0 : 0.0), 0.0, 1.0);
+      for (const Wander& w : wander)
+        b[i] += w.amplitude * std::sin(2 * M_PI * x / w.period + w.phase);
+    }
+    for (const TruePeak& d : dips) {
+      const double scale = d.height / shapeMax(d);
+      const int from = std::max(0, static_cast<int>(d.centre - 12 * d.sigma));
+      const int to = std::min(count, static_cast<int>(d.centre + 12 * d.sigma + 40 * d.tau) + 1);
+      for (int i = from; i < to; ++i) b[static_cast<std::size_t>(i)] -= scale * shape(d, i);
+    }
+    return b;
+  }
+  bool baselineMoves() const {
+    return !rises.empty() || !steps.empty() || !dips.empty() || !wander.empty();
+  }
   std::vector<float> samples() const {
     const std::vector<double> y = clean();
     std::vector<float> v(y.size());
     std::mt19937 gen(seed);
     std::normal_distribution<double> dist(0.0, noise > 0 ? noise : 1.0);
+    const std::vector<double> base = baselineMoves() ? moving() : std::vector<double>();
     for (std::size_t i = 0; i < y.size(); ++i) {
       double s = y[i] + level + driftPerMin * minutesPerSample() * static_cast<double>(i);
+      if (!base.empty()) s += base[i];
       if (noise > 0) s += dist(gen);
       v[i] = static_cast<float>(s);
     }
+    for (const Glitch& g : glitches)
+      if (g.at >= 0 && g.at < count)
+        v[static_cast<std::size_t>(g.at)] += static_cast<float>(g.height);
     return v;
+  }
+  // Each peak's own curve's area (as if it stood alone on the baseline), mV x min.
+  std::vector<double> ownAreas() const {
+    std::vector<double> out;
+    for (const TruePeak& p : peaks) {
+      const double scale = p.height / shapeMax(p);
+      double s = 0;
+      const int from = static_cast<int>(p.centre - 12 * p.sigma) - 1;
+      const int to = static_cast<int>(p.centre + 12 * p.sigma + 40 * p.tau) + 1;
+      for (int i = from; i <= to; ++i) s += std::min(scale * shape(p, i), clip);
+      out.push_back(s * minutesPerSample());
+    }
+    return out;
   }
   // The area of the noise-free curve between two samples (trapezoids), mV x min.
   double areaOf(const std::vector<double>& y, int a, int b) const {

@@ -83,5 +83,26 @@ TEST(NoiseLevel, MedianOfNeighbourDifferences) {
   EXPECT_EQ(engine::noiseOf(std::vector<float>(100, std::numeric_limits<float>::infinity())), 0.0f);
 }
 
+// The noise that turns from sample to sample, whatever the signal does more slowly: white noise
+// on a steep ramp and under a tall peak is measured as the noise itself; a clean peak, a clean
+// ramp and a smooth signal stored in whole steps of 1 (a flame detector's microvolts) have none.
+TEST(NoiseLevel, SecondDifferencesSeeOnlyTurningNoise) {
+  std::mt19937 gen(3);
+  std::normal_distribution<float> normal(0.0f, 0.01f);
+  std::vector<float> noisy(100000), clean(100000), stepped(100000);
+  for (std::size_t i = 0; i < noisy.size(); ++i) {
+    const double x = (static_cast<double>(i) - 50000.0) / 4000.0;
+    const float smooth =
+        static_cast<float>(0.001 * static_cast<double>(i) + 50.0 * std::exp(-0.5 * x * x));
+    noisy[i] = smooth + normal(gen);
+    clean[i] = smooth;
+    stepped[i] = std::round(smooth * 20.0f);
+  }
+  EXPECT_NEAR(engine::turningNoiseOf(noisy), 0.01f, 0.001f);
+  EXPECT_LT(engine::turningNoiseOf(clean), 1e-4f);
+  EXPECT_EQ(engine::turningNoiseOf(stepped), 0.0f);
+  EXPECT_EQ(engine::turningNoiseOf(std::vector<float>(15, 1.0f)), 0.0f);
+}
+
 }  // namespace
 }  // namespace kv

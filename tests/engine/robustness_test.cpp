@@ -11,6 +11,8 @@
 namespace kv::test {
 namespace {
 
+// The draws go into named values one statement at a time: the order in which a call's arguments
+// are evaluated is the compiler's choice, and a seed must give the same run everywhere.
 struct Rng {
   std::mt19937 gen;
   explicit Rng(unsigned seed) : gen(seed) {}
@@ -37,18 +39,26 @@ std::vector<float> randomRun(Rng& r) {
   for (int k = 0; k < peaks && n > 0; ++k) {
     const double centre = r.f(0.0f, static_cast<float>(n));
     const double h = r.chance(15) ? -r.f(1.0f, 200.0f) : r.f(1.0f, 500.0f);
-    if (r.chance(30))
-      c.tailing(centre, r.f(2.0f, 15.0f), r.f(3.0f, 40.0f), h);
-    else
+    if (r.chance(30)) {
+      const float tau = r.f(3.0f, 40.0f), sd = r.f(2.0f, 15.0f);
+      c.tailing(centre, sd, tau, h);
+    } else {
       c.gauss(centre, r.f(1.0f, 20.0f), h);
+    }
   }
   if (r.chance(40)) c.drift(r.f(-0.01f, 0.01f));
-  if (r.chance(60)) c.noise(r.f(0.0f, 0.5f), static_cast<unsigned>(r.i(0, 1000000)));
+  if (r.chance(60)) {
+    const auto seed = static_cast<unsigned>(r.i(0, 1000000));
+    c.noise(r.f(0.0f, 0.5f), seed);
+  }
   // A damaged file: a few samples that are not numbers, infinite or absurdly large.
   if (n > 0 && r.chance(10)) {
     const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
                          std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f, 1.0e20f};
+                         -std::numeric_limits<float>::infinity(),
+                         3.0e38f,
+                         -3.0e38f,
+                         1.0e20f};
     for (int k = r.i(1, 5); k > 0; --k)
       c.v[static_cast<std::size_t>(r.i(0, n - 1))] = odd[r.i(0, 5)];
   }
@@ -149,9 +159,11 @@ std::string randomOperation(Rng& r, CPeakProcess& e) {
     case 1:
       e.AddSinglePeak(a);
       break;
-    case 2:
-      e.DeletePeakRange(a, b, r.i(0, 1), r.i(0, 1));
+    case 2: {
+      const int cut = r.i(0, 1), record = r.i(0, 1);
+      e.DeletePeakRange(a, b, record, cut);
       break;
+    }
     case 3:
       e.DeleteSinglePeak(a);
       break;
@@ -173,9 +185,11 @@ std::string randomOperation(Rng& r, CPeakProcess& e) {
     case 9:
       e.InvertNegativePeak(a, b, r.i(0, 1));
       break;
-    case 10:
-      e.ExtendBaseLevel(a, b, r.i(0, 1), r.i(0, 1));
+    case 10: {
+      const int record = r.i(0, 1), forward = r.i(0, 1);
+      e.ExtendBaseLevel(a, b, forward, record);
       break;
+    }
     case 11:
       e.AddSplitLine(a);
       break;
@@ -185,9 +199,11 @@ std::string randomOperation(Rng& r, CPeakProcess& e) {
     case 13:
       e.MoveSplitLine(a);
       break;
-    case 14:
-      e.AdjustPeakEnd(a, r.i(0, 1), r.i(0, 1), r.i(0, 1));
+    case 14: {
+      const int record = r.i(0, 1), tailFlag = r.i(0, 1), startSide = r.i(0, 1);
+      e.AdjustPeakEnd(a, startSide, tailFlag, record);
       break;
+    }
     default:
       e.Integrate(1);
       break;
@@ -233,6 +249,112 @@ TEST(EngineRobustness, RandomMethodsAndManualOperationsStayInBounds) {
       expectWellFormed(g.e, where + " " + op);
       if (::testing::Test::HasFatalFailure()) return;
     }
+  }
+}
+
+// A run of steep tailing peaks, each with a few riders on its tail, now and then overlapping the
+// next group, on noise and sometimes a drift: tail-peak ranges are found all along it.
+std::vector<float> tailGroupsRun(Rng& r) {
+  const int n = r.i(500, 6000);
+  Chromatogram c(n, r.f(-1.0f, 1.0f));
+  for (int at = r.i(0, 300); at < n; at += r.i(150, 900)) {
+    const float h = r.f(50.0f, 400.0f), tau = r.f(10.0f, 120.0f), sd = r.f(2.0f, 10.0f);
+    c.tailing(at, sd, tau, h);
+    for (int k = r.i(0, 3); k > 0; --k) {
+      const float rh = r.f(1.0f, 30.0f), rsd = r.f(2.0f, 12.0f), after = r.f(20.0f, 400.0f);
+      c.gauss(at + after, rsd, rh);
+    }
+  }
+  if (r.chance(30)) c.drift(r.f(-0.01f, 0.01f));
+  const auto seed = static_cast<unsigned>(r.i(0, 1000000));
+  c.noise(r.f(0.0f, 0.3f), seed);
+  return c.v;
+}
+
+// One run of negative-peak searches among the other manual operations, all made from one seed:
+// a random chromatogram (mostly negative peaks) or a run of tail groups, a random method that
+// looks for negative peaks and keeps negative-peak events, then up to 30 operations, a third of
+// them negative-peak searches over a random range. Every peak stays whole after each step.
+void negativeSearchRun(unsigned seed, bool tailGroups) {
+  Rng r(seed);
+  const int period = r.chance(80) ? 50 : (r.chance(50) ? 100 : r.i(1, 1000));
+  std::vector<float> v = tailGroups ? tailGroupsRun(r) : randomRun(r);
+  if (!tailGroups && r.chance(50))
+    for (float& x : v) x = -x;
+  Engine g(std::move(v), period);
+  const float runMin =
+      static_cast<float>(g.e.sampleCount()) * static_cast<float>(period) / 60000.0f;
+  randomMethod(r, g.method, runMin);
+  if (tailGroups) {
+    g.method.TailMode = r.i(0, 2);
+    if (r.chance(60)) {
+      g.method.Slope = r.f(10.0f, 300.0f);
+      g.method.MinWidth = r.f(0.1f, 3.0f);
+      g.method.MinHeight = r.f(1.0f, 50.0f);
+      g.method.MinArea = r.f(1.0f, 50.0f);
+      g.method.Resolution = 1.0f;
+      g.method.Separation = r.i(0, 60);
+    }
+  }
+  if (r.chance(50)) g.method.FindNegPeaks = 1;
+  for (int k = r.i(0, 3); k > 0; --k) {
+    HandEvent ev;
+    ev.EventType = 17;
+    ev.StartMin = r.f(-0.1f, runMin * 1.1f);
+    ev.EndMin = r.f(-0.1f, runMin * 1.1f);
+    ev.Enabled = 1;
+    g.method.HandEvents.push_back(ev);
+    g.method.UseHandEvents = 1;
+  }
+  const std::string where = "seed " + std::to_string(seed);
+  g.e.m_lPeakWidthSamples = g.method.Separation != 0 ? g.method.Separation : 50;
+  g.run();
+  expectWellFormed(g.e, where + " integrate");
+  if (::testing::Test::HasFatalFailure()) return;
+  for (int k = r.i(0, 30); k > 0; --k) {
+    std::string op;
+    if (r.chance(35)) {
+      const int n = g.e.sampleCount();
+      const int a = r.i(-20, n + 20), b = r.i(-20, n + 20);
+      op = "FindNegativePeaks (" + std::to_string(a) + ", " + std::to_string(b) + ")";
+      g.e.FindNegativePeaks(a, b);
+    } else {
+      op = randomOperation(r, g.e);
+    }
+    expectWellFormed(g.e, where + " " + op);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Inputs on which a peak once ended before it started or lost its apex, and what did it:
+// - a tangent point found by walking towards a tailing peak's apex, which lies in a rider, was
+//   taken as the tailing peak's start past its first rider's; parted from the group again, the
+//   peak ended at that rider's start, before its own start. After negative-peak searches over
+//   a range (4244868789: the run put a tailing peak's start at 132, after its rider's at 127, and
+//   a search later left it from 142 to 127 of 1,046 samples, VB; 1498528073: start 1015, end
+//   1011 of 1,701, VV) and after a stored negative-peak event (214223456: start 8, end 5, VB);
+// - a split line before a tailing peak's apex but past its first rider made the peak begin
+//   after its riders (2065792418: start 528, end 274, VB);
+// - a delete without record left a tailing peak that lost its last riders with its apex in a
+//   deleted rider (2531123883: apex 152, end 103, SBV);
+// - a tangent end found by walking towards a peak's apex that detection had left outside the
+//   peak was taken as its end, before its start (294378048: start 2259, end 1903, TBB).
+TEST(EngineRobustness, NegativePeakSearchesKeepEveryPeakWhole) {
+  for (unsigned seed :
+       {4244868789u, 1498528073u, 214223456u, 2065792418u, 2531123883u, 294378048u}) {
+    negativeSearchRun(seed, false);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  // More of them, and among tail groups, from a fixed sequence of seeds.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kRuns = 150;
+#else
+  constexpr int kRuns = 1500;
+#endif
+  std::mt19937 seeds(20261215);
+  for (int run = 0; run < kRuns; ++run) {
+    negativeSearchRun(static_cast<unsigned>(seeds()), run % 3 == 2);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 

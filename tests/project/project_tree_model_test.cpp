@@ -260,6 +260,65 @@ TEST_F(TreeModel, DeletingFilesTakesExactlyTheSelectedOnesAndNeverFollowsLinks) 
   EXPECT_TRUE(exists(outside));
 }
 
+// Symbolic links lead out of the data folder: a group folder or a project folder that is one
+// is no group or project, and the deleting commands never reach through one, not even when a
+// listed group is swapped for a link after the tree was read. A project linked by its ".lnk"
+// file keeps its external folder: that folder is the project's.
+TEST_F(TreeModel, DeletesNeverGoThroughASymbolicLink) {
+  restart();
+  makeProject("p1");
+  model_->newGroup({{"p1"}}, "g1", ui_);
+  src("data_vu/p1", "own.src");
+  src("data_vu/p1/g1", "a.src");
+  const std::string outsideRun = src("outside", "keep.src");
+  ASSERT_EQ(::symlink(folder("outside").c_str(), (data() + "/p1/lg").c_str()), 0);
+  // A project folder of the data folder that is a link to a project kept elsewhere.
+  const std::string elsewhere = folder("elsewhere/p2");
+  write(elsewhere + "/project.pty", kv::recordBytes(record("p2")));
+  const std::string elsewhereRun = src("elsewhere/p2", "run.src");
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (data() + "/p2").c_str()), 0);
+  write(data() + "/project.cfg", "p1\np2\n");
+  restart();
+  EXPECT_EQ(names(), (std::vector<std::string>{"p1"})) << "the linked folder is no project";
+  ASSERT_EQ(node("p1").groups.size(), 1u) << "the linked folder is no group";
+  EXPECT_EQ(node("p1").groups[0].name, "g1");
+
+  // Each command on the names of the links, as a stale or forged selection would give them.
+  model_->deleteGroupFiles({{"p1", "lg", ""}}, ui_);
+  model_->deleteProjectFiles({{"p2"}}, ui_);
+  model_->deleteFiles({{"p1", "lg", "keep.src"}, {"p2", "", "run.src"}}, ui_);
+  EXPECT_TRUE(exists(outsideRun));
+  EXPECT_TRUE(exists(elsewhereRun));
+
+  // A listed group swapped for a link behind the tree's back.
+  ASSERT_EQ(std::filesystem::remove_all(data() + "/p1/g1"), 2u);
+  ASSERT_EQ(::symlink(folder("outside").c_str(), (data() + "/p1/g1").c_str()), 0);
+  model_->deleteGroupFiles({{"p1", "g1", ""}}, ui_);
+  model_->deleteFiles({{"p1", "g1", "keep.src"}}, ui_);
+  EXPECT_TRUE(exists(outsideRun));
+  EXPECT_FALSE(ui_.told.empty()) << "the refusal is said";
+
+  // The project's own files go; the links and what they name stay.
+  model_->deleteProjectFiles({{"p1"}}, ui_);
+  EXPECT_FALSE(exists(data() + "/p1/own.src"));
+  EXPECT_TRUE(std::filesystem::is_symlink(data() + "/p1/lg"));
+  EXPECT_TRUE(exists(outsideRun));
+
+  // A project linked by ".lnk": its external folder is the project's own.
+  const std::string far = folder("far/Lab");
+  write(far + "/project.pty", kv::recordBytes(record("Lab")));
+  ASSERT_TRUE(model_->importProject(far, ui_));
+  model_->newGroup({{"Lab"}}, "g", ui_);
+  src("far/Lab", "x.src");
+  src("far/Lab/g", "y.src");
+  model_->refresh({"Lab"});
+  model_->deleteProjectFiles({{"Lab"}}, ui_);
+  model_->deleteGroupFiles({{"Lab", "g", ""}}, ui_);
+  EXPECT_FALSE(exists(far + "/x.src"));
+  EXPECT_FALSE(exists(far + "/g/y.src"));
+  EXPECT_TRUE(exists(far + "/project.pty"));
+}
+
 TEST_F(TreeModel, ImportAsksForAnotherNameWhenTheNameIsTaken) {
   restart();
   makeProject("Lab");

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinterInfo>
 
 #include "audit/audit_log.h"
 #include "plat/core/files.h"
@@ -16,10 +15,12 @@
 #include "plat/ui/main_frame.h"
 #include "plat/ui/text.h"
 #include "report/default_layout.h"
+#include "report/draw_shapes.h"
 #include "report/report_doc.h"
 #include "report/ui/draw_rpt_view.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
+#include "tests/support/scoped_env.h"
 #include "tests/ui/qt_test_env.h"
 
 namespace kv {
@@ -158,6 +159,42 @@ TEST_F(ReportBuilder, TemplateThatCannotBeLoadedFallsBackToTheDefaultLayout) {
   EXPECT_NE(auditTexts()[0].find("default layout"), std::string::npos);
 }
 
+TEST_F(ReportBuilder, MissingTemplateGivesTheDefaultLayout) {
+  ReportRequest r = request(true);
+  r.templatePath = (box_.path() + "/gone.pan").toStdString();
+  EXPECT_EQ(makeReport(r), ReportOutcome::Built);
+  kvtest::pump();
+  EXPECT_EQ(classesIn(report_), (std::vector<std::string>{"CDrawUD"}));
+  ASSERT_EQ(auditTexts().size(), 1u);
+  EXPECT_NE(auditTexts()[0].find("gone.pan"), std::string::npos);
+}
+
+TEST_F(ReportBuilder, TemplateGivesTheBlocksHeaderAndFooter) {
+  CDrawRptDoc tpl;
+  tpl.SetHeadTail("Template head", "Template foot");
+  tpl.AddObject(std::make_unique<CDrawRect>(RptRect{300, 200, 20, 100}));
+  auto ud = std::make_unique<CDrawUD>(RptRect{300, 300, 20, 250});
+  ud->SetContent("from the template");
+  tpl.AddObject(std::move(ud));
+  const QString pan = box_.path() + "/t.pan";
+  write(pan, tpl.saveBytes());
+  ReportRequest r = request(true, show_bit::UserText | show_bit::SampleInfo);
+  r.settings.head = "Settings head";
+  r.settings.tail = "Settings foot";
+  r.templatePath = pan.toStdString();
+  EXPECT_EQ(makeReport(r), ReportOutcome::Built);
+  kvtest::pump();
+  EXPECT_TRUE(auditTexts().empty());
+  CDrawRptDoc d;
+  d.loadBytes(read(report_));
+  EXPECT_EQ(d.head(), "Template head");
+  EXPECT_EQ(d.tail(), "Template foot");
+  ASSERT_EQ(d.objects().size(), 2u) << "every template object, whatever ReportShow says";
+  EXPECT_EQ(d.objects()[0]->GetPosition(), (RptRect{20, 100, 300, 200}));
+  EXPECT_EQ(dynamic_cast<CDrawUD*>(d.objects()[1].get())->GetContent(), "from the template");
+  EXPECT_EQ(d.objects()[1]->GetPosition().top, 250);
+}
+
 TEST_F(ReportBuilder, ExistingReportOnDemandGoesAsTheAnalystSays) {
   struct Case {
     const char* what;
@@ -205,20 +242,33 @@ TEST_F(ReportBuilder, EmptyReportFileCountsAsMissing) {
   ASSERT_EQ(tmpl_->documents().size(), 1u);
 }
 
+// An open report is brought to the front, not rebuilt; asked to print, it prints, and a print
+// that fails is said (into the log, as nobody waits at an automatic report) and answered.
 TEST_F(ReportBuilder, OpenReportIsOnlyBroughtToTheFrontAndPrintedWhenAsked) {
   ASSERT_EQ(makeReport(request(false)), ReportOutcome::Built);
   ReportRequest again = request(true, show_bit::UserText | show_bit::SampleInfo);
   again.print = true;
   box_.prompter().clear();
-  EXPECT_EQ(makeReport(again), ReportOutcome::Activated);
+  std::vector<QString> logged;
+  plat::ui::setUnattendedLog([&](const QString& text) { logged.push_back(text); });
+  {
+    const QString pdf = box_.path() + "/printed.pdf";
+    kv::test::ScopedEnv printer("KV7400_PRINT_FILE", pdf.toLocal8Bit().constData());
+    EXPECT_EQ(makeReport(again), ReportOutcome::Activated);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+  }
+  {
+    kv::test::ScopedEnv printer("KV7400_PRINT_FILE",
+                                (box_.path() + "/missing/printed.pdf").toLocal8Bit().constData());
+    EXPECT_EQ(makeReport(again), ReportOutcome::PrintFailed);
+  }
+  plat::ui::setUnattendedLog(nullptr);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].startsWith(QStringLiteral("打印失败"))) << logged[0].toStdString();
+  EXPECT_TRUE(box_.prompter().boxes().empty()) << "nobody is asked";
   ASSERT_EQ(tmpl_->documents().size(), 1u);
   auto* doc = dynamic_cast<ReportDocument*>(tmpl_->documents()[0]);
   EXPECT_EQ(doc->report().objects().size(), 1u) << "not rebuilt";
-  if (QPrinterInfo::defaultPrinter().isNull()) {
-    // Printing was tried: without a printer it says so.
-    ASSERT_EQ(box_.prompter().boxes().size(), 1u);
-    EXPECT_EQ(box_.prompter().boxes()[0].text, plat::ui::qtext("print.noprinter"));
-  }
   doc->setModified(false);
 }
 

@@ -1,5 +1,7 @@
 // Report files: byte-exact writing, reading back, the strict reader's refusals and the
 // settings a new report takes.
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include "report/draw_shapes.h"
@@ -10,6 +12,7 @@ namespace {
 
 using kv::CDrawRect;
 using kv::CDrawRptDoc;
+using kv::RptRect;
 using kvtest::putCommon;
 using kvtest::putFonts;
 using kvtest::putHead;
@@ -109,6 +112,8 @@ TEST_F(ReportFile, StrictReaderRefusesWhatItCannotTrust) {
       {"class name of length 0", patched(tag + 4, std::string("\x00\x00", 2))},
       {"no pages", patched(5, std::string(4, '\0'))},
       {"page height 0", patched(23, std::string(4, '\0'))},
+      {"page wider than 2.54 m", patched(19, std::string("\x11\x27\x00\x00", 4))},
+      {"1001 pages", patched(5, std::string("\xE9\x03\x00\x00", 4))},
       {"object count beyond the data", patched(31, std::string("\x40\x00", 2))},
       {"wide-character text", patched(17, std::string("\xFF\xFE\xFF", 3))},
       {"end of data inside a record", good.substr(0, tag + 2 + 6 + 9 + 30)},
@@ -120,6 +125,28 @@ TEST_F(ReportFile, StrictReaderRefusesWhatItCannotTrust) {
     EXPECT_THROW(doc.loadBytes(c.bytes), plat::ArchiveError);
     EXPECT_EQ(doc.saveBytes(), before);  // a refused file changes nothing
   }
+}
+
+// An object whose place lies far beyond the pages (a damaged file's) is moved to at most a
+// page beside them, each coordinate on its own, so a line keeps its direction; the document's
+// font sizes are bytes, other numbers keep the settings' sizes.
+TEST_F(ReportFile, PlacesBeyondThePagesAreMovedBesideThem) {
+  CDrawRptDoc doc;
+  auto line = std::make_unique<CDrawRect>(RptRect{INT32_MAX, 100, INT32_MIN, -2000000000});
+  line->setShape(CDrawRect::Line);
+  doc.AddObject(std::move(line));
+  doc.AddObject(std::make_unique<CDrawRect>(RptRect{10, 20, 300, 400}));
+  std::string bytes = doc.saveBytes();
+  const std::int32_t absurd = INT32_MIN;
+  std::memcpy(bytes.data() + bytes.size() - 8, &absurd, 4);  // the body font size
+  CDrawRptDoc back;
+  back.loadBytes(bytes);
+  const kv::RptSize page = back.GetPageSize();
+  ASSERT_EQ(back.objects().size(), 2u);
+  EXPECT_EQ(back.objects()[0]->GetPosition(), (RptRect{2 * page.cx, 100, -page.cx, -page.cy}));
+  EXPECT_EQ(back.objects()[0]->GetPosition().width(), -3 * page.cx);
+  EXPECT_EQ(back.objects()[1]->GetPosition(), (RptRect{10, 20, 300, 400}));
+  EXPECT_EQ(back.bodyFontSize(), doc.bodyFontSize());
 }
 
 TEST_F(ReportFile, TemplatePlaceholdersOfDataObjectsAreKept) {

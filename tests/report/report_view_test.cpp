@@ -2,11 +2,16 @@
 // page, printing to PDF, and the settings sheet and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <cstdio>
 
 #include "plat/core/files.h"
 #include "plat/ui/file_dialog.h"
@@ -17,6 +22,7 @@
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
 #include "report/ui/report_sheet.h"
+#include "tests/support/scoped_env.h"
 #include "tests/ui/qt_test_env.h"
 
 namespace {
@@ -100,7 +106,9 @@ TEST_F(ReportView, ReportIsEditedSavedAndReopenedUnchanged) {
   drag({450, 340}, {500, 380});
   EXPECT_EQ(rect->GetPosition(), (RptRect{150, 240, 500, 380}));
   // Type: a double click opens the editor over the text; a click on the empty page commits.
+  drag({500, 230}, {500, 230});  // a double click's first click selects the text
   mouse(QEvent::MouseButtonDblClick, {500, 230});
+  mouse(QEvent::MouseButtonRelease, {500, 230});
   ASSERT_TRUE(view_->inPlaceEditing());
   auto* editor = view_->canvas()->findChild<QPlainTextEdit*>();
   ASSERT_NE(editor, nullptr);
@@ -170,6 +178,56 @@ TEST_F(ReportView, PrintsEveryPageToPdf) {
   const QByteArray bytes = f.readAll();
   EXPECT_EQ(
       bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
+}
+
+// The printer's paper turns with the report: a landscape report (1134 x 791 units) printed by
+// the print command (into the file a station without a printer prints to) comes out on
+// landscape A4, a portrait one on portrait A4, as an independent reader of the file sees it.
+TEST_F(ReportView, PrintedPagesTakeTheReportsOrientation) {
+  struct Case {
+    const char* what;
+    kv::PaperMm paper;
+    bool landscape;
+  } cases[] = {{"landscape", {288, 201, 2}, true}, {"portrait", {201, 288, 1}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kv::setPrinterPaperSource([&c] { return c.paper; });
+    open(sample());
+    kv::setPrinterPaperSource({});
+    ASSERT_EQ(report().GetPageSize().cx > report().GetPageSize().cy, c.landscape);
+    const QString pdf = box_.path() + "/" + c.what + ".pdf";
+    {
+      kv::test::ScopedEnv printer("KV7400_PRINT_FILE", pdf.toLocal8Bit().constData());
+      ASSERT_TRUE(view_->OnFilePrint(plat::ui::PrintMode::Direct));
+    }
+    std::string info;
+    if (std::FILE* p = ::popen(("pdfinfo '" + pdf.toStdString() + "' 2>&1").c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, p)) info += buf;
+      ::pclose(p);
+    }
+    double w = 0, h = 0;
+    const auto at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << "pdfinfo (poppler-utils) says: " << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+    EXPECT_NEAR(std::max(w, h), 841.89, 1.0) << "A4";
+    EXPECT_NEAR(std::min(w, h), 595.28, 1.0) << "A4";
+    EXPECT_EQ(w > h, c.landscape) << info;
+    EXPECT_NE(info.find("Page rot:        0"), std::string::npos) << info;
+  }
+}
+
+// A person who prints learns in a message when nothing was printed.
+TEST_F(ReportView, AFailedPrintIsSaidInAMessage) {
+  open(sample());
+  box_.prompter().clear();
+  kv::test::ScopedEnv printer("KV7400_PRINT_FILE",
+                              (box_.path() + "/missing/report.pdf").toLocal8Bit().constData());
+  EXPECT_FALSE(view_->OnFilePrint(plat::ui::PrintMode::Dialog));
+  ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.startsWith(QStringLiteral("打印失败：打印机“")))
+      << box_.prompter().boxes()[0].text.toStdString();
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.contains(QStringLiteral("missing/report.pdf")));
 }
 
 TEST_F(ReportView, RenderedPageShowsTheObjects) {
@@ -249,6 +307,18 @@ TEST_F(ReportView, PagesExportAsPictureFiles) {
   EXPECT_FALSE(QFile::exists(dir + "/a.jpg"));
   QImage first(dir + "/a_1.jpg");
   EXPECT_EQ(first.size(), QSize(791, 1134));
+  // The file holds the page's picture (JPEG at quality 100 changes colours a little at edges).
+  const QImage page = view_->RenderPage(0).convertToFormat(QImage::Format_RGB32);
+  first = first.convertToFormat(QImage::Format_RGB32);
+  int far = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor a = page.pixelColor(x, y), b = first.pixelColor(x, y);
+      if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                    std::abs(a.blue() - b.blue())}) > 40)
+        ++far;
+    }
+  EXPECT_LT(far, 50);
   // The extension test is exact: upper-case names get bitmap files.
   EXPECT_TRUE(view_->ExportPictures(dir + "/b.JPG").isEmpty());
   const std::string bmp = *plat::fs::readFile((dir + "/b_2.JPG").toStdString());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "plat/core/gbk.h"
@@ -76,6 +77,40 @@ TEST(AdjustCurveObject, Drawing) {
   CDrawAdjustCurve tiny({0, 0, 95, 95}, 0);
   tiny.AddPoint(1, 2, 2, 0, 1);
   EXPECT_TRUE(tiny.BuildScene().lines().empty());
+}
+
+// Points that are no numbers are no calibration points, whether given or read from a file;
+// a line that is no number is not drawn. A point far off the plot is drawn saturated once at
+// the edge of the coordinates, its strokes never wrapping round.
+TEST(AdjustCurveObject, PointsThatAreNoNumbersAreLeftOut) {
+  CDrawAdjustCurve curve = externalCurve();
+  curve.AddPoint(std::nanf(""), 1, 2.5f, 0, 0.99912f);
+  curve.AddPoint(1, INFINITY, 2.5f, 0, 0.99912f);
+  EXPECT_EQ(curve.curve().points.size(), 3u);
+
+  std::string bytes = kvtest::archiveBytes(externalCurve());
+  const float nan = std::nanf("");
+  std::memcpy(bytes.data() + bytes.size() - 12, &nan, 4);  // the last point's x
+  std::memcpy(bytes.data() + 6 + std::strlen("CDrawAdjustCurve") + 52, &nan, 4);  // k
+  auto back = kvtest::readBack<CDrawAdjustCurve>(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->curve().points.size(), 2u);
+  EXPECT_TRUE(back->curve().equation().empty()) << "no line, no equation";
+
+  CDrawAdjustCurve far({0, 0, 600, 300}, 0);
+  far.AddPoint(1, 2, 2.5f, 0, 1);
+  far.AddPoint(2, 5, 2.5f, 0, 1);
+  far.SetCalibration(3, 1, 0, 0);
+  const_cast<kv::CalibCurve&>(far.curve()).points.push_back({3e38f, -3e38f, 1});
+  // Each point is four strokes, the first one level from left to right.
+  std::vector<const kv::SceneLine*> green;
+  for (const kv::SceneLine* l : far.BuildScene().lines())
+    if (l->pen.color == 0x00C000) green.push_back(l);
+  ASSERT_EQ(green.size(), 3u * 4);
+  int strokes = 0;
+  for (std::size_t i = 0; i < green.size(); i += 4, ++strokes)
+    EXPECT_LE(green[i]->from.x, green[i]->to.x);
+  EXPECT_EQ(strokes, 3);
 }
 
 }  // namespace

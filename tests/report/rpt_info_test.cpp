@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "plat/core/gbk.h"
@@ -257,6 +258,27 @@ TEST(InstrumentBlock, PlaceholderShowsTheSingleWavelengthLabels) {
   EXPECT_NE(sc.findText(zh("波长:")), nullptr);
   EXPECT_NE(sc.findText(zh("仪器名称:")), nullptr);
   EXPECT_EQ(sc.findText("KV7400"), nullptr);
+}
+
+// A block spanning the whole coordinate range (more than 2^31 units across) lays its values and
+// gradient table out in 64 bits, saturated once: no cell is turned inside out.
+TEST(InstrumentBlock, AFarWideBlockDoesNotWrapItsTable) {
+  kv::RptInstRecord r = instRecord(0, 1);
+  r.pumpCount = 2;
+  r.gradSteps = {step(0, 0, 100, 0), step(10, 0, 50, 50), step(20, 0, 0, 100)};
+  r.gradStepCount = 3;
+  CDrawInstInfo block({INT32_MIN, 0, INT32_MAX, 300}, 0);
+  block.SetData(r);
+  const kv::Scene sc = block.BuildScene();
+  EXPECT_EQ(sc.width, INT32_MAX);
+  int cells = 0;
+  for (const kv::SceneText* t : sc.texts()) {
+    if (t->place != kv::TextPlace::BoxCentre) continue;
+    EXPECT_LE(t->box.left, t->box.right) << t->text;
+    EXPECT_LE(t->box.top, t->box.bottom) << t->text;
+    ++cells;
+  }
+  EXPECT_GE(cells, 2 * 2) << "two gradient rows of two pumps";
 }
 
 }  // namespace

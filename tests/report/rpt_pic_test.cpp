@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "report/draw_rpt_pic.h"
@@ -242,6 +243,32 @@ TEST(RptPic, LongRunsDrawAFewLinesPerPixelColumn) {
   // The one-sample spike is still drawn to its full height.
   const int spikeHeight = int((80.0f - l.yMin) / l.yStep * l.yCell);
   EXPECT_EQ(top, l.bottom - spikeHeight);
+}
+
+// Ranges no picture can place a sample in: a window of 1e-30 minutes puts every sample but
+// the first far right of the plot. Their x is saturated once, never wrapped round to the left
+// (each mark and baseline stays right of the plot's left edge), and ranges that are no numbers
+// are no ranges: a picture read with them takes its own from the samples.
+TEST(RptPic, AbsurdRangesNeitherWrapNorStay) {
+  CDrawRptPic pic = filledPicture();
+  pic.SetRanges(0, 1e-30f, 0, 100);
+  const kv::Scene sc = pic.BuildScene();
+  for (const kv::SceneLine* l : sc.lines()) {
+    EXPECT_GE(l->from.x, 0);
+    EXPECT_GE(l->to.x, 0);
+  }
+  for (const kv::SceneText* t : sc.texts()) EXPECT_GE(t->at.x, 0) << t->text;
+
+  const CDrawRptPic made = filledPicture();
+  std::string bytes = kvtest::archiveBytes(made);
+  const std::size_t yMinAt = 6 + std::strlen("CDrawRptPic") + 88;
+  const float nan = std::nanf("");
+  std::memcpy(bytes.data() + yMinAt, &nan, 4);
+  auto back = kvtest::readBack<CDrawRptPic>(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_FLOAT_EQ(back->yMin(), made.yMin()) << "the automatic range of the samples";
+  EXPECT_FLOAT_EQ(back->yMax(), made.yMax());
+  EXPECT_FLOAT_EQ(back->xMax(), 6.0f);
 }
 
 }  // namespace

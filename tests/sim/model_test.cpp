@@ -126,6 +126,45 @@ TEST(InstrumentModel, InstrumentNumberAndSamplerEchoes) {
   EXPECT_EQ(CInstPacket(asked[0].bytes).GetLong8(), 8u);
 }
 
+TEST(InstrumentModel, BlankValuesInTheDetectorModeLastDownloaded) {
+  sim::InstrumentModel model(quiet(), {});
+  InstCmdParam blank;
+  blank.SetCommand(0x25, 0);
+  // Answers of a blank request made at `at`: (command, value of bytes 12..15) each.
+  auto measure = [&](std::uint32_t at) {
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> out;
+    EXPECT_TRUE(model.receive(command(0x70, 0x81, blank), at).empty());
+    for (const auto& o : model.advance(at + 10000)) {
+      const CInstPacket p(o.bytes);
+      EXPECT_TRUE(p.VerifyChecksum());
+      EXPECT_EQ(p.GetModule(), 0x70);
+      out.emplace_back(p.GetCommand(), p.GetLong12());
+    }
+    return out;
+  };
+  using Answers = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
+  // A time program of 254, 280 and 254 nm: one value a wavelength, carrying it.
+  for (std::int32_t nm : {254, 280, 254}) {
+    InstCmdParam row;
+    row.Set(1, 0, 0, 0, 60000, nm);
+    model.receive(command(0x70, 0x21, row), 0);
+  }
+  InstCmdParam end;
+  end.SetCommand(0x24, 0);
+  model.receive(command(0x70, 0x81, end), 0);
+  EXPECT_EQ(measure(0), (Answers{{0xA1, 254}, {0xA1, 280}, {0xA1, 254}}));
+  // A scan from 700 down to 698 nm in steps of 0.5: one value a point.
+  InstCmdParam scan;
+  scan.SetLongs(50, 700, 698);
+  model.receive(command(0x70, 0x23, scan), 20000);
+  EXPECT_EQ(measure(20000), Answers(5, {0xA2, 0}));
+  // A single wavelength.
+  InstCmdParam single;
+  single.SetLongs(230, 0, 0);
+  model.receive(command(0x70, 0x22, single), 40000);
+  EXPECT_EQ(measure(40000), (Answers{{0xA1, 230}}));
+}
+
 TEST(InstrumentModel, RefusesBadChecksums) {
   sim::InstrumentModel model(quiet(), {});
   Bytes cmd = command(0x70, 0x87);

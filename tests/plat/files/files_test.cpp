@@ -111,6 +111,45 @@ TEST(Listing, SortedByNameWithPatterns) {
   EXPECT_EQ(fs::listFiles(tmp.path(), "?.src"), (V{"A.SRC", "b.src", "c.Src"}));
   EXPECT_EQ(fs::listFolders(tmp.path()), (V{"dir.src"}));
   EXPECT_TRUE(fs::listFiles(tmp / "missing").empty());
+  // Without links: neither a linked entry nor anything inside a folder that is a link.
+  ASSERT_EQ(::symlink((tmp / "dir.src").c_str(), (tmp / "linkdir").c_str()), 0);
+  EXPECT_EQ(fs::listFolders(tmp.path()), (V{"dir.src", "linkdir"}));
+  EXPECT_EQ(fs::listFolders(tmp.path(), fs::Links::Skip), (V{"dir.src"}));
+  EXPECT_EQ(fs::listFiles(tmp.path(), "*.src", fs::Links::Skip), (V{"A.SRC", "b.src", "c.Src"}));
+  ASSERT_TRUE(fs::writeFileAtomic(tmp / "dir.src/in.src", "1"));
+  EXPECT_EQ(fs::listFiles(tmp / "linkdir", "*", fs::Links::Follow), (V{"in.src"}));
+  EXPECT_TRUE(fs::listFiles(tmp / "linkdir", "*", fs::Links::Skip).empty());
+}
+
+TEST(Files, RemovingBeneathARootNeverGoesThroughALink) {
+  TempHome tmp;
+  ASSERT_TRUE(fs::ensureFolders(tmp / "root/p/g"));
+  ASSERT_TRUE(fs::ensureFolders(tmp / "away/g"));
+  for (const char* f :
+       {"root/p/g/a.src", "root/p/g/b.SRC", "root/p/g/c.txt", "away/x.src", "away/g/y.src"})
+    ASSERT_TRUE(fs::writeFileAtomic(tmp / f, "1"));
+  ASSERT_EQ(::symlink((tmp / "away").c_str(), (tmp / "root/q").c_str()), 0);
+  ASSERT_EQ(::symlink((tmp / "away/x.src").c_str(), (tmp / "root/p/g/l.src").c_str()), 0);
+
+  // Through the link "q", or a ".." out of the tree: refused, nothing goes.
+  EXPECT_EQ(fs::removeFilesBeneath(tmp / "root", "q", "*.src"), std::nullopt);
+  EXPECT_EQ(fs::removeFilesBeneath(tmp / "root", "q/g", "*.src"), std::nullopt);
+  EXPECT_EQ(fs::removeFilesBeneath(tmp / "root", "p/../q", "*.src"), std::nullopt);
+  EXPECT_FALSE(fs::removeEntryBeneath(tmp / "root", "q", "x.src"));
+  EXPECT_TRUE(fs::exists(tmp / "away/x.src"));
+  EXPECT_TRUE(fs::exists(tmp / "away/g/y.src"));
+
+  // In the real folder: the matching regular files; the link in there stays, so does its file.
+  EXPECT_EQ(fs::removeFilesBeneath(tmp / "root", "p/g", "*.src"), std::optional<bool>(true));
+  EXPECT_EQ(fs::listFiles(tmp / "root/p/g", "*", fs::Links::Skip),
+            std::vector<std::string>{"c.txt"});
+  EXPECT_TRUE(fs::isSymlink(tmp / "root/p/g/l.src"));
+  // A single entry: a link goes itself, a folder does not go.
+  EXPECT_TRUE(fs::removeEntryBeneath(tmp / "root", "p/g", "l.src"));
+  EXPECT_FALSE(fs::isSymlink(tmp / "root/p/g/l.src"));
+  EXPECT_FALSE(fs::removeEntryBeneath(tmp / "root", "p", "g"));
+  EXPECT_TRUE(fs::isDirectory(tmp / "root/p/g"));
+  EXPECT_TRUE(fs::exists(tmp / "away/x.src"));
 }
 
 TEST(Files, MoveAndCopyNeverReplace) {

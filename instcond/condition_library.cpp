@@ -1,0 +1,54 @@
+#include "instcond/condition_library.h"
+
+#include <algorithm>
+
+#include "plat/core/files.h"
+#include "plat/core/folders.h"
+
+namespace kv {
+
+std::string conditionLibraryEntry(const InstCondRecord& c) { return ConditionLibrary::entry(c); }
+
+ConditionLibrary::ConditionLibrary(const std::string& folder)
+    : RecordLibrary(plat::joinPath(folder, kConditionLibraryFileName)) {}
+
+std::vector<plat::gbk> ConditionLibrary::LoadInstCondLibrary(bool reload) {
+  std::vector<plat::gbk> list;
+  for (plat::gbk& name : load(reload))
+    if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(std::move(name));
+  return list;
+}
+
+ConditionLibrary::Stored ConditionLibrary::AddInstCond(const InstCondRecord& condition) {
+  Stored out;
+  out.isNew = !find(nameOf(condition));
+  out.written = add(condition);
+  return out;
+}
+
+ConditionLibrary::Change ConditionLibrary::addNew(const InstCondRecord& condition) {
+  const plat::gbk name = nameOf(condition);
+  if (name.empty() || find(name)) return Change::Refused;
+  return add(condition) ? Change::Done : Change::WriteFailed;
+}
+
+ConditionLibrary::Imported ConditionLibrary::ImportInstCondFile(const std::string& path) {
+  Imported out;
+  const auto data = plat::fs::readFile(path);
+  if (!data) return out;
+  out.opened = true;
+  LibraryContent<InstCondRecord> content = parse(*data);
+  out.damaged = !content.whole;
+  std::vector<std::string> entries;
+  for (InstCondRecord& c : content.records) {
+    plat::gbk name = nameOf(c);
+    if (records_.count(name)) continue;  // held already, or added by this import
+    entries.push_back(entry(c));
+    out.names.push_back(name);
+    records_.emplace(std::move(name), std::move(c));
+  }
+  if (!entries.empty()) out.written = writeLibraryFile(filePath(), entries, true, &validLength);
+  return out;
+}
+
+}  // namespace kv

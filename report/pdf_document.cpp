@@ -1,0 +1,197 @@
+#include "report/pdf_document.h"
+
+#include <hpdf.h>
+#include <hpdf_objects.h>
+#include <zlib.h>
+
+#include <algorithm>
+
+#include <vector>
+
+#include "plat/core/files.h"
+#include "plat/core/format.h"
+
+namespace kv {
+
+namespace {
+
+void onLibraryError(HPDF_STATUS errorNo, HPDF_STATUS detailNo, void* self) {
+  static_cast<PdfDocument*>(self)->onError(errorNo, detailNo);
+}
+
+HPDF_Doc doc(void* d) { return static_cast<HPDF_Doc>(d); }
+HPDF_Page page(void* p) { return static_cast<HPDF_Page>(p); }
+
+}  // namespace
+
+PdfDocument::PdfDocument() {
+  HPDF_Doc d = HPDF_New(&onLibraryError, this);
+  doc_ = d;
+  if (!d) return;
+  HPDF_SetCompressionMode(d, HPDF_COMP_ALL);
+  HPDF_UseCNSFonts(d);
+  HPDF_UseCNTFonts(d);
+  HPDF_UseCNSEncodings(d);
+  HPDF_UseCNTEncodings(d);
+}
+
+PdfDocument::~PdfDocument() {
+  if (doc_) HPDF_Free(doc(doc_));
+}
+
+void PdfDocument::onError(unsigned long errorNo, unsigned long detailNo) {
+  if (error_ != 0) return;
+  error_ = errorNo;
+  detail_ = detailNo;
+}
+
+std::string PdfDocument::errorText() const {
+  if (!doc_) return "cannot create the PDF document";
+  if (error_ != 0)
+    return plat::fmt("error_no=%04X, detail_no=%u", unsigned(error_), unsigned(detail_));
+  return saveError_;
+}
+
+bool PdfDocument::addPage() {
+  if (!ok()) return false;
+  HPDF_Page p = HPDF_AddPage(doc(doc_));
+  if (!p || !ok()) return false;
+  page_ = p;
+  ++pages_;
+  height_ = int(HPDF_Page_GetHeight(p));
+  width_ = int(HPDF_Page_GetWidth(p));
+  if (!font_) font_ = HPDF_GetFont(doc(doc_), "SimSun", "GBK-EUC-H");
+  // A page of no size would leave nothing to lay out.
+  if (height_ <= 0 || width_ <= 0 || !font_) {
+    if (error_ == 0) error_ = HPDF_PAGE_INVALID_SIZE;
+    return false;
+  }
+  setFontSize(fontSize_);
+  return ok();
+}
+
+void PdfDocument::setFontSize(double size) {
+  fontSize_ = size;
+  if (ok() && page_ && font_)
+    HPDF_Page_SetFontAndSize(page(page_), static_cast<HPDF_Font>(font_), HPDF_REAL(size));
+}
+
+void PdfDocument::textRect(double left, double top, double right, double bottom,
+                           const plat::gbk& text) {
+  if (!ok() || !page_) return;
+  HPDF_Page p = page(page_);
+  HPDF_UINT len = 0;
+  HPDF_Page_BeginText(p);
+  // Too long a text is cut at the rectangle; that is no error.
+  HPDF_Page_TextRect(p, HPDF_REAL(left), HPDF_REAL(top), HPDF_REAL(right), HPDF_REAL(bottom),
+                     text.c_str(), HPDF_TALIGN_CENTER, &len);
+  HPDF_Page_EndText(p);
+}
+
+void PdfDocument::line(double x1, double y1, double x2, double y2, double width) {
+  if (!ok() || !page_) return;
+  HPDF_Page p = page(page_);
+  HPDF_Page_SetLineWidth(p, HPDF_REAL(width));
+  HPDF_Page_MoveTo(p, HPDF_REAL(x1), HPDF_REAL(y1));
+  HPDF_Page_LineTo(p, HPDF_REAL(x2), HPDF_REAL(y2));
+  HPDF_Page_Stroke(p);
+}
+
+int PdfDocument::textWidth(const plat::gbk& text) {
+  if (!ok() || !page_) return 0;
+  return int(HPDF_Page_TextWidth(page(page_), text.c_str()));
+}
+
+namespace {
+
+// The image's stream holds deflated rows already; the dictionary names the filter itself, since
+// the library would otherwise take an unfiltered stream for raw data.
+HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
+  return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+// Deflates the rows into the stream piece by piece, so that the document keeps only the
+// compressed picture and no second copy of the rows is made.
+bool deflateInto(HPDF_Stream out, const std::uint8_t* data, std::size_t size) {
+  z_stream z{};
+  // The pictures are mostly white paper: the fastest level packs them nearly as well.
+  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
+  std::vector<std::uint8_t> chunk(1 << 16);
+  const std::uint8_t* at = data;
+  std::size_t left = size;
+  int flush = Z_NO_FLUSH;
+  bool good = true;
+  do {
+    const std::size_t take = std::min<std::size_t>(left, 1u << 30);
+    z.next_in = const_cast<Bytef*>(at);
+    z.avail_in = uInt(take);
+    at += take;
+    left -= take;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = uInt(chunk.size());
+      if (deflate(&z, flush) == Z_STREAM_ERROR) {
+        good = false;
+        break;
+      }
+      const std::size_t made = chunk.size() - z.avail_out;
+      if (made > 0 && HPDF_Stream_Write(out, chunk.data(), HPDF_UINT(made)) != HPDF_OK) {
+        good = false;
+        break;
+      }
+    } while (z.avail_out == 0);
+  } while (good && flush != Z_FINISH);
+  deflateEnd(&z);
+  return good;
+}
+
+}  // namespace
+
+bool PdfDocument::drawRgbImage(const std::uint8_t* rgb, int pixelsWide, int pixelsHigh, double x,
+                               double y, double width, double height) {
+  if (!ok() || !page_ || pixelsWide <= 0 || pixelsHigh <= 0) return false;
+  HPDF_Doc d = doc(doc_);
+  HPDF_Dict img = HPDF_DictStream_New(d->mmgr, d->xref);
+  if (!img || !ok()) return false;
+  img->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+  HPDF_STATUS ret = HPDF_Dict_AddName(img, "Type", "XObject");
+  ret += HPDF_Dict_AddName(img, "Subtype", "Image");
+  ret += HPDF_Dict_AddNumber(img, "Width", HPDF_INT32(pixelsWide));
+  ret += HPDF_Dict_AddNumber(img, "Height", HPDF_INT32(pixelsHigh));
+  ret += HPDF_Dict_AddName(img, "ColorSpace", "DeviceRGB");
+  ret += HPDF_Dict_AddNumber(img, "BitsPerComponent", 8);
+  if (ret != HPDF_OK || !ok()) return false;
+  img->filter = HPDF_STREAM_FILTER_NONE;
+  img->write_fn = &writeFlateFilter;
+  if (!deflateInto(img->stream, rgb, std::size_t(pixelsWide) * 3 * std::size_t(pixelsHigh))) {
+    if (error_ == 0) error_ = HPDF_ZLIB_ERROR;
+    return false;
+  }
+  if (!ok()) return false;
+  HPDF_Page_DrawImage(page(page_), static_cast<HPDF_Image>(img), HPDF_REAL(x), HPDF_REAL(y),
+                      HPDF_REAL(width), HPDF_REAL(height));
+  return ok();
+}
+
+bool PdfDocument::save(const std::string& path) {
+  if (!ok()) return false;
+  HPDF_Doc d = doc(doc_);
+  if (HPDF_SaveToStream(d) != HPDF_OK || !ok()) return false;
+  std::string bytes(HPDF_GetStreamSize(d), '\0');
+  HPDF_UINT32 size = HPDF_UINT32(bytes.size());
+  HPDF_ResetStream(d);
+  if (!bytes.empty() &&
+      HPDF_ReadFromStream(d, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size) != HPDF_OK &&
+      error_ == HPDF_STREAM_EOF)
+    error_ = 0;  // the whole stream was read
+  if (!ok()) return false;
+  bytes.resize(size);
+  if (!plat::fs::writeFileAtomic(path, bytes)) {
+    saveError_ = "cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kv

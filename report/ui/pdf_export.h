@@ -1,0 +1,27 @@
+#pragma once
+// The PDF report of a chromatogram window: the save dialog proposes a name beside the
+// chromatogram or in the PDF folder, the blocks are painted at ten times the page resolution,
+// and a file that cannot be written is reported with its path.
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "report/pdf_report.h"
+
+namespace kv {
+
+// Paints report objects into the export's pictures on the drawing layer.
+PdfRenderer pdfRenderer();
+
+struct PdfRequest {
+  QString chromatogramPath;
+  std::string pdfFolder;  // the PDFDir setting (empty: beside the chromatogram)
+  ReportSettings settings;
+  // Fills the report data and options; called once the file is chosen.
+  std::function<void(ReportData&, ReportOptions&)> gather;
+};
+
+// 0 when the dialog was cancelled or the file could not be written (the analyst is told), else 1.
+int ExportPdf(const PdfRequest& request);
+
+}  // namespace kv

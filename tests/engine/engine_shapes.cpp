@@ -1,0 +1,174 @@
+// Prints how the engine integrates the generated shapes of the sweep (tests/engine/shape_sweep.h)
+// and chromatogram files: for looking at a case while working on the engine.
+//
+//   engine_shapes [-d] [-s] [-h H] [-r FIRST LAST] [TEXT...]
+//       every sweep case whose kind and name contain all the TEXTs; -d also lists its peaks and
+//       baseline pieces, -s the peaks after each step of the run; -h leaves out peaks lower than
+//       H above the chord between their ends, -r those outside the samples FIRST..LAST
+//   engine_shapes [-s] [-h H] [-r FIRST LAST] FILE.src...
+//       the peaks of the files, integrated with their own methods
+//   engine_shapes -x
+//       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
+//       that is meant to keep every result shows the same hash before and after
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/src_file.h"
+#include "tests/engine/shape_sweep.h"
+
+namespace {
+
+using kv::CPeakProcess;
+using kv::test::shapes::SweepCase;
+using kv::test::shapes::Tally;
+
+// What the lists show: peaks at least this high, inside these samples; the steps of a run.
+double shown = 0;
+int firstShown = 0, lastShown = 1 << 30;
+bool stages = false;
+
+void listPeaks(const CPeakProcess& e) {
+  for (int k = 0; k < e.peakCount(); ++k) {
+    const kv::PeakResult& p = e.m_vPeaks[k];
+    // The height above the chord between its ends: before the baselines fHeight is the raw
+    // extreme.
+    const int apex = e.apexIndexOf(p);
+    const kv::BaseLine chord{p.lStart, p.lEnd, p.fStartValue, p.fEndValue};
+    const double rise =
+        apex >= 0 && apex < e.sampleCount() ? e.m_vSamples[apex] - chord.valueAt(apex) : 0.0;
+    if (std::fabs(rise) < shown || p.lEnd < firstShown || p.lStart > lastShown) continue;
+    bool found = false;
+    const kv::BaseLine b = e.FindBaseLine(p, found);
+    std::printf("  %3d %-3s %7d..%-7d apex %7d  h %10.4f (%8.4f) area %10.5f  ends %9.4f %9.4f", k,
+                p.szType, p.lStart, p.lEnd, apex, p.fHeight, rise, p.fArea, p.fStartValue,
+                p.fEndValue);
+    if (found) std::printf("  piece %9.4f %9.4f", b.fStartValue, b.fEndValue);
+    std::printf("\n");
+  }
+}
+
+// The run's steps one by one, the peaks after each.
+void listStages(CPeakProcess& e) {
+  e.DetectPeaks(0, 0, 0);
+  std::printf(" detected:\n");
+  listPeaks(e);
+  e.detectAtCoarserScales();
+  std::printf(" coarse scales:\n");
+  listPeaks(e);
+  e.keepTailsWhole();
+  e.keepRisingFlanksOwn();
+  std::printf(" tails kept whole, rising flanks own:\n");
+  listPeaks(e);
+  e.BuildBaseLines(1);
+  e.ComputerArea(false);
+  std::printf(" baselines:\n");
+  listPeaks(e);
+  e.rejectPeaksWithRepair();
+  std::printf(" rejection with repair:\n");
+  listPeaks(e);
+  e.rejectPeaks();
+  std::printf(" rejection:\n");
+  listPeaks(e);
+}
+
+int files(int argc, char** argv) {
+  for (int a = 1; a < argc; ++a) {
+    kv::SrcFile file;
+    if (kv::readSrcFile(argv[a], file) != kv::SrcStatus::Ok) {
+      std::fprintf(stderr, "%s: cannot read\n", argv[a]);
+      return 1;
+    }
+    kv::test::Engine t(file.samples, file.header.SampleValue, kv::test::Engine::AsOpened{});
+    t.method = file.record.Param;
+    std::printf("%s: %zu samples at %d ms\n", argv[a], file.samples.size(),
+                file.header.SampleValue);
+    if (stages)
+      listStages(t.e);
+    else
+      listPeaks(t.run());
+  }
+  return 0;
+}
+
+}  // namespace
+
+// FNV-1a over bytes.
+void hashBytes(std::uint64_t& h, const void* data, std::size_t size) {
+  const auto* b = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+
+int hashSweep() {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const SweepCase& c : kv::test::shapes::sweep()) {
+    kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+    const CPeakProcess& e = t.run();
+    for (const kv::PeakResult& p : e.m_vPeaks) hashBytes(h, &p, sizeof p);
+    for (const auto& [key, seg] : e.m_mapBaseLine) hashBytes(h, &seg, sizeof seg);
+    for (const auto& [key, seg] : e.m_mapVBaseLine) hashBytes(h, &seg, sizeof seg);
+  }
+  std::printf("%016llx\n", static_cast<unsigned long long>(h));
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "-x") == 0) return hashSweep();
+  bool dump = false;
+  std::vector<std::string> words;
+  int a = 1;
+  for (; a < argc && argv[a][0] == '-'; ++a) {
+    if (std::strcmp(argv[a], "-d") == 0)
+      dump = true;
+    else if (std::strcmp(argv[a], "-s") == 0)
+      stages = true;
+    else if (std::strcmp(argv[a], "-h") == 0 && a + 1 < argc)
+      shown = std::atof(argv[++a]);
+    else if (std::strcmp(argv[a], "-r") == 0 && a + 2 < argc) {
+      firstShown = std::atoi(argv[++a]);
+      lastShown = std::atoi(argv[++a]);
+    }
+  }
+  if (a < argc && std::strstr(argv[argc - 1], ".src")) return files(argc - a + 1, argv + a - 1);
+  for (; a < argc; ++a) {
+    words.emplace_back(argv[a]);
+  }
+  std::map<std::string, Tally> tallies;
+  int cases = 0, failed = 0;
+  for (const SweepCase& c : kv::test::shapes::sweep()) {
+    const std::string label = c.kind + " " + c.name;
+    bool match = true;
+    for (const std::string& w : words) match = match && label.find(w) != std::string::npos;
+    if (!match) continue;
+    ++cases;
+    if (!check(c, tallies[c.kind], true)) ++failed;
+    if (stages) {
+      kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+      listStages(t.e);
+    }
+    if (dump) {
+      kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+      const CPeakProcess& e = t.run();
+      const kv::test::KnownRun::Truth truth = c.run.truth();
+      const std::vector<double> own = c.run.ownAreas();
+      std::printf("  true peaks (apex, height, sigma, tau, own area):\n");
+      for (std::size_t k = 0; k < truth.apex.size(); ++k) {
+        const kv::test::TruePeak& t = c.run.peaks[k];
+        if (truth.apex[k] < firstShown || truth.apex[k] > lastShown) continue;
+        std::printf("    %3zu %7d %8.3f %7.1f %7.1f %10.5f\n", k + 1, truth.apex[k], t.height,
+                    t.sigma, t.tau, own[k]);
+      }
+      listPeaks(e);
+    }
+  }
+  for (const auto& [kind, t] : tallies)
+    std::printf("%-8s %4d true peaks: %4d found, %4d within tolerance, %d false peaks\n",
+                kind.c_str(), t.peaks, t.found, t.within, t.falsePeaks);
+  std::printf("%d of %d cases pass\n", cases - failed, cases);
+  return 0;
+}
