@@ -1,9 +1,6 @@
 #include "app/about_dialog.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <cstring>
 
 #include "plat/core/files.h"
@@ -11,24 +8,27 @@
 #include "plat/core/identity.h"
 #include "plat/core/strings.h"
 #include "plat/ui/text.h"
-#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
 namespace {
-enum class Control { Version = 1063 };
+enum class Control { Version = 1063, Picture = 1064 };
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {
-  setWindowTitle(qtext("dlg.100"));
-  auto* lay = new QVBoxLayout(this);
-  lay->addSpacing(200);  // the picture's place (control 1064)
-  auto* text = new QLabel(qtext("dlg.100.1063"), this);
-  text->setWordWrap(true);
-  lay->addWidget(text);
-  addControl(Control::Version, text);
-  lay->addWidget(dialogButtons(this, QDialogButtonBox::Ok));
-  resize(420, 320);
+CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(parent) {}
+
+FormDescription CAboutDlg::describe() {
+  // The picture's place: the dialog paints the picture there.
+  auto place = [](QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setFixedHeight(200);
+    return w;
+  };
+  return {.dialog = kDialogId,
+          .caption = Text::own(),
+          .rows = {ctl::widget(Control::Picture, place), ctl::label(Control::Version).wrap()},
+          .buttons = {ctl::ok()},
+          .size = QSize(420, 320)};
 }
 
 void CAboutDlg::buildDate(int& year, int& month, int& day) {
@@ -43,7 +43,7 @@ void CAboutDlg::buildDate(int& year, int& month, int& day) {
 }
 
 QString CAboutDlg::versionText(std::uint16_t checkCode, int year, int month, int day) {
-  return qtext("dlg.100.1063") + QStringLiteral(", ") +
+  return dialogText(kDialogId, Control::Version) + QStringLiteral(", ") +
          fromUtf8(plat::strings().fmtId(62511, checkCode)) +
          fromUtf8(plat::fmt(" (%04d-%02d-%02d) ", year, month, day));
 }

@@ -8,6 +8,7 @@
 
 class CAboutDlg : public plat::ui::Dialog {
  public:
+  static constexpr int kDialogId = 100;
   explicit CAboutDlg(QWidget* parent = nullptr);
   // "…Version 1.3, 检验码:0x1234 (2026-12-14) "
   static QString versionText(std::uint16_t checkCode, int year, int month, int day);
@@ -15,6 +16,7 @@ class CAboutDlg : public plat::ui::Dialog {
   static void buildDate(int& year, int& month, int& day);
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void paintEvent(QPaintEvent* e) override;
 

@@ -253,6 +253,7 @@ void CZeloApp::OnFilePrintSetup() {
   QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) {
     printerPaper(true);
+    msgBox(qtext("print.noprinter"), MB_OK | MB_ICONWARNING);
     return;
   }
   QPrinter printer(info);

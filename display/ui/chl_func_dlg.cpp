@@ -1,58 +1,31 @@
 #include "display/ui/chl_func_dlg.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-
 #include <algorithm>
 
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
-#include "plat/ui/translations.h"
 
 namespace kv {
 
 using plat::ui::qtext;
 
-CChlFuncDlg::CChlFuncDlg(QWidget* parent) : Dialog(parent) {
-  setWindowTitle(qtext("dlg.341"));
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(qtext("dlg.341.formula") + " " + qtext("dlg.341.line"), this), 0, 0, 1,
-                  7);
+CChlFuncDlg::CChlFuncDlg(QWidget* parent) : Dialog(parent) {}
+
+plat::ui::FormDescription CChlFuncDlg::describe() {
+  using namespace plat::ui;
+  FormDescription d{.dialog = 341,
+                    .caption = Text::own(),
+                    .rows = {ctl::text("formula").bar(), ctl::text("line").beside()},
+                    .buttons = ctl::okCancel()};
   for (int k = 0; k < 2; ++k) {
-    const int row = k + 1;
-    auto* box = new QCheckBox(qtext(k == 0 ? "dlg.341.1215" : "dlg.341.1216"), this);
-    auto* a = new QLineEdit(this);
-    auto* b = new QLineEdit(this);
-    auto* unit = new QComboBox(this);
-    unit->setEditable(true);
-    grid->addWidget(box, row, 0);
-    grid->addWidget(new QLabel(qtext("dlg.341.a"), this), row, 1);
-    grid->addWidget(a, row, 2);
-    grid->addWidget(new QLabel(qtext("dlg.341.b"), this), row, 3);
-    grid->addWidget(b, row, 4);
-    grid->addWidget(new QLabel(qtext("dlg.341.unit"), this), row, 5);
-    grid->addWidget(unit, row, 6);
-    addControl(kEnabled[k], box);
-    addControl(kA[k], a);
-    addControl(kB[k], b);
-    addControl(kUnit[k], unit);
+    d.rows.push_back(ctl::check(kEnabled[k]).bind(enabled_[k]));
+    d.rows.push_back(ctl::edit(kA[k]).beside().label("a").bind(a_[k]));
+    d.rows.push_back(ctl::edit(kB[k]).beside().label("b").bind(b_[k]));
+    // Filled by hand: a stored unit the list lacks is added. It holds 7 bytes.
+    d.rows.push_back(ctl::editCombo(kUnit[k]).beside().label("unit").chars(7));
   }
-  exchange({plat::ui::Field::check(kEnabled[0], enabled_[0]),
-            {kA[0], a_[0]},
-            {kB[0], b_[0]},
-            plat::ui::Field::check(kEnabled[1], enabled_[1]),
-            {kA[1], a_[1]},
-            {kB[1], b_[1]}});
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(plat::ui::buttonText(QDialogButtonBox::Ok), QDialogButtonBox::AcceptRole);
-  buttons->addButton(plat::ui::buttonText(QDialogButtonBox::Cancel), QDialogButtonBox::RejectRole);
-  grid->addWidget(buttons, 3, 0, 1, 7);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { onOK(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, [this] { onCancel(); });
+  return d;
 }
 
 void CChlFuncDlg::SetFuncs(const ChlFuncRecord* records, int count) {

@@ -28,6 +28,7 @@ class CChlFuncDlg : public plat::ui::Dialog {
   void GetFuncs(ChlFuncRecord* records, int count) const;
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 

@@ -21,6 +21,7 @@ class CMovingAvgDlg : public plat::ui::Dialog {
   const MovingAvgParams& params() const { return p_; }
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 

@@ -153,32 +153,228 @@ enum Kind {
 
 enum Timer { kLivenessTimer = 1, kDetectorTimer = 2 };
 
-QString t(const char* key) { return fromUtf8(plat::strings().text(key)); }
+using C = CSetVuMainView::Control;
+using plat::ui::ControlRow;
+using plat::ui::Text;
+namespace ctl = plat::ui::ctl;
 
-// Controls by their numbers in the form (the model's texts use the same numbers).
-enum class Control : int {};
-plat::ui::ControlId ctl(int id) { return plat::ui::ControlId(Control(id)); }
+Text key(const char* k) { return Text::key(k); }
+Text literal(const char* t) { return Text::literal(QString::fromUtf8(t)); }
+
+// A module's group: its picture, its column of buttons and its rows of label, value and unit.
+struct ModuleRow {
+  C value;
+  Text initial;
+  Text label = Text::none();
+  C labelId = C(plat::ui::StandardControl::Static);
+  std::optional<C> unit = {};
+  Text unitText = Text::none();
+};
+struct ModuleButton {
+  C id;
+  Text text;
+  std::function<void()> onClick = {};
+};
+struct ModuleGroup {
+  C box;
+  Text caption;
+  int xDu, wDu;
+  C picture;
+  PictureKind kind;
+  std::vector<ModuleButton> buttons;
+  std::vector<ModuleRow> rows;
+};
+
+// The rows of a module's group, at their places.
+void addGroup(std::vector<ControlRow>& rows, const ModuleGroup& g) {
+  const int w = int(g.wDu * kDuX);
+  rows.push_back(
+      ctl::group(g.box).text(g.caption).place({int(g.xDu * kDuX), kGroupTop, w, kGroupHeight}));
+  const int leftW = g.buttons.empty() ? w - 12 : w - kButtonW - 18;
+  if (g.kind == PictureKind::Bottle) {
+    for (int i = 0; i < 4; ++i)
+      rows.push_back(ctl::widget(C(int(C::Bottle1) + i),
+                                 [](QWidget* parent) {
+                                   return new ModulePicture(PictureKind::Bottle, parent);
+                                 })
+                         .in(g.box)
+                         .place({10 + i * 30, 40, 24, 90}));
+    return;
+  }
+  rows.push_back(
+      ctl::widget(g.picture,
+                  [kind = g.kind](QWidget* parent) { return new ModulePicture(kind, parent); })
+          .in(g.box)
+          .place({6, 18, leftW, 76}));
+  for (std::size_t r = 0; r < g.buttons.size(); ++r) {
+    const ModuleButton& b = g.buttons[r];
+    ControlRow row = ctl::button(b.id).in(g.box).text(b.text).noFocus().place(
+        {w - kButtonW - 6, kButtonTop + int(r) * kButtonStep, kButtonW, kButtonH});
+    if (b.onClick) row.onClick(b.onClick);
+    rows.push_back(std::move(row));
+  }
+  // Rows of label and value; six rows stand in two columns.
+  const int columns = g.rows.size() > 4 ? 2 : 1;
+  const int perColumn = int((g.rows.size() + std::size_t(columns) - 1) / std::size_t(columns));
+  const int colW = leftW / columns;
+  for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    const ModuleRow& m = g.rows[i];
+    const int x = 6 + int(i) / perColumn * colW, y = kRowTop + int(i) % perColumn * kRowStep;
+    ControlRow row = ctl::label(m.value).in(g.box).text(m.initial);
+    if (m.label.isNone()) {
+      // A summary over two lines.
+      rows.push_back(row.wrap().place({6, y, leftW, kRowStep * 2}));
+      continue;
+    }
+    const int unitW = m.unit ? 30 : 0;
+    row.label(m.labelId, m.label);
+    if (m.unit) row.unit(m.unitText, *m.unit);
+    rows.push_back(row.place({x + kLabelW, y, colW - kLabelW - unitW, kRowStep},
+                             {x, y, kLabelW, kRowStep}, {x + colW - unitW, y, unitW, kRowStep}));
+  }
+}
+
+// The groups of the modules, and the group box of each.
+constexpr std::pair<int, C> kGroupBoxes[] = {
+    {0, C::SolventGroup},  {1, C::PumpAGroup},   {2, C::PumpBGroup},   {3, C::OvenGroup},
+    {4, C::DetectorGroup}, {5, C::SamplerGroup}, {6, C::ExtractGroup}, {7, C::CmcGroup}};
+// The pressures of pumps A to D.
+constexpr C kPressures[] = {C::PumpAPressure, C::PumpBPressure, C::ExtractPressure, C::CmcPressure};
+constexpr C kGroupPictures[] = {C::Bottle1,        C::PumpAPicture,    C::PumpBPicture,
+                                C::OvenPicture,    C::DetectorPicture, C::SamplerPicture,
+                                C::ExtractPicture, C::CmcPicture};
 
 }  // namespace
 
-struct CSetVuMainView::GroupLayout {
-  struct Row {
-    int labelId;  // 0: a label nobody changes
-    QString label;
-    int textId;
-    QString initial;
-    int unitId = 0;
-    QString unit = {};
+plat::ui::FormDescription CSetVuMainView::describe() {
+  const Text flow = key("status.flow"), pressure = key("status.pressure"),
+             state = key("status.state"), time = key("status.time");
+  const Text settings = key("status.settings"), controlParams = key("status.control"),
+             clean = key("status.systemClean"), wash = key("status.plungerWash"),
+             glp = literal("GLP");
+  const Text stopped = Text::id(62158), mpa = literal("MPa");
+  const ModuleGroup groups[] = {
+      {C::SolventGroup, key("status.solvent"), 1, 87, C::Bottle1, PictureKind::Bottle, {}, {}},
+      {C::PumpAGroup,
+       key("status.pumpA"),
+       93,
+       132,
+       C::PumpAPicture,
+       PictureKind::Pump,
+       {{C::PumpASettings, settings},
+        {C::PumpAControl, controlParams},
+        {C::PumpAStart, key("status.startA")},
+        {C::PumpAClean, clean},
+        {C::PumpAWash, wash},
+        {C::PumpAGlp, glp}},
+       {{C::PumpAFlow, literal("0.00"), flow},
+        {C::PumpAPressure, literal("0.00"), pressure, C(plat::ui::StandardControl::Static),
+         C::PumpAUnit, mpa},
+        {C::PumpAState, stopped, state}}},
+      {C::PumpBGroup,
+       key("status.pumpB"),
+       230,
+       132,
+       C::PumpBPicture,
+       PictureKind::Pump,
+       {{C::PumpBSettings, settings},
+        {C::PumpBControl, controlParams},
+        {C::PumpBStart, key("status.startB")},
+        {C::PumpBClean, clean},
+        {C::PumpBWash, wash},
+        {C::PumpBGlp, glp}},
+       {{C::PumpBFlow, literal("0.00"), flow, C::PumpBFlowLabel},
+        {C::PumpBPressure, literal("0.00"), pressure, C::PumpBPressureLabel, C::PumpBUnit, mpa},
+        {C::PumpBState, stopped, state, C::PumpBStateLabel}}},
+      {C::OvenGroup,
+       key("status.oven"),
+       365,
+       125,
+       C::OvenPicture,
+       PictureKind::Oven,
+       {{C::OvenSettings, settings},
+        {C::OvenParams, key("status.params")},
+        {C::OvenSwitch, Text::id(62265), [this] { OnOvenSwitch(); }},
+        {C::DerivSwitch, Text::id(62617), [this] { OnDerivSwitch(); }},
+        {C::MicroPumpSwitch, Text::id(62619), [this] { OnMicroPumpSwitch(); }},
+        {C::OvenGlp, glp}},
+       {{C::InjectTotal, literal("0"), key("status.valve"), C::InjectTotalLabel},
+        {C::InjectToday, literal("0"), Text::id(62623), C::InjectTodayLabel},
+        {C::OvenSet, literal("0.0"), Text::id(62624), C::OvenSetLabel},
+        {C::OvenActual, literal("0.0"), Text::id(62626), C::OvenActualLabel}}},
+      {C::DetectorGroup,
+       key("status.detector"),
+       494,
+       122,
+       C::DetectorPicture,
+       PictureKind::Detector,
+       {{C::DetectorSettings, settings},
+        {C::DetectorControl, controlParams},
+        {C::WaveScan, key("status.wavescan"), [this] { OnWaveScan(); }},
+        {C::LampOn, key("status.lampOn")},
+        {C::LampOff, key("status.lampOff")},
+        {C::DetectorGlp, glp}},
+       {{C::Wavelength, literal("0"), key("status.wavelength"), C::WavelengthLabel},
+        {C::SampleEnergy, literal("0"), literal("S:"), C::SampleEnergyLabel},
+        {C::ReferenceEnergy, literal("0"), literal("R:"), C::ReferenceEnergyLabel},
+        {C::DetectorSummary, Text::none()}}},
+      {C::SamplerGroup,
+       key("status.sampler"),
+       620,
+       122,
+       C::SamplerPicture,
+       PictureKind::Sampler,
+       {{C::SamplerSettings, settings},
+        {C::SamplerStart, key("status.start")},
+        {C::SamplerMethod, key("status.method")},
+        {C::SamplerClean, key("status.clean")},
+        {C::SamplerParams, key("status.params")},
+        {C::SamplerGlp, glp}},
+       {{C::SamplerState, stopped, state, C::SamplerStateLabel},
+        {C::SamplerTime, literal("00:00:00"), time, C::SamplerTimeLabel},
+        {C::SampleNumber, literal("1"), key("status.sample"), C::SampleNumberLabel},
+        {C::Injection, literal("1/1"), key("status.injection"), C::InjectionLabel}}},
+      {C::ExtractGroup,
+       key("status.extract"),
+       746,
+       132,
+       C::ExtractPicture,
+       PictureKind::Pump,
+       {{C::ExtractSettings, settings},
+        {C::ExtractControl, controlParams},
+        {C::ExtractStart, key("status.startC")},
+        {C::ExtractClean, clean},
+        {C::ExtractWash, wash},
+        {C::ExtractGlp, glp}},
+       {{C::ExtractFlow, literal("0.00"), flow, C::ExtractFlowLabel},
+        {C::ExtractPressure, literal("0.00"), pressure, C::ExtractPressureLabel, C::ExtractUnit,
+         mpa},
+        {C::ExtractValve, literal("Load"), key("status.extracting"), C::ExtractValveLabel},
+        {C::ExtractMinutes, literal("0.00"), time, C::ExtractTimeLabel, C::ExtractMinutesUnit,
+         literal("Min")}}},
+      {C::CmcGroup,
+       literal("CMC"),
+       880,
+       164,
+       C::CmcPicture,
+       PictureKind::Pump,
+       {{C::CmcSettings, settings},
+        {C::CmcControl, controlParams},
+        {C::CmcStart, Text::id(62352)},
+        {C::CmcOven, key("status.cmcOven")},
+        {C::CmcClean, clean},
+        {C::CmcGlp, glp}},
+       {{C::CmcFlow, literal("0.00"), flow, C::CmcFlowLabel},
+        {C::CmcPressure, literal("0.00"), pressure, C::CmcPressureLabel},
+        {C::CmcState, stopped, state, C::CmcStateLabel},
+        {C::TenPort, literal("INJECT"), key("status.tenPort"), C::TenPortLabel},
+        {C::SixPort, literal("INJECT"), key("status.sixPort"), C::SixPortLabel},
+        {C::CmcTemperature, literal("0.0"), key("status.cmcColumn"), C::CmcColumnLabel}}},
   };
-  Group group;
-  int boxId;
-  QString caption;
-  int xDu, wDu;
-  int pictureId;
-  PictureKind picture;
-  std::vector<std::pair<int, QString>> buttons;
-  std::vector<Row> rows;
-};
+  plat::ui::FormDescription d;
+  for (const ModuleGroup& g : groups) addGroup(d.rows, g);
+  return d;
+}
 
 CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
     : model_(std::move(model)), form_(this) {
@@ -193,147 +389,15 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
   canvas_->setFont(f);
   outer->addWidget(scroll_);
 
-  const QString flow = t("status.flow"), pressure = t("status.pressure"), state = t("status.state"),
-                time = t("status.time");
-  const QString settings = t("status.settings"), controlParams = t("status.control"),
-                clean = t("status.systemClean"), wash = t("status.plungerWash"), glp = "GLP";
-  const QString stopped = qstr(62158), mpa = "MPa";
-  const GroupLayout layouts[] = {
-      {Group::Bottles, 0, t("status.solvent"), 1, 87, 1229, PictureKind::Bottle, {}, {}},
-      {Group::PumpA,
-       0,
-       t("status.pumpA"),
-       93,
-       132,
-       1064,
-       PictureKind::Pump,
-       {{1296, settings},
-        {1446, controlParams},
-        {1495, t("status.startA")},
-        {1439, clean},
-        {1443, wash},
-        {1289, glp}},
-       {{0, flow, 1456, "0.00"},
-        {0, pressure, 1452, "0.00", 1063, mpa},
-        {0, state, 1460, stopped}}},
-      {Group::PumpB,
-       1334,
-       t("status.pumpB"),
-       230,
-       132,
-       1066,
-       PictureKind::Pump,
-       {{1297, settings},
-        {1447, controlParams},
-        {1496, t("status.startB")},
-        {1440, clean},
-        {1444, wash},
-        {1290, glp}},
-       {{1156, flow, 1457, "0.00"},
-        {1157, pressure, 1453, "0.00", 1153, mpa},
-        {1158, state, 1461, stopped}}},
-      {Group::Oven,
-       1519,
-       t("status.oven"),
-       365,
-       125,
-       1065,
-       PictureKind::Oven,
-       {{1101, settings},
-        {2310, t("status.params")},
-        {1043, qstr(62265)},
-        {1044, qstr(62617)},
-        {1045, qstr(62619)},
-        {1295, glp}},
-       {{1520, t("status.valve"), 1105, "0"},
-        {1263, qstr(62623), 1109, "0"},
-        {1264, qstr(62624), 1102, "0.0"},
-        {1185, qstr(62626), 1104, "0.0"}}},
-      {Group::Detector,
-       1521,
-       t("status.detector"),
-       494,
-       122,
-       1107,
-       PictureKind::Detector,
-       {{1103, settings},
-        {2300, controlParams},
-        {1123, t("status.wavescan")},
-        {1353, t("status.lampOn")},
-        {1354, t("status.lampOff")},
-        {1293, glp}},
-       {{1522, t("status.wavelength"), 1117, "0"},
-        {1523, "S:", 1115, "0"},
-        {1524, "R:", 1116, "0"},
-        {0, {}, 1106, {}}}},
-      {Group::Sampler,
-       1474,
-       t("status.sampler"),
-       620,
-       122,
-       1108,
-       PictureKind::Sampler,
-       {{1110, settings},
-        {2119, t("status.start")},
-        {1573, t("status.method")},
-        {1574, t("status.clean")},
-        {1576, t("status.params")},
-        {1294, glp}},
-       {{1515, state, 1113, stopped},
-        {1516, time, 1114, "00:00:00"},
-        {1517, t("status.sample"), 1111, "1"},
-        {1518, t("status.injection"), 1112, "1/1"}}},
-      {Group::Extract,
-       1427,
-       t("status.extract"),
-       746,
-       132,
-       1431,
-       PictureKind::Pump,
-       {{1438, settings},
-        {1448, controlParams},
-        {1497, t("status.startC")},
-        {1441, clean},
-        {1445, wash},
-        {1291, glp}},
-       {{1428, flow, 1458, "0.00"},
-        {1429, pressure, 1454, "0.00", 1433, mpa},
-        {1430, t("status.extracting"), 1462, "Load"},
-        {1477, time, 1488, "0.00", 1478, "Min"}}},
-      {Group::Cmc,
-       1471,
-       "CMC",
-       880,
-       164,
-       1472,
-       PictureKind::Pump,
-       {{1476, settings},
-        {1449, controlParams},
-        {1498, qstr(62352)},
-        {1480, t("status.cmcOven")},
-        {1442, clean},
-        {1292, glp}},
-       {{1473, flow, 1459, "0.00"},
-        {1575, pressure, 1455, "0.00"},
-        {1484, state, 1463, stopped},
-        {1475, t("status.tenPort"), 1482, "INJECT"},
-        {1485, t("status.sixPort"), 1486, "INJECT"},
-        {1487, t("status.cmcColumn"), 1489, "0.0"}}},
-  };
-  for (const GroupLayout& s : layouts) groups_[std::size_t(s.group)] = buildGroup(s);
-
-  // The oven, derivatisation and micro-pump switches and the wavelength scan act here; the
-  // other buttons belong to the module dialogs.
-  auto onClick = [this](int id, auto handler) {
-    if (auto* b = dynamic_cast<QPushButton*>(control(id)))
-      QObject::connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-  };
-  onClick(1043, &CSetVuMainView::OnOvenSwitch);
-  onClick(1044, &CSetVuMainView::OnDerivSwitch);
-  onClick(1045, &CSetVuMainView::OnMicroPumpSwitch);
-  onClick(1123, &CSetVuMainView::OnWaveScan);
-  for (int i = 0; i < 4; ++i)
-    if (QWidget* w = control(1452 + i)) w->installEventFilter(this);
+  plat::ui::build(form_, describe(), canvas_);
+  for (auto [group, box] : kGroupBoxes) {
+    groups_[std::size_t(group)] = form_.controlAs<QGroupBox>(box);
+    if (group != int(Group::Bottles))
+      pictures_[std::size_t(group)] = form_.controlAs<ModulePicture>(kGroupPictures[group]);
+  }
+  // A double-click on a pressure clears an alarm.
+  for (C c : kPressures)
+    if (QWidget* w = control(c)) w->installEventFilter(this);
 
   messages().on<plat::ui::Msg::STATUSREFRESH>([this](int) {
     RefreshAll();
@@ -351,71 +415,16 @@ CSetVuMainView::~CSetVuMainView() {
   model_->forgetPanel(this);
 }
 
-QGroupBox* CSetVuMainView::buildGroup(const GroupLayout& s) {
-  auto* box = new QGroupBox(s.caption, canvas_);
-  const int w = int(s.wDu * kDuX);
-  box->setGeometry(int(s.xDu * kDuX), kGroupTop, w, kGroupHeight);
-  if (s.boxId) form_.addControl(ctl((s.boxId)), box);
-  const int leftW = s.buttons.empty() ? w - 12 : w - kButtonW - 18;
-
-  if (s.group == Group::Bottles) {
-    for (int i = 0; i < 4; ++i) {
-      auto* pic = new ModulePicture(PictureKind::Bottle, box);
-      pic->setGeometry(10 + i * 30, 40, 24, 90);
-      form_.addControl(ctl((1229 + i)), pic);
-    }
-    return box;
-  }
-  auto* pic = new ModulePicture(s.picture, box);
-  pic->setGeometry(6, 18, leftW, 76);
-  form_.addControl(ctl((s.pictureId)), pic);
-  pictures_[std::size_t(s.group)] = pic;
-
-  for (std::size_t r = 0; r < s.buttons.size(); ++r) {
-    auto* b = new QPushButton(s.buttons[r].second, box);
-    b->setGeometry(w - kButtonW - 6, kButtonTop + int(r) * kButtonStep, kButtonW, kButtonH);
-    b->setFocusPolicy(Qt::NoFocus);
-    form_.addControl(ctl((s.buttons[r].first)), b);
-  }
-  // Rows of label and value; six rows stand in two columns.
-  const int columns = s.rows.size() > 4 ? 2 : 1;
-  const int perColumn = int((s.rows.size() + std::size_t(columns) - 1) / std::size_t(columns));
-  const int colW = leftW / columns;
-  for (std::size_t i = 0; i < s.rows.size(); ++i) {
-    const GroupLayout::Row& row = s.rows[i];
-    const int x = 6 + int(i) / perColumn * colW, y = kRowTop + int(i) % perColumn * kRowStep;
-    auto* value = new QLabel(row.initial, box);
-    if (row.label.isEmpty() && row.textId == 1106) {
-      value->setGeometry(6, y, leftW, kRowStep * 2);
-      value->setWordWrap(true);
-      value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    } else {
-      auto* label = new QLabel(row.label, box);
-      label->setGeometry(x, y, kLabelW, kRowStep);
-      if (row.labelId) form_.addControl(ctl((row.labelId)), label);
-      const int unitW = row.unitId ? 30 : 0;
-      value->setGeometry(x + kLabelW, y, colW - kLabelW - unitW, kRowStep);
-      if (row.unitId) {
-        auto* unit = new QLabel(row.unit, box);
-        unit->setGeometry(x + colW - unitW, y, unitW, kRowStep);
-        form_.addControl(ctl((row.unitId)), unit);
-      }
-    }
-    form_.addControl(ctl((row.textId)), value);
-  }
-  return box;
-}
-
-QWidget* CSetVuMainView::control(int id) const { return form_.control(ctl((id))); }
+QWidget* CSetVuMainView::control(Control id) const { return form_.control(id); }
 
 void CSetVuMainView::layoutGroups() {
   const inst::PanelModules& m = model_->modules();
   // An edition without lamp control has no lamp buttons; the scan and GLP buttons close up.
   if (m.vuVersion == 0) {
-    form_.showControl(ctl((1353)), false);
-    form_.showControl(ctl((1354)), false);
-    form_.moveBy(ctl((1123)), 0, 10);
-    form_.moveBy(ctl((1293)), 0, -33);
+    form_.showControl(C::LampOn, false);
+    form_.showControl(C::LampOff, false);
+    form_.moveBy(C::WaveScan, 0, 10);
+    form_.moveBy(C::DetectorGlp, 0, -33);
   }
   auto move = [this](Group g, int dx) {
     if (QGroupBox* b = groups_[std::size_t(g)]) b->move(b->x() + dx, b->y());
@@ -446,53 +455,53 @@ int CSetVuMainView::contentWidth() const {
 
 void CSetVuMainView::applyDerivLayout() {
   const bool shown = model_->derivShown();
-  QWidget* deriv = control(1044);
-  QWidget* micro = control(1045);
-  QWidget* glp = control(1295);
+  QWidget* deriv = control(C::DerivSwitch);
+  QWidget* micro = control(C::MicroPumpSwitch);
+  QWidget* glp = control(C::OvenGlp);
   if (!deriv || !micro || !glp) return;
   deriv->setVisible(shown);
   micro->setVisible(shown);
   // The GLP button takes the derivatisation row while those buttons are hidden.
   const int row = shown ? 5 : 3;
   glp->move(glp->x(), kButtonTop + row * kButtonStep);
-  auto label = [this](int id, std::uint32_t on, std::uint32_t off, bool s) {
+  auto label = [this](C id, std::uint32_t on, std::uint32_t off, bool s) {
     if (auto* l = dynamic_cast<QLabel*>(control(id))) l->setText(qstr(s ? on : off));
   };
-  label(1263, 62621, 62623, shown);
-  label(1264, 62622, 62624, shown);
-  label(1185, 62625, 62626, shown);
+  label(C::InjectTodayLabel, 62621, 62623, shown);
+  label(C::OvenSetLabel, 62622, 62624, shown);
+  label(C::OvenActualLabel, 62625, 62626, shown);
 }
 
 void CSetVuMainView::convertPumpBToQuatGroup() {
   quatShown_ = true;
-  if (auto* box = dynamic_cast<QGroupBox*>(control(1334))) box->setTitle(qstr(62482));
-  for (int id : {1297, 1447, 1496, 1153})
+  if (auto* box = dynamic_cast<QGroupBox*>(control(C::PumpBGroup))) box->setTitle(qstr(62482));
+  for (C id : {C::PumpBSettings, C::PumpBControl, C::PumpBStart, C::PumpBUnit})
     if (QWidget* w = control(id)) w->hide();
   // The degasser, mixer and GLP buttons stand at the heights of the oven's first, third and
   // GLP buttons.
-  auto alignTop = [this](int id, int like) {
+  auto alignTop = [this](C id, C like) {
     QWidget* w = control(id);
     QWidget* l = control(like);
     if (w && l) w->move(w->x(), l->y());
   };
-  alignTop(1440, 1101);
-  alignTop(1444, 1043);
-  alignTop(1290, 1295);
-  if (auto* l = dynamic_cast<QLabel*>(control(1156))) l->setText(qstr(62487));
-  if (auto* l = dynamic_cast<QLabel*>(control(1157))) {
+  alignTop(C::PumpBClean, C::OvenSettings);
+  alignTop(C::PumpBWash, C::OvenSwitch);
+  alignTop(C::PumpBGlp, C::OvenGlp);
+  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBFlowLabel))) l->setText(qstr(62487));
+  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBPressureLabel))) {
     l->setText(qstr(62492));
     l->move(l->x() + 20, l->y());
   }
-  if (auto* l = dynamic_cast<QLabel*>(control(1158))) l->setText(qstr(62486));
-  if (QWidget* w = control(1457)) w->resize(w->width() + 20, w->height());
-  if (QWidget* w = control(1453)) w->move(w->x() + 20, w->y());
+  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBStateLabel))) l->setText(qstr(62486));
+  if (QWidget* w = control(C::PumpBFlow)) w->resize(w->width() + 20, w->height());
+  if (QWidget* w = control(C::PumpBPressure)) w->move(w->x() + 20, w->y());
 }
 
 void CSetVuMainView::RefreshAll() {
   const inst::StatusModel& m = *model_;
   if (m.quatPresent() && !quatShown_) convertPumpBToQuatGroup();
   for (const auto& [id, text] : m.texts())
-    if (auto* l = dynamic_cast<QLabel*>(control(int(id)))) {
+    if (auto* l = dynamic_cast<QLabel*>(form_.control(id))) {
       // Answers arrive several times a second: touch only what changed.
       const QString shown = fromUtf8(text);
       if (l->text() != shown) l->setText(shown);
@@ -500,30 +509,42 @@ void CSetVuMainView::RefreshAll() {
       if (l->styleSheet() != style) l->setStyleSheet(style);
     }
   // Refreshes follow every answer: the table is built once.
-  static const std::pair<inst::ControlSet, std::vector<int>> sets[] = {
-      {inst::ControlSet::PumpA, {1296, 1446, 1495, 1443, 1439, 1289}},
-      {inst::ControlSet::PumpB, {1297, 1447, 1496, 1444, 1440, 1290}},
-      {inst::ControlSet::PumpC, {1438, 1448, 1497, 1445, 1441, 1291}},
-      {inst::ControlSet::PumpD, {1476, 1449, 1498, 1480, 1442, 1292}},
-      {inst::ControlSet::Oven, {1101, 1043, 1295, 2310}},
-      {inst::ControlSet::Detector, {1103, 2300, 1123, 1293, 1353, 1354}},
-      {inst::ControlSet::Sampler, {1110, 2119, 1573, 1574, 1576, 1294}},
+  static const std::pair<inst::ControlSet, std::vector<C>> sets[] = {
+      {inst::ControlSet::PumpA,
+       {C::PumpASettings, C::PumpAControl, C::PumpAStart, C::PumpAWash, C::PumpAClean,
+        C::PumpAGlp}},
+      {inst::ControlSet::PumpB,
+       {C::PumpBSettings, C::PumpBControl, C::PumpBStart, C::PumpBWash, C::PumpBClean,
+        C::PumpBGlp}},
+      {inst::ControlSet::PumpC,
+       {C::ExtractSettings, C::ExtractControl, C::ExtractStart, C::ExtractWash, C::ExtractClean,
+        C::ExtractGlp}},
+      {inst::ControlSet::PumpD,
+       {C::CmcSettings, C::CmcControl, C::CmcStart, C::CmcOven, C::CmcClean, C::CmcGlp}},
+      {inst::ControlSet::Oven, {C::OvenSettings, C::OvenSwitch, C::OvenGlp, C::OvenParams}},
+      {inst::ControlSet::Detector,
+       {C::DetectorSettings, C::DetectorControl, C::WaveScan, C::DetectorGlp, C::LampOn,
+        C::LampOff}},
+      {inst::ControlSet::Sampler,
+       {C::SamplerSettings, C::SamplerStart, C::SamplerMethod, C::SamplerClean, C::SamplerParams,
+        C::SamplerGlp}},
   };
   for (const auto& [set, ids] : sets)
-    for (int id : ids)
+    for (C id : ids)
       if (QWidget* w = control(id)) w->setEnabled(m.isEnabled(set));
-  auto caption = [this](int id, const QString& text) {
+  auto caption = [this](C id, const QString& text) {
     if (auto* b = dynamic_cast<QPushButton*>(control(id)); b && b->text() != text) b->setText(text);
   };
-  caption(1043, fromUtf8(m.indicatorCaption(inst::Indicator::Oven)));
-  caption(1044, fromUtf8(m.indicatorCaption(inst::Indicator::Deriv)));
-  caption(1045, fromUtf8(m.indicatorCaption(inst::Indicator::MicroPump)));
+  caption(C::OvenSwitch, fromUtf8(m.indicatorCaption(inst::Indicator::Oven)));
+  caption(C::DerivSwitch, fromUtf8(m.indicatorCaption(inst::Indicator::Deriv)));
+  caption(C::MicroPumpSwitch, fromUtf8(m.indicatorCaption(inst::Indicator::MicroPump)));
   if (quatShown_) {
-    caption(1440, fromUtf8(m.indicatorCaption(inst::Indicator::Degasser)));
-    caption(1444, fromUtf8(m.indicatorCaption(inst::Indicator::Mixer)));
+    caption(C::PumpBClean, fromUtf8(m.indicatorCaption(inst::Indicator::Degasser)));
+    caption(C::PumpBWash, fromUtf8(m.indicatorCaption(inst::Indicator::Mixer)));
   }
   // Pump C's button keeps its own caption.
-  for (int i : {0, 1, 3}) caption(1495 + i, fromUtf8(m.pumpButtonCaption(i)));
+  for (auto [i, id] : {std::pair{0, C::PumpAStart}, {1, C::PumpBStart}, {3, C::CmcStart}})
+    caption(id, fromUtf8(m.pumpButtonCaption(i)));
   const Group pumps[] = {Group::PumpA, Group::PumpB, Group::Extract, Group::Cmc};
   for (int i = 0; i < 4; ++i)
     if (ModulePicture* p = pictures_[std::size_t(pumps[i])]) p->setOn(m.pumpRunningAt(i));
@@ -545,12 +566,12 @@ void CSetVuMainView::onTimer(int id) {
   if (id == kLivenessTimer) {
     if (model_->claim(kLiveness, this)) model_->onLivenessTimer();
   } else if (id == kDetectorTimer) {
-    auto set = [this](int ctl, long long v) {
-      if (auto* l = dynamic_cast<QLabel*>(control(ctl))) l->setText(QString::number(v));
+    auto set = [this](C id, long long v) {
+      if (auto* l = dynamic_cast<QLabel*>(control(id))) l->setText(QString::number(v));
     };
-    set(1117, model_->wavelength());
-    set(1115, model_->sampleEnergy());
-    set(1116, model_->referenceEnergy());
+    set(C::Wavelength, model_->wavelength());
+    set(C::SampleEnergy, model_->sampleEnergy());
+    set(C::ReferenceEnergy, model_->referenceEnergy());
   }
   View::onTimer(id);
 }
@@ -559,7 +580,7 @@ bool CSetVuMainView::eventFilter(QObject* watched, QEvent* event) {
   // A double-click on a pressure clears an alarm of that pump.
   if (event->type() == QEvent::MouseButtonDblClick && model_->anyPumpAlarm())
     for (int i = 0; i < 4; ++i)
-      if (watched == control(1452 + i)) {
+      if (watched == control(kPressures[i])) {
         if (auto* main =
                 plat::ui::App::instance() ? plat::ui::App::instance()->mainFrame() : nullptr)
           plat::ui::sendMsg<plat::ui::Msg::PUMPSTARTSTOP>(main, plat::ui::PumpSwitch{5, i});

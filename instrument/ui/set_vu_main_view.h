@@ -8,7 +8,7 @@
 
 #include "instrument/packet_dispatch.h"
 #include "instrument/status_model.h"
-#include "plat/ui/form.h"
+#include "plat/ui/form_description.h"
 #include "plat/ui/view.h"
 
 class QGroupBox;
@@ -23,6 +23,136 @@ class ModulePicture;
 
 class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
  public:
+  // The panel's controls by their numbers in the form; the texts the model keeps have its
+  // numbers (inst::StatusText).
+  enum class Control {
+    // The solvent bottles.
+    SolventGroup = -2,  // unnumbered in the form
+    Bottle1 = 1229,
+    Bottle2 = 1230,
+    Bottle3 = 1231,
+    Bottle4 = 1232,
+    // Pump A.
+    PumpAGroup = -3,  // unnumbered in the form
+    PumpAPicture = 1064,
+    PumpASettings = 1296,
+    PumpAControl = 1446,
+    PumpAStart = 1495,
+    PumpAClean = 1439,
+    PumpAWash = 1443,
+    PumpAGlp = 1289,
+    PumpAFlow = int(inst::StatusText::FlowA),
+    PumpAPressure = int(inst::StatusText::PressureA),
+    PumpAUnit = int(inst::StatusText::UnitA),
+    PumpAState = int(inst::StatusText::StateA),
+    // Pump B, or the quaternary gradient unit (degasser and mixer switches, proportions).
+    PumpBGroup = 1334,
+    PumpBPicture = 1066,
+    PumpBSettings = 1297,
+    PumpBControl = 1447,
+    PumpBStart = 1496,
+    PumpBClean = 1440,
+    PumpBWash = 1444,
+    PumpBGlp = 1290,
+    PumpBFlowLabel = 1156,
+    PumpBFlow = int(inst::flowOf(1)),
+    PumpBPressureLabel = 1157,
+    PumpBPressure = int(inst::pressureOf(1)),
+    PumpBUnit = int(inst::StatusText::UnitB),
+    PumpBStateLabel = 1158,
+    PumpBState = int(inst::StatusText::QuatRatio),
+    // The column oven, with the derivatisation unit's switches.
+    OvenGroup = 1519,
+    OvenPicture = 1065,
+    OvenSettings = 1101,
+    OvenParams = 2310,
+    OvenSwitch = 1043,
+    DerivSwitch = 1044,
+    MicroPumpSwitch = 1045,
+    OvenGlp = 1295,
+    InjectTotalLabel = 1520,
+    InjectTotal = int(inst::StatusText::InjectTotal),
+    InjectTodayLabel = 1263,
+    InjectToday = int(inst::StatusText::InjectToday),
+    OvenSetLabel = 1264,
+    OvenSet = int(inst::StatusText::OvenSet),
+    OvenActualLabel = 1185,
+    OvenActual = int(inst::StatusText::OvenActual),
+    // The detector.
+    DetectorGroup = 1521,
+    DetectorPicture = 1107,
+    DetectorSettings = 1103,
+    DetectorControl = 2300,
+    WaveScan = 1123,
+    LampOn = 1353,
+    LampOff = 1354,
+    DetectorGlp = 1293,
+    WavelengthLabel = 1522,
+    Wavelength = int(inst::StatusText::Wavelength),
+    SampleEnergyLabel = 1523,
+    SampleEnergy = int(inst::StatusText::SampleEnergy),
+    ReferenceEnergyLabel = 1524,
+    ReferenceEnergy = int(inst::StatusText::ReferenceEnergy),
+    DetectorSummary = int(inst::StatusText::DetectorSummary),
+    // The autosampler.
+    SamplerGroup = 1474,
+    SamplerPicture = 1108,
+    SamplerSettings = 1110,
+    SamplerStart = 2119,
+    SamplerMethod = 1573,
+    SamplerClean = 1574,
+    SamplerParams = 1576,
+    SamplerGlp = 1294,
+    SamplerStateLabel = 1515,
+    SamplerState = 1113,
+    SamplerTimeLabel = 1516,
+    SamplerTime = 1114,
+    SampleNumberLabel = 1517,
+    SampleNumber = 1111,
+    InjectionLabel = 1518,
+    Injection = 1112,
+    // The extraction pump (pump C).
+    ExtractGroup = 1427,
+    ExtractPicture = 1431,
+    ExtractSettings = 1438,
+    ExtractControl = 1448,
+    ExtractStart = 1497,
+    ExtractClean = 1441,
+    ExtractWash = 1445,
+    ExtractGlp = 1291,
+    ExtractFlowLabel = 1428,
+    ExtractFlow = int(inst::flowOf(2)),
+    ExtractPressureLabel = 1429,
+    ExtractPressure = int(inst::pressureOf(2)),
+    ExtractUnit = int(inst::StatusText::UnitC),
+    ExtractValveLabel = 1430,
+    ExtractValve = int(inst::StatusText::ExtractValve),
+    ExtractTimeLabel = 1477,
+    ExtractMinutes = int(inst::StatusText::ExtractMinutes),
+    ExtractMinutesUnit = 1478,
+    // The CMC unit (pump D).
+    CmcGroup = 1471,
+    CmcPicture = 1472,
+    CmcSettings = 1476,
+    CmcControl = 1449,
+    CmcStart = 1498,
+    CmcOven = 1480,
+    CmcClean = 1442,
+    CmcGlp = 1292,
+    CmcFlowLabel = 1473,
+    CmcFlow = int(inst::flowOf(3)),
+    CmcPressureLabel = 1575,
+    CmcPressure = int(inst::pressureOf(3)),
+    CmcStateLabel = 1484,
+    CmcState = int(inst::stateOf(3)),
+    TenPortLabel = 1475,
+    TenPort = int(inst::StatusText::TenPortValve),
+    SixPortLabel = 1485,
+    SixPort = int(inst::StatusText::SixPortValve),
+    CmcColumnLabel = 1487,
+    CmcTemperature = int(inst::StatusText::CmcTemperature),
+  };
+
   explicit CSetVuMainView(std::shared_ptr<inst::StatusModel> model);
   ~CSetVuMainView() override;
 
@@ -37,7 +167,7 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   int GetDetectorMode() const { return model_->GetDetectorMode(); }
   bool IsDerivGroupShown() const { return model_->derivShown(); }
   // Controls by their form numbers (for tests and the commands of the panel).
-  QWidget* control(int id) const;
+  QWidget* control(Control id) const;
   // The width the panel scrolls over: shorter by each group that is not installed.
   int contentWidth() const;
 
@@ -71,8 +201,7 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
 
  private:
   enum class Group { Bottles, PumpA, PumpB, Oven, Detector, Sampler, Extract, Cmc };
-  struct GroupLayout;
-  QGroupBox* buildGroup(const GroupLayout& layout);
+  plat::ui::FormDescription describe();
   void layoutGroups();
   void applyDerivLayout();
   void convertPumpBToQuatGroup();

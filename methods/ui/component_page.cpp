@@ -1,11 +1,5 @@
 #include "methods/ui/component_page.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "methods/messages.h"
 #include "methods/ui/grid_cells.h"
 #include "plat/ui/file_dialog.h"
@@ -34,70 +28,57 @@ QString fileMessage(std::string_view key, const QString& path) {
 }
 }  // namespace
 
-CAnalysisPage3::CAnalysisPage3(kv::MethodModel& model) : CWizardPage(kDialogId), model_(model) {
-  setCaption(qtext("dlg.145"));
+CAnalysisPage3::CAnalysisPage3(kv::MethodModel& model) : CWizardPage(kDialogId), model_(model) {}
+
+FormDescription CAnalysisPage3::describe() {
+  return {
+      .dialog = kDialogId,
+      .rows = {
+          ctl::widget(Control::Grid,
+                      [this](QWidget* parent) {
+                        return grid_ = kv::ui::makeTableGrid(parent, kHeaderIds, kWidths);
+                      })
+              .span(6),
+          ctl::button(Control::Add).onClick([this] { addRow(); }),
+          ctl::button(Control::Insert).beside().onClick([this] { insertRow(); }),
+          ctl::button(Control::Delete).beside().onClick([this] { deleteRow(); }),
+          ctl::button(Control::Up).beside().onClick([this] { moveUp(); }),
+          ctl::button(Control::Down).beside().onClick([this] { moveDown(); }),
+          ctl::button(Control::Clear).beside().onClick([this] { clearRows(); }),
+          ctl::button(Control::Save).onClick([this] {
+            SaveControls();
+            const auto paths = fileDialog(FileDialogMode::Save, qstr(62195), QStringLiteral("zf"),
+                                          {}, {}, FileDialogFlags::OverwritePrompt);
+            if (!paths.empty()) exportFile(paths.front());
+          }),
+          ctl::button(Control::Load).beside().onClick([this] {
+            const auto paths = fileDialog(FileDialogMode::Open, qstr(62195), QStringLiteral("zf"),
+                                          {}, {}, FileDialogFlags::MustExist);
+            if (!paths.empty()) importFile(paths.front());
+          }),
+          ctl::button(Control::TakePeaks).beside().disabled(),
+          ctl::check(Control::AllowSame).beside().span(3),
+          ctl::button(Control::ShowWindow)
+              .text(Text::literal(QStringLiteral(">>")))
+              .onClick([this] {
+                const bool on = !control(Control::DefTimeWindow)->isVisible();
+                showControl(Control::DefTimeWindow, on);
+                showControl(Control::DefTimeWindowLabel, on);
+                setText(Control::ShowWindow, on ? QStringLiteral("<<") : QStringLiteral(">>"));
+              }),
+          ctl::edit(Control::DefTimeWindow)
+              .beside()
+              .label(Control::DefTimeWindowLabel, Text::of(Control::DefTimeWindow))
+              .hidden(),
+      }};
 }
 
 bool CAnalysisPage3::onInitDialog() {
-  auto* lay = new QGridLayout(this);
-  grid_ = kv::ui::makeTableGrid(this, kHeaderIds, kWidths);
   grid_->setColComboList(Kind, qstr(62057));
   grid_->setColComboList(Istd, qstr(62056));
   // "%e" factors are wider in the program's fonts than the columns' stored widths.
   grid_->setColWidensToCells(Factor1);
   grid_->setColWidensToCells(Factor2);
-  addControl(Control::Grid, grid_);
-  lay->addWidget(grid_, 0, 0, 1, 6);
-
-  auto button = [&](Control id, const char* key, int row, int col) {
-    auto* b = new QPushButton(key[0] == '>' ? QString::fromLatin1(key) : qtext(key), this);
-    addControl(id, b);
-    lay->addWidget(b, row, col);
-    return b;
-  };
-  connect(button(Control::Add, "dlg.145.1038", 1, 0), &QPushButton::clicked, this,
-          [this] { addRow(); });
-  connect(button(Control::Insert, "dlg.145.1040", 1, 1), &QPushButton::clicked, this,
-          [this] { insertRow(); });
-  connect(button(Control::Delete, "dlg.145.1039", 1, 2), &QPushButton::clicked, this,
-          [this] { deleteRow(); });
-  connect(button(Control::Up, "dlg.145.1044", 1, 3), &QPushButton::clicked, this,
-          [this] { moveUp(); });
-  connect(button(Control::Down, "dlg.145.1046", 1, 4), &QPushButton::clicked, this,
-          [this] { moveDown(); });
-  connect(button(Control::Clear, "dlg.145.1043", 1, 5), &QPushButton::clicked, this,
-          [this] { clearRows(); });
-  connect(button(Control::Save, "dlg.145.1041", 2, 0), &QPushButton::clicked, this, [this] {
-    SaveControls();
-    const auto paths = fileDialog(FileDialogMode::Save, qstr(62195), QStringLiteral("zf"), {}, {},
-                                  FileDialogFlags::OverwritePrompt);
-    if (!paths.empty()) exportFile(paths.front());
-  });
-  connect(button(Control::Load, "dlg.145.1042", 2, 1), &QPushButton::clicked, this, [this] {
-    const auto paths = fileDialog(FileDialogMode::Open, qstr(62195), QStringLiteral("zf"), {}, {},
-                                  FileDialogFlags::MustExist);
-    if (!paths.empty()) importFile(paths.front());
-  });
-  button(Control::TakePeaks, "dlg.145.2", 2, 2)->setEnabled(false);
-  auto* allow = new QCheckBox(qtext("dlg.145.1058"), this);
-  addControl(Control::AllowSame, allow);
-  lay->addWidget(allow, 2, 3, 1, 3);
-  auto* show = button(Control::ShowWindow, ">>", 3, 0);
-  auto* label = new QLabel(qtext("dlg.145.2159"), this);
-  auto* window = new QLineEdit(this);
-  addControl(Control::DefTimeWindowLabel, label);
-  addControl(Control::DefTimeWindow, window);
-  lay->addWidget(label, 3, 1);
-  lay->addWidget(window, 3, 2);
-  label->hide();
-  window->hide();
-  connect(show, &QPushButton::clicked, this, [this] {
-    const bool on = !control(Control::DefTimeWindow)->isVisible();
-    showControl(Control::DefTimeWindow, on);
-    showControl(Control::DefTimeWindowLabel, on);
-    setText(Control::ShowWindow, on ? QStringLiteral("<<") : QStringLiteral(">>"));
-  });
-
   grid_->EnterCell = [this] {
     if (grid_->row() >= 1 && grid_->col() >= 1) grid_->editCell();
   };

@@ -1,8 +1,5 @@
 #include "methods/ui/event_page.h"
 
-#include <QGridLayout>
-#include <QPushButton>
-
 #include "methods/ui/grid_cells.h"
 #include "methods/ui/page_host.h"
 #include "plat/ui/grid.h"
@@ -22,33 +19,25 @@ constexpr int kWidths[] = {600, 1400, 1500, 1500, 1500, 700};
 constexpr int kChecked = 1, kUnchecked = 2;
 }  // namespace
 
-CAnalysisPage4::CAnalysisPage4(kv::MethodModel& model) : CWizardPage(kDialogId), model_(model) {
-  setCaption(qtext("dlg.146"));
+CAnalysisPage4::CAnalysisPage4(kv::MethodModel& model) : CWizardPage(kDialogId), model_(model) {}
+
+FormDescription CAnalysisPage4::describe() {
+  return {.dialog = kDialogId,
+          .rows = {
+              ctl::widget(Control::Grid,
+                          [this](QWidget* parent) {
+                            return grid_ = kv::ui::makeTableGrid(parent, kHeaderIds, kWidths);
+                          }),
+              ctl::button(Control::Add).bar().onClick([this] { addRow(); }),
+              ctl::button(Control::Insert).beside().onClick([this] { insertRow(); }),
+              ctl::button(Control::Delete).beside().onClick([this] { deleteRow(); }),
+              ctl::button(Control::Clear).beside().onClick([this] { clearRows(); }),
+          }};
 }
 
 bool CAnalysisPage4::onInitDialog() {
-  auto* lay = new QGridLayout(this);
-  grid_ = kv::ui::makeTableGrid(this, kHeaderIds, kWidths);
   grid_->setColComboList(Type, qstr(62133));
   for (int c : {Start, End, Value}) grid_->setColFormat(c, QStringLiteral("0.####"));
-  addControl(Control::Grid, grid_);
-  lay->addWidget(grid_, 0, 0, 1, 5);
-  auto button = [&](Control id, const char* key, int col) {
-    auto* b = new QPushButton(qtext(key), this);
-    addControl(id, b);
-    lay->addWidget(b, 1, col);
-    return b;
-  };
-  connect(button(Control::Add, "dlg.145.1038", 0), &QPushButton::clicked, this,
-          [this] { addRow(); });
-  connect(button(Control::Insert, "dlg.145.1040", 1), &QPushButton::clicked, this,
-          [this] { insertRow(); });
-  connect(button(Control::Delete, "dlg.145.1039", 2), &QPushButton::clicked, this,
-          [this] { deleteRow(); });
-  connect(button(Control::Clear, "dlg.146.1041", 3), &QPushButton::clicked, this,
-          [this] { clearRows(); });
-  lay->setColumnStretch(4, 1);
-
   grid_->EnterCell = [this] {
     const int c = grid_->col();
     if (grid_->row() >= 1 && c >= Start && c <= Value) grid_->editCell();

@@ -32,6 +32,7 @@ class CAnalysisPage4 : public plat::ui::CWizardPage {
 
   plat::ui::Grid* grid() const { return grid_; }
 
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   bool onKillActive() override {
     SaveControls();

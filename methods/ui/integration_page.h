@@ -2,13 +2,9 @@
 // The integration-parameter page of an analysis method. It edits the integration settings of a
 // MethodModel that the host owns and shares with the other method pages.
 #include <QString>
-#include <vector>
 
 #include "methods/method_model.h"
 #include "plat/ui/wizard_page.h"
-
-class QLabel;
-class QPushButton;
 
 namespace kv {
 class MethodLibrary;
@@ -68,6 +64,7 @@ class CAnalysisPage1 : public plat::ui::CWizardPage {
   void toggleAdvanced();
   bool advancedShown() const { return advanced_; }
 
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   bool onApply() override;
   int onWizardNext() override;
@@ -81,5 +78,4 @@ class CAnalysisPage1 : public plat::ui::CWizardPage {
   const kv::MethodLibrary* library_ = nullptr;
   bool methodChoice_ = false;
   bool advanced_ = false;
-  std::vector<QLabel*> unitLabels_;
 };

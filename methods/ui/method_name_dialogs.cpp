@@ -1,12 +1,6 @@
 #include "methods/ui/method_name_dialogs.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "plat/ui/text.h"
-#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
@@ -25,19 +19,12 @@ void CChooseMethodDlg::SetChoices(const QString& label, const std::vector<QStrin
   if (!caption.isEmpty()) caption_ = caption;
 }
 
-bool CChooseMethodDlg::onInitDialog() {
-  setWindowTitle(caption_);
-  auto* lay = new QVBoxLayout(this);
-  auto* label = new QLabel(label_, this);
-  auto* list = new QComboBox(this);
-  for (const QString& n : names_) list->addItem(n);
-  if (list->count()) list->setCurrentIndex(0);
-  lay->addWidget(label);
-  lay->addWidget(list);
-  lay->addWidget(dialogButtons(this));
-  addControl(Control::Label, label);
-  addControl(Control::Names, list);
-  return true;
+FormDescription CChooseMethodDlg::describe() {
+  return {.dialog = kDialogId,
+          .caption = Text::literal(caption_),
+          .rows = {ctl::label(Control::Label).text(Text::literal(label_)),
+                   ctl::combo(Control::Names).items({names_.begin(), names_.end()})},
+          .buttons = ctl::okCancel()};
 }
 
 void CChooseMethodDlg::onOK() {

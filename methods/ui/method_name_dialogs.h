@@ -31,7 +31,7 @@ class CChooseMethodDlg : public plat::ui::Dialog {
   QString GetName() const { return name_; }
 
  protected:
-  bool onInitDialog() override;
+  plat::ui::FormDescription describe() override;
   void onOK() override;
 
  private:

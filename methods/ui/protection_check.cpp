@@ -1,28 +1,18 @@
 #include "methods/ui/protection_check.h"
 
-#include <QFormLayout>
-#include <QLineEdit>
-
 #include "data/project_files.h"
 #include "plat/ui/text.h"
-#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
 CPwdVerifyDlg::CPwdVerifyDlg(QWidget* parent) : Dialog(parent) {}
 
-bool CPwdVerifyDlg::onInitDialog() {
-  setWindowTitle(qtext("dlg.409"));
-  auto* lay = new QFormLayout(this);
-  auto* user = new QLineEdit(this);
-  auto* password = new QLineEdit(this);
-  password->setEchoMode(QLineEdit::Password);
-  lay->addRow(qtext("dlg.409.user"), user);
-  lay->addRow(qtext("dlg.409.password"), password);
-  lay->addRow(dialogButtons(this));
-  addControl(Control::User, user);
-  addControl(Control::Password, password);
-  return true;
+FormDescription CPwdVerifyDlg::describe() {
+  return {.dialog = kDialogId,
+          .caption = Text::own(),
+          .rows = {ctl::edit(Control::User).label("user"),
+                   ctl::password(Control::Password).label("password")},
+          .buttons = ctl::okCancel()};
 }
 
 void CPwdVerifyDlg::onOK() {

@@ -15,7 +15,7 @@ class CPwdVerifyDlg : public plat::ui::Dialog {
   bool verified() const { return verified_; }
 
  protected:
-  bool onInitDialog() override;
+  plat::ui::FormDescription describe() override;
   void onOK() override;
 
  private:

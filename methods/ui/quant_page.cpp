@@ -1,13 +1,6 @@
 #include "methods/ui/quant_page.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include "data/units.h"
 #include "methods/quant_units.h"
@@ -35,141 +28,105 @@ QString factorText(float v) { return v == 0 ? QString() : QString::asprintf("%.4
 float factorValue(const QString& s) { return parseWholeDouble(s).value_or(0); }
 }  // namespace
 
-CAnalysisPage2::CAnalysisPage2(kv::MethodModel& model) : CWizardPage(kDialogId), model_(model) {
-  setCaption(qtext("dlg.144"));
+CAnalysisPage2::CAnalysisPage2(kv::MethodModel& model) : CWizardPage(kDialogId), model_(model) {}
+
+FormDescription CAnalysisPage2::describe() {
+  QStringList concUnits;
+  for (int i = 0; i < kv::kConcUnitCount; ++i) concUnits << fromUtf8(kv::ConcUnitName(i));
+  const Control basis = Control::BasisGroup, methods = Control::MethodGroup,
+                units = Control::UnitGroup;
+  FormDescription d{
+      .dialog = kDialogId,
+      .rows = {
+          ctl::group(basis).text("basis").columns(2),
+          ctl::radio(Control::Area).in(basis).bindRadio({Control::Area, Control::Height}, basis_),
+          ctl::radio(Control::Height).in(basis),
+          ctl::group(methods).text("method").columns(3),
+      }};
+  for (int i = 0; i < 5; ++i) {
+    ControlRow r = ctl::radio(kMethodRadios[i])
+                       .in(methods)
+                       .text(Text::literal(fromUtf8(kv::quantMethodName(i))))
+                       .onClick([this, i] { chooseMethod(i); });
+    if (i == 0)
+      r.bindRadio({kMethodRadios[0], kMethodRadios[1], kMethodRadios[2], kMethodRadios[3],
+                   kMethodRadios[4]},
+                  method_);
+    d.rows.push_back(std::move(r));
+  }
+  d.rows.insert(
+      d.rows.end(),
+      {
+          ctl::combo(Control::Calibration).label("calib").onPick([this](int i) {
+            chooseCalibration(i);
+          }),
+          ctl::button(Control::CalibrationWindow).beside().text(Text::literal("...")).onClick([] {
+            if (App* app = App::instance())
+              if (MainFrame* main = app->mainFrame()) sendCommand(main, Cmd::Calibration);
+          }),
+          ctl::edit(Control::IstdAmount).label("istd").bind(model_.quant.istdAmount),
+          // Kept in the method, never offered.
+          ctl::check(Control::PpmToMgm3).hidden().bind(ppm_).onCheck([this](bool on) {
+            ppm_ = on ? 1 : 0;
+          }),
+          ctl::combo(Control::SampleType).text(Text::own()).hidden().bind(sampleType_),
+          ctl::group(units).text(Text::own()),
+          ctl::check(Control::ResetUnit)
+              .in(units)
+              .span(3)
+              .bind(resetUnit_)
+              .onCheck([this](bool on) { setResetUnit(on); }),
+          ctl::combo(Control::CurUnit)
+              .in(units)
+              .label("cur")
+              .items(concUnits)
+              .disabled()
+              .bind(curUnit_),
+          ctl::combo(Control::RealUnit)
+              .in(units)
+              .label("real")
+              .items(concUnits)
+              .bind(realUnit_)
+              .onPick([this](int i) { chooseRealUnit(i); }),
+          ctl::edit(Control::Dilution).in(units).label("dilution"),
+          ctl::edit(Control::ConvFactor).in(units).label("conv"),
+          ctl::edit(Control::Volume).in(units).label("volume"),
+          ctl::combo(Control::VolumeUnit)
+              .in(units)
+              .beside()
+              .items({"mL", "L", "m3"})
+              .bind(volumeUnit_),
+          ctl::edit(Control::SampleAmount)
+              .in(units)
+              .label("sample")
+              .bind(model_.quant.sampleAmount),
+          ctl::combo(Control::SampleUnit)
+              .in(units)
+              .beside()
+              .items({"mg", "g", "ug"})
+              .bind(sampleUnit_),
+          // In the same place: one of the two is shown.
+          ctl::combo(Control::SampleUnitMl).in(units).beside().at(2).items({"mL"}),
+          ctl::button(Control::ShowFormula)
+              .in(units)
+              .at(2)
+              .text(Text::literal(">>"))
+              .onClick([this] {
+                const QString f = formulaText();
+                if (model_.quant.resetUnit && !f.isEmpty()) msgBox(f, MB_OK | MB_ICONINFORMATION);
+              }),
+          ctl::button(Control::UnitGroupToggle).text(Text::literal("<<")).hidden().onClick([this] {
+            unitGroupShown_ = !unitGroupShown_;
+            setText(Control::UnitGroupToggle,
+                    unitGroupShown_ ? QStringLiteral("<<") : QStringLiteral(">>"));
+            for (Control c : kUnitGroup) showControl(c, unitGroupShown_);
+            if (unitGroupShown_) refreshUnits();
+          }),
+      });
+  return d;
 }
 
 bool CAnalysisPage2::onInitDialog() {
-  auto* lay = new QVBoxLayout(this);
-
-  auto* basisBox = new QGroupBox(qtext("dlg.144.basis"), this);
-  auto* basisLay = new QHBoxLayout(basisBox);
-  for (auto [id, key] :
-       {std::pair{Control::Area, "dlg.144.1021"}, std::pair{Control::Height, "dlg.144.1022"}}) {
-    auto* r = new QRadioButton(qtext(key), basisBox);
-    basisLay->addWidget(r);
-    addControl(id, r);
-  }
-  lay->addWidget(basisBox);
-
-  auto* methodBox = new QGroupBox(qtext("dlg.144.method"), this);
-  auto* methodLay = new QGridLayout(methodBox);
-  for (int i = 0; i < 5; ++i) {
-    auto* r = new QRadioButton(fromUtf8(kv::quantMethodName(i)), methodBox);
-    methodLay->addWidget(r, i / 3, i % 3);
-    addControl(kMethodRadios[i], r);
-    connect(r, &QRadioButton::clicked, this, [this, i] { chooseMethod(i); });
-  }
-  lay->addWidget(methodBox);
-
-  auto* form = new QGridLayout;
-  auto* calib = new QComboBox(this);
-  auto* calibButton = new QPushButton(QStringLiteral("..."), this);
-  form->addWidget(new QLabel(qtext("dlg.144.calib"), this), 0, 0);
-  form->addWidget(calib, 0, 1);
-  form->addWidget(calibButton, 0, 2);
-  addControl(Control::Calibration, calib);
-  addControl(Control::CalibrationWindow, calibButton);
-  auto* istd = new QLineEdit(this);
-  form->addWidget(new QLabel(qtext("dlg.144.istd"), this), 1, 0);
-  form->addWidget(istd, 1, 1);
-  addControl(Control::IstdAmount, istd);
-  // Kept in the method, never offered.
-  auto* ppm = new QCheckBox(qtext("dlg.144.1246"), this);
-  auto* sampleType = new QComboBox(this);
-  sampleType->addItems(qtext("dlg.144.1361").split(QLatin1Char('|')));
-  addControl(Control::PpmToMgm3, ppm);
-  addControl(Control::SampleType, sampleType);
-  ppm->hide();
-  sampleType->hide();
-  form->setColumnStretch(1, 1);
-  lay->addLayout(form);
-
-  auto* unitBox = new QGroupBox(qtext("dlg.144.1063"), this);
-  addControl(Control::UnitGroup, unitBox);
-  auto* u = new QGridLayout(unitBox);
-  auto* reset = new QCheckBox(qtext("dlg.144.1358"), unitBox);
-  u->addWidget(reset, 0, 0, 1, 3);
-  addControl(Control::ResetUnit, reset);
-  auto unitCombo = [&](Control id) {
-    auto* c = new QComboBox(unitBox);
-    for (int i = 0; i < kv::kConcUnitCount; ++i) c->addItem(fromUtf8(kv::ConcUnitName(i)));
-    addControl(id, c);
-    return c;
-  };
-  u->addWidget(new QLabel(qtext("dlg.144.cur"), unitBox), 1, 0);
-  u->addWidget(unitCombo(Control::CurUnit), 1, 1);
-  control(Control::CurUnit)->setEnabled(false);
-  u->addWidget(new QLabel(qtext("dlg.144.real"), unitBox), 2, 0);
-  u->addWidget(unitCombo(Control::RealUnit), 2, 1);
-  auto editLine = [&](int row, const char* key, Control id) {
-    auto* e = new QLineEdit(unitBox);
-    u->addWidget(new QLabel(qtext(key), unitBox), row, 0);
-    u->addWidget(e, row, 1);
-    addControl(id, e);
-  };
-  editLine(3, "dlg.144.dilution", Control::Dilution);
-  editLine(4, "dlg.144.conv", Control::ConvFactor);
-  editLine(5, "dlg.144.volume", Control::Volume);
-  auto* volumeUnit = new QComboBox(unitBox);
-  volumeUnit->addItems({QStringLiteral("mL"), QStringLiteral("L"), QStringLiteral("m3")});
-  u->addWidget(volumeUnit, 5, 2);
-  addControl(Control::VolumeUnit, volumeUnit);
-  editLine(6, "dlg.144.sample", Control::SampleAmount);
-  auto* sampleUnit = new QComboBox(unitBox);
-  sampleUnit->addItems({QStringLiteral("mg"), QStringLiteral("g"), QStringLiteral("ug")});
-  auto* sampleMl = new QComboBox(unitBox);
-  sampleMl->addItem(QStringLiteral("mL"));
-  u->addWidget(sampleUnit, 6, 2);
-  u->addWidget(sampleMl, 6, 2);
-  addControl(Control::SampleUnit, sampleUnit);
-  addControl(Control::SampleUnitMl, sampleMl);
-  auto* formula = new QPushButton(QStringLiteral(">>"), unitBox);
-  u->addWidget(formula, 7, 2);
-  addControl(Control::ShowFormula, formula);
-  u->setColumnStretch(1, 1);
-  lay->addWidget(unitBox);
-  auto* toggle = new QPushButton(QStringLiteral("<<"), this);
-  addControl(Control::UnitGroupToggle, toggle);
-  toggle->hide();
-  lay->addStretch();
-
-  connect(calib, &QComboBox::activated, this, [this](int i) { chooseCalibration(i); });
-  connect(calibButton, &QPushButton::clicked, this, [] {
-    if (App* app = App::instance())
-      if (MainFrame* main = app->mainFrame()) sendCommand(main, Cmd::Calibration);
-  });
-  connect(reset, &QCheckBox::clicked, this, [this](bool on) { setResetUnit(on); });
-  connect(static_cast<QComboBox*>(control(Control::RealUnit)), &QComboBox::activated, this,
-          [this](int i) { chooseRealUnit(i); });
-  connect(ppm, &QCheckBox::clicked, this, [this](bool on) { ppm_ = on ? 1 : 0; });
-  connect(toggle, &QPushButton::clicked, this, [this] {
-    unitGroupShown_ = !unitGroupShown_;
-    setText(Control::UnitGroupToggle,
-            unitGroupShown_ ? QStringLiteral("<<") : QStringLiteral(">>"));
-    for (Control c : kUnitGroup) showControl(c, unitGroupShown_);
-    if (unitGroupShown_) refreshUnits();
-  });
-  connect(formula, &QPushButton::clicked, this, [this] {
-    const QString f = formulaText();
-    if (model_.quant.resetUnit && !f.isEmpty()) msgBox(f, MB_OK | MB_ICONINFORMATION);
-  });
-
-  exchange({
-      Field::radio({Control::Area, Control::Height}, basis_),
-      Field::check(Control::PpmToMgm3, ppm_),
-      Field::comboIndex(Control::SampleType, sampleType_),
-      Field::check(Control::ResetUnit, resetUnit_),
-      Field::radio({kMethodRadios[0], kMethodRadios[1], kMethodRadios[2], kMethodRadios[3],
-                    kMethodRadios[4]},
-                   method_),
-      {Control::IstdAmount, model_.quant.istdAmount},
-      {Control::SampleAmount, model_.quant.sampleAmount},
-      Field::comboIndex(Control::CurUnit, curUnit_),
-      Field::comboIndex(Control::RealUnit, realUnit_),
-      Field::comboIndex(Control::SampleUnit, sampleUnit_),
-      Field::comboIndex(Control::VolumeUnit, volumeUnit_),
-  });
   CWizardPage::onInitDialog();
   UpdateControls();
   return true;

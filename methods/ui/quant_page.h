@@ -39,6 +39,9 @@ class CAnalysisPage2 : public plat::ui::CWizardPage {
     VolumeUnit = 1054,
     ShowFormula = 1044,
     UnitGroup = 1063,
+    // Unnumbered in the template.
+    BasisGroup = -2,
+    MethodGroup = -3,
   };
 
   explicit CAnalysisPage2(kv::MethodModel& model);
@@ -59,6 +62,7 @@ class CAnalysisPage2 : public plat::ui::CWizardPage {
   void chooseRealUnit(int unit);
   QString formulaText() const;
 
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   bool onSetActive() override;
   bool onKillActive() override { return SaveControls(); }

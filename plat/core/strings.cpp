@@ -176,6 +176,11 @@ std::string StringTable::text(std::string_view key) const {
   return {};
 }
 
+std::vector<std::string> StringTable::missing() const {
+  std::lock_guard lock(warnedMutex());
+  return {warned_.begin(), warned_.end()};
+}
+
 bool StringTable::has(std::string_view key) const {
   return zh_.find(key) != zh_.end() || (lang_ == Language::English && en_.find(key) != en_.end());
 }

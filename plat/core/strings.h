@@ -46,6 +46,8 @@ class StringTable {
   std::string text(std::string_view key) const;
   std::string str(std::uint32_t id) const { return text(std::to_string(id)); }
   bool has(std::string_view key) const;
+  // The keys asked for that neither table holds, since the tables were loaded.
+  std::vector<std::string> missing() const;
   Language language() const { return lang_; }
 
   // Uses the text of `id` as a printf format, checked against the argument types. The result is

@@ -21,10 +21,13 @@ void Dialog::onCancel() { done(IDCANCEL); }
 void Dialog::showEvent(QShowEvent* e) {
   if (!initialised_) {
     initialised_ = true;
+    build(*this, describe());
     onInitDialog();
-    // Controls made just now count for the first size; then on the screen, over its window.
+    // Controls made just now count for the first size; then on the screen, over its window,
+    // their part scrolling if the screen cannot hold them.
     showNewControls(this);
     if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    scrollIfTooLarge(this, content());
     placeDialog(this);
   }
   QDialog::showEvent(e);

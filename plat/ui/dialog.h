@@ -1,9 +1,11 @@
 #pragma once
-// Modal dialogs with controls by id and data exchange.
+// Modal dialogs with controls by id and data exchange. A dialog describes its controls once
+// (describe()); they are made when it is first shown, before onInitDialog.
 #include <QDialog>
 
 #include "plat/ui/command.h"
 #include "plat/ui/form.h"
+#include "plat/ui/form_description.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
 #include "plat/ui/timer_host.h"
@@ -34,6 +36,8 @@ class Dialog : public QDialog,
   void shrinkBy(int dy) { resize(width(), std::max(0, height() - dy)); }
 
  protected:
+  // The dialog's controls and button row (form_description.h); none by default.
+  virtual FormDescription describe() { return {}; }
   // Called once, before the dialog is first shown; the default loads the members.
   virtual bool onInitDialog();
   // Default: updateData(true), then IDOK.

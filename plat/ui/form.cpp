@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,6 +53,20 @@ std::optional<double> parseWholeDouble(const QString& s) {
 }
 
 void Form::addControl(ControlId id, QWidget* w) { controls_[id] = w; }
+
+void Form::addLabels(ControlId id, QLabel* label, QLabel* unit) {
+  if (label || unit) labels_[id] = {label, unit};
+}
+
+QLabel* Form::labelOf(ControlId id) const {
+  auto it = labels_.find(id);
+  return it == labels_.end() ? nullptr : it->second.first;
+}
+
+QLabel* Form::unitOf(ControlId id) const {
+  auto it = labels_.find(id);
+  return it == labels_.end() ? nullptr : it->second.second;
+}
 
 QWidget* Form::control(ControlId id) const {
   auto it = controls_.find(id);
@@ -248,6 +263,47 @@ Field Field::comboIndex(ControlId id, int& v) {
       v = c->currentIndex();
     else
       c->setCurrentIndex(v);
+    return {};
+  });
+}
+
+Field Field::bit(ControlId id, std::uint32_t& mask, std::uint32_t bit) {
+  return Field(id, [id, &mask, bit](Form& f, bool save) -> QString {
+    if (!save)
+      f.setCheck(id, (mask & bit) ? 1 : 0);
+    else
+      mask = f.check(id) == 1 ? mask | bit : mask & ~bit;
+    return {};
+  });
+}
+
+Field Field::recordText(ControlId id, char* field, std::size_t width) {
+  return Field(id, [id, field, width](Form& f, bool save) -> QString {
+    if (!save)
+      f.setText(id, fromGbk(plat::getField(field, width)));
+    else
+      plat::setField(field, width, toGbk(f.text(id)));
+    return {};
+  });
+}
+
+Field Field::dateTime(ControlId id, plat::SysTime& v) {
+  return Field(id, [id, &v](Form& f, bool save) -> QString {
+    auto* e = f.controlAs<QDateTimeEdit>(id);
+    if (!e) return {};
+    if (!save) {
+      e->setDateTime(QDateTime(QDate(v.year, v.month, v.day), QTime(v.hour, v.minute, v.second)));
+      return {};
+    }
+    const QDateTime dt = e->dateTime();
+    v.year = std::uint16_t(dt.date().year());
+    v.month = std::uint16_t(dt.date().month());
+    v.day = std::uint16_t(dt.date().day());
+    v.dayOfWeek = std::uint16_t(dt.date().dayOfWeek() % 7);
+    v.hour = std::uint16_t(dt.time().hour());
+    v.minute = std::uint16_t(dt.time().minute());
+    v.second = std::uint16_t(dt.time().second());
+    v.milliseconds = 0;
     return {};
   });
 }

@@ -10,8 +10,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "plat/core/clock.h"
 #include "plat/core/gbk.h"
 
+class QLabel;
 class QWidget;
 
 namespace plat::ui {
@@ -30,8 +32,9 @@ class ControlId {
   int value_;
 };
 
-// The OK and Cancel buttons of a dialog template.
-enum class StandardControl { Ok = 1, Cancel = 2 };
+// The OK and Cancel buttons of a dialog template, and the number of a static text the form never
+// names (never registered).
+enum class StandardControl { Static = -1, Ok = 1, Cancel = 2 };
 
 class Form;
 
@@ -52,6 +55,13 @@ class Field {
   // A radio group: the index of the checked button in `ids`, -1 when none.
   static Field radio(std::vector<ControlId> ids, int& v);
   static Field comboIndex(ControlId id, int& v);
+  // A check box that stands for one bit of a mask (the other bits stay).
+  static Field bit(ControlId id, std::uint32_t& mask, std::uint32_t bit);
+  // A record's fixed text field of `width` bytes: the text is cut to the field less its
+  // terminator, at a character boundary.
+  static Field recordText(ControlId id, char* field, std::size_t width);
+  // A date-time edit (to the second).
+  static Field dateTime(ControlId id, plat::SysTime& v);
 
  private:
   friend class Form;
@@ -75,6 +85,10 @@ class Form {
     return dynamic_cast<T*>(control(id));
   }
   bool hasControl(ControlId id) const { return control(id) != nullptr; }
+  // The labels a description put before and after a control (none when it has none).
+  void addLabels(ControlId id, QLabel* label, QLabel* unit);
+  QLabel* labelOf(ControlId id) const;
+  QLabel* unitOf(ControlId id) const;
 
   QString text(ControlId id) const;
   void setText(ControlId id, const QString& s);  // edits notify as if typed
@@ -87,16 +101,22 @@ class Form {
   // The form's data exchange, one row per control; rows run in the order given, after those
   // of earlier calls (a derived form adds its rows after its base's).
   void exchange(std::initializer_list<Field> fields);
+  void addField(Field field) { fields_.push_back(std::move(field)); }
 
   // save = controls -> members. A failure shows its message, focuses the control, selects
   // its text and returns false.
   bool updateData(bool save = true);
 
   QWidget* owner() const { return owner_; }
+  // The widget that holds a dialog's described controls (not its buttons); none otherwise.
+  QWidget* content() const { return content_; }
+  void setContent(QWidget* w) { content_ = w; }
 
  private:
   QWidget* owner_;
+  QWidget* content_ = nullptr;
   std::map<ControlId, QWidget*> controls_;
+  std::map<ControlId, std::pair<QLabel*, QLabel*>> labels_;
   std::vector<Field> fields_;
 };
 

@@ -1,14 +1,11 @@
 #include "plat/ui/name_entry.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
-#include <QVBoxLayout>
 
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
-#include "plat/ui/translations.h"
 
 namespace plat::ui {
 
@@ -74,18 +71,15 @@ void NameDialog::setTexts(const QString& label, const QString& name, const QStri
 
 QLineEdit* NameDialog::edit() const { return controlAs<QLineEdit>(Control::Name); }
 
+FormDescription NameDialog::describe() {
+  return {.caption = Text::literal(caption_),
+          .rows = {ctl::label(Control::Label).text(Text::literal(label_)),
+                   ctl::edit(Control::Name).text(Text::literal(name_))},
+          .buttons = ctl::okCancel()};
+}
+
 bool NameDialog::onInitDialog() {
-  setWindowTitle(caption_);
-  auto* lay = new QVBoxLayout(this);
-  auto* label = new QLabel(label_, this);
-  auto* edit = new QLineEdit(this);
-  limitGbkBytes(edit, maxBytes_);
-  edit->setText(name_);
-  lay->addWidget(label);
-  lay->addWidget(edit);
-  lay->addWidget(dialogButtons(this));
-  addControl(Control::Label, label);
-  addControl(Control::Name, edit);
+  limitGbkBytes(edit(), maxBytes_);
   return true;
 }
 

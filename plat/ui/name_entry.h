@@ -38,6 +38,7 @@ class NameDialog : public Dialog {
   QLineEdit* edit() const;
 
  protected:
+  FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 

@@ -1,5 +1,7 @@
 #include "plat/ui/placement.h"
 
+#include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMargins>
@@ -76,6 +78,38 @@ void placeDialog(QWidget* dialog) {
   QRect r(QPoint(0, 0), dialog->size());
   r.moveCenter(centre);
   moveClient(dialog, inside(r, area));
+}
+
+ContentArea::ContentArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setWidget(content);
+}
+
+QSize ContentArea::sizeHint() const {
+  const QSize content =
+      widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) : QSize(0, 0);
+  return content.grownBy(contentsMargins());
+}
+
+void scrollIfTooLarge(QWidget* dialog, QWidget* content) {
+  // Once only: the content is then the area's.
+  if (!dialog || !content || !dialog->layout() || content->parentWidget() != dialog) return;
+  const QRect area = usableArea(dialog);
+  const QSize need = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+  if (area.isEmpty() || (need.width() <= area.width() && need.height() <= area.height())) return;
+  auto* scroll = new ContentArea(nullptr, dialog);
+  delete dialog->layout()->replaceWidget(content, scroll);
+  // Its buttons stay below, on the screen.
+  if (auto* buttons = content->findChild<QDialogButtonBox*>({}, Qt::FindDirectChildrenOnly);
+      buttons && content->layout()) {
+    content->layout()->removeWidget(buttons);
+    if (auto* box = qobject_cast<QBoxLayout*>(dialog->layout())) box->addWidget(buttons);
+  }
+  scroll->setWidget(content);
+  scroll->show();
+  dialog->layout()->activate();
+  dialog->resize(dialog->sizeHint());
 }
 
 void growDialog(QWidget* dialog, QSize wanted) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/placement.h"
 #include "plat/ui/text.h"
@@ -17,34 +18,18 @@
 
 namespace plat::ui {
 
-namespace {
-
-// The pages' place: it asks for the whole page, so the sheet opens as large as its page where
-// the screen has room, and scrolls where it has not (a tall page on a laptop's screen).
-class PageArea : public QScrollArea {
- public:
-  explicit PageArea(QWidget* page, QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setWidget(page);
-  }
-  QSize sizeHint() const override {
-    const QSize page =
-        widget() ? widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) : QSize(0, 0);
-    return page.grownBy(contentsMargins());
-  }
-};
-
-}  // namespace
-
 // ---- PropertyPage ----
 
 PropertyPage::PropertyPage(int dialogId, QWidget* parent)
-    : QWidget(parent), Form(this), dialogId_(dialogId) {}
+    : QWidget(parent), Form(this), dialogId_(dialogId) {
+  const std::string caption = "dlg." + std::to_string(dialogId);
+  if (dialogId && plat::strings().has(caption)) caption_ = qtext(caption);
+}
 
 void PropertyPage::ensureCreated() {
   if (created_) return;
   created_ = true;
+  build(*this, describe());
   onInitDialog();
   showNewControls(this);
 }
@@ -74,7 +59,7 @@ int PropertyPage::runAlone(QWidget* parent) {
   dlg.setWindowTitle(qstr(62384) + caption_);
   auto* lay = new QVBoxLayout(&dlg);
   QWidget* oldParent = parentWidget();
-  auto* area = new PageArea(this, &dlg);
+  auto* area = new ContentArea(this, &dlg);
   lay->addWidget(area);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
   applyButtonTexts(box);
@@ -104,7 +89,7 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int firstP
   tabs_->setExpanding(false);
   stack_ = new QStackedWidget(this);
   lay->addWidget(tabs_);
-  pageArea_ = new PageArea(stack_, this);
+  pageArea_ = new ContentArea(stack_, this);
   lay->addWidget(pageArea_, 1);
   // A page that shows more controls (an advanced part) makes the sheet grow as well.
   stack_->installEventFilter(this);

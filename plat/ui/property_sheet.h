@@ -9,6 +9,7 @@
 
 #include "plat/ui/command.h"
 #include "plat/ui/form.h"
+#include "plat/ui/form_description.h"
 #include "plat/ui/messages.h"
 #include "plat/ui/timer_host.h"
 
@@ -33,6 +34,7 @@ class PropertyPage : public QWidget,
                      public TimerHost {
  public:
   using TimerHost::killTimer;  // not QObject's
+  // The tab text is the template's caption, "dlg.<dialogId>", where the tables hold one.
   explicit PropertyPage(int dialogId = 0, QWidget* parent = nullptr);
 
   int dialogId() const { return dialogId_; }
@@ -51,6 +53,9 @@ class PropertyPage : public QWidget,
   // Ends the stand-alone dialog with a result.
   void endAlone(int result);
 
+  // The page's controls (form_description.h), made when it is first shown, before
+  // onInitDialog; none by default.
+  virtual FormDescription describe() { return {}; }
   virtual bool onInitDialog();
   virtual bool onSetActive();
   // Default: commit the controls; false keeps the page.

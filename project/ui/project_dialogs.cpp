@@ -1,50 +1,39 @@
 #include "project/ui/project_dialogs.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "plat/ui/text.h"
 #include "project/names.h"
-#include "plat/ui/translations.h"
 
 using plat::ui::fromGbk;
-using plat::ui::qstr;
-using plat::ui::qtext;
 
-namespace {
-// OK under its own text where the dialog names its action ("打开", "保存").
-QDialogButtonBox* okCancel(QDialog* d, const QString& okText = {}) {
-  QDialogButtonBox* box = plat::ui::dialogButtons(d);
-  if (!okText.isEmpty()) box->button(QDialogButtonBox::Ok)->setText(okText);
-  return box;
+using plat::ui::FormDescription;
+using plat::ui::Text;
+namespace ctl = plat::ui::ctl;
+
+CSelectProjectDlg::CSelectProjectDlg(QWidget* parent) : plat::ui::Dialog(parent) {}
+
+FormDescription CSelectProjectDlg::describe() {
+  // One list box serves both modes; it answers to the number of the mode's list. OK names the
+  // action: "打开" the projects, or "保存" the conditions in one.
+  return {.texts = "ptree.dlg.212",
+          .caption = single_ ? Text::id(62467) : Text::own(),
+          .rows = {ctl::list(single_ ? Control::OneList : Control::ManyList)},
+          .buttons = {ctl::ok().text(single_ ? Text::id(62468) : Text("ok")), ctl::cancel()},
+          .size = QSize(260, 300)};
 }
-}  // namespace
 
-CSelectProjectDlg::CSelectProjectDlg(QWidget* parent) : plat::ui::Dialog(parent) {
-  setWindowTitle(qtext("ptree.dlg.212"));
-  list_ = new QListWidget(this);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(list_);
-  layout->addWidget(okCancel(this, qtext("ptree.dlg.212.ok")));
-  resize(260, 300);
+QListWidget* CSelectProjectDlg::list() const {
+  return controlAs<QListWidget>(single_ ? Control::OneList : Control::ManyList);
 }
 
 bool CSelectProjectDlg::onInitDialog() {
-  // One list box serves both modes; it answers to the number of the mode's list.
-  addControl(single_ ? Control::OneList : Control::ManyList, list_);
-  if (single_) {
-    setWindowTitle(qstr(62467));
-    findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->setText(qstr(62468));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  } else {
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  }
-  list_->clear();
-  for (const auto& name : offered_) list_->addItem(fromGbk(name));
+  QListWidget* l = list();
+  l->setSelectionMode(single_ ? QAbstractItemView::SingleSelection
+                              : QAbstractItemView::ExtendedSelection);
+  l->clear();
+  for (const auto& name : offered_) l->addItem(fromGbk(name));
   return true;
 }
 
@@ -52,8 +41,9 @@ void CSelectProjectDlg::onOK() {
   chosen_.clear();
   chosenOne_.clear();
   // Lines in list order; the texts map back to the names offered.
-  for (int i = 0; i < list_->count(); ++i) {
-    if (!list_->item(i)->isSelected()) continue;
+  QListWidget* l = list();
+  for (int i = 0; i < l->count(); ++i) {
+    if (!l->item(i)->isSelected()) continue;
     if (single_) {
       chosenOne_ = offered_[std::size_t(i)];
       break;
@@ -63,15 +53,15 @@ void CSelectProjectDlg::onOK() {
   endDialog(plat::ui::IDOK);
 }
 
-CNewProjectNameDlg::CNewProjectNameDlg(QWidget* parent) : plat::ui::Dialog(parent) {
-  setWindowTitle(qtext("ptree.dlg.214"));
-  edit_ = new QLineEdit(this);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(qtext("ptree.dlg.214.label"), this));
-  layout->addWidget(edit_);
-  layout->addWidget(okCancel(this));
-  addControl(Control::Name, edit_);
-  exchange({{Control::Name, name_, kv::kProjectNameBytes}});
+CNewProjectNameDlg::CNewProjectNameDlg(QWidget* parent) : plat::ui::Dialog(parent) {}
+
+FormDescription CNewProjectNameDlg::describe() {
+  return {.texts = "ptree.dlg.214",
+          .caption = Text::own(),
+          .rows = {ctl::text("label"), ctl::edit(Control::Name).bind(name_, kv::kProjectNameBytes)},
+          .buttons = ctl::okCancel()};
 }
+
+QLineEdit* CNewProjectNameDlg::edit() const { return controlAs<QLineEdit>(Control::Name); }
 
 std::string CNewProjectNameDlg::name() const { return plat::ui::toGbk(name_.trimmed()); }

@@ -30,9 +30,10 @@ class CSelectProjectDlg : public plat::ui::Dialog {
   // After OK: the chosen names (several) or the chosen name (single; empty when none).
   const std::vector<std::string>& chosenNames() const { return chosen_; }
   const std::string& chosenName() const { return chosenOne_; }
-  QListWidget* list() const { return list_; }
+  QListWidget* list() const;
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 
@@ -41,7 +42,6 @@ class CSelectProjectDlg : public plat::ui::Dialog {
   std::vector<std::string> offered_;
   std::vector<std::string> chosen_;
   std::string chosenOne_;
-  QListWidget* list_ = nullptr;
 };
 
 class CNewProjectNameDlg : public plat::ui::Dialog {
@@ -50,9 +50,11 @@ class CNewProjectNameDlg : public plat::ui::Dialog {
   explicit CNewProjectNameDlg(QWidget* parent = nullptr);
   // The name entered (GBK, blanks around it dropped); the caller checks it.
   std::string name() const;
-  QLineEdit* edit() const { return edit_; }
+  QLineEdit* edit() const;
+
+ protected:
+  plat::ui::FormDescription describe() override;
 
  private:
   QString name_;
-  QLineEdit* edit_ = nullptr;
 };

@@ -27,35 +27,43 @@ class CSampleInfoDlg : public plat::ui::Dialog {
     Time = 116
   };
   QLineEdit* edit(Control c) const;
-  QDateTimeEdit* timeEdit() const { return time_; }
+  QDateTimeEdit* timeEdit() const;
 
  protected:
-  bool onInitDialog() override;
-  void onOK() override;
+  plat::ui::FormDescription describe() override;
 
  private:
   SampleInfoRecord record_;
-  QLineEdit* edits_[5] = {};
-  QDateTimeEdit* time_ = nullptr;
 };
 
 // Whole chromatogram, fit to the second-highest peak, or the ranges typed in.
 class CPictureAxesDlg : public plat::ui::Dialog {
  public:
+  // The program's own numbers (the dialog has no template).
+  enum class Control {
+    FullView = 1000,
+    SecondPeak = 1001,
+    UserRanges = 1002,
+    XMin = 1003,
+    XMax = 1004,
+    YMin = 1005,
+    YMax = 1006
+  };
   explicit CPictureAxesDlg(QWidget* parent = nullptr);
   void SetAxes(const AxisChoice& axes) { axes_ = axes; }
   const AxisChoice& GetAxes() const { return axes_; }
-  QRadioButton* mode(int m) const { return modes_[m]; }
-  QLineEdit* range(int i) const { return ranges_[i]; }
+  // The mode buttons and range edits in the order of AxisChoice.
+  QRadioButton* mode(int m) const;
+  QLineEdit* range(int i) const;
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 
  private:
+  void enableRanges();
   AxisChoice axes_;
-  QRadioButton* modes_[3] = {};
-  QLineEdit* ranges_[4] = {};
 };
 
 }  // namespace kv

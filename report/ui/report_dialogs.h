@@ -8,15 +8,6 @@
 #include "plat/core/gbk.h"
 #include "plat/ui/dialog.h"
 
-class QLineEdit;
-class QPlainTextEdit;
-class QCheckBox;
-class QLabel;
-
-namespace plat::ui {
-class RichTextBox;
-}
-
 namespace kv {
 
 class CTextInputDlg : public plat::ui::Dialog {
@@ -25,9 +16,12 @@ class CTextInputDlg : public plat::ui::Dialog {
   CTextInputDlg(const QString& caption, const QString& label, QWidget* parent = nullptr);
   QString text;
 
+ protected:
+  plat::ui::FormDescription describe() override;
+
  private:
   enum class Control { Text = 1003, Label = 1063 };
-  QLineEdit* edit_;
+  QString caption_, label_;
 };
 
 class CUserDefineDlg : public plat::ui::Dialog {
@@ -38,12 +32,12 @@ class CUserDefineDlg : public plat::ui::Dialog {
   plat::gbk GetText() const { return text_; }
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 
  private:
   enum class Control { Text = 1003 };
-  QPlainTextEdit* edit_;
   QString caption_;
   plat::gbk text_;
   QString body_;
@@ -68,13 +62,12 @@ class CHeadFootDlg : public plat::ui::Dialog {
   void editFoot();
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 
  private:
-  enum class Control { ShowHead = 1361, ShowFoot = 1362 };
-  QCheckBox* head_box_;
-  QCheckBox* foot_box_;
+  enum class Control { ShowHead = 1361, ShowFoot = 1362, EditHead = 1043, EditFoot = 1044 };
   plat::gbk head_, foot_;
   int flags_ = 0x600;
   int showHead_ = 1, showFoot_ = 1;
@@ -82,6 +75,7 @@ class CHeadFootDlg : public plat::ui::Dialog {
 
 class CRptExistDlg : public plat::ui::Dialog {
  public:
+  static constexpr int kDialogId = 269;
   static constexpr int kSaveAs = 3;
   explicit CRptExistDlg(QWidget* parent = nullptr);
   void SetPath(const QString& path) { path_ = path; }
@@ -91,11 +85,11 @@ class CRptExistDlg : public plat::ui::Dialog {
   void saveAs();
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
 
  private:
-  enum class Control { Message = 1137 };
-  QLabel* label_;
+  enum class Control { Message = 1137, SaveAs = 3 };
   QString path_;
   QString message_;
 };
@@ -115,14 +109,19 @@ class COutputParamDlg : public plat::ui::Dialog {
   void browsePdf();
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 
  private:
-  QLineEdit* resultEdit_;
-  QLineEdit* pdfEdit_;
-  enum class Control { ResultFolder = 2272, PdfFolder = 2273, AutoOutput = 2275 };
-  QCheckBox* auto_;
+  enum class Control {
+    ResultFolder = 2272,
+    PdfFolder = 2273,
+    AutoOutput = 2275,
+    // Unnumbered in the template.
+    BrowseResult = -2,
+    BrowsePdf = -3,
+  };
   QString result_, pdf_;
   int flags_ = 0;
   int autoOutput_ = 0;
@@ -138,12 +137,12 @@ class CExpIntroDlg : public plat::ui::Dialog {
   bool loadRtf(const QString& path);
 
  protected:
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   void onOK() override;
 
  private:
-  enum class Control { Text = 1109 };
-  plat::ui::RichTextBox* edit_;
+  enum class Control { Text = 1109, Load = 3, Save = 32792 };
   plat::gbk text_;
   QString body_;
 };

@@ -1,15 +1,6 @@
 #include "report/ui/report_sheet.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QVBoxLayout>
 
 #include "plat/core/strings.h"
 #include "plat/ui/common_dialogs.h"
@@ -23,103 +14,53 @@ namespace kv {
 
 namespace {
 
-QString controlText(int dialog, int id) {
-  return qtext("dlg." + std::to_string(dialog) + "." + std::to_string(id));
-}
-
-// Check boxes `first`..`first + count - 1` in a group, each standing for bit (id - first +
-// firstBit) of `mask`; a click sets or clears its bit.
 template <typename Control>
 Control nth(Control first, int i) {
   return Control(static_cast<int>(first) + i);
 }
 
+// Check boxes `first`..`first + count - 1` in a group, each standing for bit (i + firstBit) of
+// `mask`.
 template <typename Control>
-void bitBoxes(PropertyPage* page, QGridLayout* grid, int dialog, Control first, int count,
-              int firstBit, std::uint32_t& mask, int columns, bool clickSetsBit = true) {
-  for (int i = 0; i < count; ++i) {
-    const Control id = nth(first, i);
-    const std::uint32_t bit = 1u << (firstBit + i);
-    auto* box = new QCheckBox(controlText(dialog, static_cast<int>(id)), page);
-    box->setChecked(mask & bit);
-    grid->addWidget(box, i / columns, i % columns);
-    page->addControl(id, box);
-    if (clickSetsBit)
-      QObject::connect(box, &QCheckBox::clicked, page,
-                       [&mask, bit](bool on) { mask = on ? mask | bit : mask & ~bit; });
-  }
-}
-
-QGroupBox* group(PropertyPage* page, QBoxLayout* lay, const QString& title, QGridLayout*& grid) {
-  auto* g = new QGroupBox(title, page);
-  grid = new QGridLayout(g);
-  lay->addWidget(g);
-  return g;
-}
-
-QPushButton* button(PropertyPage* page, QLayout* lay, const QString& text,
-                    std::function<void()> onClick) {
-  auto* b = new QPushButton(text, page);
-  b->setAutoDefault(false);
-  lay->addWidget(b);
-  QObject::connect(b, &QPushButton::clicked, page, std::move(onClick));
-  return b;
+void bitBoxes(FormDescription& d, Control group, Control first, int count, int firstBit,
+              std::uint32_t& mask) {
+  for (int i = 0; i < count; ++i)
+    d.rows.push_back(ctl::check(nth(first, i)).in(group).bindBit(mask, 1u << (firstBit + i)));
 }
 
 }  // namespace
 
 // --- 220 ---------------------------------------------------------------------------------------
 
-CReportPage1::CReportPage1() : PropertyPage(220) { setCaption(qtext("dlg.220")); }
+CReportPage1::CReportPage1() : PropertyPage(220) {}
+
+FormDescription CReportPage1::describe() {
+  using C = Control;
+  FormDescription d{.dialog = 220, .rows = {ctl::group(C::ContentsGroup).columns(3)}};
+  bitBoxes(d, C::ContentsGroup, C::Blocks, 9, 0, s.show);  // the blocks, bits 0..8
+  // The calibration curve (bit 13); the hidden gas-value box (bit 11) keeps what is stored.
+  bitBoxes(d, C::ContentsGroup, C::CalibrationCurve, 1, 13, s.show);
+  d.rows.push_back(ctl::group(C::UserTextGroup).columns(4));
+  bitBoxes(d, C::UserTextGroup, C::ShowUserText, 1, 12, s.show);
+  d.rows.insert(
+      d.rows.end(),
+      {ctl::radio(C::UserTextAtTop)
+           .in(C::UserTextGroup)
+           .bindRadio({C::UserTextAtTop, C::UserTextAtEnd}, udShow_),
+       ctl::radio(C::UserTextAtEnd).in(C::UserTextGroup),
+       ctl::button(C::EditUserText).in(C::UserTextGroup).onClick([this] { editUserText(); }),
+       ctl::group(C::PageGroup).columns(4),
+       ctl::check(C::ShowHead).in(C::PageGroup).bindBit(s.show, 0x200),
+       ctl::check(C::ShowFoot).in(C::PageGroup).bindBit(s.show, 0x400),
+       ctl::button(C::EditHead).in(C::PageGroup).onClick([this] { editHead(); }),
+       ctl::button(C::EditTail).in(C::PageGroup).onClick([this] { editTail(); })});
+  return d;
+}
 
 bool CReportPage1::onInitDialog() {
   LoadSettings();
-  auto* lay = new QVBoxLayout(this);
-  QGridLayout* grid;
-  group(this, lay, qtext("dlg.220.1156"), grid);
-  bitBoxes(this, grid, 220, Control::Blocks, 9, 0, s.show, 3);  // the blocks, bits 0..8
-  // The calibration curve (bit 13); the hidden gas-value box (bit 11) keeps what is stored.
-  auto* curves = new QGridLayout;
-  bitBoxes(this, curves, 220, Control::CalibrationCurve, 1, 13, s.show, 1);
-  grid->addLayout(curves, 3, 0);
-
-  QGridLayout* user;
-  group(this, lay, qtext("dlg.220.1153"), user);
-  auto* showUser = new QGridLayout;
-  bitBoxes(this, showUser, 220, Control::ShowUserText, 1, 12, s.show, 1);
-  user->addLayout(showUser, 0, 0);
-  top_ = new QRadioButton(controlText(220, 1052), this);
-  end_ = new QRadioButton(controlText(220, 1053), this);
-  user->addWidget(top_, 0, 1);
-  user->addWidget(end_, 0, 2);
-  auto* userButton = new QHBoxLayout;
-  button(this, userButton, controlText(220, 1045), [this] { editUserText(); });
-  user->addLayout(userButton, 0, 3);
-  addControl(Control::UserTextAtTop, top_);
-  addControl(Control::UserTextAtEnd, end_);
-
-  QGridLayout* pageGrid;
-  group(this, lay, qtext("dlg.220.1154"), pageGrid);
-  auto* flags = new QGridLayout;
-  for (Control id : {Control::ShowHead, Control::ShowFoot}) {
-    const bool head = id == Control::ShowHead;
-    const std::uint32_t bit = head ? 0x200u : 0x400u;
-    auto* box = new QCheckBox(controlText(220, static_cast<int>(id)), this);
-    box->setChecked(s.show & bit);
-    flags->addWidget(box, 0, head ? 0 : 1);
-    addControl(id, box);
-    connect(box, &QCheckBox::clicked, this,
-            [this, bit](bool on) { s.show = on ? s.show | bit : s.show & ~bit; });
-  }
-  pageGrid->addLayout(flags, 0, 0);
-  auto* buttons = new QHBoxLayout;
-  button(this, buttons, controlText(220, 1043), [this] { editHead(); });
-  button(this, buttons, controlText(220, 1044), [this] { editTail(); });
-  pageGrid->addLayout(buttons, 0, 1);
-  lay->addStretch();
-  // The content bits follow their boxes as clicked; the place of the user text is exchanged.
+  // The place of the user text: another stored value selects neither button and stays.
   udShow_ = s.udShow == 1 ? 1 : s.udShow == 0 ? 0 : -1;
-  exchange({Field::radio({Control::UserTextAtTop, Control::UserTextAtEnd}, udShow_)});
   return updateData(false);
 }
 
@@ -143,7 +84,7 @@ void CReportPage1::editUserText() {
 }
 
 bool CReportPage1::onApply() {
-  if (top_) {
+  if (created()) {
     if (!updateData(true)) return false;
     if (udShow_ >= 0) s.udShow = std::uint32_t(udShow_);
   }
@@ -153,59 +94,55 @@ bool CReportPage1::onApply() {
 
 // --- 221 ---------------------------------------------------------------------------------------
 
-CReportPage2::CReportPage2() : PropertyPage(221) { setCaption(qtext("dlg.221")); }
+CReportPage2::CReportPage2() : PropertyPage(221) {}
+
+FormDescription CReportPage2::describe() {
+  using C = Control;
+  FormDescription d{.dialog = 221,
+                    .rows = {ctl::group(C::PictureGroup).text("picture").columns(2)}};
+  bitBoxes(d, C::PictureGroup, C::Pictures, 7, 0, s.pictureShow);
+  d.rows.push_back(ctl::group(C::NoteGroup).text("note").columns(3));
+  bitBoxes(d, C::NoteGroup, C::Notes, 6, 0, s.note);
+  QStringList faces, headFaces;
+  for (const char* face : {"宋体", "仿宋体", "楷体", "黑体", "System", "MS Sans Serif",
+                           "Times New Roman", "Courier New", "Fixedsys"})
+    faces << QString::fromUtf8(face);
+  for (const char* face : {"宋体", "仿宋体", "楷体", "黑体", "MS Sans Serif", "Times New Roman",
+                           "Courier New", "Fixedsys", "System"})
+    headFaces << QString::fromUtf8(face);
+  // The faces are matched by prefix and kept when no item fits, so they stay outside the data
+  // exchange.
+  d.rows.insert(d.rows.end(), {ctl::group(C::FontGroup).text("fonts"),
+                               ctl::combo(C::Font).in(C::FontGroup).label().items(faces),
+                               ctl::spin(C::BodySize)
+                                   .in(C::FontGroup)
+                                   .beside()
+                                   .bind(bodySizeValue_, kBodySizeMin, kBodySizeMax),
+                               ctl::combo(C::HeadFont).in(C::FontGroup).label().items(headFaces),
+                               ctl::spin(C::HeadSize)
+                                   .in(C::FontGroup)
+                                   .beside()
+                                   .bind(headSizeValue_, kHeadSizeMin, kHeadSizeMax)});
+  return d;
+}
 
 bool CReportPage2::onInitDialog() {
   LoadSettings();
-  auto* lay = new QVBoxLayout(this);
-  QGridLayout* picture;
-  group(this, lay, qtext("dlg.221.picture"), picture);
-  bitBoxes(this, picture, 221, Control::Pictures, 7, 0, s.pictureShow, 2);
-  if (QWidget* english = control(Control::English))
-    english->hide();  // no visible control changes it
-  QGridLayout* notes;
-  group(this, lay, qtext("dlg.221.note"), notes);
-  bitBoxes(this, notes, 221, Control::Notes, 6, 0, s.note, 3);
-
-  QGridLayout* fonts;
-  group(this, lay, qtext("dlg.221.fonts"), fonts);
-  font_ = new QComboBox(this);
-  headFont_ = new QComboBox(this);
-  for (const char* face : {"宋体", "仿宋体", "楷体", "黑体", "System", "MS Sans Serif",
-                           "Times New Roman", "Courier New", "Fixedsys"})
-    font_->addItem(QString::fromUtf8(face));
-  for (const char* face : {"宋体", "仿宋体", "楷体", "黑体", "MS Sans Serif", "Times New Roman",
-                           "Courier New", "Fixedsys", "System"})
-    headFont_->addItem(QString::fromUtf8(face));
-  font_->setCurrentIndex(selectString(font_, -1, fromGbk(s.font)));
-  headFont_->setCurrentIndex(selectString(headFont_, -1, fromGbk(s.pageHeadFont)));
-  bodySize_ = new QSpinBox(this);
-  headSize_ = new QSpinBox(this);
-  bodySize_->setRange(kBodySizeMin, kBodySizeMax);
-  headSize_->setRange(kHeadSizeMin, kHeadSizeMax);
-  fonts->addWidget(new QLabel(qtext("dlg.221.1365"), this), 0, 0);
-  fonts->addWidget(font_, 0, 1);
-  fonts->addWidget(bodySize_, 0, 2);
-  fonts->addWidget(new QLabel(qtext("dlg.221.1366"), this), 1, 0);
-  fonts->addWidget(headFont_, 1, 1);
-  fonts->addWidget(headSize_, 1, 2);
-  addControl(Control::Font, font_);
-  addControl(Control::HeadFont, headFont_);
-  addControl(Control::BodySize, bodySize_);
-  addControl(Control::HeadSize, headSize_);
-  lay->addStretch();
-  // The faces are matched by prefix and kept when no item fits, so they stay outside the table.
+  showControl(Control::English, false);  // no visible control changes it
+  auto* font = controlAs<QComboBox>(Control::Font);
+  auto* headFont = controlAs<QComboBox>(Control::HeadFont);
+  font->setCurrentIndex(selectString(font, -1, fromGbk(s.font)));
+  headFont->setCurrentIndex(selectString(headFont, -1, fromGbk(s.pageHeadFont)));
   bodySizeValue_ = s.bodySize();
   headSizeValue_ = s.pageHeadSize();
-  exchange({{Control::BodySize, bodySizeValue_, kBodySizeMin, kBodySizeMax},
-            {Control::HeadSize, headSizeValue_, kHeadSizeMin, kHeadSizeMax}});
   return updateData(false);
 }
 
 bool CReportPage2::onApply() {
   // A stored face no item starts with leaves the combo empty; the face is kept then.
-  if (font_->currentIndex() >= 0) s.font = toGbk(font_->currentText());
-  if (headFont_->currentIndex() >= 0) s.pageHeadFont = toGbk(headFont_->currentText());
+  for (auto [id, face] :
+       {std::pair{Control::Font, &s.font}, std::pair{Control::HeadFont, &s.pageHeadFont}})
+    if (controlAs<QComboBox>(id)->currentIndex() >= 0) *face = toGbk(text(id));
   if (!updateData(true)) return false;
   // Both sizes are held to their ranges, so neither can spill into the other's byte.
   s.fontSize = (s.fontSize & ~0xFFFFu) | (std::uint32_t(headSizeValue_) << 8) |
@@ -216,22 +153,22 @@ bool CReportPage2::onApply() {
 
 // --- 401 ---------------------------------------------------------------------------------------
 
-CReportPage3::CReportPage3() : PropertyPage(401) { setCaption(qtext("dlg.401")); }
+CReportPage3::CReportPage3() : PropertyPage(401) {}
+
+FormDescription CReportPage3::describe() {
+  using C = Control;
+  FormDescription d{.dialog = 401, .rows = {ctl::group(C::ResultsGroup).text("ar").columns(4)}};
+  bitBoxes(d, C::ResultsGroup, C::Results, 8, 0, s.arShow);
+  d.rows.push_back(ctl::group(C::PerformanceGroup).text("pf").columns(3));
+  bitBoxes(d, C::PerformanceGroup, C::Performance, 6, 0, s.pfShow);
+  d.rows.push_back(ctl::group(C::InfoGroup).text("info").columns(2));
+  bitBoxes(d, C::InfoGroup, C::Info, 2, 0, s.infoShow);
+  return d;
+}
 
 bool CReportPage3::onInitDialog() {
   LoadSettings();
-  auto* lay = new QVBoxLayout(this);
-  QGridLayout* ar;
-  group(this, lay, qtext("dlg.401.ar"), ar);
-  bitBoxes(this, ar, 401, Control::Results, 8, 0, s.arShow, 4, false);
-  QGridLayout* pf;
-  group(this, lay, qtext("dlg.401.pf"), pf);
-  bitBoxes(this, pf, 401, Control::Performance, 6, 0, s.pfShow, 3, false);
-  QGridLayout* info;
-  group(this, lay, qtext("dlg.401.info"), info);
-  bitBoxes(this, info, 401, Control::Info, 2, 0, s.infoShow, 2, false);
-  lay->addStretch();
-  return true;
+  return updateData(false);
 }
 
 bool CReportPage3::onApply() {

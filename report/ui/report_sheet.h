@@ -7,11 +7,6 @@
 #include "plat/ui/wizard_page.h"
 #include "report/report_settings.h"
 
-class QCheckBox;
-class QComboBox;
-class QRadioButton;
-class QSpinBox;
-
 namespace kv {
 
 class CReportPage1 : public plat::ui::PropertyPage {
@@ -25,10 +20,17 @@ class CReportPage1 : public plat::ui::PropertyPage {
     UserTextAtEnd = 1053,
     ShowHead = 1361,
     ShowFoot = 1362,
+    EditUserText = 1045,
+    EditHead = 1043,
+    EditTail = 1044,
+    ContentsGroup = 1156,
+    UserTextGroup = 1153,
+    PageGroup = 1154,
   };
   CReportPage1();
   void LoadSettings() { s.loadContents(); }
   bool SaveSettings() const { return s.saveContents(); }
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   bool onApply() override;
   void editHead();
@@ -37,8 +39,6 @@ class CReportPage1 : public plat::ui::PropertyPage {
   ReportSettings s;
 
  private:
-  QRadioButton* top_ = nullptr;
-  QRadioButton* end_ = nullptr;
   int udShow_ = 0;
 };
 
@@ -53,29 +53,39 @@ class CReportPage2 : public plat::ui::PropertyPage {
     HeadFont = 1366,
     BodySize = 1368,
     HeadSize = 1370,
+    // Unnumbered in the template.
+    PictureGroup = -2,
+    NoteGroup = -3,
+    FontGroup = -4,
   };
   CReportPage2();
   void LoadSettings() { s.loadPicture(); }
   bool SaveSettings() const { return s.savePicture(); }
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   bool onApply() override;
   ReportSettings s;
 
  private:
-  QComboBox* font_ = nullptr;
-  QComboBox* headFont_ = nullptr;
-  QSpinBox* bodySize_ = nullptr;
-  QSpinBox* headSize_ = nullptr;
   int bodySizeValue_ = 0, headSizeValue_ = 0;
 };
 
 class CReportPage3 : public plat::ui::PropertyPage {
  public:
   // Runs of boxes, one per bit: eight results columns, six performance columns, two others.
-  enum class Control { Results = 1058, Performance = 1066, Info = 1072 };
+  enum class Control {
+    Results = 1058,
+    Performance = 1066,
+    Info = 1072,
+    // Unnumbered in the template.
+    ResultsGroup = -2,
+    PerformanceGroup = -3,
+    InfoGroup = -4,
+  };
   CReportPage3();
   void LoadSettings() { s.loadColumns(); }
   bool SaveSettings() const { return s.saveColumns(); }
+  plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
   bool onApply() override;
   ReportSettings s;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -32,11 +33,17 @@ class TextsFit : public ::testing::TestWithParam<plat::Language> {
  protected:
   void SetUp() override { plat::strings().setLanguage(GetParam()); }
   void TearDown() override { plat::strings().setLanguage(plat::Language::Chinese); }
-  // Shows the window at its own size and lists what is cut.
+  // Shows the window at its own size and lists what is cut, and every text it asked for that
+  // the tables lack (a description naming a key or a number wrongly).
   static std::vector<std::string> shownCut(QWidget& w) {
+    const std::vector<std::string> before = plat::strings().missing();
     w.show();
     kvtest::pump();
-    return kvtest::cutTexts(&w);
+    std::vector<std::string> wrong = kvtest::cutTexts(&w);
+    for (const std::string& key : plat::strings().missing())
+      if (std::find(before.begin(), before.end(), key) == before.end())
+        wrong.push_back("no text " + key);
+    return wrong;
   }
   kvtest::Sandbox box;
 };

@@ -62,7 +62,9 @@ class StatusPanelTest : public ::testing::Test {
   RecordingHost host;
 };
 
-QString textOf(const CSetVuMainView& v, int id) {
+using C = CSetVuMainView::Control;
+
+QString textOf(const CSetVuMainView& v, C id) {
   auto* l = dynamic_cast<QLabel*>(v.control(id));
   auto* b = dynamic_cast<QPushButton*>(v.control(id));
   auto* g = dynamic_cast<QGroupBox*>(v.control(id));
@@ -70,42 +72,45 @@ QString textOf(const CSetVuMainView& v, int id) {
 }
 
 TEST_F(StatusPanelTest, GroupsCloseUpForTheInstalledModules) {
-  // Group boxes: autosampler 1474, oven 1519, detector 1521, extraction 1427, CMC 1471.
   const int ovenX = int(365 * 1.5), detectorX = int(494 * 1.5), samplerX = int(620 * 1.5),
             extractX = int(746 * 1.5), cmcX = int(880 * 1.5);
   struct Row {
     const char* name;
     inst::PanelModules modules;
-    std::map<int, int> x;  // group -> left edge; groups not named are hidden
+    std::map<C, int> x;  // group -> left edge; groups not named are hidden
   };
   const Row rows[] = {
-      {"none installed", {}, {{1519, ovenX}, {1521, detectorX}}},
+      {"none installed", {}, {{C::OvenGroup, ovenX}, {C::DetectorGroup, detectorX}}},
       {"autosampler only",
        {1, false, false, true},
-       {{1474, samplerX - 380}, {1519, ovenX + 190}, {1521, detectorX + 190}}},
+       {{C::SamplerGroup, samplerX - 380},
+        {C::OvenGroup, ovenX + 190},
+        {C::DetectorGroup, detectorX + 190}}},
       {"extraction pump only",
        {1, true, false, false},
-       {{1519, ovenX}, {1521, detectorX}, {1427, extractX - 190}}},
-      {"CMC only", {1, false, true, false}, {{1519, ovenX}, {1521, detectorX}, {1471, cmcX - 390}}},
+       {{C::OvenGroup, ovenX}, {C::DetectorGroup, detectorX}, {C::ExtractGroup, extractX - 190}}},
+      {"CMC only",
+       {1, false, true, false},
+       {{C::OvenGroup, ovenX}, {C::DetectorGroup, detectorX}, {C::CmcGroup, cmcX - 390}}},
       {"everything",
        {1, true, true, true},
-       {{1474, samplerX - 380},
-        {1519, ovenX + 190},
-        {1521, detectorX + 190},
-        {1427, extractX},
-        {1471, cmcX}}},
+       {{C::SamplerGroup, samplerX - 380},
+        {C::OvenGroup, ovenX + 190},
+        {C::DetectorGroup, detectorX + 190},
+        {C::ExtractGroup, extractX},
+        {C::CmcGroup, cmcX}}},
   };
   int noneWidth = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     CSetVuMainView view(makeModel(r.modules));
-    for (int id : {1474, 1519, 1521, 1427, 1471}) {
+    for (C id : {C::SamplerGroup, C::OvenGroup, C::DetectorGroup, C::ExtractGroup, C::CmcGroup}) {
       QWidget* g = view.control(id);
       ASSERT_TRUE(g);
       const auto it = r.x.find(id);
-      EXPECT_EQ(!g->isHidden(), it != r.x.end()) << id;
+      EXPECT_EQ(!g->isHidden(), it != r.x.end()) << int(id);
       if (it != r.x.end()) {
-        EXPECT_EQ(g->x(), it->second) << id;
+        EXPECT_EQ(g->x(), it->second) << int(id);
       }
     }
     if (std::string(r.name) == "none installed") noneWidth = view.contentWidth();
@@ -118,33 +123,33 @@ TEST_F(StatusPanelTest, GroupsCloseUpForTheInstalledModules) {
 TEST_F(StatusPanelTest, EditionWithoutLampControlHidesTheLampButtons) {
   CSetVuMainView full(makeModel());
   CSetVuMainView basic(makeModel({0, false, false, false}));
-  EXPECT_FALSE(full.control(1353)->isHidden());
-  EXPECT_TRUE(basic.control(1353)->isHidden());
-  EXPECT_TRUE(basic.control(1354)->isHidden());
-  EXPECT_EQ(basic.control(1123)->y(), full.control(1123)->y() + 10);
-  EXPECT_EQ(basic.control(1293)->y(), full.control(1293)->y() - 33);
+  EXPECT_FALSE(full.control(C::LampOn)->isHidden());
+  EXPECT_TRUE(basic.control(C::LampOn)->isHidden());
+  EXPECT_TRUE(basic.control(C::LampOff)->isHidden());
+  EXPECT_EQ(basic.control(C::WaveScan)->y(), full.control(C::WaveScan)->y() + 10);
+  EXPECT_EQ(basic.control(C::DetectorGlp)->y(), full.control(C::DetectorGlp)->y() - 33);
 }
 
 TEST_F(StatusPanelTest, DerivatisationButtonsComeAndGoWithItsReports) {
   auto model = makeModel();
   CSetVuMainView view(model);
-  QWidget* glp = view.control(1295);
+  QWidget* glp = view.control(C::OvenGlp);
   const int hiddenY = glp->y();
-  EXPECT_TRUE(view.control(1044)->isHidden());
-  EXPECT_EQ(hiddenY, view.control(1044)->y());  // the GLP button takes its row
-  EXPECT_EQ(textOf(view, 1263), "当日:");
+  EXPECT_TRUE(view.control(C::DerivSwitch)->isHidden());
+  EXPECT_EQ(hiddenY, view.control(C::DerivSwitch)->y());  // the GLP button takes its row
+  EXPECT_EQ(textOf(view, C::InjectTodayLabel), "当日:");
 
   view.OnDerivStatus(0, 3, 42000);
   model->onLivenessTimer();
-  EXPECT_FALSE(view.control(1044)->isHidden());
-  EXPECT_GT(glp->y(), view.control(1045)->y());
-  EXPECT_EQ(textOf(view, 1263), "流量:");
-  EXPECT_EQ(textOf(view, 1102), "42.0");
-  EXPECT_EQ(textOf(view, 1044), "衍生关");
+  EXPECT_FALSE(view.control(C::DerivSwitch)->isHidden());
+  EXPECT_GT(glp->y(), view.control(C::MicroPumpSwitch)->y());
+  EXPECT_EQ(textOf(view, C::InjectTodayLabel), "流量:");
+  EXPECT_EQ(textOf(view, C::OvenSet), "42.0");
+  EXPECT_EQ(textOf(view, C::DerivSwitch), "衍生关");
 
   clock.advance(5001);
   model->onLivenessTimer();
-  EXPECT_TRUE(view.control(1044)->isHidden());
+  EXPECT_TRUE(view.control(C::DerivSwitch)->isHidden());
   EXPECT_EQ(glp->y(), hiddenY);
 }
 
@@ -153,27 +158,27 @@ TEST_F(StatusPanelTest, SwitchesAndTheWavelengthScanAreSharedByEveryPanel) {
   host.record.ResponseTime = 1.0f;
   auto model = makeModel();
   CSetVuMainView first(model), second(model);
-  auto* oven = dynamic_cast<QPushButton*>(first.control(1043));
+  auto* oven = dynamic_cast<QPushButton*>(first.control(C::OvenSwitch));
   oven->click();  // greyed while the oven does not report
   EXPECT_FALSE(model->indicator(inst::Indicator::Oven));
   first.OnOvenStatus(0, 30000);
   model->onLivenessTimer();
   oven->click();
   EXPECT_TRUE(model->indicator(inst::Indicator::Oven));
-  EXPECT_EQ(textOf(second, 1043), "柱箱关");
+  EXPECT_EQ(textOf(second, C::OvenSwitch), "柱箱关");
 
-  const QString summary = textOf(first, 1106);
+  const QString summary = textOf(first, C::DetectorSummary);
   EXPECT_EQ(summary, "响应时间: 1.0 s");
   sandbox.prompter().push(plat::ui::IDNO);
   first.OnWaveScan();
   EXPECT_FALSE(model->scanInProgress());
-  EXPECT_EQ(textOf(second, 1106), summary);
+  EXPECT_EQ(textOf(second, C::DetectorSummary), summary);
   sandbox.prompter().push(plat::ui::IDYES);
   first.OnWaveScan();
   EXPECT_TRUE(model->scanInProgress());
-  EXPECT_EQ(textOf(second, 1106), "正在查特征波长,请等待...");
+  EXPECT_EQ(textOf(second, C::DetectorSummary), "正在查特征波长,请等待...");
   first.SetEnergies(1000, 2000);  // the next sample
-  EXPECT_EQ(textOf(second, 1106), summary);
+  EXPECT_EQ(textOf(second, C::DetectorSummary), summary);
 }
 
 // Two acquisition windows, each with its panel, both showing the process's one model.
@@ -235,34 +240,35 @@ TEST_F(StatusPanelTest, TwoWindowsShowOneModelAndSendOnce) {
 
   for (CSetVuMainView* v : {first.get(), second.get()}) {
     SCOPED_TRACE(v == first.get() ? "first" : "second");
-    EXPECT_EQ(textOf(*v, 1104), "37.5");
-    EXPECT_EQ(textOf(*v, 1453), "过压");
-    EXPECT_NE(v->control(1453)->styleSheet().indexOf("255,0,0"), -1);
-    EXPECT_EQ(textOf(*v, 1461), "报警");
-    EXPECT_EQ(textOf(*v, 1043), "柱箱关");
-    EXPECT_TRUE(v->control(1103)->isEnabled());   // the detector enables its own controls
-    EXPECT_FALSE(v->control(1101)->isEnabled());  // the oven waits for the timer
+    EXPECT_EQ(textOf(*v, C::OvenActual), "37.5");
+    EXPECT_EQ(textOf(*v, C::PumpBPressure), "过压");
+    EXPECT_NE(v->control(C::PumpBPressure)->styleSheet().indexOf("255,0,0"), -1);
+    EXPECT_EQ(textOf(*v, C::PumpBState), "报警");
+    EXPECT_EQ(textOf(*v, C::OvenSwitch), "柱箱关");
+    EXPECT_TRUE(
+        v->control(C::DetectorSettings)->isEnabled());  // the detector enables its own controls
+    EXPECT_FALSE(v->control(C::OvenSettings)->isEnabled());  // the oven waits for the timer
   }
 
   // The first window closes: the second carries on alone, still acting once per answer.
   frame.windows.erase(1112);
   first.reset();
   dispatcher.dispatch(payload(0xC1, 0x80, {3}, 1000, 12345));
-  EXPECT_EQ(textOf(*second, 1453), "123.45");
-  EXPECT_EQ(second->control(1453)->styleSheet(), "");
+  EXPECT_EQ(textOf(*second, C::PumpBPressure), "123.45");
+  EXPECT_EQ(second->control(C::PumpBPressure)->styleSheet(), "");
 }
 
 TEST_F(StatusPanelTest, QuaternaryUnitTakesOverPumpB) {
   auto model = makeModel();
   CSetVuMainView view(model);
   view.OnQuatGradStatus(1, 0, 2);
-  EXPECT_EQ(textOf(view, 1334), "四元梯度混合器");
-  EXPECT_TRUE(view.control(1297)->isHidden());
-  EXPECT_TRUE(view.control(1153)->isHidden());
-  EXPECT_EQ(textOf(view, 1440), "脱气关");
-  EXPECT_EQ(textOf(view, 1444), "混合器开");
-  EXPECT_EQ(textOf(view, 1158), "配比:");
-  EXPECT_EQ(textOf(view, 1453), "程序");
+  EXPECT_EQ(textOf(view, C::PumpBGroup), "四元梯度混合器");
+  EXPECT_TRUE(view.control(C::PumpBSettings)->isHidden());
+  EXPECT_TRUE(view.control(C::PumpBUnit)->isHidden());
+  EXPECT_EQ(textOf(view, C::PumpBClean), "脱气关");
+  EXPECT_EQ(textOf(view, C::PumpBWash), "混合器开");
+  EXPECT_EQ(textOf(view, C::PumpBStateLabel), "配比:");
+  EXPECT_EQ(textOf(view, C::PumpBPressure), "程序");
   EXPECT_EQ(view.GetPumpType(), 3);
 }
 

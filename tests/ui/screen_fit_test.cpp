@@ -81,6 +81,42 @@ TEST_F(ScreenFit, ATallPageScrollsAndTheButtonsStayOnTheScreen) {
   EXPECT_LE(shownHeight, 768);
 }
 
+// Forty described lines of label and edit in a dialog.
+enum class Line { First = 1000 };
+class TallDialog : public Dialog {
+ public:
+  using Dialog::Dialog;
+  FormDescription describe() override {
+    FormDescription d{.buttons = ctl::okCancel()};
+    for (int r = 0; r < 40; ++r)
+      d.rows.push_back(
+          ctl::edit(Line(1000 + r)).label(Text::literal(QStringLiteral("行 %1:").arg(r))));
+    return d;
+  }
+};
+
+TEST_F(ScreenFit, ATallDialogScrollsItsControlsAboveItsButtons) {
+  TallDialog dlg(&main);
+  dlg.show();
+  kvtest::pump();
+  EXPECT_TRUE(screen().contains(dlg.frameGeometry()))
+      << dlg.width() << "x" << dlg.height() << " at " << dlg.x() << "," << dlg.y();
+  auto* area = dlg.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "the rest of the lines scroll";
+  for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(area->isAncestorOf(b)) << "the buttons stay below";
+    EXPECT_TRUE(screen().contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
+  }
+  // A dialog that fits keeps its controls and buttons together, without scrolling.
+  NameDialog small(&main);
+  small.show();
+  kvtest::pump();
+  EXPECT_EQ(small.findChild<QScrollArea*>(), nullptr);
+}
+
 TEST_F(ScreenFit, DialogsOpenCentredOnTheirWindow) {
   // The name dialog makes its controls as it is first shown: they count for its place.
   NameDialog dlg(&main);
