@@ -121,6 +121,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::string GetSampleFolder(int sample) const;
   // The autosampler as the program knows it (one per process): its copies, state and queue.
   kv::SamplerModel& sampler() { return *m_sampler; }
+  // The same, for windows that may outlive the frame as it closes (status panels).
+  std::shared_ptr<kv::SamplerModel> sharedSampler() { return m_sampler; }
   // Where the autosampler's dialogs send their commands (the link's paced queue).
   kv::SamplerLink& samplerLink() { return *m_samplerLink; }
   // The data folder as a file-system path.
@@ -259,7 +261,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   kv::ProjectStore* m_pProjects = nullptr;
   inst::FileNamer m_namer;
   std::unique_ptr<kv::SamplerLink> m_samplerLink;
-  std::unique_ptr<kv::SamplerModel> m_sampler;
+  std::shared_ptr<kv::SamplerModel> m_sampler;
   std::unique_ptr<Hosts, HostsDeleter> m_hosts;
   std::unique_ptr<inst::PacketDispatcher> m_dispatcher;
   std::unique_ptr<inst::AcquisitionControl> m_acq;

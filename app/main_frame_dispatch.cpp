@@ -336,7 +336,7 @@ void CMainFrame::OnLoadSampleQueue() { m_sampler->loadQueue(dataFolderPath()); }
 
 void CMainFrame::LoadSamplerSettings() {
   m_samplerLink = std::make_unique<FrameSamplerLink>();
-  m_sampler = std::make_unique<kv::SamplerModel>(*m_samplerLink);
+  m_sampler = std::make_shared<kv::SamplerModel>(*m_samplerLink);
   m_sampler->loadSettings(dataFolderPath());
   m_sampler->readSampleNames();
 }

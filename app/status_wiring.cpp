@@ -6,6 +6,7 @@
 #include "app/acquisition_frame.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
+#include "app/sampler_wiring.h"
 #include "audit/audit_log.h"
 #include "instrument/status_model.h"
 #include "instrument/ui/set_vu_main_view.h"
@@ -50,7 +51,9 @@ class FrameStatusHost : public inst::StatusHost {
 // The host and the model live as long as the last panel that shows them.
 struct StatusWiring {
   explicit StatusWiring(CMainFrame& frame)
-      : host(frame), model(plat::clock(), host, inst::readPanelModules()) {
+      : host(frame),
+        model(plat::clock(), host, inst::readPanelModules()),
+        sampler(makeSamplerGroup(frame)) {
     // The autosampler that reports again is asked what it holds, and its next start sends the
     // queue again.
     model.addListener([this, &frame] {
@@ -62,6 +65,8 @@ struct StatusWiring {
   FrameStatusHost host;
   inst::StatusModel model;
   bool samplerOn = false;
+  // What every panel's autosampler group shows and opens.
+  std::unique_ptr<inst::SamplerGroup> sampler;
 };
 
 std::weak_ptr<inst::StatusModel>& current() {
@@ -75,7 +80,11 @@ void plugStatusPanel(CMainFrame& frame) {
   auto wiring = std::make_shared<StatusWiring>(frame);
   std::shared_ptr<inst::StatusModel> model(wiring, &wiring->model);
   current() = model;
-  statusViewFactory() = [model] { return new CSetVuMainView(model); };
+  statusViewFactory() = [model, wiring = wiring.get()] {
+    auto* panel = new CSetVuMainView(model);
+    panel->setSamplerGroup(wiring->sampler.get());
+    return panel;
+  };
 }
 
 inst::StatusModel* processStatusModel() { return current().lock().get(); }

@@ -37,10 +37,10 @@ MethodForm SamplerMethodEditor::formOf(const AsMethodRecord& m) {
   MethodForm f;
   f.name = plat::getField(m.name);
   f.mode = m.mode == 1 ? 1 : 0;
-  f.preElution = m.preElution != 0;
-  f.postElution = m.postElution != 0;
-  f.preWash = m.preWash != 0;
-  f.postWash = m.postWash != 0;
+  f.preElution = m.preElution != 0 ? 1 : 0;
+  f.postElution = m.postElution != 0 ? 1 : 0;
+  f.preWash = m.preWash != 0 ? 1 : 0;
+  f.postWash = m.postWash != 0 ? 1 : 0;
   f.analysisTime = fieldText(m.analysisTime, true);
   f.delayTime = fieldText(m.delayTime, true);
   f.preElutionVolume = fieldText(m.preElutionVolume, false);
@@ -87,10 +87,10 @@ std::optional<AsMethodRecord> SamplerMethodEditor::read(const MethodForm& f,
   }
   plat::setField(m.name, plat::cutGbk(f.name, kNameBytes));
   m.mode = std::uint8_t(f.mode == 1 ? 1 : 0);
-  m.preElution = f.preElution;
-  m.postElution = f.postElution;
-  m.preWash = f.preWash;
-  m.postWash = f.postWash;
+  m.preElution = f.preElution != 0 ? 1 : 0;
+  m.postElution = f.postElution != 0 ? 1 : 0;
+  m.preWash = f.preWash != 0 ? 1 : 0;
+  m.postWash = f.postWash != 0 ? 1 : 0;
   m.airGap = std::uint8_t(*airGap);
   m.depth = std::uint16_t(*depth);
   m.preElutionVolume = std::uint8_t(*pre);

@@ -40,7 +40,8 @@ enum class MethodControl : int {
 struct MethodForm {
   std::string name;  // GBK
   int mode = 0;      // 0 normal (1371), 1 lossless (1372)
-  bool preElution = false, postElution = false, preWash = false, postWash = false;
+  // Check boxes: 0 off, 1 on.
+  int preElution = 0, postElution = 0, preWash = 0, postWash = 0;
   std::string analysisTime, delayTime;  // minutes, "%.1f"
   std::string preElutionVolume, postElutionVolume, airGap;
   std::string aspirateSpeed, dispenseSpeed;

@@ -19,8 +19,9 @@ int word(std::span<const std::uint8_t> p, std::size_t at) { return p[at] | p[at 
 }  // namespace
 
 Autosampler::Autosampler(Timing timing) : timing_(timing) {
-  echoes_[0][0] = 1;  // a plausible parameter set until the program sends one
-  echoes_[0][4] = 20;
+  // A plausible parameter set until the program sends one, laid out as command 0x20: syringe
+  // 250 uL, trays of 2 mL vials, wash depth 10.0 mm, wash volume 100 uL, a 20 uL loop.
+  echoes_[0] = {1, 0, 0, 1, 100, 0, 100, 0, 20, 0, 0, 0};
 }
 
 std::vector<Autosampler::Answer> Autosampler::receive(std::uint8_t command,

@@ -8,6 +8,7 @@
 
 #include "instrument/packet_dispatch.h"
 #include "instrument/status_model.h"
+#include "instrument/ui/sampler_group.h"
 #include "plat/ui/form_description.h"
 #include "plat/ui/view.h"
 
@@ -166,6 +167,8 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   int GetPumpType() const { return model_->GetPumpType(); }
   int GetDetectorMode() const { return model_->GetDetectorMode(); }
   bool IsDerivGroupShown() const { return model_->derivShown(); }
+  // The autosampler the group shows and drives (the program's one; it outlives the panel).
+  void setSamplerGroup(inst::SamplerGroup* sampler);
   // Controls by their form numbers (for tests and the commands of the panel).
   QWidget* control(Control id) const;
   // The width the panel scrolls over: shorter by each group that is not installed.
@@ -176,6 +179,13 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void OnDerivSwitch();
   void OnMicroPumpSwitch();
   void OnWaveScan();
+  // The autosampler's buttons: start or stop, wash, and its sequence, method and parameter
+  // dialogs.
+  void OnSamplerStartStop();
+  void OnSamplerWash();
+  void OnSamplerSequence();
+  void OnSamplerMethod();
+  void OnSamplerParaDialog();
   // Auto zero of the detector, start of the CMC unit's program.
   void SendDetectorZero();
   void StartCmcProgram();
@@ -206,6 +216,7 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void applyDerivLayout();
   void convertPumpBToQuatGroup();
   void switchModule(inst::Indicator i, int unit);
+  void showSampler();
   template <typename F>
   void forward(int kind, F&& f);
 
@@ -217,4 +228,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   std::array<QGroupBox*, 8> groups_{};
   std::array<statusui::ModulePicture*, 8> pictures_{};
   bool quatShown_ = false;
+  inst::SamplerGroup* sampler_ = nullptr;
+  int samplerListener_ = 0;
 };
