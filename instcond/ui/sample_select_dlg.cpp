@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -146,7 +147,8 @@ void CSampleSelectDlg::setUpGrid() {
   g.setColComboList(col(Col::Method), methods);
   g.setEditable(2);
   // Wide enough for every column: only the rows scroll.
-  int width = 2 * g.frameWidth() + g.verticalScrollBar()->sizeHint().width();
+  int width = 2 * g.frameWidth() + g.verticalScrollBar()->sizeHint().width() + 2;
+  if (g.verticalHeader()->isVisible()) width += g.verticalHeader()->width();
   for (int c = 0; c < g.cols(); ++c) width += g.columnWidth(c);
   g.setMinimumWidth(width);
   g.BeforeEdit = [this](int r, int c, bool& cancel) { beforeEdit(r, c, cancel); };

@@ -1,8 +1,8 @@
 #include "instcond/ui/sampler_method_dlg.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 
+#include "instcond/ui/refusal_box.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -137,20 +137,12 @@ void CSamplerMethodDlg::followMode(int mode) {
   enable(C::PostElutionVolume, on);
 }
 
-void CSamplerMethodDlg::refuse(const kv::InputRefusal& why) {
-  msgBox(QString::fromStdString(why.message), MB_OK | MB_ICONWARNING);
-  if (auto* e = dynamic_cast<QLineEdit*>(control(ControlId(C(why.control))))) {
-    e->setFocus();
-    e->selectAll();
-  }
-}
-
 void CSamplerMethodDlg::choose(int index) {
   if (index == editor_.current()) return;
   kv::InputRefusal why;
   if (!editor_.choose(index, shown(), &why)) {
     if (auto* c = controlAs<QComboBox>(C::Method)) c->setCurrentIndex(editor_.current());
-    refuse(why);
+    showRefusal(*this, why);
     return;
   }
   show(editor_.currentForm());
@@ -159,7 +151,7 @@ void CSamplerMethodDlg::choose(int index) {
 void CSamplerMethodDlg::onOK() {
   kv::InputRefusal why;
   if (!editor_.confirm(shown(), folder_, link_, &why)) {
-    refuse(why);
+    showRefusal(*this, why);
     return;
   }
   endDialog(IDOK);

@@ -39,7 +39,6 @@ class CSamplerMethodDlg : public plat::ui::Dialog {
   kv::MethodForm shown();
   void followMode(int mode);
   void choose(int index);
-  void refuse(const kv::InputRefusal& why);
 
   kv::SamplerMethodEditor editor_;
   kv::SamplerLink& link_;

@@ -1,7 +1,6 @@
 #include "instcond/ui/sampler_move_dlg.h"
 
-#include <QLineEdit>
-
+#include "instcond/ui/refusal_box.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -24,11 +23,7 @@ bool CSamplerMoveDlg::onInitDialog() {
 void CSamplerMoveDlg::onOK() {
   kv::InputRefusal why;
   if (!editor_.confirm(text(C::Distance).toStdString(), &why)) {
-    msgBox(QString::fromStdString(why.message), MB_OK | MB_ICONWARNING);
-    if (auto* e = controlAs<QLineEdit>(C::Distance)) {
-      e->setFocus();
-      e->selectAll();
-    }
+    showRefusal(*this, why);
     return;
   }
   endDialog(IDOK);

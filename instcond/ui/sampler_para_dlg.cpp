@@ -1,9 +1,9 @@
 #include "instcond/ui/sampler_para_dlg.h"
 
 #include <QLabel>
-#include <QLineEdit>
 
 #include "instcond/ui/sampler_move_dlg.h"
+#include "instcond/ui/refusal_box.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -158,11 +158,7 @@ void CSamplerParaDlg::onOK() {
   updateData(true);
   kv::InputRefusal why;
   if (!editor_.confirm(form_, folder_, &why)) {
-    msgBox(QString::fromStdString(why.message), MB_OK | MB_ICONWARNING);
-    if (auto* e = dynamic_cast<QLineEdit*>(control(C(why.control)))) {
-      e->setFocus();
-      e->selectAll();
-    }
+    showRefusal(*this, why);
     return;
   }
   endDialog(IDOK);
