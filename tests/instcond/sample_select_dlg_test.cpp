@@ -176,3 +176,37 @@ TEST_F(SampleSelectDlgTest, ConfirmRefusesARowBeyondTheLoopAndSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleSelectDlgTest, ARowOfAProjectNotOpenIsShownWithAWarningAndKept) {
+  // A01 into project "gone", which is not open.
+  std::string row(200, '\0');
+  row[1] = 1;
+  row[4] = 10;
+  row.replace(40, 4, "gone");
+  ASSERT_TRUE(plat::fs::writeFileAtomic(folder + "/sampler.pty", row));
+  auto dlg = open();
+  ASSERT_FALSE(box.prompter().boxes().empty());
+  EXPECT_TRUE(box.prompter().boxes().back().text.contains("gone"));
+  EXPECT_EQ(cell(*dlg, 1, kv::SequenceColumn::Project), "gone") << "not retargeted";
+  box.prompter().clear();
+  dlg->controlAs<QPushButton>(plat::ui::StandardControl::Ok)->click();
+  EXPECT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(SampleSelectDlgTest, ASequenceThatCannotBeStoredIsNotSent) {
+  auto dlg = open();
+  click(*dlg, 0);
+  // A folder where the sequence file should go: it cannot be replaced.
+  ASSERT_TRUE(plat::fs::ensureFolders(folder + "/sampler.pty/x"));
+  box.prompter().clear();
+  dlg->controlAs<QPushButton>(plat::ui::StandardControl::Ok)->click();
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains("sampler.pty"));
+  EXPECT_TRUE(link.sent.empty());
+  EXPECT_TRUE(dlg->isVisible());
+}
+
+}  // namespace
