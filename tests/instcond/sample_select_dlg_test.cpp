@@ -12,6 +12,7 @@
 #include "instcond/ui/rgn_button.h"
 #include "instcond/ui/sample_select_dlg.h"
 #include "plat/core/files.h"
+#include "plat/ui/file_dialog.h"
 #include "plat/ui/grid.h"
 #include "tests/ui/qt_test_env.h"
 
@@ -207,6 +208,40 @@ TEST_F(SampleSelectDlgTest, ASequenceThatCannotBeStoredIsNotSent) {
   EXPECT_TRUE(box.prompter().boxes()[0].text.contains("sampler.pty"));
   EXPECT_TRUE(link.sent.empty());
   EXPECT_TRUE(dlg->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SampleSelectDlgTest, ASavedSequenceLoadsBackAndALoadedNameThatIsNoFolderIsRefused) {
+  const std::string spl = folder + "/run.spl";
+  plat::ui::setFileDialogHook([&](const plat::ui::FileDialogRequest&) {
+    return std::vector<QString>{QString::fromStdString(spl)};
+  });
+  auto dlg = open();
+  click(*dlg, 5);  // A06
+  press(*dlg, C::Save);
+  press(*dlg, C::Clear);
+  EXPECT_EQ(dlg->sequence().sampleCount(), 0);
+  press(*dlg, C::Load);
+  ASSERT_EQ(dlg->sequence().sampleCount(), 1);
+  EXPECT_EQ(cell(*dlg, 1, kv::SequenceColumn::Position), "A06");
+  EXPECT_TRUE(dlg->position(5)->GetCheck());
+
+  // A file whose group would leave the project's folder: kept, named, and refused at "确认".
+  std::string row(200, '\0');
+  row[1] = 1;
+  row[4] = 10;
+  row.replace(72, 5, "..\\up");
+  ASSERT_TRUE(plat::fs::writeFileAtomic(spl, row));
+  box.prompter().clear();
+  press(*dlg, C::Load);
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box.prompter().boxes()[0].text.contains("..\\up"));
+  dlg->controlAs<QPushButton>(plat::ui::StandardControl::Ok)->click();
+  EXPECT_TRUE(link.sent.empty());
+  plat::ui::setFileDialogHook({});
 }
 
 }  // namespace
