@@ -18,6 +18,7 @@
 #include "instrument/panel_dialogs.h"
 #include "instrument/solvent_model.h"
 #include "plat/core/clock.h"
+#include "plat/core/listeners.h"
 
 namespace inst {
 
@@ -151,7 +152,6 @@ class StatusModel {
   void ShowInjectCounts(std::uint32_t total, std::uint32_t today);
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject);
   void SetEnergies(std::uint32_t sample, std::uint32_t reference);
-  void SendSampleQueue();
 
   // ---- maintenance and parameter answers: the copies, then the open dialog ----
   void OnPumpGlp(int pump, std::uint16_t bootCount, std::uint32_t powerOnSeconds);
@@ -306,8 +306,7 @@ class StatusModel {
   std::map<StatusText, std::string> texts_;
   std::map<StatusText, bool> red_;
 
-  std::map<int, std::function<void()>> listeners_;
-  int nextListener_ = 1;
+  plat::Listeners listeners_;
   std::map<int, std::vector<const void*>> rounds_;
 };
 

@@ -153,7 +153,6 @@ enum Kind {
   kInject,
   kQuatRatio,
   kExtract,
-  kQueue,
   kEnergies,
   kLiveness,
   kPumpGlp,
@@ -390,11 +389,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        122,
        C::SamplerPicture,
        PictureKind::Sampler,
-       {{C::SamplerSettings, settings},
-        {C::SamplerStart, key("status.start")},
-        {C::SamplerMethod, key("status.method")},
-        {C::SamplerClean, key("status.clean")},
-        {C::SamplerParams, key("status.params")},
+       {{C::SamplerSettings, settings, [this] { OnSamplerSequence(); }},
+        {C::SamplerStart, key("status.start"), [this] { OnSamplerStartStop(); }},
+        {C::SamplerMethod, key("status.method"), [this] { OnSamplerMethod(); }},
+        {C::SamplerClean, key("status.clean"), [this] { OnSamplerWash(); }},
+        {C::SamplerParams, key("status.params"), [this] { OnSamplerParaDialog(); }},
         {C::SamplerGlp, glp}},
        {{C::SamplerState, stopped, state, C::SamplerStateLabel},
         {C::SamplerTime, literal("00:00:00"), time, C::SamplerTimeLabel},
@@ -478,11 +477,58 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
 }
 
 CSetVuMainView::~CSetVuMainView() {
+  if (sampler_) sampler_->removeListener(samplerListener_);
   model_->removeListener(listener_);
   model_->forgetPanel(this);
 }
 
 QWidget* CSetVuMainView::control(Control id) const { return form_.control(id); }
+
+void CSetVuMainView::setSamplerGroup(inst::SamplerGroup* sampler) {
+  if (sampler_) sampler_->removeListener(samplerListener_);
+  sampler_ = sampler;
+  if (sampler_) samplerListener_ = sampler_->addListener([this] { showSampler(); });
+  showSampler();
+}
+
+void CSetVuMainView::showSampler() {
+  if (!sampler_) return;
+  const inst::SamplerGroup::Shown s = sampler_->shown();
+  auto text = [this](C id, const QString& t) {
+    if (auto* l = dynamic_cast<QLabel*>(control(id)); l && l->text() != t) l->setText(t);
+  };
+  text(C::SamplerState, fromUtf8(s.state));
+  text(C::SampleNumber, fromUtf8(s.vial));
+  text(C::Injection, fromUtf8(s.injection));
+  text(C::SamplerTime, fromUtf8(s.runTime));
+  auto caption = [this](C id, std::uint32_t textId) {
+    const QString t = qstr(textId);
+    if (auto* b = dynamic_cast<QPushButton*>(control(id)); b && b->text() != t) b->setText(t);
+  };
+  caption(C::SamplerStart, s.startCaption);
+  caption(C::SamplerClean, s.washCaption);
+}
+
+void CSetVuMainView::OnSamplerStartStop() {
+  if (sampler_ && sampler_->startStop() == inst::SamplerGroup::Start::EmptyQueue)
+    plat::ui::msgBoxId(62946, plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+}
+
+void CSetVuMainView::OnSamplerWash() {
+  if (sampler_) sampler_->wash();
+}
+
+void CSetVuMainView::OnSamplerSequence() {
+  if (sampler_) sampler_->openSequence(this);
+}
+
+void CSetVuMainView::OnSamplerMethod() {
+  if (sampler_) sampler_->openMethods(this);
+}
+
+void CSetVuMainView::OnSamplerParaDialog() {
+  if (sampler_) sampler_->openParams(this);
+}
 
 void CSetVuMainView::layoutGroups() {
   const inst::PanelModules& m = model_->modules();
@@ -749,9 +795,6 @@ void CSetVuMainView::OnQuatGradRatio(std::uint32_t seconds, std::array<std::uint
 }
 void CSetVuMainView::OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) {
   forward(kExtract, [&](inst::StatusModel& m) { m.OnExtractStatus(seconds, inject); });
-}
-void CSetVuMainView::SendSampleQueue() {
-  forward(kQueue, [](inst::StatusModel& m) { m.SendSampleQueue(); });
 }
 void CSetVuMainView::SetEnergies(std::uint32_t sample, std::uint32_t reference) {
   forward(kEnergies, [&](inst::StatusModel& m) { m.SetEnergies(sample, reference); });

@@ -9,6 +9,7 @@
 
 #include "instrument/packet_dispatch.h"
 #include "instrument/status_model.h"
+#include "instrument/ui/sampler_group.h"
 #include "plat/ui/form_description.h"
 #include "plat/ui/view.h"
 
@@ -167,6 +168,8 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   int GetPumpType() const { return model_->GetPumpType(); }
   int GetDetectorMode() const { return model_->GetDetectorMode(); }
   bool IsDerivGroupShown() const { return model_->derivShown(); }
+  // The autosampler the group shows and drives (the program's one; it outlives the panel).
+  void setSamplerGroup(inst::SamplerGroup* sampler);
   // Controls by their form numbers (for tests and the commands of the panel).
   QWidget* control(Control id) const;
   // The width the panel scrolls over: shorter by each group that is not installed.
@@ -189,6 +192,13 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
     std::function<void(CSetVuMainView& panel)> oven;
   };
   static SettingsDialogs& settingsDialogs();
+  // The autosampler's buttons: start or stop, wash, and its sequence, method and parameter
+  // dialogs.
+  void OnSamplerStartStop();
+  void OnSamplerWash();
+  void OnSamplerSequence();
+  void OnSamplerMethod();
+  void OnSamplerParaDialog();
   // Auto zero of the detector, start of the CMC unit's program.
   void SendDetectorZero();
   void StartCmcProgram();
@@ -207,7 +217,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void ShowInjectCounts(std::uint32_t total, std::uint32_t today) override;
   void OnQuatGradRatio(std::uint32_t seconds, std::array<std::uint16_t, 4> p) override;
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) override;
-  void SendSampleQueue() override;
   void SetEnergies(std::uint32_t sample, std::uint32_t reference) override;
   // Maintenance and parameter answers (kept in the model, handed to an open dialog).
   void OnPumpGlp(int pump, std::uint16_t boot, std::uint32_t seconds) override;
@@ -237,6 +246,7 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void applyDerivLayout();
   void convertPumpBToQuatGroup();
   void switchModule(inst::Indicator i, int unit);
+  void showSampler();
   template <typename F>
   void forward(int kind, F&& f);
 
@@ -248,4 +258,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   std::array<QGroupBox*, 8> groups_{};
   std::array<statusui::ModulePicture*, 8> pictures_{};
   bool quatShown_ = false;
+  inst::SamplerGroup* sampler_ = nullptr;
+  int samplerListener_ = 0;
 };

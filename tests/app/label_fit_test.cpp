@@ -18,6 +18,10 @@
 #include "methods/ui/adjust_view.h"
 #include "instcond/ui/blank_correct_dlg.h"
 #include "instcond/ui/inst_sheet.h"
+#include "instcond/ui/sample_select_dlg.h"
+#include "instcond/ui/sampler_method_dlg.h"
+#include "instcond/ui/sampler_move_dlg.h"
+#include "instcond/ui/sampler_para_dlg.h"
 #include "instcond/ui/vu_inst_cond.h"
 #include "instcond/ui/column_oven_dlg.h"
 #include "instcond/ui/pump_set_dlg.h"
@@ -206,6 +210,39 @@ TEST_P(TextsFit, Dialogs) {
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);
     auto w = m.make();
+    EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
+  }
+}
+
+TEST_P(TextsFit, SamplerDialogs) {
+  struct Quiet : kv::SamplerLink {
+    void send(const inst::Command&) override {}
+  } link;
+  struct NoProjects : kv::SequenceProjects {
+    std::vector<std::string> otherProjectNames() override { return {}; }
+    std::vector<std::string> groupNames(const std::string&) override { return {}; }
+    bool isLoaded(const std::string&) override { return false; }
+  } projects;
+  kv::SamplerModel sampler(link);
+  const std::string folder = box.path().toStdString();
+  const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> makers[] = {
+      {"420 sequence",
+       [&] {
+         auto d = std::make_unique<CSampleSelectDlg>(sampler, link, projects, folder);
+         d->SetLoadMethods(true);
+         return d;
+       }},
+      {"421 methods",
+       [&] { return std::make_unique<CSamplerMethodDlg>(sampler.methods(), link, folder); }},
+      {"422 move", [] { return std::make_unique<CSamplerMoveDlg>(2); }},
+      {"423 parameters",
+       [&] {
+         return std::make_unique<CSamplerParaDlg>(sampler, link, folder, [] { return false; });
+       }},
+  };
+  for (const auto& [name, make] : makers) {
+    SCOPED_TRACE(name);
+    auto w = make();
     EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
   }
 }
