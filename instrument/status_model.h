@@ -166,8 +166,6 @@ class StatusModel {
   void OnOvenParams(const std::array<std::uint16_t, 5>& values);
   void OnDetectorParams(std::uint32_t a, std::uint32_t b);
   void OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser, std::uint32_t mixer);
-  void OnSamplerParams(int injectionValve, int syringeValve, int secondSyringeValve);
-  void OnSamplerAxisCheck(int axis, int result);
   // The autosampler's instrument number (GBK, answer 0x86 kind 2).
   void SetSampleName(const std::string& gbk);
   const MaintenanceCopies& copies() const { return copies_; }

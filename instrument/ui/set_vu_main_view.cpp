@@ -164,8 +164,6 @@ enum Kind {
   kOvenParams,
   kDetParams,
   kQuatDates,
-  kSamplerParams,
-  kAxisCheck,
   kSampleName
 };
 
@@ -833,13 +831,6 @@ void CSetVuMainView::OnDetectorParams(std::uint32_t a, std::uint32_t b) {
 void CSetVuMainView::OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser,
                                      std::uint32_t mixer) {
   forward(kQuatDates, [&](inst::StatusModel& m) { m.OnQuatGradDates(valve, degasser, mixer); });
-}
-void CSetVuMainView::OnSamplerParams(int injection, int syringe, int secondSyringe) {
-  forward(kSamplerParams,
-          [&](inst::StatusModel& m) { m.OnSamplerParams(injection, syringe, secondSyringe); });
-}
-void CSetVuMainView::OnSamplerAxisCheck(int axis, int result) {
-  forward(kAxisCheck, [&](inst::StatusModel& m) { m.OnSamplerAxisCheck(axis, result); });
 }
 void CSetVuMainView::SetSampleName(const std::string& gbk) {
   forward(kSampleName, [&](inst::StatusModel& m) { m.SetSampleName(gbk); });

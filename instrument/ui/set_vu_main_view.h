@@ -232,8 +232,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
                     std::uint16_t e) override;
   void OnDetectorParams(std::uint32_t a, std::uint32_t b) override;
   void OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser, std::uint32_t mixer) override;
-  void OnSamplerParams(int injection, int syringe, int secondSyringe) override;
-  void OnSamplerAxisCheck(int axis, int result) override;
   void SetSampleName(const std::string& gbk) override;
 
  protected:
