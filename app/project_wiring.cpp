@@ -9,7 +9,62 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
 #include "plat/ui/text.h"
+#include "methods/ui/analysis_view.h"
+#include "methods/ui/method_name_dialogs.h"
+#include "plat/core/gbk.h"
+#include "plat/ui/document.h"
 #include "project/ui/project_view.h"
+
+namespace {
+
+// The libraries of the workspace as the project tree exchanges with them: the method tree's
+// library. The condition library joins when its tree is in the workspace.
+class WorkspaceLibraries : public kv::RecordLibraries {
+ public:
+  explicit WorkspaceLibraries(CMainFrame& frame) : frame_(frame) {}
+  bool available(kv::RecordPart part) const override {
+    return part == kv::RecordPart::Method && methods();
+  }
+  std::vector<std::string> names(kv::RecordPart part) override {
+    CAnalysisView* tree = part == kv::RecordPart::Method ? methods() : nullptr;
+    return tree ? tree->LoadMethodLibrary(false) : std::vector<std::string>{};
+  }
+  bool find(kv::RecordPart part, std::string_view name, kv::AnalysisRecord& into) override {
+    CAnalysisView* tree = part == kv::RecordPart::Method ? methods() : nullptr;
+    return tree && tree->FindMethod(name, &into.Param);
+  }
+  bool add(kv::RecordPart part, const kv::AnalysisRecord& from) override {
+    CAnalysisView* tree = part == kv::RecordPart::Method ? methods() : nullptr;
+    if (!tree) return false;
+    tree->AddMethod(&from.Param);
+    kv::AnalysisParam stored;
+    return tree->FindMethod(plat::getField(from.Param.MethodName), &stored);
+  }
+
+ private:
+  CAnalysisView* methods() const {
+    return dynamic_cast<CAnalysisView*>(frame_.workspaceView(CMainFrame::AnalysisTab));
+  }
+  CMainFrame& frame_;
+};
+
+// Builds and prints the report of each file: an open window's own, or one opened only for
+// this and closed again. Files that do not open are skipped (the open says why).
+void printReports(const std::vector<std::string>& paths) {
+  plat::ui::App* app = plat::ui::App::instance();
+  if (!app) return;
+  for (const std::string& path : paths) {
+    const QString file = plat::ui::fromUtf8(path);
+    plat::ui::Document* doc = app->findDocument(file);
+    const bool openedHere = doc == nullptr;
+    if (openedHere) doc = app->openDocumentFile(file, false);
+    if (!doc || !doc->frame()) continue;
+    plat::ui::sendMsg<plat::ui::Msg::AUTOREPORT>(doc->frame(), true);
+    if (openedHere) app->closeDocWindow(file);
+  }
+}
+
+}  // namespace
 
 CProjectView* plugProjectView(CMainFrame& frame, int station) {
   auto* view = new CProjectView(station);
@@ -52,6 +107,24 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
     if (plat::ui::App* app = plat::ui::App::instance())
       app->openDocumentFile(plat::ui::fromUtf8(path), true);
   };
+  hooks.newImportPath = [&frame](const std::string& folder) {
+    return frame.GetJYFileName("A", 0, folder, false, 0, 0);
+  };
+  hooks.sampleRate = [&frame](int slot) { return frame.m_nSampleRates[std::size_t(slot & 1)]; };
+  hooks.libraries = std::make_shared<WorkspaceLibraries>(frame);
+  hooks.chooseLibraryEntry =
+      [&frame](kv::RecordPart part,
+               const std::vector<std::string>& names) -> std::optional<std::string> {
+    const bool method = part == kv::RecordPart::Method;
+    CChooseMethodDlg dlg(&frame);
+    std::vector<QString> shown;
+    for (const auto& n : names) shown.push_back(plat::ui::fromGbk(n));
+    dlg.SetChoices(plat::ui::qstr(method ? 62013 : 62014) + QStringLiteral(":"), shown,
+                   plat::ui::qstr(method ? 62469 : 62470));
+    if (dlg.doModal() != plat::ui::IDOK || dlg.GetName().isEmpty()) return std::nullopt;
+    return plat::ui::toGbk(dlg.GetName());
+  };
+  hooks.printReports = &printReports;
   view->setHooks(std::move(hooks));
   frame.setWorkspaceView(CMainFrame::ProjectTab, view);
   // Runs take their detector conditions and their folder from the current project.

@@ -26,6 +26,8 @@ void copyPart(const AnalysisRecord& from, AnalysisRecord& to, RecordPart part);
 class RecordLibraries {
  public:
   virtual ~RecordLibraries() = default;
+  // Whether the library of the part is there at all.
+  virtual bool available(RecordPart /*part*/) const { return true; }
   // The names the library holds, as its tree lists them.
   virtual std::vector<std::string> names(RecordPart part) = 0;
   // Copies the entry of that name into the record's part; false when the library lacks it.
