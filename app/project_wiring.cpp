@@ -12,6 +12,7 @@
 #include "methods/ui/analysis_view.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "plat/core/gbk.h"
+#include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
 #include "project/ui/project_view.h"
 
@@ -60,7 +61,11 @@ void printReports(const std::vector<std::string>& paths) {
     if (openedHere) doc = app->openDocumentFile(file, false);
     if (!doc || !doc->frame()) continue;
     plat::ui::sendMsg<plat::ui::Msg::AUTOREPORT>(doc->frame(), true);
-    if (openedHere) app->closeDocWindow(file);
+    if (openedHere) {
+      // What building the report changed stays out of the file, as after a print at start-up.
+      doc->setModified(false);
+      plat::ui::closeFrame(doc->frame());
+    }
   }
 }
 

@@ -5,6 +5,12 @@
 #include <fstream>
 
 #include "app/main_frame.h"
+#include "app/templates.h"
+#include "data/src_file.h"
+#include "plat/ui/child_frame.h"
+#include "plat/ui/document.h"
+#include "plat/ui/messages.h"
+#include "plat/ui/view.h"
 #include "app/zelo_app.h"
 #include "audit/audit_log.h"
 #include "project/ui/project_view.h"
@@ -67,6 +73,64 @@ TEST_F(ProjectTreeInProgram, MenusAndF5ReachTheTree) {
   tree->setCurrentItem(tree->FindProjectItem("p1"));
   EXPECT_TRUE(frame->route(Cmd::RefreshTree));
   EXPECT_TRUE(CWrkspView::FindChildItem(tree->FindProjectItem("p1"), "late.src"));
+}
+
+// A chromatogram frame that notes the reports it is asked to print.
+class PrintingFrame : public plat::ui::ChildFrame {
+ public:
+  explicit PrintingFrame(plat::ui::Document* doc) : ChildFrame(doc) {
+    messages().on<plat::ui::Msg::AUTOREPORT>([this](bool print) {
+      printed.push_back({document()->pathName().toStdString(), print});
+      return 1;
+    });
+  }
+  static inline std::vector<std::pair<std::string, bool>> printed;
+};
+
+TEST_F(ProjectTreeInProgram, PrintingReportsOpensOnlyWhatWasNotOpenAndClosesItAgain) {
+  templateFactories().frames[kTemplateSource] = [](plat::ui::Document& d) {
+    auto* f = new PrintingFrame(&d);
+    f->setView(new plat::ui::View);
+    return f;
+  };
+  PrintingFrame::printed.clear();
+  {
+    CZeloApp app;
+    ASSERT_TRUE(app.InitInstance({"hide"}));
+    CMainFrame* frame = app.mainWnd();
+    auto* tree = dynamic_cast<CProjectView*>(frame->workspaceView(CMainFrame::ProjectTab));
+    ASSERT_TRUE(tree);
+    kv::AnalysisRecord r;
+    r.setProjectName("p1");
+    ASSERT_EQ(tree->store().StoreProjectRecord(r), kv::StoreStatus::Ok);
+    const std::string data = box_.path().toStdString() + "/data_vu/p1/";
+    for (const char* name : {"a.src", "b.src"})
+      ASSERT_EQ(kv::writeSrcFile(data + name, kv::SrcFileHeader::chromatogram(200, 50),
+                                 std::vector<float>(200, 0.0f), r),
+                kv::SrcStatus::Ok);
+    tree->model().refresh({"p1"});
+    tree->updateItems();
+    ASSERT_TRUE(app.openDocumentFile(QString::fromStdString(data + "b.src"), true));
+
+    tree->clearSelection();
+    QTreeWidgetItem* a = tree->itemOf({"p1", "", "a.src"});
+    QTreeWidgetItem* b = tree->itemOf({"p1", "", "b.src"});
+    ASSERT_TRUE(a && b);
+    tree->setCurrentItem(a);
+    a->setSelected(true);
+    b->setSelected(true);
+    // The sample files' context menu runs it in the tree.
+    plat::ui::CmdUi state;
+    ASSERT_TRUE(tree->commands().update(Cmd::PrintChromReport, state));
+    EXPECT_TRUE(state.enabled);
+    tree->runCommand(Cmd::PrintChromReport);
+    kvtest::pump();
+    EXPECT_EQ(PrintingFrame::printed, (std::vector<std::pair<std::string, bool>>{
+                                          {data + "a.src", true}, {data + "b.src", true}}));
+    EXPECT_EQ(app.findDocument(QString::fromStdString(data + "a.src")), nullptr);
+    EXPECT_NE(app.findDocument(QString::fromStdString(data + "b.src")), nullptr);
+  }
+  templateFactories().frames.clear();
 }
 
 }  // namespace
