@@ -155,35 +155,17 @@ class TextTable {
   }
 
   void header(std::string_view text) {
-    switch (firstGroup(text, words().units)) {
-      case 0:
-        scale_ = 0.001f;
-        break;
-      case 1:
-        scale_ = 1.0f;
-        break;
-      case 2:
-        out_.unit = "mAU";
-        scale_ = 1.0f;
-        break;
-      case 3:
-        out_.unit = "mAU";
-        scale_ = 0.001f;
-        break;
-      case 4:
-        out_.unit = "pA";
-        scale_ = 1.0f;
-        break;
-      case 5:
-        out_.unit = "nA";
-        scale_ = 1.0f;
-        break;
-      case 6:
-        out_.unit = "fA";
-        scale_ = 1.0f;
-        break;
-      default:
-        break;
+    // What each unit group sets: the unit (none: unchanged) and the scale of later lines.
+    struct UnitRule {
+      const char* unit;
+      float scale;
+    };
+    static constexpr UnitRule kUnitRules[] = {{nullptr, 0.001f}, {nullptr, 1.0f}, {"mAU", 1.0f},
+                                              {"mAU", 0.001f},   {"pA", 1.0f},    {"nA", 1.0f},
+                                              {"fA", 1.0f}};
+    if (const int g = firstGroup(text, words().units); g >= 0) {
+      if (kUnitRules[g].unit) out_.unit = kUnitRules[g].unit;
+      scale_ = kUnitRules[g].scale;
     }
     switch (firstGroup(text, words().times)) {
       case 0:
