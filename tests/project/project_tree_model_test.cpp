@@ -54,6 +54,11 @@ class FakeUi : public kv::TreeInteraction {
     return folder.empty() || importName.empty() ? std::string() : folder + "/" + importName;
   }
   int sampleRate(int slot) override { return rates[slot & 1]; }
+  std::optional<std::string> chooseLibraryEntry(kv::RecordPart,
+                                                const std::vector<std::string>& names) override {
+    if (names.empty()) return std::nullopt;
+    return names.front();
+  }
 
   std::deque<bool> answers;
   std::deque<std::string> names;
@@ -695,6 +700,59 @@ TEST_F(TreeModel, ChromatogramsAreCopiedWithoutReplacingAndMovedOnlyWhenAllowed)
   ui_.told.clear();
   EXPECT_TRUE(model_->transferChromatograms({"p2"}, {junk}, false, ui_).empty());
   EXPECT_EQ(ui_.told, std::vector<std::string>{"import.notChromatogram:" + junk});
+}
+
+// One entry per part, in memory.
+class OneEntryLibraries : public kv::RecordLibraries {
+ public:
+  std::vector<std::string> names(kv::RecordPart part) override {
+    return {kv::partName(entry, part)};
+  }
+  bool find(kv::RecordPart part, std::string_view, kv::AnalysisRecord& into) override {
+    kv::copyPart(entry, into, part);
+    return true;
+  }
+  bool add(kv::RecordPart, const kv::AnalysisRecord&) override { return false; }
+  kv::AnalysisRecord entry;
+};
+
+TEST_F(TreeModel, AMethodIntoAFileKeepsItsResultsAndLeavesAnOpenFileAlone) {
+  restart();
+  makeProject("p1");
+  const std::string path = data() + "/p1/r.src";
+  kv::ResultSections results;
+  kv::PeakResult peak{};
+  peak.lStart = 1;
+  peak.lEnd = 3;
+  peak.fArea = 7.5f;
+  results.peaks.push_back(peak);
+  ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(4, 50), {1, 2, 3, 4},
+                             record("p1"), &results),
+            kv::SrcStatus::Ok);
+  model_->refresh({"p1"});
+  OneEntryLibraries libraries;
+  libraries.entry.Param.setMethodName("lib");
+  libraries.entry.Param.MinArea = 3;
+
+  ui_.openFile = path;
+  EXPECT_FALSE(model_->importPart({"p1", "", "r.src"}, kv::RecordPart::Method, libraries, ui_));
+  EXPECT_EQ(ui_.told.back(), "import.openInWindow:" + path);
+  ui_.openFile.clear();
+  ASSERT_TRUE(model_->importPart({"p1", "", "r.src"}, kv::RecordPart::Method, libraries, ui_));
+  kv::SrcFile file;
+  ASSERT_EQ(kv::readSrcFile(path, file), kv::SrcStatus::Ok);
+  EXPECT_EQ(plat::getField(file.record.Param.MethodName), "lib");
+  EXPECT_EQ(file.record.Param.MinArea, 3);
+  ASSERT_EQ(file.results.peaks.size(), 1u);
+  EXPECT_EQ(file.results.peaks[0].fArea, 7.5f);
+  EXPECT_EQ(file.samples, (std::vector<float>{1, 2, 3, 4}));
+
+  // A file whose record cannot be read is not exported as an empty method.
+  const std::string junk = data() + "/p1/junk.src";
+  write(junk, "short");
+  model_->refresh({"p1"});
+  EXPECT_FALSE(model_->exportPart({"p1", "", "junk.src"}, kv::RecordPart::Method, libraries, ui_));
+  EXPECT_EQ(ui_.told.back(), "exchange.unreadable:" + junk);
 }
 
 }  // namespace
