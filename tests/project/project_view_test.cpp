@@ -336,7 +336,8 @@ class ProjectViewImport : public ProjectViewTest {
   }
   // The file dialog answers with these paths.
   void choose(std::vector<std::string> paths) {
-    plat::ui::setFileDialogHook([paths](const plat::ui::FileDialogRequest&) {
+    plat::ui::setFileDialogHook([this, paths](const plat::ui::FileDialogRequest& rq) {
+      filters_ = rq.filters;
       std::vector<QString> out;
       for (const auto& p : paths) out.push_back(QString::fromStdString(p));
       return out;
@@ -347,6 +348,7 @@ class ProjectViewImport : public ProjectViewTest {
   CProjectView view_;
   std::shared_ptr<FakeLibraries> libraries_;
   std::vector<std::string> offered_;
+  QStringList filters_;
   int verified_ = 0;
 };
 
@@ -434,6 +436,8 @@ TEST_F(ProjectViewImport, ImportedDataIsListedInTheSelectedGroup) {
   selectItem({"p1", "g", ""});
   choose({text});
   view_.ImportDataFrom(1);
+  EXPECT_EQ(filters_, (QStringList{QStringLiteral("文本文件(*.txt;*.csv)"),
+                                   QStringLiteral("所有文件(*.*)")}));
   QTreeWidgetItem* item = view_.FindSampleItem(data() + "/p1/g/A1.src");
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(view_.caretItem(), item);
