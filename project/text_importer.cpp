@@ -19,7 +19,7 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kPiece = 255;
-constexpr std::size_t kBlock = std::size_t{4} << 20;
+constexpr std::size_t kBlock = std::size_t{256} << 10;
 
 bool isNumberChar(unsigned char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
