@@ -405,6 +405,19 @@ void CMainFrame::declareCommands() {
             ui.setCheck(App::instance() &&
                         App::instance()->testViewOption(offsetIn(Cmd::ViewNoPeakInfo, id)));
           });
+  // The condition library's commands on the Project menu go to the condition tree.
+  for (const Cmd id : {Cmd::AddInstCond, Cmd::ImportConditionFile}) {
+    const auto tree = [this] {
+      return dynamic_cast<plat::ui::CommandTarget*>(workspaceView(InstTab));
+    };
+    commands().add(
+        id,
+        [this, tree, id] {
+          workspaceTabs()->setCurrentIndex(InstTab);
+          sendCommand(tree(), id);
+        },
+        [tree, id](CmdUi& ui) { ui = routeUpdate({tree()}, id); });
+  }
   // The project tree's commands on the File and Project menus and F5 go to the tree, which
   // works on its own selection and decides their state.
   for (const Cmd id : {Cmd::OpenProject, Cmd::CloseProject, Cmd::ImportProject, Cmd::DeleteProject,

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/about_dialog.h"
+#include "app/condition_wiring.h"
 #include "app/acquisition_services.h"
 #include "audit/audit_log.h"
 #include "app/main_frame.h"
@@ -126,7 +127,8 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   }
   // The link's failure box may have waited for a person.
   if (endedDuringStartup()) return false;
-  plugProjectView(*m_pMainWnd, station());
+  CProjectView* projects = plugProjectView(*m_pMainWnd, station());
+  plugConditionViews(*m_pMainWnd, projects);
   plugStatusPanel(*m_pMainWnd);
   if (endedDuringStartup()) return false;
 
@@ -253,6 +255,7 @@ void CZeloApp::OnFilePrintSetup() {
   QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) {
     printerPaper(true);
+    msgBox(qtext("print.noprinter"), MB_OK | MB_ICONWARNING);
     return;
   }
   QPrinter printer(info);

@@ -22,6 +22,7 @@ set(KV_LAYERS
   "report/ui|report/ui,report,results,data/engine,methods,audit,data,plat/ui,plat/core|1"
   "project/ui|project/ui,workspace/ui,project,instrument,data,plat/ui,plat/core|1"
   "methods/ui|methods/ui,workspace/ui,methods,data,plat/ui,plat/core|1"
-  "results/ui|results/ui,results,methods/ui,workspace/ui,display/ui,display,data/engine,methods,audit,data,plat/ui,plat/core|1"
-  "app|app,results/ui,instrument/ui,display/ui,display,report/ui,report,project/ui,methods/ui,workspace/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "instcond/ui|instcond/ui,instcond,methods/ui,workspace/ui,display/ui,instrument,data,plat/ui,plat/core|1"
+  "results/ui|results/ui,results,instcond/ui,instcond,methods/ui,workspace/ui,display/ui,display,data/engine,methods,audit,data,plat/ui,plat/core|1"
+  "app|app,results/ui,instcond/ui,instcond,instrument/ui,display/ui,display,report/ui,report,project/ui,methods/ui,workspace/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )

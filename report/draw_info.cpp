@@ -118,9 +118,12 @@ Scene CDrawInfo::BuildScene() const {
   const int x[2] = {(english ? 130 : 110) * s, w2 + (english ? 120 : 100) * s};
   for (int c = 0; c < 2; ++c) {
     const std::vector<plat::gbk> values = Values(c);
-    for (std::size_t r = 0; r < values.size(); ++r)
-      if (!values[r].empty())
-        sc.text({x[c], 50 * s + static_cast<int>(r) * 20 * s}, values[r], body);
+    for (std::size_t r = 0; r < values.size(); ++r) {
+      // A row below the block is left out whole, as its label is: never a value without it.
+      const int y = 50 * s + static_cast<int>(r) * 20 * s;
+      if (y > sc.height) break;
+      if (!values[r].empty()) sc.text({x[c], y}, values[r], body);
+    }
   }
   return sc;
 }

@@ -1,6 +1,8 @@
 #include "instrument/ui/set_vu_main_view.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
@@ -131,7 +135,7 @@ namespace {
 // Layout of the form: dialog units to pixels, the group height, the button column.
 constexpr double kDuX = 1.5;
 constexpr int kGroupTop = 2, kGroupHeight = 190;
-constexpr int kButtonW = 66, kButtonH = 24, kButtonTop = 16, kButtonStep = 28;
+constexpr int kButtonW = 68, kButtonH = 24, kButtonTop = 16, kButtonStep = 28;
 constexpr int kRowTop = 100, kRowStep = 22, kLabelW = 42;
 
 // Answers that reach every panel: each kind acts once (see StatusModel::claim).
@@ -161,6 +165,25 @@ namespace ctl = plat::ui::ctl;
 
 Text key(const char* k) { return Text::key(k); }
 Text literal(const char* t) { return Text::literal(QString::fromUtf8(t)); }
+
+// The panel's own font: small enough for five groups side by side.
+QFont panelFont() {
+  QFont f = QApplication::font();
+  f.setPixelSize(12);
+  return f;
+}
+// A summary that breaks into more lines than its place holds is drawn smaller, never cut.
+void fitInPlace(QLabel* l) {
+  QFont f = panelFont();
+  for (int px = 12; px >= 8; --px) {
+    f.setPixelSize(px);
+    l->setFont(f);
+    if (l->heightForWidth(l->width()) <= l->height()) return;
+  }
+}
+int panelTextWidth(const QString& text) {
+  return QFontMetrics(panelFont()).horizontalAdvance(text);
+}
 
 // A module's group: its picture, its column of buttons and its rows of label, value and unit.
 struct ModuleRow {
@@ -215,23 +238,29 @@ void addGroup(std::vector<ControlRow>& rows, const ModuleGroup& g) {
     rows.push_back(std::move(row));
   }
   // Rows of label and value; six rows stand in two columns.
+  // A group ending in a two-line summary packs its rows a little closer to make room for it.
+  const bool summary = std::any_of(g.rows.begin(), g.rows.end(),
+                                   [](const ModuleRow& m) { return m.label.isNone(); });
+  const int rowTop = summary ? kRowTop - 4 : kRowTop, rowStep = summary ? kRowStep - 2 : kRowStep;
   const int columns = g.rows.size() > 4 ? 2 : 1;
   const int perColumn = int((g.rows.size() + std::size_t(columns) - 1) / std::size_t(columns));
   const int colW = leftW / columns;
   for (std::size_t i = 0; i < g.rows.size(); ++i) {
     const ModuleRow& m = g.rows[i];
-    const int x = 6 + int(i) / perColumn * colW, y = kRowTop + int(i) % perColumn * kRowStep;
+    const int x = 6 + int(i) / perColumn * colW, y = rowTop + int(i) % perColumn * rowStep;
     ControlRow row = ctl::label(m.value).in(g.box).text(m.initial);
     if (m.label.isNone()) {
       // A summary over two lines.
-      rows.push_back(row.wrap().place({6, y, leftW, kRowStep * 2}));
+      rows.push_back(row.wrap().place({6, y, leftW, kGroupHeight - y - 2}));
       continue;
     }
     const int unitW = m.unit ? 30 : 0;
+    // A label longer than the usual column takes the room it needs from its value.
+    const int labelW = std::max(kLabelW, panelTextWidth(m.label.resolve({}, std::nullopt)) + 4);
     row.label(m.labelId, m.label);
     if (m.unit) row.unit(m.unitText, *m.unit);
-    rows.push_back(row.place({x + kLabelW, y, colW - kLabelW - unitW, kRowStep},
-                             {x, y, kLabelW, kRowStep}, {x + colW - unitW, y, unitW, kRowStep}));
+    rows.push_back(row.place({x + labelW, y, colW - labelW - unitW, rowStep},
+                             {x, y, labelW, rowStep}, {x + colW - unitW, y, unitW, rowStep}));
   }
 }
 
@@ -356,7 +385,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
       {C::CmcGroup,
        literal("CMC"),
        880,
-       164,
+       200,
        C::CmcPicture,
        PictureKind::Pump,
        {{C::CmcSettings, settings},
@@ -385,9 +414,7 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   canvas_ = new QWidget;
-  QFont f = font();
-  f.setPixelSize(12);
-  canvas_->setFont(f);
+  canvas_->setFont(panelFont());
   outer->addWidget(scroll_);
 
   plat::ui::build(form_, describe(), canvas_);
@@ -505,7 +532,10 @@ void CSetVuMainView::RefreshAll() {
     if (auto* l = dynamic_cast<QLabel*>(form_.control(id))) {
       // Answers arrive several times a second: touch only what changed.
       const QString shown = fromUtf8(text);
-      if (l->text() != shown) l->setText(shown);
+      if (l->text() != shown) {
+        l->setText(shown);
+        if (id == inst::StatusText::DetectorSummary) fitInPlace(l);
+      }
       const QString style = m.isRed(id) ? QStringLiteral("color: rgb(255,0,0);") : QString();
       if (l->styleSheet() != style) l->setStyleSheet(style);
     }

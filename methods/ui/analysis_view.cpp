@@ -1,7 +1,5 @@
 #include "methods/ui/analysis_view.h"
 
-#include <QKeyEvent>
-
 #include "methods/adjust_file.h"
 #include "methods/messages.h"
 #include "methods/ui/analysis_sheet.h"
@@ -184,12 +182,4 @@ bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
   }
   item->setText(0, newName);
   return true;
-}
-
-void CAnalysisView::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_F2) {
-    OnRename();
-    return;
-  }
-  CWrkspView::keyPressEvent(e);
 }

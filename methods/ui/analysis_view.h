@@ -54,7 +54,6 @@ class CAnalysisView : public CWrkspView {
   // Renaming changes a stored method: protection guards it like deleting.
   std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item) override;
   bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   QTreeWidgetItem* appendItem(const QString& name);

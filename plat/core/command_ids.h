@@ -78,6 +78,11 @@
   X(DeleteMethod, 32787)                                                        \
   X(MethodProperties, 32791)                                                    \
   X(DeleteAllMethods, 40155)                                                    \
+  X(AddInstCond, 32788)                                                         \
+  X(DeleteInstCond, 32789)                                                      \
+  X(InstCondProperties, 32790)                                                  \
+  X(DeleteAllInstConds, 40156)                                                  \
+  X(ImportConditionFile, 41116)                                                 \
   X(NewMultiChromatogram, 40132)                                                \
   X(NewChromatogramArithmetic, 40134)                                           \
   X(PortSettings, 40001)                                                        \

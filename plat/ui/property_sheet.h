@@ -116,6 +116,9 @@ class PropertySheet : public QDialog, public MessageTarget, public TimerHost {
   // IDOK, IDCANCEL or, in wizard mode, ID_WIZFINISH.
   int doModal();
 
+  // The sheet's OK button (a sheet that only shows its pages disables it).
+  QPushButton* okButton() const { return ok_; }
+
   // The buttons, also for scripted use.
   void pressOk();
   void pressCancel();

@@ -4,10 +4,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "display/view_options.h"
+#include "instcond/ui/vu_inst_cond.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
@@ -125,8 +125,7 @@ void CAnaResultView::create() {
       page3_.SaveControls();
       TakePeaks();
     });
-  condPage_ = new QTextEdit(tabs_);
-  condPage_->setReadOnly(true);
+  condPage_ = new CVuInstCond(tabs_);
   tabs_->addTab(condPage_, qtext("dlg.229"));
   tabs_->setCurrentIndex(0);
 }
@@ -374,23 +373,7 @@ void CAnaResultView::showComponents(const MethodModel&) { page3_.UpdateControls(
 
 void CAnaResultView::setSignalUnit(std::string_view unit) { page1_.setSignalUnit(unit); }
 
-void CAnaResultView::setInstCond(const InstCondRecord& c) {
-  auto line = [](const char* key, const QString& value) {
-    return qtext(key) + QStringLiteral(": ") + value + QLatin1Char('\n');
-  };
-  auto num = [](float v) { return QString::number(static_cast<double>(v), 'f', 2); };
-  QString text;
-  text += line("results.cond.instrument", fromGbk(plat::getField(c.InstName)));
-  text += line("results.cond.column", fromGbk(plat::getField(c.ColumnModel)) + QLatin1Char(' ') +
-                                          fromGbk(plat::getField(c.ColumnSpec)));
-  text += line("results.cond.mobile", fromGbk(plat::getField(c.MobilePhase)));
-  text += line("results.cond.flow", c.PumpMode != 0
-                                        ? num(c.TotalFlow)
-                                        : num(c.FlowA) + QStringLiteral(" / ") + num(c.FlowB));
-  text += line("results.cond.oven", num(c.OvenTemp));
-  text += line("results.cond.wavelength", num(c.Wavelength));
-  condPage_->setPlainText(text);
-}
+void CAnaResultView::setInstCond(const InstCondRecord& c) { condPage_->SetInstCond(c); }
 
 // ---- Entry points ------------------------------------------------------------------------------
 

@@ -19,7 +19,7 @@
 #include "plat/ui/view.h"
 #include "results/ana_result.h"
 
-class QTextEdit;
+class CVuInstCond;
 
 namespace plat::ui {
 class CMyXTFlatTabCtrl;
@@ -89,6 +89,7 @@ class CAnaResultView : public plat::ui::View,
   CAnalysisPage1& page1() { return page1_; }
   CAnalysisPage3& page3() { return page3_; }
   CAnalysisPage4& page4() { return page4_; }
+  CVuInstCond* conditionPage() const { return condPage_; }
 
   // ResultHost
   void showResults() override;
@@ -139,7 +140,7 @@ class CAnaResultView : public plat::ui::View,
   plat::ui::CMyXTFlatTabCtrl* tabs_ = nullptr;
   plat::ui::CMyXTListCtrl* resultList_ = nullptr;
   plat::ui::CMyXTListCtrl* evalList_ = nullptr;
-  QTextEdit* condPage_ = nullptr;
+  CVuInstCond* condPage_ = nullptr;
   std::vector<QWidget*> pageTabs_;  // the tabs of the four method pages
   QPointer<CDrawPic> chart_;
   Shell shell_;

@@ -11,6 +11,9 @@
 #include "app/about_dialog.h"
 #include "display/ui/chl_func_dlg.h"
 #include "display/ui/moving_avg_dlg.h"
+#include "instcond/ui/blank_correct_dlg.h"
+#include "instcond/ui/inst_sheet.h"
+#include "instcond/ui/vu_inst_cond.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "methods/ui/protection_check.h"
@@ -131,11 +134,41 @@ TEST_P(TextsFit, Dialogs) {
       {"249 introduction", [] { return std::make_unique<kv::CExpIntroDlg>(); }},
       {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
       {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
+      {"261 blank correction",
+       [] { return std::make_unique<CBlankCorrectDlg>(kv::ScanBlankProgress(190, 700, 1)); }},
+      {"229 condition summary", [] { return std::make_unique<CVuInstCond>(); }},
   };
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);
     auto w = m.make();
     EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
+  }
+}
+
+// The condition sheet with all five pages, the extraction page's and the CMC page's program
+// holding a step, the detector page in each mode.
+TEST_P(TextsFit, ConditionPages) {
+  CInstSheet sheet(qstr(62052), false);
+  sheet.AddExtractPumpPage(true);
+  sheet.AddCmcPages(true);
+  kv::InstCondRecord c;
+  c.setCondName("Methanol");
+  c.Wavelength = 254;
+  c.ScanStart = 700;
+  c.ScanEnd = 190;
+  c.ScanStep = 1;
+  c.ResponseTime = 1;
+  c.GradSteps = {{0, 1, 0, 0, {30, 70, 0, 0}}, {5, 1, 1, 0, {}}, {10, 1, 0, 0, {80, 20, 0, 0}}};
+  c.WaveSteps = {{100, 254, 1.5f}, {200, 280, 2.5f}};
+  c.ExtractSteps = {{1, 1, 0, 0}, {2, 2.5f, 1, 0}};
+  c.CmcSteps = {{1, 1, 0, 0}, {2, 2.5f, 2, 0}};
+  sheet.LoadPages(c);
+  sheet.show();
+  ASSERT_EQ(sheet.pageCount(), 5);
+  for (int page = 0; page < sheet.pageCount(); ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(sheet.setActivePage(page));
+    EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QTest>
 
 #include "app/main_frame.h"
@@ -212,3 +213,12 @@ TEST_F(ReportWindow, ACancelledSaveAsChangesNothing) {
 }
 
 }  // namespace
+
+// Print setup on a machine without a printer says why nothing opens.
+TEST_F(ReportWindow, PrintSetupWithoutAPrinterSaysSo) {
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
+  box.prompter().clear();
+  chooseFromMenuBar(Cmd::FilePrintSetup);
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(box.prompter().boxes()[0].text, QStringLiteral("没有可用的打印机。"));
+}

@@ -6,26 +6,11 @@
 #include "instcond/detector_model.h"
 #include "instrument/packet_dispatch.h"
 #include "sim/instrument_model.h"
+#include "tests/instcond/no_frame.h"
 
 using namespace kv;
 
 namespace {
-
-struct Frame : inst::DispatchHost {
-  std::vector<std::pair<int, inst::ChartWindow*>> chartWindows() override { return {}; }
-  inst::ChartWindow* chartWindow(int) override { return nullptr; }
-  inst::ChartWindow* openAcquisitionWindow(const kv::AcquisitionWindowSetup&) override {
-    return nullptr;
-  }
-  inst::ChartWindow* openTrendWindow(const kv::TrendWindowSetup&) override { return nullptr; }
-  std::optional<inst::DetectorConditions> detectorConditions() override { return {}; }
-  void notifyChannelFrames(inst::AcqCommand, int, int) override {}
-  void routeAcqCommand(inst::AcqCommand, int, int) override {}
-  void sendSampleRate() override {}
-  void sendLanguageRequest() override {}
-  std::uint32_t now() override { return 0; }
-  void logRes(std::uint32_t, int, int) override {}
-};
 
 class BlankAgainstSimulator : public ::testing::Test {
  protected:
@@ -57,7 +42,7 @@ class BlankAgainstSimulator : public ::testing::Test {
   }
 
   sim::InstrumentModel instrument_{options(), {}};
-  Frame frame_;
+  kvtest::NoFrame frame_;
   inst::PacketDispatcher dispatcher_{frame_};
   std::uint32_t now_ = 0;
   int answers_ = 0;

@@ -12,8 +12,10 @@
 
 #include "fake_time.h"
 #include "instrument/inst_commands.h"
+#include "plat/core/strings.h"
 #include "instrument/packet_dispatch.h"
 #include "tests/ui/qt_test_env.h"
+#include "tests/ui/text_fit.h"
 
 namespace {
 
@@ -273,3 +275,38 @@ TEST_F(StatusPanelTest, QuaternaryUnitTakesOverPumpB) {
 }
 
 }  // namespace
+
+// Every button and value of the panel, with every module shown, fits its place in both
+// languages: the places are fixed, so the texts have to be short enough.
+TEST_F(StatusPanelTest, EveryTextFitsInBothLanguages) {
+  for (plat::Language lang : {plat::Language::Chinese, plat::Language::English}) {
+    plat::strings().setLanguage(lang);
+    SCOPED_TRACE(lang == plat::Language::Chinese ? "Chinese" : "English");
+    auto model = makeModel({1, true, true, true});
+    CSetVuMainView view(model);
+    view.resize(view.contentWidth(), 300);
+    view.show();
+    kvtest::pump();
+    for (const std::string& cut : kvtest::cutTexts(&view)) ADD_FAILURE() << cut;
+    // The detector's summary breaks into lines: each form, with wide values, stays whole
+    // inside its group.
+    auto* summary = dynamic_cast<QLabel*>(view.control(C::DetectorSummary));
+    ASSERT_TRUE(summary);
+    const QRect inside = summary->parentWidget()->contentsRect();
+    for (int mode : {0, 1, 2}) {
+      host.record.DetMode = mode;
+      host.record.ResponseTime = 10.0f;
+      host.record.ScanStart = 190;
+      host.record.ScanEnd = 800;
+      host.record.ScanStep = 10.0f;
+      host.record.WaveSteps.resize(2);
+      host.record.WaveSteps[0].StepWavelength = 190;
+      host.record.WaveSteps[1].StepWavelength = 800;
+      model->UpdateConditionSummary(3, -1);
+      kvtest::pump();
+      const int bottom = summary->y() + summary->heightForWidth(summary->width());
+      EXPECT_LE(bottom, inside.bottom()) << summary->text().toStdString();
+    }
+  }
+  plat::strings().setLanguage(plat::Language::Chinese);
+}

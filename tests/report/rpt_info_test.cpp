@@ -105,7 +105,9 @@ TEST(SampleInfoBlock, PlaceholderAndScaledDrawing) {
 
   CDrawInfo block = infoBlock("D:\\data\\p1\\A1.src", "A1.src", 3);
   const kv::Scene screen = block.BuildScene();
+  // The export paints the block at ten times its size.
   block.SetFontScale(10);
+  block.MoveTo({100, 200, 7100, 1900}, nullptr);
   const kv::Scene scaled = block.BuildScene();
   const kv::SceneText* a = screen.findText("A1-0312-0915");
   const kv::SceneText* b = scaled.findText("A1-0312-0915");
@@ -116,6 +118,17 @@ TEST(SampleInfoBlock, PlaceholderAndScaledDrawing) {
   EXPECT_EQ(screen.lines()[0]->pen.width, 0);
   EXPECT_EQ(scaled.lines()[0]->pen.width, 5);
   EXPECT_EQ(scaled.lines()[0]->from.y, 400);
+}
+
+// A row below a short block is left out whole: its value never stands without its label.
+TEST(SampleInfoBlock, ARowBelowTheBlockIsLeftOutWhole) {
+  for (const auto& [height, pathShown] : {std::pair{140, false}, std::pair{170, true}}) {
+    CDrawInfo block({0, 0, 700, height}, 0);
+    block.SetData(sampleRecord("/data/p1/A1.src", "A1.src"), 0);
+    const kv::Scene sc = block.BuildScene();
+    EXPECT_EQ(sc.findText(zh("谱图路径:")) != nullptr, pathShown) << height;
+    EXPECT_EQ(sc.findText("/data/p1/A1.src") != nullptr, pathShown) << height;
+  }
 }
 
 kv::RptInstRecord instRecord(int detMode, int pumpMode) {

@@ -1,5 +1,6 @@
 #include "workspace/ui/wrksp_view.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "data/project_files.h"
@@ -18,11 +19,24 @@ const std::vector<Cmd>& methodMenu() {
   return menu;
 }
 
+// Menu 150 of the condition library tree.
+const std::vector<Cmd>& conditionMenu() {
+  static const std::vector<Cmd> menu = {
+      Cmd::AddInstCond,        Cmd::DeleteInstCond, Cmd::ImportConditionFile, Cmd::None,
+      Cmd::DeleteAllInstConds, Cmd::None,           Cmd::RenameItem,          Cmd::None,
+      Cmd::InstCondProperties};
+  return menu;
+}
+
 // What a library tree still offers with several items selected.
-bool acceptsSeveral(Cmd id) { return id == Cmd::DeleteMethod || id == Cmd::DeleteAllMethods; }
+bool acceptsSeveral(Cmd id) {
+  return id == Cmd::DeleteMethod || id == Cmd::DeleteAllMethods || id == Cmd::DeleteInstCond ||
+         id == Cmd::DeleteAllInstConds;
+}
 // What acts on the selected items and so needs one.
 bool needsSelection(Cmd id) {
-  return id == Cmd::DeleteMethod || id == Cmd::RenameItem || id == Cmd::MethodProperties;
+  return id == Cmd::DeleteMethod || id == Cmd::RenameItem || id == Cmd::MethodProperties ||
+         id == Cmd::DeleteInstCond || id == Cmd::InstCondProperties;
 }
 
 }  // namespace
@@ -135,6 +149,14 @@ void CWrkspView::HighlightCurrentGroup(int slot, std::uint32_t colour) {
   setItemColor(currentGroup_[slotOf(slot)], colour);
 }
 
+void CWrkspView::keyPressEvent(QKeyEvent* e) {
+  if (kind_ != Kind::Project && e->key() == Qt::Key_F2) {
+    OnRename();
+    return;
+  }
+  plat::ui::Tree::keyPressEvent(e);
+}
+
 void CWrkspView::OnRename() {
   const auto selected = selectedInOrder();
   if (selected.size() == 1) editLabel(selected.front());
@@ -145,8 +167,8 @@ bool CWrkspView::OnEndLabelEdit(QTreeWidgetItem*, const QString&) { return false
 
 std::vector<MenuItem> CWrkspView::libraryMenu() const {
   std::vector<MenuItem> items;
-  if (kind_ != Kind::Method) return items;  // the condition tree's commands are not built yet
-  for (const Cmd id : methodMenu()) {
+  if (kind_ == Kind::Project) return items;  // the project tree builds its own menus
+  for (const Cmd id : kind_ == Kind::Method ? methodMenu() : conditionMenu()) {
     MenuItem it;
     if (id == Cmd::None) {
       it.kind = MenuItem::Kind::Separator;

@@ -78,10 +78,13 @@ class CWrkspView : public plat::ui::Tree,
   virtual std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item);
   // End gets the new text; true takes it.
   virtual bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
-  // The context menu at a screen point. A library tree shows its menu (the method tree's 142):
+  // The context menu at a screen point. A library tree shows its menu (the method tree's 142, the
+  // condition tree's 150):
   // with several items selected only the deleting commands stay, and what acts on the
   // selection is greyed without one. The project tree builds its own menus.
   virtual void OnContextMenu(QTreeWidgetItem* item, QPoint globalPos);
+  // F2 renames in a library tree.
+  void keyPressEvent(QKeyEvent* e) override;
   // A right click on an item outside the selection makes that item the selection.
   void selectForContextMenu(QTreeWidgetItem* item);
 
