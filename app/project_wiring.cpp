@@ -9,6 +9,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
 #include "plat/ui/text.h"
+#include "instcond/ui/inst_view.h"
 #include "methods/ui/analysis_view.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "plat/core/gbk.h"
@@ -18,33 +19,50 @@
 
 namespace {
 
-// The libraries of the workspace as the project tree exchanges with them: the method tree's
-// library. The condition library joins when its tree is in the workspace.
+// The libraries of the workspace as the project tree exchanges with them: the method tree's and
+// the condition tree's, each changed through its tree so that the tree shows what was added.
 class WorkspaceLibraries : public kv::RecordLibraries {
  public:
   explicit WorkspaceLibraries(CMainFrame& frame) : frame_(frame) {}
   bool available(kv::RecordPart part) const override {
-    return part == kv::RecordPart::Method && methods();
+    return part == kv::RecordPart::Method ? methods() != nullptr : conditions() != nullptr;
   }
   std::vector<std::string> names(kv::RecordPart part) override {
-    CAnalysisView* tree = part == kv::RecordPart::Method ? methods() : nullptr;
-    return tree ? tree->LoadMethodLibrary(false) : std::vector<std::string>{};
+    if (part == kv::RecordPart::Method) {
+      CAnalysisView* tree = methods();
+      return tree ? tree->LoadMethodLibrary(false) : std::vector<std::string>{};
+    }
+    CInstView* tree = conditions();
+    return tree ? tree->LoadInstCondLibrary(false) : std::vector<std::string>{};
   }
   bool find(kv::RecordPart part, std::string_view name, kv::AnalysisRecord& into) override {
-    CAnalysisView* tree = part == kv::RecordPart::Method ? methods() : nullptr;
-    return tree && tree->FindMethod(name, &into.Param);
+    if (part == kv::RecordPart::Method) {
+      CAnalysisView* tree = methods();
+      return tree && tree->FindMethod(name, &into.Param);
+    }
+    CInstView* tree = conditions();
+    return tree && tree->FindInstCond(name, &into.InstCond);
   }
   bool add(kv::RecordPart part, const kv::AnalysisRecord& from) override {
-    CAnalysisView* tree = part == kv::RecordPart::Method ? methods() : nullptr;
+    // Stored when the library holds the name afterwards (a failed write is reported there).
+    if (part == kv::RecordPart::Method) {
+      CAnalysisView* tree = methods();
+      if (!tree) return false;
+      tree->AddMethod(&from.Param);
+      return tree->FindMethod(plat::getField(from.Param.MethodName), nullptr);
+    }
+    CInstView* tree = conditions();
     if (!tree) return false;
-    tree->AddMethod(&from.Param);
-    kv::AnalysisParam stored;
-    return tree->FindMethod(plat::getField(from.Param.MethodName), &stored);
+    tree->AddInstCond(&from.InstCond);
+    return tree->FindInstCond(plat::getField(from.InstCond.CondName), nullptr);
   }
 
  private:
   CAnalysisView* methods() const {
     return dynamic_cast<CAnalysisView*>(frame_.workspaceView(CMainFrame::AnalysisTab));
+  }
+  CInstView* conditions() const {
+    return dynamic_cast<CInstView*>(frame_.workspaceView(CMainFrame::InstTab));
   }
   CMainFrame& frame_;
 };

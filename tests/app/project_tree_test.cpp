@@ -2,17 +2,23 @@
 // main frame, and its menu offers what another part handles only while something takes it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <fstream>
 
 #include "app/main_frame.h"
 #include "app/templates.h"
+#include "app/zelo_app.h"
+#include "audit/audit_log.h"
 #include "data/src_file.h"
+#include "instcond/ui/inst_view.h"
+#include "methods/ui/analysis_view.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/document.h"
 #include "plat/ui/messages.h"
 #include "plat/ui/view.h"
-#include "app/zelo_app.h"
-#include "audit/audit_log.h"
 #include "project/ui/project_view.h"
 #include "tests/app/quiet_link.h"
 #include "tests/ui/qt_test_env.h"
@@ -131,6 +137,39 @@ TEST_F(ProjectTreeInProgram, PrintingReportsOpensOnlyWhatWasNotOpenAndClosesItAg
     EXPECT_NE(app.findDocument(QString::fromStdString(data + "b.src")), nullptr);
   }
   templateFactories().frames.clear();
+}
+
+TEST_F(ProjectTreeInProgram, ConditionsAndMethodsGoIntoTheWorkspaceLibraries) {
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({"hide"}));
+  CMainFrame* frame = app.mainWnd();
+  auto* tree = dynamic_cast<CProjectView*>(frame->workspaceView(CMainFrame::ProjectTab));
+  auto* conditions = dynamic_cast<CInstView*>(frame->workspaceView(CMainFrame::InstTab));
+  auto* methods = dynamic_cast<CAnalysisView*>(frame->workspaceView(CMainFrame::AnalysisTab));
+  ASSERT_TRUE(tree && conditions && methods);
+  kv::AnalysisRecord r;
+  r.setProjectName("p1");
+  r.InstCond.setCondName("cond of p1");
+  r.InstCond.FlowA = 0.75f;
+  ASSERT_EQ(tree->store().StoreProjectRecord(r), kv::StoreStatus::Ok);
+  tree->model().sync();
+  tree->updateItems();
+  tree->setCurrentItem(tree->FindProjectItem("p1"));
+  tree->FindProjectItem("p1")->setSelected(true);
+
+  for (const Cmd id : {Cmd::ExportInstCond, Cmd::ExportMethod}) {
+    QTimer::singleShot(0, [] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      dlg->findChild<QLineEdit*>()->setText(QStringLiteral("from p1"));
+      dlg->accept();
+    });
+    tree->runCommand(id);
+  }
+  kv::InstCondRecord stored;
+  ASSERT_TRUE(conditions->FindInstCond("from p1", &stored));
+  EXPECT_EQ(stored.FlowA, 0.75f);
+  EXPECT_TRUE(methods->FindMethod("from p1", nullptr));
 }
 
 }  // namespace
