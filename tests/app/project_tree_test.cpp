@@ -46,6 +46,20 @@ class ProjectTreeInProgram : public ::testing::Test {
     kvtest::pump();
   }
 
+  // The program's project tree holding the project `r` names.
+  static CProjectView* treeWith(CZeloApp& app, const kv::AnalysisRecord& r) {
+    auto* tree = dynamic_cast<CProjectView*>(app.mainWnd()->workspaceView(CMainFrame::ProjectTab));
+    if (!tree || tree->store().StoreProjectRecord(r) != kv::StoreStatus::Ok) return nullptr;
+    tree->model().sync();
+    tree->updateItems();
+    return tree;
+  }
+  static kv::AnalysisRecord project(const std::string& name) {
+    kv::AnalysisRecord r;
+    r.setProjectName(name);
+    return r;
+  }
+
   kvtest::Sandbox box_;
   NoAudit audit_;
 };
@@ -54,13 +68,8 @@ TEST_F(ProjectTreeInProgram, MenusAndF5ReachTheTree) {
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({"hide"}));
   CMainFrame* frame = app.mainWnd();
-  auto* tree = dynamic_cast<CProjectView*>(frame->workspaceView(CMainFrame::ProjectTab));
+  CProjectView* tree = treeWith(app, project("p1"));
   ASSERT_TRUE(tree);
-  kv::AnalysisRecord r;
-  r.setProjectName("p1");
-  ASSERT_EQ(tree->store().StoreProjectRecord(r), kv::StoreStatus::Ok);
-  tree->model().sync();
-  tree->updateItems();
 
   tree->clearSelection();
   tree->setCurrentItem(nullptr);
@@ -103,12 +112,9 @@ TEST_F(ProjectTreeInProgram, PrintingReportsOpensOnlyWhatWasNotOpenAndClosesItAg
   {
     CZeloApp app;
     ASSERT_TRUE(app.InitInstance({"hide"}));
-    CMainFrame* frame = app.mainWnd();
-    auto* tree = dynamic_cast<CProjectView*>(frame->workspaceView(CMainFrame::ProjectTab));
+    const kv::AnalysisRecord r = project("p1");
+    CProjectView* tree = treeWith(app, r);
     ASSERT_TRUE(tree);
-    kv::AnalysisRecord r;
-    r.setProjectName("p1");
-    ASSERT_EQ(tree->store().StoreProjectRecord(r), kv::StoreStatus::Ok);
     const std::string data = box_.path().toStdString() + "/data_vu/p1/";
     for (const char* name : {"a.src", "b.src"})
       ASSERT_EQ(kv::writeSrcFile(data + name, kv::SrcFileHeader::chromatogram(200, 50),
@@ -143,17 +149,13 @@ TEST_F(ProjectTreeInProgram, ConditionsAndMethodsGoIntoTheWorkspaceLibraries) {
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({"hide"}));
   CMainFrame* frame = app.mainWnd();
-  auto* tree = dynamic_cast<CProjectView*>(frame->workspaceView(CMainFrame::ProjectTab));
   auto* conditions = dynamic_cast<CInstView*>(frame->workspaceView(CMainFrame::InstTab));
   auto* methods = dynamic_cast<CAnalysisView*>(frame->workspaceView(CMainFrame::AnalysisTab));
-  ASSERT_TRUE(tree && conditions && methods);
-  kv::AnalysisRecord r;
-  r.setProjectName("p1");
+  kv::AnalysisRecord r = project("p1");
   r.InstCond.setCondName("cond of p1");
   r.InstCond.FlowA = 0.75f;
-  ASSERT_EQ(tree->store().StoreProjectRecord(r), kv::StoreStatus::Ok);
-  tree->model().sync();
-  tree->updateItems();
+  CProjectView* tree = treeWith(app, r);
+  ASSERT_TRUE(tree && conditions && methods);
   tree->setCurrentItem(tree->FindProjectItem("p1"));
   tree->FindProjectItem("p1")->setSelected(true);
 
