@@ -16,6 +16,7 @@
 
 #include "audit/audit_log.h"
 #include "display/ui/file_dialogs.h"
+#include "display/ui/import_data_dlg.h"
 #include "display/view_options.h"
 #include "app/audit_view.h"
 #include "app/chrom_reports.h"
@@ -424,6 +425,9 @@ void CMainFrame::declareCommands() {
       .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
       .add(Cmd::OpenChromatogram, this, &CMainFrame::OnOpenChromatogram)
       .add(Cmd::NewMultiChromatogram, this, &CMainFrame::OnNewMultiChromatogram)
+      // Data of another system: dialog 196 chooses the kind, the project tree imports it into
+      // its selected project or group.
+      .add(Cmd::ImportData, [this] { kv::OnImportData(this); })
       .add(Cmd::Calibration, this, &CMainFrame::OnCalibration)
       .add(Cmd::ReportSettings, [this] { kv::runReportSettings(*this); })
       // A new, empty report template; it is named when it is first saved.

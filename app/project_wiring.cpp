@@ -4,6 +4,7 @@
 #include "app/main_frame.h"
 #include "app/status_wiring.h"
 #include "audit/audit_log.h"
+#include "display/ui/import_data_dlg.h"
 #include "instrument/status_model.h"
 #include "plat/ui/app.h"
 #include "plat/ui/message_box.h"
@@ -122,6 +123,7 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
   // offers them only while a window there takes them.
   hooks.forwardCommand = [&frame](plat::ui::Cmd id) { frame.route(id); };
   hooks.canForward = [&frame](plat::ui::Cmd id) { return frame.queryCommand(id).enabled; };
+  kv::importDataHandler() = [view](int kind, QWidget*) { view->ImportDataFrom(kind); };
   hooks.isFileOpen = [](const std::string& path) {
     plat::ui::App* app = plat::ui::App::instance();
     return app && app->findDocument(plat::ui::fromUtf8(path)) != nullptr;
