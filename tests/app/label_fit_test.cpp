@@ -15,8 +15,8 @@
 #include "instcond/ui/inst_sheet.h"
 #include "instcond/ui/vu_inst_cond.h"
 #include "methods/ui/analysis_sheet.h"
-#include "methods/ui/method_name_dialogs.h"
 #include "methods/ui/protection_check.h"
+#include "methods/ui/method_name_dialogs.h"
 #include "plat/ui/grid.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
@@ -24,6 +24,7 @@
 #include "report/ui/object_dialogs.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_sheet.h"
+#include "wizard/ui/wizard_sheet.h"
 #include "tests/support/case_name.h"
 #include "tests/ui/qt_test_env.h"
 #include "tests/ui/text_fit.h"
@@ -121,6 +122,8 @@ TEST_P(TextsFit, Dialogs) {
          return d;
        }},
       {"409 password", [] { return std::make_unique<CPwdVerifyDlg>(); }},
+      {"409 password, switching off", [] { return std::make_unique<CPwdVerifyDlg>(true); }},
+      {"408 protection", [] { return std::make_unique<CProjectProtectDlg>(); }},
       {"212 open projects", [] { return std::make_unique<CSelectProjectDlg>(); }},
       {"214 project name", [] { return std::make_unique<CNewProjectNameDlg>(); }},
       {"100 about", [] { return std::make_unique<CAboutDlg>(); }},
@@ -170,6 +173,20 @@ TEST_P(TextsFit, ConditionPages) {
     ASSERT_TRUE(sheet.setActivePage(page));
     EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
   }
+}
+
+// The wizard's four steps, then the description page as the properties sheet shows it.
+TEST_P(TextsFit, WizardPages) {
+  CWizardSheet wizard(qstr(62062), {});
+  wizard.show();
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(wizard.setActivePage(page));
+    EXPECT_EQ(shownCut(wizard), std::vector<std::string>{});
+  }
+  CWizardSheet properties(qstr(62052), {}, nullptr, 0, false);
+  properties.show();
+  EXPECT_EQ(shownCut(properties), std::vector<std::string>{});
 }
 
 TEST_P(TextsFit, ReportSettingsPages) {
