@@ -230,6 +230,7 @@ SrcParts writeRun(const std::string& path) {
   kv::AnalysisRecord r;
   r.setProjectName("p1");
   plat::setField(r.Sample, "old sample");
+  r.AutoReport = 0;  // from a template file
   plat::setField(r.Param.MethodName, "m1");
   plat::setField(r.InstCond.CondName, "c1");
   p.record = kv::recordBytes(r);
@@ -254,6 +255,9 @@ TEST_F(WizardInProgram, PropertiesOfAChromatogramWriteHeadAndMethodOnly) {
     EXPECT_FALSE(sheet->isWizardMode());
     CAddProjectPage& page = sheet->projectPage();
     EXPECT_EQ(page.text(C::Sample), QStringLiteral("old sample"));
+    // A record that reports from a template offers its file.
+    EXPECT_EQ(page.check(C::FromTemplate), 1);
+    EXPECT_TRUE(page.control(C::Template)->isEnabled());
     page.setText(C::Sample, QStringLiteral("new sample"));
     page.setText(C::Name, QStringLiteral("renamed"));
     sheet->setActivePage(&sheet->methodPage1());
