@@ -18,6 +18,7 @@
 #include "data/record_io.h"
 #include "data/src_file.h"
 #include "instcond/condition_library.h"
+#include "instcond/ui/inst_view.h"
 #include "methods/method_library.h"
 #include "methods/ui/protection_check.h"
 #include "plat/core/files.h"
@@ -302,6 +303,35 @@ TEST_F(WizardInProgram, TheNameOnTheDescriptionPageNeverRenamesTheProject) {
   EXPECT_EQ(plat::getField(r.ProjectName), "p1");
   EXPECT_EQ(plat::getField(r.Analyst), "Li");
   EXPECT_FALSE(store.FindProject("other"));
+}
+
+TEST_F(WizardInProgram, AProjectsPropertiesTakeAStoredCondition) {
+  addProject("p1");
+  auto* conditions = dynamic_cast<CInstView*>(frame_->workspaceView(CMainFrame::InstTab));
+  ASSERT_TRUE(conditions);
+  kv::InstCondRecord stored;
+  stored.setCondName("Methanol");
+  stored.FlowA = 0.8f;
+  conditions->AddInstCond(&stored);
+  tree_->setCurrentItem(tree_->FindProjectItem("p1"));
+  whenModal([&](QWidget* w) {
+    auto* sheet = dynamic_cast<CWizardSheet*>(w);
+    ASSERT_TRUE(sheet);
+    sheet->setActivePage(&sheet->conditionPage());
+    auto* choose = qobject_cast<QPushButton*>(
+        sheet->conditionPage().control(CVuInstPage::Control::ChooseCondition));
+    ASSERT_TRUE(choose && choose->isVisible());
+    whenModal([](QWidget* d) { clickOk(dynamic_cast<plat::ui::Dialog*>(d)); });
+    choose->click();
+    EXPECT_EQ(sheet->conditionPage().text(CVuInstPage::Control::Name), QStringLiteral("Methanol"));
+    sheet->pressOk();
+  });
+  ASSERT_TRUE(frame_->route(Cmd::ProjectProperties));
+  kv::ProjectStore store;
+  store.load();
+  kv::AnalysisRecord r;
+  ASSERT_TRUE(store.FindProject("p1", &r));
+  EXPECT_FLOAT_EQ(r.InstCond.FlowA, 0.8f);
 }
 
 TEST_F(WizardInProgram, ProtectionGuardsTheTreeAndMakesPropertiesViewOnly) {
