@@ -305,6 +305,46 @@ TEST_F(WizardInProgram, TheNameOnTheDescriptionPageNeverRenamesTheProject) {
   EXPECT_FALSE(store.FindProject("other"));
 }
 
+TEST_F(WizardInProgram, TheCurrentProjectKeepsItsConditionsWhileAChannelAcquires) {
+  addProject("p1");
+  addProject("p2");
+  ASSERT_EQ(tree_->store().setCurrentProject("p1"), kv::StoreStatus::Ok);
+  kvtest::pump();
+  auto channel = frame_->m_mapChannelWnd.find(1112);
+  ASSERT_NE(channel, frame_->m_mapChannelWnd.end());
+  ASSERT_TRUE(plat::ui::sendCommand(channel->second.data(), Cmd::AcqStart));
+  ASSERT_TRUE(frame_->IsAnyChannelAcquiring());
+  box_.prompter().clear();
+
+  const auto edit = [&](const char* project) {
+    tree_->setCurrentItem(tree_->FindProjectItem(project));
+    whenModal([&](QWidget* w) {
+      auto* sheet = dynamic_cast<CWizardSheet*>(w);
+      ASSERT_TRUE(sheet);
+      sheet->projectPage().setText(C::Sample, QStringLiteral("new sample"));
+      sheet->setActivePage(&sheet->conditionPage());
+      sheet->conditionPage().setText(CVuInstPage::Control::Name, QStringLiteral("changed"));
+      sheet->pressOk();
+    });
+    ASSERT_TRUE(frame_->route(Cmd::ProjectProperties));
+  };
+  edit("p1");
+  EXPECT_EQ(boxes(), QStringList{plat::ui::qstr(62554)});
+  box_.prompter().clear();
+  edit("p2");  // not current: stored whole, without a word
+  EXPECT_EQ(boxes(), QStringList{});
+
+  kv::ProjectStore store;
+  store.load();
+  kv::AnalysisRecord r;
+  ASSERT_TRUE(store.FindProject("p1", &r));
+  EXPECT_EQ(plat::getField(r.Sample), "new sample");
+  EXPECT_EQ(plat::getField(r.InstCond.CondName), "");
+  ASSERT_TRUE(store.FindProject("p2", &r));
+  EXPECT_EQ(plat::getField(r.InstCond.CondName), "changed");
+  plat::ui::sendCommand(channel->second.data(), Cmd::AcqStop);
+}
+
 TEST_F(WizardInProgram, AProjectsPropertiesTakeAStoredCondition) {
   addProject("p1");
   auto* conditions = dynamic_cast<CInstView*>(frame_->workspaceView(CMainFrame::InstTab));
