@@ -18,8 +18,11 @@
 #include "data/record_io.h"
 #include "data/src_file.h"
 #include "instcond/condition_library.h"
+#include "instcond/ui/inst_sheet.h"
 #include "instcond/ui/inst_view.h"
 #include "methods/method_library.h"
+#include "methods/ui/analysis_sheet.h"
+#include "methods/ui/analysis_view.h"
 #include "methods/ui/protection_check.h"
 #include "plat/core/files.h"
 #include "plat/ui/common_dialogs.h"
@@ -430,6 +433,41 @@ TEST_F(WizardInProgram, ProtectionGuardsTheTreeAndMakesPropertiesViewOnly) {
   EXPECT_EQ(boxes(), QStringList{plat::ui::qstr(62344)});
   EXPECT_FALSE(kv::ReadProjectProtect());
   EXPECT_FALSE(tree_->model().isProtected());
+}
+
+// The library trees ask through the same dialog 409 while protection is on.
+TEST_F(WizardInProgram, TheLibraryTreesRefuseAWrongPassword) {
+  auto* methods = dynamic_cast<CAnalysisView*>(frame_->workspaceView(CMainFrame::AnalysisTab));
+  auto* conditions = dynamic_cast<CInstView*>(frame_->workspaceView(CMainFrame::InstTab));
+  ASSERT_TRUE(methods && conditions);
+  kv::AnalysisParam m;
+  m.setMethodName("M1");
+  methods->AddMethod(&m);
+  kv::InstCondRecord c;
+  c.setCondName("C1");
+  conditions->AddInstCond(&c);
+  ASSERT_TRUE(kv::StoreProjectProtect("admin", "pw"));
+
+  const struct {
+    CWrkspView* tree;
+    Cmd command;
+    int refusal;
+  } cases[] = {{methods, Cmd::DeleteMethod, 62902},
+               {methods, Cmd::MethodProperties, 62903},
+               {conditions, Cmd::DeleteInstCond, 62902},
+               {conditions, Cmd::InstCondProperties, 62903}};
+  methods->runSheet = [](CAnalysisSheet&) { return int(plat::ui::IDCANCEL); };
+  conditions->runSheet = [](CInstSheet&) { return int(plat::ui::IDCANCEL); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(plat::commandName(c.command)));
+    c.tree->setCurrentItem(c.tree->topLevelItem(0));
+    box_.prompter().clear();
+    whenModal([](QWidget* w) { answerPassword(w, "admin", "wrong"); });
+    ASSERT_TRUE(plat::ui::sendCommand(c.tree, c.command));
+    EXPECT_EQ(boxes(), QStringList{plat::ui::qstr(c.refusal)});
+  }
+  EXPECT_TRUE(methods->FindMethod("M1", nullptr));
+  EXPECT_TRUE(conditions->FindInstCond("C1", nullptr));
 }
 
 }  // namespace
