@@ -1,5 +1,8 @@
 #include "app/child_frames.h"
 
+#include "app/draw_multi_pic_view.h"
+#include "app/open_multi_zelo_view.h"
+
 #include <QLayout>
 #include <QPalette>
 #include <QResizeEvent>
@@ -7,6 +10,7 @@
 #include <memory>
 
 #include "app/audit_view.h"
+#include "app/calibration_window.h"
 #include "app/main_frame.h"
 #include "plat/ui/app.h"
 #include "plat/ui/document.h"
@@ -35,8 +39,10 @@ class PlaceholderPane : public View {
 };
 
 View* makePane(PaneView pane) {
-  const auto& make = paneViewFactory(pane);
-  return make ? make() : new PlaceholderPane;
+  if (const auto& make = paneViewFactory(pane)) return make();
+  if (pane == PaneView::CalibrationTable) return makeCalibrationTable();
+  if (pane == PaneView::CalibrationCurve) return makeCalibrationCurve();
+  return new PlaceholderPane;
 }
 
 template <typename Frame>
@@ -48,7 +54,12 @@ ChildFrame* makeSplit(Document& doc) {
 }  // namespace
 
 std::function<View*()>& paneViewFactory(PaneView pane) {
-  static std::array<std::function<View*()>, 6> factories;
+  static std::array<std::function<View*()>, 6> factories = [] {
+    std::array<std::function<View*()>, 6> f;
+    f[std::size_t(PaneView::OverlayChart)] = [] { return new kv::CDrawMultiPicView; };
+    f[std::size_t(PaneView::OverlayList)] = [] { return new kv::COpenMultiZeloView; };
+    return f;
+  }();
   return factories[std::size_t(pane)];
 }
 
@@ -154,12 +165,25 @@ CChildFrame2::CChildFrame2(Document* doc)
 
 void CChildFrame2::onMdiActivate(bool active) {
   if (active) showPath({});
+  // Another window takes the tab area: the table saves the calibrations and says so.
+  if (!active && GetAdjustView()) GetAdjustView()->onActivateView(false);
+}
+
+bool CChildFrame2::canClose() {
+  if (!SplitFrame::canClose()) return false;
+  if (GetAdjustView()) GetAdjustView()->onActivateView(false);
+  return true;
 }
 
 CChildFrame4::CChildFrame4(Document* doc)
     : SplitFrame(doc, PaneView::OverlayChart, PaneView::OverlayList, &overlayRows) {
-  if (ok())
-    forwardToPane(0, {Cmd::FilePrint, Cmd::FilePrintPreview, Cmd::CamTest, Cmd::CamTestList});
+  if (!ok()) return;
+  forwardToPane(0, {Cmd::FilePrint, Cmd::FilePrintPreview, Cmd::CamTest, Cmd::CamTestList});
+  forwardToPane(1, {Cmd::ExportRepeatResults});
+  // The list tabs are made over the chart's overlay control.
+  auto* chart = dynamic_cast<kv::CDrawMultiPicView*>(pane(0));
+  auto* list = dynamic_cast<kv::COpenMultiZeloView*>(pane(1));
+  if (chart && list) list->attachChart(*chart);
 }
 
 void CChildFrame4::onMdiActivate(bool active) {

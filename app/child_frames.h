@@ -73,6 +73,8 @@ class CChildFrame2 : public SplitFrame {
   plat::ui::View* GetAdjustView() const { return pane(0); }
   plat::ui::View* GetAdjustCurveView() const { return pane(1); }
   void onMdiActivate(bool active) override;
+  // Closing saves the calibrations and tells the main frame, as leaving the window does.
+  bool canClose() override;
 };
 
 // Reports and report templates: the report view alone; the report-drawing toolbar takes the

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "audit/audit_log.h"
+#include "display/ui/file_dialogs.h"
 #include "display/view_options.h"
 #include "app/audit_view.h"
 #include "app/chrom_reports.h"
@@ -161,7 +162,9 @@ bool CMainFrame::create(bool hidden) {
     workspaceTabs()->addTab(tree, qstr(std::uint32_t(62065 + i)));
   }
   workspaceTabs()->setCurrentIndex(0);
-  setWorkspaceView(AnalysisTab, new CAnalysisView(m_strDataFolder.toStdString()));
+  auto* methods = new CAnalysisView(m_strDataFolder.toStdString());
+  methods->setCalibrationSource([this] { return GetAdjustComponentList(); });
+  setWorkspaceView(AnalysisTab, methods);
 
   addToolBarBreak(Qt::TopToolBarArea);
   m_wndChromBar = addCommandToolbar(data.toolbars.at(165), QStringLiteral("toolbar165"));
@@ -382,6 +385,9 @@ void CMainFrame::declareCommands() {
           Cmd::ViewStatusBar, [this, toggle] { toggle(statusBar()); },
           [this](CmdUi& ui) { ui.setCheck(statusBar()->isVisible()); })
       .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
+      .add(Cmd::OpenChromatogram, this, &CMainFrame::OnOpenChromatogram)
+      .add(Cmd::NewMultiChromatogram, this, &CMainFrame::OnNewMultiChromatogram)
+      .add(Cmd::Calibration, this, &CMainFrame::OnCalibration)
       .add(Cmd::ReportSettings, [this] { kv::runReportSettings(*this); })
       // A new, empty report template; it is named when it is first saved.
       .add(Cmd::NewReportTemplate,
@@ -455,7 +461,7 @@ void CMainFrame::declareMessages() {
         ReloadMethodTimes();
         return 1;
       })
-      .on<Msg::ADJUSTCHANGED>([] {});  // nothing cached yet
+      .on<Msg::ADJUSTCHANGED>([this] { OnAdjustChanged(); });
 }
 
 void CMainFrame::onTimer(int id) {
@@ -502,4 +508,28 @@ const MenuData& programMenus() {
     return d;
   }();
   return data;
+}
+
+void CMainFrame::OnOpenChromatogram() {
+  kv::CFileDialogEx dlg(
+      {.open = true, .defaultExt = QStringLiteral("src"), .filter = qstr(62182), .parent = this});
+  if (dlg.DoModal() != IDOK) return;
+  App* app = App::instance();
+  if (!app) return;
+  // A file already open is only brought to the front.
+  if (app->findDocument(dlg.GetPathName())) {
+    app->openDocumentFile(dlg.GetPathName(), true);
+    return;
+  }
+  if (DocTemplate* t = app->templateById(kTemplateSource))
+    t->openDocumentFile(dlg.GetPathName(), true);
+}
+
+void CMainFrame::OnNewMultiChromatogram() {
+  static int counter = 0;
+  ++counter;  // also when no window opens
+  App* app = App::instance();
+  DocTemplate* t = app ? app->templateById(kTemplateOverlay) : nullptr;
+  if (Document* d = t ? t->openDocumentFile(std::nullopt, true) : nullptr)
+    d->setTitle(QStringLiteral("MZelo%1").arg(counter));
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <span>
 
 #include "app/frame_settings.h"
@@ -17,6 +19,7 @@
 #include "instrument/packet_dispatch.h"
 #include "instrument/sampler_copies.h"
 #include "instrument/send_kind.h"
+#include "methods/calibration_catalog.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/main_frame.h"
 
@@ -57,6 +60,17 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void LogResString(int eventCode, std::uint32_t id);
   // Tools > audit trail (ShowLogWindow): the one live audit window, opened or brought to the front.
   void OnShowLogWindow();
+  // The chromatogram-open dialog with its preview; the chosen file opens in a chromatogram
+  // window.
+  void OnOpenChromatogram();
+  // A new, empty overlay window "MZelo<n>" (n counts from 1 in each run of the program).
+  void OnNewMultiChromatogram();
+  // Calibration (40020): the one calibration window, opened or brought to the front.
+  void OnCalibration();
+  // The calibrations the method pages offer, read from the data folder once until the
+  // calibration window says they changed (OnAdjustChanged).
+  const std::vector<kv::CalibrationEntry>& GetAdjustComponentList();
+  void OnAdjustChanged() { m_adjustComponents.reset(); }
 
   // The three workspace views (placeholders until the trees are plugged in).
   QWidget* workspaceView(WorkspaceTab tab) const;
@@ -240,6 +254,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QToolBar* m_wndAtteBar = nullptr;
   QSpinBox* m_spinAtte = nullptr;
   std::array<QWidget*, 3> m_workspaceViews{};
+  std::optional<std::vector<kv::CalibrationEntry>> m_adjustComponents;
   // The closing record, once, when the frame closes (or goes without closing).
   void LogExit();
 

@@ -99,7 +99,7 @@ void createFirstTemplates(App& app) {
   add(app, kTemplateReport, true, true, &kv::ReportDocument::create, &makeReportWindowFrame);
   add(app, kTemplateReportTemplate, true, true, &kv::ReportDocument::create,
       &makeReportWindowFrame);
-  add(app, kTemplateOverlay, true, false, {}, &makeOverlayFrame);
+  add(app, kTemplateOverlay, true, false, &CZeloDoc::create, &makeOverlayFrame);
   add(app, kTemplateArithmetic, true, false, {}, &makeArithmeticFrame);
 }
 

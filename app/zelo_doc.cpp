@@ -17,6 +17,7 @@
 #include "plat/ui/messages.h"
 #include "plat/ui/progress.h"
 #include "plat/ui/text.h"
+#include "app/open_multi_zelo_view.h"
 #include "results/ui/ana_result_view.h"
 
 using namespace plat::ui;
@@ -107,7 +108,8 @@ bool CZeloDoc::readChromatogram(const QString& path) {
 
 bool CZeloDoc::hasSavingView() const {
   for (View* v : views())
-    if (dynamic_cast<kv::CAnaResultView*>(v)) return true;
+    if (dynamic_cast<kv::CAnaResultView*>(v) || dynamic_cast<kv::COpenMultiZeloView*>(v))
+      return true;
   return false;
 }
 
@@ -116,6 +118,8 @@ bool CZeloDoc::onSaveDocument(const QString& path) {
   for (View* v : views())
     if (auto* result = dynamic_cast<kv::CAnaResultView*>(v))
       ok = result->SaveResult(toUtf8(path)) != 0 && ok;
+    else if (auto* overlay = dynamic_cast<kv::COpenMultiZeloView*>(v))
+      ok = overlay->OnDocumentSave(path) && ok;
   if (ok) setModified(false);
   return ok;
 }

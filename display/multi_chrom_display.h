@@ -71,7 +71,9 @@ struct CamTestResult {
   std::vector<CamDelays> rows;  // one per evaluation
 };
 
-class MultiChromDisplay : public ChromDisplay {
+// The display is a virtual base: the overlay's widget is a display widget and this model at once,
+// over one display.
+class MultiChromDisplay : public virtual ChromDisplay {
  public:
   MultiChromDisplay() = default;
 

@@ -22,6 +22,7 @@ class OverlayFileList {
  public:
   explicit OverlayFileList(MultiChromDisplay& d) : d_(d) {}
 
+  const MultiChromDisplay& model() const { return d_; }
   int rowCount() const { return d_.curveCount(); }
   // Twelve curves: adding shows 62333 instead of the file dialog.
   bool isFull() const { return rowCount() >= kMaxOverlayCurves; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/units.h"
+#include "methods/calib_curve_drawing.h"
 #include "plat/core/format.h"
 #include "report/report_records.h"
 #include "report/table_layout.h"
@@ -83,77 +84,75 @@ void CDrawAdjustCurve::serialize(plat::ArchiveWriter& ar) const {
   for (const FitPair& p : c.points) WriteCurvePoint(ar, CurvePoint{p.x, p.y, p.count});
 }
 
+namespace {
+
+// The curve's strokes and texts as scene operations, the plot's top-left corner at `top`.
+class ScenePainter : public CurvePainter {
+ public:
+  ScenePainter(Scene& scene, RptPoint top, int s, const SceneFont& title, const SceneFont& axis)
+      : sc_(scene),
+        top_(top),
+        title_(title),
+        axis_(axis),
+        pen_{ScenePenStyle::Solid, s > 1 ? s : 0, 0} {}
+
+  void stroke(CurveStroke kind, PlotPoint from, PlotPoint to) override {
+    sc_.line(at(from), at(to), penOf(kind));
+  }
+  void label(CurveLabel kind, const plat::gbk& text, PlotRect box, LabelPlace place) override {
+    const SceneFont& font = kind == CurveLabel::XTick || kind == CurveLabel::YTick ? axis_ : title_;
+    switch (place) {
+      case LabelPlace::TopLeft:
+        sc_.text(at({box.left, box.top}), text, font);
+        break;
+      case LabelPlace::BoxCentre:
+      case LabelPlace::BoxRightMid: {
+        const RptPoint a = at({box.left, box.top}), b = at({box.right, box.bottom});
+        sc_.placedText(
+            {}, {a.x, a.y, b.x, b.y},
+            place == LabelPlace::BoxCentre ? TextPlace::BoxCentre : TextPlace::BoxRightMid, text,
+            font);
+        break;
+      }
+    }
+  }
+
+ private:
+  RptPoint at(PlotPoint p) const {
+    return {toCoord(std::int64_t{top_.x} + p.x), toCoord(std::int64_t{top_.y} + p.y)};
+  }
+  ScenePen penOf(CurveStroke kind) const {
+    switch (kind) {
+      case CurveStroke::Grid:
+        return {ScenePenStyle::GridDots, 0, 0xC0C0C0};
+      case CurveStroke::Point:
+        return {ScenePenStyle::Solid, 0, 0x00C000};
+      case CurveStroke::Axis:
+      case CurveStroke::Line:
+        break;
+    }
+    return pen_;
+  }
+
+  Scene& sc_;
+  RptPoint top_;
+  SceneFont title_, axis_;
+  ScenePen pen_;
+};
+
+}  // namespace
+
 Scene CDrawAdjustCurve::BuildScene() const {
   const int s = std::max(1, fontScale());
   const RptRect n = position_.normalized();
-  const CalibCurve& c = curve_;
   Scene sc;
   sc.width = n.width();
   sc.height = n.height();
   sc.fill({0, 0, sc.width, sc.height}, 0xFFFFFF);
-  const int pw = sc.width - 90 * s, ph = sc.height - 90 * s;
-  const CurveScale k = c.scale(pw, ph);
-  // The plot's top-left corner (texts) and bottom-left corner (axes, grid, line, points).
-  const RptPoint top{80 * s, 50 * s};
-  const RptPoint o{80 * s, 50 * s + ph};
-
   const SceneFont title{s < 2 ? (largeFontSize() - 2) * s : fontSize() * s, 0, false, {}};
-  const plat::gbk equation = c.equation();
-  if (!equation.empty()) {
-    sc.text({top.x - 50 * s, top.y - 45 * s}, equation, title);
-    const CurveTextBox b = CalibCurve::methodNameBox(CurveForm::Report, pw, s);
-    sc.placedText({}, {top.x + b.left, top.y + b.top, top.x + b.right, top.y + b.bottom},
-                  TextPlace::BoxRightMid, c.methodName(), title);
-  }
-  sc.text({top.x + pw / 2, top.y + ph + 20 * s}, c.concentrationTitle(), title);
-  sc.text({top.x - 20 * s, top.y - 25 * s}, c.responseTitle(), title);
-  // A plot too small for a cell, or empty ranges: the texts alone.
-  if (!k.usable()) return sc;
-
-  const ScenePen pen{ScenePenStyle::Solid, s > 1 ? s : 0, 0};
   const SceneFont axis{fontSize() * s, 0, false, {}};
-  const int xEnd = c.xDivisions * k.xCell, yEnd = c.yDivisions * k.yCell;
-  float v = c.xMin;
-  for (int i = 0; i <= c.xDivisions; ++i) {
-    const int x = o.x + i * k.xCell;
-    sc.line({x, o.y + s}, {x, o.y + 6 * s}, pen);
-    sc.text({x - 10 * s, o.y + 5 * s}, plat::fmt(CalibCurve::xTickFormat(CurveForm::Report), v),
-            axis);
-    v += k.xStep;
-  }
-  sc.line(o, {o.x + xEnd + 10 * s, o.y}, pen);
-  v = c.yMin;
-  for (int i = 0; i <= c.yDivisions; ++i) {
-    const int y = o.y - i * k.yCell;
-    sc.line({o.x - s, y}, {o.x - 6 * s, y}, pen);
-    sc.placedText({}, {o.x - 60 * s, y - 5 * s, o.x - 6 * s, y + 15 * s}, TextPlace::BoxCentre,
-                  plat::fmt(CalibCurve::yTickFormat(), v), axis);
-    v += k.yStep;
-  }
-  sc.line({o.x - s, o.y}, {o.x - s, o.y - yEnd - 10 * s}, pen);
-
-  const ScenePen dots{ScenePenStyle::GridDots, 0, 0xC0C0C0};
-  for (int i = 1; i <= c.xDivisions; ++i) {
-    const int x = o.x + i * k.xCell;
-    sc.line({x, o.y}, {x, o.y - yEnd + s}, dots);
-  }
-  for (int i = 1; i <= c.yDivisions; ++i) {
-    const int y = o.y - i * k.yCell;
-    sc.line({o.x, y}, {o.x + xEnd - s, y}, dots);
-  }
-  // A value at the plot's corner plus an offset in pixels, saturated once into a coordinate.
-  auto at = [&](float x, float y, int dx = 0, int dy = 0) {
-    return RptPoint{toCoord(o.x + c.mapX(k, x) + dx), toCoord(o.y + c.mapY(k, y) + dy)};
-  };
-  if (const auto e = c.lineEnds(k)) sc.line(at(e->x0, e->y0), at(e->x1, e->y1), pen);
-  const ScenePen green{ScenePenStyle::Solid, 0, 0x00C000};
-  const int h = 5 * s;
-  for (const FitPair& p : c.points) {
-    sc.line(at(p.x, p.y, -h, 0), at(p.x, p.y, h, 0), green);
-    sc.line(at(p.x, p.y, 0, -h), at(p.x, p.y, 0, h), green);
-    sc.line(at(p.x, p.y, -h, h), at(p.x, p.y, h, -h), green);
-    sc.line(at(p.x, p.y, -h, -h), at(p.x, p.y, h, h), green);
-  }
+  ScenePainter painter(sc, {80 * s, 50 * s}, s, title, axis);
+  drawCalibCurve(curve_, CurveForm::Report, sc.width - 90 * s, sc.height - 90 * s, s, painter);
   return sc;
 }
 

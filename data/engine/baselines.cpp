@@ -354,6 +354,12 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   // before a neighbour) must not have its start moved past its end.
   const int apexA = std::clamp(apexIndexOf(m_vPeaks[a]), s0, e0);
   const int apexB = b == a ? apexA : std::clamp(apexIndexOf(m_vPeaks[b]), s0, e0);
+  // The walks look for the signal passing a band between the higher end and the apex: a peak on
+  // a steep rise, whose apex stands no higher than its higher end, has no such band, and its ends
+  // stay.
+  const float sign = positive ? 1.0f : -1.0f;
+  const float higher = std::max(sign * sv, sign * ev);
+  if (!(sign * v[apexA] > higher) || !(sign * v[apexB] > higher)) return;
   // A moved end becomes the new end of peak b, a moved start the new start of peak a: an end
   // before b's start or a start after a's end would leave a peak ending before it starts. The
   // walks go towards the apexes, and an apex can lie outside its peak's bounds (detection can
@@ -543,7 +549,9 @@ void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMa
       }
       current = k;
     }
-    if (line.valueAt(p.lStart) > p.fStartValue) {
+    if (line.valueAt(p.lStart) > p.fStartValue ||
+        (k > current && !marks.inRange(k - 1) && midNoiseAnchors_.value &&
+         valleyOnBaseline(k - 1, k))) {
       BuildRunBaseLine(current, k - 1, run);
       current = k;
       line = lineThrough(p.lStart, p.fStartValue, line.lEnd, line.fEndValue);
@@ -627,10 +635,15 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   }
   const PeakResult& pa = m_vPeaks[a];
   const PeakResult& pb = m_vPeaks[b];
+  // The line is every member's: its anchors are as exact as the lowest clear one needs.
+  float lowest = HUGE_VALF;
+  for (int k = a; k <= b; ++k)
+    if (standsClearOfNoise(m_vPeaks[k])) lowest = std::min(lowest, heightAboveChord(m_vPeaks[k]));
+  if (lowest == HUGE_VALF) lowest = 0.0f;
   // Runs are built from left to right: the end is nearly always where the segment goes.
-  run.insert_or_assign(
-      run.end(), BaseLineKey{pa.lStart, pb.lEnd},
-      BaseLine{pa.lStart, pb.lEnd, anchorLevel(pa.lStart, a), anchorLevel(pb.lEnd, b)});
+  run.insert_or_assign(run.end(), BaseLineKey{pa.lStart, pb.lEnd},
+                       BaseLine{pa.lStart, pb.lEnd, anchorLevel(pa.lStart, a, lowest),
+                                anchorLevel(pb.lEnd, b, lowest)});
 }
 
 void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
@@ -733,6 +746,141 @@ bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
   for (int i = std::max(p.lStart, 0); i <= last; ++i)
     if (sign * (chord.valueAt(i) - m_vSamples[i]) > clear) return true;
   return false;
+}
+
+bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& centre,
+                                  int& sd) const {
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  int steepUp = -1, steepDown = -1;
+  float most = -HUGE_VALF, least = HUGE_VALF;
+  for (int i = std::max(p.lStart + h, 0); i + h <= p.lEnd && i + h < sampleCount(); ++i) {
+    const float slope = sign * (m_vSamples[i + h] - m_vSamples[i - h]);
+    if (i < apex && slope > most) most = slope, steepUp = i;
+    if (i > apex && slope < least) least = slope, steepDown = i;
+  }
+  if (steepUp < 0 || steepDown < 0 || !(most > 0.0f) || !(least < 0.0f)) return false;
+  sd = (steepDown - steepUp) / 2;
+  centre = (steepDown + steepUp) / 2;
+  return sd >= 2 && std::abs(centre - apex) <= sd;
+}
+
+void CPeakProcess::spanOwnWidth(int k, int start, int end) {
+  PeakResult& p = m_vPeaks[k];
+  m_mapBaseLine.erase({p.lStart, p.lEnd});
+  p.lStart = start;
+  p.fStartValue = m_vSamples[start];
+  p.lEnd = end;
+  p.fEndValue = m_vSamples[end];
+  const BaseLine piece{start, end, anchorLevel(start, k), anchorLevel(end, k)};
+  m_mapBaseLine[{start, end}] = piece;
+  RecomputePeak(k, std::nullopt, false, false);
+  // Its half width above its piece: a level line through half its height may not meet the
+  // signal again after the apex.
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int top = std::clamp(apexIndexOf(p), start, end);
+  const float half = 0.5f * std::fabs(p.fHeight);
+  int left = top, right = top;
+  while (left > start && sign * (m_vSamples[left - 1] - piece.valueAt(left - 1)) > half) --left;
+  while (right < end && sign * (m_vSamples[right + 1] - piece.valueAt(right + 1)) > half) ++right;
+  p.fHalfWidth = static_cast<float>(right - left + 1) * minutesPerSample();
+}
+
+void CPeakProcess::widenOnRises() {
+  // A peak on the steep part of a rise of the baseline falls back only briefly: the signal turns
+  // up again soon after its apex, and the peak ends in that shallow valley, on its own flank, and
+  // starts about as close before its apex: on a rise of 60 mV and more at 80 mV/min it kept some
+  // two thirds of its area. Its own width shows in the signal all the same: its steepest rise
+  // and its steepest fall lie a standard deviation before and after its centre, the rise's slope
+  // being nearly the same at both. Such a peak spans four standard deviations each way, as far as
+  // its neighbours leave room, over a line through the middle of the noise there.
+  //   A narrow peak on the crest of a broad hump (a wave of the baseline) is taken with the hump
+  // as one peak from trough to trough: where the peak's own four standard deviations each way
+  // end less than halfway to either end, on the hump's flanks well above the chord, the peak
+  // spans them, and the hump is the baseline's.
+  const float clear = kClearOfNoise * noiseLevel();
+  const int n = sampleCount();
+  for (int k = 0; k < peakCount(); ++k) {
+    PeakResult& p = m_vPeaks[k];
+    if (p.bManual) continue;
+    const int apex = apexIndexOf(p);
+    if (!(p.lStart < apex && apex < p.lEnd)) continue;
+    const float sign = p.lPositive ? 1.0f : -1.0f;
+    const int fall = p.lEnd - apex, rise = apex - p.lStart;
+    const float height = std::fabs(p.fHeight);
+    if (!(height > clear)) continue;
+    // On a hump, only a peak that reaches more than three half widths each way from its apex (a
+    // Gaussian found out to five standard deviations reaches two, a tailing peak's front less).
+    const float halfWidth = p.fHalfWidth / minutesPerSample();
+    const bool hump =
+        static_cast<float>(rise) > 3.0f * halfWidth && static_cast<float>(fall) > 3.0f * halfWidth;
+    // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,
+    // before the start it lies below it, by more than the noise, and the ends differ by more than
+    // the peak stands above its piece (the same way down for a fall of the baseline).
+    const float before = sign * sampleAt(std::max(0, p.lStart - rise));
+    const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
+    const float s = sign * p.fStartValue, e = sign * p.fEndValue;
+    const bool onRise = (e - s > height && after - e > clear && s - before > clear) ||
+                        (s - e > height && before - s > clear && e - after > clear);
+    if (!hump && !onRise) continue;
+    if (isTailStart(k) || isInTailRange(k)) continue;
+    const auto piece = m_mapBaseLine.find({p.lStart, p.lEnd});
+    if (piece == m_mapBaseLine.end() || m_mapVBaseLine.count(p.lStart) ||
+        m_mapVBaseLine.count(p.lEnd))
+      continue;
+    const BaseLine chord = piece->second;
+    int centre = 0, sd = 0;
+    // On a hump: the slopes over a quarter of the method's width, then of the peak's own.
+    if (hump && steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
+        steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd) && centre - 8 * sd > p.lStart &&
+        centre + 8 * sd < p.lEnd) {
+      const int start = centre - 4 * sd, end = centre + 4 * sd;
+      const float above = 0.05f * height + clear;
+      const float left = sign * (levelAround(start, sd / 4) - chord.valueAt(start));
+      const float right = sign * (levelAround(end, sd / 4) - chord.valueAt(end));
+      // The peak stands clear above its shoulders, by a good part of its whole height: not a
+      // width the noise's steepest steps made up.
+      const float own = height - std::max(left, right);
+      if (left > above && right > above && own > clear && own > 0.3f * height) {
+        spanOwnWidth(k, start, end);
+        continue;
+      }
+    }
+    if (!onRise) continue;
+    // The steepest rise and fall, on slopes over an eighth of the shorter side.
+    if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) continue;
+    const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
+    const int to = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : n - 1;
+    const int start = std::clamp(centre - 4 * sd, from, p.lStart);
+    const int end = std::clamp(centre + 4 * sd, p.lEnd, to);
+    if (start == p.lStart && end == p.lEnd) continue;
+    spanOwnWidth(k, start, end);
+  }
+}
+
+bool CPeakProcess::valleyOnBaseline(int j, int k) const {
+  if (!validPeak(j) || !validPeak(k)) return false;
+  const PeakResult& p = m_vPeaks[j];
+  const PeakResult& q = m_vPeaks[k];
+  if (p.lPositive != q.lPositive || p.bManual || q.bManual || q.lStart < p.lEnd ||
+      p.lStart >= p.lEnd || q.lStart >= q.lEnd)
+    return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  // The valley is the baseline's when the signal about it is straight: the points half the
+  // narrower peak's half width out on either side stand no higher above the valley than a
+  // hundredth of the lower peak's height (and the noise). Where the two peaks still overlap, or
+  // one's tail runs on under the other, the signal bends up sharply on both sides of the valley
+  // (two equal peaks 8 sigma apart, whose valley stands 0.07 % of their height off the baseline,
+  // still bend up by 1.8 %). The levels are medians over a quarter of that distance: the noise
+  // sets none of them, and a sharp valley keeps its bottom.
+  const float narrower = std::min(p.fHalfWidth, q.fHalfWidth) / minutesPerSample();
+  const int arm = static_cast<int>(std::clamp(narrower / 2.0f, 1.0f, 1e6f));
+  const int half = std::clamp(arm / 4, 0, 32);
+  const float bottom = 0.5f * (levelAround(p.lEnd, half) + levelAround(q.lStart, half));
+  const float sides = 0.5f * (levelAround(std::max(p.lStart, p.lEnd - arm), half) +
+                              levelAround(std::min(q.lEnd, q.lStart + arm), half));
+  const float lower = std::min(heightAboveChord(p), heightAboveChord(q));
+  if (!(lower > 0.0f)) return false;
+  return sign * (sides - bottom) <= 0.01f * lower + 2.0f * noiseLevel();
 }
 
 bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {

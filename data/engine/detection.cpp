@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "data/engine/extreme_search.h"
+#include "data/engine/glitches.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/peak_scan.h"
@@ -568,6 +569,42 @@ void CPeakProcess::keepRisingFlanksOwn() {
   }
 }
 
+void CPeakProcess::keepSpikesOut() {
+  // Slower than a second per sample the one-sample glitches in the peaks' direction stay in the
+  // samples (one may be a peak). One that stands at a peak's foot, where the signal about it is
+  // still level with the peak's end, is not the peak's: the peak ends before it.
+  if (m_lSamplePeriod < 1000 || m_vPeaks.empty()) return;
+  const float clear = kClearOfNoise * noiseLevel();
+  const auto level = [&](int a, int b, float at) {
+    for (int i = a; i <= b; ++i)
+      if (!(std::fabs(m_vSamples[i] - at) <= clear)) return false;
+    return true;
+  };
+  for (const engine::Glitch& g : engine::findGlitches(m_vSamples, noiseLevel())) {
+    // The last peak that starts before it (the list is ordered by start).
+    const auto after = std::upper_bound(m_vPeaks.begin(), m_vPeaks.end(), g.index,
+                                        [](int i, const PeakResult& p) { return i < p.lStart; });
+    if (after == m_vPeaks.begin()) continue;
+    PeakResult& p = *(after - 1);
+    const int apex = apexIndexOf(p);
+    if (p.bManual || g.index <= p.lStart || g.index >= p.lEnd || g.index == apex ||
+        (g.value > g.level) != (p.lPositive != 0))
+      continue;
+    if (g.index < apex && g.index + 1 < apex && std::fabs(g.level - p.fStartValue) <= clear &&
+        level(p.lStart, g.index - 1, p.fStartValue)) {
+      p.lStart = g.index + 1;
+      p.fStartValue = m_vSamples[p.lStart];
+    } else if (g.index > apex && g.index - 1 > apex && std::fabs(g.level - p.fEndValue) <= clear &&
+               level(g.index + 1, p.lEnd, p.fEndValue)) {
+      p.lEnd = g.index - 1;
+      p.fEndValue = m_vSamples[p.lEnd];
+    } else {
+      continue;
+    }
+    p.fArea = rawAreaWhenRead(p);
+  }
+}
+
 bool CPeakProcess::continuesTail(int k, const PeakResult& c) const {
   const PeakResult& p = m_vPeaks[static_cast<std::size_t>(k)];
   if (p.lPositive != c.lPositive || c.lEnd <= c.lStart) return false;
@@ -636,11 +673,15 @@ float CPeakProcess::heightAboveChord(const PeakResult& p) const {
 }
 
 float CPeakProcess::anchorLevel(int i, int k) const {
+  return anchorLevel(i, k, validPeak(k) ? heightAboveChord(m_vPeaks[k]) : 0.0f);
+}
+
+float CPeakProcess::anchorLevel(int i, int k, float height) const {
   // A peak of the noise itself keeps its samples: its baseline does not matter, and the median is
   // taken only for the peaks that do. Nor does a peak ten thousand times higher than the noise
   // need it: there the sample is the level.
   if (!midNoiseAnchors_.value || !validPeak(k) || m_lSamplePeriod <= 0) return sampleAt(i);
-  const float height = heightAboveChord(m_vPeaks[k]), noise = noiseLevel();
+  const float noise = noiseLevel();
   if (!(height > kClearOfNoise * noise) || !(noise * 1e4f > height)) return sampleAt(i);
   // Where a neighbour that stands clear of the noise touches the peak, the baseline meets the
   // signal in a valley, at its bottom.

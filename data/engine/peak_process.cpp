@@ -184,6 +184,7 @@ void CPeakProcess::Integrate(int full) {
       detectAtCoarserScales();
       keepTailsWhole();
       keepRisingFlanksOwn();
+      keepSpikesOut();
     }
 
     {
@@ -210,6 +211,10 @@ void CPeakProcess::Integrate(int full) {
       BuildBaseLines(0);
       ComputerArea(false);
       rejectPeaks();
+    }
+    {
+      const MidNoiseAnchors anchors(*this);
+      widenOnRises();
     }
     ComputeTailAreas(-1);
   }

@@ -160,6 +160,14 @@ class CPeakProcess {
   // A peak's rising flank is its own only as far as it is no more than twice as long as its fall
   // (and a width): a longer rise before it is the baseline's (a full run, after detection).
   void keepRisingFlanksOwn();
+  // A peak with a piece of its own on the steep part of a rise (or fall) of the baseline spans
+  // its own width, which its steepest rise and fall show, instead of ending where the signal
+  // turns up again (a full run, after the baselines).
+  void widenOnRises();
+  // A one-sample spike kept in the samples (a second per sample and slower) that stands at a
+  // peak's foot, on the level of the peak's end, is left out of the peak (a full run, after
+  // detection).
+  void keepSpikesOut();
   bool IsUpSlopeAt(int i) const;
   bool IsDownSlopeAt(int i) const;
   int ComputePeakStart(int start, const FlankMap& rising, bool positive) const;
@@ -344,6 +352,17 @@ class CPeakProcess {
   // Whether the signal under peak p falls below the chord from (lStart, vs) to (lEnd, ve) (above
   // it for a negative peak) by more than the noise anywhere.
   bool cutsChord(const PeakResult& p, float vs, float ve) const;
+  // Whether peaks j and k = j + 1 meet in a valley where the signal is back on the baseline: the
+  // valley stands above the line from j's start to k's end by no more than a small part of the
+  // lower peak's height and the noise. A run's line starts again there (in a full run).
+  bool valleyOnBaseline(int j, int k) const;
+  // Peak p's steepest rise before its apex and steepest fall after it, on slopes over h samples
+  // each way: a Gaussian's lie a standard deviation from its centre. False when they do not
+  // frame the apex so.
+  bool steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd) const;
+  // Peak k (with a piece of its own) spans start..end over a line through the middle of the
+  // noise there, and is measured again on it.
+  void spanOwnWidth(int k, int start, int end);
   // Whether peak k rides on the tail of a peak before it at least four times as high, which it
   // touches in a valley that stands clear above the run's line, and whose tail goes on beyond
   // k; if so, k's end moves back to where its own down-slope ends on the tail.
@@ -400,8 +419,10 @@ class CPeakProcess {
   // sample itself, or, while the run builds its baselines (see MidNoiseAnchors), the level of the
   // samples about it over a quarter of the peak's half width, so that the baseline runs through
   // the middle of the noise, not through the dip that the end happens to lie on, nor through a
-  // glitch.
+  // glitch. Where the line serves a run of peaks, `lowest` is the height of the lowest of them
+  // that stands clear of the noise: the anchor is as exact as that one needs.
   float anchorLevel(int i, int k) const;
+  float anchorLevel(int i, int k, float lowest) const;
   class MidNoiseAnchors {
    public:
     explicit MidNoiseAnchors(CPeakProcess& e) : e_(e), was_(e.midNoiseAnchors_.value) {

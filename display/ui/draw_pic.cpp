@@ -79,9 +79,13 @@ QImage CDrawPic::renderImage() {
   buffer_.fill(plat::ui::toQColor(m_crBack));
   {
     plat::ui::Dc dc(&buffer_);
-    ChromPainter(*this).OnDrawChart(dc, kMarginLeft, kMarginTop);
+    makePainter()->OnDrawChart(dc, kMarginLeft, kMarginTop);
   }
   return buffer_;
+}
+
+std::unique_ptr<ChromPainter> CDrawPic::makePainter() {
+  return std::make_unique<ChromPainter>(*this);
 }
 
 void CDrawPic::paintEvent(QPaintEvent*) {
@@ -92,22 +96,26 @@ void CDrawPic::paintEvent(QPaintEvent*) {
 
 QImage CDrawPic::CopyPicture(bool toClipboard) {
   renderImage();
+  QImage img = plotPicture();
+  if (toClipboard) plat::ui::copyImage(img);
+  return img;
+}
+
+QImage CDrawPic::plotPicture() {
   const int w = plotWidth(), h = plotHeight();
   QImage img(w + 60, h + 50, QImage::Format_RGB32);
   img.fill(plat::ui::toQColor(m_crBack));
-  {
-    plat::ui::Dc dc(&img);
-    ChromPainter p(*this);
-    p.DrawAxes(dc, 50, 15, true);
-    dc.setViewportOrg(50, h + 15);
-    dc.setClip(QRect(0, -h, w, h));
-    const float yOff = zeroOffset();
-    p.DrawPeaks(dc, m_vPeaks, m_vSamples, 90, 0, yOff);
-    p.DrawBaseLines(dc, 0, yOff);
-    p.DrawOverlayCurves(dc);
-    p.DrawCurve(dc, m_vSamples, m_crLine, 0, yOff);
-  }
-  if (toClipboard) plat::ui::copyImage(img);
+  plat::ui::Dc dc(&img);
+  const std::unique_ptr<ChromPainter> painter = makePainter();
+  ChromPainter& p = *painter;
+  p.DrawAxes(dc, 50, 15, true);
+  dc.setViewportOrg(50, h + 15);
+  dc.setClip(QRect(0, -h, w, h));
+  const float yOff = zeroOffset();
+  p.DrawPeaks(dc, m_vPeaks, m_vSamples, 90, 0, yOff);
+  p.DrawBaseLines(dc, 0, yOff);
+  p.DrawOverlayCurves(dc);
+  p.DrawCurve(dc, m_vSamples, m_crLine, 0, yOff);
   return img;
 }
 

@@ -4,12 +4,16 @@
 // model, and offers the model's commands to the views that host it.
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 #include "display/chrom_display.h"
 
 namespace kv {
 
-class CDrawPic : public QWidget, public ChromDisplay {
+class ChromPainter;
+
+// The display is a virtual base, shared with the overlay model in CMultiDrawPic.
+class CDrawPic : public QWidget, public virtual ChromDisplay {
  public:
   // Space around the plot for the axis labels and captions.
   static constexpr int kMarginLeft = 50, kMarginTop = 15, kMarginRight = 30, kMarginBottom = 32;
@@ -39,6 +43,10 @@ class CDrawPic : public QWidget, public ChromDisplay {
   Point toPlot(QPoint widget) const;
 
  protected:
+  // The painter of the whole picture; an overlay's also draws its curves.
+  virtual std::unique_ptr<ChromPainter> makePainter();
+  // The copy picture at the plot size the display holds now.
+  QImage plotPicture();
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;

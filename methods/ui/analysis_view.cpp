@@ -68,6 +68,7 @@ void CAnalysisView::AddMethod(const kv::AnalysisParam* method) {
 
 std::vector<kv::CalibrationEntry> CAnalysisView::calibrations() const {
   if (catalog_) return *catalog_;
+  if (source_) return source_();
   std::vector<kv::AdjustInfo> list;
   kv::LoadAdjustFile(folder_, list);
   return kv::calibrationCatalog(list);

@@ -34,6 +34,11 @@ class CAnalysisView : public CWrkspView {
   // The calibrations the quantitation page offers; until a host sets them, those of the
   // calibration file in the data folder, read for each sheet.
   void setCalibrations(std::vector<kv::CalibrationEntry> catalog) { catalog_ = std::move(catalog); }
+  // Where the calibrations come from when none were set (the main frame's cache); without
+  // one they are read from the data folder each time.
+  void setCalibrationSource(std::function<std::vector<kv::CalibrationEntry>()> source) {
+    source_ = std::move(source);
+  }
   std::vector<kv::CalibrationEntry> calibrations() const;
 
   // Commands of the context menu (renaming is the base's).
@@ -63,5 +68,6 @@ class CAnalysisView : public CWrkspView {
   std::string folder_;
   kv::MethodLibrary library_;
   std::optional<std::vector<kv::CalibrationEntry>> catalog_;
+  std::function<std::vector<kv::CalibrationEntry>()> source_;
   QString labelBefore_;  // the name of the item being renamed
 };

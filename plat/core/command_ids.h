@@ -71,6 +71,9 @@
   X(FullScreen, 40111)                                                          \
   X(RealTimeIntegration, 1051)                                                  \
   X(Calibration, 40020)                                                         \
+  X(SetInternalStandard, 40177)                                                 \
+  X(CloseCalibrationWindow, 40154)                                              \
+  X(SetUniformConcentration, 41119)                                             \
   X(MakeReport, 40019)                                                          \
   X(Reanalyse, 32794)                                                           \
   X(Parameters, 32792)                                                          \
@@ -212,6 +215,7 @@
   X(ExportReportPictures, 40178)                                                \
   X(OutputParams, 41066)                                                        \
   /* result exports of a chromatogram window */                                 \
+  X(ExportRepeatResults, 40180)                                                 \
   X(ExportResultText, 41069)                                                    \
   X(ExportResultXls, 41065)
 

@@ -1,9 +1,11 @@
 #include "plat/ui/file_dialog.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "plat/core/folders.h"
@@ -73,8 +75,18 @@ std::vector<QString> fileDialog(const FileDialogRequest& r) {
   if (folder.isEmpty()) folder = fromUtf8(plat::joinPath(plat::dataRoot(), "data_vu"));
   dlg.setDirectory(folder);
   // A data-folder entry in the sidebar.
-  QList<QUrl> places = dlg.sidebarUrls();
-  places << QUrl::fromLocalFile(fromUtf8(plat::joinPath(plat::dataRoot(), "data_vu")));
+  // Qt keeps the sidebar between runs: the data folder is added once, and the data folders of
+  // other data roots and places that are gone are dropped.
+  const QUrl dataPlace = QUrl::fromLocalFile(fromUtf8(plat::joinPath(plat::dataRoot(), "data_vu")));
+  QList<QUrl> places;
+  for (const QUrl& u : dlg.sidebarUrls()) {
+    const QString local = u.isLocalFile() ? u.toLocalFile() : QString();
+    if (u == dataPlace || (!local.isEmpty() &&
+                           (!QFileInfo::exists(local) || QFileInfo(local).fileName() == "data_vu")))
+      continue;
+    places << u;
+  }
+  places << dataPlace;
   dlg.setSidebarUrls(places);
   if (!r.name.isEmpty()) dlg.selectFile(r.name);
   QPointer<QWidget> side = r.sideWidget;
@@ -84,12 +96,24 @@ std::vector<QString> fileDialog(const FileDialogRequest& r) {
     if (!r.extraButton.isEmpty()) {
       auto* b = new QPushButton(r.extraButton, &dlg);
       if (r.onExtraButton) QObject::connect(b, &QPushButton::clicked, &dlg, r.onExtraButton);
+      if (!r.extraButtonFolder.isEmpty())
+        QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &r] {
+          dlg.setDirectory(r.extraButtonFolder);
+          dlg.selectFile(QString());
+          if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->clear();
+            name->setFocus();
+          }
+        });
       grid->addWidget(b, grid->rowCount(), 0);
     }
   }
   if (r.onSelection)
     QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg,
                      [&r](const QString& p) { r.onSelection(p); });
+  // Room for the file list beside a preview.
+  if (side)
+    dlg.resize(std::max(dlg.sizeHint().width(), 1100), std::max(dlg.sizeHint().height(), 600));
   const int result = dlg.exec();
   if (side) {
     side->hide();

@@ -28,6 +28,8 @@ struct FileDialogRequest {
   std::function<void(const QString& path)> onSelection;
   QString extraButton;
   std::function<void()> onExtraButton;
+  // When set, the extra button takes the dialog to this folder with an empty file-name box.
+  QString extraButtonFolder;
 };
 
 // "desc|*.a;*.b|desc2|*.c||" -> {"desc (*.a *.b)", "desc2 (*.c)"}; a description that already

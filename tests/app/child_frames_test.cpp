@@ -310,7 +310,7 @@ TEST_F(ChildFramesTest, TwoRowFramesLayOutTheirPanesAndForwardToThem) {
   EXPECT_TRUE(enabled(f, Cmd::FilePrint));
   main->route(Cmd::FilePrint);
   EXPECT_EQ(printed, 1);
-  EXPECT_FALSE(enabled(f, Cmd::FilePrintPreview));  // the chart does not offer it
+  EXPECT_TRUE(enabled(f, Cmd::FilePrintPreview));  // the overlay chart previews its report
 
   Document* cal = app.templateById(kTemplateCalibration)->openDocumentFile(std::nullopt, true);
   ASSERT_NE(cal, nullptr);

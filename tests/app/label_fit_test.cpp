@@ -10,13 +10,19 @@
 
 #include "app/about_dialog.h"
 #include "display/ui/chl_func_dlg.h"
+#include "display/ui/file_dialogs.h"
+#include "display/ui/import_data_dlg.h"
+#include "display/ui/open_multi_zelo_page.h"
+#include "display/ui/repeat_panel.h"
 #include "display/ui/moving_avg_dlg.h"
+#include "methods/ui/adjust_view.h"
 #include "instcond/ui/blank_correct_dlg.h"
 #include "instcond/ui/inst_sheet.h"
 #include "instcond/ui/vu_inst_cond.h"
 #include "methods/ui/analysis_sheet.h"
-#include "methods/ui/protection_check.h"
+#include "methods/ui/calibration_dialogs.h"
 #include "methods/ui/method_name_dialogs.h"
+#include "methods/ui/protection_check.h"
 #include "plat/ui/grid.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
@@ -137,9 +143,39 @@ TEST_P(TextsFit, Dialogs) {
       {"249 introduction", [] { return std::make_unique<kv::CExpIntroDlg>(); }},
       {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
       {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
+      {"189 new calibration", [] { return std::make_unique<kv::CNewAdjustDlg>(); }},
+      {"194 concentrations",
+       [] {
+         std::vector<kv::AdjustPoint> points(2);
+         points[0].setName("Methanol");
+         points[1].setName("Ethanol");
+         return std::make_unique<kv::CAdjustConcDlg>(points, 3);
+       }},
+      {"354 calculator",
+       [] {
+         auto d = std::make_unique<kv::CConcCalcDlg>(nullptr);
+         d->SetParams("Methanol", "mg/100mL", 1.0, 2);
+         return d;
+       }},
+      {"187 calibration table",
+       [] {
+         auto v = std::make_unique<kv::CAdjustView>(kv::CalibrationServices{});
+         v->resize(1200, 260);
+         return v;
+       }},
       {"261 blank correction",
        [] { return std::make_unique<CBlankCorrectDlg>(kv::ScanBlankProgress(190, 700, 1)); }},
       {"229 condition summary", [] { return std::make_unique<CVuInstCond>(); }},
+      {"196 import data", [] { return std::make_unique<kv::CImportDataDlg>(); }},
+      {"304 chromatogram preview", [] { return std::make_unique<kv::ChromPreviewPanel>(); }},
+      {"231 overlay file list",
+       [] {
+         static kv::MultiChromDisplay overlay;
+         auto w = std::make_unique<kv::COpenMultiZeloPage>(overlay);
+         w->OnMoreOptions();  // the alignment options shown too
+         return w;
+       }},
+      {"381 repeatability", [] { return std::make_unique<kv::CRepeatPanel>(); }},
   };
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);

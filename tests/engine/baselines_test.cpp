@@ -341,6 +341,10 @@ void tangentReference(const std::vector<float>& v, int& s, int& e, int apexA, in
                       bool positive, const CPeakProcess& eng) {
   const int s0 = s, e0 = e;
   const BaseLine seg{s0, e0, v[s0], v[e0]};
+  // No band lies between the higher end and an apex that stands no higher: the ends stay.
+  const float sign = positive ? 1.0f : -1.0f;
+  const float higher = std::max(sign * v[s0], sign * v[e0]);
+  if (!(sign * v[apexA] > higher) || !(sign * v[apexB] > higher)) return;
   if (positive) {
     const float top = std::max(v[s0], v[e0]);
     int h = -1, g = -1;

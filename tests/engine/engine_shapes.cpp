@@ -33,7 +33,16 @@ double shown = 0;
 int firstShown = 0, lastShown = 1 << 30;
 bool stages = false;
 
+// With a generated run: the true baseline at each peak's ends, and how high the peaks' curves
+// stand there.
+const kv::test::KnownRun* truthOf = nullptr;
+
 void listPeaks(const CPeakProcess& e) {
+  std::vector<double> base, clean;
+  if (truthOf) {
+    base = truthOf->baseline();
+    clean = truthOf->clean();
+  }
   for (int k = 0; k < e.peakCount(); ++k) {
     const kv::PeakResult& p = e.m_vPeaks[k];
     // The height above the chord between its ends: before the baselines fHeight is the raw
@@ -49,6 +58,9 @@ void listPeaks(const CPeakProcess& e) {
                 p.szType, p.lStart, p.lEnd, apex, p.fHeight, rise, p.fArea, p.fStartValue,
                 p.fEndValue);
     if (found) std::printf("  piece %9.4f %9.4f", b.fStartValue, b.fEndValue);
+    if (!base.empty())
+      std::printf("  true %9.4f %9.4f (+%.4f +%.4f)", base[p.lStart], base[p.lEnd], clean[p.lStart],
+                  clean[p.lEnd]);
     std::printf("\n");
   }
 }
@@ -74,6 +86,9 @@ void listStages(CPeakProcess& e) {
   listPeaks(e);
   e.rejectPeaks();
   std::printf(" rejection:\n");
+  listPeaks(e);
+  e.widenOnRises();
+  std::printf(" widened on rises:\n");
   listPeaks(e);
 }
 
@@ -147,6 +162,14 @@ int main(int argc, char** argv) {
     if (!match) continue;
     ++cases;
     if (!check(c, tallies[c.kind], true)) ++failed;
+    if (c.kind == "fid") {
+      kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+      const kv::test::shapes::Reading r = readingOf(c, t.run(), true);
+      std::printf(
+          "  %d measured: median %.2f %%, p90 %.2f %%, %d within 5 %%; %d of %d apart are BB; %d "
+          "pieces stray\n",
+          r.measured, 100 * r.median, 100 * r.p90, r.within5, r.apartOwn, r.apart, r.strayed);
+    }
     if (stages) {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
       listStages(t.e);
@@ -156,6 +179,7 @@ int main(int argc, char** argv) {
       const CPeakProcess& e = t.run();
       const kv::test::KnownRun::Truth truth = c.run.truth();
       const std::vector<double> own = c.run.ownAreas();
+      truthOf = &c.run;
       std::printf("  true peaks (apex, height, sigma, tau, own area):\n");
       for (std::size_t k = 0; k < truth.apex.size(); ++k) {
         const kv::test::TruePeak& t = c.run.peaks[k];
@@ -164,6 +188,7 @@ int main(int argc, char** argv) {
                     t.sigma, t.tau, own[k]);
       }
       listPeaks(e);
+      truthOf = nullptr;
     }
   }
   for (const auto& [kind, t] : tallies)

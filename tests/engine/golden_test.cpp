@@ -111,7 +111,9 @@ std::vector<GoldenCase> cases() {
        {{224, 706, "BV", 4.17783499}, {706, 1195, "VB", 4.17746925}}},
       {"pair(20, 1, 2.0, 3, 0.01)",
        pair(20, 1, 2.0, 3, 0.01),
-       {{224, 706, "BV", 4.18039322}, {706, 1195, "VB", 1.39339089}}},
+       // The pair's line rests on the middle of the noise, as the lower peak needs (it was
+       // +0.06 % and +0.06 % while the higher one set it on the samples).
+       {{224, 706, "BV", 4.17768955}, {706, 1195, "VB", 1.39247215}}},
       {"several()",
        several(),
        {{811, 1087, "BB", 1.67151451},

@@ -53,6 +53,11 @@ struct KnownRun {
   double level = 0;        // baseline at the first sample, mV
   double driftPerMin = 0;  // mV per minute
   double noise = 0;        // standard deviation, mV
+  // A smooth trace: the noise low-passed over this many samples (one pole; `noise` stays its
+  // standard deviation after the filter), and every sample rounded to a multiple of `quantum`
+  // (mV; 0: not rounded), as a detector that reports whole microvolts does.
+  double noiseSmoothing = 0;
+  double quantum = 0;
   double clip = HUGE_VAL;  // the detector's ceiling (signal above the baseline), mV
   unsigned seed = 1;
   // The moving baseline and the glitches: none of them is a peak.
@@ -117,6 +122,13 @@ struct KnownRun {
     }
     return b;
   }
+  // The noise-free baseline at every sample: the level, the drift and the moving part.
+  std::vector<double> baseline() const {
+    std::vector<double> b = baselineMoves() ? moving() : std::vector<double>(count, 0.0);
+    for (std::size_t i = 0; i < b.size(); ++i)
+      b[i] += level + driftPerMin * minutesPerSample() * static_cast<double>(i);
+    return b;
+  }
   bool baselineMoves() const {
     return !rises.empty() || !steps.empty() || !dips.empty() || !wander.empty();
   }
@@ -124,12 +136,23 @@ struct KnownRun {
     const std::vector<double> y = clean();
     std::vector<float> v(y.size());
     std::mt19937 gen(seed);
-    std::normal_distribution<double> dist(0.0, noise > 0 ? noise : 1.0);
+    // The filter keeps the noise's standard deviation when the white noise before it is this much
+    // larger.
+    const double pole = noiseSmoothing > 0 ? std::exp(-1.0 / noiseSmoothing) : 0.0;
+    const double white = noise * std::sqrt((1 + pole) / (1 - pole));
+    std::normal_distribution<double> dist(0.0, noise > 0 ? white : 1.0);
     const std::vector<double> base = baselineMoves() ? moving() : std::vector<double>();
+    double filtered = 0;
     for (std::size_t i = 0; i < y.size(); ++i) {
       double s = y[i] + level + driftPerMin * minutesPerSample() * static_cast<double>(i);
       if (!base.empty()) s += base[i];
-      if (noise > 0) s += dist(gen);
+      if (noise > 0) {
+        const double x = dist(gen);
+        filtered =
+            i == 0 ? x * std::sqrt((1 - pole) / (1 + pole)) : pole * filtered + (1 - pole) * x;
+        s += filtered;
+      }
+      if (quantum > 0) s = std::round(s / quantum) * quantum;
       v[i] = static_cast<float>(s);
     }
     for (const Glitch& g : glitches)

@@ -92,11 +92,7 @@ inline void rises(std::vector<SweepCase>& out) {
         r.peaks = {{centre - apart, sd, 0, 15}, {centre, onSd, 0, 15}, {centre + apart, sd, 0, 15}};
         char name[96];
         std::snprintf(name, sizeof name, "%dms %.0f mV at %.0f mV/min", period, height, slope);
-        SweepCase c{"rise", name, r, {{0.03, true}, {0.25, true}, {0.03, true}}, {}};
-        // On the steepest part of a rise of 60 mV and more at 80 mV/min the peak falls back
-        // little, and its own rising flank is taken short: -30 to -38 % today.
-        if (height >= 60 && slope >= 80) c.want[1].shortfall = 0.45;
-        out.push_back(c);
+        out.push_back({"rise", name, r, {{0.03, true}, {0.25, true}, {0.03, true}}, {}});
         // The plateau peak alone, well after the rise (the 3.5 minutes).
         KnownRun q = r;
         q.peaks = {{centre + reach + 3.5 * perMin, sd, 0, 15}};
@@ -182,9 +178,11 @@ inline void wander(std::vector<SweepCase>& out) {
         SweepCase c{"wander", name, r, std::vector<Want>(r.peaks.size(), {0.25, true}), {}};
         c.humpsAllowed = true;
         // A crest of a wave of 2 mV and more, a few minutes long, is a broad peak of its own to
-        // the detector, and a peak on it is taken together with it: today up to +1,200 %.
+        // the detector. A peak on it with a piece of its own is measured over its own width; one
+        // that shares a valley with the crest next to it is still taken together with the
+        // crest's flank: today up to +400 %.
         if (amplitude >= 2 && periodMin <= 3)
-          for (Want& w : c.want) w.shortfall = 13.0;
+          for (Want& w : c.want) w.shortfall = 4.5;
         out.push_back(c);
       }
 }
@@ -234,11 +232,9 @@ inline void glitches(std::vector<SweepCase>& out) {
         static const char* places[] = {"far", "before", "after"};
         std::snprintf(name, sizeof name, "%dms %+.0f mV %s", period, height, places[where]);
         SweepCase c{"glitch", name, r, {{0.03, true}}, {}};
-        // At a second per sample one sample may be a real peak: it stays one, but never anchors
-        // its neighbour. One that stands up out of the neighbour's foot may stay part of it (an
-        // unresolved shoulder of one sample, 3.3 % of the neighbour here).
+        // At a second per sample one sample may be a real peak: it may stay one, but it is never
+        // part of its neighbour nor anchors it.
         if (period < 1000) c.nothingIn = {{g - 1, g + 1}};
-        if (period >= 1000 && height > 0 && where != 0) c.want[0].tolerance = 0.05;
         out.push_back(c);
       }
 }
@@ -301,15 +297,84 @@ inline void crowds(std::vector<SweepCase>& out) {
         const bool clearLeft = k == 0 || rsTo(k - 1) >= 1.5;
         const bool clearRight = k + 1 == r.peaks.size() || rsTo(k + 1) >= 1.5;
         if (clearLeft && clearRight) want[k].tolerance = 0.15;
-        // A peak in a long chain of touching peaks on the rise is measured above the chain's
-        // straight line, which runs under the curved baseline: up to +19 % today, +94 % for the
-        // small ones.
-        want[k].shortfall = r.peaks[k].height < 10 ? 1.0 : 0.25;
       }
       char name[96];
       std::snprintf(name, sizeof name, "%d peaks at %dms", count, period);
       out.push_back({"crowd", name, r, want, {}});
     }
+}
+
+// A run like a temperature-programmed GC-FID: 66,255 points at 40 ms; a solvent peak, then 83
+// peaks of widely varying size (0.05 to 300 mV), most of them apart, some in close groups, a few
+// tailing; the baseline holds while the oven does and rises with the column's bleed as it heats;
+// a microvolt of detector noise, low-passed and rounded to whole microvolts (a smooth trace).
+inline SweepCase fidLike() {
+  KnownRun r;
+  r.period = 40;
+  r.count = 66255;
+  r.level = 1.5;
+  r.noise = 0.001;
+  r.noiseSmoothing = 5;
+  r.quantum = 0.001;
+  r.seed = 83;
+  const double perMin = 60000.0 / r.period;
+  // The bleed: 4 mV, steepest (0.5 mV/min) at 33 min, and a slight drift all through.
+  r.rises = {{33 * perMin, 4.0, 0.5}};
+  r.driftPerMin = 0.02;
+  std::mt19937 gen(83);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  // The solvent.
+  r.peaks.push_back({1.0 * perMin, 1.5 * perMin / 60, 8 * perMin / 60, 400});
+  // Gaps by resolution to the peak before: a fifth in close groups, the rest apart; from 3 min on.
+  double x = 3 * perMin, prevSd = 0, prevTau = 0;
+  for (int k = 0; k < 83; ++k) {
+    const double t = static_cast<double>(k) / 83;
+    const double sd = (1.2 + 1.3 * t + 0.3 * unit(gen)) * perMin / 60;
+    const double tau = unit(gen) < 0.2 ? sd * (0.5 + unit(gen)) : 0.0;
+    const double height = 0.05 * std::pow(6000.0, unit(gen));
+    if (k > 0) {
+      const double u = unit(gen);
+      const double rs = u < 0.2 ? 1.0 + 0.6 * unit(gen)
+                                : (u < 0.5 ? 1.6 + 1.9 * unit(gen) : 3.5 + 3.5 * unit(gen));
+      x += 2 * (sd + prevSd) * rs + 2 * prevTau;
+    }
+    r.peaks.push_back({x, sd, tau, height});
+    prevSd = sd;
+    prevTau = tau;
+  }
+
+  const KnownRun::Truth truth = r.truth();
+  std::vector<Want> want(r.peaks.size());
+  for (std::size_t k = 1; k < r.peaks.size(); ++k) {
+    if (truth.merged[k]) continue;  // one hump: found only
+    const TruePeak& p = r.peaks[k];
+    // The neighbours' curves under its apex, and under its extent (its apex 3 sigma each way and
+    // its tail), against its own: a rider, a pair member, or a peak apart.
+    const double lo = p.centre - 3 * p.sigma, hi = p.centre + 3 * p.sigma + 3 * p.tau;
+    const double self = p.height / KnownRun::shapeMax(p);
+    double underApex = 0, underAll = 0, own = 0;
+    for (double i = lo; i <= hi; i += 1) own += self * KnownRun::shape(p, i);
+    for (std::size_t j = 0; j < r.peaks.size(); ++j) {
+      if (j == k) continue;
+      const TruePeak& q = r.peaks[j];
+      const double scale = q.height / KnownRun::shapeMax(q);
+      underApex += scale * KnownRun::shape(q, truth.apex[k]);
+      for (double i = lo; i <= hi; i += 1) underAll += scale * KnownRun::shape(q, i);
+    }
+    if (underApex > 0.1 * p.height)
+      want[k] = {0.5, true};  // a rider on a neighbour
+    else if (underAll > 0.02 * own)
+      want[k] = {0.15, true};  // a pair member, or on a neighbour's tail
+    else
+      // The noise, low-passed over 5 samples, lies under a peak some 3 times as strongly as white
+      // noise of the same deviation: below a millivolt (1,000 times the deviation) the run's S/N
+      // counts as under 100.
+      want[k] = {p.height >= 1000 * r.noise ? 0.03 : 0.10, true};
+  }
+  // A 0.11 mV peak in the quiet stretch after a 285 mV one and a 0.34 mV one on its tail shares
+  // their line, which the big peak's start sets a few microvolts low: +11.5 % today.
+  want[19].shortfall = 0.15;
+  return {"fid", "GC-FID-like run, 83 peaks at 40ms", r, want, {}};
 }
 
 inline std::vector<SweepCase> sweep() {
@@ -323,6 +388,7 @@ inline std::vector<SweepCase> sweep() {
   glitches(out);
   riders(out);
   crowds(out);
+  out.push_back(fidLike());
   return out;
 }
 
@@ -397,6 +463,81 @@ inline bool check(const SweepCase& c, Tally& tally, bool verbose) {
                 c.kind.c_str(), c.name.c_str(), p.lStart, p.lEnd, p.szType, p.fHeight);
   }
   return ok;
+}
+
+// How a run of many peaks reads as a whole.
+struct Reading {
+  int measured = 0;            // true peaks that the truth separates, reported on their own
+  double median = 0, p90 = 0;  // of their absolute area errors
+  int within5 = 0;
+  // True peaks whose signal comes back to the baseline on both sides (a clean stretch between
+  // them and each neighbour), and how many of them have a baseline of their own (BB).
+  int apart = 0, apartOwn = 0;
+  // Peaks whose baseline piece lies off the true baseline at an end by more than 2 % of their
+  // height and 5 times the noise: a line that starts far back, or rests on a neighbour.
+  int strayed = 0;
+};
+
+inline Reading readingOf(const SweepCase& c, const CPeakProcess& e, bool verbose) {
+  const KnownRun& r = c.run;
+  const KnownRun::Truth truth = r.truth();
+  const std::vector<double> own = r.ownAreas(), clean = r.clean(), base = r.baseline();
+  Reading out;
+  std::vector<double> errors;
+  const auto cleanBetween = [&](int a, int b, double level) {
+    for (int i = std::max(0, a); i <= std::min(b, r.count - 1); ++i)
+      if (clean[static_cast<std::size_t>(i)] < level) return true;
+    return false;
+  };
+  for (std::size_t k = 0; k < r.peaks.size(); ++k) {
+    if (truth.merged[k]) continue;
+    const int h = holderOf(e, truth.apex[k]);
+    if (h < 0) continue;
+    bool alone = true;
+    for (std::size_t j = 0; j < r.peaks.size(); ++j)
+      if (j != k && holderOf(e, truth.apex[j]) == h) alone = false;
+    if (!alone) continue;
+    const PeakResult& p = e.m_vPeaks[h];
+    const double err = std::fabs(p.fArea / own[k] - 1.0);
+    errors.push_back(err);
+    out.within5 += err <= 0.05;
+    // Back on the baseline between it and each neighbour.
+    const double height = r.peaks[k].height;
+    const bool left = k == 0 || cleanBetween(truth.apex[k - 1], truth.apex[k],
+                                             0.005 * std::min(height, r.peaks[k - 1].height));
+    const bool right =
+        k + 1 == r.peaks.size() || cleanBetween(truth.apex[k], truth.apex[k + 1],
+                                                0.005 * std::min(height, r.peaks[k + 1].height));
+    if (left && right) {
+      ++out.apart;
+      const bool bb = std::string(p.szType).find("BB") != std::string::npos;
+      out.apartOwn += bb;
+      if (verbose && !bb)
+        std::printf("[fid] true peak %zu is apart but reported %s\n", k + 1, p.szType);
+    }
+    bool found = false;
+    const BaseLine piece = e.FindBaseLine(p, found);
+    // A rider is skimmed off its neighbour: its piece stands on the neighbour by design.
+    if (found && c.want[k].tolerance < 0.5) {
+      const double limit = std::max(0.02 * height, 5 * r.noise);
+      const double off =
+          std::max(std::fabs(piece.fStartValue - base[static_cast<std::size_t>(p.lStart)]),
+                   std::fabs(piece.fEndValue - base[static_cast<std::size_t>(p.lEnd)]));
+      if (off > limit) {
+        ++out.strayed;
+        if (verbose)
+          std::printf("[fid] true peak %zu: piece %.4f..%.4f off the baseline by %.4f\n", k + 1,
+                      piece.fStartValue, piece.fEndValue, off);
+      }
+    }
+  }
+  out.measured = static_cast<int>(errors.size());
+  std::sort(errors.begin(), errors.end());
+  if (!errors.empty()) {
+    out.median = errors[errors.size() / 2];
+    out.p90 = errors[errors.size() * 9 / 10];
+  }
+  return out;
 }
 
 }  // namespace kv::test::shapes

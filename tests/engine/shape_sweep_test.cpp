@@ -31,5 +31,59 @@ TEST(ShapeSweep, ClearPeaksOnMovingBaselinesAreFoundAndMeasured) {
   EXPECT_EQ(failed, 0);
 }
 
+// A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
+// built again (as an analyst's operation nearby does) and when the range is integrated again.
+TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
+  for (const test::shapes::SweepCase& c : test::shapes::sweep()) {
+    if (c.kind != "rise" || c.name != "50ms 100 mV at 80 mV/min") continue;
+    SCOPED_TRACE(c.name);
+    const int apex = c.run.truth().apex[1];
+    const double own = c.run.ownAreas()[1];
+    const auto check = [&](const CPeakProcess& e, const char* step) {
+      const int k = test::shapes::holderOf(e, apex);
+      ASSERT_GE(k, 0) << step;
+      const PeakResult& p = e.m_vPeaks[k];
+      EXPECT_LE(p.lStart, e.apexIndexOf(p)) << step;
+      EXPECT_LE(e.apexIndexOf(p), p.lEnd) << step;
+      EXPECT_NEAR(p.fArea / own, 1.0, 0.25) << step;
+    };
+    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    CPeakProcess& e = t.run();
+    check(e, "run");
+    const int k = test::shapes::holderOf(e, apex);
+    ASSERT_GE(k, 0);
+    // As the rejection pass builds a run's pieces again.
+    e.RemovePeakBaseLines(k, k);
+    e.RebuildBaseLines(k, k);
+    e.RecomputePeak(k, std::nullopt, false, false);
+    check(e, "piece built again");
+    test::Engine u(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    u.run();
+    const PeakResult& p = u.e.m_vPeaks[test::shapes::holderOf(u.e, apex)];
+    u.e.ValleyBaseline(p.lStart - 1, p.lEnd + 1);
+    check(u.e, "valley baseline");
+    return;
+  }
+  FAIL() << "the case is gone from the sweep";
+}
+
+// A long run of peaks of every size on a slowly rising baseline reads as separate peaks: those the
+// signal leaves back on the baseline have baselines of their own, and the run's figures stay near
+// the truth (a chain of valleys whose line starts far back reads small peaks several times high).
+TEST(ShapeSweep, AGcFidLikeRunKeepsItsPeaksApart) {
+  const test::shapes::SweepCase c = test::shapes::fidLike();
+  test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+  const test::shapes::Reading r = test::shapes::readingOf(c, t.run(), false);
+  std::printf(
+      "[fid] %d measured: median %.2f %%, p90 %.2f %%, %d within 5 %%; %d of %d apart are "
+      "BB; %d pieces stray\n",
+      r.measured, 100 * r.median, 100 * r.p90, r.within5, r.apartOwn, r.apart, r.strayed);
+  EXPECT_GE(r.measured, 80);
+  EXPECT_LE(r.median, 0.02);
+  EXPECT_GE(r.within5, r.measured * 85 / 100);
+  EXPECT_GE(r.apartOwn * 3, r.apart * 2);
+  EXPECT_LE(r.strayed, 2);
+}
+
 }  // namespace
 }  // namespace kv

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "methods/calib_curve.h"
+#include "methods/calib_curve_drawing.h"
+
+#include <algorithm>
 #include "plat/core/gbk.h"
 
 namespace {
@@ -111,6 +114,125 @@ TEST(CalibCurve, LineIsCutAtThePlot) {
   EXPECT_FLOAT_EQ(e->x1, c.yMax / 2);
   c.slope = 0;
   EXPECT_FALSE(c.lineEnds(sc));
+}
+
+}  // namespace
+
+namespace {
+
+// What a drawing asked for, by kind.
+struct Recorder : kv::CurvePainter {
+  struct Stroke {
+    kv::CurveStroke kind;
+    kv::PlotPoint from, to;
+  };
+  struct Label {
+    kv::CurveLabel kind;
+    plat::gbk text;
+    kv::PlotRect box;
+    kv::LabelPlace place;
+  };
+  std::vector<Stroke> strokes;
+  std::vector<Label> labels;
+  void stroke(kv::CurveStroke kind, kv::PlotPoint from, kv::PlotPoint to) override {
+    strokes.push_back({kind, from, to});
+  }
+  void label(kv::CurveLabel kind, const plat::gbk& text, kv::PlotRect box,
+             kv::LabelPlace place) override {
+    labels.push_back({kind, text, box, place});
+  }
+  int count(kv::CurveStroke k) const {
+    return int(std::count_if(strokes.begin(), strokes.end(),
+                             [k](const Stroke& s) { return s.kind == k; }));
+  }
+  const Label* find(kv::CurveLabel k) const {
+    for (const auto& l : labels)
+      if (l.kind == k) return &l;
+    return nullptr;
+  }
+};
+
+TEST(CalibCurveAxes, ThroughOriginStartsBothAxesAtZero) {
+  CalibCurve far;
+  far.fromZero = 1;
+  far.addPoint(50, 1000, 20, 0, 1);
+  far.addPoint(60, 1200, 20, 0, 1);
+  EXPECT_FLOAT_EQ(far.xMin, 0);
+  EXPECT_FLOAT_EQ(far.yMin, 0);
+  EXPECT_FLOAT_EQ(far.xMax, 70);    // step 10 (span 60), one beyond 60
+  EXPECT_FLOAT_EQ(far.yMax, 1500);  // step 500 (span 1200): round(1700 / 500) x 500
+  // Without the option the axes start a tick below the points.
+  CalibCurve near;
+  near.addPoint(50, 1000, 20, 0, 1);
+  near.addPoint(60, 1200, 20, 0, 1);
+  EXPECT_FLOAT_EQ(near.xMin, 45);
+  EXPECT_FLOAT_EQ(near.yMin, 950);  // step 50 (span 200)
+}
+
+TEST(CalibCurveAxes, OnePointLineRunsThroughIt) {
+  CalibCurve c;
+  c.addPoint(2, 8, 4, 0, 1);  // k = y / x
+  const kv::CurveScale sc = c.scale(500, 300);
+  const auto e = c.lineEnds(sc);
+  ASSERT_TRUE(e);
+  EXPECT_FLOAT_EQ(e->x0, 0);
+  EXPECT_FLOAT_EQ(e->y0, 0);
+  EXPECT_FLOAT_EQ(e->y1, 4 * e->x1);
+}
+
+TEST(CalibCurveAxes, AllPointsAtOneXStillSpanATickBeyond) {
+  CalibCurve c;
+  c.addPoint(3, 40, 1, 0, 1);
+  c.addPoint(3, 60, 1, 0, 1);
+  EXPECT_FLOAT_EQ(c.xMin, 0);
+  EXPECT_GT(c.xMax, 3);
+  EXPECT_FLOAT_EQ(c.yMin, 0);
+}
+
+TEST(CalibCurveAxes, HugeSpansDrawABoundedGrid) {
+  // Areas are stored x 60000: a span of 4e9 happens. The tick step grows with it.
+  CalibCurve c;
+  c.addPoint(1, 1e9f, 4e9f, -3e9f, 1);
+  c.addPoint(2, 5e9f, 4e9f, -3e9f, 1);
+  Recorder r;
+  kv::drawCalibCurve(c, kv::CurveForm::Screen, 600, 300, 1, r);
+  EXPECT_GT(r.count(kv::CurveStroke::Grid), 0);
+  EXPECT_LE(r.count(kv::CurveStroke::Grid), 40);
+  EXPECT_EQ(r.count(kv::CurveStroke::Line), 1);
+}
+
+TEST(CalibCurveDrawing, TheTwoFormsDifferInTickLabelsAndTextPlaces) {
+  CalibCurve c;
+  c.componentName = "A";
+  c.method = 3;
+  c.addPoint(1, 2, 1.95f, 0.1f, 0.99803f);
+  c.addPoint(2, 4.1f, 1.95f, 0.1f, 0.99803f);
+  c.addPoint(3, 5.9f, 1.95f, 0.1f, 0.99803f);
+  Recorder screen, report;
+  kv::drawCalibCurve(c, kv::CurveForm::Screen, 500, 200, 1, screen);
+  kv::drawCalibCurve(c, kv::CurveForm::Report, 500, 200, 1, report);
+  EXPECT_EQ(screen.find(kv::CurveLabel::XTick)->text, "0.5000");
+  EXPECT_EQ(report.find(kv::CurveLabel::XTick)->text, "0.50");
+  EXPECT_EQ(screen.find(kv::CurveLabel::Equation)->box.left, -20);
+  EXPECT_EQ(report.find(kv::CurveLabel::Equation)->box.left, -50);
+  EXPECT_EQ(screen.find(kv::CurveLabel::MethodName)->place, kv::LabelPlace::TopLeft);
+  EXPECT_EQ(report.find(kv::CurveLabel::MethodName)->place, kv::LabelPlace::BoxRightMid);
+  // Everything else is the same drawing.
+  EXPECT_EQ(screen.strokes.size(), report.strokes.size());
+  EXPECT_EQ(screen.count(kv::CurveStroke::Point), 12);
+  EXPECT_EQ(screen.find(kv::CurveLabel::XCaption)->text, "W [mg/mL]");
+  const kv::PlotRect x = screen.find(kv::CurveLabel::XCaption)->box;
+  EXPECT_EQ(std::make_pair(x.left, x.top), std::make_pair(250, 220));
+
+  // A slope of exactly 0: points and axes, no line, equation or method name.
+  c.slope = 0;
+  Recorder flat;
+  kv::drawCalibCurve(c, kv::CurveForm::Screen, 500, 200, 1, flat);
+  EXPECT_EQ(flat.count(kv::CurveStroke::Line), 0);
+  EXPECT_EQ(flat.count(kv::CurveStroke::Point), 12);
+  EXPECT_GT(flat.count(kv::CurveStroke::Axis), 0);
+  EXPECT_EQ(flat.find(kv::CurveLabel::Equation), nullptr);
+  EXPECT_EQ(flat.find(kv::CurveLabel::MethodName), nullptr);
 }
 
 }  // namespace

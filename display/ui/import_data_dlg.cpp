@@ -1,0 +1,46 @@
+#include "display/ui/import_data_dlg.h"
+
+#include "plat/ui/text.h"
+
+namespace kv {
+
+using namespace plat::ui;
+using C = CImportDataDlg::Control;
+
+namespace {
+constexpr std::uint32_t kImportEntries = 62196;
+}
+
+CImportDataDlg::CImportDataDlg(QWidget* parent) : Dialog(parent) {}
+
+FormDescription CImportDataDlg::describe() {
+  // A piece after the last '|' is not an entry.
+  QStringList entries = qstr(kImportEntries).split(QLatin1Char('|'));
+  entries.removeLast();
+  return {.dialog = 196,
+          .caption = Text::own(),
+          .rows = {ctl::combo(C::Source).label("source").items(entries).bind(m_nIndex)},
+          .buttons = ctl::okCancel()};
+}
+
+QString importFilterOf(int kind) {
+  // Index to filter string: the safety copy, text files, then the data systems.
+  static constexpr std::uint32_t kFilters[kImportKinds] = {62197, 62231, 62228, 62228, 62228, 62228,
+                                                           62228, 62230, 62229, 62232, 62233, 62234,
+                                                           62235, 62235, 62236, 62228, 62237};
+  if (kind < 0 || kind >= kImportKinds) return {};
+  return qstr(kFilters[kind]);
+}
+
+ImportDataHandler& importDataHandler() {
+  static ImportDataHandler h;
+  return h;
+}
+
+void OnImportData(QWidget* parent) {
+  CImportDataDlg dlg(parent);
+  if (dlg.doModal() != IDOK) return;
+  if (importDataHandler()) importDataHandler()(dlg.GetIndex(), parent);
+}
+
+}  // namespace kv
