@@ -465,6 +465,13 @@ void CMainFrame::declareCommands() {
         },
         [tree, id](CmdUi& ui) { ui = routeUpdate({tree()}, id); });
   }
+  // New projects, properties and protection: the frame's windows over the project tree.
+  commands()
+      .add(Cmd::NewProject, this, &CMainFrame::OnNewProject)
+      .add(
+          Cmd::ProjectProperties, [this] { showSelectedProperties(*this); },
+          [this](CmdUi& ui) { ui.enable(hasSelectedProperties(*this)); })
+      .add(Cmd::ProtectProjects, [this] { toggleProjectProtection(*this); });
   // The project tree's commands on the File and Project menus and F5 go to the tree, which
   // works on its own selection and decides their state.
   for (const Cmd id : {Cmd::OpenProject, Cmd::CloseProject, Cmd::ImportProject, Cmd::DeleteProject,

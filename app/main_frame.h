@@ -15,6 +15,7 @@
 
 #include "app/frame_settings.h"
 #include "instcond/sampler_model.h"
+#include "app/project_sheets.h"
 #include "instrument/acquisition_control.h"
 #include "instrument/alarm_log.h"
 #include "instrument/file_naming.h"
@@ -101,6 +102,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // Tells the windows only.
   void NotifyChannelFrames(plat::ui::Cmd id, int channel, int startArg);
   bool IsAnyChannelAcquiring();
+  // Command 40006: the new-project wizard; Finish creates the project.
+  void OnNewProject() { runNewProjectWizard(*this); }
   // The acquiring flag the acquisition windows share while "DetStart" is on.
   bool IsDetStart() const { return m_bDetStart != 0; }
   void SetChannelsAcquiring(bool on) { m_bChannelsAcquiring = on; }

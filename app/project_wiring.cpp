@@ -5,6 +5,7 @@
 #include "app/status_wiring.h"
 #include "audit/audit_log.h"
 #include "display/ui/import_data_dlg.h"
+#include "methods/ui/protection_check.h"
 #include "instrument/status_model.h"
 #include "plat/ui/app.h"
 #include "plat/ui/message_box.h"
@@ -121,6 +122,8 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
   };
   // New project, properties, imports and the like go along the frame's command route; the tree
   // offers them only while a window there takes them.
+  // A protected project store asks for the user name and password.
+  hooks.verifyUser = [&frame] { return protectionAllows(&frame); };
   hooks.forwardCommand = [&frame](plat::ui::Cmd id) { frame.route(id); };
   hooks.canForward = [&frame](plat::ui::Cmd id) { return frame.queryCommand(id).enabled; };
   kv::importDataHandler() = [view](int kind, QWidget*) { view->ImportDataFrom(kind); };

@@ -42,6 +42,7 @@
 #include "report/ui/report_sheet.h"
 #include "tests/instrument/fake_time.h"
 #include "tests/instrument/status_host_fake.h"
+#include "wizard/ui/wizard_sheet.h"
 #include "tests/support/case_name.h"
 #include "tests/ui/qt_test_env.h"
 #include "tests/ui/text_fit.h"
@@ -151,6 +152,8 @@ TEST_P(TextsFit, Dialogs) {
          return d;
        }},
       {"409 password", [] { return std::make_unique<CPwdVerifyDlg>(); }},
+      {"409 password, switching off", [] { return std::make_unique<CPwdVerifyDlg>(true); }},
+      {"408 protection", [] { return std::make_unique<CProjectProtectDlg>(); }},
       {"212 open projects", [] { return std::make_unique<CSelectProjectDlg>(); }},
       {"214 project name", [] { return std::make_unique<CNewProjectNameDlg>(); }},
       {"100 about", [] { return std::make_unique<CAboutDlg>(); }},
@@ -272,6 +275,20 @@ TEST_P(TextsFit, ConditionPages) {
     ASSERT_TRUE(sheet.setActivePage(page));
     EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
   }
+}
+
+// The wizard's four steps, then the description page as the properties sheet shows it.
+TEST_P(TextsFit, WizardPages) {
+  CWizardSheet wizard(qstr(62062), {});
+  wizard.show();
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(wizard.setActivePage(page));
+    EXPECT_EQ(shownCut(wizard), std::vector<std::string>{});
+  }
+  CWizardSheet properties(qstr(62052), {}, nullptr, 0, false);
+  properties.show();
+  EXPECT_EQ(shownCut(properties), std::vector<std::string>{});
 }
 
 TEST_P(TextsFit, ReportSettingsPages) {

@@ -77,8 +77,8 @@ TEST_F(ProjectTreeInProgram, MenusAndF5ReachTheTree) {
   EXPECT_FALSE(frame->queryCommand(Cmd::CloseProject).enabled);
   tree->setCurrentItem(tree->FindProjectItem("p1"));
   EXPECT_TRUE(frame->queryCommand(Cmd::CloseProject).enabled);
-  // The properties sheet is no window of the program yet: greyed, in the menu and the tree.
-  EXPECT_FALSE(frame->queryCommand(Cmd::ProjectProperties).enabled);
+  // The properties of the selected project.
+  EXPECT_TRUE(frame->queryCommand(Cmd::ProjectProperties).enabled);
 
   EXPECT_TRUE(frame->route(Cmd::SetCurrentProject));
   EXPECT_EQ(tree->store().GetCurrentProjectName(0), "p1");
