@@ -156,22 +156,6 @@ void CInstView::OnImportInstCond() {
   written(imported.written);
 }
 
-std::optional<std::size_t> CInstView::OnBeginLabelEdit(QTreeWidgetItem* item) {
-  if (!item) return std::nullopt;
-  // Renaming changes a stored condition: protection guards it.
-  if (!permission()) {
-    msgBoxId(62902);
-    return std::nullopt;
-  }
-  labelBefore_ = item->text(0);
-  return kMaxLabelBytes;
-}
-
-bool CInstView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
-  item->setText(0, labelBefore_);
-  return renameItem(item, text);
-}
-
 bool CInstView::renameItem(QTreeWidgetItem* item, const QString& newName) {
   const QString old = item->text(0);
   if (newName == old) return true;

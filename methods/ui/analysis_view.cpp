@@ -140,22 +140,6 @@ void CAnalysisView::OnDeleteAllMethods() {
   clear();
 }
 
-std::optional<std::size_t> CAnalysisView::OnBeginLabelEdit(QTreeWidgetItem* item) {
-  if (!item) return std::nullopt;
-  if (!permission()) {
-    msgBoxId(62902);
-    return std::nullopt;
-  }
-  labelBefore_ = item->text(0);
-  return kMaxLabelBytes;
-}
-
-bool CAnalysisView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
-  // The label shows the typed text already: the method is found by the name it had.
-  item->setText(0, labelBefore_);
-  return renameItem(item, text);
-}
-
 bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
   const plat::gbk oldName = toGbk(item->text(0));
   if (newName == item->text(0)) return true;
