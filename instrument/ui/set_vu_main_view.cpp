@@ -369,7 +369,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        122,
        C::DetectorPicture,
        PictureKind::Detector,
-       {{C::DetectorSettings, settings},
+       {{C::DetectorSettings, settings, [this] { OnDetectorSettings(); }},
         {C::DetectorControl, controlParams},
         {C::WaveScan, key("status.wavescan"), [this] { OnWaveScan(); }},
         {C::LampOn, key("status.lampOn"),
@@ -733,6 +733,10 @@ void CSetVuMainView::OnPumpSettings(int pump) {
 
 void CSetVuMainView::OnOvenSettings() {
   if (settingsDialogs().oven) settingsDialogs().oven(*this);
+}
+
+void CSetVuMainView::OnDetectorSettings() {
+  if (settingsDialogs().detector) settingsDialogs().detector(*this);
 }
 
 void CSetVuMainView::OnOvenSwitch() { switchModule(inst::Indicator::Oven, 0); }

@@ -185,11 +185,14 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   // 1296, 1297 and 1101: the pump dialog of an installed pump, and the column-oven dialog.
   void OnPumpSettings(int pump);
   void OnOvenSettings();
+  void OnDetectorSettings();
   // Those dialogs are built on the condition pages, which stand above the panel: the program
   // hands them in (until it does, the buttons do nothing).
   struct SettingsDialogs {
     std::function<void(CSetVuMainView& panel, int pump)> pump;
     std::function<void(CSetVuMainView& panel)> oven;
+    // 1088: the detector page alone.
+    std::function<void(CSetVuMainView& panel)> detector;
   };
   static SettingsDialogs& settingsDialogs();
   // The autosampler's buttons: start or stop, wash, and its sequence, method and parameter
