@@ -5,6 +5,7 @@
 #include "instcond/ui/sample_select_dlg.h"
 #include "instcond/ui/sampler_method_dlg.h"
 #include "instcond/ui/sampler_para_dlg.h"
+#include "instrument/ui/admin_pwd_dlg.h"
 #include "plat/core/gbk.h"
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
@@ -37,14 +38,6 @@ class TreeProjects : public kv::SequenceProjects {
  private:
   CMainFrame& frame_;
 };
-
-// The administrator's gate of the valve switches. Until the program has its password dialog the
-// switch is refused, with the reason.
-bool adminGate() {
-  plat::ui::msgBox(QString::fromStdString(plat::strings().text("sampler.noAdminGate")),
-                   plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
-  return false;
-}
 
 class FrameSamplerGroup : public inst::SamplerGroup {
  public:
@@ -90,7 +83,10 @@ class FrameSamplerGroup : public inst::SamplerGroup {
   }
   void openParams(QWidget* parent) override {
     kv::SamplerModel& m = frame_.sampler();
-    CSamplerParaDlg dlg(m, frame_.samplerLink(), frame_.dataFolderPath(), adminGate, parent);
+    // The valve switches are the administrator's: the password dialog guards them.
+    CSamplerParaDlg dlg(
+        m, frame_.samplerLink(), frame_.dataFolderPath(), [parent] { return runAdminGate(parent); },
+        parent);
     if (dlg.doModal() == plat::ui::IDOK) m.setParams(dlg.params());
   }
 

@@ -21,6 +21,7 @@
 #include "instcond/ui/sampler_method_dlg.h"
 #include "instcond/ui/sampler_move_dlg.h"
 #include "instcond/ui/sampler_para_dlg.h"
+#include "instrument/ui/admin_pwd_dlg.h"
 #include "instrument/ui/set_vu_main_view.h"
 #include "plat/core/files.h"
 #include "plat/core/settings.h"
@@ -236,10 +237,18 @@ TEST_F(SamplerDialogsTest, TheParameterDialogShowsValvesAndAxisResultsAndMovesAn
     main->sampler().onAxisCheck(4, 1);
     for (int a : {0, 1, 3}) EXPECT_TRUE(label(CSamplerParaDlg::axisResult(a)).isEmpty()) << a;
 
-    // A valve switch without the administrator's password sends nothing.
+    // A valve switch asks for the administrator's password; cancelled, it sends nothing.
     box.prompter().clear();
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* pwd = dynamic_cast<CAdminPwdDlg*>(QApplication::activeModalWidget())) {
+        asked = true;
+        cancel(*pwd);
+      }
+    });
     dlg.controlAs<QPushButton>(CSamplerParaDlg::switchButton(1))->click();
-    EXPECT_EQ(box.prompter().boxes().size(), 1u);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(box.prompter().boxes().empty());
 
     // Move Z by 2.55 mm.
     whenModal<CSamplerMoveDlg>([](CSamplerMoveDlg& move) {
