@@ -112,10 +112,7 @@ void CInstView::OnInstCondProperties() {
 }
 
 void CInstView::OnDeleteInstCond() {
-  if (!permission()) {
-    msgBoxId(62902);
-    return;
-  }
+  if (!mayChangeLibrary()) return;
   for (QTreeWidgetItem* item : selectedInOrder()) {
     const QString name = GetItemText(item, true);
     const QString ask = qstr(62293).replace(QLatin1String("%s"), name);
@@ -126,10 +123,7 @@ void CInstView::OnDeleteInstCond() {
 }
 
 void CInstView::OnDeleteAllInstCond() {
-  if (!permission()) {
-    msgBoxId(62902);
-    return;
-  }
+  if (!mayChangeLibrary()) return;
   if (msgBoxId(62292, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
   written(library_.removeAll());
   clear();

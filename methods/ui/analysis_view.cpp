@@ -117,10 +117,7 @@ void CAnalysisView::OnProperties() {
 }
 
 void CAnalysisView::OnDeleteMethod() {
-  if (!permission()) {
-    msgBoxId(62902);
-    return;
-  }
+  if (!mayChangeLibrary()) return;
   for (QTreeWidgetItem* item : selectedItems()) {
     const QString name = item->text(0);
     const QString ask = qstr(62290).replace(QLatin1String("%s"), name);
@@ -131,10 +128,7 @@ void CAnalysisView::OnDeleteMethod() {
 }
 
 void CAnalysisView::OnDeleteAllMethods() {
-  if (!permission()) {
-    msgBoxId(62902);
-    return;
-  }
+  if (!mayChangeLibrary()) return;
   if (msgBoxId(62291, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
   written(library_.removeAll());
   clear();

@@ -165,11 +165,7 @@ void CWrkspView::OnRename() {
 
 std::optional<std::size_t> CWrkspView::OnBeginLabelEdit(QTreeWidgetItem* item) {
   if (kind_ == Kind::Project) return 0;
-  if (!item) return std::nullopt;
-  if (permission && !permission()) {
-    plat::ui::msgBoxId(62902);
-    return std::nullopt;
-  }
+  if (!item || !mayChangeLibrary()) return std::nullopt;
   labelBefore_ = item->text(0);
   return kMaxLabelBytes;
 }
@@ -182,6 +178,12 @@ bool CWrkspView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
 }
 
 bool CWrkspView::renameItem(QTreeWidgetItem*, const QString&) { return false; }
+
+bool CWrkspView::mayChangeLibrary() {
+  if (!permission || permission()) return true;
+  plat::ui::msgBoxId(62902);
+  return false;
+}
 
 std::vector<MenuItem> CWrkspView::libraryMenu() const {
   std::vector<MenuItem> items;

@@ -78,6 +78,8 @@ class CWrkspView : public plat::ui::Tree,
   static constexpr std::size_t kMaxLabelBytes = 18;
   // The protection check of a library's changes (unset: allowed).
   std::function<bool()> permission;
+  // Whether the library may change now; a refusal is said (62902).
+  bool mayChangeLibrary();
   // Renames a library entry; false refuses it and the label keeps the old name.
   virtual bool renameItem(QTreeWidgetItem* item, const QString& newName);
 
