@@ -14,14 +14,17 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "audit/audit_log.h"
-#include "display/ui/file_dialogs.h"
-#include "display/view_options.h"
 #include "app/audit_view.h"
-#include "app/chrom_reports.h"
 #include "app/chrom_frame.h"
+#include "app/chrom_reports.h"
 #include "app/instrument_link.h"
 #include "app/templates.h"
+#include "app/texts.h"
+#include "audit/audit_log.h"
+#include "data/texts.h"
+#include "display/ui/file_dialogs.h"
+#include "display/ui/import_data_dlg.h"
+#include "display/view_options.h"
 #include "instrument/inst_packet.h"
 #include "instrument/ui/serial_monitor_dlg.h"
 #include "methods/ui/analysis_view.h"
@@ -44,8 +47,6 @@
 #include "plat/ui/window_registry.h"
 #include "report/ui/report_sheet.h"
 #include "results/ui/ana_result_view.h"
-#include "app/texts.h"
-#include "display/texts.h"
 
 #include <algorithm>
 
@@ -429,6 +430,9 @@ void CMainFrame::declareCommands() {
       .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
       .add(Cmd::OpenChromatogram, this, &CMainFrame::OnOpenChromatogram)
       .add(Cmd::NewMultiChromatogram, this, &CMainFrame::OnNewMultiChromatogram)
+      // Data of another system: dialog 196 chooses the kind, the project tree imports it into
+      // its selected project or group.
+      .add(Cmd::ImportData, [this] { kv::OnImportData(this); })
       .add(Cmd::Calibration, this, &CMainFrame::OnCalibration)
       .add(Cmd::ReportSettings, [this] { kv::runReportSettings(*this); })
       // A new, empty report template; it is named when it is first saved.
@@ -466,6 +470,13 @@ void CMainFrame::declareCommands() {
         },
         [tree, id](CmdUi& ui) { ui = routeUpdate({tree()}, id); });
   }
+  // New projects, properties and protection: the frame's windows over the project tree.
+  commands()
+      .add(Cmd::NewProject, this, &CMainFrame::OnNewProject)
+      .add(
+          Cmd::ProjectProperties, [this] { showSelectedProperties(*this); },
+          [this](CmdUi& ui) { ui.enable(hasSelectedProperties(*this)); })
+      .add(Cmd::ProtectProjects, [this] { toggleProjectProtection(*this); });
   // The project tree's commands on the File and Project menus and F5 go to the tree, which
   // works on its own selection and decides their state.
   for (const Cmd id : {Cmd::OpenProject, Cmd::CloseProject, Cmd::ImportProject, Cmd::DeleteProject,
@@ -561,7 +572,7 @@ const MenuData& programMenus() {
 void CMainFrame::OnOpenChromatogram() {
   kv::CFileDialogEx dlg({.open = true,
                          .defaultExt = QStringLiteral("src"),
-                         .filter = qtext(txt::display::chromFileFilter),
+                         .filter = qtext(txt::data::chromFileFilter),
                          .parent = this});
   if (dlg.DoModal() != IDOK) return;
   App* app = App::instance();

@@ -14,12 +14,13 @@
 #include <string_view>
 
 #include "app/frame_settings.h"
+#include "instcond/sampler_model.h"
+#include "app/project_sheets.h"
 #include "instrument/acquisition_control.h"
 #include "instrument/alarm_log.h"
 #include "instrument/file_naming.h"
 #include "instrument/link_state.h"
 #include "instrument/packet_dispatch.h"
-#include "instrument/sampler_copies.h"
 #include "instrument/send_kind.h"
 #include "methods/calibration_catalog.h"
 #include "instrument/serial_monitor.h"
@@ -102,6 +103,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // Tells the windows only.
   void NotifyChannelFrames(plat::ui::Cmd id, int channel, int startArg);
   bool IsAnyChannelAcquiring();
+  // Command 40006: the new-project wizard; Finish creates the project.
+  void OnNewProject() { runNewProjectWizard(*this); }
   // The acquiring flag the acquisition windows share while "DetStart" is on.
   bool IsDetStart() const { return m_bDetStart != 0; }
   void SetChannelsAcquiring(bool on) { m_bChannelsAcquiring = on; }
@@ -131,17 +134,25 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // ---- the autosampler's queue, methods and parameters ----
   // Reads "sampler.pty" of the data folder anew (LOADSAMPLEQUEUE).
   void OnLoadSampleQueue();
-  // The methods and parameters from "asmethod.pty" and "aspara.pty" (construction).
+  // The methods and parameters from "asmethod.pty" and "aspara.pty", and the sample names of
+  // the autosampler's settings key (construction).
   void LoadSamplerSettings();
   // The analysis times from "asmethod.pty" (SAMPLERSTARTSTOP).
   void ReloadMethodTimes();
-  std::string GetQueueProject(int sample) const { return m_sampler.queueProject(sample); }
-  float GetSampleRunTime(int sample) const { return m_sampler.sampleRunTime(sample); }
-  std::string GetSampleName(int sample) const { return m_sampler.sampleName(sample); }
+  std::string GetQueueProject(int sample) const { return m_sampler->queueProject(sample); }
+  float GetSampleRunTime(int sample) const { return m_sampler->sampleRunTime(sample); }
+  std::string GetSampleName(int sample) const { return m_sampler->sampleName(sample); }
   // The folder of the sample's project (the current one when the queue names none) and group;
   // empty when a name is not a usable folder name.
   std::string GetSampleFolder(int sample) const;
-  inst::SamplerCopies& sampler() { return m_sampler; }
+  // The autosampler as the program knows it (one per process): its copies, state and queue.
+  kv::SamplerModel& sampler() { return *m_sampler; }
+  // The same, for windows that may outlive the frame as it closes (status panels).
+  std::shared_ptr<kv::SamplerModel> sharedSampler() { return m_sampler; }
+  // Where the autosampler's dialogs send their commands (the link's paced queue).
+  kv::SamplerLink& samplerLink() { return *m_samplerLink; }
+  // The data folder as a file-system path.
+  std::string dataFolderPath();
 
   // ---- instrument-side services ----
   // The detector's sampling speed and the display-language request; sent as answers when the
@@ -290,7 +301,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   std::unique_ptr<InstrumentLink> m_link;
   kv::ProjectStore* m_pProjects = nullptr;
   inst::FileNamer m_namer;
-  inst::SamplerCopies m_sampler;
+  std::unique_ptr<kv::SamplerLink> m_samplerLink;
+  std::shared_ptr<kv::SamplerModel> m_sampler;
   std::unique_ptr<Hosts, HostsDeleter> m_hosts;
   std::unique_ptr<inst::PacketDispatcher> m_dispatcher;
   std::unique_ptr<inst::AcquisitionControl> m_acq;

@@ -5,16 +5,18 @@
 #include <cmath>
 
 #include "app/acquisition_frame.h"
+#include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/status_wiring.h"
-#include "instrument/status_model.h"
 #include "app/templates.h"
+#include "app/texts.h"
 #include "audit/audit_log.h"
-#include "app/instrument_link.h"
+#include "data/texts.h"
 #include "instrument/condition_download.h"
 #include "instrument/inst_commands.h"
-#include "instrument/pump_param_target.h"
 #include "instrument/module_control.h"
+#include "instrument/pump_param_target.h"
+#include "instrument/status_model.h"
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/format.h"
@@ -29,8 +31,6 @@
 #include "plat/ui/text.h"
 #include "plat/ui/window_registry.h"
 #include "project/project_store.h"
-#include "app/texts.h"
-#include "display/texts.h"
 
 using namespace plat::ui;
 
@@ -153,10 +153,17 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   bool extractPumpInstalled() override { return f_.m_bInstallCQPump != 0; }
   void sendExtractPumpRun(bool start) override { f_.SendExtractPumpRun(start); }
   void sendOvenProgramReset() override { f_.SendOvenProgramReset(); }
-  void setASParams(const CInstPacket& p) override { f_.m_sampler.setASParams(p); }
+  void setASParams(const CInstPacket& p) override { f_.m_sampler->setASParams(p); }
   void setASMethodInfo(const CInstPacket& p, bool second) override {
-    if (auto line = f_.m_sampler.setASMethodInfo(p, second)) kv::auditLog().LogText(0, *line);
+    if (auto line = f_.m_sampler->setASMethodInfo(p, second)) kv::auditLog().LogText(0, *line);
   }
+  void samplerStatus(int state, int vial, int injection, int injections, std::uint16_t seconds,
+                     int current) override {
+    f_.m_sampler->onStatus(state, vial, injection, injections, seconds, current);
+  }
+  void samplerValves(int a, int b, int c) override { f_.m_sampler->onValveStates(a, b, c); }
+  void samplerAxisCheck(int axis, int result) override { f_.m_sampler->onAxisCheck(axis, result); }
+  void sendSampleQueue() override { f_.m_sampler->sendQueue(); }
   // The open parameter dialog of that pump (found in the registry of our own windows).
   static inst::PumpParamTarget* pumpDialog(int pump) {
     return dynamic_cast<inst::PumpParamTarget*>(
@@ -227,9 +234,9 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   }
   std::optional<std::string> chooseFile(const std::string& folder) override {
     f_.SetChooseFileName(true);  // the link watchdog stays quiet meanwhile
-    const std::vector<QString> chosen = fileDialog(
-        FileDialogMode::Save, qtext(txt::display::chromFileFilter), QStringLiteral("src"),
-        QString::fromStdString(folder), {}, FileDialogFlags::OverwritePrompt);
+    const std::vector<QString> chosen =
+        fileDialog(FileDialogMode::Save, qtext(txt::data::chromFileFilter), QStringLiteral("src"),
+                   QString::fromStdString(folder), {}, FileDialogFlags::OverwritePrompt);
     f_.SetChooseFileName(false);
     if (chosen.empty()) return std::nullopt;
     return chosen.front().toStdString();
@@ -313,39 +320,39 @@ std::string CMainFrame::GetJYFileName(const std::string& prefix, int channel,
 }
 
 namespace {
-std::optional<std::string> readDataFile(const QString& folder, const char* name) {
-  return plat::fs::readFile(
-      QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).toStdString(), 1 << 20);
-}
+// The autosampler's commands take the one road of commands; its control lines go to the audit
+// trail with the source their event code implies.
+class FrameSamplerLink final : public kv::SamplerLink {
+ public:
+  std::uint8_t address() override { return GetInstAddress(); }
+  void send(const inst::Command& c) override { ::send(c); }
+  void audit(int code, const std::string& gbk) override {
+    kv::auditLog().write(gbk, code, kv::AuditLog::sourceOfCode(code));
+  }
+};
 }  // namespace
 
-void CMainFrame::OnLoadSampleQueue() {
-  const auto bytes = readDataFile(GetDataFolder(), "sampler.pty");
-  if (bytes)
-    m_sampler.loadQueue(*bytes);
-  else
-    m_sampler.clearQueue();
+std::string CMainFrame::dataFolderPath() {
+  return QFile::encodeName(GetDataFolder()).toStdString();
 }
+
+void CMainFrame::OnLoadSampleQueue() { m_sampler->loadQueue(dataFolderPath()); }
 
 void CMainFrame::LoadSamplerSettings() {
-  const QString folder = GetDataFolder();
-  const auto methods = readDataFile(folder, "asmethod.pty");
-  const auto params = readDataFile(folder, "aspara.pty");
-  m_sampler.loadMethods(methods ? std::optional<std::string_view>(*methods) : std::nullopt);
-  m_sampler.loadParams(params ? std::optional<std::string_view>(*params) : std::nullopt);
+  m_samplerLink = std::make_unique<FrameSamplerLink>();
+  m_sampler = std::make_shared<kv::SamplerModel>(*m_samplerLink);
+  m_sampler->loadSettings(dataFolderPath());
+  m_sampler->readSampleNames();
 }
 
-void CMainFrame::ReloadMethodTimes() {
-  const auto methods = readDataFile(GetDataFolder(), "asmethod.pty");
-  m_sampler.reloadMethodTimes(methods ? std::optional<std::string_view>(*methods) : std::nullopt);
-}
+void CMainFrame::ReloadMethodTimes() { m_sampler->reloadMethodTimes(dataFolderPath()); }
 
 std::string CMainFrame::GetSampleFolder(int sample) const {
   if (!m_pProjects) return {};
-  std::string project = m_sampler.queueProject(sample);
+  std::string project = m_sampler->queueProject(sample);
   if (project.empty()) project = m_pProjects->GetCurrentProjectName(0);
   // The store refuses names that are not one folder name.
-  return m_pProjects->GetGroupFolder(project, m_sampler.queueGroup(sample));
+  return m_pProjects->GetGroupFolder(project, m_sampler->queueGroup(sample));
 }
 
 void CMainFrame::SendSampleRate(inst::SendKind kind) {

@@ -7,6 +7,7 @@
 #include "app/acquisition_frame.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
+#include "app/sampler_wiring.h"
 #include "audit/audit_log.h"
 #include "instcond/ui/panel_settings_dialogs.h"
 #include "instrument/status_model.h"
@@ -70,16 +71,28 @@ class FrameStatusHost : public inst::StatusHost {
 // are read once, and written and warned once a minute, for the whole program.
 struct StatusWiring {
   explicit StatusWiring(CMainFrame& frame)
-      : host(frame), model(plat::clock(), host, inst::readPanelModules()) {
+      : host(frame),
+        model(plat::clock(), host, inst::readPanelModules()),
+        sampler(makeSamplerGroup(frame)) {
     model.LoadSolventSettings();
     solventTimer.setInterval(kSolventMinuteMs);
     QObject::connect(&solventTimer, &QTimer::timeout, [this] { model.onSolventTimer(); });
     solventTimer.start();
+    // The autosampler that reports again is asked what it holds, and its next start sends the
+    // queue again.
+    model.addListener([this, &frame] {
+      const bool on = model.isEnabled(inst::ControlSet::Sampler);
+      if (on && !samplerOn) frame.sampler().onReturned();
+      samplerOn = on;
+    });
   }
   static constexpr int kSolventMinuteMs = 60000;
   FrameStatusHost host;
   inst::StatusModel model;
   QTimer solventTimer;
+  bool samplerOn = false;
+  // What every panel's autosampler group shows and opens.
+  std::unique_ptr<inst::SamplerGroup> sampler;
 };
 
 std::weak_ptr<inst::StatusModel>& current() {
@@ -93,7 +106,11 @@ void plugStatusPanel(CMainFrame& frame) {
   auto wiring = std::make_shared<StatusWiring>(frame);
   std::shared_ptr<inst::StatusModel> model(wiring, &wiring->model);
   current() = model;
-  statusViewFactory() = [model] { return new CSetVuMainView(model); };
+  statusViewFactory() = [model, wiring = wiring.get()] {
+    auto* panel = new CSetVuMainView(model);
+    panel->setSamplerGroup(wiring->sampler.get());
+    return panel;
+  };
   plugPanelSettingsDialogs();
 }
 

@@ -33,10 +33,17 @@ inline constexpr plat::TextId printNoChromatogram{
     "print.nochromatogram"};  // 没有打印：只有谱图文件（.src）能打印它的报告。
 inline constexpr plat::TextId printNoResults{
     "print.noresults"};  // 谱图“%1”没有分析结果（两小时以上的谱图打开时不积分），…
-inline constexpr plat::TextId projectsTab{62065};                  // 项目
-inline constexpr plat::TextId methodsTab{62066};                   // 方法
-inline constexpr plat::TextId conditionsTab{62067};                // 仪器
-inline constexpr plat::TextId pumpStarted{62832};                  // 泵%c启动
+inline constexpr plat::TextId newProject{62062};  // 新建项目
+inline constexpr plat::TextId conditionsKeptWhileAcquiring{
+    62554};  // 正在进样,当前项目的改动的仪器条件数据将不被保存!
+inline constexpr plat::TextId propertiesUnreadable{"wizard.unreadable"};  // 项目[%s]的记录无法读取…
+inline constexpr plat::TextId propertiesNotStored{"wizard.storeFailed"};  // 项目[%s]无法保存。
+inline constexpr plat::TextId propertiesFileOpen{"wizard.fileOpen"};  // 谱图文件[%s]已在窗口中打开…
+inline constexpr plat::TextId propertiesFileFailed{"wizard.fileFailed"};  // 谱图文件[%s]无法改写…
+inline constexpr plat::TextId projectsTab{62065};                         // 项目
+inline constexpr plat::TextId methodsTab{62066};                          // 方法
+inline constexpr plat::TextId conditionsTab{62067};                       // 仪器
+inline constexpr plat::TextId pumpStarted{62832};                         // 泵%c启动
 inline constexpr plat::TextId pumpStateChanged{62831};             // 泵%c状态从%s变为%s %s
 inline constexpr plat::TextId pumpStopped{62833};                  // 泵%c停止
 inline constexpr plat::TextId pumpTitle{62248};                    // 泵

@@ -24,5 +24,6 @@ set(KV_LAYERS
   "methods/ui|methods/ui,workspace/ui,methods,data,plat/ui,plat/core|1"
   "instcond/ui|instcond/ui,instcond,instrument/ui,methods/ui,workspace/ui,display/ui,instrument,data,plat/ui,plat/core|1"
   "results/ui|results/ui,results,instcond/ui,instcond,methods/ui,workspace/ui,display/ui,display,data/engine,methods,audit,data,plat/ui,plat/core|1"
-  "app|app,results/ui,instcond/ui,instcond,instrument/ui,display/ui,display,report/ui,report,project/ui,methods/ui,workspace/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
+  "wizard/ui|wizard/ui,instcond/ui,instcond,methods/ui,workspace/ui,display/ui,methods,project,instrument,data,plat/ui,plat/core|1"
+  "app|app,wizard/ui,results/ui,instcond/ui,instcond,instrument/ui,display/ui,display,report/ui,report,project/ui,methods/ui,workspace/ui,results,data/engine,methods,audit,data,instrument,project,plat/ui,plat/core|1"
 )

@@ -181,11 +181,15 @@ bool VerifyProjectProtect(std::string_view user, std::string_view password) {
   const std::string_view u = typedForm(user), p = typedForm(password);
   std::optional<std::string> value;
   if (auto key = settingsKey()) value = key->getBinary(kProjectProtectValue, 4096);
-  if (!value || value->size() != kProtectSize || std::memcmp(value->data(), kProtectMagic, 4) != 0)
-    return u.empty() && p.empty();
+  // Without a usable stored value only a switched-off protection lets empty entries pass:
+  // while the flag is set, a value that cannot be read refuses everyone (clearing the setting
+  // is the reset).
+  const bool unusable =
+      !value || value->size() != kProtectSize || std::memcmp(value->data(), kProtectMagic, 4) != 0;
+  if (unusable) return !ReadProjectProtect() && u.empty() && p.empty();
   const auto* b = reinterpret_cast<const std::uint8_t*>(value->data());
   const std::uint32_t iterations = le::getU32(b, 4);
-  if (iterations == 0 || iterations > 10'000'000) return u.empty() && p.empty();
+  if (iterations == 0 || iterations > 10'000'000) return false;
   const std::string_view v(*value);
   const std::string_view userSalt = v.substr(8, kSaltSize);
   const std::string_view pwdSalt = v.substr(8 + kSaltSize, kSaltSize);

@@ -69,8 +69,9 @@ bool ReadProjectProtect();
 bool ClearProjectProtect();
 // Stores the hashes and so switches protection on. False when the settings cannot be written.
 bool StoreProjectProtect(std::string_view user, std::string_view password);
-// Compares the entries with the stored hashes in constant time. Without a readable stored value
-// the stored user and password count as empty, so empty entries match.
+// Compares the entries with the stored hashes in constant time. Without a stored value the
+// stored user and password count as empty, so empty entries match; while protection is on, a
+// value that cannot be read matches nothing.
 bool VerifyProjectProtect(std::string_view user, std::string_view password);
 
 // Check code of a file (CRC-16/XMODEM of each 512-byte block, summed); 0 when it does not open.

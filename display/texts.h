@@ -4,7 +4,6 @@
 
 namespace txt::display {
 
-inline constexpr plat::TextId chromFileFilter{62182};                 // 谱图格式(*.src)|*.src||
 inline constexpr plat::TextId copyChromatogram{"menu.202.EditCopy"};  // 复制谱图
 inline constexpr plat::TextId exportEnergyHeader{62349};              // 波长[nm] 能量\r
 inline constexpr plat::TextId exportScanHeader{62348};                // 波长[nm] 吸光度[mAU]\r

@@ -3,6 +3,9 @@
 // program, calibration curves) and a chromatogram file with peaks. Templates (".pan") are the
 // same format; the fuzzer finds the placeholder flag itself.
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 #include <cstdio>
 #include <string>
 
@@ -71,6 +74,51 @@ kv::ReportData reportData() {
   return d;
 }
 
+// Little-endian words at their offsets, for the data files of other systems.
+struct Words {
+  std::string b;
+  Words& at(std::size_t offset) {
+    if (b.size() < offset) b.resize(offset, '\0');
+    return *this;
+  }
+  Words& i32(std::int32_t v) {
+    for (int i = 0; i < 4; ++i) b += char((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    return *this;
+  }
+};
+
+// One small file of each binary layout the import reads.
+std::vector<std::pair<std::string, std::string>> importSeeds() {
+  std::vector<std::pair<std::string, std::string>> out;
+  Words org;
+  org.i32(262).at(4);
+  org.b += "ORG";
+  org.at(104).i32(120).at(120).i32(4).i32(8).i32(0);
+  for (int i = 0; i < 4; ++i) org.i32(1000 * i).i32(0);
+  out.emplace_back("a.org", org.b);
+  Words srd;
+  srd.at(13).i32(3).i32(1).i32(2).i32(3);
+  out.emplace_back("a.srd", srd.b);
+  Words scaled;
+  scaled.at(40).i32(2).i32(1000).i32(2000);
+  out.emplace_back("a.dat", scaled.b);
+  Words sla;
+  sla.i32(2).at(256);
+  sla.b += std::string("\x00\x00\x80\xff\xff\x7f", 6);
+  out.emplace_back("a.sla", sla.b);
+  Words che;
+  che.at(254).i32(1).i32(0x447a0000).i32(0).at(322 + 56).i32(0x41a00000);  // 1000.0, mark 20.0
+  out.emplace_back("a.che", che.b);
+  Words raw;
+  raw.at(11).i32(20).at(20).i32(0).i32(5).i32(6);
+  out.emplace_back("a.raw", raw.b);
+  Words sg;
+  sg.at(16).i32(4).at(20).i32(1).i32(0).at(64).i32(2).i32(100).at(108).i32(3);
+  out.emplace_back("a.sg", sg.b);
+  out.emplace_back("a.txt", "min mV\n0 1.5\n0.5 2.5e1\n12:30 5\n");
+  return out;
+}
+
 bool write(const std::string& path, const std::string& bytes) {
   if (plat::fs::writeFileAtomic(path, bytes)) return true;
   std::fprintf(stderr, "not written: %s\n", path.c_str());
@@ -109,5 +157,6 @@ int main(int argc, char** argv) {
   ok = kv::writeSrcFile(dir + "/peaks.src", kv::SrcFileHeader::chromatogram(6000, 50), samples,
                         kv::AnalysisRecord{}) == kv::SrcStatus::Ok &&
        ok;
+  for (const auto& [name, bytes] : importSeeds()) ok = write(dir + "/" + name, bytes) && ok;
   return ok ? 0 : 1;
 }

@@ -68,7 +68,10 @@ constexpr std::uint8_t kBlankValue = 0xA2;
 constexpr std::uint8_t kMethodFirst = 0x21;  // a method, in two answers
 constexpr std::uint8_t kMethodSecond = 0x22;
 constexpr std::uint8_t kAxisCheck = 0x23;
-constexpr std::uint8_t kQueueRow = 0x27;  // one sample row of the queue
+constexpr std::uint8_t kQueueRow = 0x27;  // one sample row of the queue (also its request)
+// Sent to the autosampler (with kSetParams, kMethodFirst, kMethodSecond, kAxisCheck, kQueueRow
+// and kValveStates, which asks for the states).
+constexpr std::uint8_t kValveSwitch = 0x83;
 }  // namespace cmd
 
 // Sub-commands of cmd::kControl.
@@ -76,6 +79,11 @@ namespace subcmd {
 constexpr std::uint8_t kStart = 0x21;  // of the acquisition; to the extraction pump, of its run
 constexpr std::uint8_t kStop = 0x22;
 constexpr std::uint8_t kBlank = 0x25;  // to the detector: measure blank values (0xA1 or 0xA2)
+// To the autosampler: its sequence starts with kStart and stops with kStop; kQueueEnd (0x25,
+// kBlank to the detector) closes the sample queue.
+constexpr std::uint8_t kWash = 0x23;
+constexpr std::uint8_t kWashStop = 0x24;
+constexpr std::uint8_t kQueueEnd = 0x25;
 }  // namespace subcmd
 
 // Half away from zero, saturating to the int32 range (scaled instrument values).

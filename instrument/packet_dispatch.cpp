@@ -172,10 +172,8 @@ void PacketDispatcher::quatGradStatus(const CInstPacket& p) {
 }
 
 void PacketDispatcher::samplerStatus(const CInstPacket& p) {
-  eachPanel([&](StatusPanel& s) {
-    s.OnSamplerStatus(p.GetByte4(), p.GetByte5(), p.GetByte6(), p.GetByte7(), p.GetWord14(),
+  host_.samplerStatus(p.GetByte4(), p.GetByte5(), p.GetByte6(), p.GetByte7(), p.GetWord14(),
                       p.GetByte8());
-  });
 }
 
 void PacketDispatcher::ovenCounters(const CInstPacket& p) {
@@ -232,7 +230,7 @@ void PacketDispatcher::ovenAuxCounters(const CInstPacket& p) {
 }
 
 void PacketDispatcher::samplerValves(const CInstPacket& p) {
-  eachPanel([&](StatusPanel& s) { s.OnSamplerParams(p.GetByte4(), p.GetByte5(), p.GetByte6()); });
+  host_.samplerValves(p.GetByte4(), p.GetByte5(), p.GetByte6());
 }
 
 void PacketDispatcher::pumpProgParams(const CInstPacket& p) {
@@ -318,12 +316,10 @@ void PacketDispatcher::samplerMethod(const CInstPacket& p) {
 }
 
 void PacketDispatcher::samplerAxisCheck(const CInstPacket& p) {
-  eachPanel([&](StatusPanel& s) { s.OnSamplerAxisCheck(p.GetByte4() - 1, p.GetByte5()); });
+  host_.samplerAxisCheck(p.GetByte4() - 1, p.GetByte5());
 }
 
-void PacketDispatcher::queueRow(const CInstPacket&) {
-  eachPanel([&](StatusPanel& s) { s.SendSampleQueue(); });
-}
+void PacketDispatcher::queueRow(const CInstPacket&) { host_.sendSampleQueue(); }
 
 // ---- trends ----
 

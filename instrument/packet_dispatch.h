@@ -33,7 +33,6 @@ class StatusPanel {
   virtual void OnCmcStatus(std::uint16_t, std::uint16_t, std::int16_t, int, int, int, int, int) {}
   virtual void OnDetectorStatus(std::uint32_t, std::uint32_t, std::uint32_t) {}
   virtual void OnQuatGradStatus(int, int, int) {}
-  virtual void OnSamplerStatus(int, int, int, int, std::uint16_t, int) {}
   virtual void OnOvenGlp(std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t) {}
   virtual void OnPumpGlp(int, std::uint16_t, std::uint32_t) {}
   virtual void OnQuatGradGlp(std::uint32_t, std::uint32_t, std::uint32_t) {}
@@ -44,15 +43,12 @@ class StatusPanel {
   virtual void OnPumpCorrection(int, std::uint32_t, std::uint32_t, std::uint32_t) {}
   virtual void OnQuatGradDates(std::uint32_t, std::uint32_t, std::uint32_t) {}
   virtual void OnOvenAuxGlp(std::uint32_t, std::uint32_t) {}
-  virtual void OnSamplerParams(int, int, int) {}
   virtual void OnPumpProgParams(int, std::uint32_t, std::uint16_t, std::uint16_t, std::uint32_t) {}
   virtual void OnOvenParams(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
                             std::uint16_t) {}
   virtual void SetSampleName(const std::string& /*gbk*/) {}
   virtual void OnDetectorParams(std::uint32_t, std::uint32_t) {}
   virtual void OnExtractStatus(std::uint32_t, std::uint32_t) {}
-  virtual void OnSamplerAxisCheck(int, int) {}
-  virtual void SendSampleQueue() {}
   virtual void SetEnergies(std::uint32_t /*sample*/, std::uint32_t /*reference*/) {}
 };
 
@@ -98,6 +94,14 @@ class DispatchHost {
   // Autosampler and module follow-ups; the frame supplies what it has.
   virtual void setASParams(const CInstPacket&) {}
   virtual void setASMethodInfo(const CInstPacket&, bool /*second*/) {}
+  // The autosampler's status, valve states and axis check results, once per payload for the
+  // whole program (the status panels and its dialogs show them from there).
+  virtual void samplerStatus(int /*state*/, int /*vial*/, int /*injection*/, int /*injections*/,
+                             std::uint16_t /*seconds*/, int /*currentSample*/) {}
+  virtual void samplerValves(int, int, int) {}
+  virtual void samplerAxisCheck(int /*axis*/, int /*result*/) {}
+  // The instrument asks for the autosampler's queue: sent once, however many windows are open.
+  virtual void sendSampleQueue() {}
   virtual bool extractPumpInstalled() { return false; }
   virtual void sendExtractPumpRun(bool /*start*/) {}
   virtual void sendOvenProgramReset() {}

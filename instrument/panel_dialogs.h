@@ -84,19 +84,6 @@ class SamplerGlpTarget {  // CSamplerGlpDlg (1294)
                            int secondSyringeValve) = 0;
 };
 
-class SamplerParaTarget {  // CSamplerParaDlg (1576)
- public:
-  virtual ~SamplerParaTarget() = default;
-  virtual void SetValveStates(int injectionValve, int syringeValve, int secondSyringeValve) = 0;
-  virtual void SetAxisCheckResult(int axis, int result) = 0;
-};
-
-class SampleSelectTarget {  // CSampleSelectDlg (1110)
- public:
-  virtual ~SampleSelectTarget() = default;
-  virtual void SetCurID(int id) = 0;
-};
-
 class PanelDialogs {
  public:
   // Keeps a dialog in its slot for as long as it lives.
@@ -136,8 +123,7 @@ class PanelDialogs {
 
  private:
   std::tuple<PumpGlpTarget*, PumpCorrectTarget*, OvenGlpTarget*, OvenParamTarget*, DetParamTarget*,
-             QuatGradGlpTarget*, LampGlpTarget*, SamplerGlpTarget*, SamplerParaTarget*,
-             SampleSelectTarget*>
+             QuatGradGlpTarget*, LampGlpTarget*, SamplerGlpTarget*>
       slots_{};
 };
 

@@ -130,16 +130,6 @@ void StatusModel::OnSamplerGlp(int kind, std::uint32_t x, std::uint32_t y) {
   changed();
 }
 
-void StatusModel::OnSamplerParams(int injectionValve, int syringeValve, int secondSyringeValve) {
-  if (SamplerParaTarget* d = dialogs_.open<SamplerParaTarget>())
-    d->SetValveStates(injectionValve, syringeValve, secondSyringeValve);
-}
-
-void StatusModel::OnSamplerAxisCheck(int axis, int result) {
-  if (SamplerParaTarget* d = dialogs_.open<SamplerParaTarget>())
-    d->SetAxisCheckResult(axis, result);
-}
-
 void StatusModel::SetSampleName(const std::string& gbk) { copies_.samplerNumber = gbk; }
 
 // ---- solvent ----

@@ -366,8 +366,6 @@ void StatusModel::OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) {
   changed();
 }
 
-void StatusModel::SendSampleQueue() { host_.sendSampleQueue(); }
-
 void StatusModel::onLivenessTimer() {
   const auto alive = [this](StatusModule m) { return isAlive(m); };
   enableSet(ControlSet::PumpA, 0, alive(StatusModule::PumpA));
@@ -523,19 +521,12 @@ bool StatusModel::anyPumpAlarm() const {
   return std::any_of(pumpState_.begin(), pumpState_.end(), isPumpAlarm);
 }
 
-int StatusModel::addListener(std::function<void()> f) {
-  listeners_[nextListener_] = std::move(f);
-  return nextListener_++;
-}
+int StatusModel::addListener(std::function<void()> f) { return listeners_.add(std::move(f)); }
 
-void StatusModel::removeListener(int id) { listeners_.erase(id); }
+void StatusModel::removeListener(int id) { listeners_.remove(id); }
 
-void StatusModel::changed() {
-  // A listener may remove itself (its panel closing) while being told.
-  const auto copy = listeners_;
-  for (const auto& [id, f] : copy)
-    if (listeners_.count(id)) f();
-}
+// A listener may remove itself (its panel closing) while being told.
+void StatusModel::changed() { listeners_.notify(); }
 
 bool StatusModel::claim(int kind, const void* panel) {
   std::vector<const void*>& round = rounds_[kind];

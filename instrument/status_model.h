@@ -18,6 +18,7 @@
 #include "instrument/panel_dialogs.h"
 #include "instrument/solvent_model.h"
 #include "plat/core/clock.h"
+#include "plat/core/listeners.h"
 
 namespace inst {
 
@@ -151,7 +152,6 @@ class StatusModel {
   void ShowInjectCounts(std::uint32_t total, std::uint32_t today);
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject);
   void SetEnergies(std::uint32_t sample, std::uint32_t reference);
-  void SendSampleQueue();
 
   // ---- maintenance and parameter answers: the copies, then the open dialog ----
   void OnPumpGlp(int pump, std::uint16_t bootCount, std::uint32_t powerOnSeconds);
@@ -166,8 +166,6 @@ class StatusModel {
   void OnOvenParams(const std::array<std::uint16_t, 5>& values);
   void OnDetectorParams(std::uint32_t a, std::uint32_t b);
   void OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser, std::uint32_t mixer);
-  void OnSamplerParams(int injectionValve, int syringeValve, int secondSyringeValve);
-  void OnSamplerAxisCheck(int axis, int result);
   // The autosampler's instrument number (GBK, answer 0x86 kind 2).
   void SetSampleName(const std::string& gbk);
   const MaintenanceCopies& copies() const { return copies_; }
@@ -306,8 +304,7 @@ class StatusModel {
   std::map<StatusText, std::string> texts_;
   std::map<StatusText, bool> red_;
 
-  std::map<int, std::function<void()>> listeners_;
-  int nextListener_ = 1;
+  plat::Listeners listeners_;
   std::map<int, std::vector<const void*>> rounds_;
 };
 

@@ -63,7 +63,8 @@ inline constexpr plat::TextId ready{62161};                       // 准备好
 inline constexpr plat::TextId run{62018};                         // 运行
 inline constexpr plat::TextId running{62159};                     // 运行中
 inline constexpr plat::TextId sample{"status.sample"};            // 样品:
-inline constexpr plat::TextId sampler{"status.sampler"};          // 自动进样器
+inline constexpr plat::TextId emptyQueue{62946};  // 启动自动进样器前，必须先设置进样序列！
+inline constexpr plat::TextId sampler{"status.sampler"};    // 自动进样器
 inline constexpr plat::TextId scanWait{62345};              // 正在查特征波长,请等待...
 inline constexpr plat::TextId settings{"status.settings"};  // 设置
 inline constexpr plat::TextId sixPort{"status.sixPort"};    // 六通阀:

@@ -32,8 +32,9 @@ bool inDataFolder(const std::string& folder) {
   return plat::equalsNoCase(f, data) || plat::isInside(data, f);
 }
 
-// The message that tells why a store command was refused.
-plat::TextId refusal(StoreStatus s) {
+}  // namespace
+
+plat::TextId refusalMessage(StoreStatus s) {
   switch (s) {
     case StoreStatus::InvalidName:
       return txt::project::invalidName;
@@ -49,6 +50,10 @@ plat::TextId refusal(StoreStatus s) {
       return txt::project::diskFailed;
   }
 }
+
+namespace {
+
+plat::TextId refusal(StoreStatus s) { return refusalMessage(s); }
 
 // A typed name that can be a folder or file name of its kind; otherwise the analyst is told why.
 bool usableName(const std::string& name, std::size_t maxBytes, TreeInteraction& ui) {
@@ -212,35 +217,51 @@ std::vector<MenuEntry> ProjectTreeModel::menuEntries(const std::vector<ItemRef>&
 
 // ---- label editing ---------------------------------------------------------------------------
 
-std::optional<std::size_t> ProjectTreeModel::beginLabelEdit(const ItemRef& item,
-                                                            TreeInteraction& ui) const {
-  if (!exists(item)) return std::nullopt;
+bool ProjectTreeModel::holdsOpenFile(const ItemRef& item, TreeInteraction& ui) const {
+  const TreeProject* p = findProject(item.project);
+  if (!p) return false;
+  const auto anyOpen = [&](const std::string& group, const std::vector<std::string>& files) {
+    return std::any_of(files.begin(), files.end(), [&](const std::string& f) {
+      return ui.isFileOpen(filePath({item.project, group, f}));
+    });
+  };
+  if (item.group.empty() && anyOpen({}, p->files)) return true;
+  for (const auto& g : p->groups)
+    if ((item.group.empty() || g.name == item.group) && anyOpen(g.name, g.files)) return true;
+  return false;
+}
+
+bool ProjectTreeModel::renamable(const ItemRef& item, TreeInteraction& ui) const {
+  if (!exists(item)) return false;
   switch (item.kind()) {
     case ItemKind::Project:
-      // The next run's folder must not move under a running acquisition.
-      if (anyAcquiring() && isCurrentOfStation(item.project)) return std::nullopt;
-      return kProjectNameBytes;
+      // The next run's folder must not move under a running acquisition; an open window keeps
+      // the path of its file.
+      if (anyAcquiring() && isCurrentOfStation(item.project)) return false;
+      return !holdsOpenFile(item, ui);
     case ItemKind::Group:
-      if (anyAcquiring() && isCurrentOfStation(item.project) &&
-          store_.GetCurrentGroupName(0) == item.group)
-        return std::nullopt;
-      return kGroupNameBytes;
+      if (anyAcquiring() && isCurrentGroupOfStation(item.project, item.group)) return false;
+      return !holdsOpenFile(item, ui);
     case ItemKind::File:
-      // An open file's window keeps its path: it is not renamed under it.
-      if (ui.isFileOpen(filePath(item))) return std::nullopt;
-      return kFileNameBytes;
+      return !ui.isFileOpen(filePath(item));
   }
-  return std::nullopt;
+  return false;
+}
+
+std::optional<std::size_t> ProjectTreeModel::beginLabelEdit(const ItemRef& item,
+                                                            TreeInteraction& ui) const {
+  if (!renamable(item, ui) || !passProtection(ui)) return std::nullopt;
+  return kLabelEditBytes;
 }
 
 bool ProjectTreeModel::endLabelEdit(const ItemRef& item, const std::string& newText,
                                     TreeInteraction& ui) {
   if (newText.empty() || newText == item.text()) return false;
-  if (!beginLabelEdit(item, ui)) return false;
+  if (!renamable(item, ui)) return false;
   bool ok = false;
   switch (item.kind()) {
     case ItemKind::Project: {
-      if (!usableName(newText, kProjectNameBytes, ui)) break;
+      if (!usableName(newText, kLabelEditBytes, ui)) break;
       const StoreStatus s = store_.renameProject(item.project, newText);
       ok = s == StoreStatus::Ok;
       if (!ok) ui.inform(refusal(s), newText);
@@ -250,20 +271,22 @@ bool ProjectTreeModel::endLabelEdit(const ItemRef& item, const std::string& newT
       break;
     }
     case ItemKind::Group: {
-      if (!usableName(newText, kGroupNameBytes, ui)) break;
+      if (!usableName(newText, kLabelEditBytes, ui)) break;
       const StoreStatus s = store_.renameGroup(item.project, item.group, newText);
       ok = s == StoreStatus::Ok;
       if (!ok) ui.inform(refusal(s), newText);
       break;
     }
     case ItemKind::File: {
-      if (!usableName(newText, kFileNameBytes, ui)) break;
-      const FileStatus s = renameSampleFile(store_, item.project, item.group, item.file, newText);
+      if (!usableName(newText, kLabelEditBytes, ui)) break;
+      const std::string name = isSrcName(newText) ? newText : newText + ".src";
+      if (name == item.file) break;
+      const FileStatus s = renameSampleFile(store_, item.project, item.group, item.file, name);
       ok = s == FileStatus::Ok;
-      if (s == FileStatus::InvalidName) ui.inform(txt::project::invalidName, newText);
-      if (s == FileStatus::Exists) ui.inform(txt::project::fileExists, newText);
+      if (s == FileStatus::InvalidName) ui.inform(txt::project::invalidName, name);
+      if (s == FileStatus::Exists) ui.inform(txt::project::fileExists, name);
       if (s == FileStatus::Failed || s == FileStatus::Missing)
-        ui.inform(txt::project::diskFailed, newText);
+        ui.inform(txt::project::diskFailed, name);
       break;
     }
   }
@@ -289,6 +312,14 @@ bool ProjectTreeModel::passProtection(TreeInteraction& ui) const {
 
 bool ProjectTreeModel::isCurrentOfStation(const std::string& project) const {
   return project == store_.GetCurrentProjectName(0) || project == store_.GetCurrentProjectName(1);
+}
+
+bool ProjectTreeModel::isCurrentGroupOfStation(const std::string& project,
+                                               const std::string& group) const {
+  for (int slot = 0; slot < 2; ++slot)
+    if (project == store_.GetCurrentProjectName(slot) && group == store_.GetCurrentGroupName(slot))
+      return true;
+  return false;
 }
 
 std::vector<std::string> ProjectTreeModel::openCandidates() const {
@@ -377,11 +408,7 @@ void ProjectTreeModel::deleteGroups(const std::vector<ItemRef>& selection, TreeI
   for (const auto& item : selection) {
     if (item.kind() != ItemKind::Group || contains(done, item.group)) continue;
     done.push_back(item.group);  // two selected groups of one name count once
-    const bool current = (item.project == store_.GetCurrentProjectName(0) &&
-                          item.group == store_.GetCurrentGroupName(0)) ||
-                         (item.project == store_.GetCurrentProjectName(1) &&
-                          item.group == store_.GetCurrentGroupName(1));
-    if (current) {
+    if (isCurrentGroupOfStation(item.project, item.group)) {
       ui.inform(txt::project::currentGroupKept, item.group);
       continue;
     }
@@ -396,8 +423,7 @@ void ProjectTreeModel::deleteAllGroups(const std::vector<ItemRef>& selection, Tr
   for (const auto& project : selectedProjects(selection)) {
     for (const auto& group : store_.groupsOf(project)) {
       // The current group keeps the next run's folder: it stays, as a single delete leaves it.
-      if ((project == store_.GetCurrentProjectName(0) && group == store_.GetCurrentGroupName(0)) ||
-          (project == store_.GetCurrentProjectName(1) && group == store_.GetCurrentGroupName(1))) {
+      if (isCurrentGroupOfStation(project, group)) {
         ui.inform(txt::project::currentGroupKept, group);
         continue;
       }

@@ -11,6 +11,7 @@
 
 #include "plat/core/folders.h"
 #include "project/project_store.h"
+#include "project/record_exchange.h"
 #include "project/texts.h"
 
 namespace kv {
@@ -118,7 +119,35 @@ class TreeInteraction {
   virtual void currentProjectChanged() {}
   // Whether a chromatogram file is open in a window.
   virtual bool isFileOpen(const std::string& /*path*/) { return false; }
+  // Channel 0's current project's record changed in place: the channels take it again.
+  virtual void currentRecordChanged() {}
+
+  // ---- imports ----
+  // The full path of a new chromatogram file in `folder`, named as channel 0 names its runs;
+  // empty when no name can be formed.
+  virtual std::string importFileName(const std::string& /*folder*/) { return {}; }
+  // Points per second of an acquisition channel (slot 0 or 1); 0 when unknown.
+  virtual int sampleRate(int /*slot*/) { return 0; }
+
+  // ---- libraries ----
+  // The name under which a method or conditions go into their library, `initial` offered;
+  // nullopt when cancelled.
+  virtual std::optional<std::string> askLibraryName(RecordPart /*part*/,
+                                                    const std::string& /*initial*/) {
+    return std::nullopt;
+  }
+  // One of the library's names; nullopt when cancelled.
+  virtual std::optional<std::string> chooseLibraryEntry(RecordPart /*part*/,
+                                                        const std::vector<std::string>& /*names*/) {
+    return std::nullopt;
+  }
 };
+
+// The message that tells why a store command was refused.
+plat::TextId refusalMessage(StoreStatus s);
+
+// Label edits take at most this many GBK bytes, as the names of record fields hold.
+inline constexpr std::size_t kLabelEditBytes = 31;
 
 class ProjectTreeModel {
  public:
@@ -156,9 +185,12 @@ class ProjectTreeModel {
                                      TreeInteraction& ui) const;
 
   // ---- label editing ----
-  // The GBK byte limit of the item's label, or nullopt when it may not be renamed now.
+  // The GBK byte limit of the item's label, or nullopt when it may not be renamed now: the
+  // current project or group while a channel acquires, a file open in a window, a project or
+  // group holding one, or a protected store whose user is not verified (asked here).
   std::optional<std::size_t> beginLabelEdit(const ItemRef& item, TreeInteraction& ui) const;
-  // Renames the item; false (and the analyst told why) when the name is refused.
+  // Renames the item; false (and the analyst told why) when the name is refused. A file name
+  // that does not end in ".src" (in any case) gets it.
   bool endLabelEdit(const ItemRef& item, const std::string& newText, TreeInteraction& ui);
 
   // ---- commands; `selection` holds the selected items in tree order ----
@@ -185,11 +217,41 @@ class ProjectTreeModel {
   // A chromatogram file was written: it joins its project's or group's list.
   void AddSampleFile(const std::string& project, const std::string& file, const std::string& group);
 
+  // ---- imports (tree_import.cpp) ----
+  // Reads `file` with the reader of import source `source` and writes it as a new chromatogram
+  // file into the folder of `selected` (a project, a group, or a file's folder). The ref of the
+  // new file; nullopt (the analyst told why) when nothing was written.
+  std::optional<ItemRef> importData(const ItemRef& selected, int source, const std::string& file,
+                                    TreeInteraction& ui);
+  // Copies (or moves) chromatogram files into the folder of `selected`; they are listed under
+  // its project and group. A copy never replaces a file; a move asks first. The refs of the
+  // files that arrived.
+  std::vector<ItemRef> transferChromatograms(const ItemRef& selected,
+                                             const std::vector<std::string>& paths, bool move,
+                                             TreeInteraction& ui);
+
+  // ---- methods, conditions and reports (tree_exchange.cpp) ----
+  // The method or conditions of a file (its stored record) or project into their library under
+  // a name the analyst gives. False when nothing was stored.
+  bool exportPart(const ItemRef& item, RecordPart part, RecordLibraries& libraries,
+                  TreeInteraction& ui);
+  // A library entry the analyst picks into a file (rewritten keeping its results) or a project.
+  // False when nothing changed.
+  bool importPart(const ItemRef& item, RecordPart part, RecordLibraries& libraries,
+                  TreeInteraction& ui);
+  // The paths of the selected chromatogram files, in tree order.
+  std::vector<std::string> selectedFilePaths(const std::vector<ItemRef>& selection) const;
+
  private:
   // The projects of the selection, each once with its first item.
   std::vector<std::string> selectedProjects(const std::vector<ItemRef>& selection) const;
   bool passProtection(TreeInteraction& ui) const;
   bool isCurrentOfStation(const std::string& project) const;
+  bool isCurrentGroupOfStation(const std::string& project, const std::string& group) const;
+  // Whether the item may be renamed now (beginLabelEdit without the user check).
+  bool renamable(const ItemRef& item, TreeInteraction& ui) const;
+  // A chromatogram file of the project (or of its group) is open in a window.
+  bool holdsOpenFile(const ItemRef& item, TreeInteraction& ui) const;
   void fill(TreeProject& node) const;
 
   ProjectStore& store_;

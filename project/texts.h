@@ -33,4 +33,41 @@ inline constexpr plat::TextId save{62468};  // 保存
 inline constexpr plat::TextId unreadableRecord{
     "project.unreadableRecord"};  // 项目[%s]的记录文件(project.pty)无法读取,…
 
+// Data files of other systems and chromatogram files brought into a project.
+inline constexpr plat::TextId importOpenFailed{"import.openFailed"};    // 无法打开文件[%s]。
+inline constexpr plat::TextId importFileType{"import.fileType"};        // File Type Error
+inline constexpr plat::TextId importFileVersion{"import.fileVersion"};  // File Version Error
+inline constexpr plat::TextId importDamaged{
+    "import.damaged"};  // 文件[%s]已损坏或不是所选来源的数据文件…
+inline constexpr plat::TextId importScanTooShort{
+    "import.scanTooShort"};  // 文件[%s]中的波长扫描少于两个点…
+inline constexpr plat::TextId importNoSamples{"import.noSamples"};  // 文件[%s]中没有数据…
+inline constexpr plat::TextId importNoName{"import.noName"};  // 无法为导入的数据确定新的谱图文件名…
+inline constexpr plat::TextId importShort{
+    "import.short"};  // 文件[%s]中的数据少于文件头所记录的数目…
+inline constexpr plat::TextId notChromatogram{
+    "import.notChromatogram"};  // [%s] 不是谱图文件, 已跳过。
+inline constexpr plat::TextId openInWindow{"import.openInWindow"};  // 文件[%s]已在窗口中打开…
+inline constexpr plat::TextId askReplaceFile{"import.replace"};  // 文件[%s]已存在, 要替换它吗?
+inline constexpr plat::TextId selectProject{62064};              // 请选择一个项目!
+
+// The file dialog filters of the import sources.
+inline constexpr plat::TextId tmpFilter{62197};     // 谱图临时文件(*.tmp)|*.tmp||
+inline constexpr plat::TextId textFilter{62231};    // 文本文件(*.txt;*.csv)|…
+inline constexpr plat::TextId orgStdFilter{62228};  // 色谱数据文件(*.org;*.std)|*.org;*.std||
+inline constexpr plat::TextId sgSigFilter{62229};   // 信号文件(*.sg;*.sig)|*.sg;*.sig||
+inline constexpr plat::TextId datPairsFilter{62230};   // 数据对文件(*.dat)|*.dat||
+inline constexpr plat::TextId rawFilter{62232};        // 原始数据文件(*.raw)|*.raw||
+inline constexpr plat::TextId srdFilter{62233};        // SRD 数据文件(*.srd)|*.srd||
+inline constexpr plat::TextId datScaledFilter{62234};  // 计数数据文件(*.dat)|*.dat||
+inline constexpr plat::TextId hwFilter{62235};         // HW 数据文件(*.hw)|*.hw||
+inline constexpr plat::TextId slaSlbFilter{62236};  // 24 位数据文件(*.sla;*.slb)|*.sla;*.slb||
+inline constexpr plat::TextId cheFilter{62237};     // CHE 数据文件(*.che)|*.che||
+
+// Methods and conditions exchanged with the libraries.
+inline constexpr plat::TextId exchangeUnreadable{
+    "exchange.unreadable"};  // 无法读取或改写谱图文件[%s]的记录。
+inline constexpr plat::TextId notStored{"exchange.notStored"};  // [%s] 没有保存到库中。
+inline constexpr plat::TextId notInLibrary{"exchange.notInLibrary"};  // 库中没有[%s]。
+
 }  // namespace txt::project

@@ -58,13 +58,11 @@ InstrumentModel::InstrumentModel(Options options, Scenario scenario)
     : options_(options),
       scenario_(std::move(scenario)),
       random_(options.seed),
-      rate_(options.sampleRate) {
+      rate_(options.sampleRate),
+      sampler_(options.sampler) {
   if (rate_ < 1) rate_ = 1;
   nextStatusMs_ = options_.statusPeriodMs;
   nextCounterMs_ = options_.counterPeriodMs;
-  for (auto& a : samplerParams_) a.assign(12, 0);
-  samplerParams_[0][0] = 1;  // a plausible parameter set: syringe 1, loop 20 µL
-  samplerParams_[0][4] = 20;
   for (auto& c : pumpCorrection_) c.assign(12, 0);
 }
 
@@ -196,7 +194,7 @@ void InstrumentModel::addStatus(std::vector<Output>& out, std::uint32_t atMs) co
   if (!isQuiet(0x70, atMs)) out.push_back(frame(payload(0x70, 0x80, p), true));
   std::fill(std::begin(p), std::end(p), 0);
   if (isQuiet(0xA0, atMs)) return;
-  out.push_back(frame(payload(0xA0, 0x80, p), true));
+  out.push_back(frame(payload(0xA0, 0x80, sampler_.status(atMs)), true));
   put32(p + 4, injections_);
   out.push_back(frame(payload(0xA0, 0x82, p), true));
 }
@@ -342,6 +340,14 @@ void InstrumentModel::addCounters(std::vector<Output>& out) const {
 std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
   std::vector<Output> out;
   runPumps(nowMs);
+  // Each injection of the autosampler's queue is reported with its sample and starts the run.
+  for (const std::int32_t sample : sampler_.advance(nowMs)) {
+    ++injections_;
+    startRun(nowMs);
+    std::uint8_t p[12] = {};
+    put32(p, std::uint32_t(sample));
+    out.push_back(frame(payload(0xA0, 0x85, p)));
+  }
   if (options_.greeting && !greeted_) {
     greeted_ = true;
     const std::uint8_t zeros[12] = {};
@@ -387,6 +393,7 @@ std::uint32_t InstrumentModel::nextDueMs() const {
   if (options_.periodicStatus && options_.statusPeriodMs > 0) due = std::min(due, nextStatusMs_);
   if (options_.periodicStatus && options_.counterPeriodMs > 0) due = std::min(due, nextCounterMs_);
   if (nextEvent_ < scenario_.events.size()) due = std::min(due, scenario_.events[nextEvent_].atMs);
+  if (const auto step = sampler_.nextDueMs()) due = std::min(due, *step);
   if (!blanks_.empty()) due = std::min(due, blanks_.front().atMs);
   if (options_.detectorData)
     due = std::min(due, sampleEpochMs_ + static_cast<std::uint32_t>((sampleIndex_ * 1000) /
@@ -412,6 +419,11 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
       std::all_of(params.begin(), params.end(), [](std::uint8_t b) { return b == 0; });
   std::uint8_t p[12] = {};
 
+  if (m == 0xA0 && c != 0x86) {
+    for (const Autosampler::Answer& a : sampler_.receive(c, params, nowMs))
+      out.push_back(frame(payload(0xA0, a.command, a.params)));
+    return out;
+  }
   if (m == 0x70 && (c == 0x21 || c == 0x22 || c == 0x23 || c == 0x81)) {
     detectorCommand(packet, nowMs);
     return out;
@@ -486,13 +498,6 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
     const char number[] = "AS5520-0001";  // 11 bytes at payload offset 5, no room for a NUL
     std::copy_n(number, 11, p + 1);
     out.push_back(frame(payload(0xA0, 0x86, p)));
-    return out;
-  }
-  if ((c == 0x20 || c == 0x21 || c == 0x22) && m == 0xA0) {
-    auto& stored = samplerParams_[c - 0x20];
-    if (!allZero)
-      stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
-    out.push_back(frame(payload(0xA0, c, stored)));
     return out;
   }
   return out;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/autosampler.h"
 #include "sim/scenario.h"
 
 class CInstPacket;
@@ -41,6 +42,7 @@ class InstrumentModel {
     bool periodicStatus = true;
     bool detectorData = true;
     bool greeting = true;  // an all-zero detector status at start, repeated until a command arrives
+    Autosampler::Timing sampler;
     std::uint32_t seed = 1;
     int blankPointsPerSecond = 400;
   };
@@ -55,6 +57,7 @@ class InstrumentModel {
   std::uint32_t nextDueMs() const;
 
   bool running() const { return running_; }
+  const Autosampler& sampler() const { return sampler_; }
   int sampleRate() const { return rate_; }
   std::uint64_t commandsReceived() const { return commands_; }
   std::uint64_t badChecksums() const { return badChecksums_; }
@@ -133,7 +136,7 @@ class InstrumentModel {
   std::uint32_t nextCounterMs_ = 0;
   std::int32_t ovenTemp_ = 30000;  // °C × 1000
   std::uint32_t injections_ = 0;
-  std::vector<std::uint8_t> samplerParams_[3];  // answers to 0x20, 0x21, 0x22
+  Autosampler sampler_;
   std::vector<std::uint8_t> pumpCorrection_[4];
   // Read by tests while the host runs the model on its own thread.
   std::atomic<std::uint64_t> commands_{0};

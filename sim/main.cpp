@@ -1,15 +1,18 @@
 // kv7400-sim: the simulated instrument on a pseudo-terminal.
 //   kv7400-sim --station N --link <path> [--scenario <file>] [--capture <file>]
-//   [--capture-sent <file>] [--counter-period <ms>] [--exit-with-parent]
+//   [--capture-sent <file>] [--counter-period <ms>] [--sampler-minute-ms <ms>]
+//   [--sampler-prepare-ms <ms>] [--exit-with-parent]
 // The slave side of the pseudo-terminal is linked at <path>; open it like a serial device.
 // --capture writes what the program sent, --capture-sent what the instrument sent, one
-// "<ms> <hex payload>" line per payload.
+// "<ms> <hex payload>" line per payload. The autosampler's analysis minutes and its preparation
+// before each injection can be shortened for tests.
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,7 +36,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "kv7400-sim: %s\nusage: kv7400-sim --station N --link <path> [--scenario <file>] "
                "[--capture <file>] [--capture-sent <file>] [--counter-period <ms>] "
-               "[--exit-with-parent]\n",
+               "[--sampler-minute-ms <ms>] [--sampler-prepare-ms <ms>] [--exit-with-parent]\n",
                why);
   return 2;
 }
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
   std::string link, scenarioPath, capturePath, sentPath;
   bool exitWithParent = false;
   long counterPeriod = 60000;
+  sim::Autosampler::Timing sampler;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -63,6 +67,10 @@ int main(int argc, char** argv) {
       counterPeriod = std::atol(argv[++i]);
       if (counterPeriod < 0 || counterPeriod > 3600000)
         return usage("--counter-period is 0..3600000");
+    } else if (a == "--sampler-minute-ms" && hasValue) {
+      sampler.minuteMs = std::uint32_t(std::max(1, std::atoi(argv[++i])));
+    } else if (a == "--sampler-prepare-ms" && hasValue) {
+      sampler.prepareMs = std::uint32_t(std::max(0, std::atoi(argv[++i])));
     } else if (a == "--exit-with-parent") {
       exitWithParent = true;
     } else if (a == "--help" || a == "-h") {
@@ -115,6 +123,7 @@ int main(int argc, char** argv) {
   sim::InstrumentModel::Options options;
   options.station = station;
   options.counterPeriodMs = std::uint32_t(counterPeriod);
+  options.sampler = sampler;
   sim::InstrumentModel model(options, std::move(scenario));
   sim::SimHost host(master, model);
   if (!capturePath.empty() && !host.setCaptureFile(capturePath)) {

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "data/texts.h"
+#include "display/texts.h"
 #include "display/ui/chrom_painter.h"
 #include "display/ui/moving_avg_dlg.h"
 #include "display/view_options.h"
@@ -12,7 +14,6 @@
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
-#include "display/texts.h"
 
 namespace kv {
 
@@ -148,7 +149,7 @@ int CDrawPic::SaveWithPrompt(const std::vector<float>& samples, std::string& pat
                      plat::ui::MB_OK);
     const std::size_t slash = path.rfind('/');
     const std::vector<QString> chosen = plat::ui::fileDialog(
-        plat::ui::FileDialogMode::Save, plat::ui::qtext(txt::display::chromFileFilter), "src", {},
+        plat::ui::FileDialogMode::Save, plat::ui::qtext(txt::data::chromFileFilter), "src", {},
         QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)), 0);
     if (chosen.empty()) return 0;
     path = chosen.front().toStdString();
@@ -164,7 +165,7 @@ void CDrawPic::OnMovingAverage() {
   std::vector<float> filtered = MovingAverageOf(use, whole, ms, start, end);
   const std::vector<QString> chosen =
       plat::ui::fileDialog(plat::ui::FileDialogMode::Save,
-                           plat::ui::qtext(txt::display::chromFileFilter), "src", {}, {}, 0);
+                           plat::ui::qtext(txt::data::chromFileFilter), "src", {}, {}, 0);
   if (chosen.empty()) return;
   std::string path = chosen.front().toStdString();
   SaveWithPrompt(filtered, path, host_->currentProjectName(0), 0);

@@ -39,7 +39,7 @@ constexpr int kOptOpen = 1, kOptReport = 6, kOptPrint = 4, kOptText = 64, kOptAs
 constexpr plat::TextId kChannelWordId = txt::data::channel;
 constexpr plat::TextId kFileExistsId = txt::display::runFileExists;
 constexpr plat::TextId kNameTooLongId = txt::display::nameTooLong;
-constexpr plat::TextId kSrcFilterId = txt::display::chromFileFilter;
+constexpr plat::TextId kSrcFilterId = txt::data::chromFileFilter;
 
 std::string utf8(plat::TextId text) { return plat::text(text); }
 

@@ -23,15 +23,6 @@ FormDescription CImportDataDlg::describe() {
           .buttons = ctl::okCancel()};
 }
 
-QString importFilterOf(int kind) {
-  // Index to filter string: the safety copy, text files, then the data systems.
-  static constexpr std::uint32_t kFilters[kImportKinds] = {62197, 62231, 62228, 62228, 62228, 62228,
-                                                           62228, 62230, 62229, 62232, 62233, 62234,
-                                                           62235, 62235, 62236, 62228, 62237};
-  if (kind < 0 || kind >= kImportKinds) return {};
-  return qstr(kFilters[kind]);
-}
-
 ImportDataHandler& importDataHandler() {
   static ImportDataHandler h;
   return h;

@@ -1,7 +1,7 @@
 #pragma once
 // CImportDataDlg: dialog 196, where the analyst chooses the kind of foreign data file to import.
-// Its entries are the pieces of string 62196; the chosen index decides the file filter
-// (importFilterOf) and the reader that takes the file.
+// Its entries are the pieces of string 62196; the chosen index decides the file filter and the
+// reader that takes the file (the project tree's import, which plugs in as the handler).
 #include <QString>
 #include <functional>
 
@@ -25,9 +25,6 @@ class CImportDataDlg : public plat::ui::Dialog {
  private:
   int m_nIndex = 0;
 };
-
-// The file filter ("desc|*.x||") of an import kind; empty for an index outside the list.
-QString importFilterOf(int kind);
 
 // Where the chosen kind goes (the importers plug in here: they ask for the files with the kind's
 // filter and read them); without one nothing is imported.

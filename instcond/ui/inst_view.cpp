@@ -112,10 +112,7 @@ void CInstView::OnInstCondProperties() {
 }
 
 void CInstView::OnDeleteInstCond() {
-  if (!permission()) {
-    msgBoxId(62902);
-    return;
-  }
+  if (!mayChangeLibrary()) return;
   for (QTreeWidgetItem* item : selectedInOrder()) {
     const QString name = GetItemText(item, true);
     const QString ask = qstr(62293).replace(QLatin1String("%s"), name);
@@ -126,10 +123,7 @@ void CInstView::OnDeleteInstCond() {
 }
 
 void CInstView::OnDeleteAllInstCond() {
-  if (!permission()) {
-    msgBoxId(62902);
-    return;
-  }
+  if (!mayChangeLibrary()) return;
   if (msgBoxId(62292, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
   written(library_.removeAll());
   clear();
@@ -154,22 +148,6 @@ void CInstView::OnImportInstCond() {
   for (const plat::gbk& name : imported.names) AddTreeItem(fromGbk(name));
   if (imported.damaged) msgBox(withPath(kv::msg::kLibraryDamaged, path), MB_OK | MB_ICONWARNING);
   written(imported.written);
-}
-
-std::optional<std::size_t> CInstView::OnBeginLabelEdit(QTreeWidgetItem* item) {
-  if (!item) return std::nullopt;
-  // Renaming changes a stored condition: protection guards it.
-  if (!permission()) {
-    msgBoxId(62902);
-    return std::nullopt;
-  }
-  labelBefore_ = item->text(0);
-  return kMaxLabelBytes;
-}
-
-bool CInstView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
-  item->setText(0, labelBefore_);
-  return renameItem(item, text);
 }
 
 bool CInstView::renameItem(QTreeWidgetItem* item, const QString& newName) {

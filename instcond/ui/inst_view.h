@@ -15,9 +15,6 @@ class CInstSheet;
 
 class CInstView : public CWrkspView {
  public:
-  // The longest name a label edit takes, in GBK bytes.
-  static constexpr std::size_t kMaxLabelBytes = 18;
-
   // The library of `folder` (the data folder), read at once.
   explicit CInstView(const std::string& folder, QWidget* parent = nullptr);
 
@@ -40,17 +37,12 @@ class CInstView : public CWrkspView {
   void OnInstCondProperties();
   void OnImportInstCond();
   // The end of a label edit: refused (false) for an empty name or one the library holds.
-  bool renameItem(QTreeWidgetItem* item, const QString& newName);
+  bool renameItem(QTreeWidgetItem* item, const QString& newName) override;
 
   QTreeWidgetItem* itemOf(const QString& name) const;
 
-  // How a sheet runs (tests script it) and how protection is checked.
+  // How a sheet runs (tests script it); protection is the base's `permission`.
   std::function<int(CInstSheet&)> runSheet;
-  std::function<bool()> permission;
-
- protected:
-  std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item) override;
-  bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) override;
 
  private:
   void FillTree();
@@ -60,5 +52,4 @@ class CInstView : public CWrkspView {
   bool written(bool ok);
 
   kv::ConditionLibrary library_;
-  QString labelBefore_;
 };

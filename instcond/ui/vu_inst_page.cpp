@@ -106,8 +106,10 @@ void CVuInstPage::OnChooseInstCond() {
   if (dlg.doModal() != IDOK) return;
   kv::InstCondRecord chosen;
   if (!lib->FindInstCond(toGbk(dlg.GetName()), &chosen)) return;
-  // Only the wizard loads a chosen condition into its pages.
-  if (sheet() && sheet()->isWizardMode()) sendMsg<Msg::LOADINSTCOND>(sheet(), &chosen);
+  // The sheet that offers the choice (the wizard, a project's properties) loads it into its
+  // pages.
+  if (sheet() && sheet()->messages().handles(Msg::LOADINSTCOND))
+    sendMsg<Msg::LOADINSTCOND>(sheet(), &chosen);
 }
 
 bool CVuInstPage::onApply() {

@@ -153,7 +153,6 @@ enum Kind {
   kInject,
   kQuatRatio,
   kExtract,
-  kQueue,
   kEnergies,
   kLiveness,
   kPumpGlp,
@@ -165,8 +164,6 @@ enum Kind {
   kOvenParams,
   kDetParams,
   kQuatDates,
-  kSamplerParams,
-  kAxisCheck,
   kSampleName
 };
 
@@ -381,7 +378,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        122,
        C::DetectorPicture,
        PictureKind::Detector,
-       {{C::DetectorSettings, settings},
+       {{C::DetectorSettings, settings, [this] { OnDetectorSettings(); }},
         {C::DetectorControl, controlParams},
         {C::WaveScan, Text(txt::instrument::wavescan), [this] { OnWaveScan(); }},
         {C::LampOn, Text(txt::instrument::lampOn),
@@ -399,11 +396,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        122,
        C::SamplerPicture,
        PictureKind::Sampler,
-       {{C::SamplerSettings, settings},
-        {C::SamplerStart, Text(txt::instrument::start)},
-        {C::SamplerMethod, Text(txt::instrument::method)},
-        {C::SamplerClean, Text(txt::instrument::clean)},
-        {C::SamplerParams, Text(txt::instrument::params)},
+       {{C::SamplerSettings, settings, [this] { OnSamplerSequence(); }},
+        {C::SamplerStart, Text(txt::instrument::start), [this] { OnSamplerStartStop(); }},
+        {C::SamplerMethod, Text(txt::instrument::method), [this] { OnSamplerMethod(); }},
+        {C::SamplerClean, Text(txt::instrument::clean), [this] { OnSamplerWash(); }},
+        {C::SamplerParams, Text(txt::instrument::params), [this] { OnSamplerParaDialog(); }},
         {C::SamplerGlp, glp}},
        {{C::SamplerState, stopped, state, C::SamplerStateLabel},
         {C::SamplerTime, literal("00:00:00"), time, C::SamplerTimeLabel},
@@ -488,11 +485,58 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
 }
 
 CSetVuMainView::~CSetVuMainView() {
+  if (sampler_) sampler_->removeListener(samplerListener_);
   model_->removeListener(listener_);
   model_->forgetPanel(this);
 }
 
 QWidget* CSetVuMainView::control(Control id) const { return form_.control(id); }
+
+void CSetVuMainView::setSamplerGroup(inst::SamplerGroup* sampler) {
+  if (sampler_) sampler_->removeListener(samplerListener_);
+  sampler_ = sampler;
+  if (sampler_) samplerListener_ = sampler_->addListener([this] { showSampler(); });
+  showSampler();
+}
+
+void CSetVuMainView::showSampler() {
+  if (!sampler_) return;
+  const inst::SamplerGroup::Shown s = sampler_->shown();
+  auto text = [this](C id, const QString& t) {
+    if (auto* l = dynamic_cast<QLabel*>(control(id)); l && l->text() != t) l->setText(t);
+  };
+  text(C::SamplerState, fromUtf8(s.state));
+  text(C::SampleNumber, fromUtf8(s.vial));
+  text(C::Injection, fromUtf8(s.injection));
+  text(C::SamplerTime, fromUtf8(s.runTime));
+  auto caption = [this](C id, plat::TextId textId) {
+    const QString t = qtext(textId);
+    if (auto* b = dynamic_cast<QPushButton*>(control(id)); b && b->text() != t) b->setText(t);
+  };
+  caption(C::SamplerStart, s.startCaption);
+  caption(C::SamplerClean, s.washCaption);
+}
+
+void CSetVuMainView::OnSamplerStartStop() {
+  if (sampler_ && sampler_->startStop() == inst::SamplerGroup::Start::EmptyQueue)
+    plat::ui::msgBox(txt::instrument::emptyQueue, plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+}
+
+void CSetVuMainView::OnSamplerWash() {
+  if (sampler_) sampler_->wash();
+}
+
+void CSetVuMainView::OnSamplerSequence() {
+  if (sampler_) sampler_->openSequence(this);
+}
+
+void CSetVuMainView::OnSamplerMethod() {
+  if (sampler_) sampler_->openMethods(this);
+}
+
+void CSetVuMainView::OnSamplerParaDialog() {
+  if (sampler_) sampler_->openParams(this);
+}
 
 void CSetVuMainView::layoutGroups() {
   const inst::PanelModules& m = model_->modules();
@@ -704,6 +748,10 @@ void CSetVuMainView::OnOvenSettings() {
   if (settingsDialogs().oven) settingsDialogs().oven(*this);
 }
 
+void CSetVuMainView::OnDetectorSettings() {
+  if (settingsDialogs().detector) settingsDialogs().detector(*this);
+}
+
 void CSetVuMainView::OnOvenSwitch() { switchModule(inst::Indicator::Oven, 0); }
 void CSetVuMainView::OnDerivSwitch() { switchModule(inst::Indicator::Deriv, 1); }
 void CSetVuMainView::OnMicroPumpSwitch() { switchModule(inst::Indicator::MicroPump, 2); }
@@ -763,9 +811,6 @@ void CSetVuMainView::OnQuatGradRatio(std::uint32_t seconds, std::array<std::uint
 void CSetVuMainView::OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) {
   forward(kExtract, [&](inst::StatusModel& m) { m.OnExtractStatus(seconds, inject); });
 }
-void CSetVuMainView::SendSampleQueue() {
-  forward(kQueue, [](inst::StatusModel& m) { m.SendSampleQueue(); });
-}
 void CSetVuMainView::SetEnergies(std::uint32_t sample, std::uint32_t reference) {
   forward(kEnergies, [&](inst::StatusModel& m) { m.SetEnergies(sample, reference); });
 }
@@ -803,13 +848,6 @@ void CSetVuMainView::OnDetectorParams(std::uint32_t a, std::uint32_t b) {
 void CSetVuMainView::OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser,
                                      std::uint32_t mixer) {
   forward(kQuatDates, [&](inst::StatusModel& m) { m.OnQuatGradDates(valve, degasser, mixer); });
-}
-void CSetVuMainView::OnSamplerParams(int injection, int syringe, int secondSyringe) {
-  forward(kSamplerParams,
-          [&](inst::StatusModel& m) { m.OnSamplerParams(injection, syringe, secondSyringe); });
-}
-void CSetVuMainView::OnSamplerAxisCheck(int axis, int result) {
-  forward(kAxisCheck, [&](inst::StatusModel& m) { m.OnSamplerAxisCheck(axis, result); });
 }
 void CSetVuMainView::SetSampleName(const std::string& gbk) {
   forward(kSampleName, [&](inst::StatusModel& m) { m.SetSampleName(gbk); });

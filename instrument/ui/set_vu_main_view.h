@@ -9,6 +9,7 @@
 
 #include "instrument/packet_dispatch.h"
 #include "instrument/status_model.h"
+#include "instrument/ui/sampler_group.h"
 #include "plat/ui/form_description.h"
 #include "plat/ui/view.h"
 
@@ -167,6 +168,8 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   int GetPumpType() const { return model_->GetPumpType(); }
   int GetDetectorMode() const { return model_->GetDetectorMode(); }
   bool IsDerivGroupShown() const { return model_->derivShown(); }
+  // The autosampler the group shows and drives (the program's one; it outlives the panel).
+  void setSamplerGroup(inst::SamplerGroup* sampler);
   // Controls by their form numbers (for tests and the commands of the panel).
   QWidget* control(Control id) const;
   // The width the panel scrolls over: shorter by each group that is not installed.
@@ -182,13 +185,23 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   // 1296, 1297 and 1101: the pump dialog of an installed pump, and the column-oven dialog.
   void OnPumpSettings(int pump);
   void OnOvenSettings();
+  void OnDetectorSettings();
   // Those dialogs are built on the condition pages, which stand above the panel: the program
   // hands them in (until it does, the buttons do nothing).
   struct SettingsDialogs {
     std::function<void(CSetVuMainView& panel, int pump)> pump;
     std::function<void(CSetVuMainView& panel)> oven;
+    // 1088: the detector page alone.
+    std::function<void(CSetVuMainView& panel)> detector;
   };
   static SettingsDialogs& settingsDialogs();
+  // The autosampler's buttons: start or stop, wash, and its sequence, method and parameter
+  // dialogs.
+  void OnSamplerStartStop();
+  void OnSamplerWash();
+  void OnSamplerSequence();
+  void OnSamplerMethod();
+  void OnSamplerParaDialog();
   // Auto zero of the detector, start of the CMC unit's program.
   void SendDetectorZero();
   void StartCmcProgram();
@@ -207,7 +220,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void ShowInjectCounts(std::uint32_t total, std::uint32_t today) override;
   void OnQuatGradRatio(std::uint32_t seconds, std::array<std::uint16_t, 4> p) override;
   void OnExtractStatus(std::uint32_t seconds, std::uint32_t inject) override;
-  void SendSampleQueue() override;
   void SetEnergies(std::uint32_t sample, std::uint32_t reference) override;
   // Maintenance and parameter answers (kept in the model, handed to an open dialog).
   void OnPumpGlp(int pump, std::uint16_t boot, std::uint32_t seconds) override;
@@ -223,8 +235,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
                     std::uint16_t e) override;
   void OnDetectorParams(std::uint32_t a, std::uint32_t b) override;
   void OnQuatGradDates(std::uint32_t valve, std::uint32_t degasser, std::uint32_t mixer) override;
-  void OnSamplerParams(int injection, int syringe, int secondSyringe) override;
-  void OnSamplerAxisCheck(int axis, int result) override;
   void SetSampleName(const std::string& gbk) override;
 
  protected:
@@ -237,6 +247,7 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void applyDerivLayout();
   void convertPumpBToQuatGroup();
   void switchModule(inst::Indicator i, int unit);
+  void showSampler();
   template <typename F>
   void forward(int kind, F&& f);
 
@@ -248,4 +259,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   std::array<QGroupBox*, 8> groups_{};
   std::array<statusui::ModulePicture*, 8> pictures_{};
   bool quatShown_ = false;
+  inst::SamplerGroup* sampler_ = nullptr;
+  int samplerListener_ = 0;
 };

@@ -1,14 +1,13 @@
 #include "methods/ui/analysis_view.h"
 
 #include "methods/adjust_file.h"
+#include "methods/texts.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/protection_check.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
-#include "methods/texts.h"
-#include "data/texts.h"
 
 using namespace plat::ui;
 
@@ -118,10 +117,7 @@ void CAnalysisView::OnProperties() {
 }
 
 void CAnalysisView::OnDeleteMethod() {
-  if (!permission()) {
-    msgBox(txt::data::passwordRefused);
-    return;
-  }
+  if (!mayChangeLibrary()) return;
   for (QTreeWidgetItem* item : selectedItems()) {
     const QString name = item->text(0);
     const QString ask = qtext(txt::methods::askDeleteMethod).replace(QLatin1String("%s"), name);
@@ -132,30 +128,11 @@ void CAnalysisView::OnDeleteMethod() {
 }
 
 void CAnalysisView::OnDeleteAllMethods() {
-  if (!permission()) {
-    msgBox(txt::data::passwordRefused);
-    return;
-  }
+  if (!mayChangeLibrary()) return;
   if (msgBox(txt::methods::askDeleteAllMethods, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES)
     return;
   written(library_.removeAll());
   clear();
-}
-
-std::optional<std::size_t> CAnalysisView::OnBeginLabelEdit(QTreeWidgetItem* item) {
-  if (!item) return std::nullopt;
-  if (!permission()) {
-    msgBox(txt::data::passwordRefused);
-    return std::nullopt;
-  }
-  labelBefore_ = item->text(0);
-  return kMaxLabelBytes;
-}
-
-bool CAnalysisView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
-  // The label shows the typed text already: the method is found by the name it had.
-  item->setText(0, labelBefore_);
-  return renameItem(item, text);
 }
 
 bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {

@@ -16,9 +16,6 @@ class CAnalysisSheet;
 
 class CAnalysisView : public CWrkspView {
  public:
-  // The longest name a label edit takes, in GBK bytes (nine Chinese characters).
-  static constexpr std::size_t kMaxLabelBytes = 18;
-
   // The library of `folder` (the data folder), loaded at once.
   explicit CAnalysisView(const std::string& folder, QWidget* parent = nullptr);
 
@@ -47,18 +44,12 @@ class CAnalysisView : public CWrkspView {
   void OnDeleteAllMethods();
   void OnProperties();
   // The end of a label edit: refused (false) for an empty name or one the library holds.
-  bool renameItem(QTreeWidgetItem* item, const QString& newName);
+  bool renameItem(QTreeWidgetItem* item, const QString& newName) override;
 
   QTreeWidgetItem* itemOf(const QString& name) const;
 
-  // How a sheet runs (tests script it) and how protection is checked.
+  // How a sheet runs (tests script it); protection is the base's `permission`.
   std::function<int(CAnalysisSheet&)> runSheet;
-  std::function<bool()> permission;
-
- protected:
-  // Renaming changes a stored method: protection guards it like deleting.
-  std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item) override;
-  bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) override;
 
  private:
   QTreeWidgetItem* appendItem(const QString& name);
@@ -69,5 +60,4 @@ class CAnalysisView : public CWrkspView {
   kv::MethodLibrary library_;
   std::optional<std::vector<kv::CalibrationEntry>> catalog_;
   std::function<std::vector<kv::CalibrationEntry>()> source_;
-  QString labelBefore_;  // the name of the item being renamed
 };

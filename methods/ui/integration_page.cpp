@@ -3,13 +3,13 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "data/texts.h"
 #include "methods/method_library.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "methods/ui/page_host.h"
 #include "methods/ui/quant_page.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
-#include "methods/texts.h"
 
 using namespace plat::ui;
 using C = CAnalysisPage1::Control;
@@ -150,8 +150,8 @@ void CAnalysisPage1::chooseMethod() {
   CChooseMethodDlg dlg(this);
   std::vector<QString> names;
   for (const plat::gbk& n : library_->names()) names.push_back(fromGbk(n));
-  dlg.SetChoices(qtext(txt::methods::analysisMethod) + QLatin1Char(':'), names,
-                 qtext(txt::methods::chooseAnalysisMethod));
+  dlg.SetChoices(qtext(txt::data::analysisMethod) + QLatin1Char(':'), names,
+                 qtext(txt::data::chooseAnalysisMethod));
   if (dlg.doModal() != IDOK) return;
   kv::AnalysisParam method;
   library_->FindMethod(toGbk(dlg.GetName()), &method);

@@ -264,6 +264,25 @@ bool copyNoReplace(const std::string& from, const std::string& to) {
   return ok;
 }
 
+bool moveFile(const std::string& from, const std::string& to, bool replace) {
+  if (replace ? ::rename(from.c_str(), to.c_str()) == 0 : moveNoReplace(from, to)) return true;
+  if (errno != EXDEV) return false;
+  // Another file system: a copy beside the target, put in place, then the original goes.
+  std::string temp = folderPart(to) + "/.move.XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(temp.c_str());
+  if (!copyNoReplace(from, temp)) return false;
+  const bool placed = replace ? ::rename(temp.c_str(), to.c_str()) == 0 : moveNoReplace(temp, to);
+  if (!placed) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  syncFolder(folderPart(to));
+  return ::unlink(from.c_str()) == 0;
+}
+
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool removeRecursive(const std::string& path) {
@@ -445,14 +464,16 @@ bool AtomicFile::write(const void* data, std::size_t n) {
   return good_;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::commit(Replace replace) {
   if (!file_) return false;
   bool ok = good_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
   ok = (std::fclose(file_) == 0) && ok;
   file_ = nullptr;
   good_ = false;
-  if (!ok || ::rename(temp_.c_str(), path_.c_str()) != 0)
-    return false;  // the destructor removes the temp
+  if (!ok) return false;  // the destructor removes the temp
+  const bool moved = replace == Replace::Yes ? ::rename(temp_.c_str(), path_.c_str()) == 0
+                                             : moveNoReplace(temp_, path_);
+  if (!moved) return false;
   temp_.clear();
   syncFolder(folderPart(path_));
   return true;

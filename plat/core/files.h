@@ -31,6 +31,9 @@ bool ensureFolders(const std::string& path);
 bool moveNoReplace(const std::string& from, const std::string& to);
 // Copies to a target that must not exist yet.
 bool copyNoReplace(const std::string& from, const std::string& to);
+// Moves a file, to another file system too (copied, then the original removed). Without
+// `replace` an existing target stays and the move fails.
+bool moveFile(const std::string& from, const std::string& to, bool replace);
 bool removeFile(const std::string& path);
 // Removes a folder tree; links are removed, never followed.
 bool removeRecursive(const std::string& path);
@@ -102,7 +105,9 @@ class AtomicFile {
   // Every write so far succeeded.
   bool good() const { return good_; }
   // Flushes, syncs, closes and renames; false on any failure (the destination is untouched).
-  bool commit();
+  // With Replace::No a file that appeared at the destination meanwhile stays, and commit fails.
+  enum class Replace { Yes, No };
+  bool commit(Replace replace = Replace::Yes);
   const std::string& path() const { return path_; }
   const std::string& tempPath() const { return temp_; }
 

@@ -6,19 +6,20 @@
 #include <QTimer>
 
 #include "data/project_files.h"
-#include "plat/core/gbk.h"
 #include "data/record_io.h"
+#include "data/texts.h"
+#include "plat/core/gbk.h"
 #include "plat/ui/common_dialogs.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
+#include "project/importers.h"
 #include "project/names.h"
 #include "project/project_services.h"
-#include "project/ui/project_dialogs.h"
 #include "project/texts.h"
-#include "data/texts.h"
+#include "project/ui/project_dialogs.h"
 
 using plat::ui::Cmd;
 using plat::ui::CmdUi;
@@ -135,6 +136,40 @@ class CProjectView::Interaction : public kv::TreeInteraction {
   bool isFileOpen(const std::string& path) override {
     return view_.hooks_.isFileOpen && !path.empty() && view_.hooks_.isFileOpen(path);
   }
+  void currentRecordChanged() override {
+    if (view_.hooks_.applyCurrentProject) view_.hooks_.applyCurrentProject();
+  }
+  std::string importFileName(const std::string& folder) override {
+    return view_.hooks_.newImportPath ? view_.hooks_.newImportPath(folder) : std::string();
+  }
+  int sampleRate(int slot) override {
+    return view_.hooks_.sampleRate ? view_.hooks_.sampleRate(slot) : 0;
+  }
+  std::optional<std::string> askLibraryName(kv::RecordPart part,
+                                            const std::string& initial) override {
+    plat::ui::NameDialog dlg(&view_);
+    dlg.setTexts(
+        qtext(part == kv::RecordPart::Method ? txt::data::analysisMethod : txt::data::conditions) +
+            QStringLiteral(":"),
+        fromGbk(initial), qtext(txt::data::saveAs));
+    // The name fields of methods and conditions.
+    dlg.setMaxBytes(kLibraryNameBytes);
+    if (dlg.doModal() != plat::ui::IDOK) return std::nullopt;
+    bool lossless = true;
+    std::string name = toGbk(dlg.name().trimmed(), &lossless);
+    if (!lossless) {
+      refuseName(name, plat::NameProblem::BadCharacter, 0);
+      return std::nullopt;
+    }
+    return name;
+  }
+  std::optional<std::string> chooseLibraryEntry(kv::RecordPart part,
+                                                const std::vector<std::string>& names) override {
+    if (!view_.hooks_.chooseLibraryEntry) return std::nullopt;
+    return view_.hooks_.chooseLibraryEntry(part, names);
+  }
+
+  static constexpr std::size_t kLibraryNameBytes = sizeof(kv::AnalysisParam::MethodName) - 1;
 
  private:
   CProjectView& view_;
@@ -187,6 +222,32 @@ void CProjectView::declareCommands() {
   row(Cmd::DeleteProjectFiles, &CProjectView::OnDeleteProjectFiles, true);
   row(Cmd::DeleteGroupFiles, &CProjectView::OnDeleteGroupFiles, true);
   row(Cmd::DeleteFiles, &CProjectView::OnDeleteFiles, true);
+  row(Cmd::ImportChromatogram, &CProjectView::OnImportChromatogram, true);
+  row(Cmd::MoveChromatogram, &CProjectView::OnMoveChromatogram, true);
+  // The exchange needs the libraries, and printing the report windows, of the program.
+  const auto withHook = [this, &bySelection](Cmd id, void (CProjectView::*run)(),
+                                             std::function<bool()> ready) {
+    commands().add(
+        id, [this, run] { (this->*run)(); },
+        [this, id, ready = std::move(ready), update = bySelection(id)](CmdUi& ui) {
+          update(ui);
+          if (!ready()) ui.enable(false);
+        });
+  };
+  const auto library = [this](kv::RecordPart part) {
+    return [this, part] {
+      return hooks_.libraries != nullptr && hooks_.libraries->available(part) &&
+             bool(hooks_.chooseLibraryEntry);
+    };
+  };
+  withHook(Cmd::ExportMethod, &CProjectView::OnExportMethod, library(kv::RecordPart::Method));
+  withHook(Cmd::ExportInstCond, &CProjectView::OnExportInstCond,
+           library(kv::RecordPart::Conditions));
+  withHook(Cmd::ImportMethod, &CProjectView::OnImportMethod, library(kv::RecordPart::Method));
+  withHook(Cmd::ImportInstCond, &CProjectView::OnImportInstCond,
+           library(kv::RecordPart::Conditions));
+  withHook(Cmd::PrintChromReport, &CProjectView::OnPrintChromReport,
+           [this] { return bool(hooks_.printReports); });
 }
 
 void CProjectView::updateFromMenu(Cmd id, CmdUi& ui) {
@@ -380,8 +441,15 @@ void CProjectView::OnContextMenu(QTreeWidgetItem* item, QPoint globalPos) {
     // What another part handles is offered only while something takes it.
     // New project runs the main frame's wizard.
     const Cmd runs = id == Cmd::TreeNewProject ? Cmd::NewProject : id;
-    const bool taken =
-        (runs == id && commands().handles(id)) || (hooks_.canForward && hooks_.canForward(runs));
+    bool taken = hooks_.canForward && hooks_.canForward(runs);
+    if (runs == id && commands().handles(id)) {
+      // The tree's own command: its update says whether what it needs is there.
+      CmdUi state;
+      state.id = id;
+      state.enabled = true;
+      commands().update(id, state);
+      taken = state.enabled;
+    }
     popup.enableId(id, e.enabled && taken);
     if (e.checked) popup.checkId(id, true);
   }
@@ -557,6 +625,58 @@ void CProjectView::OnExecPrj() {
 void CProjectView::OnFindCharacteristicWavelength() {
   if (!hooks_.sink.send) return;
   hooks_.sink.send(inst::characteristicWavelengthScan(hooks_.address ? hooks_.address() : 0x20));
+}
+
+void CProjectView::ImportDataFrom(int source) {
+  const kv::ItemRef selected = refOf(caretItem());
+  if (selected.project.empty()) {
+    inform(txt::project::selectProject, {});
+    return;
+  }
+  const auto chosen =
+      plat::ui::fileDialog(plat::ui::FileDialogMode::Open, qtext(kv::importSource(source).filter),
+                           QStringLiteral("txt"), {}, {}, plat::ui::FileDialogFlags::MustExist);
+  if (chosen.empty()) return;
+  const auto made = model_->importData(selected, source, plat::ui::toUtf8(chosen.front()), *ui_);
+  updateItems();
+  if (made) select(*made);
+}
+
+void CProjectView::transferChromatograms(bool move) {
+  const kv::ItemRef selected = refOf(caretItem());
+  if (selected.project.empty()) return;
+  const auto chosen = plat::ui::fileDialog(
+      plat::ui::FileDialogMode::Open, qtext(txt::data::chromFileFilter), QStringLiteral("src"), {},
+      {}, plat::ui::FileDialogFlags::MultiSelect | plat::ui::FileDialogFlags::MustExist);
+  if (chosen.empty()) return;
+  std::vector<std::string> paths;
+  for (const QString& p : chosen) paths.push_back(plat::ui::toUtf8(p));
+  // Where the file is listed, its tree item goes too (the model re-reads the old folder).
+  const auto arrived = model_->transferChromatograms(selected, paths, move, *ui_);
+  updateItems();
+  if (!arrived.empty()) select(arrived.back());
+}
+
+void CProjectView::OnImportChromatogram() { transferChromatograms(false); }
+void CProjectView::OnMoveChromatogram() { transferChromatograms(true); }
+
+void CProjectView::exchange(kv::RecordPart part, bool into) {
+  if (!hooks_.libraries) return;
+  const kv::ItemRef item = refOf(caretItem());
+  if (into)
+    model_->importPart(item, part, *hooks_.libraries, *ui_);
+  else
+    model_->exportPart(item, part, *hooks_.libraries, *ui_);
+}
+
+void CProjectView::OnExportMethod() { exchange(kv::RecordPart::Method, false); }
+void CProjectView::OnExportInstCond() { exchange(kv::RecordPart::Conditions, false); }
+void CProjectView::OnImportMethod() { exchange(kv::RecordPart::Method, true); }
+void CProjectView::OnImportInstCond() { exchange(kv::RecordPart::Conditions, true); }
+
+void CProjectView::OnPrintChromReport() {
+  const auto paths = model_->selectedFilePaths(selection());
+  if (!paths.empty() && hooks_.printReports) hooks_.printReports(paths);
 }
 
 void CProjectView::SendDownloadBracket(bool begin, int count) {

@@ -39,6 +39,21 @@ class CProjectView : public CWrkspView {
     std::function<inst::InstalledModules()> modules;
     // English audit lines.
     std::function<void(const std::string&)> audit;
+
+    // ---- imports, libraries and reports ----
+    // The full path of channel 0's next chromatogram file in `folder`; empty when none can be
+    // named.
+    std::function<std::string(const std::string& folder)> newImportPath;
+    // Points per second of acquisition channel `slot` (0 or 1).
+    std::function<int(int slot)> sampleRate;
+    // The method and condition libraries, and the choice of one of their entries; while unset
+    // the exchange commands are greyed.
+    std::shared_ptr<kv::RecordLibraries> libraries;
+    std::function<std::optional<std::string>(kv::RecordPart, const std::vector<std::string>&)>
+        chooseLibraryEntry;
+    // Builds and prints the report of each chromatogram file; a file not open in a window is
+    // opened only for this and closed again.
+    std::function<void(const std::vector<std::string>& paths)> printReports;
   };
 
   // station: 1, or 2 for the second station's current names.
@@ -80,6 +95,16 @@ class CProjectView : public CWrkspView {
   // Sends channel 0's current project's conditions (never while a channel acquires).
   void OnExecPrj();
   void OnFindCharacteristicWavelength();
+  // Imports a data file of the import dialog's source `source` (its list index) into the
+  // selected project or group: the file dialog of that source, then the import.
+  void ImportDataFrom(int source);
+  void OnImportChromatogram();
+  void OnMoveChromatogram();
+  void OnExportMethod();
+  void OnExportInstCond();
+  void OnImportMethod();
+  void OnImportInstCond();
+  void OnPrintChromReport();
 
   // ---- services ----
   std::string GetCurrentProjectName(int slot) const { return store_->GetCurrentProjectName(slot); }
@@ -119,6 +144,8 @@ class CProjectView : public CWrkspView {
   void select(const kv::ItemRef& ref);
   // Keeps the tree current when the store changes by another road (a run file written).
   void installStoreHooks();
+  void transferChromatograms(bool move);
+  void exchange(kv::RecordPart part, bool into);
 
   Hooks hooks_;
   std::unique_ptr<kv::ProjectStore> store_;

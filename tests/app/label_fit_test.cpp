@@ -18,6 +18,10 @@
 #include "methods/ui/adjust_view.h"
 #include "instcond/ui/blank_correct_dlg.h"
 #include "instcond/ui/inst_sheet.h"
+#include "instcond/ui/sample_select_dlg.h"
+#include "instcond/ui/sampler_method_dlg.h"
+#include "instcond/ui/sampler_move_dlg.h"
+#include "instcond/ui/sampler_para_dlg.h"
 #include "instcond/ui/vu_inst_cond.h"
 #include "instcond/ui/column_oven_dlg.h"
 #include "instcond/ui/pump_set_dlg.h"
@@ -38,6 +42,7 @@
 #include "report/ui/report_sheet.h"
 #include "tests/instrument/fake_time.h"
 #include "tests/instrument/status_host_fake.h"
+#include "wizard/ui/wizard_sheet.h"
 #include "tests/support/case_name.h"
 #include "tests/ui/qt_test_env.h"
 #include "tests/ui/text_fit.h"
@@ -147,6 +152,8 @@ TEST_P(TextsFit, Dialogs) {
          return d;
        }},
       {"409 password", [] { return std::make_unique<CPwdVerifyDlg>(); }},
+      {"409 password, switching off", [] { return std::make_unique<CPwdVerifyDlg>(true); }},
+      {"408 protection", [] { return std::make_unique<CProjectProtectDlg>(); }},
       {"212 open projects", [] { return std::make_unique<CSelectProjectDlg>(); }},
       {"214 project name", [] { return std::make_unique<CNewProjectNameDlg>(); }},
       {"100 about", [] { return std::make_unique<CAboutDlg>(); }},
@@ -210,6 +217,39 @@ TEST_P(TextsFit, Dialogs) {
   }
 }
 
+TEST_P(TextsFit, SamplerDialogs) {
+  struct Quiet : kv::SamplerLink {
+    void send(const inst::Command&) override {}
+  } link;
+  struct NoProjects : kv::SequenceProjects {
+    std::vector<std::string> otherProjectNames() override { return {}; }
+    std::vector<std::string> groupNames(const std::string&) override { return {}; }
+    bool isLoaded(const std::string&) override { return false; }
+  } projects;
+  kv::SamplerModel sampler(link);
+  const std::string folder = box.path().toStdString();
+  const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> makers[] = {
+      {"420 sequence",
+       [&] {
+         auto d = std::make_unique<CSampleSelectDlg>(sampler, link, projects, folder);
+         d->SetLoadMethods(true);
+         return d;
+       }},
+      {"421 methods",
+       [&] { return std::make_unique<CSamplerMethodDlg>(sampler.methods(), link, folder); }},
+      {"422 move", [] { return std::make_unique<CSamplerMoveDlg>(2); }},
+      {"423 parameters",
+       [&] {
+         return std::make_unique<CSamplerParaDlg>(sampler, link, folder, [] { return false; });
+       }},
+  };
+  for (const auto& [name, make] : makers) {
+    SCOPED_TRACE(name);
+    auto w = make();
+    EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
+  }
+}
+
 // The condition sheet with all five pages, the extraction page's and the CMC page's program
 // holding a step, the detector page in each mode.
 TEST_P(TextsFit, ConditionPages) {
@@ -235,6 +275,20 @@ TEST_P(TextsFit, ConditionPages) {
     ASSERT_TRUE(sheet.setActivePage(page));
     EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
   }
+}
+
+// The wizard's four steps, then the description page as the properties sheet shows it.
+TEST_P(TextsFit, WizardPages) {
+  CWizardSheet wizard(qstr(62062), {});
+  wizard.show();
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(wizard.setActivePage(page));
+    EXPECT_EQ(shownCut(wizard), std::vector<std::string>{});
+  }
+  CWizardSheet properties(qstr(62052), {}, nullptr, 0, false);
+  properties.show();
+  EXPECT_EQ(shownCut(properties), std::vector<std::string>{});
 }
 
 TEST_P(TextsFit, ReportSettingsPages) {

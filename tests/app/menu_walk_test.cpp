@@ -41,6 +41,7 @@ const std::map<Cmd, const char*> kSentOnlyByCodeOrKeys = {
     {Cmd::FilePrintDirect, "report building prints a report without the print dialog"},
     {Cmd::RefreshTree, "F5 refreshes the project tree"},
     {Cmd::SerialTest, "Ctrl+Alt+J runs the serial line test"},
+    {Cmd::ProtectProjects, "the project tree's context menu switches project protection"},
 };
 
 // One entry as the window offers it.

@@ -36,3 +36,24 @@ TEST_F(Protection, ProtectionKeepsTheSixteenByteCutAndTheFirstBlankRule) {
   EXPECT_TRUE(kv::VerifyProjectProtect(std::string(16, 'u'), "two"));
   EXPECT_FALSE(kv::VerifyProjectProtect(std::string(16, 'u'), "two words"));
 }
+
+TEST_F(Protection, AnEmptyProtectionIsPassedByEmptyEntriesAndAnUnreadableOneByNobody) {
+  ASSERT_TRUE(kv::StoreProjectProtect("", ""));
+  EXPECT_TRUE(kv::ReadProjectProtect());
+  EXPECT_TRUE(kv::VerifyProjectProtect("", ""));
+  EXPECT_FALSE(kv::VerifyProjectProtect("", " "));
+
+  // A value of an older program (32 scrambled bytes) or a damaged one: the flag is set, so
+  // nothing matches, empty entries included.
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
+  ASSERT_TRUE(key);
+  for (const std::string& value : {std::string(32, '\x5A'), std::string("KVP1\0\0\0\0", 8),
+                                   std::string("KVP1") + std::string(100, '\0')}) {
+    ASSERT_TRUE(key->setBinary("ProjectProtect", value));
+    EXPECT_TRUE(kv::ReadProjectProtect());
+    EXPECT_FALSE(kv::VerifyProjectProtect("", ""));
+  }
+  // Clearing the setting is the reset.
+  ASSERT_TRUE(kv::ClearProjectProtect());
+  EXPECT_TRUE(kv::VerifyProjectProtect("", ""));
+}

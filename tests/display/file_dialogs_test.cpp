@@ -219,10 +219,6 @@ TEST(ImportDataDlg, SeventeenSourcesStartingOnTheTemporaryFile) {
   dlg.controlAs<QComboBox>(kv::CImportDataDlg::Control::Source)->setCurrentIndex(8);
   dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   EXPECT_EQ(dlg.GetIndex(), 8);
-  EXPECT_EQ(kv::importFilterOf(8), QStringLiteral("SG/SIG数据文件(*.sg;*.sig)|*.sg;*.sig||"));
-  EXPECT_EQ(kv::importFilterOf(0), QStringLiteral("谱图临时文件(*.tmp)|*.tmp||"));
-  EXPECT_EQ(kv::importFilterOf(4), kv::importFilterOf(15));
-  EXPECT_TRUE(kv::importFilterOf(17).isEmpty());
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 
 #include "instcond/ui/column_oven_dlg.h"
 #include "instcond/ui/panel_settings_dialogs.h"
+#include "instcond/ui/condition_host.h"
 #include "instcond/ui/pump_set_dlg.h"
+#include "instcond/ui/vu_inst_page2.h"
 #include "instrument/ui/set_vu_main_view.h"
 #include "instrument/ui/solvent_dlg.h"
 #include "plat/core/settings.h"
@@ -249,6 +251,65 @@ TEST_F(StatusDialogsTest, TheOvenDialogTakesItsLimitAndRefusesAboveIt) {
   EXPECT_EQ(host.sent, (Commands{bytesOf("20 01 20 04 01 00 00 00 80 38 01 00 00 00 00 00")}));
   EXPECT_FLOAT_EQ(host.record->OvenTemp, 80.0f);
   EXPECT_EQ(host.saves, 1);
+}
+
+// The detector page inside the dialog that runs it alone (the page has no meta-object of its own,
+// so it is found by its C++ type).
+CVuInstPage2* detectorPageIn(QDialog& d) {
+  if (auto* page = dynamic_cast<CVuInstPage2*>(&d)) return page;
+  for (QWidget* w : d.findChildren<QWidget*>())
+    if (auto* page = dynamic_cast<CVuInstPage2*>(w)) return page;
+  return nullptr;
+}
+
+// The detector's "设置" opens the detector page alone on the project's settings: OK sends the
+// new wavelength and keeps it in the project's conditions; Cancel changes nothing.
+TEST_F(StatusDialogsTest, TheDetectorsSettingsButtonOpensItsPageAloneAndKeepsWhatWasSent) {
+  host.record->DetMode = 0;
+  host.record->Wavelength = 254;
+  host.record->ScanStart = 700;
+  host.record->ScanEnd = 190;
+  host.record->ScanStep = 1;
+  model->OnDetectorStatus(0, 0, 0);  // the detector reports: its buttons come alive
+  model->onLivenessTimer();
+  host.sent.clear();
+  Commands queued;
+  kv::conditionHost().sink.send = [&](std::span<const std::uint8_t> c) {
+    inst::Command command{};
+    std::copy_n(c.begin(), std::min(c.size(), command.size()), command.begin());
+    queued.push_back(command);
+  };
+  kv::conditionHost().sink.pause = [](std::uint32_t) {};
+  bool seen = false;
+  whenModal<QDialog>(
+      [](QDialog& d) {
+        auto* page = detectorPageIn(d);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->text(CVuInstPage2::Control::Wavelength), QStringLiteral("254"));
+        clickCancel(d);
+      },
+      &seen);
+  click(Panel::DetectorSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(queued.empty());
+  EXPECT_EQ(host.saves, 0);
+
+  seen = false;
+  whenModal<QDialog>(
+      [](QDialog& d) {
+        auto* page = detectorPageIn(d);
+        ASSERT_NE(page, nullptr);
+        page->setText(CVuInstPage2::Control::Wavelength, QStringLiteral("280"));
+        clickOk(d);
+      },
+      &seen);
+  click(Panel::DetectorSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(queued, (Commands{bytesOf("20 70 22 34 18 01 00 00 00 00 00 00 00 00 00 00")}));
+  EXPECT_FLOAT_EQ(host.record->Wavelength, 280.0f);
+  EXPECT_EQ(host.saves, 1);
+  EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+  kv::conditionHost().sink = {};
 }
 
 // The solvent dialog from a click on a bottle.

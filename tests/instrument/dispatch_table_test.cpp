@@ -73,9 +73,6 @@ struct Panel : inst::StatusPanel {
     log("OnDetectorStatus", a, b, c);
   }
   void OnQuatGradStatus(int a, int b, int c) override { log("OnQuatGradStatus", a, b, c); }
-  void OnSamplerStatus(int a, int b, int c, int d, std::uint16_t e, int f) override {
-    log("OnSamplerStatus", a, b, c, d, e, f);
-  }
   void OnOvenGlp(std::uint16_t a, std::uint16_t b, std::uint32_t c, std::uint32_t d) override {
     log("OnOvenGlp", a, b, c, d);
   }
@@ -103,7 +100,6 @@ struct Panel : inst::StatusPanel {
     log("OnQuatGradDates", a, b, c);
   }
   void OnOvenAuxGlp(std::uint32_t a, std::uint32_t b) override { log("OnOvenAuxGlp", a, b); }
-  void OnSamplerParams(int a, int b, int c) override { log("OnSamplerParams", a, b, c); }
   void OnPumpProgParams(int n, std::uint32_t a, std::uint16_t b, std::uint16_t c,
                         std::uint32_t d) override {
     log("OnPumpProgParams", n, a, b, c, d);
@@ -117,8 +113,6 @@ struct Panel : inst::StatusPanel {
     log("OnDetectorParams", a, b);
   }
   void OnExtractStatus(std::uint32_t a, std::uint32_t b) override { log("OnExtractStatus", a, b); }
-  void OnSamplerAxisCheck(int a, int r) override { log("OnSamplerAxisCheck", a, r); }
-  void SendSampleQueue() override { log("SendSampleQueue"); }
   void SetEnergies(std::uint32_t s, std::uint32_t r) override { log("SetEnergies", s, r); }
 };
 
@@ -177,6 +171,12 @@ struct Host : inst::DispatchHost {
   void logRes(plat::TextId id, int a, int b) override { log("logRes", id.key(), a, b); }
   void setASParams(const CInstPacket&) override { log("setASParams"); }
   void setASMethodInfo(const CInstPacket&, bool second) override { log("setASMethodInfo", second); }
+  void samplerStatus(int a, int b, int c, int d, std::uint16_t e, int f) override {
+    log("samplerStatus", a, b, c, d, e, f);
+  }
+  void samplerValves(int a, int b, int c) override { log("samplerValves", a, b, c); }
+  void samplerAxisCheck(int a, int r) override { log("samplerAxisCheck", a, r); }
+  void sendSampleQueue() override { log("sendSampleQueue"); }
   bool extractPumpInstalled() override { return extractPump; }
   void sendExtractPumpRun(bool start) override { log("sendExtractPumpRun", start); }
   void sendOvenProgramReset() override { log("sendOvenProgramReset"); }
@@ -275,7 +275,7 @@ const Row kRows[] = {
     {"status detector", 0x70, 0x80, L4, L8, L12, {"OnDetectorStatus 7060504 b0a0908 f0e0d0c"}},
     {"status detector all zero", 0x70, 0x80, 0, 0, 0, {"sendSampleRate", "sendLanguageRequest"}},
     {"status gradient", 0xD0, 0x80, L4, L8, L12, {"OnQuatGradStatus 4 5 6"}},
-    {"status sampler", 0xA0, 0x80, L4, L8, L12, {"OnSamplerStatus 4 5 6 7 f0e 8"}},
+    {"status sampler", 0xA0, 0x80, L4, L8, L12, {"samplerStatus 4 5 6 7 f0e 8"}},
     {"status system", 0x00, 0x80},
 
     // 0x80 status with the trends shown
@@ -346,7 +346,7 @@ const Row kRows[] = {
     {"correction CMC", 0xE0, 0x84, L4, L8, L12, {"OnPumpCorrection 3 7060504 b0a0908 f0e0d0c"}},
     {"gradient dates", 0xD0, 0x84, L4, L8, L12, {"OnQuatGradDates 7060504 b0a0908 f0e0d0c"}},
     {"oven aux counters", 0x01, 0x84, L4, L8, L12, {"OnOvenAuxGlp 7060504 b0a0908"}},
-    {"sampler valve states", 0xA0, 0x84, L4, L8, L12, {"OnSamplerParams 4 5 6"}},
+    {"sampler valve states", 0xA0, 0x84, L4, L8, L12, {"samplerValves 4 5 6"}},
     {"0x84 detector", 0x70, 0x84},
 
     // 0x85
@@ -460,8 +460,8 @@ const Row kRows[] = {
     {"sampler parameters", 0xA0, 0x20, L4, L8, L12, {"setASParams"}},
     {"sampler method first", 0xA0, 0x21, L4, L8, L12, {"setASMethodInfo 0"}},
     {"sampler method second", 0xA0, 0x22, L4, L8, L12, {"setASMethodInfo 1"}},
-    {"sampler axis check", 0xA0, 0x23, L4, L8, L12, {"OnSamplerAxisCheck 3 5"}},
-    {"queue row from any module", 0x01, 0x27, L4, L8, L12, {"SendSampleQueue"}},
+    {"sampler axis check", 0xA0, 0x23, L4, L8, L12, {"samplerAxisCheck 3 5"}},
+    {"queue row from any module", 0x01, 0x27, L4, L8, L12, {"sendSampleQueue"}},
     {"0x20 pump", 0xC0, 0x20},
     {"0x21 detector", 0x70, 0x21},
     {"0x23 detector", 0x70, 0x23},

@@ -47,7 +47,6 @@ struct Panel : inst::StatusPanel {
   void ShowInjectCounts(std::uint32_t a, std::uint32_t b) override {
     got.push_back("injects " + std::to_string(a) + " " + std::to_string(b));
   }
-  void SendSampleQueue() override { got.push_back("queue"); }
   void SetEnergies(std::uint32_t s, std::uint32_t r) override {
     got.push_back("energies " + std::to_string(s) + " " + std::to_string(r));
   }
@@ -112,6 +111,7 @@ struct Host : inst::DispatchHost {
     calls.push_back("log " + id.key() + " " + std::to_string(a) + " " + std::to_string(b));
   }
   void sendOvenProgramReset() override { calls.push_back("oven reset"); }
+  void sendSampleQueue() override { calls.push_back("queue"); }
 };
 
 class PacketDispatchTest : public ::testing::Test {
@@ -170,7 +170,6 @@ TEST_F(PacketDispatchTest, StatusAnswersReachEveryStatusPanel) {
       {payload(0xE0, 0x80, 0, 1500, 0), ""},  // the fake panel does not show the CMC unit
       {payload(0x70, 0x80, 7, 0, 0), "detector 7"},
       {payload(0x01, 0x83, 12, 34, 0), "injects 12 34"},
-      {payload(0x55, 0x27), "queue"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.got);
@@ -182,6 +181,13 @@ TEST_F(PacketDispatchTest, StatusAnswersReachEveryStatusPanel) {
     EXPECT_EQ(a.panel->got, want);
     EXPECT_EQ(b.panel->got, want);
   }
+  // The instrument's request for the autosampler's queue (from any module) is answered once,
+  // not once per panel.
+  host.calls.clear();
+  a.panel->got.clear();
+  EXPECT_EQ(feed(payload(0x55, 0x27)), 0);
+  EXPECT_TRUE(a.panel->got.empty());
+  EXPECT_EQ(host.calls, std::vector<std::string>{"queue"});
   EXPECT_TRUE(d.isModule1Online());
   EXPECT_TRUE(d.isModuleAlive(1, host.tick + 5000));
   EXPECT_FALSE(d.isModuleAlive(1, host.tick + 5001));

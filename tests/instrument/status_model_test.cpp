@@ -38,12 +38,10 @@ class FakeHost : public inst::StatusHost {
                     const std::string& alarm) override {
     audit.push_back(std::string(1, letter) + "|" + from + "|" + to + "|" + alarm);
   }
-  void sendSampleQueue() override { ++queueSends; }
 
   std::optional<kv::InstCondRecord> record = kv::InstCondRecord{};
   Sent sent;
   int batches = 0;
-  int queueSends = 0;
   std::vector<std::string> audit;
 };
 
@@ -359,11 +357,6 @@ TEST(StatusModelClaim, EachAnswerActsOnceWhateverThePanels) {
   deliver({&b});
   deliver({&b});
   EXPECT_EQ(acted, 2);
-
-  // The queue the instrument asks for goes out once per request.
-  for (const void* p : {&a, &b})
-    if (model.claim(2, p)) model.SendSampleQueue();
-  EXPECT_EQ(host.queueSends, 1);
 }
 
 }  // namespace

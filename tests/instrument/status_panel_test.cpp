@@ -221,6 +221,8 @@ struct Frame : inst::DispatchHost {
   void sendLanguageRequest() override {}
   std::uint32_t now() override { return 0; }
   void logRes(plat::TextId, int, int) override {}
+  void sendSampleQueue() override { ++queueSends; }
+  int queueSends = 0;
 };
 
 TEST_F(StatusPanelTest, TwoWindowsShowOneModelAndSendOnce) {
@@ -244,7 +246,7 @@ TEST_F(StatusPanelTest, TwoWindowsShowOneModelAndSendOnce) {
   dispatcher.dispatch(payload(0xA0, 0x27));
   EXPECT_EQ(host.sentTo(inst::module::kOven), ovenSetUp);
   EXPECT_EQ(host.sentTo(inst::module::kDetector), 2 * detectorSetUp);  // its first and second
-  EXPECT_EQ(host.queueSends, 1);
+  EXPECT_EQ(frame.queueSends, 1);
 
   for (CSetVuMainView* v : {first.get(), second.get()}) {
     SCOPED_TRACE(v == first.get() ? "first" : "second");

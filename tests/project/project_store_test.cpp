@@ -8,6 +8,7 @@
 #include "data/record_io.h"
 #include "data/src_file.h"
 #include "plat/core/gbk.h"
+#include "project/project_services.h"
 #include "project/project_store.h"
 #include "project/src_record.h"
 #include "tests/support/temp_home.h"
@@ -490,6 +491,36 @@ TEST_F(Store, RenamingAProjectKeepsItsRecordAndRenamesItsFiles) {
   EXPECT_EQ(store->groupFiles("New", "H"), Files{"b.src"});
   EXPECT_EQ(store->GetStationDataPath(0), data() + "/New/H");
   EXPECT_EQ(restart()->GetCurrentGroupName(0), "H");
+}
+
+TEST_F(Store, RenamingALinkedProjectWritesThroughTheLink) {
+  const std::string far = folder("Moved/Proj");
+  write(far + "/project.pty", kv::recordBytes(record("Far")));
+  auto store = restart();
+  ASSERT_EQ(store->importProject(far, "Far"), kv::StoreStatus::Ok);
+  ASSERT_EQ(store->addGroup("Far", "G"), kv::StoreStatus::Ok);
+  for (const std::string rel : {"/a.src", "/G/b.src"})
+    ASSERT_EQ(kv::writeSrcFile(far + rel, kv::SrcFileHeader::chromatogram(2, 50), {1, 2},
+                               record("Far")),
+              kv::SrcStatus::Ok);
+  ASSERT_TRUE(store->LoadProjectFolder("Far"));
+
+  ASSERT_EQ(store->renameProject("Far", "Near"), kv::StoreStatus::Ok);
+  EXPECT_EQ(read(data() + "/Near/.lnk"), far);
+  EXPECT_EQ(kv::ReadProjectName(far), "Near");
+  for (const std::string rel : {"/a.src", "/G/b.src"}) {
+    kv::AnalysisRecord r;
+    ASSERT_EQ(kv::readSrcRecord(far + rel, r), kv::SrcStatus::Ok);
+    EXPECT_EQ(plat::getField(r.ProjectName), "Near") << rel;
+  }
+  EXPECT_EQ(store->groupFiles("Near", "G"), Files{"b.src"});
+  // The folder map follows: a file in the far folder belongs to the new name.
+  EXPECT_EQ(kv::GetProjectNameOfFile(*store, far + "/a.src"), "Near");
+  // The same name again changes nothing.
+  const std::string before = read(far + "/project.pty");
+  EXPECT_EQ(store->renameProject("Near", "Near"), kv::StoreStatus::Ok);
+  EXPECT_EQ(read(far + "/project.pty"), before);
+  EXPECT_TRUE(store->isOpen("Near"));
 }
 
 TEST_F(Store, AnImportedProjectLinksToItsFolder) {

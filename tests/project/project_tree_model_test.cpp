@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "data/project_files.h"
+#include "data/src_file.h"
 #include "plat/core/gbk.h"
 #include "project/project_services.h"
 #include "project/project_store.h"
@@ -49,6 +50,15 @@ class FakeUi : public kv::TreeInteraction {
   void resetSequence() override { ++resets; }
   void currentProjectChanged() override { ++applied; }
   bool isFileOpen(const std::string& path) override { return path == openFile; }
+  std::string importFileName(const std::string& folder) override {
+    return folder.empty() || importName.empty() ? std::string() : folder + "/" + importName;
+  }
+  int sampleRate(int slot) override { return rates[slot & 1]; }
+  std::optional<std::string> chooseLibraryEntry(kv::RecordPart,
+                                                const std::vector<std::string>& names) override {
+    if (names.empty()) return std::nullopt;
+    return names.front();
+  }
 
   std::deque<bool> answers;
   std::deque<std::string> names;
@@ -56,6 +66,8 @@ class FakeUi : public kv::TreeInteraction {
   bool verified = true;
   int resets = 0, applied = 0;
   std::string openFile;
+  std::string importName = "A0001.src";
+  int rates[2] = {0, 0};
 };
 
 class TreeModel : public kv::test::HomeTest {
@@ -412,8 +424,12 @@ TEST_F(TreeModel, LabelEditsRenameByTheItemsLevel) {
 
   // A file keeps its folder and ".src"; names that are no single component are refused.
   EXPECT_FALSE(model_->endLabelEdit({"p1", "", "s.src"}, "../s.src", ui_));
-  EXPECT_FALSE(model_->endLabelEdit({"p1", "", "s.src"}, "s.txt", ui_));
-  ASSERT_TRUE(model_->endLabelEdit({"p1", "", "s.src"}, "t.src", ui_));
+  // A name without the extension gets it; one ending in it in any case stays as typed.
+  ASSERT_TRUE(model_->endLabelEdit({"p1", "", "s.src"}, "s.txt", ui_));
+  EXPECT_TRUE(exists(data() + "/p1/s.txt.src"));
+  ASSERT_TRUE(model_->endLabelEdit({"p1", "", "s.txt.src"}, "u.SRC", ui_));
+  EXPECT_TRUE(exists(data() + "/p1/u.SRC"));
+  ASSERT_TRUE(model_->endLabelEdit({"p1", "", "u.SRC"}, "t.src", ui_));
   EXPECT_EQ(node("p1").files, (std::vector<std::string>{"t.src"}));
   // An open file is not renamed; the current project is not renamed while a channel acquires.
   ui_.openFile = data() + "/p1/t.src";
@@ -426,6 +442,16 @@ TEST_F(TreeModel, LabelEditsRenameByTheItemsLevel) {
   ui_.told.clear();
   EXPECT_FALSE(model_->endLabelEdit({"p2"}, "P1", ui_));
   EXPECT_EQ(ui_.told, (std::vector<std::string>{"62210:P1"}));
+  // A project holding an open file keeps its folder under the window.
+  EXPECT_FALSE(model_->beginLabelEdit({"p1"}, ui_));
+  ui_.openFile.clear();
+  // The same name changes nothing; a protected store asks for the user first.
+  EXPECT_FALSE(model_->endLabelEdit({"p1"}, "p1", ui_));
+  model_->setProtected(true);
+  ui_.verified = false;
+  EXPECT_FALSE(model_->beginLabelEdit({"p1"}, ui_));
+  ui_.verified = true;
+  model_->setProtected(false);
   ASSERT_TRUE(model_->endLabelEdit({"p1"}, "Renamed", ui_));
   EXPECT_EQ(names(), (std::vector<std::string>{"Renamed", "p2"}));  // in its place
   EXPECT_TRUE(node("Renamed").current);
@@ -435,6 +461,7 @@ TEST_F(TreeModel, RefusedNamesSayWhyAndChangeNothing) {
   restart();
   makeProject("p1");
   model_->newGroup({{"p1"}}, "g", ui_);
+  model_->newGroup({{"p1"}}, "Other", ui_);
   const std::string longProject(32, 'x');  // the record holds 31 bytes
   const std::string longGroup(128, 'g');
   struct Row {
@@ -444,13 +471,17 @@ TEST_F(TreeModel, RefusedNamesSayWhyAndChangeNothing) {
   };
   const Row rows[] = {
       {{"p1"}, longProject, "refused long:" + longProject + ":31"},
-      {{"p1", "g", ""}, longGroup, "refused long:" + longGroup + ":127"},
+      // Label edits hold what a record's name field holds, groups too.
+      {{"p1", "g", ""}, longGroup, "refused long:" + longGroup + ":31"},
       {{"p1"}, "a*b", "refused char:a*b:31"},
-      {{"p1", "g", ""}, "a\\b", "refused char:a\\b:127"},
-      {{"p1", "g", ""}, "CON", "refused reserved:CON:127"},
+      {{"p1", "g", ""}, "a\\b", "refused char:a\\b:31"},
+      {{"p1", "g", ""}, "CON", "refused reserved:CON:31"},
       {{"p1"}, "lpt1.txt", "refused reserved:lpt1.txt:31"},
       {{"p1"}, "end.", "refused reserved:end.:31"},
       {{"p1"}, "   ", "refused empty:   :31"},
+      {{"p1"}, "..", "refused reserved:..:31"},
+      {{"p1"}, "a/b", "refused char:a/b:31"},
+      {{"p1", "g", ""}, "OTHER", "62210:OTHER"},  // another group's name in other letter case
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.told);
@@ -464,7 +495,7 @@ TEST_F(TreeModel, RefusedNamesSayWhyAndChangeNothing) {
   EXPECT_EQ(ui_.told, std::vector<std::string>{"refused char:x?:127"});
   EXPECT_EQ(names(), std::vector<std::string>{"p1"});
   EXPECT_TRUE(exists(data() + "/p1/g"));
-  ASSERT_EQ(node("p1").groups.size(), 1u);
+  ASSERT_EQ(node("p1").groups.size(), 2u);
   // Fifteen Chinese characters are 30 bytes: they fit.
   const std::string fifteen = [] {
     std::string s;
@@ -530,6 +561,198 @@ TEST_F(TreeModel, OnlyACurrentProjectWithARecordIsSent) {
   model_->setCurrentProject({"p2"}, ui_);
   EXPECT_EQ(ui_.told, (std::vector<std::string>{"project.noRecord:p2"}));
   EXPECT_EQ(kv::recordToSend(*store_), nullptr);
+}
+
+// ---- imports ----------------------------------------------------------------------------------
+
+TEST_F(TreeModel, ImportedDataLandsInTheSelectedFolderAndItsList) {
+  restart();
+  makeProject("p1");
+  model_->newGroup({{"p1"}}, "g", ui_);
+  const std::string text = home_ + "/in.txt";
+  write(text, "min mV\n0 1.5\n0.5 2.5\n");
+
+  // A group selected: the file goes into the group's folder and is listed under it.
+  const auto made = model_->importData({"p1", "g", ""}, 1, text, ui_);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, (ItemRef{"p1", "g", "A0001.src"}));
+  EXPECT_EQ(store_->groupFiles("p1", "g"), std::vector<std::string>{"A0001.src"});
+  kv::SrcFile file;
+  ASSERT_EQ(kv::readSrcFile(data() + "/p1/g/A0001.src", file), kv::SrcStatus::Ok);
+  EXPECT_EQ(file.samples, (std::vector<float>{1.5f, 2.5f}));
+  EXPECT_EQ(file.header.SampleValue, 15000);                 // 0.5 min over 2 points
+  EXPECT_EQ(plat::getField(file.record.ProjectName), "p1");  // the project's record follows
+
+  // A file selected: its folder. An existing name is never replaced.
+  EXPECT_FALSE(model_->importData({"p1", "g", "A0001.src"}, 1, text, ui_));
+  EXPECT_EQ(ui_.told.back(), "ptree.diskFailed:" + data() + "/p1/g/A0001.src");
+  EXPECT_EQ(store_->groupFiles("p1", "g"), std::vector<std::string>{"A0001.src"});
+}
+
+TEST_F(TreeModel, NothingIsWrittenWhenNothingWasImported) {
+  restart();
+  makeProject("p1");
+  const std::string empty = home_ + "/empty.txt";
+  write(empty, "no numbers\n");
+  const std::string badOrg = home_ + "/bad.org";
+  write(badOrg, std::string("\x01\x01\x00\x00ORG", 7));  // version 257
+  struct Row {
+    int source;
+    std::string file;
+    std::string told;
+  } rows[] = {
+      {1, empty, "import.noSamples:" + empty},
+      {1, home_ + "/none.txt", "import.openFailed:" + home_ + "/none.txt"},
+      {3, badOrg, "import.fileVersion:"},
+      {40, empty, "import.noSamples:" + empty},  // typed text in the source box: no reader
+  };
+  for (const auto& r : rows) {
+    ui_.told.clear();
+    EXPECT_FALSE(model_->importData({"p1"}, r.source, r.file, ui_));
+    EXPECT_EQ(ui_.told, std::vector<std::string>{r.told});
+  }
+  EXPECT_FALSE(exists(data() + "/p1/A0001.src"));
+  EXPECT_TRUE(node("p1").files.empty());
+  // Nothing selected, or no name for the new file.
+  ui_.told.clear();
+  EXPECT_FALSE(model_->importData({}, 1, empty, ui_));
+  ui_.importName.clear();
+  EXPECT_FALSE(model_->importData({"p1"}, 1, empty, ui_));
+  EXPECT_EQ(ui_.told, (std::vector<std::string>{"62064:", "import.noName:"}));
+}
+
+TEST_F(TreeModel, ASafetyCopyTakesTheRateOfTheChannelThatAcquiresIntoItsProject) {
+  restart();
+  makeProject("p1");
+  makeProject("p2");
+  model_->setCurrentProject({"p1"}, ui_);
+  const std::string tmp = home_ + "/run.tmp";
+  write(tmp, std::string("\0\0\xc0\x3f\0\0\x20\x40", 8));  // 1.5, 2.5
+  std::vector<std::string> audit;
+  kv::ProjectHooks h = store_->hooks();
+  h.audit = [&](const std::string& line) { audit.push_back(line); };
+  store_->setHooks(h);
+
+  ui_.rates[0] = 0;  // channel 0's rate is not known: channel 1's counts
+  ui_.rates[1] = 10;
+  ASSERT_TRUE(model_->importData({"p1"}, 0, tmp, ui_));
+  kv::SrcFile file;
+  ASSERT_EQ(kv::readSrcFile(data() + "/p1/A0001.src", file), kv::SrcStatus::Ok);
+  EXPECT_EQ(file.header.SampleValue, 100);
+  EXPECT_EQ(file.samples, (std::vector<float>{1.5f, 2.5f}));
+  EXPECT_EQ(audit.back(),
+            "Load temp data to  Current Project[p1],file[" + data() + "/p1/A0001.src]");
+  // Another project keeps the copy's own 20 ms.
+  ASSERT_TRUE(model_->importData({"p2"}, 0, tmp, ui_));
+  ASSERT_EQ(kv::readSrcFile(data() + "/p2/A0001.src", file), kv::SrcStatus::Ok);
+  EXPECT_EQ(file.header.SampleValue, 20);
+}
+
+TEST_F(TreeModel, ChromatogramsAreCopiedWithoutReplacingAndMovedOnlyWhenAllowed) {
+  restart();
+  makeProject("p1");
+  makeProject("p2");
+  model_->newGroup({{"p2"}}, "g", ui_);
+  auto chromatogram = [&](const std::string& path, float value) {
+    ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(1, 50), {value}, record("p1")),
+              kv::SrcStatus::Ok);
+  };
+  const std::string a = data() + "/p1/a.src", b = data() + "/p1/b.src";
+  chromatogram(a, 1);
+  chromatogram(b, 2);
+  model_->refresh({"p1"});
+
+  // Copied into a group: listed under the group.
+  auto got = model_->transferChromatograms({"p2", "g", ""}, {a}, false, ui_);
+  EXPECT_EQ(got, (std::vector<ItemRef>{{"p2", "g", "a.src"}}));
+  EXPECT_EQ(store_->groupFiles("p2", "g"), std::vector<std::string>{"a.src"});
+  EXPECT_TRUE(exists(a));
+
+  // A copy onto an existing name does nothing.
+  chromatogram(data() + "/p2/g/b.src", 9);
+  const std::string before = read(data() + "/p2/g/b.src");
+  ui_.told.clear();
+  EXPECT_TRUE(model_->transferChromatograms({"p2", "g", ""}, {b}, false, ui_).empty());
+  EXPECT_EQ(read(data() + "/p2/g/b.src"), before);
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"ptree.fileExists:" + data() + "/p2/g/b.src"});
+
+  // A move onto it asks; no leaves both.
+  ui_.answers = {false};
+  EXPECT_TRUE(model_->transferChromatograms({"p2", "g", ""}, {b}, true, ui_).empty());
+  EXPECT_EQ(ui_.asked.back(), "import.replace:" + data() + "/p2/g/b.src");
+  EXPECT_TRUE(exists(b));
+  ui_.answers = {true};
+  ASSERT_EQ(model_->transferChromatograms({"p2", "g", ""}, {b}, true, ui_).size(), 1u);
+  EXPECT_FALSE(exists(b));
+  kv::SrcFile moved;
+  ASSERT_EQ(kv::readSrcFile(data() + "/p2/g/b.src", moved), kv::SrcStatus::Ok);
+  EXPECT_EQ(moved.samples, std::vector<float>{2});
+  EXPECT_EQ(node("p1").files, std::vector<std::string>{"a.src"});  // gone from its old list
+
+  // A move needs the protection check; a file that is no chromatogram is refused.
+  model_->setProtected(true);
+  ui_.verified = false;
+  EXPECT_TRUE(model_->transferChromatograms({"p2"}, {a}, true, ui_).empty());
+  EXPECT_TRUE(exists(a));
+  ui_.verified = true;
+  const std::string junk = home_ + "/x.src";
+  write(junk, "not a chromatogram");
+  ui_.told.clear();
+  EXPECT_TRUE(model_->transferChromatograms({"p2"}, {junk}, false, ui_).empty());
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"import.notChromatogram:" + junk});
+}
+
+// One entry per part, in memory.
+class OneEntryLibraries : public kv::RecordLibraries {
+ public:
+  std::vector<std::string> names(kv::RecordPart part) override {
+    return {kv::partName(entry, part)};
+  }
+  bool find(kv::RecordPart part, std::string_view, kv::AnalysisRecord& into) override {
+    kv::copyPart(entry, into, part);
+    return true;
+  }
+  bool add(kv::RecordPart, const kv::AnalysisRecord&) override { return false; }
+  kv::AnalysisRecord entry;
+};
+
+TEST_F(TreeModel, AMethodIntoAFileKeepsItsResultsAndLeavesAnOpenFileAlone) {
+  restart();
+  makeProject("p1");
+  const std::string path = data() + "/p1/r.src";
+  kv::ResultSections results;
+  kv::PeakResult peak{};
+  peak.lStart = 1;
+  peak.lEnd = 3;
+  peak.fArea = 7.5f;
+  results.peaks.push_back(peak);
+  ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(4, 50), {1, 2, 3, 4},
+                             record("p1"), &results),
+            kv::SrcStatus::Ok);
+  model_->refresh({"p1"});
+  OneEntryLibraries libraries;
+  libraries.entry.Param.setMethodName("lib");
+  libraries.entry.Param.MinArea = 3;
+
+  ui_.openFile = path;
+  EXPECT_FALSE(model_->importPart({"p1", "", "r.src"}, kv::RecordPart::Method, libraries, ui_));
+  EXPECT_EQ(ui_.told.back(), "import.openInWindow:" + path);
+  ui_.openFile.clear();
+  ASSERT_TRUE(model_->importPart({"p1", "", "r.src"}, kv::RecordPart::Method, libraries, ui_));
+  kv::SrcFile file;
+  ASSERT_EQ(kv::readSrcFile(path, file), kv::SrcStatus::Ok);
+  EXPECT_EQ(plat::getField(file.record.Param.MethodName), "lib");
+  EXPECT_EQ(file.record.Param.MinArea, 3);
+  ASSERT_EQ(file.results.peaks.size(), 1u);
+  EXPECT_EQ(file.results.peaks[0].fArea, 7.5f);
+  EXPECT_EQ(file.samples, (std::vector<float>{1, 2, 3, 4}));
+
+  // A file whose record cannot be read is not exported as an empty method.
+  const std::string junk = data() + "/p1/junk.src";
+  write(junk, "short");
+  model_->refresh({"p1"});
+  EXPECT_FALSE(model_->exportPart({"p1", "", "junk.src"}, kv::RecordPart::Method, libraries, ui_));
+  EXPECT_EQ(ui_.told.back(), "exchange.unreadable:" + junk);
 }
 
 }  // namespace

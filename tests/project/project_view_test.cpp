@@ -13,6 +13,11 @@
 #include <fstream>
 
 #include "data/record_io.h"
+#include "data/src_file.h"
+#include "plat/core/files.h"
+#include "plat/ui/file_dialog.h"
+#include "plat/ui/message_box.h"
+#include "project/record_exchange.h"
 #include "plat/core/gbk.h"
 #include "plat/ui/text.h"
 #include "project/ui/project_dialogs.h"
@@ -274,6 +279,189 @@ TEST_F(ProjectViewTest, RenamingInTheTreeIsLimitedAndARefusedNameSaysWhy) {
   EXPECT_EQ(view.topLevelItem(0)->text(0), fifteen);
   ASSERT_EQ(box_.prompter().boxes().size(), 1u);
   EXPECT_TRUE(box_.prompter().boxes()[0].text.startsWith(QStringLiteral("名称[p:1]不能用作")));
+}
+
+// ---- imports, exchange and reports -------------------------------------------------------------
+
+// A method and a condition library in memory.
+class FakeLibraries : public kv::RecordLibraries {
+ public:
+  std::vector<std::string> names(kv::RecordPart part) override {
+    std::vector<std::string> out;
+    for (const auto& [name, r] : entries[int(part)]) out.push_back(name);
+    return out;
+  }
+  bool find(kv::RecordPart part, std::string_view name, kv::AnalysisRecord& into) override {
+    const auto it = entries[int(part)].find(std::string(name));
+    if (it == entries[int(part)].end()) return false;
+    kv::copyPart(it->second, into, part);
+    return true;
+  }
+  bool add(kv::RecordPart part, const kv::AnalysisRecord& from) override {
+    entries[int(part)][kv::partName(from, part)] = from;
+    return true;
+  }
+  std::map<std::string, kv::AnalysisRecord> entries[2];
+};
+
+class ProjectViewImport : public ProjectViewTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(view_.store().StoreProjectRecord(record("p1")), kv::StoreStatus::Ok);
+    ASSERT_EQ(view_.store().addGroup("p1", "g"), kv::StoreStatus::Ok);
+    view_.model().sync();
+    view_.updateItems();
+    CProjectView::Hooks hooks;
+    hooks.verifyUser = [this] {
+      ++verified_;
+      return true;
+    };
+    hooks.newImportPath = [](const std::string& folder) { return folder + "/A1.src"; };
+    libraries_ = std::make_shared<FakeLibraries>();
+    hooks.libraries = libraries_;
+    hooks.chooseLibraryEntry =
+        [this](kv::RecordPart part,
+               const std::vector<std::string>& names) -> std::optional<std::string> {
+      offered_ = names;
+      return part == kv::RecordPart::Method ? "m1" : "c1";
+    };
+    view_.setHooks(hooks);
+  }
+  void selectItem(const kv::ItemRef& ref) {
+    view_.clearSelection();
+    QTreeWidgetItem* it = view_.itemOf(ref);
+    ASSERT_NE(it, nullptr);
+    view_.setCurrentItem(it);
+    it->setSelected(true);
+  }
+  // The file dialog answers with these paths.
+  void choose(std::vector<std::string> paths) {
+    plat::ui::setFileDialogHook([this, paths](const plat::ui::FileDialogRequest& rq) {
+      filters_ = rq.filters;
+      std::vector<QString> out;
+      for (const auto& p : paths) out.push_back(QString::fromStdString(p));
+      return out;
+    });
+  }
+  void TearDown() override { plat::ui::setFileDialogHook({}); }
+
+  CProjectView view_;
+  std::shared_ptr<FakeLibraries> libraries_;
+  std::vector<std::string> offered_;
+  QStringList filters_;
+  int verified_ = 0;
+};
+
+TEST_F(ProjectViewImport, AMethodIntoAProtectedProjectAsksTwiceConditionsOnce) {
+  kv::AnalysisRecord m;
+  m.Param.setMethodName("m1");
+  m.Param.MinArea = 42;
+  libraries_->add(kv::RecordPart::Method, m);
+  kv::AnalysisRecord c;
+  c.InstCond.setCondName("c1");
+  c.InstCond.FlowA = 1.25f;
+  libraries_->add(kv::RecordPart::Conditions, c);
+  view_.model().setProtected(true);
+  selectItem({"p1"});
+
+  view_.runCommand(plat::ui::Cmd::ImportMethod);
+  EXPECT_EQ(verified_, 2);
+  EXPECT_EQ(offered_, std::vector<std::string>{"m1"});
+  EXPECT_EQ(plat::getField(view_.store().record("p1")->Param.MethodName), "m1");
+  EXPECT_EQ(view_.store().record("p1")->Param.MinArea, 42);
+
+  view_.runCommand(plat::ui::Cmd::ImportInstCond);
+  EXPECT_EQ(verified_, 3);
+  EXPECT_EQ(view_.store().record("p1")->InstCond.FlowA, 1.25f);
+  // Stored in the project's file too.
+  kv::AnalysisRecord stored;
+  const std::string bytes = plat::fs::readFile(data() + "/p1/project.pty").value_or("");
+  kv::MemorySource in(bytes);
+  ASSERT_EQ(kv::ReadAnalysisRecord(in, stored), 1);
+  EXPECT_EQ(plat::getField(stored.Param.MethodName), "m1");
+}
+
+TEST_F(ProjectViewImport, ExportAsksForTheNameInTheLibrarysField) {
+  selectItem({"p1"});
+  whenModal([](QDialog& dlg) {
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("另存为"));
+    auto* edit = dlg.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("exported"));
+    dlg.accept();
+  });
+  view_.runCommand(plat::ui::Cmd::ExportMethod);
+  EXPECT_EQ(libraries_->names(kv::RecordPart::Method), std::vector<std::string>{"exported"});
+  EXPECT_EQ(verified_, 0);  // exporting changes no project
+}
+
+TEST_F(ProjectViewImport, ACopyOntoAnExistingNameDoesNothingAndAMoveAsksFirst) {
+  const std::string outside = box_.path().toStdString() + "/in";
+  std::filesystem::create_directories(outside);
+  auto chromatogram = [](const std::string& path, float v) {
+    ASSERT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(1, 50), {v}, record("x")),
+              kv::SrcStatus::Ok);
+  };
+  chromatogram(outside + "/r.src", 1);
+  chromatogram(data() + "/p1/g/r.src", 2);
+  view_.model().refresh({"p1", "g", ""});
+  view_.updateItems();
+  const std::string kept = plat::fs::readFile(data() + "/p1/g/r.src").value_or("");
+  selectItem({"p1", "g", ""});
+  choose({outside + "/r.src"});
+
+  view_.runCommand(plat::ui::Cmd::ImportChromatogram);
+  EXPECT_EQ(plat::fs::readFile(data() + "/p1/g/r.src").value_or(""), kept);
+  ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.contains(QStringLiteral("已存在")));
+
+  box_.prompter().clear();
+  box_.prompter().push(plat::ui::IDCANCEL);
+  view_.runCommand(plat::ui::Cmd::MoveChromatogram);
+  ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.contains(QStringLiteral("要替换它吗")));
+  EXPECT_TRUE(std::filesystem::exists(outside + "/r.src"));
+  EXPECT_EQ(plat::fs::readFile(data() + "/p1/g/r.src").value_or(""), kept);
+
+  box_.prompter().push(plat::ui::IDOK);
+  view_.runCommand(plat::ui::Cmd::MoveChromatogram);
+  EXPECT_FALSE(std::filesystem::exists(outside + "/r.src"));
+  EXPECT_NE(plat::fs::readFile(data() + "/p1/g/r.src").value_or(""), kept);
+  EXPECT_TRUE(view_.FindSampleItem(data() + "/p1/g/r.src"));
+}
+
+TEST_F(ProjectViewImport, ImportedDataIsListedInTheSelectedGroup) {
+  const std::string text = box_.path().toStdString() + "/export.txt";
+  std::ofstream(text) << "min mV\n0 1\n0.1 2\n0.2 3\n";
+  selectItem({"p1", "g", ""});
+  choose({text});
+  view_.ImportDataFrom(1);
+  EXPECT_EQ(filters_, (QStringList{QStringLiteral("文本文件(*.txt;*.csv)"),
+                                   QStringLiteral("所有文件(*.*)")}));
+  QTreeWidgetItem* item = view_.FindSampleItem(data() + "/p1/g/A1.src");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(view_.caretItem(), item);
+  EXPECT_EQ(view_.refOf(item), (kv::ItemRef{"p1", "g", "A1.src"}));
+  EXPECT_TRUE(box_.prompter().boxes().empty());
+}
+
+TEST_F(ProjectViewImport, PrintingHandsOnTheSelectedFilesInTreeOrder) {
+  std::vector<std::string> printed;
+  CProjectView::Hooks hooks;
+  hooks.printReports = [&](const std::vector<std::string>& paths) { printed = paths; };
+  view_.setHooks(hooks);
+  for (const char* name : {"a.src", "b.src"})
+    ASSERT_EQ(kv::writeSrcFile(data() + "/p1/" + name, kv::SrcFileHeader::chromatogram(1, 50), {1},
+                               record("p1")),
+              kv::SrcStatus::Ok);
+  view_.model().refresh({"p1"});
+  view_.updateItems();
+  view_.clearSelection();
+  view_.itemOf({"p1", "", "b.src"})->setSelected(true);
+  view_.itemOf({"p1", "", "a.src"})->setSelected(true);
+  view_.setCurrentItem(view_.itemOf({"p1", "", "a.src"}), 0, QItemSelectionModel::NoUpdate);
+  view_.runCommand(plat::ui::Cmd::PrintChromReport);
+  EXPECT_EQ(printed, (std::vector<std::string>{data() + "/p1/a.src", data() + "/p1/b.src"}));
 }
 
 }  // namespace

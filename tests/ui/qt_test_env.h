@@ -6,8 +6,11 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QEventLoop>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
@@ -81,6 +84,17 @@ inline void pump(int ms = 0) {
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Handles events until `done` holds or `limit` has passed; whether it holds.
+inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace kvtest

@@ -4,6 +4,8 @@
 #include <QMenu>
 
 #include "data/project_files.h"
+#include "data/texts.h"
+#include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
 using plat::ui::Cmd;
@@ -162,8 +164,27 @@ void CWrkspView::OnRename() {
   if (selected.size() == 1) editLabel(selected.front());
 }
 
-std::optional<std::size_t> CWrkspView::OnBeginLabelEdit(QTreeWidgetItem*) { return 0; }
-bool CWrkspView::OnEndLabelEdit(QTreeWidgetItem*, const QString&) { return false; }
+std::optional<std::size_t> CWrkspView::OnBeginLabelEdit(QTreeWidgetItem* item) {
+  if (kind_ == Kind::Project) return 0;
+  if (!item || !mayChangeLibrary()) return std::nullopt;
+  labelBefore_ = item->text(0);
+  return kMaxLabelBytes;
+}
+
+bool CWrkspView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text) {
+  if (kind_ == Kind::Project) return false;
+  // The label shows the typed text already: the entry is found by the name it had.
+  item->setText(0, labelBefore_);
+  return renameItem(item, text);
+}
+
+bool CWrkspView::renameItem(QTreeWidgetItem*, const QString&) { return false; }
+
+bool CWrkspView::mayChangeLibrary() {
+  if (!permission || permission()) return true;
+  plat::ui::msgBox(txt::data::passwordRefused);
+  return false;
+}
 
 std::vector<MenuItem> CWrkspView::libraryMenu() const {
   std::vector<MenuItem> items;

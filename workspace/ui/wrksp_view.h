@@ -6,6 +6,7 @@
 // of the command and message chain: the main frame hands it the menu commands it owns.
 #include <QTreeWidgetItem>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,11 +73,21 @@ class CWrkspView : public plat::ui::Tree,
   // Starts renaming the selected item when exactly one item is selected.
   void OnRename();
 
+  // ---- library trees (methods, conditions) ----
+  // The longest name a library entry takes, in GBK bytes (nine Chinese characters).
+  static constexpr std::size_t kMaxLabelBytes = 18;
+  // The protection check of a library's changes (unset: allowed).
+  std::function<bool()> permission;
+  // Whether the library may change now; a refusal is said (62902).
+  bool mayChangeLibrary();
+  // Renames a library entry; false refuses it and the label keeps the old name.
+  virtual bool renameItem(QTreeWidgetItem* item, const QString& newName);
+
  protected:
-  // Label editing: the derived tree decides. Begin returns the label's GBK byte limit (0: no
-  // limit), or nothing to refuse; the base allows editing and takes no text.
+  // Label editing. Begin returns the label's GBK byte limit (0: no limit), or nothing to refuse;
+  // End gets the new text, true takes it. In a library tree renaming changes a stored entry, so
+  // protection guards it and renameItem does it; other trees decide for themselves.
   virtual std::optional<std::size_t> OnBeginLabelEdit(QTreeWidgetItem* item);
-  // End gets the new text; true takes it.
   virtual bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
   // The context menu at a screen point. A library tree shows its menu (the method tree's 142, the
   // condition tree's 150):
@@ -98,4 +109,5 @@ class CWrkspView : public plat::ui::Tree,
   std::string dataFolder_;
   std::array<QTreeWidgetItem*, kSlots> currentProject_{};
   std::array<QTreeWidgetItem*, kSlots> currentGroup_{};
+  QString labelBefore_;  // the name of the library entry being renamed
 };
