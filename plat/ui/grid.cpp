@@ -1,10 +1,12 @@
 #include "plat/ui/grid.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -18,6 +20,18 @@ namespace {
 constexpr int kStored = Qt::UserRole + 7;
 const QColor kFixedBack(240, 240, 240);
 }  // namespace
+
+// Row 0 drawn over the top of the grid's rows; the wheel over it scrolls the grid beneath.
+class HeaderRowView : public QTableView {
+ public:
+  explicit HeaderRowView(Grid* g) : QTableView(g), grid_(g) {}
+
+ protected:
+  void wheelEvent(QWheelEvent* e) override { QCoreApplication::sendEvent(grid_->viewport(), e); }
+
+ private:
+  Grid* grid_;
+};
 
 class GridDelegate : public QStyledItemDelegate {
  public:
@@ -128,6 +142,31 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
   verticalHeader()->setDefaultSectionSize(pxFromTwips(285));
   setRows(2);
   setCols(2);
+
+  // A second view of the same cells, sized to row 0 and laid over the viewport's top edge once
+  // the rows scroll, so long tables keep their column titles in sight.
+  headerRow_ = new HeaderRowView(this);
+  headerRow_->setModel(model());
+  headerRow_->setSelectionModel(selectionModel());
+  headerRow_->setItemDelegate(delegate_);
+  headerRow_->horizontalHeader()->hide();
+  headerRow_->verticalHeader()->hide();
+  headerRow_->setFrameShape(QFrame::NoFrame);
+  headerRow_->setFocusPolicy(Qt::NoFocus);
+  headerRow_->setAutoScroll(false);  // it never follows the current cell off row 0
+  headerRow_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  headerRow_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  headerRow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  headerRow_->hide();
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int) { placeHeaderRow(); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) { placeHeaderRow(); });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int c, int, int w) { headerRow_->setColumnWidth(c, w); });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int r, int, int) {
+    if (r == 0) placeHeaderRow();
+  });
+
   connect(this, &QTableWidget::currentCellChanged, this, [this](int, int, int pr, int pc) {
     if (pr >= 0 && pc >= 0 && LeaveCell) LeaveCell();
     if (EnterCell) EnterCell();
@@ -135,6 +174,53 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
 }
 
 Grid::~Grid() = default;
+
+void Grid::placeHeaderRow() {
+  if (!headerRow_) return;  // still being built
+  const bool scrolled = verticalScrollBar()->value() > 0 && rowCount() > 1;
+  if (!scrolled) {
+    headerRow_->hide();
+    return;
+  }
+  const QRect vp = viewport()->geometry();
+  headerRow_->setHorizontalScrollMode(horizontalScrollMode());
+  headerRow_->setShowGrid(showGrid());
+  headerRow_->setGridStyle(gridStyle());
+  headerRow_->setFont(font());
+  headerRow_->setPalette(palette());
+  for (int c = 0; c < columnCount(); ++c) {
+    headerRow_->setColumnHidden(c, isColumnHidden(c));
+    if (headerRow_->columnWidth(c) != columnWidth(c)) headerRow_->setColumnWidth(c, columnWidth(c));
+  }
+  headerRow_->setRowHeight(0, QTableWidget::rowHeight(0));
+  headerRow_->setGeometry(vp.x(), vp.y(), vp.width(),
+                          std::min(vp.height(), QTableWidget::rowHeight(0)));
+  headerRow_->horizontalScrollBar()->setRange(horizontalScrollBar()->minimum(),
+                                              horizontalScrollBar()->maximum());
+  headerRow_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+  headerRow_->verticalScrollBar()->setValue(0);
+  headerRow_->show();
+  headerRow_->raise();
+}
+
+void Grid::updateGeometries() {
+  QTableWidget::updateGeometries();
+  placeHeaderRow();
+}
+
+void Grid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableWidget::scrollTo(index, hint);
+  // A row that came to rest under the header row is moved down into sight.
+  if (!index.isValid() || index.row() == 0) return;
+  for (int guard = 0; guard < rowCount() && verticalScrollBar()->value() > 0; ++guard) {
+    const int top = rowViewportPosition(index.row());
+    const int covered = QTableWidget::rowHeight(0) - top;
+    if (covered <= 0) break;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(verticalScrollMode() == ScrollPerItem ? bar->value() - 1
+                                                        : bar->value() - covered);
+  }
+}
 
 int Grid::pxFromTwips(int twips) const { return int(std::lround(twips * logicalDpiX() / 1440.0)); }
 int Grid::twipsFromPx(int px) const { return int(std::lround(px * 1440.0 / logicalDpiX())); }

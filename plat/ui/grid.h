@@ -1,9 +1,10 @@
 #pragma once
 // The table of the program's dialogs and views: a header row 0 (and optionally a fixed
 // column 0), data from row 1, sizes in twips, combo lists, display formats, check boxes,
-// images and synchronous edit events.
+// images and synchronous edit events. The header row stays in view while the rows scroll.
 #include <QIcon>
 #include <QPointer>
+#include <QTableView>
 #include <QTableWidget>
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,8 @@ class Grid : public QTableWidget {
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void updateGeometries() override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:
   friend class GridDelegate;
@@ -114,7 +117,11 @@ class Grid : public QTableWidget {
   // The width (px) that shows `text` whole in a cell.
   int cellWidthFor(const QString& text) const;
 
+  // Shows row 0 over the top of the rows while they are scrolled down.
+  void placeHeaderRow();
+
   GridDelegate* delegate_;
+  QTableView* headerRow_ = nullptr;
   int fixedCols_ = 0;
   int editable_ = 0;
   std::map<int, std::vector<ComboEntry>> combos_;

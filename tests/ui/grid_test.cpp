@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "plat/ui/grid.h"
@@ -112,6 +113,43 @@ TEST(Grid, EditEventsCancelValidateAndCommit) {
   EXPECT_EQ(g.text(1, 1), "3.5");
   EXPECT_EQ(events.back(), "after 1,1");
   EXPECT_EQ(events.front(), "before 1,1");
+}
+
+// A long table scrolled to its end still shows its column titles along the top, drawn as they
+// are when the table sits at its start; a row reached by keyboard is never left under them.
+TEST(Grid, HeaderRowStaysInSightWhileRowsScroll) {
+  kvtest::qtApp();
+  Grid g;
+  g.resize(300, 200);
+  g.setRows(60);
+  g.setCols(3);
+  for (int c = 0; c < 3; ++c) g.setText(0, c, QStringLiteral("标题%1").arg(c));
+  for (int r = 1; r < 60; ++r) g.setText(r, 0, QString::number(r));
+  g.show();
+  g.setCurrent(1, 0);  // the current cell's highlight is not part of the titles
+  kvtest::pump();
+
+  const int h0 = g.QTableWidget::rowHeight(0);
+  const QRect strip(g.viewport()->geometry().topLeft(), QSize(g.viewport()->width(), h0));
+  const QImage atStart = g.grab(strip).toImage();
+  g.scrollToBottom();
+  kvtest::pump();
+  ASSERT_GT(g.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(g.grab(strip).toImage(), atStart) << "the titles are drawn over the scrolled rows";
+
+  // Up from the last row by keyboard: each current row stays out from under the titles.
+  g.setCurrent(59, 0);
+  g.setFocus();
+  for (int r = 59; r > 1; --r) {
+    QTest::keyClick(g.viewport(), Qt::Key_Up);
+    ASSERT_EQ(g.row(), r - 1);
+    if (g.verticalScrollBar()->value() > 0) {
+      EXPECT_GE(g.rowViewportPosition(r - 1), h0) << "row " << r - 1 << " is hidden";
+    }
+  }
+  g.scrollToTop();
+  kvtest::pump();
+  EXPECT_EQ(g.grab(strip).toImage(), atStart) << "at the start the table shows its own row 0";
 }
 
 }  // namespace
