@@ -14,6 +14,7 @@ class CAlarmLogDlg : public plat::ui::Dialog {
   explicit CAlarmLogDlg(int dialog = 0, std::string path = {}, QWidget* parent = nullptr);
 
   inst::AlarmLogModel& model() { return model_; }
+  const inst::AlarmLogModel& model() const { return model_; }
   // Reads the file anew and shows its rows.
   void reload();
 

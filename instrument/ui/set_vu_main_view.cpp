@@ -16,9 +16,12 @@
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
 #include "instrument/status_commands.h"
+#include "instrument/ui/clean_dialogs.h"
+#include "instrument/ui/panel_maintenance.h"
 #include "instrument/ui/solvent_dlg.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
+#include "plat/ui/document.h"
 #include "plat/ui/main_frame.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
@@ -305,14 +308,28 @@ plat::ui::FormDescription CSetVuMainView::describe() {
   auto startStop = [&](int pump) {
     return command([pump](inst::StatusCommands& c) { c.OnPumpStartStop(pump); });
   };
+  using Clean = inst::StatusCommands::CleanAction;
+  auto showPlunger = [this] { ShowAdvancedCleanDialog(true); };
   auto systemClean = [&](int pump) {
-    return command([pump](inst::StatusCommands& c) {
-      if (c.OnSystemClean(pump) == inst::StatusCommands::CleanAction::StopPumpFirst)
+    return command([this, pump, showPlunger](inst::StatusCommands& c) {
+      const Clean a = c.OnSystemClean(pump);
+      if (a == Clean::StopPumpFirst)
         plat::ui::msgBoxId(62538, plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+      if (a == Clean::OpenDialog) maintenance::openCleaning(*model_, pump, true, this, showPlunger);
     });
   };
   auto plungerWash = [&](int button) {
-    return command([button](inst::StatusCommands& c) { c.OnPlungerWash(button); });
+    return command([this, button, showPlunger](inst::StatusCommands& c) {
+      if (c.OnPlungerWash(button) == Clean::OpenDialog)
+        maintenance::openCleaning(*model_, 0, false, this, showPlunger);
+    });
+  };
+  // The GLP and parameter dialogs, attached to the model while they are open.
+  auto glpOf = [this](C id) {
+    return [this, id] { maintenance::openGlp(*model_, int(id), this); };
+  };
+  auto controlOf = [this](int pump) {
+    return [this, pump] { maintenance::openPumpControlParams(*model_, pump, this); };
   };
   const ModuleGroup groups[] = {
       {C::SolventGroup, key("status.solvent"), 1, 87, C::Bottle1, PictureKind::Bottle, {}, {}},
@@ -323,11 +340,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::PumpAPicture,
        PictureKind::Pump,
        {{C::PumpASettings, settings, [this] { OnPumpSettings(0); }},
-        {C::PumpAControl, controlParams},
+        {C::PumpAControl, controlParams, controlOf(0)},
         {C::PumpAStart, key("status.startA"), startStop(0)},
         {C::PumpAClean, clean, systemClean(0)},
         {C::PumpAWash, wash, plungerWash(0)},
-        {C::PumpAGlp, glp}},
+        {C::PumpAGlp, glp, glpOf(C::PumpAGlp)}},
        {{C::PumpAFlow, literal("0.00"), flow},
         {C::PumpAPressure, literal("0.00"), pressure, C(plat::ui::StandardControl::Static),
          C::PumpAUnit, mpa},
@@ -339,11 +356,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::PumpBPicture,
        PictureKind::Pump,
        {{C::PumpBSettings, settings, [this] { OnPumpSettings(1); }},
-        {C::PumpBControl, controlParams},
+        {C::PumpBControl, controlParams, controlOf(1)},
         {C::PumpBStart, key("status.startB"), startStop(1)},
         {C::PumpBClean, clean, systemClean(1)},
         {C::PumpBWash, wash, plungerWash(1)},
-        {C::PumpBGlp, glp}},
+        {C::PumpBGlp, glp, glpOf(C::PumpBGlp)}},
        {{C::PumpBFlow, literal("0.00"), flow, C::PumpBFlowLabel},
         {C::PumpBPressure, literal("0.00"), pressure, C::PumpBPressureLabel, C::PumpBUnit, mpa},
         {C::PumpBState, stopped, state, C::PumpBStateLabel}}},
@@ -354,11 +371,12 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::OvenPicture,
        PictureKind::Oven,
        {{C::OvenSettings, settings, [this] { OnOvenSettings(); }},
-        {C::OvenParams, key("status.params")},
+        {C::OvenParams, key("status.params"),
+         [this] { maintenance::openOvenParams(*model_, this); }},
         {C::OvenSwitch, Text::id(62265), [this] { OnOvenSwitch(); }},
         {C::DerivSwitch, Text::id(62617), [this] { OnDerivSwitch(); }},
         {C::MicroPumpSwitch, Text::id(62619), [this] { OnMicroPumpSwitch(); }},
-        {C::OvenGlp, glp}},
+        {C::OvenGlp, glp, glpOf(C::OvenGlp)}},
        {{C::InjectTotal, literal("0"), key("status.valve"), C::InjectTotalLabel},
         {C::InjectToday, literal("0"), Text::id(62623), C::InjectTodayLabel},
         {C::OvenSet, literal("0.0"), Text::id(62624), C::OvenSetLabel},
@@ -370,13 +388,14 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::DetectorPicture,
        PictureKind::Detector,
        {{C::DetectorSettings, settings, [this] { OnDetectorSettings(); }},
-        {C::DetectorControl, controlParams},
+        {C::DetectorControl, controlParams,
+         [this] { maintenance::openDetectorParams(*model_, this); }},
         {C::WaveScan, key("status.wavescan"), [this] { OnWaveScan(); }},
         {C::LampOn, key("status.lampOn"),
          command([](inst::StatusCommands& c) { c.OnLampSwitch(true); })},
         {C::LampOff, key("status.lampOff"),
          command([](inst::StatusCommands& c) { c.OnLampSwitch(false); })},
-        {C::DetectorGlp, glp}},
+        {C::DetectorGlp, glp, glpOf(C::DetectorGlp)}},
        {{C::Wavelength, literal("0"), key("status.wavelength"), C::WavelengthLabel},
         {C::SampleEnergy, literal("0"), literal("S:"), C::SampleEnergyLabel},
         {C::ReferenceEnergy, literal("0"), literal("R:"), C::ReferenceEnergyLabel},
@@ -392,7 +411,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
         {C::SamplerMethod, key("status.method"), [this] { OnSamplerMethod(); }},
         {C::SamplerClean, key("status.clean"), [this] { OnSamplerWash(); }},
         {C::SamplerParams, key("status.params"), [this] { OnSamplerParaDialog(); }},
-        {C::SamplerGlp, glp}},
+        {C::SamplerGlp, glp, glpOf(C::SamplerGlp)}},
        {{C::SamplerState, stopped, state, C::SamplerStateLabel},
         {C::SamplerTime, literal("00:00:00"), time, C::SamplerTimeLabel},
         {C::SampleNumber, literal("1"), key("status.sample"), C::SampleNumberLabel},
@@ -404,11 +423,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::ExtractPicture,
        PictureKind::Pump,
        {{C::ExtractSettings, settings},
-        {C::ExtractControl, controlParams},
+        {C::ExtractControl, controlParams, controlOf(2)},
         {C::ExtractStart, key("status.startC"), startStop(2)},
         {C::ExtractClean, clean, systemClean(2)},
         {C::ExtractWash, wash, plungerWash(2)},
-        {C::ExtractGlp, glp}},
+        {C::ExtractGlp, glp, glpOf(C::ExtractGlp)}},
        {{C::ExtractFlow, literal("0.00"), flow, C::ExtractFlowLabel},
         {C::ExtractPressure, literal("0.00"), pressure, C::ExtractPressureLabel, C::ExtractUnit,
          mpa},
@@ -422,11 +441,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::CmcPicture,
        PictureKind::Pump,
        {{C::CmcSettings, settings},
-        {C::CmcControl, controlParams},
+        {C::CmcControl, controlParams, controlOf(3)},
         {C::CmcStart, Text::id(62352), startStop(3)},
         {C::CmcOven, key("status.cmcOven")},
         {C::CmcClean, clean, systemClean(3)},
-        {C::CmcGlp, glp}},
+        {C::CmcGlp, glp, glpOf(C::CmcGlp)}},
        {{C::CmcFlow, literal("0.00"), flow, C::CmcFlowLabel},
         {C::CmcPressure, literal("0.00"), pressure, C::CmcPressureLabel},
         {C::CmcState, stopped, state, C::CmcStateLabel},
@@ -475,6 +494,7 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
 }
 
 CSetVuMainView::~CSetVuMainView() {
+  DestroyAdvancedCleanDialog();
   if (sampler_) sampler_->removeListener(samplerListener_);
   model_->removeListener(listener_);
   model_->forgetPanel(this);
@@ -679,6 +699,13 @@ void CSetVuMainView::onInitialUpdate() {
 void CSetVuMainView::onTimer(int id) {
   if (id == kLivenessTimer) {
     if (model_->claim(kLiveness, this)) model_->onLivenessTimer();
+    // The first UV channel's panel offers the plunger-rod cleaning once, when pump A is first
+    // seen; the window starts by itself when its setting asks for it.
+    if (!advCleanOffered_ && model_->isAlive(inst::StatusModule::PumpA) && document() &&
+        document()->title() == QStringLiteral("UVD1")) {
+      advCleanOffered_ = true;
+      ShowAdvancedCleanDialog(false);
+    }
   } else if (id == kDetectorTimer) {
     auto set = [this](C id, long long v) {
       if (auto* l = dynamic_cast<QLabel*>(control(id))) l->setText(QString::number(v));
@@ -749,6 +776,28 @@ void CSetVuMainView::OnWaveScan() {
   model_->beginWaveScan();
   if (auto* main = App::instance() ? App::instance()->mainFrame() : nullptr)
     sendMsg<Msg::WAVESCAN>(main);
+}
+
+void CSetVuMainView::ShowAdvancedCleanDialog(bool show) {
+  if (!advClean_) {
+    advClean_ = new CGanAdvCleanDlg(*model_, this);
+    advClean_->cycle().startOnOpen = !show;
+    advClean_->onDestroyRequest = [this] { DestroyAdvancedCleanDialog(); };
+    advClean_->move(400, 300);
+    // Made at once, so its cycle runs even while it is never shown.
+    advClean_->show();
+    if (!show) advClean_->hide();
+  } else if (!show) {
+    return;
+  }
+  advClean_->setVisible(show);
+}
+
+CGanAdvCleanDlg* CSetVuMainView::advancedCleanDialog() const { return advClean_.data(); }
+
+void CSetVuMainView::DestroyAdvancedCleanDialog() {
+  if (advClean_) delete advClean_.data();
+  advClean_ = nullptr;
 }
 
 void CSetVuMainView::SendDetectorZero() { model_->SendDetectorZero(); }
