@@ -1,5 +1,6 @@
 #include "instrument/ui/clean_dialogs.h"
 
+#include <QLabel>
 #include <QTreeWidget>
 
 #include "instrument/alarm_log.h"
@@ -58,6 +59,8 @@ bool CSysCleanDlg::onInitDialog() {
     setWindowTitle(qstr(62425));
     // The plunger rods are cleaned at the stored flow; only the time is asked.
     showControl(Control::Flow, false);
+    if (QLabel* l = labelOf(Control::Flow)) l->hide();
+    if (QLabel* u = unitOf(Control::Flow)) u->hide();
     adjustSize();
   }
   setText(Control::Clean, cleanCaption(model_.running()));

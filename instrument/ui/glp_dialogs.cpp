@@ -165,8 +165,10 @@ bool COvenGlpDlg::onInitDialog() {
   if (!derivShown_) {
     // Without the derivatisation unit its rows go and the dialog closes up.
     for (Control c : {Control::DerivTime, Control::MicroPumpTime, Control::ReplaceDeriv,
-                      Control::ReplaceMicroPump})
+                      Control::ReplaceMicroPump}) {
       showControl(c, false);
+      if (QLabel* l = labelOf(c)) l->hide();
+    }
     adjustSize();
   }
   redraw();

@@ -19,6 +19,7 @@
 #include "instrument/ui/glp_dialogs.h"
 #include "instrument/ui/panel_maintenance.h"
 #include "instrument/ui/param_dialogs.h"
+#include "instrument/ui/set_vu_main_view.h"
 #include "plat/core/gbk.h"
 #include "sim_rig.h"
 #include "tests/ui/qt_test_env.h"
@@ -164,6 +165,7 @@ TEST_F(MaintenanceDialogsTest, TheOvenDialogWithoutDerivatisationHasNoRowsForIt)
   using C = COvenGlpDlg::Control;
   QTimer::singleShot(0, [&] {
     EXPECT_FALSE(dlg.control(C::DerivTime)->isVisible());
+    EXPECT_FALSE(dlg.labelOf(C::MicroPumpTime)->isVisible());
     EXPECT_FALSE(buttonOf(dlg, C::ReplaceMicroPump)->isVisible());
     EXPECT_TRUE(buttonOf(dlg, C::ReplaceOven)->isVisible());
     buttonOf(dlg, C::ReplaceOven)->click();
@@ -316,6 +318,7 @@ TEST_F(MaintenanceDialogsTest, ThePlungerModeSendsItsDefaultsAlthoughTheFlowIsHi
   QTimer::singleShot(0, [&] {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("柱塞杆清洗"));
     EXPECT_FALSE(dlg.control(CSysCleanDlg::Control::Flow)->isVisible());
+    EXPECT_FALSE(dlg.labelOf(CSysCleanDlg::Control::Flow)->isVisible());
     buttonOf(dlg, CSysCleanDlg::Control::Clean)->click();
   });
   dlg.doModal();
@@ -364,6 +367,64 @@ TEST_F(MaintenanceDialogsTest, TheLogViewerOpenedFromPumpBShowsOnlyPumpB) {
     clickCancel(dlg);
   });
   dlg.doModal();
+}
+
+TEST_F(MaintenanceDialogsTest,
+       TheAdvancedCleaningGoesOnOnlyAfterEachStepCleanedAndStopsWhenClosed) {
+  CAdvPumpCleanSheet sheet(rig.model, 1);
+  QTimer::singleShot(0, [&] {
+    using C = CAdvPumpCleanPage::Control;
+    CAdvPumpCleanPage& first = sheet.step(0);
+    EXPECT_EQ(sheet.wizardButtons(), 0u);
+    EXPECT_EQ(first.caption(), QStringLiteral("泵B系统高级清洗"));
+    EXPECT_EQ(first.text(C::Flow), QStringLiteral("5"));
+    // Pump B reports a pressure: the bypass valve is closed, which step 1 warns of.
+    rig.advanceTo(1000);
+    rig.model.OnPumpStatus(1, 0, 500, 0, 0);
+    buttonOf(first, C::Clean)->click();
+    EXPECT_EQ(sandbox.prompter().boxes().back().text, QStringLiteral("请打开旁路放空阀!"));
+    EXPECT_EQ(rig.sent.back(), bytesOf("20 C1 81 4B 03 00 00 00 88 13 00 00 00 A6 0E 00"));
+    rig.clock->tick += 15 * 60000;
+    first.poll();
+    EXPECT_TRUE(first.step().over());
+    EXPECT_EQ(sheet.wizardButtons(), plat::ui::PSWIZB_NEXT);
+    EXPECT_FALSE(buttonOf(first, C::Clean)->isEnabled());
+    sheet.pressNext();
+    CAdvPumpCleanPage& second = sheet.step(1);
+    buttonOf(second, C::Clean)->click();
+    ASSERT_TRUE(second.step().running());
+    const std::size_t before = rig.sent.size();
+    sheet.pressCancel();
+    ASSERT_EQ(rig.sent.size(), before + 1);
+    EXPECT_EQ(rig.sent.back(), bytesOf("20 C1 81 9A 03 00 00 00 00 00 00 00 00 00 00 00"));
+  });
+  sheet.doModal();
+  EXPECT_EQ(plat::gbkToUtf8(rig.alarms.back()), "泵B停止清洗.");
+}
+
+TEST_F(MaintenanceDialogsTest, ThePanelsButtonsOpenTheDialogs) {
+  rig.advanceTo(61000);  // pumps A and B report: their buttons are enabled
+  rig.model.onLivenessTimer();
+  CSetVuMainView panel(std::shared_ptr<inst::StatusModel>(std::shared_ptr<void>(), &rig.model));
+  panel.show();
+  using P = CSetVuMainView::Control;
+  std::vector<QString> titles;
+  auto closeNext = [&] {
+    QTimer::singleShot(0, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      titles.push_back(w->windowTitle());
+      clickCancel(*w);
+    });
+  };
+  for (P id : {P::PumpBGlp, P::PumpAControl, P::PumpBClean, P::PumpAWash}) {
+    closeNext();
+    ASSERT_TRUE(panel.control(id)->isEnabled());
+    dynamic_cast<QPushButton*>(panel.control(id))->click();
+  }
+  EXPECT_EQ(titles,
+            (std::vector<QString>{QStringLiteral("泵B GLP数据"), QStringLiteral("泵A控制参数"),
+                                  QStringLiteral("泵B系统清洗"), QStringLiteral("柱塞杆清洗")}));
 }
 
 }  // namespace
