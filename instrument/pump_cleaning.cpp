@@ -283,7 +283,9 @@ void PlungerCycle::stopForClose() {
 }
 
 void PlungerCycle::destroyed() {
-  if (startSent_ && !running_) sendStop();
+  // Also a cleaning still running: nothing would show it any more.
+  if (startSent_) sendStop();
+  running_ = false;
   startSent_ = false;
   timers_.killAll();
 }

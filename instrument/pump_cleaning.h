@@ -127,7 +127,8 @@ class PlungerCycle {
   // cleaning and the repetition.
   CleanRefusal press();
   void poll();
-  // The window goes: a cleaning that ended by itself is stopped once more, the cycle ends.
+  // The window goes: the cleaning is stopped (once more when it ended by itself), the cycle
+  // ends.
   void destroyed();
   // Closing while running (after the question): the stop, then the window goes.
   void stopForClose();

@@ -21,6 +21,8 @@ class CAlarmLogDlg : public plat::ui::Dialog {
  protected:
   plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
+  // The list of the log's rows, as derived viewers lay it out too.
+  static plat::ui::ControlRow listRow();
   // The rows shown; derived viewers filter.
   virtual std::vector<inst::AlarmLogRow> rows() const { return model_.FillList(); }
 

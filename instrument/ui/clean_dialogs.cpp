@@ -273,17 +273,8 @@ FormDescription CCleanLogDlg::describe() {
   };
   return {.dialog = 312,
           .caption = Text::own(),
-          .rows = {ctl::widget(CAlarmLogDlg::Control::List,
-                               [](QWidget* parent) {
-                                 auto* list = new QTreeWidget(parent);
-                                 list->setRootIsDecorated(false);
-                                 list->setSelectionBehavior(QAbstractItemView::SelectRows);
-                                 list->setMinimumSize(520, 300);
-                                 return list;
-                               })
-                       .span(-1),
-                   box(C::PumpA, 0).bar(), box(C::PumpB, 1).beside(), box(C::Plunger, 2).beside(),
-                   box(C::Cmc, 3).beside()},
+          .rows = {listRow(), box(C::PumpA, 0).bar(), box(C::PumpB, 1).beside(),
+                   box(C::Plunger, 2).beside(), box(C::Cmc, 3).beside()},
           .buttons = {ctl::cancel()}};
 }
 

@@ -784,9 +784,11 @@ void CSetVuMainView::ShowAdvancedCleanDialog(bool show) {
     advClean_->cycle().startOnOpen = !show;
     advClean_->onDestroyRequest = [this] { DestroyAdvancedCleanDialog(); };
     advClean_->move(400, 300);
-    // Made at once, so its cycle runs even while it is never shown.
+    // Made at once, so its cycle runs even while it is never shown (and without a flash).
+    advClean_->setAttribute(Qt::WA_DontShowOnScreen, !show);
     advClean_->show();
     if (!show) advClean_->hide();
+    advClean_->setAttribute(Qt::WA_DontShowOnScreen, false);
   } else if (!show) {
     return;
   }

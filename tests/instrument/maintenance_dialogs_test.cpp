@@ -427,4 +427,26 @@ TEST_F(MaintenanceDialogsTest, ThePanelsButtonsOpenTheDialogs) {
                                   QStringLiteral("泵B系统清洗"), QStringLiteral("柱塞杆清洗")}));
 }
 
+TEST_F(MaintenanceDialogsTest, ThePanelsPlungerRodWindowStartsHiddenByItselfAndStopsWhenItGoes) {
+  auto panel = std::make_unique<CSetVuMainView>(
+      std::shared_ptr<inst::StatusModel>(std::shared_ptr<void>(), &rig.model));
+  panel->ShowAdvancedCleanDialog(false);
+  CGanAdvCleanDlg* window = panel->advancedCleanDialog();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->isVisible());
+  const inst::Command start = bytesOf("20 C0 81 1A 04 00 00 00 E8 03 00 00 C0 D4 01 00");
+  EXPECT_EQ(rig.sent.back(), start);
+  rig.clock->tick += 30 * 60000;
+  window->poll();
+  const auto sent = rig.sentTo(0xC0, 0x81);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), start), 2);
+  // Asked to show: the same window.
+  panel->ShowAdvancedCleanDialog(true);
+  EXPECT_EQ(panel->advancedCleanDialog(), window);
+  EXPECT_TRUE(window->isVisible());
+  // The panel ends while a cleaning runs: the window goes, with the stop.
+  panel.reset();
+  EXPECT_EQ(rig.sent.back(), bytesOf("20 C0 81 9A 04 00 00 00 00 00 00 00 00 00 00 00"));
+}
+
 }  // namespace
