@@ -1,6 +1,9 @@
 #include "instrument/ui/clean_dialogs.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "instrument/alarm_log.h"
@@ -8,6 +11,7 @@
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 #include "plat/ui/text.h"
+#include "plat/ui/translations.h"
 
 using namespace plat::ui;
 
@@ -182,6 +186,38 @@ CAdvPumpCleanSheet::CAdvPumpCleanSheet(inst::StatusModel& status, int pump, QWid
     pages_.push_back(std::make_unique<CAdvPumpCleanPage>(status, step, pump));
     addPage(pages_.back().get());
   }
+  // The sheet's Cancel asks first while a step cleans.
+  for (auto* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    if (b->text() == buttonText(QDialogButtonBox::Cancel)) {
+      b->disconnect(this);
+      connect(b, &QPushButton::clicked, this, [this] { cancel(); });
+    }
+}
+
+bool CAdvPumpCleanSheet::mayCancel() {
+  for (auto& page : pages_)
+    if (page->step().running()) {
+      if (msgBoxId(62405, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return false;
+      page->step().stop();
+    }
+  return true;
+}
+
+void CAdvPumpCleanSheet::cancel() {
+  if (mayCancel()) pressCancel();
+}
+
+void CAdvPumpCleanSheet::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
+  PropertySheet::keyPressEvent(e);
+}
+
+void CAdvPumpCleanSheet::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  cancel();
 }
 
 // ---- the plunger-rod window ----

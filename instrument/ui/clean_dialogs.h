@@ -69,8 +69,16 @@ class CAdvPumpCleanSheet : public plat::ui::PropertySheet {
  public:
   CAdvPumpCleanSheet(inst::StatusModel& status, int pump, QWidget* parent = nullptr);
   CAdvPumpCleanPage& step(int i) { return *pages_[std::size_t(i)]; }
+  // Cancel: while a step cleans, asks first (62405); No keeps the wizard, Yes stops the pump.
+  void cancel();
+
+ protected:
+  // Enter and Escape never end the wizard.
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
+  bool mayCancel();
   std::vector<std::unique_ptr<CAdvPumpCleanPage>> pages_;
 };
 

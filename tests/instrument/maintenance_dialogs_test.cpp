@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QCheckBox>
@@ -394,7 +395,21 @@ TEST_F(MaintenanceDialogsTest,
     buttonOf(second, C::Clean)->click();
     ASSERT_TRUE(second.step().running());
     const std::size_t before = rig.sent.size();
-    sheet.pressCancel();
+    // Escape does nothing; Cancel asks: No keeps the wizard and the cleaning, Yes stops both.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&sheet, &escape);
+    EXPECT_TRUE(sheet.isVisible());
+    QPushButton* cancel = nullptr;
+    for (auto* b : sheet.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+      if (b->text() == QStringLiteral("取消")) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    sandbox.prompter().push(plat::ui::IDNO);
+    cancel->click();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(rig.sent.size(), before);
+    EXPECT_EQ(sandbox.prompter().boxes().back().text, QStringLiteral("正在清洗, 是否需要停止?"));
+    sandbox.prompter().push(plat::ui::IDYES);
+    cancel->click();
     ASSERT_EQ(rig.sent.size(), before + 1);
     EXPECT_EQ(rig.sent.back(), bytesOf("20 C1 81 9A 03 00 00 00 00 00 00 00 00 00 00 00"));
   });
