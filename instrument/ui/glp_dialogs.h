@@ -5,6 +5,7 @@
 // carry today's date; the autosampler's replacements do not. Each dialog receives the module's
 // answers while it is open (inst::PanelDialogs).
 #include <array>
+#include <functional>
 #include <string>
 
 #include "instrument/maintenance_commands.h"
