@@ -4,9 +4,13 @@
 
 #include "app/acquisition_frame.h"
 #include "app/main_frame.h"
+#include "app/status_wiring.h"
 #include "audit/audit_log.h"
 #include "display/ui/draw_pic_view.h"
 #include "display/ui/run_services.h"
+#include "instrument/status_model.h"
+#include "instrument/ui/admin_pwd_dlg.h"
+#include "instrument/ui/param_dialogs.h"
 #include "plat/core/folders.h"
 #include "plat/core/gbk.h"
 #include "plat/core/settings.h"
@@ -64,6 +68,17 @@ class ProgramRunServices final : public kv::RunServices {
     return v.frame() && f_.activeChild() == v.frame();
   }
   void audit(const std::string& line) override { kv::auditLog().LogText(0, line); }
+  // Command 5 of a chart in mV: the factory parameters of the pump the display options name.
+  void showPumpParams() override {
+    inst::StatusModel* status = processStatusModel();
+    if (!status || !runAdminGate(&f_)) return;
+    int pump = 0;
+    if (const auto key =
+            plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing))
+      pump = key->getDword("VuPumpAdjust").value_or(0) == 1 ? 1 : 0;
+    CPumpParamDlg dlg(status->host(), pump, &f_);
+    dlg.doModal();
+  }
 
   std::string currentProjectName(int station) override {
     kv::ProjectStore* store = f_.projectStore();

@@ -63,7 +63,6 @@ InstrumentModel::InstrumentModel(Options options, Scenario scenario)
   if (rate_ < 1) rate_ = 1;
   nextStatusMs_ = options_.statusPeriodMs;
   nextCounterMs_ = options_.counterPeriodMs;
-  for (auto& c : pumpCorrection_) c.assign(12, 0);
 }
 
 double InstrumentModel::absorbanceAt(std::uint32_t nowMs) const {
@@ -186,10 +185,9 @@ void InstrumentModel::addStatus(std::vector<Output>& out, std::uint32_t atMs) co
   if (commands_ > 0 || !options_.greeting) {
     // Lamp seconds; the wavelength in the low 10 bits with the lamp's change date (yymmdd)
     // above; the lamp's ignitions.
-    constexpr std::uint32_t kLampChanged = 240115, kIgnitions = 37, kLampSeconds = 1234567;
-    put32(p + 0, kLampSeconds + atMs / 1000);
-    put32(p + 4, (std::uint32_t(wavelength_) & 0x3FF) | kLampChanged << 10);
-    put32(p + 8, kIgnitions);
+    put32(p + 0, lampSeconds_ + (atMs - lampSinceMs_) / 1000);
+    put32(p + 4, (std::uint32_t(wavelength_) & 0x3FF) | lampChanged_ << 10);
+    put32(p + 8, ignitions_);
   }
   if (!isQuiet(0x70, atMs)) out.push_back(frame(payload(0x70, 0x80, p), true));
   std::fill(std::begin(p), std::end(p), 0);
@@ -319,22 +317,38 @@ void InstrumentModel::resetCounters(int index, std::uint32_t which, std::uint32_
   }
 }
 
+void InstrumentModel::addPumpCounters(std::vector<Output>& out, int index) const {
+  const Pump& pump = pumps_[index & 3];
+  const auto module = std::uint8_t(index == 3 ? 0xE0 : 0xC0 + index);
+  std::uint8_t p[12] = {};
+  put16(p, pump.boots);
+  put32(p + 4, (pumpsAtMs_ - pump.powerOnMs) / 1000);  // seconds since power-on
+  out.push_back(frame(payload(module, 0x82, p), true));
+  // The seal counters are whole millilitres in 16 bits, and seconds.
+  std::fill(std::begin(p), std::end(p), 0);
+  put16(p, std::uint16_t(std::uint32_t(pump.sealMl[0]) & 0xFFFF));
+  put16(p + 2, std::uint16_t(std::uint32_t(pump.sealMl[1]) & 0xFFFF));
+  put32(p + 4, std::uint32_t(pump.sealSeconds[0]));
+  put32(p + 8, std::uint32_t(pump.sealSeconds[1]));
+  out.push_back(frame(payload(module, 0x83, p), true));
+}
+
+void InstrumentModel::addOvenCounters(std::vector<Output>& out) const {
+  std::uint8_t p[12] = {};
+  put16(p, valveTotal_);
+  put16(p + 2, valveSincePowerOn_);
+  put32(p + 4, (pumpsAtMs_ - ovenSinceMs_) / 1000);
+  put32(p + 8, pumpsAtMs_ / 1000);
+  out.push_back(frame(payload(0x01, 0x82, p), true));
+  std::fill(std::begin(p), std::end(p), 0);
+  put32(p, (pumpsAtMs_ - microPumpSinceMs_) / 1000);
+  put32(p + 4, (pumpsAtMs_ - derivSinceMs_) / 1000);
+  out.push_back(frame(payload(0x01, 0x84, p), true));
+}
+
 void InstrumentModel::addCounters(std::vector<Output>& out) const {
-  for (int i = 0; i < 2; ++i) {
-    const Pump& pump = pumps_[i];
-    const auto module = std::uint8_t(0xC0 + i);
-    std::uint8_t p[12] = {};
-    put16(p, pump.boots);
-    put32(p + 4, (pumpsAtMs_ - pump.powerOnMs) / 1000);  // seconds since power-on
-    out.push_back(frame(payload(module, 0x82, p), true));
-    // The seal counters are whole millilitres in 16 bits, and seconds.
-    std::fill(std::begin(p), std::end(p), 0);
-    put16(p, std::uint16_t(std::uint32_t(pump.sealMl[0]) & 0xFFFF));
-    put16(p + 2, std::uint16_t(std::uint32_t(pump.sealMl[1]) & 0xFFFF));
-    put32(p + 4, std::uint32_t(pump.sealSeconds[0]));
-    put32(p + 8, std::uint32_t(pump.sealSeconds[1]));
-    out.push_back(frame(payload(module, 0x83, p), true));
-  }
+  for (int i = 0; i < 2; ++i) addPumpCounters(out, i);
+  addOvenCounters(out);
 }
 
 std::vector<Output> InstrumentModel::advance(std::uint32_t nowMs) {
@@ -415,8 +429,6 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
   const std::uint8_t c = packet.GetCommand();
   const std::span<const std::uint8_t> params =
       bytes.size() > 4 ? bytes.subspan(4) : std::span<const std::uint8_t>();
-  const bool allZero =
-      std::all_of(params.begin(), params.end(), [](std::uint8_t b) { return b == 0; });
   std::uint8_t p[12] = {};
 
   if (m == 0xA0 && c != 0x86) {
@@ -447,20 +459,85 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
     }
     return out;
   }
-  if (c == 0x25 && (isPump(m) || m == 0x01)) {
-    if (m == 0x01) {
-      const std::uint16_t pid[5] = {50, 10, 5, 300, 600};
-      for (int i = 0; i < 5; ++i) put16(p + 2 * i, pid[i]);
-    } else {
-      put32(p, 1);
-      put16(p + 4, 100);
-      put16(p + 6, 200);
-    }
+  // Requests of a module that keeps quiet go unanswered.
+  if (isQuiet(m, nowMs) && (c == 0x25 || c == 0x87 || c == 0x84)) return out;
+  if (c == 0x25 && m == 0x01) {
+    for (int i = 0; i < 5; ++i) put16(p + 2 * i, ovenParams_[i]);
     out.push_back(frame(payload(m, 0x85, p)));
+    return out;
+  }
+  if (c == 0x25 && isPump(m)) {
+    const Pump& pump = pumps_[pumpIndex(m)];
+    put32(p, std::uint32_t(pump.program));
+    put16(p + 4, std::uint16_t(pump.a));
+    put16(p + 6, std::uint16_t(pump.b));
+    put32(p + 8, std::uint32_t(pump.offset));
+    out.push_back(frame(payload(m, 0x85, p)));
+    std::fill(std::begin(p), std::end(p), 0);
+    p[0] = std::uint8_t(pump.peakDecel);
+    p[1] = std::uint8_t(pump.valleyAccel);
+    p[2] = std::uint8_t(pump.autoAdjust);
+    put16(p + 4, std::uint16_t(pump.peak));
+    put16(p + 6, std::uint16_t(pump.valley));
+    out.push_back(frame(payload(m, 0x8A, p)));
+    return out;
+  }
+  if (c == 0x24 && isPump(m)) {
+    Pump& pump = pumps_[pumpIndex(m)];
+    pump.program = std::int32_t(packet.GetLong4());
+    pump.a = std::int16_t(packet.GetLong8());
+    pump.b = std::int16_t(packet.GetLong12());
+    return out;
+  }
+  if (c == 0x29 && isPump(m)) {
+    Pump& pump = pumps_[pumpIndex(m)];
+    pump.peakDecel = std::int8_t(packet.GetByte4());
+    pump.valleyAccel = std::int8_t(packet.GetByte5());
+    pump.autoAdjust = std::int8_t(packet.GetByte6());
+    pump.peak = std::int16_t(packet.GetWord8());
+    pump.valley = std::int16_t(packet.GetWord10());
+    return out;
+  }
+  if (c == 0x24 && m == 0x01) {
+    const std::uint16_t words[5] = {packet.GetWord4(), packet.GetWord6(), packet.GetWord8(),
+                                    packet.GetWord10(), packet.GetWord12()};
+    std::copy_n(words, 5, ovenParams_);
+    return out;
+  }
+  if (c == 0x29 && m == 0x70) {
+    detectorParams_[0] = std::int32_t(packet.GetLong4());
+    detectorParams_[1] = std::int32_t(packet.GetLong8());
+    return out;
+  }
+  if (c == 0x27 && m == 0x70) {  // the lamp was changed on the day sent
+    lampChanged_ = packet.GetLong4() & 0x3FFFFF;
+    lampSeconds_ = 0;
+    lampSinceMs_ = nowMs;
+    ignitions_ = 0;
+    return out;
+  }
+  if (c == 0x22 && m == 0x01) {
+    const std::uint32_t part = packet.GetLong8();
+    if (part == 0) {
+      ovenSinceMs_ = nowMs;
+      valveTotal_ = 0;
+    } else if (part == 1) {
+      derivSinceMs_ = nowMs;
+    } else if (part == 2) {
+      microPumpSinceMs_ = nowMs;
+    }
+    addOvenCounters(out);
+    return out;
+  }
+  if (c == 0x22 && m == 0xD0) {
+    if (const std::uint32_t part = packet.GetLong8(); part < 3)
+      quatDates_[part] = std::int32_t(packet.GetLong4());
     return out;
   }
   if (c == 0x22 && isPump(m)) {
     resetCounters(pumpIndex(m), packet.GetLong8(), nowMs);
+    // The pump reports what it counts now.
+    addPumpCounters(out, pumpIndex(m));
     return out;
   }
   if (c == 0x20 && isPump(m)) {
@@ -474,22 +551,27 @@ std::vector<Output> InstrumentModel::receive(std::span<const std::uint8_t> bytes
     return out;
   }
   if (m == 0x70 && c == 0x87) {
-    put32(p, 1000);
-    put32(p + 4, 2000);
+    put32(p, std::uint32_t(detectorParams_[0]));
+    put32(p + 4, std::uint32_t(detectorParams_[1]));
     out.push_back(frame(payload(0x70, 0x87, p)));
     return out;
   }
   if (c == 0x23 && isPump(m)) {
-    auto& stored = pumpCorrection_[pumpIndex(m)];
-    if (!allZero)
-      stored.assign(params.begin(), params.begin() + std::min<std::size_t>(params.size(), 12));
-    out.push_back(frame(payload(m, 0x84, stored)));
+    // The control parameters: kind in byte 0, three int16 (× 1000); answered as three int32.
+    Pump& pump = pumps_[pumpIndex(m)];
+    const std::uint8_t kind = packet.GetByte4();
+    const std::int16_t values[3] = {std::int16_t(packet.GetWord8()),
+                                    std::int16_t(packet.GetWord10()),
+                                    std::int16_t(packet.GetWord12())};
+    if (kind == 0) std::copy_n(values, 3, pump.defaults);
+    if (kind == 0 || kind == 1) std::copy_n(values, 3, pump.correction);
+    if (kind == 2) std::copy_n(pump.defaults, 3, pump.correction);
+    for (int i = 0; i < 3; ++i) put32(p + 4 * i, std::uint32_t(std::int32_t(pump.correction[i])));
+    out.push_back(frame(payload(m, 0x84, p)));
     return out;
   }
   if (c == 0x84 && m == 0xD0) {
-    put32(p, 261201);
-    put32(p + 4, 261202);
-    put32(p + 8, 261203);
+    for (int i = 0; i < 3; ++i) put32(p + 4 * i, std::uint32_t(quatDates_[i]));
     out.push_back(frame(payload(0xD0, 0x84, p)));
     return out;
   }

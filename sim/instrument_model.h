@@ -87,7 +87,20 @@ class InstrumentModel {
     double sealSeconds[2] = {0, 0};
     std::uint16_t boots = 17;
     std::uint32_t powerOnMs = 0;  // when its power-on time was last cleared
+    // The factory parameters: programme, A, B, offset; the adjustment as answered by 0x8A
+    // (peak deceleration, valley acceleration, automatic adjustment, peak, valley).
+    std::int32_t program = 1, offset = 100;
+    std::int16_t a = 300, b = 1400;
+    std::int8_t peakDecel = 10, valleyAccel = 20, autoAdjust = 0;
+    std::int16_t peak = 500, valley = 600;
+    // Pressure constant, pressure zero and flow correction × 1000, and the stored defaults.
+    std::int16_t correction[3] = {2000, 0, 0}, defaults[3] = {2000, 0, 0};
   };
+  // A pump's counters (0x82, 0x83) as it reports them.
+  void addPumpCounters(std::vector<Output>& out, int pump) const;
+  // The column oven's counters (0x82: valve counts and times; 0x84: micro pump and
+  // derivatisation oven).
+  void addOvenCounters(std::vector<Output>& out) const;
   // What the pumps did up to `nowMs`: volume pumped, cleanings that ended.
   void runPumps(std::uint32_t nowMs);
   void pumpControl(int pump, const CInstPacket& packet, std::uint32_t nowMs);
@@ -137,7 +150,13 @@ class InstrumentModel {
   std::int32_t ovenTemp_ = 30000;  // °C × 1000
   std::uint32_t injections_ = 0;
   Autosampler sampler_;
-  std::vector<std::uint8_t> pumpCorrection_[4];
+  // GLP counters of the other modules, cleared by their resets.
+  std::uint32_t ovenSinceMs_ = 0, derivSinceMs_ = 0, microPumpSinceMs_ = 0;
+  std::uint16_t valveTotal_ = 812, valveSincePowerOn_ = 5;
+  std::uint32_t lampSinceMs_ = 0, lampSeconds_ = 1234567, lampChanged_ = 240115, ignitions_ = 37;
+  std::int32_t quatDates_[3] = {261201, 261202, 261203};
+  std::uint16_t ovenParams_[5] = {2256, 1218, 123, 21633, 25286};
+  std::int32_t detectorParams_[2] = {1000, 2000};
   // Read by tests while the host runs the model on its own thread.
   std::atomic<std::uint64_t> commands_{0};
   std::atomic<std::uint64_t> badChecksums_{0};

@@ -16,21 +16,24 @@ constexpr int kColumnWidths[] = {50, 130, 320};
 CAlarmLogDlg::CAlarmLogDlg(int dialog, std::string path, QWidget* parent)
     : Dialog(parent), dialog_(dialog), model_(std::move(path)) {}
 
+ControlRow CAlarmLogDlg::listRow() {
+  return ctl::widget(C::List,
+                     [](QWidget* parent) {
+                       auto* list = new QTreeWidget(parent);
+                       list->setRootIsDecorated(false);
+                       list->setSelectionBehavior(QAbstractItemView::SelectRows);
+                       list->setMinimumSize(520, 300);
+                       return list;
+                     })
+      .span(-1);
+}
+
 FormDescription CAlarmLogDlg::describe() {
   // The plain viewer has no template of its own: its texts are kept under the log's name.
   return {.dialog = dialog_,
           .texts = dialog_ ? std::string() : std::string("operate.alarmLog"),
           .caption = Text::own(),
-          .rows = {ctl::widget(C::List,
-                               [](QWidget* parent) {
-                                 auto* list = new QTreeWidget(parent);
-                                 list->setRootIsDecorated(false);
-                                 list->setSelectionBehavior(QAbstractItemView::SelectRows);
-                                 list->setMinimumSize(520, 300);
-                                 return list;
-                               })
-                       .span(-1),
-                   ctl::button(C::Clear).bar().onClick([this] { clearLog(); })},
+          .rows = {listRow(), ctl::button(C::Clear).bar().onClick([this] { clearLog(); })},
           .buttons = {ctl::cancel()}};
 }
 

@@ -14,12 +14,15 @@ class CAlarmLogDlg : public plat::ui::Dialog {
   explicit CAlarmLogDlg(int dialog = 0, std::string path = {}, QWidget* parent = nullptr);
 
   inst::AlarmLogModel& model() { return model_; }
+  const inst::AlarmLogModel& model() const { return model_; }
   // Reads the file anew and shows its rows.
   void reload();
 
  protected:
   plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
+  // The list of the log's rows, as derived viewers lay it out too.
+  static plat::ui::ControlRow listRow();
   // The rows shown; derived viewers filter.
   virtual std::vector<inst::AlarmLogRow> rows() const { return model_.FillList(); }
 

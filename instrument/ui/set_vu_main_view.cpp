@@ -16,9 +16,12 @@
 #include "instrument/inst_commands.h"
 #include "instrument/inst_packet.h"
 #include "instrument/status_commands.h"
+#include "instrument/ui/clean_dialogs.h"
+#include "instrument/ui/panel_maintenance.h"
 #include "instrument/ui/solvent_dlg.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
+#include "plat/ui/document.h"
 #include "plat/ui/main_frame.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
@@ -306,15 +309,29 @@ plat::ui::FormDescription CSetVuMainView::describe() {
   auto startStop = [&](int pump) {
     return command([pump](inst::StatusCommands& c) { c.OnPumpStartStop(pump); });
   };
+  using Clean = inst::StatusCommands::CleanAction;
+  auto showPlunger = [this] { ShowAdvancedCleanDialog(true); };
   auto systemClean = [&](int pump) {
-    return command([pump](inst::StatusCommands& c) {
-      if (c.OnSystemClean(pump) == inst::StatusCommands::CleanAction::StopPumpFirst)
+    return command([this, pump, showPlunger](inst::StatusCommands& c) {
+      const Clean a = c.OnSystemClean(pump);
+      if (a == Clean::StopPumpFirst)
         plat::ui::msgBox(txt::instrument::stopPumpFirst,
                          plat::ui::MB_OK | plat::ui::MB_ICONINFORMATION);
+      if (a == Clean::OpenDialog) maintenance::openCleaning(*model_, pump, true, this, showPlunger);
     });
   };
   auto plungerWash = [&](int button) {
-    return command([button](inst::StatusCommands& c) { c.OnPlungerWash(button); });
+    return command([this, button, showPlunger](inst::StatusCommands& c) {
+      if (c.OnPlungerWash(button) == Clean::OpenDialog)
+        maintenance::openCleaning(*model_, 0, false, this, showPlunger);
+    });
+  };
+  // The GLP and parameter dialogs, attached to the model while they are open.
+  auto glpOf = [this](C id) {
+    return [this, id] { maintenance::openGlp(*model_, int(id), this); };
+  };
+  auto controlOf = [this](int pump) {
+    return [this, pump] { maintenance::openPumpControlParams(*model_, pump, this); };
   };
   const ModuleGroup groups[] = {
       {C::SolventGroup,
@@ -332,11 +349,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::PumpAPicture,
        PictureKind::Pump,
        {{C::PumpASettings, settings, [this] { OnPumpSettings(0); }},
-        {C::PumpAControl, controlParams},
+        {C::PumpAControl, controlParams, controlOf(0)},
         {C::PumpAStart, Text(txt::instrument::startA), startStop(0)},
         {C::PumpAClean, clean, systemClean(0)},
         {C::PumpAWash, wash, plungerWash(0)},
-        {C::PumpAGlp, glp}},
+        {C::PumpAGlp, glp, glpOf(C::PumpAGlp)}},
        {{C::PumpAFlow, literal("0.00"), flow},
         {C::PumpAPressure, literal("0.00"), pressure, C(plat::ui::StandardControl::Static),
          C::PumpAUnit, mpa},
@@ -348,11 +365,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::PumpBPicture,
        PictureKind::Pump,
        {{C::PumpBSettings, settings, [this] { OnPumpSettings(1); }},
-        {C::PumpBControl, controlParams},
+        {C::PumpBControl, controlParams, controlOf(1)},
         {C::PumpBStart, Text(txt::instrument::startB), startStop(1)},
         {C::PumpBClean, clean, systemClean(1)},
         {C::PumpBWash, wash, plungerWash(1)},
-        {C::PumpBGlp, glp}},
+        {C::PumpBGlp, glp, glpOf(C::PumpBGlp)}},
        {{C::PumpBFlow, literal("0.00"), flow, C::PumpBFlowLabel},
         {C::PumpBPressure, literal("0.00"), pressure, C::PumpBPressureLabel, C::PumpBUnit, mpa},
         {C::PumpBState, stopped, state, C::PumpBStateLabel}}},
@@ -363,11 +380,12 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::OvenPicture,
        PictureKind::Oven,
        {{C::OvenSettings, settings, [this] { OnOvenSettings(); }},
-        {C::OvenParams, Text(txt::instrument::params)},
+        {C::OvenParams, Text(txt::instrument::params),
+         [this] { maintenance::openOvenParams(*model_, this); }},
         {C::OvenSwitch, Text(txt::instrument::ovenOn), [this] { OnOvenSwitch(); }},
         {C::DerivSwitch, Text(txt::instrument::derivOn), [this] { OnDerivSwitch(); }},
         {C::MicroPumpSwitch, Text(txt::instrument::microPumpOn), [this] { OnMicroPumpSwitch(); }},
-        {C::OvenGlp, glp}},
+        {C::OvenGlp, glp, glpOf(C::OvenGlp)}},
        {{C::InjectTotal, literal("0"), Text(txt::instrument::valve), C::InjectTotalLabel},
         {C::InjectToday, literal("0"), Text(txt::instrument::today), C::InjectTodayLabel},
         {C::OvenSet, literal("0.0"), Text(txt::instrument::temp), C::OvenSetLabel},
@@ -379,13 +397,14 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::DetectorPicture,
        PictureKind::Detector,
        {{C::DetectorSettings, settings, [this] { OnDetectorSettings(); }},
-        {C::DetectorControl, controlParams},
+        {C::DetectorControl, controlParams,
+         [this] { maintenance::openDetectorParams(*model_, this); }},
         {C::WaveScan, Text(txt::instrument::wavescan), [this] { OnWaveScan(); }},
         {C::LampOn, Text(txt::instrument::lampOn),
          command([](inst::StatusCommands& c) { c.OnLampSwitch(true); })},
         {C::LampOff, Text(txt::instrument::lampOff),
          command([](inst::StatusCommands& c) { c.OnLampSwitch(false); })},
-        {C::DetectorGlp, glp}},
+        {C::DetectorGlp, glp, glpOf(C::DetectorGlp)}},
        {{C::Wavelength, literal("0"), Text(txt::instrument::wavelength), C::WavelengthLabel},
         {C::SampleEnergy, literal("0"), literal("S:"), C::SampleEnergyLabel},
         {C::ReferenceEnergy, literal("0"), literal("R:"), C::ReferenceEnergyLabel},
@@ -401,7 +420,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
         {C::SamplerMethod, Text(txt::instrument::method), [this] { OnSamplerMethod(); }},
         {C::SamplerClean, Text(txt::instrument::clean), [this] { OnSamplerWash(); }},
         {C::SamplerParams, Text(txt::instrument::params), [this] { OnSamplerParaDialog(); }},
-        {C::SamplerGlp, glp}},
+        {C::SamplerGlp, glp, glpOf(C::SamplerGlp)}},
        {{C::SamplerState, stopped, state, C::SamplerStateLabel},
         {C::SamplerTime, literal("00:00:00"), time, C::SamplerTimeLabel},
         {C::SampleNumber, literal("1"), Text(txt::instrument::sample), C::SampleNumberLabel},
@@ -413,11 +432,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::ExtractPicture,
        PictureKind::Pump,
        {{C::ExtractSettings, settings},
-        {C::ExtractControl, controlParams},
+        {C::ExtractControl, controlParams, controlOf(2)},
         {C::ExtractStart, Text(txt::instrument::startC), startStop(2)},
         {C::ExtractClean, clean, systemClean(2)},
         {C::ExtractWash, wash, plungerWash(2)},
-        {C::ExtractGlp, glp}},
+        {C::ExtractGlp, glp, glpOf(C::ExtractGlp)}},
        {{C::ExtractFlow, literal("0.00"), flow, C::ExtractFlowLabel},
         {C::ExtractPressure, literal("0.00"), pressure, C::ExtractPressureLabel, C::ExtractUnit,
          mpa},
@@ -432,11 +451,11 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        C::CmcPicture,
        PictureKind::Pump,
        {{C::CmcSettings, settings},
-        {C::CmcControl, controlParams},
+        {C::CmcControl, controlParams, controlOf(3)},
         {C::CmcStart, Text(txt::instrument::startPump), startStop(3)},
         {C::CmcOven, Text(txt::instrument::cmcOven)},
         {C::CmcClean, clean, systemClean(3)},
-        {C::CmcGlp, glp}},
+        {C::CmcGlp, glp, glpOf(C::CmcGlp)}},
        {{C::CmcFlow, literal("0.00"), flow, C::CmcFlowLabel},
         {C::CmcPressure, literal("0.00"), pressure, C::CmcPressureLabel},
         {C::CmcState, stopped, state, C::CmcStateLabel},
@@ -485,6 +504,7 @@ CSetVuMainView::CSetVuMainView(std::shared_ptr<inst::StatusModel> model)
 }
 
 CSetVuMainView::~CSetVuMainView() {
+  DestroyAdvancedCleanDialog();
   if (sampler_) sampler_->removeListener(samplerListener_);
   model_->removeListener(listener_);
   model_->forgetPanel(this);
@@ -692,6 +712,13 @@ void CSetVuMainView::onInitialUpdate() {
 void CSetVuMainView::onTimer(int id) {
   if (id == kLivenessTimer) {
     if (model_->claim(kLiveness, this)) model_->onLivenessTimer();
+    // The first UV channel's panel offers the plunger-rod cleaning once, when pump A is first
+    // seen; the window starts by itself when its setting asks for it.
+    if (!advCleanOffered_ && model_->isAlive(inst::StatusModule::PumpA) && document() &&
+        document()->title() == QStringLiteral("UVD1")) {
+      advCleanOffered_ = true;
+      ShowAdvancedCleanDialog(false);
+    }
   } else if (id == kDetectorTimer) {
     auto set = [this](C id, long long v) {
       if (auto* l = dynamic_cast<QLabel*>(control(id))) l->setText(QString::number(v));
@@ -762,6 +789,30 @@ void CSetVuMainView::OnWaveScan() {
   model_->beginWaveScan();
   if (auto* main = App::instance() ? App::instance()->mainFrame() : nullptr)
     sendMsg<Msg::WAVESCAN>(main);
+}
+
+void CSetVuMainView::ShowAdvancedCleanDialog(bool show) {
+  if (!advClean_) {
+    advClean_ = new CGanAdvCleanDlg(*model_, this);
+    advClean_->cycle().startOnOpen = !show;
+    advClean_->onDestroyRequest = [this] { DestroyAdvancedCleanDialog(); };
+    advClean_->move(400, 300);
+    // Made at once, so its cycle runs even while it is never shown (and without a flash).
+    advClean_->setAttribute(Qt::WA_DontShowOnScreen, !show);
+    advClean_->show();
+    if (!show) advClean_->hide();
+    advClean_->setAttribute(Qt::WA_DontShowOnScreen, false);
+  } else if (!show) {
+    return;
+  }
+  advClean_->setVisible(show);
+}
+
+CGanAdvCleanDlg* CSetVuMainView::advancedCleanDialog() const { return advClean_.data(); }
+
+void CSetVuMainView::DestroyAdvancedCleanDialog() {
+  if (advClean_) delete advClean_.data();
+  advClean_ = nullptr;
 }
 
 void CSetVuMainView::SendDetectorZero() { model_->SendDetectorZero(); }

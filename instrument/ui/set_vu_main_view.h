@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QWidget;
+class CGanAdvCleanDlg;
 
 namespace statusui {
 class ModulePicture;
@@ -202,6 +203,11 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void OnSamplerSequence();
   void OnSamplerMethod();
   void OnSamplerParaDialog();
+  // The plunger-rod cleaning window of this panel: shown, or made hidden and asked to start by
+  // itself (the instrument's first pump A report); destroyed when closed or with the panel.
+  void ShowAdvancedCleanDialog(bool show);
+  void DestroyAdvancedCleanDialog();
+  CGanAdvCleanDlg* advancedCleanDialog() const;
   // Auto zero of the detector, start of the CMC unit's program.
   void SendDetectorZero();
   void StartCmcProgram();
@@ -261,4 +267,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   bool quatShown_ = false;
   inst::SamplerGroup* sampler_ = nullptr;
   int samplerListener_ = 0;
+  QPointer<CGanAdvCleanDlg> advClean_;
+  bool advCleanOffered_ = false;
 };

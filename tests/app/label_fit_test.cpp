@@ -27,6 +27,9 @@
 #include "instcond/ui/pump_set_dlg.h"
 #include "instrument/ui/admin_pwd_dlg.h"
 #include "instrument/ui/alarm_log_dlg.h"
+#include "instrument/ui/clean_dialogs.h"
+#include "instrument/ui/glp_dialogs.h"
+#include "instrument/ui/param_dialogs.h"
 #include "instrument/ui/serial_monitor_dlg.h"
 #include "instrument/ui/solvent_dlg.h"
 #include "methods/ui/analysis_sheet.h"
@@ -203,6 +206,36 @@ TEST_P(TextsFit, Dialogs) {
       {"347 solvent", [] { return std::make_unique<CSolventDlg>(); }},
       {"262 administrator password", [] { return std::make_unique<CAdminPwdDlg>(); }},
       {"alarm log", [] { return std::make_unique<CAlarmLogDlg>(); }},
+      {"257 pump GLP",
+       [&] {
+         return std::make_unique<CPumpGlpDlg>(GlpContext{status, {}}, 1);
+       }},
+      {"258 lamp GLP",
+       [&] {
+         return std::make_unique<CLampGlpDlg>(GlpContext{status, {}});
+       }},
+      {"259 oven GLP",
+       [&] {
+         auto d = std::make_unique<COvenGlpDlg>(GlpContext{status, {}});
+         d->SetDerivShown(true);
+         return d;
+       }},
+      {"260 autosampler GLP",
+       [&] {
+         return std::make_unique<CSamplerGlpDlg>(GlpContext{status, {}});
+       }},
+      {"351 quaternary GLP",
+       [&] {
+         return std::make_unique<CQuatGradGlpDlg>(GlpContext{status, {}});
+       }},
+      {"266 pump control parameters", [&] { return std::make_unique<CPumpCorrectDlg>(host, 0); }},
+      {"300 pump parameters", [&] { return std::make_unique<CPumpParamDlg>(host, 0); }},
+      {"399 detector parameters", [&] { return std::make_unique<CDetParamDlg>(host); }},
+      {"634 oven parameters", [&] { return std::make_unique<COvenParamDlg>(host); }},
+      {"235 system cleaning",
+       [&] { return std::make_unique<CSysCleanDlg>(status, 1, true, false); }},
+      {"267 plunger-rod cleaning", [&] { return std::make_unique<CGanAdvCleanDlg>(status); }},
+      {"312 cleaning log", [] { return std::make_unique<CCleanLogDlg>(std::string(), 1); }},
       {"368 serial test", [] { return std::make_unique<CSerialTestSetDlg>(); }},
       {"369 serial monitor", [&] { return std::make_unique<CSerialMonitorDlg>(monitor); }},
       // Pumps A and B with a program, so the list shows its steps.

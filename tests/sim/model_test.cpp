@@ -71,42 +71,45 @@ TEST(Scenario, RefusesMalformedLines) {
   }
 }
 
-std::optional<std::pair<std::uint8_t, std::uint8_t>> answerTo(const Bytes& cmd) {
+using Answers = std::vector<std::pair<int, int>>;  // (module, command) of each answer
+
+Answers answersTo(const Bytes& cmd) {
   sim::InstrumentModel model(quiet(), {});
-  const auto out = model.receive(cmd, 0);
-  if (out.empty()) return std::nullopt;
-  EXPECT_EQ(out.size(), 1u);
-  const CInstPacket p(out[0].bytes);
-  EXPECT_TRUE(p.VerifyChecksum());
-  EXPECT_EQ(p.GetAddress(), 0x20);
-  return std::make_pair(p.GetModule(), p.GetCommand());
+  Answers answers;
+  for (const sim::Output& o : model.receive(cmd, 0)) {
+    const CInstPacket p(o.bytes);
+    EXPECT_TRUE(p.VerifyChecksum());
+    EXPECT_EQ(p.GetAddress(), 0x20);
+    answers.emplace_back(p.GetModule(), p.GetCommand());
+  }
+  return answers;
 }
 
 TEST(InstrumentModel, AnswersTheProgramsQuestions) {
   InstCmdParam kind2;
   kind2.Set(2, 0, 0, 0, 0, 0);
-  using Answer = std::optional<std::pair<std::uint8_t, std::uint8_t>>;
   const struct {
     Bytes cmd;
-    Answer answer;
+    Answers answers;
   } cases[] = {
-      {command(0xC0, 0x25), std::make_pair(0xC0, 0x85)},
-      {command(0xE0, 0x25), std::make_pair(0xE0, 0x85)},
-      {command(0x01, 0x25), std::make_pair(0x01, 0x85)},
-      {command(0x70, 0x87), std::make_pair(0x70, 0x87)},
-      {command(0xC1, 0x23), std::make_pair(0xC1, 0x84)},
-      {command(0xD0, 0x84), std::make_pair(0xD0, 0x84)},
-      {command(0xA0, 0x86, kind2), std::make_pair(0xA0, 0x86)},
-      {command(0xA0, 0x20), std::make_pair(0xA0, 0x20)},
-      {command(0xA0, 0x21), std::make_pair(0xA0, 0x21)},
-      {command(0xA0, 0x22), std::make_pair(0xA0, 0x22)},
-      {command(0xA0, 0x86), std::nullopt},  // only kind 2 is asked for
-      {toBytes(inst::acquisitionControl(0x20, true)), std::nullopt},
-      {toBytes(inst::sampleRate(0x20, 1, 100)), std::nullopt},
+      // A pump asked for its programme answers it and its adjustment.
+      {command(0xC0, 0x25), {{0xC0, 0x85}, {0xC0, 0x8A}}},
+      {command(0xE0, 0x25), {{0xE0, 0x85}, {0xE0, 0x8A}}},
+      {command(0x01, 0x25), {{0x01, 0x85}}},
+      {command(0x70, 0x87), {{0x70, 0x87}}},
+      {command(0xC1, 0x23), {{0xC1, 0x84}}},
+      {command(0xD0, 0x84), {{0xD0, 0x84}}},
+      {command(0xA0, 0x86, kind2), {{0xA0, 0x86}}},
+      {command(0xA0, 0x20), {{0xA0, 0x20}}},
+      {command(0xA0, 0x21), {{0xA0, 0x21}}},
+      {command(0xA0, 0x22), {{0xA0, 0x22}}},
+      {command(0xA0, 0x86), {}},  // only kind 2 is asked for
+      {toBytes(inst::acquisitionControl(0x20, true)), {}},
+      {toBytes(inst::sampleRate(0x20, 1, 100)), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(CInstPacket(c.cmd).ToHexString());
-    EXPECT_EQ(answerTo(c.cmd), c.answer);
+    EXPECT_EQ(answersTo(c.cmd), c.answers);
   }
 }
 
