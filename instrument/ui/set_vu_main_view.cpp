@@ -403,7 +403,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        132,
        C::ExtractPicture,
        PictureKind::Pump,
-       {{C::ExtractSettings, settings},
+       {{C::ExtractSettings, settings, [this] { OnExtractPumpSettings(); }},
         {C::ExtractControl, controlParams},
         {C::ExtractStart, key("status.startC"), startStop(2)},
         {C::ExtractClean, clean, systemClean(2)},
@@ -421,10 +421,10 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        200,
        C::CmcPicture,
        PictureKind::Pump,
-       {{C::CmcSettings, settings},
+       {{C::CmcSettings, settings, [this] { OnCmcPumpSettings(); }},
         {C::CmcControl, controlParams},
         {C::CmcStart, Text::id(62352), startStop(3)},
-        {C::CmcOven, key("status.cmcOven")},
+        {C::CmcOven, key("status.cmcOven"), [this] { OnCmcOven(); }},
         {C::CmcClean, clean, systemClean(3)},
         {C::CmcGlp, glp}},
        {{C::CmcFlow, literal("0.00"), flow, C::CmcFlowLabel},
@@ -737,6 +737,18 @@ void CSetVuMainView::OnOvenSettings() {
 
 void CSetVuMainView::OnDetectorSettings() {
   if (settingsDialogs().detector) settingsDialogs().detector(*this);
+}
+
+void CSetVuMainView::OnExtractPumpSettings() {
+  if (settingsDialogs().extractPump) settingsDialogs().extractPump(*this);
+}
+
+void CSetVuMainView::OnCmcPumpSettings() {
+  if (settingsDialogs().cmcPump) settingsDialogs().cmcPump(*this);
+}
+
+void CSetVuMainView::OnCmcOven() {
+  if (settingsDialogs().cmcOven) settingsDialogs().cmcOven(*this);
 }
 
 void CSetVuMainView::OnOvenSwitch() { switchModule(inst::Indicator::Oven, 0); }

@@ -124,6 +124,14 @@ class OperateSimTest : public ::testing::Test {
   CProjectView* tree_ = nullptr;
 };
 
+// The pump dialog that runs as the modal window.
+CPumpSetDlg* pumpDialog() {
+  if (QWidget* w = QApplication::activeModalWidget())
+    for (QWidget* c : w->findChildren<QWidget*>())
+      if (auto* d = dynamic_cast<CPumpSetDlg*>(c)) return d;
+  return nullptr;
+}
+
 kv::InstCondRecord isocratic() {
   kv::InstCondRecord c;
   c.FlowA = 1.0f;
@@ -154,10 +162,10 @@ TEST_F(OperateSimTest, LampValvesAndPumpBsDialogReachTheInstrument) {
   ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
   bool confirmed = false;
   QTimer::singleShot(0, [&] {
-    auto* d = dynamic_cast<CPumpSetDlg*>(QApplication::activeModalWidget());
+    CPumpSetDlg* d = pumpDialog();
     ASSERT_NE(d, nullptr);
     d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
-    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    d->window()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     confirmed = true;
   });
   settings->click();
@@ -234,12 +242,13 @@ TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
   ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
   bool confirmed = false;
   QTimer::singleShot(0, [&] {
-    auto* d = dynamic_cast<CPumpSetDlg*>(QApplication::activeModalWidget());
+    CPumpSetDlg* d = pumpDialog();
     ASSERT_NE(d, nullptr);
     d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
     // OK is greyed while a channel acquires; a press that reaches it all the same sends nothing.
-    EXPECT_FALSE(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
-    QMetaObject::invokeMethod(d, "accept");
+    auto* buttons = d->window()->findChild<QDialogButtonBox*>();
+    EXPECT_FALSE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    emit buttons->accepted();
     confirmed = true;
   });
   settings->click();
