@@ -124,16 +124,8 @@ TEST_P(TextsFit, MethodPages) {
 TEST_P(TextsFit, Dialogs) {
   testing_inst::FakeClock clock;
   testing_inst::RecordingStatusHost host;
-  kv::PumpGradStep step;
-  step.StepTime = 2.5f;
-  step.StepFlow = 1.0f;
-  step.StepRatio[0] = 40;
-  step.StepRatio[1] = 60;
-  host.record->GradSteps = {step};
   inst::StatusModel status(clock, host);
   inst::SerialMonitor monitor;
-  status.OnPumpStatus(0, 1000, 8000, 0, 0);
-  status.OnPumpStatus(1, 1000, 8000, 0, 0);
   struct Maker {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
