@@ -26,6 +26,7 @@
 #include "display/ui/import_data_dlg.h"
 #include "display/view_options.h"
 #include "instrument/inst_packet.h"
+#include "instrument/ui/change_admin_pwd_dlg.h"
 #include "instrument/ui/serial_monitor_dlg.h"
 #include "methods/ui/analysis_view.h"
 #include "plat/core/clock.h"
@@ -428,6 +429,8 @@ void CMainFrame::declareCommands() {
           Cmd::ViewStatusBar, [this, toggle] { toggle(statusBar()); },
           [this](CmdUi& ui) { ui.setCheck(statusBar()->isVisible()); })
       .add(Cmd::ShowLogWindow, this, &CMainFrame::OnShowLogWindow)
+      // Only the administrator, who knows the current password, may replace it.
+      .add(Cmd::ChangeAdminPassword, [this] { CChangeAdminPwdDlg(this).doModal(); })
       .add(Cmd::OpenChromatogram, this, &CMainFrame::OnOpenChromatogram)
       .add(Cmd::NewMultiChromatogram, this, &CMainFrame::OnNewMultiChromatogram)
       // Data of another system: dialog 196 chooses the kind, the project tree imports it into

@@ -258,6 +258,7 @@ void StatusModel::OnCmcStatus(std::uint16_t temp, std::uint16_t flow, std::int16
   const int ten = std::clamp(tenPort, 0, 2), six = std::clamp(sixPort, 0, 2);
   set(StatusText::TenPortValve, valveText(ten));
   set(StatusText::SixPortValve, valveText(six));
+  cmcTempState_ = tempState;
   const bool overheated = tempState == 0x88;
   set(StatusText::CmcTemperature,
       overheated ? plat::text(kOverheat) : plat::fmt("%.1f", double(temp) * 0.001));

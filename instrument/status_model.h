@@ -214,6 +214,8 @@ class StatusModel {
   bool isRed(StatusText t) const;
   bool isEnabled(ControlSet s) const { return enabled_[std::size_t(s)]; }
   bool derivShown() const { return derivShown_; }
+  // The CMC unit reported its column oven on (temperature state 1).
+  bool cmcOvenOn() const { return cmcTempState_ == 1; }
   bool quatPresent() const { return quatPresent_; }
   int pumpState(int pump) const { return pumpState_[std::size_t(pump)]; }
   bool pumpRunningAt(int pump) const { return isPumpRunning(pumpState(pump)); }
@@ -293,6 +295,7 @@ class StatusModel {
   std::array<bool, 7> resend_{};
   std::array<bool, 7> enabled_{};  // by ControlSet
   bool derivShown_ = false;
+  int cmcTempState_ = 0;
 
   int wavelength_ = 254;
   std::uint32_t sampleEnergy_ = 0, referenceEnergy_ = 0;

@@ -1,15 +1,32 @@
 #include "instcond/ui/panel_settings_dialogs.h"
 
+#include "instcond/ui/cmc_oven_page.h"
+#include "instcond/ui/cmc_page.h"
 #include "instcond/ui/column_oven_dlg.h"
+#include "instcond/ui/extract_pump_page.h"
 #include "instcond/ui/pump_set_dlg.h"
 #include "instcond/ui/vu_inst_page2.h"
-#include "instrument/ui/set_vu_main_view.h"
-
 #include "instcond/texts.h"
 #include "instrument/status_commands.h"
-#include "plat/core/strings.h"
+#include "instrument/ui/set_vu_main_view.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+
+namespace {
+
+void warnIfNotSaved(bool saved) {
+  if (!saved)
+    plat::ui::msgBox(txt::instcond::conditionsNotSaved, plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
+}
+
+// Puts a closed page into the project's conditions; false when nothing was written.
+template <typename Write>
+bool writeConditions(inst::StatusModel& status, Write write) {
+  kv::InstCondRecord* c = status.host().editableConditions();
+  return c && write(*c);
+}
+
+}  // namespace
 
 void openDetectorSettings(QWidget* parent, inst::StatusModel& status) {
   inst::StatusCommands commands(status);
@@ -21,14 +38,58 @@ void openDetectorSettings(QWidget* parent, inst::StatusModel& status) {
   page.SetStandalone();
   // The page sends its settings itself on OK; the project keeps them.
   if (page.runAlone(parent) != plat::ui::IDOK) return;
-  const bool saved = commands.settingsClosed(
+  warnIfNotSaved(commands.settingsClosed(
       [&](kv::InstCondRecord& c) {
         model.saveInstCond(c);
         return true;
       },
-      3);
-  if (!saved)
-    plat::ui::msgBox(txt::instcond::conditionsNotSaved, plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
+      3));
+}
+
+void openExtractPumpSettings(QWidget* parent, inst::StatusModel& status) {
+  inst::StatusCommands commands(status);
+  const kv::InstCondRecord* current = commands.conditions();
+  if (!current) return;
+  kv::ExtractPumpModel model;
+  model.loadInstCond(*current);
+  CExtractPumpPage page(model);
+  // The page sends itself on OK. After Cancel the compare-only save keeps limits that "设置"
+  // may have sent already.
+  const bool ok = page.runAlone(parent) == plat::ui::IDOK;
+  const bool changed =
+      writeConditions(status, [&](kv::InstCondRecord& c) { return model.saveInstCond(c, !ok); });
+  warnIfNotSaved(commands.extractPumpSettingsClosed(ok, changed));
+}
+
+void openCmcPumpSettings(QWidget* parent, inst::StatusModel& status) {
+  inst::StatusCommands commands(status);
+  const kv::InstCondRecord* current = commands.conditions();
+  if (!current) return;
+  const int modeBefore = current->CmcWorkMode;
+  kv::CmcModel model;
+  model.loadInstCond(*current);
+  CCmcPage page(model);
+  const bool ok = page.runAlone(parent) == plat::ui::IDOK;
+  const bool changed =
+      writeConditions(status, [&](kv::InstCondRecord& c) { return model.saveInstCond(c, !ok); });
+  warnIfNotSaved(commands.cmcPumpSettingsClosed(ok, changed, modeBefore));
+}
+
+void openCmcOvenSettings(QWidget* parent, inst::StatusModel& status) {
+  inst::StatusCommands commands(status);
+  const kv::InstCondRecord* current = commands.conditions();
+  if (!current) return;
+  kv::CmcOvenModel model;
+  model.loadInstCond(*current);
+  CCmcOvenPage page(model);
+  page.SetOvenState(status.cmcOvenOn());
+  if (page.runAlone(parent) != plat::ui::IDOK) return;
+  // Kept in the project as every other setting of the panel, so that a restart finds them.
+  writeConditions(status, [&](kv::InstCondRecord& c) {
+    model.saveInstCond(c);
+    return true;
+  });
+  warnIfNotSaved(commands.cmcOvenSettingsConfirmed());
 }
 
 void plugPanelSettingsDialogs() {
@@ -36,5 +97,8 @@ void plugPanelSettingsDialogs() {
       .pump = [](CSetVuMainView& panel,
                  int pump) { openPumpSettings(&panel, panel.model(), pump); },
       .oven = [](CSetVuMainView& panel) { openColumnOvenSettings(&panel, panel.model()); },
-      .detector = [](CSetVuMainView& panel) { openDetectorSettings(&panel, panel.model()); }};
+      .detector = [](CSetVuMainView& panel) { openDetectorSettings(&panel, panel.model()); },
+      .extractPump = [](CSetVuMainView& panel) { openExtractPumpSettings(&panel, panel.model()); },
+      .cmcPump = [](CSetVuMainView& panel) { openCmcPumpSettings(&panel, panel.model()); },
+      .cmcOven = [](CSetVuMainView& panel) { openCmcOvenSettings(&panel, panel.model()); }};
 }

@@ -1,49 +1,37 @@
 #pragma once
-// CPumpSetDlg: the settings of pump A or pump B on the current project's conditions (mode, this
-// pump's initial flow, the total flow, the gradient program, the pressure limits), sent to the
-// instrument on OK. A shell over kv::PumpSetModel; the program's steps are edited on the
-// condition pages and shown here.
+// CPumpSetDlg (dialog 242): the settings of pump A or pump B on the current project's conditions,
+// sent to the instrument on OK. It is the condition pump page (mode, gradient program with its
+// step editor, list and plot, quaternary proportions, pressure limits and adjustment) with this
+// pump's initial flow, run alone as a modal dialog over a kv::PumpSetModel.
 #include "instcond/pump_set_model.h"
-#include "plat/ui/dialog.h"
+#include "instcond/ui/pump_wnd.h"
 
 namespace inst {
 class StatusModel;
 }
 
-class CPumpSetDlg : public plat::ui::Dialog {
+class CPumpSetDlg : public CPumpWnd {
  public:
-  enum class Control {
-    ModeGroup = -2,  // unnumbered in the template
-    Isocratic = 1052,
-    Binary = 1053,
-    Quaternary = 1054,
-    PumpFlow = kv::kPumpSetFlowEdit,
-    TotalFlowTitle = 1154,
-    TotalFlow = 1014,
-    Steps = 1073,
-    LowLimit = 1008,
-    HighLimit = 1009,
-    Unit = 1071,
-    SetLimits = 1046,
-  };
-  // Loads the current conditions of the status model's project for pump 0 (A) or 1 (B).
-  CPumpSetDlg(QWidget* parent, inst::StatusModel& status, int pump);
+  static constexpr int kDialogId = 242;
+  enum class Control { PumpFlow = kv::kPumpSetFlowEdit };
+
+  // `model` holds the conditions the dialog edits (PumpSetModel::LoadInstCond).
+  CPumpSetDlg(kv::PumpSetModel& model, inst::StatusModel& status);
 
   kv::PumpSetModel& model() { return model_; }
+  // "设置" and "压力调整" act on this pump.
+  int GetPumpIndex() const override { return model_.pumpIndex; }
+  int doModal(QWidget* parent = nullptr) { return runAlone(parent); }
 
- protected:
   plat::ui::FormDescription describe() override;
   bool onInitDialog() override;
+  // A flow out of range keeps the dialog open; while a channel acquires nothing is sent.
   void onOK() override;
+  void OnSetLimits() override;
 
  private:
-  void showMode();
-  void fillSteps();
-  // "设置": this pump's pressure limits.
-  void sendLimits();
-
+  kv::PumpSetModel& model_;
   inst::StatusModel& status_;
-  kv::PumpSetModel model_;
 };
 
 // 1296 and 1297 of the status panel: the dialog of an installed pump on the current project's

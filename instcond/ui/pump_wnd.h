@@ -67,7 +67,7 @@ class CPumpWnd : public plat::ui::CWizardPage {
   void OnClearSteps();
   void OnLoadProgram();
   void OnSaveProgram();
-  void OnSetLimits();
+  virtual void OnSetLimits();
   void OnPressureAdjust();
   void OnStepSelected(int row);
 

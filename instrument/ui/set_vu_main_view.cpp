@@ -431,7 +431,7 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        132,
        C::ExtractPicture,
        PictureKind::Pump,
-       {{C::ExtractSettings, settings},
+       {{C::ExtractSettings, settings, [this] { OnExtractPumpSettings(); }},
         {C::ExtractControl, controlParams, controlOf(2)},
         {C::ExtractStart, Text(txt::instrument::startC), startStop(2)},
         {C::ExtractClean, clean, systemClean(2)},
@@ -450,10 +450,10 @@ plat::ui::FormDescription CSetVuMainView::describe() {
        200,
        C::CmcPicture,
        PictureKind::Pump,
-       {{C::CmcSettings, settings},
+       {{C::CmcSettings, settings, [this] { OnCmcPumpSettings(); }},
         {C::CmcControl, controlParams, controlOf(3)},
         {C::CmcStart, Text(txt::instrument::startPump), startStop(3)},
-        {C::CmcOven, Text(txt::instrument::cmcOven)},
+        {C::CmcOven, Text(txt::instrument::cmcOven), [this] { OnCmcOven(); }},
         {C::CmcClean, clean, systemClean(3)},
         {C::CmcGlp, glp, glpOf(C::CmcGlp)}},
        {{C::CmcFlow, literal("0.00"), flow, C::CmcFlowLabel},
@@ -777,6 +777,18 @@ void CSetVuMainView::OnOvenSettings() {
 
 void CSetVuMainView::OnDetectorSettings() {
   if (settingsDialogs().detector) settingsDialogs().detector(*this);
+}
+
+void CSetVuMainView::OnExtractPumpSettings() {
+  if (settingsDialogs().extractPump) settingsDialogs().extractPump(*this);
+}
+
+void CSetVuMainView::OnCmcPumpSettings() {
+  if (settingsDialogs().cmcPump) settingsDialogs().cmcPump(*this);
+}
+
+void CSetVuMainView::OnCmcOven() {
+  if (settingsDialogs().cmcOven) settingsDialogs().cmcOven(*this);
 }
 
 void CSetVuMainView::OnOvenSwitch() { switchModule(inst::Indicator::Oven, 0); }

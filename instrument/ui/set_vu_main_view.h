@@ -187,13 +187,20 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   void OnPumpSettings(int pump);
   void OnOvenSettings();
   void OnDetectorSettings();
+  // 1438, 1476 and 1480: the extraction-pump, CMC-pump and CMC-oven pages alone.
+  void OnExtractPumpSettings();
+  void OnCmcPumpSettings();
+  void OnCmcOven();
   // Those dialogs are built on the condition pages, which stand above the panel: the program
   // hands them in (until it does, the buttons do nothing).
   struct SettingsDialogs {
     std::function<void(CSetVuMainView& panel, int pump)> pump;
     std::function<void(CSetVuMainView& panel)> oven;
-    // 1088: the detector page alone.
+    // 1103: the detector page alone.
     std::function<void(CSetVuMainView& panel)> detector;
+    std::function<void(CSetVuMainView& panel)> extractPump;
+    std::function<void(CSetVuMainView& panel)> cmcPump;
+    std::function<void(CSetVuMainView& panel)> cmcOven;
   };
   static SettingsDialogs& settingsDialogs();
   // The autosampler's buttons: start or stop, wash, and its sequence, method and parameter

@@ -94,6 +94,7 @@
   X(InjectionOptions, 40120)                                                    \
   X(NewReportTemplate, 40174)                                                   \
   X(ShowLogWindow, 1269)                                                        \
+  X(ChangeAdminPassword, 41190)                                                 \
   X(CloseAll, 41067)                                                            \
   X(Help, 40135)                                                                \
   X(ChannelFunctions, 41091)                                                    \

@@ -3,7 +3,10 @@
 // or grid cell is cut.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -23,10 +26,14 @@
 #include "instcond/ui/sampler_move_dlg.h"
 #include "instcond/ui/sampler_para_dlg.h"
 #include "instcond/ui/vu_inst_cond.h"
+#include "instcond/ui/cmc_oven_page.h"
+#include "instcond/ui/cmc_page.h"
 #include "instcond/ui/column_oven_dlg.h"
+#include "instcond/ui/extract_pump_page.h"
 #include "instcond/ui/pump_set_dlg.h"
 #include "instrument/ui/admin_pwd_dlg.h"
 #include "instrument/ui/alarm_log_dlg.h"
+#include "instrument/ui/change_admin_pwd_dlg.h"
 #include "instrument/ui/clean_dialogs.h"
 #include "instrument/ui/glp_dialogs.h"
 #include "instrument/ui/param_dialogs.h"
@@ -120,16 +127,8 @@ TEST_P(TextsFit, MethodPages) {
 TEST_P(TextsFit, Dialogs) {
   testing_inst::FakeClock clock;
   testing_inst::RecordingStatusHost host;
-  kv::PumpGradStep step;
-  step.StepTime = 2.5f;
-  step.StepFlow = 1.0f;
-  step.StepRatio[0] = 40;
-  step.StepRatio[1] = 60;
-  host.record->GradSteps = {step};
   inst::StatusModel status(clock, host);
   inst::SerialMonitor monitor;
-  status.OnPumpStatus(0, 1000, 8000, 0, 0);
-  status.OnPumpStatus(1, 1000, 8000, 0, 0);
   struct Maker {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -238,8 +237,7 @@ TEST_P(TextsFit, Dialogs) {
       {"312 cleaning log", [] { return std::make_unique<CCleanLogDlg>(std::string(), 1); }},
       {"368 serial test", [] { return std::make_unique<CSerialTestSetDlg>(); }},
       {"369 serial monitor", [&] { return std::make_unique<CSerialMonitorDlg>(monitor); }},
-      // Pumps A and B with a program, so the list shows its steps.
-      {"242 pump", [&] { return std::make_unique<CPumpSetDlg>(nullptr, status, 1); }},
+      {"change administrator password", [] { return std::make_unique<CChangeAdminPwdDlg>(); }},
       {"244 column oven, derivatisation unit",
        [&] { return std::make_unique<CColumnOvenDlg>(nullptr, status, true); }},
   };
@@ -247,6 +245,54 @@ TEST_P(TextsFit, Dialogs) {
     SCOPED_TRACE(m.name);
     auto w = m.make();
     EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
+  }
+}
+
+// The pages the status panel runs alone as dialogs: the pump dialog (pumps A and B with a
+// program, so the list and plot show its steps), the extraction-pump, CMC and CMC-oven pages.
+TEST_P(TextsFit, PagesRunAlone) {
+  testing_inst::FakeClock clock;
+  testing_inst::RecordingStatusHost host;
+  kv::PumpGradStep step;
+  step.StepTime = 2.5f;
+  step.StepFlow = 1.0f;
+  step.StepRatio[0] = 40;
+  step.StepRatio[1] = 60;
+  host.record->GradSteps = {step};
+  host.record->PumpMode = 1;
+  inst::StatusModel status(clock, host);
+  kv::PumpSetModel pump(1);
+  pump.LoadInstCond(*host.record, 2, 0);
+  kv::ExtractPumpModel extract;
+  extract.extractMode = 1;
+  extract.table.store(kv::PumpProgStep{1.0f, 1.0f, 0, 0});
+  kv::CmcModel cmc;
+  cmc.table.store(kv::PumpProgStep{1.0f, 1.0f, 0, 0});
+  kv::CmcOvenModel oven;
+  CPumpSetDlg pumpPage(pump, status);
+  CExtractPumpPage extractPage(extract);
+  CCmcPage cmcPage(cmc);
+  CCmcOvenPage ovenPage(oven);
+  const std::pair<const char*, PropertyPage*> pages[] = {{"242 pump", &pumpPage},
+                                                         {"387 extraction pump", &extractPage},
+                                                         {"400 CMC", &cmcPage},
+                                                         {"403 CMC oven", &ovenPage}};
+  for (const auto& [name, page] : pages) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = plat::strings().missing();
+    std::vector<std::string> wrong;
+    QTimer::singleShot(0, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w) return;
+      kvtest::pump();
+      wrong = kvtest::cutTexts(w);
+      static_cast<QDialog*>(w)->reject();
+    });
+    page->runAlone();
+    for (const std::string& key : plat::strings().missing())
+      if (std::find(before.begin(), before.end(), key) == before.end())
+        wrong.push_back("no text " + key);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
   }
 }
 

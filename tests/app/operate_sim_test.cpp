@@ -24,6 +24,8 @@
 #include "instrument/ui/set_vu_main_view.h"
 #include "instrument/status_commands.h"
 #include "plat/core/files.h"
+#include "plat/core/settings.h"
+#include "instcond/ui/cmc_oven_page.h"
 #include "plat/ui/command.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/document.h"
@@ -124,6 +126,14 @@ class OperateSimTest : public ::testing::Test {
   CProjectView* tree_ = nullptr;
 };
 
+// The pump dialog that runs as the modal window.
+CPumpSetDlg* pumpDialog() {
+  if (QWidget* w = QApplication::activeModalWidget())
+    for (QWidget* c : w->findChildren<QWidget*>())
+      if (auto* d = dynamic_cast<CPumpSetDlg*>(c)) return d;
+  return nullptr;
+}
+
 kv::InstCondRecord isocratic() {
   kv::InstCondRecord c;
   c.FlowA = 1.0f;
@@ -154,10 +164,10 @@ TEST_F(OperateSimTest, LampValvesAndPumpBsDialogReachTheInstrument) {
   ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
   bool confirmed = false;
   QTimer::singleShot(0, [&] {
-    auto* d = dynamic_cast<CPumpSetDlg*>(QApplication::activeModalWidget());
+    CPumpSetDlg* d = pumpDialog();
     ASSERT_NE(d, nullptr);
     d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
-    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    d->window()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     confirmed = true;
   });
   settings->click();
@@ -234,12 +244,13 @@ TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
   ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
   bool confirmed = false;
   QTimer::singleShot(0, [&] {
-    auto* d = dynamic_cast<CPumpSetDlg*>(QApplication::activeModalWidget());
+    CPumpSetDlg* d = pumpDialog();
     ASSERT_NE(d, nullptr);
     d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
     // OK is greyed while a channel acquires; a press that reaches it all the same sends nothing.
-    EXPECT_FALSE(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
-    QMetaObject::invokeMethod(d, "accept");
+    auto* buttons = d->window()->findChild<QDialogButtonBox*>();
+    EXPECT_FALSE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    emit buttons->accepted();
     confirmed = true;
   });
   settings->click();
@@ -252,6 +263,51 @@ TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
   EXPECT_TRUE(capturedTo(0xC0, 0x20, before).empty());
   EXPECT_TRUE(capturedTo(0xC1, 0x20, before).empty());
   EXPECT_TRUE(capturedTo(0x01, 0x20, before).empty());
+}
+
+// The CMC unit installed and reporting its oven on: the panel's "CMC柱箱" opens the oven page
+// alone showing the oven on; OK sends the temperature and start switch, and the project file
+// keeps them.
+TEST_F(OperateSimTest, TheCmcOvenPageSendsItsSettingsAndTheProjectFileKeepsThem) {
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+  ASSERT_TRUE(key && key->setDword("InstallCMCPump", 1));
+  std::string scenario = "pump-on 0 0\n";
+  // The CMC unit reports every second: stopped, oven on (state 1), 30.0 degrees.
+  for (int ms = 500; ms <= 30500; ms += 1000)
+    scenario +=
+        "at " + std::to_string(ms) + " send 20 E0 80 -- 00 00 00 01 00 00 30 75 00 00 00 00\n";
+  CMainFrame* main = start(scenario, isocratic());
+  ASSERT_NE(main, nullptr);
+  CSetVuMainView* panel = statusPanel(*main);
+  ASSERT_NE(panel, nullptr);
+  auto* oven = dynamic_cast<QPushButton*>(panel->control(CSetVuMainView::Control::CmcOven));
+  ASSERT_NE(oven, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return oven->isEnabled() && model().cmcOvenOn(); }, 10s));
+  const std::size_t before = captured().size();
+  bool confirmed = false;
+  QTimer::singleShot(0, [&] {
+    CCmcOvenPage* page = nullptr;
+    if (QWidget* w = QApplication::activeModalWidget())
+      for (QWidget* c : w->findChildren<QWidget*>())
+        if ((page = dynamic_cast<CCmcOvenPage*>(c))) break;
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->ovenButton()->isChecked());
+    page->setText(CCmcOvenPage::Control::OvenTemp, QStringLiteral("45.5"));
+    page->controlAs<QAbstractButton>(CCmcOvenPage::Control::AutoStart)->setChecked(true);
+    page->window()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    confirmed = true;
+  });
+  oven->click();
+  ASSERT_TRUE(confirmed);
+  EXPECT_TRUE(wrote(bytesOf("20 E0 2A 0C C7 01 00 00 01 00 00 00 00 00 00 00"), before));
+  const std::string pty = tree_->store().projectFolder("operate") + "/project.pty";
+  kv::AnalysisRecord onDisk;
+  plat::fs::FilePtr f = plat::fs::openRead(pty);
+  ASSERT_TRUE(f) << pty;
+  ASSERT_EQ(kv::ReadAnalysisRecord(f.get(), onDisk), 1);
+  EXPECT_FLOAT_EQ(onDisk.InstCond.CmcOvenTemp, 45.5f);
+  EXPECT_EQ(onDisk.InstCond.CmcOvenAutoStart, 1);
+  EXPECT_FLOAT_EQ(onDisk.InstCond.FlowA, 1.0f);  // the rest as it was
 }
 
 }  // namespace

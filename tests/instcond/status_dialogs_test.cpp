@@ -12,19 +12,27 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QCheckBox>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "instcond/ui/cmc_oven_page.h"
+#include "instcond/ui/cmc_page.h"
 #include "instcond/ui/column_oven_dlg.h"
+#include "instcond/ui/extract_pump_page.h"
 #include "instcond/ui/panel_settings_dialogs.h"
 #include "instcond/ui/condition_host.h"
 #include "instcond/ui/pump_set_dlg.h"
 #include "instcond/ui/vu_inst_page2.h"
 #include "instrument/ui/set_vu_main_view.h"
 #include "instrument/ui/solvent_dlg.h"
+#include "plat/core/gbk.h"
 #include "plat/core/settings.h"
+#include "tests/instcond/sim_rig.h"
 #include "tests/instrument/fake_time.h"
 #include "tests/instrument/status_host_fake.h"
 #include "tests/ui/qt_test_env.h"
@@ -35,37 +43,48 @@ using testing_inst::bytesOf;
 using Commands = std::vector<inst::Command>;
 using Bytes = std::vector<std::uint8_t>;
 using P = CPumpSetDlg::Control;
+using W = CPumpWnd::Control;
 using O = CColumnOvenDlg::Control;
 using S = CSolventDlg::Control;
 using Panel = CSetVuMainView::Control;
 
-// Runs `act` on the modal dialog of type D once it is shown; fails when none opens.
+// The modal window as D: the window itself, or the page it runs alone.
+template <typename D>
+D* modalAs() {
+  QWidget* w = QApplication::activeModalWidget();
+  if (auto* d = dynamic_cast<D*>(w)) return d;
+  if (w)
+    for (QWidget* c : w->findChildren<QWidget*>())
+      if (auto* d = dynamic_cast<D*>(c)) return d;
+  return nullptr;
+}
+
+// Runs `act` on the modal dialog (or page run alone) of type D once it is shown; fails when none
+// opens.
 template <typename D>
 void whenModal(std::function<void(D&)> act, bool* seen) {
   QTimer::singleShot(0, [act, seen] {
-    auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
+    D* d = modalAs<D>();
     if (!d) {
       if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) other->reject();
       return;
     }
     *seen = true;
+    QWidget* window = d->window();
     act(*d);
     // A dialog a check left open is closed, so that the test goes on.
-    if (d->isVisible()) static_cast<QDialog*>(d)->reject();
+    if (window->isVisible()) static_cast<QDialog*>(window)->reject();
   });
 }
 
-void clickOk(QDialog& d) {
-  auto* box = d.findChild<QDialogButtonBox*>();
+QDialogButtonBox* buttonsOf(QWidget& d) { return d.window()->findChild<QDialogButtonBox*>(); }
+void clickOk(QWidget& d) {
+  auto* box = buttonsOf(d);
   ASSERT_NE(box, nullptr);
   box->button(QDialogButtonBox::Ok)->click();
 }
-void clickCancel(QDialog& d) {
-  d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-}
-bool okEnabled(QDialog& d) {
-  return d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
-}
+void clickCancel(QWidget& d) { buttonsOf(d)->button(QDialogButtonBox::Cancel)->click(); }
+bool okEnabled(QWidget& d) { return buttonsOf(d)->button(QDialogButtonBox::Ok)->isEnabled(); }
 
 class StatusDialogsTest : public ::testing::Test {
  protected:
@@ -105,7 +124,7 @@ TEST_F(StatusDialogsTest, PumpBsDialogSendsItsLimitsAndFlowAndWritesOnlyFlowB) {
   bool seen = false;
   whenModal<CPumpSetDlg>(
       [](CPumpSetDlg& d) {
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("设置泵B"));
+        EXPECT_EQ(d.window()->windowTitle(), QStringLiteral("设置泵B"));
         EXPECT_EQ(d.text(P::PumpFlow).toDouble(), 2.0);
         d.setText(P::PumpFlow, QStringLiteral("1.5"));
         clickOk(d);
@@ -134,7 +153,7 @@ TEST_F(StatusDialogsTest, AFlowAboveFiveIsWarnedAndSentAndOneAboveTheRangeIsRefu
         EXPECT_EQ(d.focusWidget(), d.control(P::PumpFlow));
         d.setText(P::PumpFlow, QStringLiteral("6.5"));
         clickOk(d);
-        EXPECT_FALSE(d.isVisible());
+        EXPECT_FALSE(d.window()->isVisible());
       },
       &seen);
   click(Panel::PumpASettings);
@@ -167,8 +186,8 @@ TEST_F(StatusDialogsTest, CancelKeepsOnlyChangedPressureLimits) {
   whenModal<CPumpSetDlg>(
       [](CPumpSetDlg& d) {
         d.setText(P::PumpFlow, QStringLiteral("4.0"));
-        d.setText(P::HighLimit, QStringLiteral("30"));
-        d.controlAs<QPushButton>(P::SetLimits)->click();  // "设置" sends them at once
+        d.setText(W::HighLimit, QStringLiteral("30"));
+        d.controlAs<QPushButton>(W::SetLimits)->click();  // "设置" sends them at once
         clickCancel(d);
       },
       &seen);
@@ -375,6 +394,223 @@ TEST_F(SolventDialogTest, ValuesTheirSettingsAndTheBottles) {
       &seen);
   clickBottle(3);
   ASSERT_TRUE(seen);
+}
+
+// The extraction pump and the CMC unit installed and reporting; their pages send to the
+// simulated instrument, whose capture is compared with the packets written out by hand.
+class ProgramPagesTest : public ::testing::Test {
+ protected:
+  using G = CProgramPage::Control;
+  using M = CCmcPage::Control;
+  using V = CCmcOvenPage::Control;
+
+  ProgramPagesTest() {
+    plugPanelSettingsDialogs();
+    kv::InstCondRecord& c = *host.record;
+    c.UpperPressure = 25.0f;
+    c.ExtractFlow = 1.0f;
+    c.CmcFlow = 1.0f;
+    c.CmcUpperPressure = 25.0f;
+    c.CmcOvenTemp = 30.0f;
+    cmcReports(0);
+  }
+  ~ProgramPagesTest() override { CSetVuMainView::settingsDialogs() = {}; }
+  // Pump C and the CMC unit report (the CMC oven in `ovenState`): their buttons come alive.
+  void cmcReports(int ovenState) {
+    model->OnPumpStatus(2, 0, 0, 0, 0);
+    model->OnCmcStatus(30000, 0, 0, 0, 0, 0, 0, ovenState);
+    model->onLivenessTimer();
+  }
+  void click(Panel id) {
+    auto* b = dynamic_cast<QPushButton*>(panel.control(id));
+    ASSERT_TRUE(b && b->isEnabled());
+    b->click();
+  }
+  void acquiring(bool on) {
+    rig.acquiring = on;
+    host.acquiring = on;
+  }
+  QStringList boxTexts() {
+    QStringList out;
+    for (const auto& b : sandbox.prompter().boxes()) out << b.text;
+    return out;
+  }
+
+  kvtest::Sandbox sandbox;
+  kvtest::SimRig rig;
+  testing_inst::FakeClock clock{100000};
+  testing_inst::RecordingStatusHost host;
+  std::shared_ptr<inst::StatusModel> model = std::make_shared<inst::StatusModel>(
+      clock, host, inst::PanelModules{.extractionPump = true, .cmcUnit = true});
+  CSetVuMainView panel{model};
+};
+
+using Capture = std::vector<std::string>;
+
+// OK sends the extraction pump's limits and flow and keeps the page in the project; Cancel
+// after "设置" keeps only the limits it sent.
+TEST_F(ProgramPagesTest, TheExtractionPumpsButtonOpensItsPageAloneAndKeepsWhatWasSent) {
+  bool seen = false;
+  whenModal<CExtractPumpPage>(
+      [](CExtractPumpPage& p) {
+        EXPECT_EQ(p.window()->windowTitle(), QStringLiteral("设置萃取泵"));
+        EXPECT_EQ(p.text(G::Flow).toDouble(), 1.0);
+        EXPECT_TRUE(p.control(G::HighLimit)->isVisible());  // alone, its limits are its own
+        p.setText(G::Flow, QStringLiteral("2.0"));
+        clickOk(p);
+      },
+      &seen);
+  click(Panel::ExtractSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(rig.capture(), (Capture{"20 C2 20 F1 03 00 00 00 00 00 00 00 A8 61 00 00",
+                                    "20 C2 20 25 01 00 00 00 D0 07 00 00 00 00 00 00"}));
+  EXPECT_FLOAT_EQ(host.record->ExtractFlow, 2.0f);
+  EXPECT_EQ(host.saves, 1);
+
+  rig.clearCapture();
+  seen = false;
+  whenModal<CExtractPumpPage>(
+      [](CExtractPumpPage& p) {
+        p.setText(G::Flow, QStringLiteral("4.0"));
+        p.setText(G::HighLimit, QStringLiteral("30"));
+        p.controlAs<QPushButton>(G::SetLimits)->click();
+        clickCancel(p);
+      },
+      &seen);
+  click(Panel::ExtractSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(rig.capture(), (Capture{"20 C2 20 55 03 00 00 00 00 00 00 00 30 75 00 00"}));
+  EXPECT_FLOAT_EQ(host.record->UpperPressure, 30.0f);
+  EXPECT_FLOAT_EQ(host.record->ExtractFlow, 2.0f);
+  EXPECT_EQ(host.saves, 2);
+
+  // Cancel with nothing sent leaves the project as it is.
+  seen = false;
+  whenModal<CExtractPumpPage>(
+      [](CExtractPumpPage& p) {
+        p.setText(G::HighLimit, QStringLiteral("35"));
+        clickCancel(p);
+      },
+      &seen);
+  click(Panel::ExtractSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_FLOAT_EQ(host.record->UpperPressure, 30.0f);
+  EXPECT_EQ(host.saves, 2);
+  EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+}
+
+// The CMC page: the valves, flow and limits go to the CMC unit; a changed work mode is written
+// to the audit trail with the modes counted from 1.
+TEST_F(ProgramPagesTest, TheCmcPumpsButtonSendsItsPageAndLogsAChangedWorkMode) {
+  bool seen = false;
+  whenModal<CCmcPage>(
+      [](CCmcPage& p) {
+        EXPECT_EQ(p.window()->windowTitle(), QStringLiteral("设置CMC"));
+        p.setText(G::Flow, QStringLiteral("1.5"));
+        p.setText(G::HighLimit, QStringLiteral("20"));
+        p.controlAs<QComboBox>(M::TenPort)->setCurrentIndex(1);  // LOAD
+        p.controlAs<QRadioButton>(G::Mode1)->click();
+        EXPECT_TRUE(p.control(G::Add)->isEnabled());
+        clickOk(p);
+      },
+      &seen);
+  click(Panel::CmcSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(rig.capture(), (Capture{"20 E0 20 6E 03 00 00 00 00 00 00 00 20 4E 00 00",
+                                    "20 E0 20 FC 01 00 01 00 DC 05 00 00 00 00 00 00"}));
+  const kv::InstCondRecord& c = *host.record;
+  EXPECT_FLOAT_EQ(c.CmcFlow, 1.5f);
+  EXPECT_FLOAT_EQ(c.CmcUpperPressure, 20.0f);
+  EXPECT_EQ(c.TenPortValve, 1);
+  EXPECT_EQ(c.SixPortValve, 0);
+  EXPECT_EQ(c.CmcWorkMode, 1);
+  EXPECT_EQ(host.saves, 1);
+  ASSERT_EQ(host.audit.size(), 1u);
+  EXPECT_EQ(host.audit[0].first, 4);
+  EXPECT_EQ(plat::gbkToUtf8(host.audit[0].second), "CMC泵模式切换：从模式1 至模式2");
+
+  // Cancel: nothing kept, nothing logged.
+  seen = false;
+  whenModal<CCmcPage>(
+      [](CCmcPage& p) {
+        p.controlAs<QRadioButton>(G::Mode0)->click();
+        clickCancel(p);
+      },
+      &seen);
+  click(Panel::CmcSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(host.record->CmcWorkMode, 1);
+  EXPECT_EQ(host.saves, 1);
+  EXPECT_EQ(host.audit.size(), 1u);
+}
+
+// The CMC oven page shows the oven the unit reports; OK sends the temperature and the start
+// switch and keeps them in the project (so a restart finds them).
+TEST_F(ProgramPagesTest, TheCmcOvenButtonShowsTheOvenAndKeepsItsSettings) {
+  cmcReports(1);
+  bool seen = false;
+  whenModal<CCmcOvenPage>(
+      [](CCmcOvenPage& p) {
+        EXPECT_EQ(p.window()->windowTitle(), QStringLiteral("设置CMC柱箱参数"));
+        EXPECT_TRUE(p.ovenButton()->isChecked());
+        EXPECT_EQ(p.text(V::OvenTemp).toDouble(), 30.0);
+        p.setText(V::OvenTemp, QStringLiteral("45.5"));
+        p.controlAs<QCheckBox>(V::AutoStart)->setChecked(true);
+        clickOk(p);
+      },
+      &seen);
+  click(Panel::CmcOven);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(rig.capture(), (Capture{"20 E0 2A 0C C7 01 00 00 01 00 00 00 00 00 00 00"}));
+  EXPECT_FLOAT_EQ(host.record->CmcOvenTemp, 45.5f);
+  EXPECT_EQ(host.record->CmcOvenAutoStart, 1);
+  EXPECT_EQ(host.saves, 1);
+
+  rig.clearCapture();
+  cmcReports(0);
+  seen = false;
+  whenModal<CCmcOvenPage>(
+      [](CCmcOvenPage& p) {
+        EXPECT_FALSE(p.ovenButton()->isChecked());
+        p.setText(V::OvenTemp, QStringLiteral("50"));
+        clickCancel(p);
+      },
+      &seen);
+  click(Panel::CmcOven);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(rig.capture().empty());
+  EXPECT_FLOAT_EQ(host.record->CmcOvenTemp, 45.5f);
+  EXPECT_EQ(host.saves, 1);
+}
+
+// While a channel acquires, OK of each page says so (62433) and sends nothing; the project
+// keeps what was confirmed.
+TEST_F(ProgramPagesTest, DuringAnAcquisitionThePagesSendNothing) {
+  acquiring(true);
+  const struct {
+    Panel button;
+    std::function<void()> expectOpened;
+  } pages[] = {
+      {Panel::ExtractSettings, [] { ASSERT_NE(modalAs<CExtractPumpPage>(), nullptr); }},
+      {Panel::CmcSettings, [] { ASSERT_NE(modalAs<CCmcPage>(), nullptr); }},
+      {Panel::CmcOven, [] { ASSERT_NE(modalAs<CCmcOvenPage>(), nullptr); }},
+  };
+  int saves = 0;
+  for (const auto& page : pages) {
+    SCOPED_TRACE(int(page.button));
+    bool seen = false;
+    whenModal<plat::ui::PropertyPage>(
+        [&](plat::ui::PropertyPage& p) {
+          page.expectOpened();
+          clickOk(p);
+        },
+        &seen);
+    click(page.button);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(host.saves, ++saves);
+  }
+  EXPECT_TRUE(rig.capture().empty());
+  EXPECT_EQ(boxTexts(), QStringList(3, QStringLiteral("正在进样, 没有发送最新设置数据至仪器!")));
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "audit/audit_log.h"
+#include "data/admin_gate.h"
 #include "instrument/ui/admin_pwd_dlg.h"
 #include "instrument/ui/alarm_log_dlg.h"
+#include "instrument/ui/change_admin_pwd_dlg.h"
 #include "instrument/ui/serial_monitor_dlg.h"
 #include "plat/ui/file_dialog.h"
 #include "tests/ui/qt_test_env.h"
@@ -20,6 +23,7 @@
 namespace {
 
 using A = CAdminPwdDlg::Control;
+using N = CChangeAdminPwdDlg::Control;
 using M = CSerialMonitorDlg::Control;
 using L = CAlarmLogDlg::Control;
 
@@ -60,6 +64,42 @@ TEST_F(OperateDialogsTest, TheGateEndsWithOkOnlyOnTheExactPassword) {
     cancelled.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
   });
   EXPECT_EQ(cancelled.doModal(), plat::ui::IDCANCEL);
+}
+
+// The administrator's own command: the current password first, the new one twice; a wrong or
+// mismatched entry is said and keeps the dialog open; nothing is logged.
+TEST_F(OperateDialogsTest, TheAdministratorChangesThePasswordOnlyWithTheCurrentOne) {
+  kv::AuditCapture audit;
+  kv::ScopedAuditSink sink(audit);
+  CChangeAdminPwdDlg dlg;
+  QTimer::singleShot(0, [&] {
+    auto fill = [&](const char* current, const char* next, const char* again) {
+      dlg.setText(N::Current, QString::fromLatin1(current));
+      dlg.setText(N::New, QString::fromLatin1(next));
+      dlg.setText(N::Confirm, QString::fromLatin1(again));
+      clickOk(dlg);
+    };
+    EXPECT_EQ(dlg.controlAs<QLineEdit>(N::New)->echoMode(), QLineEdit::Password);
+    fill("TAVO314", "lab-2026", "lab-2026");  // the current one, wrong
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.focusWidget(), dlg.control(N::Current));
+    fill("tavo314", "lab-2026", "lab-2025");  // the two entries differ
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.focusWidget(), dlg.control(N::Confirm));
+    fill("tavo314", "", "");  // no password at all
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(kv::adminGatePasses("tavo314"));
+    fill("tavo314", "lab-2026", "lab-2026");
+  });
+  EXPECT_EQ(dlg.doModal(), plat::ui::IDOK);
+  QStringList said;
+  for (const auto& b : sandbox.prompter().boxes()) said << b.text;
+  EXPECT_EQ(said, (QStringList{QStringLiteral("管理员密码错误!"),
+                               QStringLiteral("两次输入的新密码不一致!"),
+                               QStringLiteral("新密码不能为空!")}));
+  EXPECT_TRUE(kv::adminGatePasses("lab-2026"));
+  EXPECT_FALSE(kv::adminGatePasses("tavo314"));
+  EXPECT_TRUE(audit.entries().empty());
 }
 
 TEST_F(OperateDialogsTest, TheMonitorShowsTheBytesStopsClearsAndExportsWhatItShows) {
