@@ -105,6 +105,11 @@ FormDescription CZeloOperView::describe() {
 
 CZeloOperView::CZeloOperView() : Form(this), host_(std::make_unique<RecordHost>()) {
   build(*this, describe(), this);
+  // Numbers need no more room than their own.
+  for (C id :
+       {C::XOffset, C::YOffset, C::Window1Start, C::Window1End, C::Window2Start, C::Window2End})
+    if (QWidget* w = control(id))
+      w->setMaximumWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
 }
 
 CZeloOperView::~CZeloOperView() {

@@ -1,6 +1,7 @@
 #include "display/ui/noise_drift_dlg.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -23,28 +24,29 @@ CNoiseDriftDlg::CNoiseDriftDlg(ChromDisplay& display, QWidget* parent)
 
 FormDescription CNoiseDriftDlg::describe() {
   const Text min = Text::literal(QStringLiteral("min"));
-  return {
-      .dialog = 337,
-      .caption = Text::own(),
-      .rows = {ctl::combo(C::Method).text(Text::own()).label("method").bind(settings_.method).onPick([this](int m) {
-                 OnMethodChange(m);
-               }),
-               ctl::edit(C::Start).label().unit(min).bind(start_),
-               ctl::edit(C::End).label().unit(min).bind(end_),
-               ctl::edit(C::Interval)
-                   .label(C::IntervalLabel)
-                   .unit(min, C::IntervalUnit)
-                   .bind(settings_.interval, 0.1, 1000.0),
-               ctl::edit(C::Noise).label().unit(Text::none(), C::NoiseUnit),
-               ctl::edit(C::Drift).label().unit(Text::none(), C::DriftUnit),
-               ctl::widget(C::Grid,
-                           [this](QWidget* parent) {
-                             grid_ = new Grid(parent);
-                             grid_->setMinimumHeight(dluY(90));
-                             return grid_;
-                           })
-                   .span(-1)},
-      .buttons = {ctl::ok().text(Text::own()), ctl::cancel().text(Text::own())}};
+  return {.dialog = 337,
+          .caption = Text::own(),
+          .rows = {ctl::combo(C::Method)
+                       .text(Text::own())
+                       .label("method")
+                       .bind(settings_.method)
+                       .onPick([this](int m) { OnMethodChange(m); }),
+                   ctl::edit(C::Start).label().unit(min).bind(start_),
+                   ctl::edit(C::End).label().unit(min).bind(end_),
+                   ctl::edit(C::Interval)
+                       .label(C::IntervalLabel)
+                       .unit(min, C::IntervalUnit)
+                       .bind(settings_.interval, 0.1, 1000.0),
+                   ctl::edit(C::Noise).label().unit(Text::none(), C::NoiseUnit),
+                   ctl::edit(C::Drift).label().unit(Text::none(), C::DriftUnit),
+                   ctl::widget(C::Grid,
+                               [this](QWidget* parent) {
+                                 grid_ = new Grid(parent);
+                                 grid_->setMinimumHeight(dluY(90));
+                                 return grid_;
+                               })
+                       .span(-1)},
+          .buttons = {ctl::ok().text(Text::own()), ctl::cancel().text(Text::own())}};
 }
 
 bool CNoiseDriftDlg::onInitDialog() {
@@ -70,6 +72,10 @@ void CNoiseDriftDlg::InitGrid() {
     g.setColWidth(c, c == 0 ? kFirstColumnTwips : kColumnTwips);
     g.setColAlignment(c, Grid::Align::Center);
   }
+  // Every column in sight.
+  int width = 2 * g.frameWidth() + g.verticalHeader()->width() + 24;
+  for (int c = 0; c < kColumns; ++c) width += g.columnWidth(c);
+  g.setMinimumWidth(width);
 }
 
 void CNoiseDriftDlg::ShowIntervalControls(int method) {
