@@ -32,16 +32,7 @@ using plat::ui::Cmd;
 
 namespace {
 
-// Runs `script` on the next modal dialog once it is shown.
-void whenModal(std::function<void(QWidget*)> script, int tries = 200) {
-  QTimer::singleShot(10, [script = std::move(script), tries]() mutable {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w && w->isVisible())
-      script(w);
-    else if (tries > 0)
-      whenModal(std::move(script), tries - 1);
-  });
-}
+using kvtest::whenModal;
 
 void press(plat::ui::Dialog& dlg, plat::ui::ControlId id) {
   auto* b = qobject_cast<QPushButton*>(dlg.control(id));
