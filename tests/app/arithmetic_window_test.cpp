@@ -201,15 +201,21 @@ TEST_F(ArithmeticWindow, TheFirstFileFlippedAboutTheXAxisIgnoresTheSecond) {
   click(C::Browse1);
   setFileDialogHook(nullptr);
   EXPECT_EQ(form->text(C::File1), a);
-  form->setText(C::File2, b);
   click(C::Flip);
   click(C::Compute);
   ASSERT_EQ(chart->Chart().curveCount(), 3);
   const std::vector<float> src = first();
   ASSERT_EQ(samples(2).size(), src.size());
   for (std::size_t k = 0; k < src.size(); ++k) ASSERT_EQ(samples(2)[k], -src[k]) << k;
-  EXPECT_TRUE(samples(1).empty()) << "the second path is ignored";
+  EXPECT_TRUE(samples(1).empty()) << "no second curve";
   EXPECT_EQ(info(1).bShow, 0);
+
+  // A second path left in its (disabled) edit changes nothing.
+  form->setText(C::File2, b);
+  click(C::Compute);
+  ASSERT_EQ(samples(2).size(), src.size());
+  EXPECT_EQ(samples(2).front(), -src.front());
+  EXPECT_TRUE(samples(1).empty());
   EXPECT_TRUE(box.prompter().boxes().empty());
 }
 
