@@ -2,6 +2,7 @@
 
 #include "app/draw_multi_pic_view.h"
 #include "app/open_multi_zelo_view.h"
+#include "app/zelo_oper_view.h"
 
 #include <QLayout>
 #include <QPalette>
@@ -58,6 +59,8 @@ std::function<View*()>& paneViewFactory(PaneView pane) {
     std::array<std::function<View*()>, 6> f;
     f[std::size_t(PaneView::OverlayChart)] = [] { return new kv::CDrawMultiPicView; };
     f[std::size_t(PaneView::OverlayList)] = [] { return new kv::COpenMultiZeloView; };
+    f[std::size_t(PaneView::ArithmeticChart)] = [] { return new kv::CDrawMultiPicView; };
+    f[std::size_t(PaneView::ArithmeticForm)] = [] { return new kv::CZeloOperView; };
     return f;
   }();
   return factories[std::size_t(pane)];
@@ -190,7 +193,14 @@ void CChildFrame4::onMdiActivate(bool active) {
 }
 
 CChildFrame5::CChildFrame5(Document* doc)
-    : SplitFrame(doc, PaneView::ArithmeticChart, PaneView::ArithmeticForm, &arithmeticRows) {}
+    : SplitFrame(doc, PaneView::ArithmeticChart, PaneView::ArithmeticForm, &arithmeticRows) {
+  if (!ok()) return;
+  forwardToPane(0, {Cmd::FilePrint, Cmd::FilePrintPreview});
+  // The form computes on the chart's overlay control.
+  auto* chart = dynamic_cast<kv::CDrawMultiPicView*>(pane(0));
+  auto* form = dynamic_cast<kv::CZeloOperView*>(pane(1));
+  if (chart && form) form->attachChart(*chart);
+}
 
 void CChildFrame5::onMdiActivate(bool active) {
   if (active) showPath({});

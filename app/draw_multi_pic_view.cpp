@@ -42,7 +42,9 @@ CDrawMultiPicView::CDrawMultiPicView() : m_MultiPic(this) {
   commands()
       .add(Cmd::HeaderFooter, this, &CDrawMultiPicView::OnHeadFoot)
       .add(Cmd::FilePrint, this, &CDrawMultiPicView::OnFilePrint)
-      .add(Cmd::FilePrintPreview, this, &CDrawMultiPicView::OnFilePrintPreview);
+      .add(Cmd::FilePrintPreview, this, &CDrawMultiPicView::OnFilePrintPreview)
+      .add(Cmd::CamTest, [this] { m_MultiPic.OnCamTest(); })
+      .add(Cmd::CamTestList, [this] { m_MultiPic.OnCamTestList(); });
 }
 
 CDrawMultiPicView::~CDrawMultiPicView() = default;

@@ -433,6 +433,7 @@ void CMainFrame::declareCommands() {
       .add(Cmd::ChangeAdminPassword, [this] { CChangeAdminPwdDlg(this).doModal(); })
       .add(Cmd::OpenChromatogram, this, &CMainFrame::OnOpenChromatogram)
       .add(Cmd::NewMultiChromatogram, this, &CMainFrame::OnNewMultiChromatogram)
+      .add(Cmd::NewChromatogramArithmetic, this, &CMainFrame::OnNewChromatogramArithmetic)
       // Data of another system: dialog 196 chooses the kind, the project tree imports it into
       // its selected project or group.
       .add(Cmd::ImportData, [this] { kv::OnImportData(this); })
@@ -596,4 +597,13 @@ void CMainFrame::OnNewMultiChromatogram() {
   DocTemplate* t = app ? app->templateById(kTemplateOverlay) : nullptr;
   if (Document* d = t ? t->openDocumentFile(std::nullopt, true) : nullptr)
     d->setTitle(QStringLiteral("MZelo%1").arg(counter));
+}
+
+void CMainFrame::OnNewChromatogramArithmetic() {
+  static int counter = 0;
+  ++counter;  // also when no window opens
+  App* app = App::instance();
+  DocTemplate* t = app ? app->templateById(kTemplateArithmetic) : nullptr;
+  if (Document* d = t ? t->openDocumentFile(std::nullopt, true) : nullptr)
+    d->setTitle(QStringLiteral("OZelo%1").arg(counter));
 }

@@ -74,6 +74,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void OnOpenChromatogram();
   // A new, empty overlay window "MZelo<n>" (n counts from 1 in each run of the program).
   void OnNewMultiChromatogram();
+  void OnNewChromatogramArithmetic();
   // Calibration (40020): the one calibration window, opened or brought to the front.
   void OnCalibration();
   // The calibrations the method pages offer, read from the data folder once until the

@@ -3,6 +3,7 @@
 // list and the repeatability panel. It is the overlay control's host: after every change of the
 // curves it hands the list, the statistics rows and the groups to both tabs, and after a file is
 // read its options. Saving the document goes through here to the chart view.
+#include <QPointer>
 #include <QString>
 
 #include "display/multi_chrom_display.h"
@@ -41,7 +42,8 @@ class COpenMultiZeloView : public plat::ui::View, public MultiChromHost {
   void setDocModified();
 
   QTabWidget* m_TabCtrl;
-  CDrawMultiPicView* m_pChart = nullptr;
+  // The chart view may go first when the window closes.
+  QPointer<CDrawMultiPicView> m_pChart;
   COpenMultiZeloPage* m_ListPage = nullptr;
   CRepeatPanel* m_RepeatPanel = nullptr;
 };

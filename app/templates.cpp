@@ -100,7 +100,7 @@ void createFirstTemplates(App& app) {
   add(app, kTemplateReportTemplate, true, true, &kv::ReportDocument::create,
       &makeReportWindowFrame);
   add(app, kTemplateOverlay, true, false, &CZeloDoc::create, &makeOverlayFrame);
-  add(app, kTemplateArithmetic, true, false, {}, &makeArithmeticFrame);
+  add(app, kTemplateArithmetic, true, false, &CZeloDoc::create, &makeArithmeticFrame);
 }
 
 void createRemainingTemplates(App& app) {

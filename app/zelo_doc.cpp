@@ -18,6 +18,7 @@
 #include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "app/open_multi_zelo_view.h"
+#include "app/zelo_oper_view.h"
 #include "results/ui/ana_result_view.h"
 #include "app/texts.h"
 
@@ -110,7 +111,8 @@ bool CZeloDoc::readChromatogram(const QString& path) {
 
 bool CZeloDoc::hasSavingView() const {
   for (View* v : views())
-    if (dynamic_cast<kv::CAnaResultView*>(v) || dynamic_cast<kv::COpenMultiZeloView*>(v))
+    if (dynamic_cast<kv::CAnaResultView*>(v) || dynamic_cast<kv::COpenMultiZeloView*>(v) ||
+        dynamic_cast<kv::CZeloOperView*>(v))
       return true;
   return false;
 }
@@ -122,6 +124,8 @@ bool CZeloDoc::onSaveDocument(const QString& path) {
       ok = result->SaveResult(toUtf8(path)) != 0 && ok;
     else if (auto* overlay = dynamic_cast<kv::COpenMultiZeloView*>(v))
       ok = overlay->OnDocumentSave(path) && ok;
+    else if (auto* arithmetic = dynamic_cast<kv::CZeloOperView*>(v))
+      ok = arithmetic->OnDocumentSave(path) && ok;
   if (ok) setModified(false);
   return ok;
 }

@@ -94,6 +94,10 @@ void CDrawBasePicView::bindCommands() {
              m_pChart->OnMovingAverage();
              m_pChart->update();
            })
+      .add(Cmd::NoiseDrift,
+           [this] {
+             if (m_pChart) m_pChart->OnNoiseDrift();
+           })
       .add(
           Cmd::MoveTool, [this] { OnMoveTool(); },
           [](CmdUi& ui) { ui.setCheck(ChartToolMode == tool::Pan); })

@@ -7,6 +7,7 @@
 #include "display/texts.h"
 #include "display/ui/chrom_painter.h"
 #include "display/ui/moving_avg_dlg.h"
+#include "display/ui/noise_drift_dlg.h"
 #include "display/view_options.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
@@ -169,6 +170,12 @@ void CDrawPic::OnMovingAverage() {
   if (chosen.empty()) return;
   std::string path = chosen.front().toStdString();
   SaveWithPrompt(filtered, path, host_->currentProjectName(0), 0);
+}
+
+void CDrawPic::OnNoiseDrift() {
+  CNoiseDriftDlg dlg(*this, this);
+  dlg.SetUnit(m_strUnit);
+  dlg.doModal();
 }
 
 void CDrawPic::mousePressEvent(QMouseEvent* e) {

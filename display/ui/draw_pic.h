@@ -36,6 +36,8 @@ class CDrawPic : public QWidget, public virtual ChromDisplay {
   // Commands that ask the user: the text export and the moving-average filter.
   void OnExportText();
   void OnMovingAverage();
+  // The baseline noise and drift test on the display's samples.
+  void OnNoiseDrift();
   // Writes a run file, asking for another name while it cannot be written; 0 when cancelled.
   int SaveWithPrompt(const std::vector<float>& samples, std::string& path,
                      const std::string& projectName, int station);

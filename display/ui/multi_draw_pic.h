@@ -18,6 +18,11 @@ class CMultiDrawPic : public CDrawPic, public MultiChromDisplay {
   // own size and face are back afterwards.
   QImage PictureForPrint(QSize plot, const std::string& face);
 
+  // The cam test commands: the delays of the loaded curves in the cam-test dialog (one or two
+  // curves), or, after the choice of a single or double cam, in the list of one row per cycle.
+  void OnCamTest();
+  void OnCamTestList();
+
  protected:
   std::unique_ptr<ChromPainter> makePainter() override;
 };

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/zelo_oper_view.h"
+#include "display/ui/cam_test_dlg.h"
+#include "display/ui/noise_drift_dlg.h"
 #include "app/about_dialog.h"
 #include "display/ui/chl_func_dlg.h"
 #include "display/ui/file_dialogs.h"
@@ -202,6 +205,22 @@ TEST_P(TextsFit, Dialogs) {
          return w;
        }},
       {"381 repeatability", [] { return std::make_unique<kv::CRepeatPanel>(); }},
+      {"233 chromatogram arithmetic",
+       [] {
+         auto v = std::make_unique<kv::CZeloOperView>();
+         v->OnOperation(2);  // the windows shown
+         return v;
+       }},
+      {"337 noise and drift",
+       [] {
+         static kv::ChromDisplay display;
+         auto d = std::make_unique<kv::CNoiseDriftDlg>(display);
+         d->SetUnit("mV");
+         return d;
+       }},
+      {"340 cam test mode", [] { return std::make_unique<kv::CCamModeDlg>(); }},
+      {"338 cam test", [] { return std::make_unique<kv::CCamTestDlg>(); }},
+      {"339 cam test list", [] { return std::make_unique<kv::CCamTestListDlg>(); }},
       {"347 solvent", [] { return std::make_unique<CSolventDlg>(); }},
       {"262 administrator password", [] { return std::make_unique<CAdminPwdDlg>(); }},
       {"alarm log", [] { return std::make_unique<CAlarmLogDlg>(); }},

@@ -43,16 +43,7 @@ class NoAudit : public kv::AuditSink {
   bool WriteAuditRecord(std::string_view, int, int) override { return true; }
 };
 
-// Runs `script` on the next modal window once it is shown.
-void whenModal(std::function<void(QWidget*)> script, int tries = 200) {
-  QTimer::singleShot(10, [script = std::move(script), tries]() mutable {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w && w->isVisible())
-      script(w);
-    else if (tries > 0)
-      whenModal(std::move(script), tries - 1);
-  });
-}
+using kvtest::whenModal;
 
 // The OK button of a described dialog, clicked.
 void clickOk(plat::ui::Dialog* dlg) {

@@ -24,6 +24,22 @@ inline kv::PeakResult peak(const char* name, float t, float area = 1.0f, float h
   return p;
 }
 
+// A cam recording: 80 samples low, a 40-sample rise, 80 high, a 40-sample fall, repeated;
+// `shift` delays it. The low stretches are centred at 279 + 240 k + shift, the high ones at
+// 159 + 240 k + shift (each edge passes the 5 % level with room to go on falling or rising).
+inline std::vector<float> cam(float amplitude, int shift = 0, int n = 1440) {
+  std::vector<float> v(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int p = ((i - shift) % 240 + 240) % 240;
+    float x = 0;
+    if (p >= 80 && p < 120) x = amplitude * static_cast<float>(p - 79) / 40.0f;
+    if (p >= 120 && p < 200) x = amplitude;
+    if (p >= 200) x = amplitude * static_cast<float>(239 - p) / 40.0f;
+    v[static_cast<std::size_t>(i)] = x;
+  }
+  return v;
+}
+
 struct RecordingOverlayHost : kv::MultiChromHost {
   int changes = 0, refreshes = 0, overlayLoads = 0, arithmeticLoads = 0;
   kv::MultiPrintInfo loaded;

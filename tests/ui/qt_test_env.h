@@ -78,6 +78,17 @@ class Sandbox {
   plat::ui::ScriptedPrompter* prompter_;
 };
 
+// Runs `script` on the next modal window once it is shown (a dialog a command opens).
+inline void whenModal(std::function<void(QWidget*)> script, int tries = 200) {
+  QTimer::singleShot(10, [script = std::move(script), tries]() mutable {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w->isVisible())
+      script(w);
+    else if (tries > 0)
+      whenModal(std::move(script), tries - 1);
+  });
+}
+
 // Runs the event loop briefly (deferred deletions, timers).
 inline void pump(int ms = 0) {
   QEventLoop loop;
