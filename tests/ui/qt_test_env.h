@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QWidget>
 #include <QEventLoop>
 #include <chrono>
 #include <cstdlib>
