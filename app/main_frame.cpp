@@ -21,6 +21,7 @@
 #include "app/audit_view.h"
 #include "app/chrom_reports.h"
 #include "app/chrom_frame.h"
+#include "app/frame_commands.h"
 #include "app/instrument_link.h"
 #include "app/templates.h"
 #include "instrument/inst_packet.h"
@@ -78,6 +79,7 @@ CMainFrame::CMainFrame() {
   LoadSamplerSettings();
   wireDispatch();
   declareCommands();
+  declareFrameCommands(*this);
   declareMessages();
   declareDispatchMessages();
 }
@@ -204,6 +206,9 @@ bool CMainFrame::create(bool hidden) {
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), Cmd::CamTest);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), Cmd::CamTestList);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+J")), Cmd::SerialTest);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+M")), Cmd::LcCurveOptions);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+N")), Cmd::ChannelFunctions);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+S")), Cmd::NoCommandS);
   addAccelerator(QKeySequence(QKeySequence::Delete), Cmd::ID_EDIT_CLEAR);
   addAccelerator(QKeySequence(Qt::Key_F5), Cmd::RefreshTree);
 
@@ -531,18 +536,25 @@ void CMainFrame::onTimer(int id) {
 }
 
 bool CMainFrame::onClose() {
+  // Every attempt to leave is recorded, also one the analyst then cancels.
+  if (m_bStartLogged) {
+    m_bExitLogged = true;
+    LogResString(0, 62804);
+  }
   // Hidden and unattended starts ("hide", "print") close without a question.
-  if (!m_bHidden && !Unattended::active())
+  const bool interactive = !m_bHidden && !Unattended::active();
+  if (interactive && IsAnyChannelAcquiring() &&
+      msgBoxId(62282, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
+  // Each modified document is offered for saving; a Cancel there keeps everything running.
+  if (interactive)
     if (App* app = App::instance())
       for (DocTemplate* t : app->allTemplates())
         for (Document* d : t->documents())
           if (!d->saveModified()) return false;
   killTimer(kLinkWatchdogTimer);
   killTimer(kAuditReconnectTimer);
-  if (m_link) m_link->close();  // its last commands are logged before the closing record
-  // Written once the closing goes ahead: after a Cancel above the workstation keeps running,
-  // and the trail must not say it was left.
-  LogExit();
+  if (m_link) m_link->close();
   return true;
 }
 
