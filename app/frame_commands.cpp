@@ -18,6 +18,7 @@
 #include "plat/ui/document.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/messages.h"
 #include "plat/ui/status_bar.h"
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
@@ -173,9 +174,24 @@ void declareFrameCommands(CMainFrame& frame) {
       .add(Cmd::LcCurveOptions, [&frame] { OnLcCurveOptions(frame); })
       .add(Cmd::ChannelFunctions, [&frame] { OnChannelFunctions(frame); })
       .add(Cmd::PrintReports, [&frame] { OnPrintReports(frame); })
+      // The tab strip's menu acts on the tab it was opened on, which the right click made the
+      // active one.
+      .add(Cmd::ActivateTabWindow,
+           [&frame] {
+             if (ChildFrame* f = frame.activeChild()) frame.mdi()->activate(f);
+           })
       // Help has no pages yet; the two keys are kept free.
       .add(Cmd::Help, [] {})
       .add(Cmd::NoCommandK, [] {})
       .add(Cmd::NoCommandS, [] {});
+  // After a save or a rename: the tab shows the new title, and the window refreshes the status
+  // bar as on an activation (its path).
+  frame.messages().on<Msg::UPDATETABTEXT>([&frame] {
+    if (ChildFrame* f = frame.activeChild()) {
+      frame.mdi()->updateTabText(f);
+      f->onMdiActivate(true);
+    }
+    return 1;
+  });
   frame.statusPanes()->onPaneDoubleClick = [&frame](int pane) { OnStatusBarDblClk(frame, pane); };
 }

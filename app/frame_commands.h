@@ -6,8 +6,8 @@
 
 class CMainFrame;
 
-// Adds the commands to the frame's table and hooks the status bar; called once, from the
-// frame's constructor.
+// Adds the commands to the frame's table, its tab-text message, and hooks the status bar;
+// called once, from the frame's constructor.
 void declareFrameCommands(CMainFrame& frame);
 
 // 40116: the styles and user texts of the three channels, edited for channel 1.

@@ -205,7 +205,7 @@ FormDescription CLcCurveDlg::describe() {
   const ControlId group = id(-2);
   FormDescription d{.dialog = 358, .caption = Text::own(), .buttons = ctl::okCancel()};
   d.rows.push_back(ctl::check(Control::ShowCurves).span(-1));
-  for (ControlRow& r : boxes(kFirstCurve, kCurves)) d.rows.push_back(std::move(r.at(1)));
+  for (ControlRow& r : boxes(kFirstCurve, kCurves)) d.rows.push_back(std::move(r));
   d.rows.push_back(ctl::check(Control::ShowPumpVolt).span(-1));
   d.rows.push_back(ctl::group(group).text("pumps").span(-1).columns(2));
   d.rows.push_back(ctl::radio(Control::PumpA).in(group));

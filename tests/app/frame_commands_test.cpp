@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QContextMenuEvent>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -32,11 +34,14 @@
 #include "plat/ui/doc_template.h"
 #include "plat/ui/document.h"
 #include "plat/ui/file_dialog.h"
+#include "plat/ui/messages.h"
+#include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/status_bar.h"
 #include "plat/ui/view.h"
 #include "report/draw_shapes.h"
 #include "report/report_doc.h"
 #include "tests/ui/menu_clicks.h"
+#include "tests/ui/popup_watch.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -412,6 +417,40 @@ TEST_F(FrameCommands, PrintingReportsPrintsAnOpenOneInItsWindowAndOpensAndCloses
   auto docs = app.templateById(kTemplateReport)->documents();
   ASSERT_EQ(docs.size(), before) << "the others are closed again";
   EXPECT_EQ(App::canonicalPath(docs[0]->pathName()), App::canonicalPath(paths[1]));
+}
+
+// ---- the tab strip ----
+
+TEST_F(FrameCommands, TheTabFollowsARenamedDocumentAndItsMenuActivatesItsWindow) {
+  start();
+  CDblChlChildFrame* uvd = acquisitionWindow();
+  ASSERT_NE(uvd, nullptr);
+  const QString a = box.path() + "/a.rpt";
+  kv::CDrawRptDoc r;
+  r.AddObject(std::make_unique<kv::CDrawRect>(kv::RptRect{100, 200, 400, 300}));
+  ASSERT_TRUE(plat::fs::writeFileAtomic(a.toStdString(), r.saveBytes()));
+  Document* report = app.openDocumentFile(a);
+  ASSERT_NE(report, nullptr);
+  auto* tabs = main()->mdi()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  // Saved under another name: the tab and the path pane follow.
+  const QString b = box.path() + "/b.rpt";
+  report->setPathName(b, false);
+  report->setTitle(QStringLiteral("b.rpt"));
+  EXPECT_EQ(sendMsg<Msg::UPDATETABTEXT>(main()), 1);
+  EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("b.rpt"));
+  EXPECT_EQ(main()->statusPanes()->paneText(2), b);
+  // The acquisition window's tab, right-clicked: its menu activates the window.
+  int uvdTab = -1;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) != QStringLiteral("b.rpt")) uvdTab = i;
+  ASSERT_GE(uvdTab, 0);
+  kvtest::PopupWatch menu(Cmd::ActivateTabWindow);
+  QContextMenuEvent e(QContextMenuEvent::Mouse, tabs->tabRect(uvdTab).center(),
+                      tabs->mapToGlobal(tabs->tabRect(uvdTab).center()));
+  QApplication::sendEvent(tabs, &e);
+  ASSERT_TRUE(menu.chose());
+  EXPECT_EQ(main()->activeChild(), uvd);
 }
 
 // ---- renaming the run's file ----
