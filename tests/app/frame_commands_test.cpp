@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -417,6 +418,32 @@ TEST_F(FrameCommands, PrintingReportsPrintsAnOpenOneInItsWindowAndOpensAndCloses
   auto docs = app.templateById(kTemplateReport)->documents();
   ASSERT_EQ(docs.size(), before) << "the others are closed again";
   EXPECT_EQ(App::canonicalPath(docs[0]->pathName()), App::canonicalPath(paths[1]));
+}
+
+// The program's own report windows: the unseen ones print into the station's print file and
+// close; the open one stays.
+TEST_F(FrameCommands, ReportFilesPrintIntoThePrintFileWithoutADialog) {
+  start();
+  std::vector<QString> paths;
+  for (const char* name : {"a.rpt", "b.rpt"}) {
+    const QString p = box.path() + "/" + name;
+    kv::CDrawRptDoc r;
+    r.AddObject(std::make_unique<kv::CDrawRect>(kv::RptRect{100, 200, 400, 300}));
+    ASSERT_TRUE(plat::fs::writeFileAtomic(p.toStdString(), r.saveBytes()));
+    paths.push_back(p);
+  }
+  ASSERT_NE(app.openDocumentFile(paths[0]), nullptr);
+  const QString pdf = box.path() + "/printed.pdf";
+  qputenv("KV7400_PRINT_FILE", pdf.toLocal8Bit());
+  setFileDialogHook([&](const FileDialogRequest&) { return paths; });
+  choose(Cmd::PrintReports);
+  kvtest::pump();
+  qunsetenv("KV7400_PRINT_FILE");
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  auto docs = app.templateById(kTemplateReport)->documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(App::canonicalPath(docs[0]->pathName()), App::canonicalPath(paths[0]));
 }
 
 // ---- the tab strip ----
