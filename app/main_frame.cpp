@@ -25,6 +25,12 @@
 #include "display/ui/file_dialogs.h"
 #include "display/ui/import_data_dlg.h"
 #include "display/view_options.h"
+#include "app/audit_view.h"
+#include "app/chrom_reports.h"
+#include "app/chrom_frame.h"
+#include "app/frame_commands.h"
+#include "app/instrument_link.h"
+#include "app/templates.h"
 #include "instrument/inst_packet.h"
 #include "instrument/ui/change_admin_pwd_dlg.h"
 #include "instrument/ui/serial_monitor_dlg.h"
@@ -81,6 +87,7 @@ CMainFrame::CMainFrame() {
   LoadSamplerSettings();
   wireDispatch();
   declareCommands();
+  declareFrameCommands(*this);
   declareMessages();
   declareDispatchMessages();
 }
@@ -210,6 +217,9 @@ bool CMainFrame::create(bool hidden) {
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+C")), Cmd::CamTest);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+D")), Cmd::CamTestList);
   addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+J")), Cmd::SerialTest);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+M")), Cmd::LcCurveOptions);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+N")), Cmd::ChannelFunctions);
+  addAccelerator(QKeySequence(QStringLiteral("Ctrl+Alt+S")), Cmd::NoCommandS);
   addAccelerator(QKeySequence(QKeySequence::Delete), Cmd::ID_EDIT_CLEAR);
   addAccelerator(QKeySequence(Qt::Key_F5), Cmd::RefreshTree);
 
@@ -540,18 +550,25 @@ void CMainFrame::onTimer(int id) {
 }
 
 bool CMainFrame::onClose() {
+  // Every attempt to leave is recorded, also one the analyst then cancels.
+  if (m_bStartLogged) {
+    m_bExitLogged = true;
+    LogResString(0, txt::app::workstationClosed);
+  }
   // Hidden and unattended starts ("hide", "print") close without a question.
-  if (!m_bHidden && !Unattended::active())
+  const bool interactive = !m_bHidden && !Unattended::active();
+  if (interactive && IsAnyChannelAcquiring() &&
+      msgBoxId(62282, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
+  // Each modified document is offered for saving; a Cancel there keeps everything running.
+  if (interactive)
     if (App* app = App::instance())
       for (DocTemplate* t : app->allTemplates())
         for (Document* d : t->documents())
           if (!d->saveModified()) return false;
   killTimer(kLinkWatchdogTimer);
   killTimer(kAuditReconnectTimer);
-  if (m_link) m_link->close();  // its last commands are logged before the closing record
-  // Written once the closing goes ahead: after a Cancel above the workstation keeps running,
-  // and the trail must not say it was left.
-  LogExit();
+  if (m_link) m_link->close();
   return true;
 }
 

@@ -287,7 +287,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   QSpinBox* m_spinAtte = nullptr;
   std::array<QWidget*, 3> m_workspaceViews{};
   std::optional<std::vector<kv::CalibrationEntry>> m_adjustComponents;
-  // The closing record, once, when the frame closes (or goes without closing).
+  // The closing record of a frame that goes without a close being asked (each close asked
+  // writes its own).
   void LogExit();
 
   // The dispatcher's and acquisition control's view of this frame.

@@ -19,7 +19,7 @@ set(KV_LAYERS
   "workspace/ui|workspace/ui,data,plat/ui,plat/core|1"
   "instrument/ui|instrument/ui,instrument,data,plat/ui,plat/core|1"
   "display/ui|display/ui,display,data/engine,data,plat/ui,plat/core|1"
-  "report/ui|report/ui,report,results,data/engine,methods,audit,data,plat/ui,plat/core|1"
+  "report/ui|report/ui,display/ui,report,results,data/engine,methods,audit,data,plat/ui,plat/core|1"
   "project/ui|project/ui,workspace/ui,project,instrument,data,plat/ui,plat/core|1"
   "methods/ui|methods/ui,workspace/ui,methods,data,plat/ui,plat/core|1"
   "instcond/ui|instcond/ui,instcond,instrument/ui,methods/ui,workspace/ui,display/ui,instrument,data,plat/ui,plat/core|1"

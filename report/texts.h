@@ -7,21 +7,12 @@ namespace txt::report {
 inline constexpr plat::TextId askDeletePage{
     62320};  // 你确认要删除当前报表页吗? 所有选中的组件将被删除!
 inline constexpr plat::TextId askRebuild{62366};  // 报表设置已改,你需要重新生成报表吗?
-inline constexpr plat::TextId axesBadNumber{"report.axes.bad_number"};  // 请输入一个数值。
-inline constexpr plat::TextId axesBadRange{"report.axes.bad_range"};  // 最大值必须大于最小值。
-inline constexpr plat::TextId axesUser{"report.axes.user"};           // 用户自定义
-inline constexpr plat::TextId axesXMax{"report.axes.xmax"};           // X 最大值:
-inline constexpr plat::TextId axesXMin{"report.axes.xmin"};           // X 最小值:
-inline constexpr plat::TextId axesYMax{"report.axes.ymax"};           // Y 最大值:
-inline constexpr plat::TextId axesYMin{"report.axes.ymin"};           // Y 最小值:
 inline constexpr plat::TextId choosePdfFolder{62882};                 // 选择PDF报表路径
 inline constexpr plat::TextId chooseResultFolder{62881};              // 选择分析结果路径
 inline constexpr plat::TextId defaultFooterText{62219};  // Orsa分析仪器有限公司
 inline constexpr plat::TextId defaultHeaderText{62218};  // 色谱KV6610数据工作站
 inline constexpr plat::TextId footerLabel{62225};        // 页脚:
 inline constexpr plat::TextId footerSettings{62223};     // 页脚设置
-inline constexpr plat::TextId fullView{"cmd.FullView"};  // 谱图全景
-inline constexpr plat::TextId fullViewSecondPeak{"cmd.FullViewSecondPeak"};  // 次高峰适应
 inline constexpr plat::TextId headerLabel{62224};                            // 页眉:
 inline constexpr plat::TextId headerSettings{62222};                         // 页眉设置
 inline constexpr plat::TextId pdfFailed{"report.pdf_failed"};  // PDF报表未能写入: %1 %2

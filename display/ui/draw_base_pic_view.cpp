@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "display/ui/color_set_dlg.h"
+#include "display/ui/user_axis_page.h"
 #include "display/view_options.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/command.h"
@@ -69,6 +71,7 @@ void CDrawBasePicView::bindCommands() {
     };
   };
   auto hasChart = [this](Cmd, CmdUi& ui) { ui.enable(m_pChart != nullptr); };
+  auto hasChart1 = [this](CmdUi& ui) { ui.enable(m_pChart != nullptr); };
   commands()
       .addRange(Cmd::ZoomInX, Cmd::FullViewSecondPeak,
                 onChart([this](int id) { m_pChart->OnZoom(id); }), hasChart)
@@ -85,6 +88,12 @@ void CDrawBasePicView::bindCommands() {
             ui.enable(m_pChart && m_pChart->CanStepZoom(int(id) - int(Cmd::ZoomPrevious)) != 0);
           })
       .add(Cmd::UseUserAxes, [this] { OnUseUserAxes(); })
+      .add(
+          Cmd::UserRange, [this] { OnUserRange(false); }, hasChart1)
+      .add(
+          Cmd::SetUserAxes, [this] { OnUserRange(true); }, hasChart1)
+      .add(
+          Cmd::ColourSettings, [this] { OnColourSettings(); }, hasChart1)
       .add(Cmd::EditCopy, [this] { OnEditCopy(); })
       .add(Cmd::CloseChartWindow, [this] { OnCloseWindow(); })
       .add(Cmd::ExportText, [this] { ExportText(); })
@@ -461,6 +470,27 @@ void CDrawBasePicView::OnCloseWindow() {
 void CDrawBasePicView::OnUseUserAxes() {
   if (!m_pChart) return;
   m_pChart->LoadSettings(2, 1);  // the stored user ranges, the present view kept in the history
+  m_pChart->update();
+}
+
+void CDrawBasePicView::OnUserRange(bool defaults) {
+  if (!m_pChart) return;
+  CUserAxisPage page(true);
+  if (defaults)
+    page.SetDefaultsMode(true);
+  else
+    page.SetRanges(m_pChart->m_fXMin, m_pChart->m_fXMax, m_pChart->m_fYMin, m_pChart->m_fYMax);
+  if (page.runAlone(this) != plat::ui::IDOK) return;
+  // Also forgets the zoom history.
+  m_pChart->SetRanges(page.m_fXMin, page.m_fXMax, page.m_fYMin, page.m_fYMax);
+  m_pChart->update();
+}
+
+void CDrawBasePicView::OnColourSettings() {
+  if (!m_pChart) return;
+  CColorSetDlg dlg(this);
+  if (dlg.doModal() != plat::ui::IDOK) return;
+  m_pChart->LoadSettings(1, 1);
   m_pChart->update();
 }
 

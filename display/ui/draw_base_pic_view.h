@@ -88,6 +88,10 @@ class CDrawBasePicView : public plat::ui::View {
   void OnEditCopy();
   // The user's stored ranges (set by the user-axis dialog in defaults mode) become the view.
   void OnUseUserAxes();
+  // The ranges shown now (1042), or the user's default ranges (41099), typed in page 169.
+  void OnUserRange(bool defaults);
+  // The display's colours (32784); the chart reads them again after OK.
+  void OnColourSettings();
   // Closes the window the chart sits in, as its frame's own close does.
   void OnCloseWindow();
 

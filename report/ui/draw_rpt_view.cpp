@@ -500,13 +500,7 @@ bool CDrawRptView::EditSampleInfo(SampleInfoRecord& record) {
   return true;
 }
 
-bool CDrawRptView::EditPictureAxes(AxisChoice& axes) {
-  CPictureAxesDlg dlg(this);
-  dlg.SetAxes(axes);
-  if (dlg.doModal() != IDOK) return false;
-  axes = dlg.GetAxes();
-  return true;
-}
+bool CDrawRptView::EditPictureAxes(AxisChoice& axes) { return editPictureAxes(this, axes); }
 
 // --- Mouse -------------------------------------------------------------------------------------
 

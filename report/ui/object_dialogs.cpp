@@ -2,13 +2,9 @@
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <algorithm>
-#include <cmath>
 
-#include "plat/core/format.h"
-#include "plat/core/strings.h"
-#include "plat/ui/message_box.h"
+#include "display/ui/user_axis_page.h"
+#include "plat/ui/property_sheet.h"
 #include "plat/ui/text.h"
 #include "report/texts.h"
 #include "methods/texts.h"
@@ -16,17 +12,6 @@
 using namespace plat::ui;
 
 namespace kv {
-
-namespace {
-
-constexpr CPictureAxesDlg::Control kModes[3] = {CPictureAxesDlg::Control::FullView,
-                                                CPictureAxesDlg::Control::SecondPeak,
-                                                CPictureAxesDlg::Control::UserRanges};
-constexpr CPictureAxesDlg::Control kRanges[4] = {
-    CPictureAxesDlg::Control::XMin, CPictureAxesDlg::Control::XMax, CPictureAxesDlg::Control::YMin,
-    CPictureAxesDlg::Control::YMax};
-
-}  // namespace
 
 CSampleInfoDlg::CSampleInfoDlg(QWidget* parent) : Dialog(parent) {}
 
@@ -48,69 +33,16 @@ QLineEdit* CSampleInfoDlg::edit(Control c) const { return controlAs<QLineEdit>(c
 
 QDateTimeEdit* CSampleInfoDlg::timeEdit() const { return controlAs<QDateTimeEdit>(Control::Time); }
 
-CPictureAxesDlg::CPictureAxesDlg(QWidget* parent) : Dialog(parent) {}
-
-FormDescription CPictureAxesDlg::describe() {
-  auto toggled = [this](bool) { enableRanges(); };
-  return {
-      .caption = Text(txt::methods::properties),
-      .rows =
-          {ctl::radio(Control::FullView).bar().text(Text(txt::report::fullView)).onToggle(toggled),
-           ctl::radio(Control::SecondPeak)
-               .bar()
-               .text(Text(txt::report::fullViewSecondPeak))
-               .onToggle(toggled),
-           ctl::radio(Control::UserRanges)
-               .bar()
-               .text(Text(txt::report::axesUser))
-               .onToggle(toggled),
-           ctl::edit(Control::XMin).label(Text(txt::report::axesXMin)),
-           ctl::edit(Control::XMax).beside().label(Text(txt::report::axesXMax)),
-           ctl::edit(Control::YMin).label(Text(txt::report::axesYMin)),
-           ctl::edit(Control::YMax).beside().label(Text(txt::report::axesYMax))},
-      .buttons = ctl::okCancel()};
-}
-
-QRadioButton* CPictureAxesDlg::mode(int m) const { return controlAs<QRadioButton>(kModes[m]); }
-
-QLineEdit* CPictureAxesDlg::range(int i) const { return controlAs<QLineEdit>(kRanges[i]); }
-
-void CPictureAxesDlg::enableRanges() {
-  for (Control c : kRanges) enable(c, check(Control::UserRanges) == 1);
-}
-
-bool CPictureAxesDlg::onInitDialog() {
-  setCheck(kModes[std::clamp(axes_.mode, 0, 2)], 1);
-  const float values[4] = {axes_.xMin, axes_.xMax, axes_.yMin, axes_.yMax};
-  for (int i = 0; i < 4; ++i) setText(kRanges[i], fromUtf8(plat::fmt("%g", values[i])));
-  enableRanges();
-  return Dialog::onInitDialog();
-}
-
-void CPictureAxesDlg::onOK() {
-  AxisChoice a;
-  for (int m = 0; m < 3; ++m)
-    if (check(kModes[m]) == 1) a.mode = m;
-  float* values[4] = {&a.xMin, &a.xMax, &a.yMin, &a.yMax};
-  for (int i = 0; i < 4; ++i) {
-    bool ok = false;
-    const double v = text(kRanges[i]).trimmed().toDouble(&ok);
-    if (a.mode == 2 && (!ok || !std::isfinite(v))) {
-      msgBox(qtext(txt::report::axesBadNumber), MB_ICONWARNING);
-      range(i)->setFocus();
-      range(i)->selectAll();
-      return;
-    }
-    *values[i] = ok ? static_cast<float>(v) : 0.0f;
-  }
-  // A range must have two different ends.
-  if (a.mode == 2 && (a.xMin >= a.xMax || a.yMin >= a.yMax)) {
-    msgBox(qtext(txt::report::axesBadRange), MB_ICONWARNING);
-    range(a.xMin >= a.xMax ? 1 : 3)->setFocus();
-    return;
-  }
-  axes_ = a;
-  endDialog(IDOK);
+bool editPictureAxes(QWidget* parent, AxisChoice& axes) {
+  PropertySheet sheet(qstr(62052), parent);
+  CUserAxisPage page(false);
+  page.SetEmbedded();
+  page.SetRanges(axes.xMin, axes.xMax, axes.yMin, axes.yMax);
+  sheet.addPage(&page);
+  if (sheet.doModal() != IDOK) return false;
+  // In modes 0 and 1 the picture works its ranges out itself.
+  axes = {page.GetAxisMode(), page.m_fXMin, page.m_fXMax, page.m_fYMin, page.m_fYMax};
+  return true;
 }
 
 }  // namespace kv

@@ -111,8 +111,11 @@ void applyReportSettings(CDrawRptView& view, const ReportSettings& before,
   CDrawRptDoc& report = doc->report();
   // Only a report built in this session still has the data to be built from.
   if (change.contents && !plat::fs::isExactlyArchive(doc->pathName().toStdString()) &&
-      msgBox(txt::report::askRebuild, MB_YESNO | MB_ICONQUESTION) == IDYES)
+      msgBox(txt::report::askRebuild, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // The rebuilt report is shown from its first page.
+    view.scrollToPosition({0, 0});
     BuildDefaultReport(view, report, report.GetReportOptions(), after);
+  }
   if (change.fonts) {
     report.SetFonts(after.font, after.pageHeadFont, after.fontSize);
     if (change.pageHeadFont) view.SetPageHeadFont(after.pageHeadFont, after.pageHeadSize());

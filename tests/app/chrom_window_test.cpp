@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -15,7 +16,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 #include "app/acquisition_frame.h"
@@ -25,7 +28,9 @@
 #include "app/zelo_app.h"
 #include "app/zelo_doc.h"
 #include "data/src_file.h"
+#include "display/ui/color_set_dlg.h"
 #include "display/ui/draw_pic_view.h"
+#include "display/ui/user_axis_page.h"
 #include "display/view_options.h"
 #include "plat/core/files.h"
 #include "plat/core/settings.h"
@@ -34,6 +39,7 @@
 #include "plat/ui/grid.h"
 #include "plat/ui/menu.h"
 #include "plat/ui/status_bar.h"
+#include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
 #include "plat/ui/window_classes.h"
 #include "results/ui/ana_result_view.h"
@@ -45,6 +51,13 @@
 using namespace plat::ui;
 
 namespace {
+
+// The page a dialog shows (the page class has no meta-object of its own: found by its type).
+kv::CUserAxisPage* userAxisPageIn(QWidget& w) {
+  for (QWidget* c : w.findChildren<QWidget*>())
+    if (auto* page = dynamic_cast<kv::CUserAxisPage*>(c)) return page;
+  return nullptr;
+}
 
 // Three Gaussian peaks at samples 1000, 2500 and 4200 of a five-minute run at 50 ms.
 std::vector<float> threePeaks() {
@@ -360,9 +373,9 @@ TEST_F(ChromWindow, TheChartsMenuShowsTheStoredUserAxes) {
   QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at);
   ASSERT_TRUE(menu.seen());
   ASSERT_TRUE(menu.chose()) << "the item is offered enabled";
-  for (Cmd grey : {Cmd::UserRange, Cmd::SetUserAxes}) {
-    ASSERT_NE(menu.item(grey), nullptr);
-    EXPECT_FALSE(menu.item(grey)->enabled) << "its dialog is not built yet";
+  for (Cmd offered : {Cmd::UserRange, Cmd::SetUserAxes}) {
+    ASSERT_NE(menu.item(offered), nullptr);
+    EXPECT_TRUE(menu.item(offered)->enabled);
   }
 
   EXPECT_NEAR(chart.m_fXMin, 0.0f, 1e-4) << "the stored X range starts at zero";
@@ -372,6 +385,90 @@ TEST_F(ChromWindow, TheChartsMenuShowsTheStoredUserAxes) {
   ASSERT_TRUE(app.mainWnd()->queryCommand(Cmd::ZoomPrevious).enabled);
   ASSERT_TRUE(app.mainWnd()->route(Cmd::ZoomPrevious));
   EXPECT_FLOAT_EQ(chart.m_fXMax, fullMax) << "back to the view before";
+}
+
+// Page 169 from the chart's menu: the ranges shown now, typed over; then the user's default
+// ranges, which the page stores; the colours from the Options menu.
+TEST_F(ChromWindow, TheRangesAndColoursAreSetThroughTheirDialogs) {
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 700);
+  w->show();
+  kv::CDrawPicView* view = w->GetDrawPicView();
+  kv::CDrawPic& chart = view->Chart();
+  using Axis = kv::CUserAxisPage::Control;
+  auto fromMenu = [&](Cmd id, std::function<void(kv::CUserAxisPage&, QDialog&)> act) {
+    // The dialog opens from the menu's own loop: watched for until it is up.
+    auto* watch = new QTimer;
+    watch->setInterval(5);
+    QObject::connect(watch, &QTimer::timeout, [watch, act] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      watch->stop();
+      watch->deleteLater();
+      auto* page = userAxisPageIn(*dlg);
+      ASSERT_NE(page, nullptr);
+      act(*page, *dlg);
+    });
+    watch->start();
+    kvtest::PopupWatch menu(id);
+    const QPoint at = view->rect().center();
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(menu.chose());
+  };
+  auto ok = [](QDialog& dlg) {
+    dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  };
+  const float xMax = chart.m_fXMax;
+  fromMenu(Cmd::UserRange, [&](kv::CUserAxisPage& page, QDialog& dlg) {
+    EXPECT_FALSE(page.control(Axis::Mode)->isEnabled());
+    EXPECT_EQ(page.text(Axis::XMax).toFloat(), std::round(xMax * 100) / 100);
+    page.setText(Axis::XMin, QStringLiteral("1"));
+    page.setText(Axis::XMax, QStringLiteral("2.5"));
+    page.setText(Axis::YMin, QStringLiteral("-3"));
+    page.setText(Axis::YMax, QStringLiteral("40"));
+    ok(dlg);
+  });
+  EXPECT_FLOAT_EQ(chart.m_fXMin, 1.0f);
+  EXPECT_FLOAT_EQ(chart.m_fXMax, 2.5f);
+  EXPECT_FLOAT_EQ(chart.m_fYMin, -3.0f);
+  EXPECT_FLOAT_EQ(chart.m_fYMax, 40.0f);
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+  EXPECT_FALSE(key->getSz("XMaxValue")) << "the ranges shown are not the defaults";
+
+  fromMenu(Cmd::SetUserAxes, [&](kv::CUserAxisPage& page, QDialog& dlg) {
+    page.setText(Axis::XMin, QStringLiteral("0"));
+    page.setText(Axis::XMax, QStringLiteral("3"));
+    page.setText(Axis::YMin, QStringLiteral("0"));
+    page.setText(Axis::YMax, QStringLiteral("12.3456"));
+    ok(dlg);
+  });
+  EXPECT_FLOAT_EQ(chart.m_fXMax, 3.0f);
+  EXPECT_NEAR(chart.m_fYMax, 12.346f, 0.01f) << "the chart keeps its own scale steps";
+  EXPECT_EQ(key->getSz("YMaxValue"), "12.346");
+  EXPECT_EQ(key->getSz("XMaxValue"), "3.000");
+
+  // The colours: the dialog writes them, the chart reads them back.
+  auto* watch = new QTimer;
+  watch->setInterval(5);
+  QObject::connect(watch, &QTimer::timeout, [watch] {
+    auto* dlg = dynamic_cast<kv::CColorSetDlg*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    watch->stop();
+    watch->deleteLater();
+    plat::ui::setPickColorHook(
+        [](std::uint32_t) { return std::optional<std::uint32_t>(0x00E0E0E0); });
+    dlg->picker(kv::CColorSetDlg::Control::Back)->click();
+    plat::ui::setPickColorHook(nullptr);
+    dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  watch->start();
+  app.mainWnd()->mdi()->activate(w);
+  ASSERT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::ColourSettings));
+  EXPECT_EQ(key->getDword("BackColor"), 0x00E0E0E0u);
+  EXPECT_EQ(chart.m_crBack, 0x00E0E0E0u);
+  EXPECT_EQ(key->getDword("LineColor"), 0x000000FFu);
 }
 
 TEST_F(ChromWindow, ThePdfReportIsWrittenFromTheChartsMenu) {

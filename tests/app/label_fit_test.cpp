@@ -15,7 +15,11 @@
 #include "display/ui/cam_test_dlg.h"
 #include "display/ui/noise_drift_dlg.h"
 #include "app/about_dialog.h"
+#include "app/option_dialogs.h"
+#include "plat/ui/property_sheet.h"
 #include "display/ui/chl_func_dlg.h"
+#include "display/ui/color_set_dlg.h"
+#include "display/ui/user_axis_page.h"
 #include "display/ui/file_dialogs.h"
 #include "display/ui/import_data_dlg.h"
 #include "display/ui/open_multi_zelo_page.h"
@@ -171,7 +175,18 @@ TEST_P(TextsFit, Dialogs) {
       {"output", [] { return std::make_unique<kv::COutputParamDlg>(); }},
       {"249 introduction", [] { return std::make_unique<kv::CExpIntroDlg>(); }},
       {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
-      {"picture axes", [] { return std::make_unique<kv::CPictureAxesDlg>(); }},
+      {"348 injection options", [] { return std::make_unique<CInjectAdvDlg>(); }},
+      {"219 file names", [] { return std::make_unique<CFileNameStyleDlg>(); }},
+      {"358 LC data curves", [] { return std::make_unique<CLcCurveDlg>(); }},
+      {"141 colours", [] { return std::make_unique<kv::CColorSetDlg>(); }},
+      {"169 user axes in a sheet",
+       [] {
+         struct Sheet : PropertySheet {
+           Sheet() : PropertySheet(qstr(62052)) { addPage(&page); }
+           kv::CUserAxisPage page{false};
+         };
+         return std::make_unique<Sheet>();
+       }},
       {"189 new calibration", [] { return std::make_unique<kv::CNewAdjustDlg>(); }},
       {"194 concentrations",
        [] {

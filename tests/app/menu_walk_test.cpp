@@ -41,6 +41,10 @@ const std::map<Cmd, const char*> kSentOnlyByCodeOrKeys = {
     {Cmd::FilePrintDirect, "report building prints a report without the print dialog"},
     {Cmd::RefreshTree, "F5 refreshes the project tree"},
     {Cmd::SerialTest, "Ctrl+Alt+J runs the serial line test"},
+    {Cmd::LcCurveOptions, "Ctrl+Alt+M chooses the instrument's data curves"},
+    {Cmd::ChannelFunctions, "Ctrl+Alt+N sets the channels' data functions"},
+    {Cmd::NoCommandK, "Ctrl+Alt+K is kept free"},
+    {Cmd::NoCommandS, "Ctrl+Alt+S is kept free"},
     {Cmd::ProtectProjects, "the project tree's context menu switches project protection"},
 };
 

@@ -338,24 +338,35 @@ TEST_F(StartupTest, AnEndSignalClosesTheRunningProgramThroughAnOpenDialog) {
 
 // Closing asks about changed documents; the closing record is written only when the program
 // really goes, and only once.
-TEST_F(StartupTest, TheClosingRecordFollowsTheClosingThatGoesAhead) {
-  CZeloApp app;
+// Every attempt to close is recorded before anything is asked, also one the analyst then
+// cancels; a frame that goes without a close asked records its end once.
+TEST_F(StartupTest, EveryClosingAttemptIsRecordedBeforeTheQuestions) {
   const QString run = file("run.src");
-  ASSERT_TRUE(app.InitInstance({run}));
-  const std::vector<std::string> opened = {"启动工作站", "打开文件：" + run.toStdString(),
-                                           "Compute Analysis Result[" + run.toStdString() + "]",
-                                           kDetectorWindowLine};
-  app.templateById(kTemplateSource)->documents().front()->setModified();
-  box.prompter().push(IDCANCEL);
-  EXPECT_FALSE(app.mainWnd()->close());
-  ASSERT_EQ(box.prompter().boxes().size(), 1u);
-  EXPECT_EQ(log.audit, opened) << "a Cancel keeps it running";
-  box.prompter().push(IDNO);
-  EXPECT_TRUE(app.mainWnd()->close());
-  app.ExitInstance();
-  std::vector<std::string> closed = opened;
-  closed.push_back("退出工作站");
-  EXPECT_EQ(log.audit, closed);
+  std::vector<std::string> expected;
+  {
+    CZeloApp app;
+    ASSERT_TRUE(app.InitInstance({run}));
+    expected = {"启动工作站", "打开文件：" + run.toStdString(),
+                "Compute Analysis Result[" + run.toStdString() + "]", kDetectorWindowLine};
+    app.templateById(kTemplateSource)->documents().front()->setModified();
+    box.prompter().push(IDCANCEL);
+    EXPECT_FALSE(app.mainWnd()->close());
+    ASSERT_EQ(box.prompter().boxes().size(), 1u);
+    expected.push_back("退出工作站");
+    EXPECT_EQ(log.audit, expected) << "a Cancel keeps it running, the attempt recorded";
+    box.prompter().push(IDNO);
+    EXPECT_TRUE(app.mainWnd()->close());
+    app.ExitInstance();
+    expected.push_back("退出工作站");
+    EXPECT_EQ(log.audit, expected);
+  }
+  log.audit.clear();
+  {
+    CZeloApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    app.ExitInstance();
+  }
+  EXPECT_EQ(std::count(log.audit.begin(), log.audit.end(), "退出工作站"), 1);
 }
 
 // A normal start with a file that does not open shows one message that says why.

@@ -279,10 +279,12 @@ TEST_F(ReportBuilder, ChangedSettingsRebuildAReportNotYetSavedWhenTheAnalystAgre
     int answer;
     std::size_t objects;
     std::size_t questions;
+    bool infoOnly = false;  // only "ReportInfoShow" changes
   } cases[] = {
       {"yes rebuilds", false, IDYES, 2, 1},
       {"no keeps it", false, IDNO, 1, 1},
       {"a saved report is not rebuilt", true, IDYES, 1, 0},
+      {"the information switches alone offer it too", false, IDNO, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,8 +296,11 @@ TEST_F(ReportBuilder, ChangedSettingsRebuildAReportNotYetSavedWhenTheAnalystAgre
     }
     auto* view = dynamic_cast<CDrawRptView*>(doc->views().at(0));
     ReportSettings before = request(false).settings, after = before;
-    after.show |= show_bit::Chromatogram;
     after.font = "Serif";
+    if (c.infoOnly)
+      after.infoShow ^= 1;
+    else
+      after.show |= show_bit::Chromatogram;
     box_.prompter().clear();
     box_.prompter().push(c.answer);
     applyReportSettings(*view, before, after);

@@ -3,14 +3,26 @@
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QRadioButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "plat/core/gbk.h"
+#include "display/ui/user_axis_page.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/property_sheet.h"
 #include "report/ui/object_dialogs.h"
 #include "tests/ui/qt_test_env.h"
 
 namespace {
+
+// The page a dialog shows (the page class has no meta-object of its own: found by its type).
+kv::CUserAxisPage* userAxisPageIn(QWidget& w) {
+  for (QWidget* c : w.findChildren<QWidget*>())
+    if (auto* page = dynamic_cast<kv::CUserAxisPage*>(c)) return page;
+  return nullptr;
+}
 
 using Control = kv::CSampleInfoDlg::Control;
 
@@ -42,23 +54,50 @@ TEST_F(ObjectDialogs, SampleInfoCutsTextsAtCharacterBoundaries) {
   EXPECT_EQ(out.sampleTime.day, 12);
 }
 
-TEST_F(ObjectDialogs, PictureAxesTakeUserRangesOnlyWhenSound) {
-  auto scripted = plat::ui::setPrompter(std::make_unique<plat::ui::ScriptedPrompter>());
-  kv::CPictureAxesDlg dlg;
-  dlg.SetAxes({2, 0, 10, -5, 50});
-  dlg.show();
-  EXPECT_TRUE(dlg.mode(2)->isChecked());
-  dlg.range(1)->setText("abc");
-  static_cast<QDialog&>(dlg).accept();
-  EXPECT_EQ(dlg.result(), 0);  // refused: still open
-  dlg.range(1)->setText("-1");
-  static_cast<QDialog&>(dlg).accept();
-  EXPECT_EQ(dlg.result(), 0);  // X max below X min
-  dlg.range(1)->setText("12.5");
-  static_cast<QDialog&>(dlg).accept();
-  EXPECT_EQ(dlg.result(), plat::ui::IDOK);
-  EXPECT_FLOAT_EQ(dlg.GetAxes().xMax, 12.5f);
-  plat::ui::setPrompter(std::move(scripted));
+// The picture's properties sheet holds the user-axis page: the ranges come back rounded, the
+// mode as chosen; Cancel changes nothing.
+TEST_F(ObjectDialogs, PictureAxesAreEditedOnTheUserAxisPageOfASheet) {
+  using Axis = kv::CUserAxisPage::Control;
+  auto answer = [](std::function<void(plat::ui::PropertySheet&, kv::CUserAxisPage&)> act) {
+    QTimer::singleShot(0, [act] {
+      auto* sheet = dynamic_cast<plat::ui::PropertySheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      auto* page = userAxisPageIn(*sheet);
+      ASSERT_NE(page, nullptr);
+      act(*sheet, *page);
+    });
+  };
+  kv::AxisChoice axes{2, 0, 10, -5, 50};
+  answer([](plat::ui::PropertySheet& sheet, kv::CUserAxisPage& page) {
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("属性"));
+    EXPECT_TRUE(page.findChildren<QPushButton*>().isEmpty());
+    EXPECT_TRUE(page.control(Axis::Mode)->isEnabled());
+    page.setText(Axis::XMax, QStringLiteral("12.345"));
+    page.setText(Axis::YMin, QStringLiteral("-5.0004"));
+    sheet.okButton()->click();
+  });
+  ASSERT_TRUE(kv::editPictureAxes(nullptr, axes));
+  EXPECT_EQ(axes.mode, 2);
+  EXPECT_FLOAT_EQ(axes.xMax, 12.35f);
+  EXPECT_FLOAT_EQ(axes.yMin, -5.0f);
+  EXPECT_FLOAT_EQ(axes.yMax, 50.0f);
+
+  answer([](plat::ui::PropertySheet& sheet, kv::CUserAxisPage& page) {
+    auto* mode = page.controlAs<QComboBox>(Axis::Mode);
+    mode->setCurrentIndex(0);
+    emit mode->activated(0);
+    EXPECT_FALSE(page.control(Axis::XMax)->isEnabled());
+    sheet.okButton()->click();
+  });
+  ASSERT_TRUE(kv::editPictureAxes(nullptr, axes));
+  EXPECT_EQ(axes.mode, 0);
+
+  answer([](plat::ui::PropertySheet& sheet, kv::CUserAxisPage& page) {
+    page.setText(Axis::XMax, QStringLiteral("99"));
+    static_cast<QDialog&>(sheet).reject();
+  });
+  EXPECT_FALSE(kv::editPictureAxes(nullptr, axes));
+  EXPECT_FLOAT_EQ(axes.xMax, 12.35f);
 }
 
 }  // namespace
