@@ -22,6 +22,7 @@
 #include "app/chrom_reports.h"
 #include "app/chrom_frame.h"
 #include "app/instrument_link.h"
+#include "app/station_link.h"
 #include "app/templates.h"
 #include "instrument/inst_packet.h"
 #include "instrument/ui/serial_monitor_dlg.h"
@@ -78,6 +79,8 @@ CMainFrame::CMainFrame() {
   LoadSamplerSettings();
   wireDispatch();
   declareCommands();
+  declareCommCommands();
+  declareLayoutCommands();
   declareMessages();
   declareDispatchMessages();
 }
@@ -223,6 +226,7 @@ bool CMainFrame::create(bool hidden) {
   setTimer(kAuditReconnectTimer, 2000);
   LogResString(0, 62803);
   m_bStartLogged = true;
+  if (!hidden) startStationLink();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/comm_settings_dlg.h"
 #include "app/about_dialog.h"
 #include "display/ui/chl_func_dlg.h"
 #include "display/ui/file_dialogs.h"
@@ -204,6 +205,10 @@ TEST_P(TextsFit, Dialogs) {
       {"262 administrator password", [] { return std::make_unique<CAdminPwdDlg>(); }},
       {"alarm log", [] { return std::make_unique<CAlarmLogDlg>(); }},
       {"368 serial test", [] { return std::make_unique<CSerialTestSetDlg>(); }},
+      {"263 communication, three speeds",
+       [] { return std::make_unique<CCommSetDlg>(0, true, true); }},
+      {"263 communication, the station's speed",
+       [] { return std::make_unique<CCommSetDlg>(1, false, false); }},
       {"369 serial monitor", [&] { return std::make_unique<CSerialMonitorDlg>(monitor); }},
       // Pumps A and B with a program, so the list shows its steps.
       {"242 pump", [&] { return std::make_unique<CPumpSetDlg>(nullptr, status, 1); }},

@@ -42,6 +42,10 @@ const std::map<Cmd, const char*> kSentOnlyByCodeOrKeys = {
     {Cmd::RefreshTree, "F5 refreshes the project tree"},
     {Cmd::SerialTest, "Ctrl+Alt+J runs the serial line test"},
     {Cmd::ProtectProjects, "the project tree's context menu switches project protection"},
+    {Cmd::ArrangeVertical, "the two stations' arrangement: no menu of the program carries it"},
+    {Cmd::ArrangeHorizontal, "the two stations' arrangement: no menu of the program carries it"},
+    {Cmd::ChannelSwitch1, "the channel switches: no window of the program loads their menus"},
+    {Cmd::ChannelSwitch2, "the channel switches: no window of the program loads their menus"},
 };
 
 // One entry as the window offers it.
