@@ -11,6 +11,7 @@
 #include "app/station_link.h"
 #include "plat/core/settings.h"
 #include "plat/ui/app.h"
+#include "plat/ui/child_frame.h"
 #include "plat/ui/command.h"
 #include "plat/ui/text.h"
 
@@ -156,7 +157,7 @@ void CMainFrame::OnChannelSwitch(Cmd id) {
   for (auto& [key, frame] : m_mapChannelWnd) {
     auto* f = dynamic_cast<CDblChlChildFrame*>(frame.data());
     if (f && f->GetChannelID() == n - 1) {
-      f->close();
+      closeFrame(f);
       return;
     }
   }

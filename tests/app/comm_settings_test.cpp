@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
@@ -389,14 +390,20 @@ TEST_F(PortSettingsTest, SwitchingAChannelOffClosesItsFirstWindow) {
   EXPECT_FALSE(main->queryCommand(plat::ui::Cmd::ChannelSwitch2).checked.value_or(true));
 
   main->route(plat::ui::Cmd::ChannelSwitch2);  // on: nothing closes
+  const QPointer<plat::ui::ChildFrame> window =
+      main->m_mapChannelWnd[inst::PacketDispatcher::kDetectorKey];
   main->route(plat::ui::Cmd::ChannelSwitch2);  // off: no window of channel 2
   kvtest::pump();
-  EXPECT_TRUE(main->m_mapChannelWnd.count(inst::PacketDispatcher::kDetectorKey));
+  EXPECT_TRUE(window && window->isVisible());
 
+  // The instrument keeps sending, so a new window may open at once: the first one is gone.
+  const QPointer<plat::ui::ChildFrame> first =
+      main->m_mapChannelWnd[inst::PacketDispatcher::kDetectorKey];
   main->route(plat::ui::Cmd::ChannelSwitch1);
   kvtest::pump();
   EXPECT_FALSE(main->queryCommand(plat::ui::Cmd::ChannelSwitch1).checked.value_or(true));
-  EXPECT_FALSE(main->m_mapChannelWnd.count(inst::PacketDispatcher::kDetectorKey));
+  EXPECT_TRUE(first.isNull() || !first->isVisible());
+  EXPECT_NE(main->m_mapChannelWnd[inst::PacketDispatcher::kDetectorKey], first);
 }
 
 }  // namespace
