@@ -134,6 +134,7 @@ void CMainFrame::OnActivateInstance(bool vertical) {
   ToggleFullScreen(true, vertical);
   raise();
   activateWindow();
+  if (m_pFullScreenBar) m_pFullScreenBar->raise();
 }
 
 void CMainFrame::WriteDoubleChannel(int value) {
