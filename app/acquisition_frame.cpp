@@ -175,7 +175,7 @@ void CDblChlChildFrame::unregisterChannel() {
   CMainFrame* main = theMainFrame();
   if (!main) return;
   if (!m_bIndependent) main->ClearChannelsAcquiring();
-  if (m_nDeviceId != 0) main->RemoveChannelWnd(m_nDeviceId, this);
+  if (m_nDeviceId != 0) main->RemoveChannelWindow(m_nDeviceId, this);
 }
 
 bool CDblChlChildFrame::isScanData() const {

@@ -30,6 +30,7 @@
 #include "app/chrom_frame.h"
 #include "app/frame_commands.h"
 #include "app/instrument_link.h"
+#include "app/station_link.h"
 #include "app/templates.h"
 #include "instrument/inst_packet.h"
 #include "instrument/ui/change_admin_pwd_dlg.h"
@@ -88,6 +89,8 @@ CMainFrame::CMainFrame() {
   wireDispatch();
   declareCommands();
   declareFrameCommands(*this);
+  declareCommCommands();
+  declareLayoutCommands();
   declareMessages();
   declareDispatchMessages();
 }
@@ -239,6 +242,7 @@ bool CMainFrame::create(bool hidden) {
   setTimer(kAuditReconnectTimer, 2000);
   LogResString(0, txt::app::workstationStarted);
   m_bStartLogged = true;
+  if (!hidden) startStationLink();
   return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The program's main window: bars, workspace pane, tab area, settings, caption, and the hub
 // that the instrument link and the audit trail hang on.
+#include <QByteArray>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -31,6 +33,7 @@
 class QToolBar;
 class QSpinBox;
 class InstrumentLink;
+class StationLink;
 namespace kv {
 class ProjectStore;
 }
@@ -113,7 +116,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void ClearChannelsAcquiring() { m_bChannelsAcquiring = false; }
   // A chart window closes: its entry leaves the channel-window map (only when the entry is
   // `frame`, when one is given).
-  void RemoveChannelWnd(int deviceId, const plat::ui::ChildFrame* frame = nullptr);
+  void RemoveChannelWindow(int deviceId, const plat::ui::ChildFrame* frame = nullptr);
   // Every chart window, trend windows too, takes the current project's record (after the
   // project or its conditions changed).
   void ApplyCurrentProjectToChannels();
@@ -239,6 +242,36 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   bool RunSerialMonitor(inst::SerialMonitor& monitor, const std::function<void()>& show);
   const inst::LinkState& linkState() const { return m_linkState; }
 
+  // ---- communication settings (frame_comm.cpp) ----
+  // Command 40001: dialog 263; a changed port, device or link type (or the reconnect box)
+  // reopens the link; a changed rate reaches the idle windows; the detector gets the rate.
+  void OnPortSettings();
+  // The idle chart windows of the channel take the station's sampling rate, their curves
+  // cleared.
+  void ApplySampleRate(int channel);
+  // "Sample1" (0), "Sample2" (1), or the third channel's 50, in points per second.
+  int GetSampleRate(int channel) const;
+
+  // ---- full screen and the two stations (frame_layout.cpp) ----
+  // Enters the full-screen layout (a half of the screen when arranged beside the other
+  // station) or leaves it; station 1 leaving its arranged half tells station 2 to follow.
+  void ToggleFullScreen(bool arrange, bool vertical);
+  void OnFullScreen();
+  // 40152 side by side, 40153 one above the other.
+  void OnArrangeStations(plat::ui::Cmd id);
+  // The other station answers on its local endpoint.
+  bool OtherStationRuns() const;
+  // The other station asked this one to toggle its half-screen layout.
+  void OnActivateInstance(bool vertical);
+  bool ActivateOtherInstances(bool vertical);
+  void WriteDoubleChannel(int value);
+  // 40138 / 40139: a channel switched off closes its first window.
+  void OnChannelSwitch(plat::ui::Cmd id);
+  StationLink* stationLink() const { return m_stationLink.get(); }
+  bool m_bFullScreen = false;
+  bool m_bArranged = false;
+  QRect m_rcFullScreen;  // the window's rectangle in the layout
+
   QToolBar* mainToolbar() const { return m_wndToolBar; }
   QToolBar* chromToolbar() const { return m_wndChromBar; }
   QToolBar* reportToolbar() const { return m_wndReportBar; }
@@ -279,6 +312,19 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   void declareMessages();
   void buildAtteBar();
   void showTabMenu(plat::ui::ChildFrame* f, QPoint pos);
+  void declareCommCommands();
+  void declareLayoutCommands();
+  void startStationLink();
+  int otherStation() const;
+  // The placement the layout returns to, and the bars it hid.
+  struct SavedPlacement {
+    QByteArray geometry;
+    bool maximized = false;
+    bool fullScreen = false;
+  } m_wpPrev;
+  std::array<bool, 4> m_barsShown{};
+  QPointer<QToolBar> m_pFullScreenBar;
+  std::unique_ptr<StationLink> m_stationLink;
 
   QToolBar* m_wndToolBar = nullptr;
   QToolBar* m_wndChromBar = nullptr;

@@ -399,7 +399,7 @@ void CMainFrame::OnResetBlankData() {
     if (AcquisitionSink* sink = f->sink()) sink->clearBlank();
 }
 
-void CMainFrame::RemoveChannelWnd(int deviceId, const ChildFrame* frame) {
+void CMainFrame::RemoveChannelWindow(int deviceId, const ChildFrame* frame) {
   auto it = m_mapChannelWnd.find(deviceId);
   if (it == m_mapChannelWnd.end()) return;
   if (frame && it->second && it->second.data() != frame) return;  // a newer window of the key

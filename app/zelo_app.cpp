@@ -1,5 +1,7 @@
 #include "app/zelo_app.h"
 
+#include "app/station_link.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -114,6 +116,12 @@ bool CZeloApp::InitInstance(const QStringList& args) {
   if (m_cmdInfo.unregTypes) unregisterFileTypes(fileTypeRegistration());
   if (m_cmdInfo.regTypes) registerFileTypes(fileTypeRegistration());
   if (m_cmdInfo.quit) return false;
+  // Files opened from the desktop go to a running station 1; this start then ends.
+  if (m_cmdInfo.shellOpen && StationLink::ping(1)) {
+    for (const QString& f : m_cmdInfo.files)
+      if (!StationLink::open(1, QFileInfo(f).absoluteFilePath())) m_exitCode = 1;
+    return false;
+  }
 
   createRemainingTemplates(*this);
 

@@ -63,18 +63,21 @@ bool makeSocketAddress(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
-std::string auditSocketPathIn(const std::string& runFolder) {
+std::string localSocketPathIn(const std::string& runFolder, const std::string& stem) {
   if (runFolder.empty()) return {};
-  std::string path = plat::joinPath(runFolder, "audit.sock");
+  std::string path = plat::joinPath(runFolder, stem + ".sock");
   if (path.size() < sizeof(sockaddr_un::sun_path)) return path;
   // Too long for a socket address: a name derived from the full path, so every process of
   // this installation arrives at the same one.
   std::string folder = "/tmp/kv7400-" + std::to_string(::geteuid());
   if (!ensurePrivateFolder(folder)) return {};
   char name[40];
-  std::snprintf(name, sizeof name, "/audit-%016llx.sock",
-                static_cast<unsigned long long>(fnv1a(path)));
-  return folder + name;
+  std::snprintf(name, sizeof name, "-%016llx.sock", static_cast<unsigned long long>(fnv1a(path)));
+  return folder + "/" + stem + name;
+}
+
+std::string auditSocketPathIn(const std::string& runFolder) {
+  return localSocketPathIn(runFolder, "audit");
 }
 
 std::string auditSocketPath() { return auditSocketPathIn(plat::runFolder()); }

@@ -14,6 +14,9 @@ namespace kv {
 // "/tmp/kv7400-<uid>/audit-<hash>.sock". Empty when no private folder is available.
 std::string auditSocketPath();
 std::string auditSocketPathIn(const std::string& runFolder);
+// "<run>/<stem>.sock" for another local endpoint of the program, with the same fallback
+// ("/tmp/kv7400-<uid>/<stem>-<hash>.sock").
+std::string localSocketPathIn(const std::string& runFolder, const std::string& stem);
 
 // The uid of the process at the other end of a connected local socket.
 using PeerUidReader = std::function<std::optional<uid_t>(int fd)>;

@@ -103,6 +103,10 @@
   X(NoCommandS, 40186)                                                          \
   X(ActivateTabWindow, 41102)                                                   \
   X(Reconnect, 1094)                                                            \
+  X(ArrangeVertical, 40152)                                                     \
+  X(ArrangeHorizontal, 40153)                                                   \
+  X(ChannelSwitch1, 40138)                                                      \
+  X(ChannelSwitch2, 40139)                                                      \
   /* project tree */                                                            \
   X(TreeNewProject, 40011)                                                      \
   X(ProtectProjects, 40010)                                                     \

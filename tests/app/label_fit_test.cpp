@@ -14,6 +14,7 @@
 #include "app/zelo_oper_view.h"
 #include "display/ui/cam_test_dlg.h"
 #include "display/ui/noise_drift_dlg.h"
+#include "app/comm_settings_dlg.h"
 #include "app/about_dialog.h"
 #include "app/option_dialogs.h"
 #include "plat/ui/property_sheet.h"
@@ -270,6 +271,10 @@ TEST_P(TextsFit, Dialogs) {
       {"267 plunger-rod cleaning", [&] { return std::make_unique<CGanAdvCleanDlg>(status); }},
       {"312 cleaning log", [] { return std::make_unique<CCleanLogDlg>(std::string(), 1); }},
       {"368 serial test", [] { return std::make_unique<CSerialTestSetDlg>(); }},
+      {"263 communication, three speeds",
+       [] { return std::make_unique<CCommSetDlg>(0, true, true); }},
+      {"263 communication, the station's speed",
+       [] { return std::make_unique<CCommSetDlg>(1, false, false); }},
       {"369 serial monitor", [&] { return std::make_unique<CSerialMonitorDlg>(monitor); }},
       {"change administrator password", [] { return std::make_unique<CChangeAdminPwdDlg>(); }},
       {"244 column oven, derivatisation unit",

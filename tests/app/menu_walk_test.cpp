@@ -46,6 +46,10 @@ const std::map<Cmd, const char*> kSentOnlyByCodeOrKeys = {
     {Cmd::NoCommandK, "Ctrl+Alt+K is kept free"},
     {Cmd::NoCommandS, "Ctrl+Alt+S is kept free"},
     {Cmd::ProtectProjects, "the project tree's context menu switches project protection"},
+    {Cmd::ArrangeVertical, "the two stations' arrangement: no menu of the program carries it"},
+    {Cmd::ArrangeHorizontal, "the two stations' arrangement: no menu of the program carries it"},
+    {Cmd::ChannelSwitch1, "the channel switches: no window of the program loads their menus"},
+    {Cmd::ChannelSwitch2, "the channel switches: no window of the program loads their menus"},
 };
 
 // One entry as the window offers it.

@@ -32,8 +32,10 @@ inline QApplication& qtApp() {
   static char name[] = "kv7400-test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
-    QByteArray platform("offscreen");
-    if (const QSize s = testScreenSize(); s.isValid()) {
+    // KVTEST_QPA runs the windows on another platform (xcb under Xvfb, for a look).
+    QByteArray platform =
+        qEnvironmentVariableIsEmpty("KVTEST_QPA") ? QByteArray("offscreen") : qgetenv("KVTEST_QPA");
+    if (const QSize s = testScreenSize(); s.isValid() && platform == "offscreen") {
       // The offscreen platform reads its screens from a file.
       static QTemporaryFile config;
       config.open();
