@@ -796,7 +796,7 @@ bool CPeakProcess::deepValleyBeside(int k, bool endSide) const {
   if (drop == m_mapVBaseLine.end()) return false;
   // The drop line is a good part of the peak's height long.
   const float sign = p.lPositive ? 1.0f : -1.0f;
-  return sign * (drop->second.fStartValue - drop->second.fEndValue) > 0.2f * std::fabs(p.fHeight);
+  return sign * (drop->second.fStartValue - drop->second.fEndValue) > 0.1f * std::fabs(p.fHeight);
 }
 
 bool CPeakProcess::broadHumpBeside(int k, bool endSide, int sd) const {
