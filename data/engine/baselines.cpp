@@ -785,6 +785,110 @@ void CPeakProcess::spanOwnWidth(int k, int start, int end) {
   p.fHalfWidth = static_cast<float>(right - left + 1) * minutesPerSample();
 }
 
+bool CPeakProcess::deepValleyBeside(int k, bool endSide) const {
+  const int j = endSide ? k + 1 : k - 1;
+  if (!validPeak(j)) return false;
+  const PeakResult& p = m_vPeaks[k];
+  const PeakResult& q = m_vPeaks[j];
+  const int at = endSide ? p.lEnd : p.lStart;
+  if ((endSide ? q.lStart : q.lEnd) != at || q.lPositive != p.lPositive || q.bManual) return false;
+  const auto drop = m_mapVBaseLine.find(at);
+  if (drop == m_mapVBaseLine.end()) return false;
+  // The drop line is a good part of the peak's height long.
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  return sign * (drop->second.fStartValue - drop->second.fEndValue) > 0.1f * std::fabs(p.fHeight);
+}
+
+bool CPeakProcess::broadHumpBeside(int k, bool endSide, int sd) const {
+  const PeakResult& q = m_vPeaks[endSide ? k + 1 : k - 1];
+  const int apex = apexIndexOf(q), reach = 2 * sd;
+  if (!(q.lStart < apex && apex < q.lEnd) || apex - reach < 0 || apex + reach >= sampleCount())
+    return false;
+  // How far its top falls two of k's standard deviations either side: a Gaussian of standard
+  // deviation s and height h falls by h (1 - exp(-reach² / 2s²)). Its top is at least three
+  // times as wide as k's (its sides may lie beyond its own bounds, under k).
+  const float sign = q.lPositive ? 1.0f : -1.0f;
+  const int half = std::clamp(sd / 4, 1, 32);
+  const float fallen = sign * (2.0f * levelAround(apex, half) - levelAround(apex - reach, half) -
+                               levelAround(apex + reach, half));
+  const float height = std::fabs(q.fHeight);
+  return height > 0.0f && fallen < 2.0f * height * (1.0f - std::exp(-2.0f / 9.0f));
+}
+
+float CPeakProcess::chordArea(int start, int end, float startLevel, float endLevel,
+                              bool positive) const {
+  const BaseLine line{start, end, startLevel, endLevel};
+  double sum = 0;
+  for (int i = start; i < end; ++i)
+    sum += 0.5 * ((m_vSamples[i] - line.valueAt(i)) + (m_vSamples[i + 1] - line.valueAt(i + 1)));
+  return static_cast<float>(positive ? sum : -sum);
+}
+
+bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, bool valleyAfter,
+                               const BaseLine& chord) {
+  const PeakResult& p = m_vPeaks[k];
+  const int n = sampleCount();
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const float height = std::fabs(p.fHeight), clear = kClearOfNoise * noiseLevel();
+  if (valleyBefore && valleyAfter) return false;  // in a trough between two humps
+  // Its own feet: four standard deviations out, or the valley it shares with the hump. A free
+  // side must reach beyond them, onto the hump's flank.
+  int start = valleyBefore ? p.lStart : centre - 4 * sd;
+  int end = valleyAfter ? p.lEnd : centre + 4 * sd;
+  if ((!valleyBefore && start - sd <= p.lStart) || (!valleyAfter && end + sd >= p.lEnd))
+    return false;
+  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
+  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
+  if (!valleyBefore && !valleyAfter && p.lEnd - p.lStart < 16 * sd) return false;
+  if (centre - 5 * sd < 0 || centre + 5 * sd >= n) return false;
+  const int half = std::clamp(sd / 4, 1, 32);
+  const auto footLevel = [&](int i, bool valley) {
+    return valley ? m_vSamples[i] : levelAround(i, half);
+  };
+  // The feet stand on the hump above the line under the whole hump, one of them clear above it
+  // (beside a valley on a hump's flank the other foot may stand on the line; a tailing peak's
+  // front foot stands on it), and the peak stands clear above them by a good part of its
+  // height: not a width the noise's steepest steps made up.
+  const float left = sign * (footLevel(start, valleyBefore) - chord.valueAt(start));
+  const float right = sign * (footLevel(end, valleyAfter) - chord.valueAt(end));
+  const float own = height - std::max(left, right);
+  const float above = 0.05f * own + clear;
+  const bool onHump = valleyBefore || valleyAfter
+                          ? (valleyBefore ? left : right) > above && std::min(left, right) > -clear
+                          : std::max(left, right) > above && std::min(left, right) > clear;
+  if (!(onHump && own > clear && own > 0.3f * height)) return false;
+  // A straight line from foot to foot lies under the crest of a hump, which bends down between
+  // them: the area above it counts the bend. The hump's bend shows in the levels a standard
+  // deviation further out; where it bends down, the free feet move in until the area above the
+  // line between them is no more than that above the bent baseline over the whole width.
+  const auto even = [&](int reach) {
+    return 0.5f * (levelAround(centre - reach, half) + levelAround(centre + reach, half));
+  };
+  const double a = 4.0 * sd, c = 5.0 * sd;
+  const double bend = sign * (even(5 * sd) - even(4 * sd)) / (c * c - a * a);
+  if (bend < 0) {
+    const double span = end - start;
+    const float target = chordArea(start, end, footLevel(start, valleyBefore),
+                                   footLevel(end, valleyAfter), p.lPositive != 0) +
+                         static_cast<float>(bend * span * span * span / 6.0);
+    const int step = std::max(1, sd / 8);
+    for (;;) {
+      const bool startMoves = !valleyBefore && centre - start > 2 * sd;
+      const bool endMoves = !valleyAfter && end - centre > 2 * sd;
+      if (!(startMoves || endMoves) ||
+          chordArea(start, end, footLevel(start, valleyBefore), footLevel(end, valleyAfter),
+                    p.lPositive != 0) <= target)
+        break;
+      if (startMoves) start += step;
+      if (endMoves) end -= step;
+    }
+  }
+  // The valleys the neighbours still need keep their drop lines.
+  RemovePeakBaseLines(k, k);
+  spanOwnWidth(k, start, end);
+  return true;
+}
+
 void CPeakProcess::widenOnRises() {
   // A peak on the steep part of a rise of the baseline falls back only briefly: the signal turns
   // up again soon after its apex, and the peak ends in that shallow valley, on its own flank, and
@@ -793,10 +897,11 @@ void CPeakProcess::widenOnRises() {
   // and its steepest fall lie a standard deviation before and after its centre, the rise's slope
   // being nearly the same at both. Such a peak spans four standard deviations each way, as far as
   // its neighbours leave room, over a line through the middle of the noise there.
-  //   A narrow peak on the crest of a broad hump (a wave of the baseline) is taken with the hump
-  // as one peak from trough to trough: where the peak's own four standard deviations each way
-  // end less than halfway to either end, on the hump's flanks well above the chord, the peak
-  // spans them, and the hump is the baseline's.
+  //   A narrow peak on a broad hump (a wave of the baseline) is skimmed off it. Taken with the
+  // hump as one peak from trough to trough, or sharing a valley on the hump's flank with it over
+  // a line under the whole hump, it reached far beyond its own width: where its own four
+  // standard deviations each way end short of its ends, on the hump's flanks well above the
+  // line, the peak spans them (or the valley), and the hump is the baseline's.
   const float clear = kClearOfNoise * noiseLevel();
   const int n = sampleCount();
   for (int k = 0; k < peakCount(); ++k) {
@@ -809,10 +914,18 @@ void CPeakProcess::widenOnRises() {
     const float height = std::fabs(p.fHeight);
     if (!(height > clear)) continue;
     // On a hump, only a peak that reaches more than three half widths each way from its apex (a
-    // Gaussian found out to five standard deviations reaches two, a tailing peak's front less).
+    // Gaussian found out to five standard deviations reaches two, a tailing peak's front less), or
+    // one that holds more area than its height and half width make for a Gaussian (1.064 times
+    // their product) and reaches three half widths in all: the hump beside it widens its half
+    // width, and adds to its area more; or one whose valley with a neighbour drops far down to
+    // the line under both.
     const float halfWidth = p.fHalfWidth / minutesPerSample();
-    const bool hump =
-        static_cast<float>(rise) > 3.0f * halfWidth && static_cast<float>(fall) > 3.0f * halfWidth;
+    const bool hump = (static_cast<float>(rise) > 3.0f * halfWidth &&
+                       static_cast<float>(fall) > 3.0f * halfWidth) ||
+                      (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
+                       std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth);
+    const bool besideBefore = deepValleyBeside(k, false);
+    const bool besideAfter = deepValleyBeside(k, true);
     // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,
     // before the start it lies below it, by more than the noise, and the ends differ by more than
     // the peak stands above its piece (the same way down for a fall of the baseline).
@@ -821,31 +934,24 @@ void CPeakProcess::widenOnRises() {
     const float s = sign * p.fStartValue, e = sign * p.fEndValue;
     const bool onRise = (e - s > height && after - e > clear && s - before > clear) ||
                         (s - e > height && before - s > clear && e - after > clear);
-    if (!hump && !onRise) continue;
+    if (!hump && !onRise && !besideBefore && !besideAfter) continue;
     if (isTailStart(k) || isInTailRange(k)) continue;
     const auto piece = m_mapBaseLine.find({p.lStart, p.lEnd});
-    if (piece == m_mapBaseLine.end() || m_mapVBaseLine.count(p.lStart) ||
-        m_mapVBaseLine.count(p.lEnd))
-      continue;
+    if (piece == m_mapBaseLine.end()) continue;
+    const bool drops = m_mapVBaseLine.count(p.lStart) || m_mapVBaseLine.count(p.lEnd);
     const BaseLine chord = piece->second;
     int centre = 0, sd = 0;
     // On a hump: the slopes over a quarter of the method's width, then of the peak's own.
-    if (hump && steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
-        steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd) && centre - 8 * sd > p.lStart &&
-        centre + 8 * sd < p.lEnd) {
-      const int start = centre - 4 * sd, end = centre + 4 * sd;
-      const float above = 0.05f * height + clear;
-      const float left = sign * (levelAround(start, sd / 4) - chord.valueAt(start));
-      const float right = sign * (levelAround(end, sd / 4) - chord.valueAt(end));
-      // The peak stands clear above its shoulders, by a good part of its whole height: not a
-      // width the noise's steepest steps made up.
-      const float own = height - std::max(left, right);
-      if (left > above && right > above && own > clear && own > 0.3f * height) {
-        spanOwnWidth(k, start, end);
+    if ((hump || besideBefore || besideAfter) &&
+        steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
+        steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd)) {
+      const bool valleyBefore = besideBefore && broadHumpBeside(k, false, sd);
+      const bool valleyAfter = besideAfter && broadHumpBeside(k, true, sd);
+      if ((hump || valleyBefore || valleyAfter) &&
+          skimOffHump(k, centre, sd, valleyBefore, valleyAfter, chord))
         continue;
-      }
     }
-    if (!onRise) continue;
+    if (!onRise || drops) continue;
     // The steepest rise and fall, on slopes over an eighth of the shorter side.
     if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) continue;
     const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;

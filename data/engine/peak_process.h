@@ -363,6 +363,21 @@ class CPeakProcess {
   // Peak k (with a piece of its own) spans start..end over a line through the middle of the
   // noise there, and is measured again on it.
   void spanOwnWidth(int k, int start, int end);
+  // Whether peak k touches its neighbour on the given side in a valley whose drop line is a good
+  // part of k's height long.
+  bool deepValleyBeside(int k, bool endSide) const;
+  // Whether that neighbour is a broad hump: its top at least three times as wide as k's own
+  // (standard deviation sd).
+  bool broadHumpBeside(int k, bool endSide, int sd) const;
+  // The area between the signal and the line from (start, startLevel) to (end, endLevel),
+  // positive above it for a positive peak.
+  float chordArea(int start, int end, float startLevel, float endLevel, bool positive) const;
+  // Peak k (own centre and standard deviation from its steepest flanks) rides on a broad hump:
+  // it spans its own width, or to the valley it shares with the hump on a side so marked, over
+  // a line between its feet, narrowed where the hump bends down under it. False, and nothing
+  // changed, when its feet do not stand on the hump clear above the line under it (chord).
+  bool skimOffHump(int k, int centre, int sd, bool valleyBefore, bool valleyAfter,
+                   const BaseLine& chord);
   // Whether peak k rides on the tail of a peak before it at least four times as high, which it
   // touches in a valley that stands clear above the run's line, and whose tail goes on beyond
   // k; if so, k's end moves back to where its own down-slope ends on the tail.

@@ -177,12 +177,42 @@ inline void wander(std::vector<SweepCase>& out) {
                       periodMin);
         SweepCase c{"wander", name, r, std::vector<Want>(r.peaks.size(), {0.25, true}), {}};
         c.humpsAllowed = true;
-        // A crest of a wave of 2 mV and more, a few minutes long, is a broad peak of its own to
-        // the detector. A peak on it with a piece of its own is measured over its own width; one
-        // that shares a valley with the crest next to it is still taken together with the
-        // crest's flank: today up to +400 %.
-        if (amplitude >= 2 && periodMin <= 3)
-          for (Want& w : c.want) w.shortfall = 4.5;
+        out.push_back(c);
+      }
+}
+
+// Peaks on the flanks and crests of a wave of the baseline, whose crests the detector takes for
+// broad peaks: a peak taken with a crest, or sharing a valley on its flank with it, is skimmed
+// off it. One peak in each wave, at a different place on it: rising through the middle, half
+// way up, on the crest, half way down, falling through the middle.
+inline void humps(std::vector<SweepCase>& out) {
+  for (double amplitude : {2.0, 5.0, 10.0})
+    for (double periodMin : {1.0, 2.0, 4.0})
+      for (double sigmaSec : {2.0, 4.0}) {
+        // A wave shorter than twenty of the peak's standard deviations bends within its width
+        // more than any straight line under it can follow.
+        if (periodMin * 60 < 20 * sigmaSec) continue;
+        const int period = 50;
+        const double perMin = 60000.0 / period, wave = periodMin * perMin;
+        const double sd = samplesOf(period, sigmaSec);
+        KnownRun r;
+        r.period = period;
+        r.noise = 0.02;
+        r.level = 15;
+        r.seed = static_cast<unsigned>(amplitude * 17 + periodMin * 5 + sigmaSec);
+        r.wander = {{amplitude, wave, 0}};
+        const double places[] = {0.0, 0.25, 0.5, 0.75, 1.0};  // times pi
+        for (int j = 0; j < 5; ++j) r.peaks.push_back({(j + 1 + places[j] / 2) * wave, sd, 0, 20});
+        r.count = static_cast<int>(7 * wave);
+        char name[96];
+        std::snprintf(name, sizeof name, "%dms %.0f mV every %.0f min, sd%.0fs", period, amplitude,
+                      periodMin, sigmaSec);
+        SweepCase c{"hump", name, r, std::vector<Want>(r.peaks.size(), {0.25, true}), {}};
+        c.humpsAllowed = true;
+        // Most are skimmed within 25 %; a peak whose valley with the crest lies low on the
+        // crest's flank, or whose own feet stand barely above the line under the crest, is still
+        // measured down to that line: today up to +120 %.
+        for (Want& w : c.want) w.shortfall = 1.25;
         out.push_back(c);
       }
 }
@@ -384,6 +414,7 @@ inline std::vector<SweepCase> sweep() {
   steps(out);
   dips(out);
   wander(out);
+  humps(out);
   pairs(out);
   glitches(out);
   riders(out);
