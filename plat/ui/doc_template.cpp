@@ -52,8 +52,7 @@ Document* DocTemplate::openDocumentFile(const std::optional<QString>& path, bool
     doc->setPathName(*path, true);
     if (App* app = App::instance()) app->addOpenFile(doc->openKey());
   } else {
-    static int counter = 0;
-    doc->setTitle(docString(FileNewName) + QString::number(++counter));
+    doc->setTitle(docString(FileNewName) + QString::number(++untitledCount_));
     if (!doc->onNewDocument()) return nullptr;
   }
   Document* d = doc.get();

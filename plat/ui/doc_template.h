@@ -63,6 +63,8 @@ class DocTemplate {
   MakeDoc makeDoc_;
   MakeFrame makeFrame_;
   int menuId_ = 0;
+  // Numbers the new, unnamed documents of this template from 1.
+  int untitledCount_ = 0;
   std::vector<std::unique_ptr<Document>> docs_;
 };
 

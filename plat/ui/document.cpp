@@ -11,6 +11,8 @@
 #include "plat/ui/app.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/file_dialog.h"
+#include "plat/ui/main_frame.h"
+#include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "plat/ui/view.h"
@@ -24,11 +26,24 @@ Document::~Document() {
   for (View* v : views_) v->attach(nullptr);
 }
 
-void Document::setTitle(const QString& t) { title_ = t; }
+namespace {
+// A window already open shows its document's new title on its tab at once.
+void showTitle(ChildFrame* frame) {
+  if (frame)
+    if (App* app = App::instance(); app && app->mainFrame() && app->mainFrame()->mdi())
+      app->mainFrame()->mdi()->updateTabText(frame);
+}
+}  // namespace
+
+void Document::setTitle(const QString& t) {
+  title_ = t;
+  showTitle(frame_.data());
+}
 
 void Document::setPathName(const QString& path, bool addToRecent) {
   path_ = App::canonicalPath(path);
   title_ = QFileInfo(path_).fileName();
+  showTitle(frame_.data());
   if (addToRecent && App::instance()) App::instance()->addRecentFile(path_);
 }
 

@@ -1,6 +1,8 @@
 // Documents, templates, the tab area, command routing, menus, timers and the application.
 #include <gtest/gtest.h>
 
+#include <QTabBar>
+
 #include <QFile>
 #include <QMenu>
 #include <QPrinterInfo>
@@ -129,6 +131,24 @@ TEST_F(FrameTest, GatheredFramesStayLeftInOpeningOrder) {
   EXPECT_EQ(TabbedMdi::insertPosition({true, false, false}, true), 1);
   EXPECT_EQ(TabbedMdi::insertPosition({true, true}, true), 2);
   EXPECT_EQ(TabbedMdi::insertPosition({true}, false), 1);
+}
+
+// New, unnamed documents are numbered by their own kind, and a title given later shows on the
+// window's tab at once.
+TEST_F(FrameTest, NewDocumentsCountPerKindAndTheirTabsFollowTheTitle) {
+  DocTemplate* first = addTemplate(350, ".acq", FrameKind::Other);
+  DocTemplate* second = addTemplate(351, ".msr", FrameKind::Other);
+  EXPECT_EQ(first->openDocumentFile(std::nullopt)->title(), "Doc1");
+  Document* other = second->openDocumentFile(std::nullopt);
+  EXPECT_EQ(other->title(), "Doc1") << "another kind starts its own count";
+  EXPECT_EQ(first->openDocumentFile(std::nullopt)->title(), "Doc2");
+
+  auto* tabs = frame->mdi()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  other->setTitle("MZelo1");
+  QStringList shown;
+  for (int i = 0; i < tabs->count(); ++i) shown << tabs->tabText(i);
+  EXPECT_EQ(shown, (QStringList{"Doc1", "MZelo1", "Doc2"}));
 }
 
 TEST_F(FrameTest, OpenMapActivationAndClosing) {
