@@ -118,7 +118,10 @@ bool writeCommSettings(const CommSettingsValues& v) {
 
 std::string storedCommDevice() {
   const auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
-  if (!key) return {};
+  // With no port stored the link runs on the simulator (chooseDevice): that is the device in
+  // use, so confirming the dialog unchanged keeps it.
+  if (!key || (!key->getDword("COMM") && key->getSz("CommDevice").value_or("").empty()))
+    return "sim";
   return key->getSz("CommDevice").value_or(std::string());
 }
 

@@ -67,7 +67,8 @@ struct CommSettingsValues {
 // Writes "COMM", "CommDevice", "Type", "DetStart" and the speeds under the settings key (made
 // when missing). False when the key cannot be opened or a value cannot be written.
 bool writeCommSettings(const CommSettingsValues& v);
-// "CommDevice" as stored; empty when missing.
+// "CommDevice" as stored; empty when a port number is stored without it; "sim" (the simulator
+// the link then runs on) when neither is stored.
 std::string storedCommDevice();
 
 // The sampling interval in ms for a rate: at least 1 ms, and the default rate's for a rate

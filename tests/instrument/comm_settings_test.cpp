@@ -1,6 +1,7 @@
 // The communication settings without the dialog: instrument types and their speed lists from
 // the device key, the port list, and what confirming writes.
 #include "instrument/comm_settings.h"
+#include "instrument/inst_link.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,19 @@ TEST_F(CommSettingsStore, OneChannelWritesOnlyItsStationsSpeed) {
   EXPECT_EQ(k->getDword("Sample2"), 20u);
   EXPECT_EQ(k->getDword("Sample3"), 40u);
   EXPECT_EQ(inst::storedCommDevice(), "sim");
+}
+
+// A fresh installation runs on the simulator; the settings dialog shows that as the device in
+// use, so confirming it unchanged does not move the next start onto a serial port.
+TEST_F(CommSettingsStore, WithNothingStoredTheDeviceInUseIsTheSimulator) {
+  EXPECT_EQ(inst::storedCommDevice(), "sim");
+  EXPECT_EQ(inst::chooseDevice(std::nullopt, std::nullopt).kind,
+            inst::DeviceChoice::Kind::Simulator);
+  inst::CommSettingsValues v;
+  v.port = 2;
+  v.device = "";
+  ASSERT_TRUE(inst::writeCommSettings(v));
+  EXPECT_EQ(inst::storedCommDevice(), "") << "a stored port is used as it is";
 }
 
 TEST(SamplingInterval, IsAtLeastOneMillisecondAndDefaultsForRatesNotAboveZero) {
