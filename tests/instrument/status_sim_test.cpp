@@ -13,6 +13,7 @@
 #include "instrument/packet_dispatch.h"
 #include "instrument/status_model.h"
 #include "sim/instrument_model.h"
+#include "sim_rig.h"
 
 namespace {
 
@@ -45,24 +46,8 @@ struct SimLink : inst::StatusHost {
 };
 
 // One acquisition window whose panel hands the answers to the model.
-struct Panel : inst::StatusPanel {
-  explicit Panel(inst::StatusModel& m) : model(m) {}
-  void OnOvenStatus(int s, std::uint32_t t) override { model.OnOvenStatus(s, t); }
-  void OnPumpStatus(int n, std::uint32_t f, std::uint32_t p, int s, int w) override {
-    model.OnPumpStatus(n, f, p, s, w);
-  }
-  void OnDetectorStatus(std::uint32_t a, std::uint32_t b, std::uint32_t c) override {
-    model.OnDetectorStatus(a, b, c);
-  }
-  inst::StatusModel& model;
-};
-
-struct Window : inst::ChartWindow {
-  explicit Window(Panel& p) : panel(p) {}
-  inst::StatusPanel* statusPanel() override { return &panel; }
-  void addSample(float, bool) override {}
-  Panel& panel;
-};
+using Panel = testing_inst::RigPanel;
+using Window = testing_inst::RigWindow;
 
 struct Frame : inst::DispatchHost {
   explicit Frame(Window& w) : window(w) {}
