@@ -382,6 +382,34 @@ TEST_F(StatusDialogsTest, TheDetectorsSettingsButtonOpensItsPageAloneAndKeepsWha
   kv::conditionHost().sink = {};
 }
 
+// After the detector page's OK the chart beside the panel smooths by the response time and, in
+// the single-wavelength mode, zeroes itself; Cancel leaves it as it was.
+TEST_F(StatusDialogsTest, TheDetectorPagesOkTellsTheChartBesideThePanel) {
+  host.record->DetMode = 0;
+  host.record->ResponseTime = 2.0f;
+  host.record->Wavelength = 254;
+  host.record->ScanStart = 700;
+  host.record->ScanEnd = 190;
+  host.record->ScanStep = 1;
+  model->OnDetectorStatus(0, 0, 0);
+  model->onLivenessTimer();
+  kv::conditionHost().sink.send = [](std::span<const std::uint8_t>) {};
+  kv::conditionHost().sink.pause = [](std::uint32_t) {};
+  kv::CDrawPicView chart;
+  panel.setChartView(&chart);
+  for (bool ok : {false, true}) {
+    bool seen = false;
+    whenModal<QDialog>([ok](QDialog& d) { ok ? clickOk(d) : clickCancel(d); }, &seen);
+    click(Panel::DetectorSettings);
+    ASSERT_TRUE(seen);
+    EXPECT_FLOAT_EQ(chart.Chart().m_fTimeConstant, ok ? 2.0f : 1.0f);
+    EXPECT_EQ(chart.Chart().m_bAutoZero, ok ? 1 : 0);
+    EXPECT_FALSE(chart.run().programMode);
+    EXPECT_EQ(host.saves, ok ? 1 : 0) << boxTexts().join('|').toStdString();
+  }
+  kv::conditionHost().sink = {};
+}
+
 // The solvent dialog from a click on a bottle.
 class SolventDialogTest : public StatusDialogsTest {
  protected:
