@@ -227,8 +227,8 @@ std::function<View*()>& acquisitionViewFactory() {
   return make;
 }
 
-std::function<View*()>& statusViewFactory() {
-  static std::function<View*()> make;
+std::function<View*(View* chart)>& statusViewFactory() {
+  static std::function<View*(View * chart)> make;
   return make;
 }
 
@@ -242,7 +242,7 @@ CChildFrame6::CChildFrame6(Document* doc) : CDblChlChildFrame(doc) {
   m_wndSplitter = new CMySplitterWnd(Qt::Vertical, this);
   layout()->addWidget(m_wndSplitter);
   m_pChart = makeChartView();
-  m_pStatus = statusViewFactory() ? statusViewFactory()() : new PlaceholderStatus;
+  m_pStatus = statusViewFactory() ? statusViewFactory()(m_pChart) : new PlaceholderStatus;
   if (!m_pChart || !m_pStatus) {
     // A window without both panes does not open; it was never registered either.
     delete m_pChart;

@@ -85,8 +85,9 @@ class CDblChlChildFrame : public plat::ui::ChildFrame,
 std::function<plat::ui::View*()>& acquisitionViewFactory();
 
 // The instrument status panel below the chart of an acquisition window (a View that is an
-// inst::StatusPanel). Without one the acquisition window shows its chart alone.
-std::function<plat::ui::View*()>& statusViewFactory();
+// inst::StatusPanel), made knowing that chart (null when the chart could not be made). Without
+// one the acquisition window shows its chart alone.
+std::function<plat::ui::View*(plat::ui::View* chart)>& statusViewFactory();
 
 // The acquisition window: the chart above the instrument status panel, split by a bar the
 // analyst can drag. The panel can be hidden (View > instrument status).

@@ -49,6 +49,10 @@ class FrameStatusHost : public inst::StatusHost {
     kv::ProjectStore* store = frame_.projectStore();
     return store ? &store->GetCurrentInstCond(0) : nullptr;
   }
+  const kv::AnalysisRecord* currentRecord() override {
+    kv::ProjectStore* store = frame_.projectStore();
+    return store ? store->GetCurrentProjectRecord(0).get() : nullptr;
+  }
   bool saveConditions() override {
     kv::ProjectStore* store = frame_.projectStore();
     return store &&
@@ -106,9 +110,10 @@ void plugStatusPanel(CMainFrame& frame) {
   auto wiring = std::make_shared<StatusWiring>(frame);
   std::shared_ptr<inst::StatusModel> model(wiring, &wiring->model);
   current() = model;
-  statusViewFactory() = [model, wiring = wiring.get()] {
+  statusViewFactory() = [model, wiring = wiring.get()](plat::ui::View* chart) {
     auto* panel = new CSetVuMainView(model);
     panel->setSamplerGroup(wiring->sampler.get());
+    panel->setChartView(chart);
     return panel;
   };
   plugPanelSettingsDialogs();

@@ -117,6 +117,9 @@ class StatusHost {
   // The current project's conditions to edit in place (the same record conditions() shows);
   // null when there is none.
   virtual kv::InstCondRecord* editableConditions() { return nullptr; }
+  // The current project's whole record, whose conditions those are (for the chart view beside
+  // the panel); null when there is none.
+  virtual const kv::AnalysisRecord* currentRecord() { return nullptr; }
   // Writes the current project's conditions back into its project file; false when that
   // failed (or there is no project to write).
   virtual bool saveConditions() { return false; }

@@ -1,5 +1,6 @@
 #include "instcond/ui/panel_settings_dialogs.h"
 
+#include "display/ui/draw_pic_view.h"
 #include "instcond/ui/cmc_oven_page.h"
 #include "instcond/ui/cmc_page.h"
 #include "instcond/ui/column_oven_dlg.h"
@@ -14,6 +15,9 @@
 
 namespace {
 
+// The conditions' detector modes.
+constexpr int kSingleWavelength = 0, kTimeProgram = 1;
+
 void warnIfNotSaved(bool saved) {
   if (!saved)
     plat::ui::msgBox(txt::instcond::conditionsNotSaved, plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
@@ -26,9 +30,14 @@ bool writeConditions(inst::StatusModel& status, Write write) {
   return c && write(*c);
 }
 
+// The acquisition chart beside the panel; null when the panel has none (or another view).
+kv::CDrawPicView* chartBeside(const CSetVuMainView& panel) {
+  return dynamic_cast<kv::CDrawPicView*>(panel.chartView());
+}
+
 }  // namespace
 
-void openDetectorSettings(QWidget* parent, inst::StatusModel& status) {
+void openDetectorSettings(QWidget* parent, inst::StatusModel& status, kv::CDrawPicView* chart) {
   inst::StatusCommands commands(status);
   const kv::InstCondRecord* current = commands.conditions();
   if (!current) return;
@@ -44,6 +53,15 @@ void openDetectorSettings(QWidget* parent, inst::StatusModel& status) {
         return true;
       },
       3));
+  const kv::InstCondRecord* c = commands.conditions();
+  if (!chart || !c) return;
+  // The running chart smooths, zeroes and corrects by the detector's settings as they now are.
+  chart->SetTimeConstant(c->ResponseTime);
+  chart->SetAutoZero(c->DetMode == kSingleWavelength ? 1 : 0);
+  chart->SetProgramMode(c->DetMode == kTimeProgram ? 1 : 0);
+  if (c->DetMode == kTimeProgram)
+    if (const kv::AnalysisRecord* record = status.host().currentRecord())
+      chart->ApplyAnalysisRecord(record, 0);
 }
 
 void openExtractPumpSettings(QWidget* parent, inst::StatusModel& status) {
@@ -61,7 +79,7 @@ void openExtractPumpSettings(QWidget* parent, inst::StatusModel& status) {
   warnIfNotSaved(commands.extractPumpSettingsClosed(ok, changed));
 }
 
-void openCmcPumpSettings(QWidget* parent, inst::StatusModel& status) {
+void openCmcPumpSettings(QWidget* parent, inst::StatusModel& status, kv::CDrawPicView* chart) {
   inst::StatusCommands commands(status);
   const kv::InstCondRecord* current = commands.conditions();
   if (!current) return;
@@ -73,6 +91,10 @@ void openCmcPumpSettings(QWidget* parent, inst::StatusModel& status) {
   const bool changed =
       writeConditions(status, [&](kv::InstCondRecord& c) { return model.saveInstCond(c, !ok); });
   warnIfNotSaved(commands.cmcPumpSettingsClosed(ok, changed, modeBefore));
+  // A running chart follows the CMC unit's program from the record as it now stands.
+  if (ok && chart)
+    if (const kv::AnalysisRecord* record = status.host().currentRecord())
+      chart->ApplyAnalysisRecord(record, 1);
 }
 
 void openCmcOvenSettings(QWidget* parent, inst::StatusModel& status) {
@@ -95,10 +117,16 @@ void openCmcOvenSettings(QWidget* parent, inst::StatusModel& status) {
 void plugPanelSettingsDialogs() {
   CSetVuMainView::settingsDialogs() = {
       .pump = [](CSetVuMainView& panel,
-                 int pump) { openPumpSettings(&panel, panel.model(), pump); },
+                 int pump) { openPumpSettings(&panel, panel.model(), pump, chartBeside(panel)); },
       .oven = [](CSetVuMainView& panel) { openColumnOvenSettings(&panel, panel.model()); },
-      .detector = [](CSetVuMainView& panel) { openDetectorSettings(&panel, panel.model()); },
+      .detector =
+          [](CSetVuMainView& panel) {
+            openDetectorSettings(&panel, panel.model(), chartBeside(panel));
+          },
       .extractPump = [](CSetVuMainView& panel) { openExtractPumpSettings(&panel, panel.model()); },
-      .cmcPump = [](CSetVuMainView& panel) { openCmcPumpSettings(&panel, panel.model()); },
+      .cmcPump =
+          [](CSetVuMainView& panel) {
+            openCmcPumpSettings(&panel, panel.model(), chartBeside(panel));
+          },
       .cmcOven = [](CSetVuMainView& panel) { openCmcOvenSettings(&panel, panel.model()); }};
 }

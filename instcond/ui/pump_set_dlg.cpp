@@ -3,16 +3,21 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include "display/ui/draw_pic_view.h"
 #include "instcond/condition_page.h"
+#include "instcond/texts.h"
 #include "instcond/ui/notice_box.h"
 #include "instrument/status_commands.h"
 #include "instrument/status_model.h"
-#include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
 using C = CPumpSetDlg::Control;
+
+namespace {
+constexpr int kHighPressureBinary = 1;  // the conditions' pump mode
+}
 
 CPumpSetDlg::CPumpSetDlg(kv::PumpSetModel& model, inst::StatusModel& status)
     : CPumpWnd(kDialogId, model.pump), model_(model), status_(status) {}
@@ -69,16 +74,21 @@ void CPumpSetDlg::onOK() {
   endAlone(IDOK);
 }
 
-void openPumpSettings(QWidget* parent, inst::StatusModel& status, int pump) {
+void openPumpSettings(QWidget* parent, inst::StatusModel& status, int pump,
+                      kv::CDrawPicView* chart) {
   inst::StatusCommands commands(status);
   const kv::InstCondRecord* current = commands.conditions();
   if (!current || !commands.mayOpenPumpSettings(pump)) return;
+  const float elapsed =
+      chart && status.host().anyChannelAcquiring() ? chart->GetElapsedMinutes() : 0.0f;
   kv::PumpSetModel model(pump);
-  model.LoadInstCond(*current, status.GetPumpType(), 0.0f);
+  model.LoadInstCond(*current, status.GetPumpType(), elapsed);
   CPumpSetDlg dlg(model, status);
   const bool ok = dlg.doModal(parent) == IDOK;
   const bool saved =
       commands.settingsClosed([&](kv::InstCondRecord& c) { return model.SaveInstCond(c, !ok); }, 1);
-  if (!saved)
-    msgBox(fromUtf8(plat::strings().text("operate.conditionsNotSaved")), MB_OK | MB_ICONWARNING);
+  if (ok && chart)
+    if (const kv::InstCondRecord* c = commands.conditions())
+      chart->SetGradientStepCount(c->PumpMode == kHighPressureBinary ? 1 : 0);
+  if (!saved) msgBox(txt::instcond::conditionsNotSaved, MB_OK | MB_ICONWARNING);
 }

@@ -9,6 +9,9 @@
 namespace inst {
 class StatusModel;
 }
+namespace kv {
+class CDrawPicView;
+}
 
 class CPumpSetDlg : public CPumpWnd {
  public:
@@ -35,6 +38,9 @@ class CPumpSetDlg : public CPumpWnd {
 };
 
 // 1296 and 1297 of the status panel: the dialog of an installed pump on the current project's
-// conditions. After OK they take the dialog's values; after Cancel only changed pressure limits
-// (its "设置" may have sent them). Either way a change is written back to the project.
-void openPumpSettings(QWidget* parent, inst::StatusModel& status, int pump);
+// conditions, its plot's cursor at the minutes the chart beside the panel has run (while a
+// channel acquires). After OK they take the dialog's values and the chart shows whether the
+// pumps run a binary gradient; after Cancel only changed pressure limits (its "设置" may have
+// sent them). Either way a change is written back to the project. `chart` may be null.
+void openPumpSettings(QWidget* parent, inst::StatusModel& status, int pump,
+                      kv::CDrawPicView* chart = nullptr);

@@ -203,6 +203,10 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
     std::function<void(CSetVuMainView& panel)> cmcOven;
   };
   static SettingsDialogs& settingsDialogs();
+  // The chart view beside the panel in its acquisition window, which the window hands in: the
+  // settings dialogs read its run time and give it what they changed. Null without one.
+  void setChartView(plat::ui::View* chart) { chartView_ = chart; }
+  plat::ui::View* chartView() const { return chartView_; }
   // The autosampler's buttons: start or stop, wash, and its sequence, method and parameter
   // dialogs.
   void OnSamplerStartStop();
@@ -275,5 +279,6 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
   inst::SamplerGroup* sampler_ = nullptr;
   int samplerListener_ = 0;
   QPointer<CGanAdvCleanDlg> advClean_;
+  QPointer<plat::ui::View> chartView_;
   bool advCleanOffered_ = false;
 };

@@ -322,7 +322,7 @@ TEST_F(ChildFramesTest, TwoRowFramesLayOutTheirPanesAndForwardToThem) {
 }
 
 TEST_F(ChildFramesTest, AFrameWhosePaneCannotBeMadeDoesNotOpen) {
-  statusViewFactory() = [] { return nullptr; };
+  statusViewFactory() = [](plat::ui::View*) { return nullptr; };
   feed(instPayload(0x70, 0xA0, 0, 1000, 1));
   EXPECT_EQ(main->m_mapChannelWnd.count(1113), 0u);
   EXPECT_EQ(app.templateById(kTemplateAcquisition)->documents().size(), 1u);

@@ -20,6 +20,7 @@
 #include "app/zelo_app.h"
 #include "audit/audit_log.h"
 #include "data/record_io.h"
+#include "display/ui/draw_pic_view.h"
 #include "instcond/ui/pump_set_dlg.h"
 #include "instrument/ui/set_vu_main_view.h"
 #include "instrument/status_commands.h"
@@ -242,10 +243,20 @@ TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
   auto* settings =
       dynamic_cast<QPushButton*>(panel->control(CSetVuMainView::Control::PumpASettings));
   ASSERT_TRUE(pumpUntil([&] { return settings->isEnabled(); }, 5s));  // the pump reports
+  // The panel knows the chart above it: the dialog's plot puts its cursor at the minutes the
+  // run has gone (between what the chart showed before the click and after the dialog).
+  auto* chart = dynamic_cast<kv::CDrawPicView*>(window->GetChartView());
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(panel->chartView(), chart);
+  ASSERT_TRUE(pumpUntil([&] { return chart->Chart().GetSampleCount() > 0; }, 5s));
+  const float elapsedBefore =
+      float(chart->Chart().GetSampleCount()) * chart->Chart().GetSamplingValue() / 60000.0f;
+  float cursor = 0;
   bool confirmed = false;
   QTimer::singleShot(0, [&] {
     CPumpSetDlg* d = pumpDialog();
     ASSERT_NE(d, nullptr);
+    cursor = d->plot()->cursor().time();
     d->setText(CPumpSetDlg::Control::PumpFlow, QStringLiteral("1.5"));
     // OK is greyed while a channel acquires; a press that reaches it all the same sends nothing.
     auto* buttons = d->window()->findChild<QDialogButtonBox*>();
@@ -255,6 +266,11 @@ TEST_F(OperateSimTest, APumpDialogConfirmedDuringAnAcquisitionSendsNothing) {
   });
   settings->click();
   ASSERT_TRUE(confirmed);
+  const float elapsedAfter =
+      float(chart->Chart().GetSampleCount()) * chart->Chart().GetSamplingValue() / 60000.0f;
+  EXPECT_GT(elapsedBefore, 0.0f);
+  EXPECT_GE(cursor, elapsedBefore);
+  EXPECT_LE(cursor, elapsedAfter);
   ASSERT_FALSE(box.prompter().boxes().empty());
   EXPECT_EQ(box.prompter().boxes().back().text,
             QStringLiteral("正在进样, 没有发送最新设置数据至仪器!"));

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "display/ui/draw_pic_view.h"
 #include "instcond/ui/cmc_oven_page.h"
 #include "instcond/ui/cmc_page.h"
 #include "instcond/ui/column_oven_dlg.h"
@@ -228,6 +229,56 @@ TEST_F(StatusDialogsTest, DuringAnAcquisitionNothingIsSent) {
   EXPECT_FLOAT_EQ(host.record->FlowA, 1.5f);
 }
 
+// The chart beside the panel, a run of 360 samples at 500 ms in it: 3 minutes since its start.
+// The pump dialog's plot puts its cursor there while a channel acquires (at 0 otherwise), and
+// after OK the chart shows whether the pumps now run the binary gradient.
+TEST_F(StatusDialogsTest, ThePumpDialogFollowsTheChartBesideThePanel) {
+  bothPumps();
+  kv::CDrawPicView chart;
+  chart.SetSamplingValue(500);
+  for (int i = 0; i < 360; ++i) chart.AddSample(float(i), 1);
+  panel.setChartView(&chart);
+
+  host.acquiring = true;
+  bool seen = false;
+  whenModal<CPumpSetDlg>(
+      [](CPumpSetDlg& d) {
+        ASSERT_NE(d.plot(), nullptr);
+        EXPECT_FLOAT_EQ(d.plot()->cursor().time(), 3.0f);
+        clickCancel(d);
+      },
+      &seen);
+  click(Panel::PumpASettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(chart.Chart().m_nGradSteps, 0);  // Cancel tells the chart nothing
+
+  host.acquiring = false;
+  seen = false;
+  whenModal<CPumpSetDlg>(
+      [](CPumpSetDlg& d) {
+        EXPECT_FLOAT_EQ(d.plot()->cursor().time(), 0.0f);  // no run: no cursor
+        d.controlAs<QRadioButton>(W::Binary)->click();
+        clickOk(d);
+      },
+      &seen);
+  click(Panel::PumpBSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(host.record->PumpMode, 1);
+  EXPECT_EQ(chart.Chart().m_nGradSteps, 1);
+
+  seen = false;
+  whenModal<CPumpSetDlg>(
+      [](CPumpSetDlg& d) {
+        d.controlAs<QRadioButton>(W::Isocratic)->click();
+        clickOk(d);
+      },
+      &seen);
+  click(Panel::PumpASettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(host.record->PumpMode, 0);
+  EXPECT_EQ(chart.Chart().m_nGradSteps, 0);
+}
+
 TEST_F(StatusDialogsTest, PumpBsButtonDoesNothingWithTheQuaternaryUnit) {
   model->OnPumpStatus(0, 1000, 8000, 0, 0);
   model->OnQuatGradStatus(0, 0, 0);
@@ -328,6 +379,34 @@ TEST_F(StatusDialogsTest, TheDetectorsSettingsButtonOpensItsPageAloneAndKeepsWha
   EXPECT_FLOAT_EQ(host.record->Wavelength, 280.0f);
   EXPECT_EQ(host.saves, 1);
   EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+  kv::conditionHost().sink = {};
+}
+
+// After the detector page's OK the chart beside the panel smooths by the response time and, in
+// the single-wavelength mode, zeroes itself; Cancel leaves it as it was.
+TEST_F(StatusDialogsTest, TheDetectorPagesOkTellsTheChartBesideThePanel) {
+  host.record->DetMode = 0;
+  host.record->ResponseTime = 2.0f;
+  host.record->Wavelength = 254;
+  host.record->ScanStart = 700;
+  host.record->ScanEnd = 190;
+  host.record->ScanStep = 1;
+  model->OnDetectorStatus(0, 0, 0);
+  model->onLivenessTimer();
+  kv::conditionHost().sink.send = [](std::span<const std::uint8_t>) {};
+  kv::conditionHost().sink.pause = [](std::uint32_t) {};
+  kv::CDrawPicView chart;
+  panel.setChartView(&chart);
+  for (bool ok : {false, true}) {
+    bool seen = false;
+    whenModal<QDialog>([ok](QDialog& d) { ok ? clickOk(d) : clickCancel(d); }, &seen);
+    click(Panel::DetectorSettings);
+    ASSERT_TRUE(seen);
+    EXPECT_FLOAT_EQ(chart.Chart().m_fTimeConstant, ok ? 2.0f : 1.0f);
+    EXPECT_EQ(chart.Chart().m_bAutoZero, ok ? 1 : 0);
+    EXPECT_FALSE(chart.run().programMode);
+    EXPECT_EQ(host.saves, ok ? 1 : 0) << boxTexts().join('|').toStdString();
+  }
   kv::conditionHost().sink = {};
 }
 
@@ -542,6 +621,39 @@ TEST_F(ProgramPagesTest, TheCmcPumpsButtonSendsItsPageAndLogsAChangedWorkMode) {
   EXPECT_EQ(host.record->CmcWorkMode, 1);
   EXPECT_EQ(host.saves, 1);
   EXPECT_EQ(host.audit.size(), 1u);
+}
+
+// After the CMC page's OK the chart beside the panel holds the project's record with the new
+// work mode; after Cancel it is not touched.
+TEST_F(ProgramPagesTest, TheCmcPagesOkGivesTheChartBesideThePanelTheProjectsRecord) {
+  kv::CDrawPicView chart;
+  panel.setChartView(&chart);
+  host.project.setProjectName("cmc run");
+  bool seen = false;
+  whenModal<CCmcPage>(
+      [](CCmcPage& p) {
+        p.controlAs<QRadioButton>(G::Mode1)->click();
+        clickCancel(p);
+      },
+      &seen);
+  click(Panel::CmcSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(plat::getField(chart.Chart().m_Record.ProjectName), "");
+
+  seen = false;
+  whenModal<CCmcPage>(
+      [](CCmcPage& p) {
+        p.setText(G::Flow, QStringLiteral("1.5"));
+        p.controlAs<QRadioButton>(G::Mode1)->click();
+        clickOk(p);
+      },
+      &seen);
+  click(Panel::CmcSettings);
+  ASSERT_TRUE(seen);
+  const kv::AnalysisRecord& shown = chart.Chart().m_Record;
+  EXPECT_EQ(plat::getField(shown.ProjectName), "cmc run");
+  EXPECT_EQ(shown.InstCond.CmcWorkMode, 1);
+  EXPECT_FLOAT_EQ(shown.InstCond.CmcFlow, 1.5f);
 }
 
 // The CMC oven page shows the oven the unit reports; OK sends the temperature and the start

@@ -14,6 +14,12 @@ class RecordingStatusHost : public inst::StatusHost {
  public:
   const kv::InstCondRecord* conditions() override { return record ? &*record : nullptr; }
   kv::InstCondRecord* editableConditions() override { return record ? &*record : nullptr; }
+  // The project record the conditions belong to, with them as they stand.
+  const kv::AnalysisRecord* currentRecord() override {
+    if (!record) return nullptr;
+    project.InstCond = *record;
+    return &project;
+  }
   std::uint8_t address() override { return 0x20; }
   void send(const inst::DownloadSteps& steps) override {
     for (const auto& s : steps)
@@ -36,6 +42,7 @@ class RecordingStatusHost : public inst::StatusHost {
   bool anyChannelAcquiring() override { return acquiring; }
 
   std::optional<kv::InstCondRecord> record = kv::InstCondRecord{};
+  kv::AnalysisRecord project;
   std::vector<inst::Command> sent;
   std::vector<inst::Command> controls;
   std::vector<std::pair<int, int>> pumpSwitches;  // (action, pump)
