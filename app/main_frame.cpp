@@ -96,6 +96,12 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+  // The child windows go first, while the link, the logs and the status host they call still
+  // stand: a status panel's cleaning window stops its cleaning and logs that as it goes.
+  if (App* app = App::instance())
+    for (DocTemplate* t : app->allTemplates())
+      for (Document* d : t->documents()) delete d->frame();
+  for (plat::ui::ChildFrame* f : mdi()->children()) delete f;
   LogExit();  // a frame that goes without being closed ends the program all the same
   killTimer(kLinkWatchdogTimer);
   kv::auditLog().stop();

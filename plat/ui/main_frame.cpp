@@ -39,6 +39,9 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     }
     if (f && f->activeView()) f->activeView()->onActivateView(true);
   };
+  mdi_->onGone = [this](ChildFrame* f) {
+    if (lastActive_ == f) lastActive_ = nullptr;
+  };
   setTimer(kToolbarIdleTimer, 250);
   messages()
       .on<Msg::SHOWFRAMEBAR>([this](bool show) { mdi_->setTabStripVisible(show); })

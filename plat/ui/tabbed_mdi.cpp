@@ -60,6 +60,8 @@ void TabbedMdi::addChild(ChildFrame* f) {
   connect(f, &QObject::destroyed, this, [this, f] {
     auto it = std::find(order_.begin(), order_.end(), f);
     if (it == order_.end()) return;
+    // Half destroyed already: whoever holds it lets go before a neighbour is activated.
+    if (onGone) onGone(f);
     const int i = int(it - order_.begin());
     order_.erase(it);
     tabs_->removeTab(i);

@@ -36,6 +36,8 @@ class TabbedMdi : public QWidget {
   // Tab strip context menu (menu 361) and activation notifications.
   std::function<void(ChildFrame*, QPoint globalPos)> onTabMenu;
   std::function<void(ChildFrame*)> onActivated;
+  // A frame deleted without removeChild, told while it is being destroyed (call nothing on it).
+  std::function<void(ChildFrame*)> onGone;
 
  private:
   QTabBar* tabs_;
