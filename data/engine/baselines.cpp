@@ -791,7 +791,11 @@ bool CPeakProcess::deepValleyBeside(int k, bool endSide) const {
   const PeakResult& p = m_vPeaks[k];
   const PeakResult& q = m_vPeaks[j];
   const int at = endSide ? p.lEnd : p.lStart;
-  if ((endSide ? q.lStart : q.lEnd) != at || q.lPositive != p.lPositive || q.bManual) return false;
+  // The two may end a few samples apart, each on a drop line of its own (the ends of both move
+  // to a line through the middle of the noise).
+  const int gap = endSide ? q.lStart - at : at - q.lEnd;
+  if (gap < 0 || 16 * gap > p.lEnd - p.lStart || q.lPositive != p.lPositive || q.bManual)
+    return false;
   const auto drop = m_mapVBaseLine.find(at);
   if (drop == m_mapVBaseLine.end()) return false;
   // The drop line is a good part of the peak's height long.
@@ -831,17 +835,31 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
   const float sign = p.lPositive ? 1.0f : -1.0f;
   const float height = std::fabs(p.fHeight), clear = kClearOfNoise * noiseLevel();
   if (valleyBefore && valleyAfter) return false;  // in a trough between two humps
-  // Its own feet: four standard deviations out, or the valley it shares with the hump. A free
-  // side must reach beyond them, onto the hump's flank.
-  int start = valleyBefore ? p.lStart : centre - 4 * sd;
-  int end = valleyAfter ? p.lEnd : centre + 4 * sd;
-  if ((!valleyBefore && start - sd <= p.lStart) || (!valleyAfter && end + sd >= p.lEnd))
-    return false;
-  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
-  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
-  if (!valleyBefore && !valleyAfter && p.lEnd - p.lStart < 16 * sd) return false;
   if (centre - 5 * sd < 0 || centre + 5 * sd >= n) return false;
   const int half = std::clamp(sd / 4, 1, 32);
+  // Its own feet: four standard deviations out, or the valley it shares with the hump. A free
+  // side must reach beyond them, onto the hump's flank. A peak on a crest, taken with the
+  // crest's far side only, already ends at its own foot on the near side, where the crest is
+  // flat: that side stays, and the far side must bend down as a crest does beyond its foot
+  // (a tail beyond a peak's foot bends up).
+  const bool shortBefore = !valleyBefore && centre - 5 * sd <= p.lStart;
+  const bool shortAfter = !valleyAfter && centre + 5 * sd >= p.lEnd;
+  if ((valleyBefore || shortBefore) && (valleyAfter || shortAfter)) return false;
+  const bool ownBefore = valleyBefore || shortBefore, ownAfter = valleyAfter || shortAfter;
+  if (shortBefore || shortAfter) {
+    const int dir = shortBefore ? 1 : -1;
+    const int far = centre + dir * 8 * sd;
+    if (far < 0 || far >= n || (shortBefore ? far > p.lEnd : far < p.lStart)) return false;
+    const float curve =
+        sign * (levelAround(centre + dir * 4 * sd, half) -
+                2.0f * levelAround(centre + dir * 6 * sd, half) + levelAround(far, half));
+    if (!(curve < 0.0f)) return false;
+  }
+  int start = ownBefore ? p.lStart : centre - 4 * sd;
+  int end = ownAfter ? p.lEnd : centre + 4 * sd;
+  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
+  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
+  if (!ownBefore && !ownAfter && p.lEnd - p.lStart < 16 * sd) return false;
   const auto footLevel = [&](int i, bool valley) {
     return valley ? m_vSamples[i] : levelAround(i, half);
   };
@@ -853,8 +871,11 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
   const float right = sign * (footLevel(end, valleyAfter) - chord.valueAt(end));
   const float own = height - std::max(left, right);
   const float above = 0.05f * own + clear;
-  const bool onHump = valleyBefore || valleyAfter
-                          ? (valleyBefore ? left : right) > above && std::min(left, right) > -clear
+  // The foot that must stand clear: the valley's, or the free one beside a side that ends at
+  // its own foot.
+  const float raised = valleyBefore ? left : valleyAfter ? right : shortBefore ? right : left;
+  const bool onHump = ownBefore || ownAfter
+                          ? raised > above && std::min(left, right) > -clear
                           : std::max(left, right) > above && std::min(left, right) > clear;
   if (!(onHump && own > clear && own > 0.3f * height)) return false;
   // A straight line from foot to foot lies under the crest of a hump, which bends down between
@@ -873,8 +894,8 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
                          static_cast<float>(bend * span * span * span / 6.0);
     const int step = std::max(1, sd / 8);
     for (;;) {
-      const bool startMoves = !valleyBefore && centre - start > 2 * sd;
-      const bool endMoves = !valleyAfter && end - centre > 2 * sd;
+      const bool startMoves = !ownBefore && centre - start > 2 * sd;
+      const bool endMoves = !ownAfter && end - centre > 2 * sd;
       if (!(startMoves || endMoves) ||
           chordArea(start, end, footLevel(start, valleyBefore), footLevel(end, valleyAfter),
                     p.lPositive != 0) <= target)
