@@ -848,12 +848,18 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
   const bool ownBefore = valleyBefore || shortBefore, ownAfter = valleyAfter || shortAfter;
   if (shortBefore || shortAfter) {
     const int dir = shortBefore ? 1 : -1;
-    const int far = centre + dir * 8 * sd;
-    if (far < 0 || far >= n || (shortBefore ? far > p.lEnd : far < p.lStart)) return false;
-    const float curve =
-        sign * (levelAround(centre + dir * 4 * sd, half) -
-                2.0f * levelAround(centre + dir * 6 * sd, half) + levelAround(far, half));
-    if (!(curve < 0.0f)) return false;
+    // Over as much as eight standard deviations out, and at least six.
+    const int reach = std::min(8 * sd, shortBefore ? p.lEnd - centre : centre - p.lStart);
+    const int far = centre + dir * reach;
+    if (reach < 6 * sd || far < 0 || far >= n) return false;
+    const float curve = sign * (levelAround(centre + dir * 4 * sd, half) -
+                                2.0f * levelAround(centre + dir * (4 * sd + reach) / 2, half) +
+                                levelAround(far, half));
+    // Or the peak stands half way up a wave: the long side's end lies lower than the short
+    // side's by half the peak's height and more.
+    const float climb =
+        sign * (shortBefore ? p.fStartValue - p.fEndValue : p.fEndValue - p.fStartValue);
+    if (!(curve < 0.0f) && !(climb > 0.5f * height)) return false;
   }
   int start = ownBefore ? p.lStart : centre - 4 * sd;
   int end = ownAfter ? p.lEnd : centre + 4 * sd;
