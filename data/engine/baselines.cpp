@@ -846,6 +846,7 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
   const bool shortAfter = !valleyAfter && centre + 5 * sd >= p.lEnd;
   if ((valleyBefore || shortBefore) && (valleyAfter || shortAfter)) return false;
   const bool ownBefore = valleyBefore || shortBefore, ownAfter = valleyAfter || shortAfter;
+  bool onWave = false;
   if (shortBefore || shortAfter) {
     const int dir = shortBefore ? 1 : -1;
     // Over as much as eight standard deviations out, and at least six.
@@ -859,7 +860,8 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
     // side's by half the peak's height and more.
     const float climb =
         sign * (shortBefore ? p.fStartValue - p.fEndValue : p.fEndValue - p.fStartValue);
-    if (!(curve < 0.0f) && !(climb > 0.5f * height)) return false;
+    onWave = climb > 0.5f * height;
+    if (!(curve < 0.0f) && !onWave) return false;
   }
   int start = ownBefore ? p.lStart : centre - 4 * sd;
   int end = ownAfter ? p.lEnd : centre + 4 * sd;
@@ -881,7 +883,7 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
   // its own foot.
   const float raised = valleyBefore ? left : valleyAfter ? right : shortBefore ? right : left;
   const bool onHump = ownBefore || ownAfter
-                          ? raised > above && std::min(left, right) > -clear
+                          ? raised > (onWave ? clear : above) && std::min(left, right) > -clear
                           : std::max(left, right) > above && std::min(left, right) > clear;
   if (!(onHump && own > clear && own > 0.3f * height)) return false;
   // A straight line from foot to foot lies under the crest of a hump, which bends down between
