@@ -798,9 +798,10 @@ bool CPeakProcess::deepValleyBeside(int k, bool endSide) const {
     return false;
   const auto drop = m_mapVBaseLine.find(at);
   if (drop == m_mapVBaseLine.end()) return false;
-  // The drop line is a good part of the peak's height long.
+  // The drop line is a twentieth of the peak's height long and more (beside a gentle wave's crest
+  // a peak falling through the wave's middle drops little further than that).
   const float sign = p.lPositive ? 1.0f : -1.0f;
-  return sign * (drop->second.fStartValue - drop->second.fEndValue) > 0.1f * std::fabs(p.fHeight);
+  return sign * (drop->second.fStartValue - drop->second.fEndValue) > 0.05f * std::fabs(p.fHeight);
 }
 
 bool CPeakProcess::broadHumpBeside(int k, bool endSide, int sd) const {
@@ -808,6 +809,8 @@ bool CPeakProcess::broadHumpBeside(int k, bool endSide, int sd) const {
   const int apex = apexIndexOf(q), reach = 2 * sd;
   if (!(q.lStart < apex && apex < q.lEnd) || apex - reach < 0 || apex + reach >= sampleCount())
     return false;
+  // It reaches wider than k's own eight standard deviations (a small peak on k's tail does not).
+  if (q.lEnd - q.lStart <= 8 * sd) return false;
   // How far its top falls two of k's standard deviations either side: a Gaussian of standard
   // deviation s and height h falls by h (1 - exp(-reach² / 2s²)). Its top is at least three
   // times as wide as k's (its sides may lie beyond its own bounds, under k).

@@ -207,10 +207,6 @@ inline void humps(std::vector<SweepCase>& out) {
                   periodMin, sigmaSec);
     SweepCase c{"hump", name, r, std::vector<Want>(r.peaks.size(), {0.25, true}), {}};
     c.humpsAllowed = true;
-    // All but one are skimmed within 25 %. A peak falling through the middle of a gentle wave
-    // shares a valley with the crest before it whose drop is under a tenth of its height: it is
-    // measured from that valley's foot on the line under the crest, today +25.4 %.
-    for (Want& w : c.want) w.shortfall = 0.3;
     out.push_back(c);
   };
   for (double amplitude : {2.0, 5.0, 10.0})
