@@ -791,12 +791,17 @@ bool CPeakProcess::deepValleyBeside(int k, bool endSide) const {
   const PeakResult& p = m_vPeaks[k];
   const PeakResult& q = m_vPeaks[j];
   const int at = endSide ? p.lEnd : p.lStart;
-  if ((endSide ? q.lStart : q.lEnd) != at || q.lPositive != p.lPositive || q.bManual) return false;
+  // The two may end a few samples apart, each on a drop line of its own (the ends of both move
+  // to a line through the middle of the noise).
+  const int gap = endSide ? q.lStart - at : at - q.lEnd;
+  if (gap < 0 || 16 * gap > p.lEnd - p.lStart || q.lPositive != p.lPositive || q.bManual)
+    return false;
   const auto drop = m_mapVBaseLine.find(at);
   if (drop == m_mapVBaseLine.end()) return false;
-  // The drop line is a good part of the peak's height long.
+  // The drop line is a twentieth of the peak's height long and more (beside a gentle wave's crest
+  // a peak falling through the wave's middle drops little further than that).
   const float sign = p.lPositive ? 1.0f : -1.0f;
-  return sign * (drop->second.fStartValue - drop->second.fEndValue) > 0.1f * std::fabs(p.fHeight);
+  return sign * (drop->second.fStartValue - drop->second.fEndValue) > 0.05f * std::fabs(p.fHeight);
 }
 
 bool CPeakProcess::broadHumpBeside(int k, bool endSide, int sd) const {
@@ -804,6 +809,8 @@ bool CPeakProcess::broadHumpBeside(int k, bool endSide, int sd) const {
   const int apex = apexIndexOf(q), reach = 2 * sd;
   if (!(q.lStart < apex && apex < q.lEnd) || apex - reach < 0 || apex + reach >= sampleCount())
     return false;
+  // It reaches wider than k's own eight standard deviations (a small peak on k's tail does not).
+  if (q.lEnd - q.lStart <= 8 * sd) return false;
   // How far its top falls two of k's standard deviations either side: a Gaussian of standard
   // deviation s and height h falls by h (1 - exp(-reach² / 2s²)). Its top is at least three
   // times as wide as k's (its sides may lie beyond its own bounds, under k).
@@ -831,17 +838,39 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
   const float sign = p.lPositive ? 1.0f : -1.0f;
   const float height = std::fabs(p.fHeight), clear = kClearOfNoise * noiseLevel();
   if (valleyBefore && valleyAfter) return false;  // in a trough between two humps
-  // Its own feet: four standard deviations out, or the valley it shares with the hump. A free
-  // side must reach beyond them, onto the hump's flank.
-  int start = valleyBefore ? p.lStart : centre - 4 * sd;
-  int end = valleyAfter ? p.lEnd : centre + 4 * sd;
-  if ((!valleyBefore && start - sd <= p.lStart) || (!valleyAfter && end + sd >= p.lEnd))
-    return false;
-  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
-  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
-  if (!valleyBefore && !valleyAfter && p.lEnd - p.lStart < 16 * sd) return false;
   if (centre - 5 * sd < 0 || centre + 5 * sd >= n) return false;
   const int half = std::clamp(sd / 4, 1, 32);
+  // Its own feet: four standard deviations out, or the valley it shares with the hump. A free
+  // side must reach beyond them, onto the hump's flank. A peak on a crest, taken with the
+  // crest's far side only, already ends at its own foot on the near side, where the crest is
+  // flat: that side stays, and the far side must bend down as a crest does beyond its foot
+  // (a tail beyond a peak's foot bends up).
+  const bool shortBefore = !valleyBefore && centre - 5 * sd <= p.lStart;
+  const bool shortAfter = !valleyAfter && centre + 5 * sd >= p.lEnd;
+  if ((valleyBefore || shortBefore) && (valleyAfter || shortAfter)) return false;
+  const bool ownBefore = valleyBefore || shortBefore, ownAfter = valleyAfter || shortAfter;
+  bool onWave = false;
+  if (shortBefore || shortAfter) {
+    const int dir = shortBefore ? 1 : -1;
+    // Over as much as eight standard deviations out, and at least six.
+    const int reach = std::min(8 * sd, shortBefore ? p.lEnd - centre : centre - p.lStart);
+    const int far = centre + dir * reach;
+    if (reach < 6 * sd || far < 0 || far >= n) return false;
+    const float curve = sign * (levelAround(centre + dir * 4 * sd, half) -
+                                2.0f * levelAround(centre + dir * (4 * sd + reach) / 2, half) +
+                                levelAround(far, half));
+    // Or the peak stands half way up a wave: the long side's end lies lower than the short
+    // side's by half the peak's height and more.
+    const float climb =
+        sign * (shortBefore ? p.fStartValue - p.fEndValue : p.fEndValue - p.fStartValue);
+    onWave = climb > 0.5f * height;
+    if (!(curve < 0.0f) && !onWave) return false;
+  }
+  int start = ownBefore ? p.lStart : centre - 4 * sd;
+  int end = ownAfter ? p.lEnd : centre + 4 * sd;
+  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
+  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
+  if (!ownBefore && !ownAfter && p.lEnd - p.lStart < 16 * sd) return false;
   const auto footLevel = [&](int i, bool valley) {
     return valley ? m_vSamples[i] : levelAround(i, half);
   };
@@ -853,8 +882,11 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
   const float right = sign * (footLevel(end, valleyAfter) - chord.valueAt(end));
   const float own = height - std::max(left, right);
   const float above = 0.05f * own + clear;
-  const bool onHump = valleyBefore || valleyAfter
-                          ? (valleyBefore ? left : right) > above && std::min(left, right) > -clear
+  // The foot that must stand clear: the valley's, or the free one beside a side that ends at
+  // its own foot.
+  const float raised = valleyBefore ? left : valleyAfter ? right : shortBefore ? right : left;
+  const bool onHump = ownBefore || ownAfter
+                          ? raised > (onWave ? clear : above) && std::min(left, right) > -clear
                           : std::max(left, right) > above && std::min(left, right) > clear;
   if (!(onHump && own > clear && own > 0.3f * height)) return false;
   // A straight line from foot to foot lies under the crest of a hump, which bends down between
@@ -873,8 +905,8 @@ bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, boo
                          static_cast<float>(bend * span * span * span / 6.0);
     const int step = std::max(1, sd / 8);
     for (;;) {
-      const bool startMoves = !valleyBefore && centre - start > 2 * sd;
-      const bool endMoves = !valleyAfter && end - centre > 2 * sd;
+      const bool startMoves = !ownBefore && centre - start > 2 * sd;
+      const bool endMoves = !ownAfter && end - centre > 2 * sd;
       if (!(startMoves || endMoves) ||
           chordArea(start, end, footLevel(start, valleyBefore), footLevel(end, valleyAfter),
                     p.lPositive != 0) <= target)

@@ -363,11 +363,11 @@ class CPeakProcess {
   // Peak k (with a piece of its own) spans start..end over a line through the middle of the
   // noise there, and is measured again on it.
   void spanOwnWidth(int k, int start, int end);
-  // Whether peak k touches its neighbour on the given side in a valley whose drop line is a good
-  // part of k's height long.
+  // Whether peak k touches its neighbour on the given side (or ends a few samples from it) in a
+  // valley whose drop line is a twentieth of k's height long and more.
   bool deepValleyBeside(int k, bool endSide) const;
   // Whether that neighbour is a broad hump: its top at least three times as wide as k's own
-  // (standard deviation sd).
+  // (standard deviation sd), and reaching further than k's own eight standard deviations.
   bool broadHumpBeside(int k, bool endSide, int sd) const;
   // The area between the signal and the line from (start, startLevel) to (end, endLevel),
   // positive above it for a positive peak.

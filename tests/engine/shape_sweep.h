@@ -186,35 +186,36 @@ inline void wander(std::vector<SweepCase>& out) {
 // off it. One peak in each wave, at a different place on it: rising through the middle, half
 // way up, on the crest, half way down, falling through the middle.
 inline void humps(std::vector<SweepCase>& out) {
+  const auto add = [&](double amplitude, double periodMin, double sigmaSec) {
+    // A wave shorter than twenty of the peak's standard deviations bends within its width
+    // more than any straight line under it can follow.
+    if (periodMin * 60 < 20 * sigmaSec) return;
+    const int period = 50;
+    const double perMin = 60000.0 / period, wave = periodMin * perMin;
+    const double sd = samplesOf(period, sigmaSec);
+    KnownRun r;
+    r.period = period;
+    r.noise = 0.02;
+    r.level = 15;
+    r.seed = static_cast<unsigned>(amplitude * 17 + periodMin * 5 + sigmaSec);
+    r.wander = {{amplitude, wave, 0}};
+    const double places[] = {0.0, 0.25, 0.5, 0.75, 1.0};  // times pi
+    for (int j = 0; j < 5; ++j) r.peaks.push_back({(j + 1 + places[j] / 2) * wave, sd, 0, 20});
+    r.count = static_cast<int>(7 * wave);
+    char name[96];
+    std::snprintf(name, sizeof name, "%dms %.3g mV every %.3g min, sd%.3gs", period, amplitude,
+                  periodMin, sigmaSec);
+    SweepCase c{"hump", name, r, std::vector<Want>(r.peaks.size(), {0.25, true}), {}};
+    c.humpsAllowed = true;
+    out.push_back(c);
+  };
   for (double amplitude : {2.0, 5.0, 10.0})
     for (double periodMin : {1.0, 2.0, 4.0})
-      for (double sigmaSec : {2.0, 4.0}) {
-        // A wave shorter than twenty of the peak's standard deviations bends within its width
-        // more than any straight line under it can follow.
-        if (periodMin * 60 < 20 * sigmaSec) continue;
-        const int period = 50;
-        const double perMin = 60000.0 / period, wave = periodMin * perMin;
-        const double sd = samplesOf(period, sigmaSec);
-        KnownRun r;
-        r.period = period;
-        r.noise = 0.02;
-        r.level = 15;
-        r.seed = static_cast<unsigned>(amplitude * 17 + periodMin * 5 + sigmaSec);
-        r.wander = {{amplitude, wave, 0}};
-        const double places[] = {0.0, 0.25, 0.5, 0.75, 1.0};  // times pi
-        for (int j = 0; j < 5; ++j) r.peaks.push_back({(j + 1 + places[j] / 2) * wave, sd, 0, 20});
-        r.count = static_cast<int>(7 * wave);
-        char name[96];
-        std::snprintf(name, sizeof name, "%dms %.0f mV every %.0f min, sd%.0fs", period, amplitude,
-                      periodMin, sigmaSec);
-        SweepCase c{"hump", name, r, std::vector<Want>(r.peaks.size(), {0.25, true}), {}};
-        c.humpsAllowed = true;
-        // Most are skimmed within 25 %; a peak whose valley with the crest lies low on the
-        // crest's flank, or whose own feet stand barely above the line under the crest, is still
-        // measured down to that line: today up to +120 %.
-        for (Want& w : c.want) w.shortfall = 1.25;
-        out.push_back(c);
-      }
+      for (double sigmaSec : {2.0, 4.0}) add(amplitude, periodMin, sigmaSec);
+  // Their neighbours, so that what holds for the grid holds between its points.
+  for (double amplitude : {3.5, 7.5})
+    for (double periodMin : {1.5, 3.0})
+      for (double sigmaSec : {3.0}) add(amplitude, periodMin, sigmaSec);
 }
 
 // Pairs with a valley between them: two peaks, each within 15 %.
