@@ -12,6 +12,15 @@ inline constexpr plat::TextId chooseConditions{62470};      // 选择仪器条�
 inline constexpr plat::TextId chromFileFilter{62182};       // 谱图格式(*.src)|*.src||
 inline constexpr plat::TextId componentFileFilter{62195};   // 组分格式(*.zf)|*.zf||
 inline constexpr plat::TextId conditions{62014};            // 仪器条件
+// The quantitation methods by their stored number 0..4.
+inline constexpr plat::TextId quantMethodNames[] = {plat::TextId{62072},   // 归一法
+                                                    plat::TextId{62073},   // 修正归一法
+                                                    plat::TextId{62074},   // 内标法
+                                                    plat::TextId{62075},   // 外标法
+                                                    plat::TextId{62076}};  // 指数法
+// What a printed page's header and footer say when the user has set none.
+inline constexpr plat::TextId defaultFooterText{62219};  // Orsa分析仪器有限公司
+inline constexpr plat::TextId defaultHeaderText{62218};  // 色谱KV6610数据工作站
 inline constexpr plat::TextId passwordRefused{62902};  // 密码验证不通过，不可以执行此操作！
 inline constexpr plat::TextId saveAs{62457};           // 另存为
 

@@ -7,14 +7,12 @@ namespace txt::report {
 inline constexpr plat::TextId askDeletePage{
     62320};  // 你确认要删除当前报表页吗? 所有选中的组件将被删除!
 inline constexpr plat::TextId askRebuild{62366};  // 报表设置已改,你需要重新生成报表吗?
-inline constexpr plat::TextId choosePdfFolder{62882};                 // 选择PDF报表路径
-inline constexpr plat::TextId chooseResultFolder{62881};              // 选择分析结果路径
-inline constexpr plat::TextId defaultFooterText{62219};  // Orsa分析仪器有限公司
-inline constexpr plat::TextId defaultHeaderText{62218};  // 色谱KV6610数据工作站
-inline constexpr plat::TextId footerLabel{62225};        // 页脚:
-inline constexpr plat::TextId footerSettings{62223};     // 页脚设置
-inline constexpr plat::TextId headerLabel{62224};                            // 页眉:
-inline constexpr plat::TextId headerSettings{62222};                         // 页眉设置
+inline constexpr plat::TextId choosePdfFolder{62882};          // 选择PDF报表路径
+inline constexpr plat::TextId chooseResultFolder{62881};       // 选择分析结果路径
+inline constexpr plat::TextId footerLabel{62225};              // 页脚:
+inline constexpr plat::TextId footerSettings{62223};           // 页脚设置
+inline constexpr plat::TextId headerLabel{62224};              // 页眉:
+inline constexpr plat::TextId headerSettings{62222};           // 页眉设置
 inline constexpr plat::TextId pdfFailed{"report.pdf_failed"};  // PDF报表未能写入: %1 %2
 inline constexpr plat::TextId pdfFileFilter{62886};            // 报表格式(*.pdf)|*.pdf||
 inline constexpr plat::TextId pictureFailed{
