@@ -13,7 +13,6 @@ inline constexpr plat::TextId chromBarTitle{"bar.165"};      // 谱图工具栏
 inline constexpr plat::TextId cmcOvenTitle{62870};           // CMC柱箱
 inline constexpr plat::TextId cmcPumpStarted{62872};         // CMC泵启动
 inline constexpr plat::TextId cmcPumpStopped{62873};         // CMC泵停止
-inline constexpr plat::TextId cmcPumpTitle{62869};           // CMC泵
 inline constexpr plat::TextId cmcPumpVoltTitle{62871};       // CMC泵[mV]
 inline constexpr plat::TextId derivTitle{62629};             // 衍生
 inline constexpr plat::TextId errorCaption{62227};           // 错误

@@ -23,5 +23,7 @@ inline constexpr plat::TextId defaultFooterText{62219};  // Orsa分析仪器有�
 inline constexpr plat::TextId defaultHeaderText{62218};  // 色谱KV6610数据工作站
 inline constexpr plat::TextId passwordRefused{62902};  // 密码验证不通过，不可以执行此操作！
 inline constexpr plat::TextId saveAs{62457};           // 另存为
+inline constexpr plat::TextId textFileFilter{62135};      // 文本格式 (*.txt)|*.txt||
+inline constexpr plat::TextId wrongAdminPassword{62344};  // 管理员密码错误!
 
 }  // namespace txt::data

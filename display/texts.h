@@ -61,6 +61,5 @@ inline constexpr plat::TextId runNotWritten{
 inline constexpr plat::TextId saveFailed{"display.saveFailed"};  // 谱图文件[%s]无法写入。
 inline constexpr plat::TextId settingsFailed{
     "display.settingsFailed"};  // 通道数据函数无法保存到设置中。
-inline constexpr plat::TextId textFileFilter{62135};  // 文本格式 (*.txt)|*.txt||
 
 }  // namespace txt::display

@@ -34,8 +34,8 @@ inline constexpr plat::TextId sampleAmount{62924};      // 样品量
 inline constexpr plat::TextId startColumn{62030};       // 起始时间[min]
 inline constexpr plat::TextId unitColumn{62023};        // 单位
 inline constexpr plat::TextId useColumn{62033};         // 使用
-inline constexpr plat::TextId valueColumn{62032};
-inline constexpr plat::TextId wrongAdminPassword{62344};  // 管理员密码错误!       // 取值
+inline constexpr plat::TextId valueColumn{62032};       // 取值
+
 inline constexpr plat::TextId protectionStoreFailed{
     "protect.storeFailed"};                       // 项目保护无法写入设置。
 inline constexpr plat::TextId viewOnly{62903};    // 你只能查看属性, 无权修改！

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "data/texts.h"
 #include "display/texts.h"
 #include "display/cam_angles.h"
 #include "plat/core/files.h"
@@ -143,8 +144,8 @@ bool CCamTestListDlg::Export(const std::string& path) {
 
 void CCamTestListDlg::OnExport() {
   const std::vector<QString> chosen =
-      fileDialog(FileDialogMode::Save, qtext(txt::display::textFileFilter), QStringLiteral("txt"),
-                 {}, {}, FileDialogFlags::OverwritePrompt);
+      fileDialog(FileDialogMode::Save, qtext(txt::data::textFileFilter), QStringLiteral("txt"), {},
+                 {}, FileDialogFlags::OverwritePrompt);
   if (!chosen.empty()) Export(toUtf8(chosen.front()));
 }
 
