@@ -28,7 +28,6 @@ inline constexpr plat::TextId istdColumn{62024};        // 内标物
 inline constexpr plat::TextId madeUpVolume{62921};      // 定容体积
 inline constexpr plat::TextId numberColumn{62019};      // 序号
 inline constexpr plat::TextId passwordsDiffer{62900};   // 密码不一致，请重新输入！
-inline constexpr plat::TextId properties{62052};        // 属性
 inline constexpr plat::TextId retTimeColumn{62021};     // 保留时间
 inline constexpr plat::TextId sampleAmount{62924};      // 样品量
 inline constexpr plat::TextId startColumn{62030};       // 起始时间[min]
