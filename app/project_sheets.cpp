@@ -61,7 +61,7 @@ void showProjectProperties(CMainFrame& frame, CProjectView& tree, const std::str
   // Without the protection password the properties are only shown.
   bool viewOnly = false;
   if (tree.model().isProtected() && !protectionAllows(&frame)) {
-    msgBox(txt::methods::viewOnly);
+    msgBox(txt::data::viewOnly);
     viewOnly = true;
   }
   const kv::AnalysisRecord before = *loaded;

@@ -27,6 +27,8 @@ inline constexpr plat::TextId defaultFooterText{62219};  // Orsa分析仪器有�
 inline constexpr plat::TextId defaultHeaderText{62218};  // 色谱KV6610数据工作站
 inline constexpr plat::TextId passwordRefused{62902};  // 密码验证不通过，不可以执行此操作！
 inline constexpr plat::TextId saveAs{62457};           // 另存为
+inline constexpr plat::TextId viewOnly{62903};  // 你只能查看属性, 无权修改！
+inline constexpr plat::TextId runAcquiring{62433};  // 正在进样, 没有发送最新设置数据至仪器!
 inline constexpr plat::TextId properties{62052};          // 属性
 inline constexpr plat::TextId textFileFilter{62135};      // 文本格式 (*.txt)|*.txt||
 inline constexpr plat::TextId wrongAdminPassword{62344};  // 管理员密码错误!

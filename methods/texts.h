@@ -37,7 +37,6 @@ inline constexpr plat::TextId valueColumn{62032};       // 取值
 
 inline constexpr plat::TextId protectionStoreFailed{
     "protect.storeFailed"};                       // 项目保护无法写入设置。
-inline constexpr plat::TextId viewOnly{62903};    // 你只能查看属性, 无权修改！
 inline constexpr plat::TextId yesNoItems{62056};  // #1;是|#0;否
 
 // Calibration: the standards table's columns by method and response basis, the curve, the

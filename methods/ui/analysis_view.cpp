@@ -97,7 +97,7 @@ void CAnalysisView::OnAddMethod() {
 void CAnalysisView::OnProperties() {
   bool mayChange = true;
   if (!permission()) {
-    msgBox(txt::methods::viewOnly);
+    msgBox(txt::data::viewOnly);
     mayChange = false;
   }
   QTreeWidgetItem* item = currentItem();
