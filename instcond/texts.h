@@ -83,4 +83,12 @@ inline constexpr plat::TextId conditionFileFilter{62545};  // 仪器条件格式
 inline constexpr plat::TextId libraryReadFailed{
     "cond.library_read_failed"};  // 无法读取仪器条件文件[%s]。
 
+inline constexpr plat::TextId replaceConditionAsk{
+    "cond.replace_ask"};                            // 仪器条件[%s]已存在, 要替换它吗?
+inline constexpr plat::TextId blankColumns{62246};  // 序号|空白值(mAU)|时间(s)|波长[nm]|
+// The summary of a condition.
+inline constexpr plat::TextId summarySingle{62464};  // 单波长: %d nm
+inline constexpr plat::TextId isocratic{62463};      // 高压等度
+inline constexpr plat::TextId gradient{62462};       // 高压梯度
+
 }  // namespace txt::instcond
