@@ -133,6 +133,7 @@ inline constexpr plat::TextId plungerCleaning{62425};            // 柱塞杆清
 inline constexpr plat::TextId pumpAAdvancedCleaning{"dlg.264"};  // 泵A系统高级清洗
 inline constexpr plat::TextId pumpBAdvancedCleaning{62429};      // 泵B系统高级清洗
 inline constexpr plat::TextId cmcAdvancedCleaning{62867};        // CMC泵系统高级清洗
+inline constexpr plat::TextId hideButton{"dlg.267.62504"};       // 隐藏
 inline constexpr plat::TextId plungerAdvancedCleaning{62427};    // 柱塞杆高级清洗
 // Pump parameters and GLP data, by pump letter or of the CMC pump.
 inline constexpr plat::TextId pumpGlpData{62426};         // 泵%c GLP数据

@@ -248,13 +248,15 @@ FormDescription CGanAdvCleanDlg::describe() {
                    ctl::edit(C::Interval).label().unit("min").chars(8).bind(cycle_.interval),
                    ctl::check(C::Auto).span(-1).bind(autoStart_),
                    ctl::label(C::Progress).span(-1).text(Text::literal(QString()))},
-          .buttons = {
-              ctl::button(C::Clean)
-                  .role(QDialogButtonBox::ActionRole)
-                  .text(txt::instrument::cleaning)
-                  .onClick([this] { clean(); }),
-              ctl::button(C::Hide).role(QDialogButtonBox::ActionRole).onClick([this] { hide(); }),
-              ctl::cancel()}};
+          .buttons = {ctl::button(C::Clean)
+                          .role(QDialogButtonBox::ActionRole)
+                          .text(txt::instrument::cleaning)
+                          .onClick([this] { clean(); }),
+                      ctl::button(C::Hide)
+                          .role(QDialogButtonBox::ActionRole)
+                          .text(txt::instrument::hideButton)
+                          .onClick([this] { hide(); }),
+                      ctl::cancel()}};
 }
 
 bool CGanAdvCleanDlg::onInitDialog() {
