@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "plat/core/texts.h"
 #include "plat/ui/texts.h"
 #include "data/texts.h"
 #include "app/texts.h"
@@ -183,7 +184,7 @@ bool CZeloOperView::ReadWindows() {
   for (std::size_t k = 0; k < 4; ++k) {
     const std::optional<double> v = parseWholeDouble(text(kWindowEdits[k]));
     if (!v || std::fabs(*v) > 3.0e38) {
-      msgBox(qtext(txt::ui::enterNumber), MB_OK | MB_ICONWARNING);
+      msgBox(qtext(txt::core::enterNumber), MB_OK | MB_ICONWARNING);
       if (auto* e = controlAs<QLineEdit>(kWindowEdits[k])) {
         e->setFocus();
         e->selectAll();

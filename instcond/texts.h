@@ -91,4 +91,9 @@ inline constexpr plat::TextId summarySingle{62464};  // 单波长: %d nm
 inline constexpr plat::TextId isocratic{62463};      // 高压等度
 inline constexpr plat::TextId gradient{62462};       // 高压梯度
 
+// The column oven's limits.
+inline constexpr plat::TextId ovenTooHot{62328};   // 柱箱的最高温度不得高于80度!
+inline constexpr plat::TextId derivTooHot{62615};  // 衍生炉的最高温度不得高于180度!
+inline constexpr plat::TextId microPumpTooFast{62616};  // 微量泵的最高流量不得高于6.0mL/min!
+
 }  // namespace txt::instcond
