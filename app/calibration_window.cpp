@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 #include "app/templates.h"
 #include "methods/adjust_file.h"
+#include "methods/texts.h"
 #include "methods/ui/adjust_curve_view.h"
 #include "methods/ui/adjust_view.h"
 #include "plat/core/folders.h"
@@ -76,7 +77,7 @@ void CMainFrame::OnCalibration() {
   }
   Document* d = t->openDocumentFile(std::nullopt, true);
   if (!d) return;
-  d->setTitle(qtext("calib.title"));
+  d->setTitle(qtext(txt::methods::calibrationTitle));
   if (d->frame()) mdi()->updateTabText(d->frame());
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSerialPortInfo>
 
+#include "app/texts.h"
 #include "plat/core/gbk.h"
 #include "plat/ui/text.h"
 
@@ -92,7 +93,7 @@ void CCommSetDlg::fillPorts() {
   QComboBox* box = comboOf(*this, C::Port);
   if (!box) return;
   m_ports = inst::portEntries(serialDevices() ? serialDevices()() : std::vector<std::string>{},
-                              m_strDevice, qtext("dlg.263.simulator").toStdString());
+                              m_strDevice, qtext(txt::app::simulatorPort).toStdString());
   for (const inst::PortEntry& e : m_ports) box->addItem(QString::fromStdString(e.label));
   box->setCurrentIndex(-1);
   // A device kept in the settings is the one in use.
@@ -103,7 +104,7 @@ void CCommSetDlg::fillPorts() {
   }
   if (m_bNoPort) return;  // the no-port entry: nothing is selected
   if (!selectText(box, QStringLiteral("COM%1").arg(m_nPort))) {
-    msgBox(qstr(62226), MB_OK | MB_ICONWARNING, qstr(62227));
+    msgBox(txt::app::deviceNotFound, MB_OK | MB_ICONWARNING, qtext(txt::app::errorCaption));
     box->setCurrentIndex(0);
   }
 }

@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include "data/texts.h"
+#include "app/texts.h"
 #include "app/frame_settings.h"
 #include "app/main_frame.h"
 #include "display/repeat_table.h"
@@ -20,8 +22,6 @@ namespace kv {
 using namespace plat::ui;
 
 namespace {
-constexpr std::uint32_t kDefaultHead = 62218, kDefaultFoot = 62219, kDefaultTitle = 62337,
-                        kTableCaption = 62338;
 constexpr int kColumns = 11;
 
 QString faceOf(const plat::gbk& face, const char* fallback) {
@@ -135,7 +135,7 @@ void CDrawMultiPicView::onPrint(Dc& dc, PrintInfo& info) {
     int on = 0;
     QString title;
     if (titleSettings) titleSettings(&on, &title);
-    if (!on || title.isEmpty()) title = qstr(kDefaultTitle);
+    if (!on || title.isEmpty()) title = qtext(txt::app::repeatReportTitle);
     dc.setViewportOrg(0, 0);
     dc.selectFont({.height = 35, .weight = 700, .face = faceOf(m_strHeadFont, "黑体")});
     QRect r(30, 60, 670, 50);
@@ -176,7 +176,8 @@ void CDrawMultiPicView::DrawResultTable(Dc& dc, int page, const std::vector<Repe
   }
   dc.selectFont({.height = 20, .weight = 700, .face = faceOf(m_strReportFont, "宋体")});
   QRect caption(0, 0, 800, 30);
-  dc.drawText(qstr(kTableCaption), caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc.drawText(qtext(txt::app::repeatResultsCaption), caption,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   dc.selectFont({.height = 14, .face = faceOf(m_strReportFont, "宋体")});
   const auto line = [&](const std::vector<std::string>& cells, int y) {
     for (int j = 0; j < kColumns && j < int(cells.size()); ++j) {
@@ -193,8 +194,8 @@ void CDrawMultiPicView::DrawResultTable(Dc& dc, int page, const std::vector<Repe
 
 void CDrawMultiPicView::DrawHeadFoot(Dc& dc, int page) {
   const QRect pageRect = QRect(QPoint(0, 0), QPoint(792, 1135)).adjusted(1, 2, -1, -2);
-  const QString head = m_strHead.empty() ? qstr(kDefaultHead) : fromGbk(m_strHead);
-  const QString foot = m_strFoot.empty() ? qstr(kDefaultFoot) : fromGbk(m_strFoot);
+  const QString head = m_strHead.empty() ? qtext(txt::data::defaultHeaderText) : fromGbk(m_strHead);
+  const QString foot = m_strFoot.empty() ? qtext(txt::data::defaultFooterText) : fromGbk(m_strFoot);
   const QString face = faceOf(m_strHeadFont, "黑体");
   if (m_bHeadShow) {
     dc.selectFont({.height = 24, .weight = 700, .face = face});

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/acquisition_frame.h"
+#include "app/texts.h"
 #include "app/comm_settings_dlg.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
@@ -23,7 +24,7 @@ void CMainFrame::OnPortSettings() {
   dlg.SetStartTogether(m_bDetStart != 0);
   dlg.SetSampleRates(m_nSampleRate, 50, 50);
   if (dlg.doModal() != IDOK) return;
-  if (!dlg.written()) msgBox(qtext("comm.writeFailed"), MB_OK | MB_ICONWARNING);
+  if (!dlg.written()) msgBox(qtext(txt::app::commSettingsNotStored), MB_OK | MB_ICONWARNING);
 
   m_bDetStart = dlg.GetStartTogether() ? 1 : 0;
   if (dlg.GetReconnect() || dlg.GetPort() != m_nCommPort || dlg.GetDevice() != oldDevice ||

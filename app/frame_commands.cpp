@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <cstring>
 
+#include "display/texts.h"
+#include "data/texts.h"
+#include "report/texts.h"
 #include "app/acquisition_frame.h"
 #include "app/main_frame.h"
 #include "app/option_dialogs.h"
@@ -119,8 +122,8 @@ void OnChannelFunctions(CMainFrame& frame) {
 
 void OnPrintReports(CMainFrame& frame) {
   const std::vector<QString> paths =
-      fileDialog(FileDialogMode::Open, qstr(62367), QStringLiteral("rpt"), {}, {},
-                 FileDialogFlags::MultiSelect | FileDialogFlags::MustExist);
+      fileDialog(FileDialogMode::Open, qtext(txt::report::reportFileFilter), QStringLiteral("rpt"),
+                 {}, {}, FileDialogFlags::MultiSelect | FileDialogFlags::MustExist);
   App* app = App::instance();
   DocTemplate* reports = app ? app->templateById(kTemplateReport) : nullptr;
   if (!reports) return;
@@ -151,7 +154,7 @@ void OnStatusBarDblClk(CMainFrame& frame, int pane) {
   if (current.isEmpty()) return;
   FileDialogRequest rq;
   rq.mode = FileDialogMode::Save;
-  rq.filters = convertFilter(qstr(62182));
+  rq.filters = convertFilter(qtext(txt::data::chromFileFilter));
   rq.defaultExt = QStringLiteral("src");
   rq.folder = QFileInfo(current).absolutePath();
   rq.name = QFileInfo(current).fileName();
@@ -160,7 +163,7 @@ void OnStatusBarDblClk(CMainFrame& frame, int pane) {
   if (chosen.empty()) return;
   const QString path = addDefaultExtension(chosen.front(), QStringLiteral("src"));
   if (toGbk(QFileInfo(path).fileName()).size() > std::size_t(kMaxRunFileName)) {
-    msgBoxId(62375, MB_OK | MB_ICONWARNING);
+    msgBox(txt::display::nameTooLong, MB_OK | MB_ICONWARNING);
     return;
   }
   frame.SetStatusPaneText(2, path);

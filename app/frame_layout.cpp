@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "app/acquisition_frame.h"
+#include "app/texts.h"
 #include "app/main_frame.h"
 #include "app/station_link.h"
 #include "plat/core/settings.h"
@@ -89,8 +90,8 @@ void CMainFrame::ToggleFullScreen(bool arrange, bool vertical) {
       m_pFullScreenBar = new QToolBar(this);
       m_pFullScreenBar->setObjectName(QStringLiteral("fullScreenBar"));
       m_pFullScreenBar->setWindowFlags(Qt::Tool);
-      m_pFullScreenBar->setWindowTitle(qstr(62200));
-      QAction* back = m_pFullScreenBar->addAction(qtext("cmd.FullScreen"));
+      m_pFullScreenBar->setWindowTitle(qtext(txt::app::fullScreenBarTitle));
+      QAction* back = m_pFullScreenBar->addAction(qtext(commandTextKey(Cmd::FullScreen)));
       back->setCheckable(true);
       back->setChecked(true);
       connect(back, &QAction::triggered, this, [this] { route(Cmd::FullScreen); });

@@ -1,5 +1,6 @@
 #include "app/frame_settings.h"
 
+#include "instrument/texts.h"
 #include "plat/core/format.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
@@ -72,7 +73,7 @@ void MainFrameSettings::LoadCurveSettings() {
   }
   m_lstModuleNames.clear();
   for (plat::TextId name : {txt::app::ovenTitle, txt::app::pumpTitle, txt::app::derivTitle,
-                            txt::app::cmcOvenTitle, txt::app::cmcPumpTitle})
+                            txt::app::cmcOvenTitle, txt::instrument::cmcPumpTitle})
     m_lstModuleNames.push_back(plat::utf8ToGbk(plat::text(name)));
 }
 

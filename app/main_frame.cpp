@@ -568,7 +568,7 @@ bool CMainFrame::onClose() {
   // Hidden and unattended starts ("hide", "print") close without a question.
   const bool interactive = !m_bHidden && !Unattended::active();
   if (interactive && IsAnyChannelAcquiring() &&
-      msgBoxId(62282, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+      msgBox(txt::app::askExitWhileAcquiring, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return false;
   // Each modified document is offered for saving; a Cancel there keeps everything running.
   if (interactive)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/acquisition_frame.h"
+#include "instrument/texts.h"
 #include "app/instrument_link.h"
 #include "app/main_frame.h"
 #include "app/status_wiring.h"
@@ -256,7 +257,7 @@ void CMainFrame::wireDispatch() {
   m_acq = std::make_unique<inst::AcquisitionControl>(*m_hosts, m_namer);
   inst::TrendSettings& t = m_dispatcher->trends;
   const plat::TextId titles[] = {txt::app::ovenTitle, txt::app::pumpTitle, txt::app::derivTitle,
-                                 txt::app::cmcOvenTitle, txt::app::cmcPumpTitle};
+                                 txt::app::cmcOvenTitle, txt::instrument::cmcPumpTitle};
   for (std::size_t i = 0; i < 5; ++i) t.titles[i] = toGbk(qtext(titles[i]));
   t.pumpVoltTitle = toGbk(qtext(txt::app::pumpVoltTitle));
   t.cmcPumpVoltTitle = toGbk(qtext(txt::app::cmcPumpVoltTitle));

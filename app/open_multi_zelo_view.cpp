@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "display/texts.h"
 #include "app/draw_multi_pic_view.h"
 #include "display/ui/open_multi_zelo_page.h"
 #include "display/ui/repeat_panel.h"
@@ -17,9 +18,7 @@ namespace kv {
 
 using namespace plat::ui;
 
-namespace {
-constexpr std::uint32_t kListTab = 62330, kRepeatTab = 62331;
-}
+namespace {}
 
 COpenMultiZeloView::COpenMultiZeloView() : m_TabCtrl(new QTabWidget(this)) {
   auto* layout = new QVBoxLayout(this);
@@ -44,8 +43,8 @@ void COpenMultiZeloView::attachChart(CDrawMultiPicView& chart) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(m_ListPage);
-  m_TabCtrl->addTab(scroll, qstr(kListTab));
-  m_TabCtrl->addTab(m_RepeatPanel, qstr(kRepeatTab));
+  m_TabCtrl->addTab(scroll, qtext(txt::display::fileListTab));
+  m_TabCtrl->addTab(m_RepeatPanel, qtext(txt::display::repeatabilityTab));
   m_TabCtrl->setCurrentIndex(0);
   m_ListPage->onModified = [this] {
     m_pChart->Chart().update();

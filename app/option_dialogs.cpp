@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "app/texts.h"
 #include "plat/core/folders.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
@@ -159,7 +160,7 @@ void CFileNameStyleDlg::onOK() {
   m_strUserDefines[c] = m_strUserDefine;
   if (usesUserText(m_nStyle)) {
     if (m_strUserDefine.empty()) {
-      msgBoxId(62877, MB_OK | MB_ICONWARNING);
+      msgBox(txt::app::enterUserField, MB_OK | MB_ICONWARNING);
       focusUserText();
       return;
     }
@@ -172,7 +173,7 @@ void CFileNameStyleDlg::onOK() {
     }
   }
   if (const int other = FindDuplicateUserDefine(); other >= 0) {
-    const QString text = fromUtf8(plat::strings().fmtId(62635, other + 1));
+    const QString text = fromUtf8(plat::fmt(txt::app::userFieldInUse, other + 1));
     if (msgBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES) {
       focusUserText();
       return;

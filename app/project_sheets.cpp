@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/texts.h"
 #include "app/main_frame.h"
 #include "app/status_wiring.h"
 #include "app/texts.h"
@@ -60,11 +61,11 @@ void showProjectProperties(CMainFrame& frame, CProjectView& tree, const std::str
   // Without the protection password the properties are only shown.
   bool viewOnly = false;
   if (tree.model().isProtected() && !protectionAllows(&frame)) {
-    msgBox(txt::methods::viewOnly);
+    msgBox(txt::data::viewOnly);
     viewOnly = true;
   }
   const kv::AnalysisRecord before = *loaded;
-  CWizardSheet sheet(qtext(txt::methods::properties), libraries(frame), &frame, 0, false,
+  CWizardSheet sheet(qtext(txt::data::properties), libraries(frame), &frame, 0, false,
                      before.KeepExtra == 1);
   sheet.setPropertiesTitle(fromGbk(name));
   setUp(sheet, frame);
@@ -110,7 +111,7 @@ void showFileProperties(CMainFrame& frame, const std::string& path) {
     say(txt::app::propertiesUnreadable, path);
     return;
   }
-  CWizardSheet sheet(qtext(txt::methods::properties), libraries(frame), &frame, 0, false,
+  CWizardSheet sheet(qtext(txt::data::properties), libraries(frame), &frame, 0, false,
                      loaded.KeepExtra == 1);
   setUp(sheet, frame);
   sheet.LoadRecord(loaded, samplingPeriodOf(path));

@@ -13,7 +13,6 @@ inline constexpr plat::TextId chromBarTitle{"bar.165"};      // 谱图工具栏
 inline constexpr plat::TextId cmcOvenTitle{62870};           // CMC柱箱
 inline constexpr plat::TextId cmcPumpStarted{62872};         // CMC泵启动
 inline constexpr plat::TextId cmcPumpStopped{62873};         // CMC泵停止
-inline constexpr plat::TextId cmcPumpTitle{62869};           // CMC泵
 inline constexpr plat::TextId cmcPumpVoltTitle{62871};       // CMC泵[mV]
 inline constexpr plat::TextId derivTitle{62629};             // 衍生
 inline constexpr plat::TextId errorCaption{62227};           // 错误
@@ -56,5 +55,21 @@ inline constexpr plat::TextId toolBarTitle{"bar.129"};    // 标准工具栏
 inline constexpr plat::TextId workstationClosed{62804};   // 退出工作站
 inline constexpr plat::TextId workstationStarted{62803};  // 启动工作站
 inline constexpr plat::TextId wrongFileVersion{62891};    // 谱图文件版本不正确！
+// Communication settings.
+inline constexpr plat::TextId simulatorPort{"dlg.263.simulator"};  // 模拟仪器
+inline constexpr plat::TextId deviceNotFound{62226};               // 设备没有找到！
+inline constexpr plat::TextId commSettingsNotStored{
+    "comm.writeFailed"};  // 通讯设置无法保存, 下次启动时仍用原来的设置。
+// The frame: full screen, leaving while acquiring.
+inline constexpr plat::TextId fullScreenBarTitle{62200};  // 全屏幕显示
+inline constexpr plat::TextId askExitWhileAcquiring{62282};  // 正在进行采样, 你确认要退出系统吗?
+// File-name options.
+inline constexpr plat::TextId enterUserField{62877};  // 请输入用户自定义的字段！
+inline constexpr plat::TextId userFieldInUse{
+    62635};  // 通道%d已经使用了此用户自定义的文件名,请选择是否重新输入!
+// Overlaid chromatograms: their printout and their arithmetic.
+inline constexpr plat::TextId repeatReportTitle{62337};     // 重复性报告
+inline constexpr plat::TextId repeatResultsCaption{62338};  // 重复性结果
+inline constexpr plat::TextId windowInverted{62521};        // 起始时段应该小于结束时段!
 
 }  // namespace txt::app

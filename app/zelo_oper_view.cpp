@@ -5,6 +5,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "plat/core/texts.h"
+#include "plat/ui/texts.h"
+#include "data/texts.h"
+#include "app/texts.h"
 #include "app/draw_multi_pic_view.h"
 #include "display/display_host.h"
 #include "display/ui/color_button.h"
@@ -26,7 +30,6 @@ using C = CZeloOperView::Control;
 
 namespace {
 
-constexpr std::uint32_t kInvertedWindow = 62521, kNotANumber = 61713, kSrcFilter = 62182;
 constexpr std::array<C, 5> kRadios{C::Difference, C::Sum, C::Segments, C::YShift, C::Flip};
 constexpr std::array<C, 4> kWindowEdits{C::Window1Start, C::Window1End, C::Window2Start,
                                         C::Window2End};
@@ -181,7 +184,7 @@ bool CZeloOperView::ReadWindows() {
   for (std::size_t k = 0; k < 4; ++k) {
     const std::optional<double> v = parseWholeDouble(text(kWindowEdits[k]));
     if (!v || std::fabs(*v) > 3.0e38) {
-      msgBox(qstr(kNotANumber), MB_OK | MB_ICONWARNING);
+      msgBox(qtext(txt::core::enterNumber), MB_OK | MB_ICONWARNING);
       if (auto* e = controlAs<QLineEdit>(kWindowEdits[k])) {
         e->setFocus();
         e->selectAll();
@@ -193,7 +196,7 @@ bool CZeloOperView::ReadWindows() {
   in_.m_fWindows = w;
   const WindowError err = checkWindows(w);
   if (err == WindowError::None) return true;
-  msgBox(qstr(kInvertedWindow), MB_OK | MB_ICONWARNING);
+  msgBox(qtext(txt::app::windowInverted), MB_OK | MB_ICONWARNING);
   if (QWidget* e = control(err == WindowError::First ? C::Window1Start : C::Window2Start))
     e->setFocus();
   return false;
@@ -215,7 +218,7 @@ void CZeloOperView::OnBrowse(int i) {
   CUDFileDialog dlg({.open = true,
                      .defaultExt = QStringLiteral("src"),
                      .flags = FileDialogFlags::MustExist,
-                     .filter = qstr(kSrcFilter),
+                     .filter = qtext(txt::data::chromFileFilter),
                      .parent = this});
   if (dlg.DoModal() != IDOK) return;
   setText(i == 0 ? C::File1 : C::File2, dlg.GetPathName());
@@ -230,8 +233,8 @@ void CZeloOperView::OnColorButton(int i, COLORREF c) {
 void CZeloOperView::OnExport() {
   if (!m_pChart || m_pChart->Chart().curveCount() != 3) return;
   const std::vector<QString> chosen =
-      fileDialog(FileDialogMode::Save, qstr(kSrcFilter), QStringLiteral("src"), {}, {},
-                 FileDialogFlags::OverwritePrompt);
+      fileDialog(FileDialogMode::Save, qtext(txt::data::chromFileFilter), QStringLiteral("src"), {},
+                 {}, FileDialogFlags::OverwritePrompt);
   if (chosen.empty()) return;
   std::string path = toUtf8(chosen.front());
   RunServices& s = runServices();

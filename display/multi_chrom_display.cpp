@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "display/texts.h"
 #include "data/float_math.h"
 #include "data/src_file.h"
 #include "plat/core/folders.h"
@@ -213,17 +214,15 @@ MultiChromDisplay::CurveFrame::~CurveFrame() {
 // ---- texts -------------------------------------------------------------------------------
 
 namespace {
-std::string textWithPath(std::string_view key, const std::string& path) {
-  return plat::fmt(plat::strings().text(key), path);
-}
+std::string textWithPath(plat::TextId key, const std::string& path) { return plat::fmt(key, path); }
 }  // namespace
 
 std::string messageOf(AddCurveResult r) {
   switch (r) {
     case AddCurveResult::Incompatible:
-      return plat::str(62268);
+      return plat::text(txt::display::overlayIncompatible);
     case AddCurveResult::Full:
-      return plat::str(62333);
+      return plat::text(txt::display::overlayFull);
     default:
       return {};
   }
@@ -232,9 +231,9 @@ std::string messageOf(AddCurveResult r) {
 std::string messageOf(const CombineResult& r, const std::string& file1, const std::string& file2) {
   switch (r.kind) {
     case CombineResult::Unreadable:
-      return textWithPath("overlay.unreadable", r.source == 1 ? file2 : file1);
+      return textWithPath(txt::display::overlayUnreadable, r.source == 1 ? file2 : file1);
     case CombineResult::Incompatible:
-      return plat::str(62268);
+      return plat::text(txt::display::overlayIncompatible);
     default:
       return {};
   }
@@ -243,22 +242,23 @@ std::string messageOf(const CombineResult& r, const std::string& file1, const st
 std::string messageOf(MultiLoadResult r, const std::string& path) {
   switch (r) {
     case MultiLoadResult::Incomplete:
-      return textWithPath("overlay.incomplete", path);
+      return textWithPath(txt::display::overlayIncomplete, path);
     case MultiLoadResult::NotOpened:
-      return textWithPath("overlay.notOpened", path);
+      return textWithPath(txt::display::overlayNotOpened, path);
     case MultiLoadResult::NotMultiFile:
-      return textWithPath("overlay.notMultiFile", path);
+      return textWithPath(txt::display::overlayNotMultiFile, path);
     default:
       return {};
   }
 }
 
 std::string messageOf(MultiFileStatus s, const std::string& path) {
-  return s == MultiFileStatus::Ok ? std::string() : textWithPath("overlay.saveFailed", path);
+  return s == MultiFileStatus::Ok ? std::string()
+                                  : textWithPath(txt::display::overlaySaveFailed, path);
 }
 
 std::string messageOf(const CamTestResult& r) {
-  return r.kind == CamTestResult::Invalid ? plat::str(62447) : std::string();
+  return r.kind == CamTestResult::Invalid ? plat::text(txt::display::camInvalid) : std::string();
 }
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 
 #include "data/float_math.h"
 #include "display/repeatability.h"
+#include "display/texts.h"
 #include "plat/core/files.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
@@ -17,7 +18,7 @@ constexpr int kFirstPageRows = 22, kPageRows = 47;
 
 std::string utf8(std::string_view gbk) { return plat::gbkToUtf8(gbk); }
 
-std::vector<std::string> captions(std::uint32_t id) { return plat::splitBar(plat::str(id)); }
+std::vector<std::string> captions(plat::TextId id) { return plat::splitBar(plat::text(id)); }
 
 std::string offset(float v) { return FloatEqual(v, 0.0f) ? "0" : plat::fmt("%.1f", v); }
 
@@ -63,7 +64,7 @@ std::array<std::string, 5> fileListCells(const CurveInfo& c, int position) {
           offset(c.fXOffset), offset(c.fYOffset)};
 }
 
-std::vector<std::string> fileListCaptions() { return captions(62266); }
+std::vector<std::string> fileListCaptions() { return captions(txt::display::overlayFileColumns); }
 
 std::vector<std::string> statisticsCells(const RepeatRow& r, int k) {
   std::vector<std::string> cells = rowFields(r, k, true);
@@ -71,7 +72,9 @@ std::vector<std::string> statisticsCells(const RepeatRow& r, int k) {
   return cells;
 }
 
-std::vector<std::string> statisticsCaptions() { return captions(62332); }
+std::vector<std::string> statisticsCaptions() {
+  return captions(txt::display::repeatStatisticsColumns);
+}
 
 std::vector<std::array<std::string, 4>> detailCells(const std::vector<CurveInfo>& curves,
                                                     const std::vector<RepeatRow>& rows,
@@ -92,7 +95,7 @@ std::vector<std::array<std::string, 4>> detailCells(const std::vector<CurveInfo>
   return out;
 }
 
-std::vector<std::string> detailCaptions() { return captions(62628); }
+std::vector<std::string> detailCaptions() { return captions(txt::display::repeatDetailColumns); }
 
 std::string repeatExportText(const std::vector<RepeatRow>& rows) {
   std::string out;

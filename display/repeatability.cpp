@@ -6,12 +6,15 @@
 #include <optional>
 
 #include "data/float_math.h"
+#include "display/texts.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 
 namespace kv {
 
-std::string generatedNamePrefix() { return plat::utf8ToGbk(plat::str(62350)); }
+std::string generatedNamePrefix() {
+  return plat::utf8ToGbk(plat::text(txt::display::generatedNamePrefix));
+}
 
 bool isGeneratedName(std::string_view nameGbk) {
   const std::string prefix = generatedNamePrefix();

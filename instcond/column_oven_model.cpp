@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "plat/core/texts.h"
+#include "instcond/texts.h"
 #include "plat/core/format.h"
 
 namespace kv {
@@ -28,25 +30,28 @@ SendPlan ColumnOvenModel::ok(std::uint8_t address, std::string_view ovenText,
     std::string_view text;
     int control;
     std::int64_t maxTenths;
-    const char* tooHigh;
+    plat::TextId tooHigh;
     float* value;
   };
-  std::vector<Entry> entries{{ovenText, c::kOvenTemp, 800, "62328", &ovenTemp}};
+  std::vector<Entry> entries{{ovenText, c::kOvenTemp, 800, txt::instcond::ovenTooHot, &ovenTemp}};
   if (derivUnit) {
-    entries.push_back({derivText, c::kDerivTemp, 1800, "62615", &derivTemp});
-    entries.push_back({microPumpText, c::kMicroPumpFlow, 60, "62616", &microPumpFlow});
+    entries.push_back({derivText, c::kDerivTemp, 1800, txt::instcond::derivTooHot, &derivTemp});
+    entries.push_back(
+        {microPumpText, c::kMicroPumpFlow, 60, txt::instcond::microPumpTooFast, &microPumpFlow});
   }
   SendPlan plan;
   std::vector<std::int64_t> tenths;
   for (const Entry& e : entries) {
     const auto t = plat::parseTenths(e.text);
     if (!t) {
-      plan.refusal = Notice{"61713", {}, e.control};  // not a number
+      plan.refusal = Notice{txt::core::enterNumber.key(), {}, e.control};  // not a number
     } else if (*t < 0) {
       // Below zero, as the condition page refuses it: the framework's range message.
-      plan.refusal = Notice{"61715", {"0", plat::fmt("%.1f", double(e.maxTenths) / 10)}, e.control};
+      plan.refusal = Notice{txt::core::enterNumberBetween.key(),
+                            {"0", plat::fmt("%.1f", double(e.maxTenths) / 10)},
+                            e.control};
     } else if (*t > e.maxTenths) {
-      plan.refusal = Notice{e.tooHigh, {}, e.control};
+      plan.refusal = Notice{e.tooHigh.key(), {}, e.control};
     }
     if (plan.refusal) return plan;
     tenths.push_back(*t);

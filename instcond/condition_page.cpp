@@ -1,5 +1,6 @@
 #include "instcond/condition_page.h"
 
+#include "instcond/texts.h"
 #include "data/float_math.h"
 #include "instcond/condition_library.h"
 #include "plat/core/format.h"
@@ -17,10 +18,11 @@ std::string flowText(float flow) {
 
 std::optional<Notice> checkNewConditionName(std::string_view name,
                                             const ConditionLibrary& library) {
-  if (name.empty()) return Notice{"62061", {}, condition_control::kName};
+  if (name.empty())
+    return Notice{txt::instcond::enterConditionName.key(), {}, condition_control::kName};
   // The record keeps the first 19 bytes: a name that equals a stored one only once cut is taken.
   if (library.FindInstCond(plat::cutGbk(name, kConditionNameBytes), nullptr))
-    return Notice{"62035", {}, condition_control::kName};
+    return Notice{txt::instcond::duplicateConditionName.key(), {}, condition_control::kName};
   return std::nullopt;
 }
 

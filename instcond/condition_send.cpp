@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "data/texts.h"
+#include "instcond/texts.h"
 #include "instrument/status_model.h"
 #include "plat/core/format.h"
 
@@ -16,7 +18,7 @@ bool withinRange(float v, int unit) {
 
 }  // namespace
 
-Notice acquiringNotice() { return Notice{"62433", {}, 0}; }
+Notice acquiringNotice() { return Notice{txt::data::runAcquiring.key(), {}, 0}; }
 
 double highestPressureLimit(int unit) { return 42.0 * inst::pressureUnitFactor(unit); }
 
@@ -25,10 +27,11 @@ std::optional<Notice> checkPressureLimits(float lower, float upper, int unit) {
   const int edits[2] = {kLowLimitEdit, kHighLimitEdit};
   for (int i = 0; i < 2; ++i)
     if (!withinRange(limits[i], unit))
-      return Notice{std::string(msg::kPressureRange),
+      return Notice{txt::instcond::pressureRange.key(),
                     {plat::fmt("%g", highestPressureLimit(unit)), inst::pressureUnitText(unit)},
                     edits[i]};
-  if (lower >= upper) return Notice{"62242", {}, kLowLimitEdit};
+  if (lower >= upper)
+    return Notice{txt::instcond::lowerPressureAboveUpper.key(), {}, kLowLimitEdit};
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "instcond/texts.h"
 #include "data/float_math.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
@@ -82,8 +83,9 @@ bool ProgramGrid::acceptsKey(char32_t key) {
 std::optional<Notice> ProgramGrid::checkEdit(int column, std::string_view text) {
   const auto v = wholeNumber(text);
   if (column == kWavelength && (!v || *v < kWavelengthMin || *v > kWavelengthMax))
-    return Notice{"62341", {}, 0};
-  if (column == kDuration && (!v || *v < 1 || *v > 3600)) return Notice{"62342", {}, 0};
+    return Notice{txt::instcond::wavelengthRange.key(), {}, 0};
+  if (column == kDuration && (!v || *v < 1 || *v > 3600))
+    return Notice{txt::instcond::durationRange.key(), {}, 0};
   return std::nullopt;
 }
 
@@ -126,7 +128,9 @@ ScanBlankProgress::Tick ScanBlankProgress::tick(int n) const {
   return t;
 }
 
-std::string ScanBlankProgress::text(int percent) { return plat::strings().fmtId(62340, percent); }
+std::string ScanBlankProgress::text(int percent) {
+  return plat::fmt(txt::instcond::scanBlankProgress, percent);
+}
 
 int expectedScanPoints(float start, float end, float step) {
   if (!(step > 0)) return 0;
@@ -272,7 +276,8 @@ BlankStart DetectorModel::startScanBlank(std::uint8_t address, bool acquiring) {
   if (detMode != 2) return start;
   // A start below the end, or no step, gives no scan points to wait for.
   if (!(scanStart > scanEnd) || !(scanStep > 0)) {
-    start.refusal = Notice{"62339", {}, detector_control::kScanStart};
+    start.refusal =
+        Notice{txt::instcond::scanStartAboveEnd.key(), {}, detector_control::kScanStart};
     return start;
   }
   if (acquiring) {
@@ -289,16 +294,17 @@ BlankStart DetectorModel::startScanBlank(std::uint8_t address, bool acquiring) {
 
 std::vector<Notice> DetectorModel::validate(int blankValueCount) const {
   std::vector<Notice> out;
-  if (scanStart < scanEnd) out.push_back({"62339", {}, detector_control::kScanStart});
+  if (scanStart < scanEnd)
+    out.push_back({txt::instcond::scanStartAboveEnd.key(), {}, detector_control::kScanStart});
   if (detMode == 1 && std::any_of(steps.begin(), steps.end(),
                                   [](const WaveProgStep& s) { return FloatEqual(s.StepBlank, 0); }))
-    out.push_back({"62343", {}, detector_control::kProgramBlank});
+    out.push_back({txt::instcond::blankFirst.key(), {}, detector_control::kProgramBlank});
   if (detMode == 2 && scanSignal == 0) {
     const bool sameScan = FloatEqual(blankScan.end, scanEnd) &&
                           FloatEqual(blankScan.start, scanStart) &&
                           FloatEqual(blankScan.step, scanStep);
     if (!sameScan || blankValueCount != expectedScanPoints(scanStart, scanEnd, scanStep))
-      out.push_back({"62343", {}, detector_control::kScanBlank});
+      out.push_back({txt::instcond::blankFirst.key(), {}, detector_control::kScanBlank});
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "instcond/texts.h"
 #include "data/record_io.h"
 #include "plat/core/bytes.h"
 #include "plat/core/files.h"
@@ -122,13 +123,13 @@ std::optional<Notice> programFileNotice(ProgramFileStatus status, const std::str
     case ProgramFileStatus::Ok:
       return std::nullopt;
     case ProgramFileStatus::CannotOpen:
-      return Notice{std::string(msg::kProgramReadFailed), {path}};
+      return Notice{txt::instcond::programReadFailed.key(), {path}};
     case ProgramFileStatus::Damaged:
-      return Notice{std::string(msg::kProgramDamaged), {path}};
+      return Notice{txt::instcond::programDamaged.key(), {path}};
     case ProgramFileStatus::TooManySteps:
-      return Notice{std::string(msg::kProgramTooLong), {path}};
+      return Notice{txt::instcond::programTooLong.key(), {path}};
     case ProgramFileStatus::CannotWrite:
-      return Notice{std::string(msg::kProgramWriteFailed), {path}};
+      return Notice{txt::instcond::programWriteFailed.key(), {path}};
   }
   return std::nullopt;
 }

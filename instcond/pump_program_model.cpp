@@ -1,5 +1,6 @@
 #include "instcond/pump_program_model.h"
 
+#include "instcond/texts.h"
 #include "data/float_math.h"
 #include "plat/core/format.h"
 
@@ -23,7 +24,7 @@ StepStore PumpProgramModel::storeStep(bool modify, std::optional<std::size_t> se
   const bool known = table.find(keyOf(step)).has_value();
   if (!known && table.size() >= table.capacity() &&
       !(modify && selectedRow && table.at(*selectedRow))) {
-    out.refusal = Notice{std::string(msg::kProgramFull), {}, 0};
+    out.refusal = Notice{txt::instcond::programFull.key(), {}, 0};
     return out;
   }
   if (modify && selectedRow && !known) table.removeAt(*selectedRow);
@@ -73,7 +74,7 @@ SendPlan PumpProgramModel::setLimits(std::uint8_t address, bool acquiring) const
 
 SendPlan PumpProgramModel::standaloneOk(std::uint8_t address, bool acquiring) const {
   SendPlan plan;
-  if (flow() > kFlowAdvice) plan.warnings.push_back({"62351", {}, 0});
+  if (flow() > kFlowAdvice) plan.warnings.push_back({txt::instcond::flowAdvice.key(), {}, 0});
   // OK sends the limits first: the same checks as "设置".
   plan.refusal = refuseSendingLimits(lowLimit, highLimit, pressUnit, acquiring);
   if (!plan.refusal) plan.steps = commands(address, sendRecord(false), false);

@@ -2,18 +2,18 @@
 
 #include <vector>
 
+#include "instcond/texts.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 
 namespace kv {
 
 namespace {
-constexpr std::uint32_t kCaption = 62431;
 constexpr double kAdvisedFlow = 5.0;  // mL/min
 }  // namespace
 
 std::string PumpSetModel::caption() const {
-  return plat::fmt(plat::str(kCaption), char('A' + pumpIndex));
+  return plat::fmt(txt::instcond::setPumpCaption, char('A' + pumpIndex));
 }
 
 void PumpSetModel::LoadInstCond(const InstCondRecord& r, int pumpConfig, float elapsed) {
@@ -54,7 +54,8 @@ bool PumpSetModel::SaveInstCond(InstCondRecord& r, bool compareOnly) {
 
 SendPlan PumpSetModel::ok(std::uint8_t address, bool acquiring) {
   SendPlan plan;
-  if (pumpFlow > kAdvisedFlow) plan.warnings.push_back(Notice{"62351", {}, kPumpSetFlowEdit});
+  if (pumpFlow > kAdvisedFlow)
+    plan.warnings.push_back(Notice{txt::instcond::flowAdvice.key(), {}, kPumpSetFlowEdit});
   if (acquiring) {
     plan.refusal = acquiringNotice();
     return plan;

@@ -47,4 +47,53 @@ inline constexpr plat::TextId groupMissing{
 inline constexpr plat::TextId conditionsNotSaved{
     "operate.conditionsNotSaved"};  // 仪器条件无法写入当前项目, 更改只在本…
 
+// Pump programs and the condition library; each but the last two takes the file's path as %s.
+inline constexpr plat::TextId programReadFailed{
+    "cond.program_read_failed"};  // 无法读取程序文件[%s]。
+inline constexpr plat::TextId programDamaged{
+    "cond.program_damaged"};  // 文件[%s]不是可用的程序文件, 程序未被改变。
+inline constexpr plat::TextId programWriteFailed{
+    "cond.program_write_failed"};  // 程序文件[%s]无法写入。
+inline constexpr plat::TextId programTooLong{
+    "cond.program_too_long"};  // 文件[%s]中的程序超过255步, 无法加载。
+inline constexpr plat::TextId librarySaveFailed{
+    "cond.library_save_failed"};  // 仪器条件库文件[%s]无法写入, 更改只保存在内存中。
+// Part of the file could not be read; the conditions before the damage are loaded.
+inline constexpr plat::TextId libraryDamaged{
+    "cond.library_damaged"};  // 仪器条件库文件[%s]已损坏, 只读入了损坏处之前的仪器条件。
+inline constexpr plat::TextId programFull{"cond.program_full"};  // 程序最多只能有255步!
+// %s the highest limit in the chosen unit, %s the unit.
+inline constexpr plat::TextId pressureRange{"cond.pressure_range"};  // 压力限必须在0到%s %s之间!
+// Refusals and warnings of the condition pages.
+inline constexpr plat::TextId enterConditionName{62061};      // 请输入仪器条件名!
+inline constexpr plat::TextId duplicateConditionName{62035};  // 重复的仪器条件名!
+inline constexpr plat::TextId wavelengthRange{62341};         // 波长的范围是:190-700nm.
+inline constexpr plat::TextId durationRange{62342};           // 时间范围: 0-3600(秒)
+inline constexpr plat::TextId scanStartAboveEnd{62339};  // 波长扫描的起点波长必须大于始点波长!
+inline constexpr plat::TextId blankFirst{62343};  // 必须先进行空白校正!
+inline constexpr plat::TextId scanBlankProgress{
+    62340};  // 正在进行波长扫描的空白校正, 完成%d%%,请稍候...
+inline constexpr plat::TextId lowerPressureAboveUpper{62242};  // 泵压的下限必须低于下限!
+inline constexpr plat::TextId flowAdvice{62351};  // 流量建议不超过5ml,否则可能会影响泵的寿命!
+inline constexpr plat::TextId setPumpCaption{62431};  // 设置泵%c
+
+inline constexpr plat::TextId askDeleteCondition{62293};  // 你确认要删除仪器条件[%s]吗?
+inline constexpr plat::TextId askDeleteAllConditions{62292};  // 你确认要删除所有的仪器条件吗?
+inline constexpr plat::TextId conditionFileFilter{62545};  // 仪器条件格式(*.pty)|*.pty||
+inline constexpr plat::TextId libraryReadFailed{
+    "cond.library_read_failed"};  // 无法读取仪器条件文件[%s]。
+
+inline constexpr plat::TextId replaceConditionAsk{
+    "cond.replace_ask"};                            // 仪器条件[%s]已存在, 要替换它吗?
+inline constexpr plat::TextId blankColumns{62246};  // 序号|空白值(mAU)|时间(s)|波长[nm]|
+// The summary of a condition.
+inline constexpr plat::TextId summarySingle{62464};  // 单波长: %d nm
+inline constexpr plat::TextId isocratic{62463};      // 高压等度
+inline constexpr plat::TextId gradient{62462};       // 高压梯度
+
+// The column oven's limits.
+inline constexpr plat::TextId ovenTooHot{62328};   // 柱箱的最高温度不得高于80度!
+inline constexpr plat::TextId derivTooHot{62615};  // 衍生炉的最高温度不得高于180度!
+inline constexpr plat::TextId microPumpTooFast{62616};  // 微量泵的最高流量不得高于6.0mL/min!
+
 }  // namespace txt::instcond

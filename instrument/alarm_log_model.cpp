@@ -25,7 +25,7 @@ AlarmLogModel::AlarmLogModel(std::string path)
     : path_(path.empty() ? alarmLogPath() : std::move(path)) {}
 
 std::vector<std::string> AlarmLogModel::columns() const {
-  return plat::splitBar(plat::str(header_));
+  return plat::splitBar(plat::text(header_));
 }
 
 void AlarmLogModel::load() {
@@ -64,9 +64,9 @@ std::vector<AlarmLogRow> AlarmLogModel::FillList() const {
 }
 
 AlarmLogModel::ClearResult AlarmLogModel::clear(const kv::AdminGate& gate,
-                                                const std::function<bool(std::uint32_t)>& confirm) {
+                                                const std::function<bool(plat::TextId)>& confirm) {
   if (!gate || !gate()) return ClearResult::Refused;
-  if (!confirm || !confirm(kConfirmClear)) return ClearResult::NotConfirmed;
+  if (!confirm || !confirm(txt::instrument::askClearAlarmLog)) return ClearResult::NotConfirmed;
   const bool ok = clearAlarmLog(path_);
   load();
   return ok ? ClearResult::Cleared : ClearResult::Failed;

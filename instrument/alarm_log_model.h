@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/admin_gate.h"
+#include "instrument/texts.h"
 
 namespace inst {
 
@@ -19,8 +20,6 @@ struct AlarmLogRow {
 
 class AlarmLogModel {
  public:
-  static constexpr std::uint32_t kDefaultHeader = 62421;  // "序号|时间|报警信息|"
-  static constexpr std::uint32_t kConfirmClear = 62459;
   // Pieces longer than this are read as several lines (as the original line reader did).
   static constexpr std::size_t kMaxPiece = 127;
 
@@ -28,7 +27,7 @@ class AlarmLogModel {
   explicit AlarmLogModel(std::string path = {});
   virtual ~AlarmLogModel() = default;
 
-  void SetHeaderStringId(std::uint32_t id) { header_ = id; }
+  void SetHeaderStringId(plat::TextId id) { header_ = id; }
   // The column titles (UTF-8).
   std::vector<std::string> columns() const;
   const std::string& path() const { return path_; }
@@ -41,16 +40,16 @@ class AlarmLogModel {
   virtual std::vector<AlarmLogRow> FillList() const;
 
   enum class ClearResult { Refused, NotConfirmed, Cleared, Failed };
-  // Command 1050: the gate, then the confirmation (62459), then the log is emptied and read
+  // Command 1050: the gate, then the confirmation, then the log is emptied and read
   // anew. Nothing happens unless both say yes.
-  ClearResult clear(const kv::AdminGate& gate, const std::function<bool(std::uint32_t)>& confirm);
+  ClearResult clear(const kv::AdminGate& gate, const std::function<bool(plat::TextId)>& confirm);
 
  protected:
   static AlarmLogRow rowOf(std::size_t index, const std::string& line);
 
  private:
   std::string path_;
-  std::uint32_t header_ = kDefaultHeader;
+  plat::TextId header_ = txt::instrument::alarmLogColumns;
   std::vector<std::string> lines_;
 };
 

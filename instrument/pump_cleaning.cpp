@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "instrument/texts.h"
 #include "data/text_lists.h"
 #include "data/time_text.h"
 #include "instrument/inst_cmd_param.h"
@@ -28,7 +29,7 @@ std::int32_t minutesMs(double minutes) { return std::int32_t(minutes * 60000.0);
 void send(StatusModel& status, const Command& c) { status.host().send({DownloadStep{c, 0}}); }
 void alarm(StatusModel& status, const std::string& gbk) { status.host().alarmText(gbk); }
 
-std::string gbkText(std::uint32_t id) { return plat::utf8ToGbk(plat::str(id)); }
+std::string gbkText(plat::TextId id) { return plat::utf8ToGbk(plat::text(id)); }
 
 // The settings' float values (text "%.1f") with their defaults.
 float readFloat(std::string_view value, float fallback) {
@@ -62,17 +63,21 @@ std::optional<std::int32_t> cleanDurationMs(double minutes, double extraMinutes)
 }
 
 std::string cleanStartText(int pump, double flow, double minutes) {
-  if (pump == kCmcPump) return plat::fmt(gbkText(62864), flow, minutes);
-  return plat::fmt(gbkText(62408), char('A' + (pump & 3)), flow, minutes);
+  if (pump == kCmcPump)
+    return plat::fmt(gbkText(txt::instrument::cmcCleaningStarted), flow, minutes);
+  return plat::fmt(gbkText(txt::instrument::pumpCleaningStarted), char('A' + (pump & 3)), flow,
+                   minutes);
 }
 
 std::string cleanStopText(int pump) {
-  if (pump == kCmcPump) return gbkText(62865);
-  return plat::fmt(gbkText(62409), char('A' + (pump & 3)));
+  if (pump == kCmcPump) return gbkText(txt::instrument::cmcCleaningStopped);
+  return plat::fmt(gbkText(txt::instrument::pumpCleaningStopped), char('A' + (pump & 3)));
 }
 
-std::string plungerStartText(double minutes) { return plat::fmt(gbkText(62410), minutes); }
-std::string plungerStopText() { return gbkText(62411); }
+std::string plungerStartText(double minutes) {
+  return plat::fmt(gbkText(txt::instrument::plungerCleaningStarted), minutes);
+}
+std::string plungerStopText() { return gbkText(txt::instrument::plungerCleaningStopped); }
 
 std::vector<float> readCleanList(std::string_view value) {
   std::vector<float> list;
@@ -152,8 +157,8 @@ AdvCleanStep::AdvCleanStep(StatusModel& status, const plat::Clock& clock, int st
       step_(step),
       pump_(pump & 3) {}
 
-CleanRefusal AdvCleanStep::press(std::uint32_t* warning) {
-  if (warning) *warning = 0;
+CleanRefusal AdvCleanStep::press(std::optional<plat::TextId>* warning) {
+  if (warning) warning->reset();
   if (!running_) {
     if (!(flow > 0.0f && flow < 10.0f)) return CleanRefusal::Flow;
     if (!cleanDurationMs(time, 1.0)) return CleanRefusal::Time;
@@ -161,8 +166,8 @@ CleanRefusal AdvCleanStep::press(std::uint32_t* warning) {
   // A pressure of zero means the bypass purge valve is open: step 1 needs it open, the others
   // closed. Only a warning.
   const bool open = status_.IsPressureZero(pump_);
-  if (warning && step_ == 1 && !open) *warning = 62362;
-  if (warning && step_ != 1 && open) *warning = 62363;
+  if (warning && step_ == 1 && !open) *warning = txt::instrument::openBypassValve;
+  if (warning && step_ != 1 && open) *warning = txt::instrument::closeBypassValve;
   if (running_) {
     stop();
   } else {
@@ -192,11 +197,12 @@ void AdvCleanStep::poll() {
   timers_.poll([this](int id) {
     if (id == kSecond) {
       ++elapsed_;
-      progress_ = plat::fmt(plat::str(62358), kv::FormatSecondsShort(elapsed_));
+      progress_ =
+          plat::fmt(plat::text(txt::instrument::cleaningFor), kv::FormatSecondsShort(elapsed_));
     } else if (id == kStepOver) {
       stop();
       over_ = true;
-      progress_ = plat::str(62359);
+      progress_ = plat::text(txt::instrument::cleaningDone);
     }
   });
 }
@@ -259,12 +265,13 @@ void PlungerCycle::poll() {
   timers_.poll([this](int id) {
     if (id == kSecond) {
       ++elapsed_;
-      progress_ = plat::fmt(plat::str(62364), done_, kv::FormatSecondsShort(elapsed_));
+      progress_ = plat::fmt(plat::text(txt::instrument::cleaningCycleFor), done_,
+                            kv::FormatSecondsShort(elapsed_));
     } else if (id == kOver) {
       sendStop();
       running_ = false;
       ++done_;
-      progress_ = plat::fmt(plat::str(62365), done_);
+      progress_ = plat::fmt(plat::text(txt::instrument::cleaningCyclesDone), done_);
     } else if (id == kInterval) {
       // As the button: a new cleaning after one that ended; one still running (an interval
       // shorter than the cleaning) is stopped, and the repetition with it.
@@ -294,16 +301,16 @@ void PlungerCycle::destroyed() {
 
 CleanLogModel::CleanLogModel(std::string path, int classBit)
     : AlarmLogModel(std::move(path)), mask(1u << (classBit & 3)) {
-  SetHeaderStringId(kHeader);
+  SetHeaderStringId(txt::instrument::cleanLogColumns);
 }
 
 int CleanLogModel::classify(std::string_view line) {
   auto has = [line](const std::string& gbk) {
     return !gbk.empty() && line.find(gbk) != std::string_view::npos;
   };
-  if (has(gbkText(62413))) return 2;
-  if (has(gbkText(62869))) return 3;
-  const std::string pump = gbkText(62414);
+  if (has(gbkText(txt::instrument::plungerPump))) return 2;
+  if (has(gbkText(txt::instrument::cmcPumpTitle))) return 3;
+  const std::string pump = gbkText(txt::instrument::pumpLettered);
   if (has(plat::fmt(pump, 'A'))) return 0;
   if (has(plat::fmt(pump, 'B'))) return 1;
   return -1;

@@ -5,6 +5,7 @@
 // start carries the duration, a stop ends it early); the models keep their own timers only to
 // show progress and to know when a step is over. Every start and stop is an alarm text, so it
 // lands in the cleaning log. Timers run on the program's clock (ClockTimers).
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,8 +79,9 @@ class AdvCleanStep {
   AdvCleanStep(StatusModel& status, const plat::Clock& clock, int step, int pump);
 
   int step() const { return step_; }
-  // 62354 to 62356.
-  std::uint32_t instruction() const { return 62354 + std::uint32_t(step_ - 1); }
+  plat::TextId instruction() const {
+    return txt::instrument::advancedCleaningSteps[std::clamp(step_, 1, 3) - 1];
+  }
   float flow, time;
   bool running() const { return running_; }
   // The step's cleaning ended by itself: the wizard may go on.
@@ -90,7 +92,7 @@ class AdvCleanStep {
 
   // Button 3. `warning` receives 62362/62363 when the bypass valve is not as the step needs it
   // (the step goes on regardless).
-  CleanRefusal press(std::uint32_t* warning = nullptr);
+  CleanRefusal press(std::optional<plat::TextId>* warning = nullptr);
   // Cancelling the wizard while the step runs: the stop is sent.
   void stop();
   void poll();
@@ -147,7 +149,6 @@ class PlungerCycle {
 // CCleanLogDlg (312): the cleaning lines of the log, by pump.
 class CleanLogModel : public AlarmLogModel {
  public:
-  static constexpr std::uint32_t kHeader = 62412;
   // `classBit`: 0 pump A, 1 pump B, 2 the plunger rods, 3 the CMC pump.
   CleanLogModel(std::string path, int classBit);
   std::uint32_t mask;

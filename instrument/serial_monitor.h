@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "instrument/texts.h"
+
 namespace inst {
 
 class SerialMonitor {
@@ -17,11 +19,13 @@ class SerialMonitor {
   // Appends the chunk as "%02x " per byte with "\r\n" after every 20th byte of a line; nothing
   // while receiving is off (chunks are dropped, not queued).
   void AddData(std::span<const std::uint8_t> bytes);
-  // Command 1043: receiving on or off; the button then reads 62361 "停止" while receiving and
-  // 62530 "接收" while not.
+  // Command 1043: receiving on or off; the button then reads "停止" while receiving and "接收"
+  // while not.
   void toggleReceiving() { receiving_ = !receiving_; }
   bool receiving() const { return receiving_; }
-  std::uint32_t receiveButtonText() const { return receiving_ ? 62361 : 62530; }
+  plat::TextId receiveButtonText() const {
+    return receiving_ ? txt::instrument::stopButton : txt::instrument::receiveButton;
+  }
   // Command 1050: the text is emptied (the line count carries on, as the shown text does).
   void clear() { text_.clear(); }
   const std::string& text() const { return text_; }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "instrument/texts.h"
 #include "data/text_lists.h"
 #include "plat/core/format.h"
 #include "plat/core/settings.h"
@@ -38,7 +39,7 @@ bool SolventSettings::save() const {
 }
 
 std::string solventResetQuestion(int bottle) {
-  return plat::fmt(plat::str(62493), char('A' + (bottle & 3)));
+  return plat::fmt(plat::text(txt::instrument::askResetSolvent), char('A' + (bottle & 3)));
 }
 
 }  // namespace inst

@@ -96,4 +96,61 @@ inline constexpr plat::TextId valve{"status.valve"};              // 进样阀:
 inline constexpr plat::TextId wavelength{"status.wavelength"};    // 波长:
 inline constexpr plat::TextId wavescan{"status.wavescan"};        // 特征波长
 
+// Pump cleaning: the dialogs, the advanced cleaning's steps, the log lines it writes.
+inline constexpr plat::TextId advancedCleaning{62357};  // 高级清洗
+inline constexpr plat::TextId advancedCleaningSteps[] = {
+    plat::TextId{62354},  // 第一步: 流量:5ml, 打开旁路放空阀, 流动相95%水,洗十五分钟.
+    plat::TextId{62355},  // 第二步: 流量:1ml, 关闭旁路放空阀, 流动相95%水, 洗三十分钟.
+    plat::TextId{62356}};  // 第三步: 流量:1ml, 关闭旁路放空阀, 流动相95%甲淳, 洗三十分钟.
+inline constexpr plat::TextId openBypassValve{62362};   // 请打开旁路放空阀!
+inline constexpr plat::TextId closeBypassValve{62363};  // 请关闭旁路放空阀!
+inline constexpr plat::TextId cleaningFor{62358};  // 正在清洗, 已清洗时间 %s, 请稍候...
+inline constexpr plat::TextId cleaningDone{62359};  // 清洗结束!
+inline constexpr plat::TextId cleaningCycleFor{
+    62364};  // 已经清洗%d次, 正在清洗, 清洗时间%s, 请稍候...
+inline constexpr plat::TextId cleaningCyclesDone{62365};  // 已经清洗%d次, 清洗结束!
+inline constexpr plat::TextId askStopCleaning{62405};     // 正在清洗, 是否需要停止?
+inline constexpr plat::TextId pumpCleaningStarted{
+    62408};  // 泵%c开始清洗, 清洗流量%2.f mL, 设定清洗时间%.1f min.
+inline constexpr plat::TextId cmcCleaningStarted{
+    62864};  // CMC泵开始清洗, 清洗流量%2.f mL, 设定清洗时间%.1f min.
+inline constexpr plat::TextId pumpCleaningStopped{62409};  // 泵%c停止清洗.
+inline constexpr plat::TextId cmcCleaningStopped{62865};   // CMC泵停止清洗.
+inline constexpr plat::TextId plungerCleaningStarted{62410};  // 濡动泵开始清洗, 清洗时间%.1f.
+inline constexpr plat::TextId plungerCleaningStopped{62411};  // 濡动泵停止清洗.
+inline constexpr plat::TextId cleanLogColumns{62412};         // 序号|时间|清洗事件|
+inline constexpr plat::TextId plungerPump{62413};             // 濡动泵
+inline constexpr plat::TextId cmcPumpTitle{62869};            // CMC泵
+inline constexpr plat::TextId pumpLettered{62414};            // 泵%c
+inline constexpr plat::TextId cleanFlowRange{62270};          // 流量范围: 0- 9.999 ml!
+inline constexpr plat::TextId cleanTimeRange{
+    "maint.cleanTime"};  // 清洗时间必须大于0, 且不超过35790分钟!
+inline constexpr plat::TextId stopButton{62361};                 // 停止
+inline constexpr plat::TextId receiveButton{62530};              // 接收
+inline constexpr plat::TextId cmcSystemCleaning{62866};          // CMC泵系统清洗
+inline constexpr plat::TextId pumpSystemCleaning{62424};         // 泵%c系统清洗
+inline constexpr plat::TextId plungerCleaning{62425};            // 柱塞杆清洗
+inline constexpr plat::TextId pumpAAdvancedCleaning{"dlg.264"};  // 泵A系统高级清洗
+inline constexpr plat::TextId pumpBAdvancedCleaning{62429};      // 泵B系统高级清洗
+inline constexpr plat::TextId cmcAdvancedCleaning{62867};        // CMC泵系统高级清洗
+inline constexpr plat::TextId hideButton{"dlg.267.62504"};       // 隐藏
+inline constexpr plat::TextId plungerAdvancedCleaning{62427};    // 柱塞杆高级清洗
+// Pump parameters and GLP data, by pump letter or of the CMC pump.
+inline constexpr plat::TextId pumpGlpData{62426};         // 泵%c GLP数据
+inline constexpr plat::TextId cmcGlpData{62868};          // CMC泵GLP数据
+inline constexpr plat::TextId pumpAdvancedParams{62432};  // 泵%c高级控制参数
+inline constexpr plat::TextId cmcAdvancedParams{62863};   // CMC泵高级控制参数
+inline constexpr plat::TextId pumpParams{62423};          // 泵%c控制参数
+inline constexpr plat::TextId cmcParams{62862};           // CMC泵控制参数
+inline constexpr plat::TextId valueOutOfShort{
+    "maint.outOfShort"};  // 数值超出范围: 乘以1000后必须在 -32768 至 32767 之间!
+// The alarm log, the serial monitor, the solvents.
+inline constexpr plat::TextId alarmLogColumns{62421};   // 序号|时间|报警信息|
+inline constexpr plat::TextId askClearAlarmLog{62459};  // 你确认要删除所有报警记录吗?
+inline constexpr plat::TextId alarmLog{"operate.alarmLog"};  // 报警记录
+inline constexpr plat::TextId alarmLogNotCleared{
+    "operate.logNotCleared"};  // 报警记录文件[%1]无法清除。
+inline constexpr plat::TextId exportFailed{"operate.exportFailed"};  // 文件[%1]无法写入。
+inline constexpr plat::TextId askResetSolvent{62493};  // 你确认要重新设置溶剂%c: 实际容量=总容量?
+
 }  // namespace txt::instrument

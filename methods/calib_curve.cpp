@@ -6,16 +6,14 @@
 #include "data/axis_scale.h"
 #include "data/float_math.h"
 #include "methods/quant_units.h"
+#include "methods/texts.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
 
 namespace kv {
 
 namespace {
-constexpr std::uint32_t kEquationTitle = 62184;
-constexpr std::uint32_t kCorrelationLabel = 62512;
-
-plat::gbk text(std::uint32_t id) { return plat::utf8ToGbk(plat::str(id)); }
+plat::gbk gbkText(plat::TextId id) { return plat::utf8ToGbk(plat::text(id)); }
 
 struct AxisFit {
   float min = 0, max = 0;
@@ -134,9 +132,9 @@ std::optional<CurveEnds> CalibCurve::lineEnds(const CurveScale& sc) const {
 
 plat::gbk CalibCurve::equation() const {
   if (!hasLine() || method < 1 || method > 4) return {};
-  plat::gbk title = text(kEquationTitle);
+  plat::gbk title = gbkText(txt::methods::curveEquation);
   if (!componentName.empty()) title = componentName + " :   " + title;
-  const plat::gbk label = text(kCorrelationLabel);
+  const plat::gbk label = gbkText(txt::methods::correlationLabel);
   const char c = letter();
   const std::string ref = heightBasis != 0 ? "Hi" : "Ai";
   const double k = slope, b = intercept, r = correlation;

@@ -8,6 +8,7 @@
 #include "data/src_file.h"
 #include "data/units.h"
 #include "methods/calibration_fit.h"
+#include "methods/texts.h"
 #include "plat/core/folders.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
@@ -20,8 +21,11 @@ constexpr std::size_t kNameField = sizeof(AdjustInfo::name);
 constexpr std::size_t kPathField = sizeof(AdjustSample::path);
 
 // Table captions by method (1..4) and response basis (area, height).
-constexpr std::uint32_t kCaptions[4][2] = {
-    {62183, 62646}, {62186, 62648}, {62185, 62647}, {62187, 62649}};
+constexpr plat::TextId kCaptions[4][2] = {
+    {txt::methods::correctedAreaColumns, txt::methods::correctedHeightColumns},
+    {txt::methods::internalAreaColumns, txt::methods::internalHeightColumns},
+    {txt::methods::externalAreaColumns, txt::methods::externalHeightColumns},
+    {txt::methods::exponentialAreaColumns, txt::methods::exponentialHeightColumns}};
 
 int methodIndex(const AdjustInfo* info) {
   const int m = info ? info->quantMethod : 1;
@@ -266,7 +270,7 @@ bool CalibrationTable::removeStandard(int index) {
 std::vector<plat::gbk> CalibrationTable::columnTitles() const {
   const AdjustInfo* info = calibration();
   const int basis = info && info->responseBasis ? 1 : 0;
-  return splitCaptions(plat::str(kCaptions[methodIndex(info) - 1][basis]));
+  return splitCaptions(plat::text(kCaptions[methodIndex(info) - 1][basis]));
 }
 
 std::vector<StandardRow> CalibrationTable::rows() const {

@@ -1,5 +1,6 @@
 #include "methods/quant_units.h"
 
+#include "data/texts.h"
 #include "data/units.h"
 #include "plat/core/strings.h"
 #include "methods/texts.h"
@@ -10,10 +11,6 @@ namespace {
 constexpr plat::TextId A = txt::methods::actualContent, C = txt::methods::currentContent,
                        V = txt::methods::madeUpVolume, D = txt::methods::dilution,
                        F = txt::methods::conversionFactor, S = txt::methods::sampleAmount;
-// In the order of the method's quantitation codes.
-constexpr plat::TextId kQuantMethodNames[] = {
-    txt::methods::normalization, txt::methods::correctedNormalization,
-    txt::methods::internalStandard, txt::methods::externalStandard, txt::methods::exponential};
 }  // namespace
 
 UnitClass unitClassOf(int u) {
@@ -69,7 +66,7 @@ std::string formulaText(int curUnit, int realUnit) {
 
 std::string quantMethodName(int code) {
   if (code < 0 || code > 4) return {};
-  return plat::text(kQuantMethodNames[code]);
+  return plat::text(txt::data::quantMethodNames[code]);
 }
 
 }  // namespace kv

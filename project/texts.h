@@ -28,7 +28,6 @@ inline constexpr plat::TextId invalidName{
 inline constexpr plat::TextId newGroup{62515};  // 新建组
 inline constexpr plat::TextId noRecord{
     "project.noRecord"};  // 项目[%s]没有可用的记录, 将使用默认的分析方法和仪器条…
-inline constexpr plat::TextId runAcquiring{62433};  // 正在进样, 没有发送最新设置数据至仪器!
 inline constexpr plat::TextId save{62468};  // 保存
 inline constexpr plat::TextId unreadableRecord{
     "project.unreadableRecord"};  // 项目[%s]的记录文件(project.pty)无法读取,…

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "results/texts.h"
+#include "report/texts.h"
 #include "data/float_math.h"
 #include "data/units.h"
 #include "plat/core/format.h"
@@ -13,11 +15,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kTitle = 62301;       // "分析结果"
-constexpr int kHeader = 62298;      // column names
-constexpr int kUnits = 62299;       // column units
-constexpr int kScanHeader = 62255;  // the scan table's columns
-constexpr int kTotals = 62369;      // "总计:"
 // A column mask of 0 read from a file shows the name, time, height, area and amount.
 constexpr std::int16_t kStoredMaskZero = 91;
 // Columns a mask can show: the peak number and one per mask bit 0..8.
@@ -197,11 +194,12 @@ plat::gbk CDrawAR::groupCell(int j, int column) const {
 }
 
 std::vector<plat::gbk> CDrawAR::headerFields() const {
-  return table::fields(table::label(scanMode_ != 0 ? kScanHeader : kHeader));
+  return table::fields(
+      table::label(scanMode_ != 0 ? txt::results::scanColumns : txt::report::resultColumns));
 }
 
 std::vector<plat::gbk> CDrawAR::unitFields() const {
-  plat::gbk line = table::text(kUnits);
+  plat::gbk line = table::text(txt::report::resultUnits);
   if (signalUnit_ >= 1 && signalUnit_ <= 4) {
     const std::string_view unit = kThousandths[signalUnit_];
     for (std::size_t from = 0;;) {
@@ -268,7 +266,7 @@ void CDrawAR::addTotals(PaintList& out, long long y, int s) const {
              TextPlacement::Cell);
     x += w;
   };
-  cell(table::text(kTotals));
+  cell(table::text(txt::results::totalsLabel));
   if (columnShown(4)) cell(f1(height * 1000.0));
   if (columnShown(5)) cell(f1(area * 60000.0));
   if (columnShown(6)) cell(f4(percent));
@@ -298,7 +296,7 @@ PaintList CDrawAR::paint(int first, int last) const {
   std::vector<long long> ys = {T + s, T + s + h * row, T + s + (h + last - first) * row};
   if (totalsInRange && P + G > 0) ys.push_back(ys.back() + row);
   table::addLinesAbove(out, r.left, x2, ys, r.bottom);
-  if (first == 0) table::addTitle(out, r, s, table::label(kTitle));
+  if (first == 0) table::addTitle(out, r, s, table::label(txt::results::resultSheet));
   addHeader(out, cols, T, s);
   if (placeholder() != 0) return out;
   long long y = T + h * row;
@@ -328,7 +326,7 @@ void CDrawAR::paintPaged(PaintList& out) const {
   const long long top = r.top + 1LL * table::kTitleHeight * s;
   table::addPagedFrame(out, r.left, x2, top, total, pages_.pageCount, pages_.firstPage,
                        pages_.pageHeight, headerLines_, P > 0);
-  table::addTitle(out, r, s, table::label(kTitle));
+  table::addTitle(out, r, s, table::label(txt::results::resultSheet));
   addHeader(out, cols, top, s);
   if (placeholder() != 0) return;
 

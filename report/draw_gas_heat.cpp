@@ -1,12 +1,9 @@
 #include "report/draw_gas_heat.h"
 
+#include "report/texts.h"
 #include "plat/core/strings.h"
 
 namespace kv {
-
-namespace {
-constexpr std::uint32_t kText = 62636;
-}  // namespace
 
 void CDrawGasHeat::serialize(plat::ArchiveWriter& ar) const {
   CDrawObj::serialize(ar);
@@ -23,10 +20,10 @@ void CDrawGasHeat::FormatText() {
   const float* v = record_.values;
   // The heating values in MJ/m3 and, beside each, the same in kcal/m3 (single precision).
   auto kcal = [](float mj) { return mj * 1000.0f / 4.1868f; };
-  text_ = plat::utf8ToGbk(
-      plat::strings().fmtId(kText, v[0], v[1], kcal(v[1]), v[2], kcal(v[2]), v[3], kcal(v[3]), v[4],
-                            kcal(v[4]), v[5], kcal(v[5]), v[6], kcal(v[6]), v[7], kcal(v[7]), v[8],
-                            kcal(v[8]), v[10], v[11], v[13], v[12], v[9]));
+  text_ = plat::utf8ToGbk(plat::fmt(txt::report::gasHeatText, v[0], v[1], kcal(v[1]), v[2],
+                                    kcal(v[2]), v[3], kcal(v[3]), v[4], kcal(v[4]), v[5],
+                                    kcal(v[5]), v[6], kcal(v[6]), v[7], kcal(v[7]), v[8],
+                                    kcal(v[8]), v[10], v[11], v[13], v[12], v[9]));
 }
 
 PaintList CDrawGasHeat::paint() const {

@@ -1,5 +1,7 @@
 #include "report/draw_info.h"
 
+#include "data/texts.h"
+#include "report/texts.h"
 #include "plat/core/format.h"
 #include "report/report_pages.h"
 #include "report/report_records.h"
@@ -7,15 +9,15 @@
 namespace kv {
 
 namespace {
-constexpr int kPlaceholderTitle = 62321;
-constexpr int kNewLabels[2] = {62642, 62643};
-constexpr int kOldLabels[2] = {62069, 62070};
-constexpr int kQuantMethodNames = 62072;
+constexpr plat::TextId kNewLabels[2] = {txt::report::sampleInfoLabels,
+                                        txt::report::sampleInfoMoreLabels};
+constexpr plat::TextId kOldLabels[2] = {txt::report::oldSampleInfoLabels,
+                                        txt::report::oldSampleInfoMoreLabels};
 }  // namespace
 
 plat::gbk quantMethodLabel(std::int32_t method) {
   if (method < 0 || method > 4) return {};
-  return reportLabel(kQuantMethodNames + method);
+  return reportLabel(txt::data::quantMethodNames[method]);
 }
 
 void CDrawInfo::SetData(const SampleInfoRecord& record, std::int32_t options) {
@@ -93,10 +95,10 @@ Scene CDrawInfo::BuildScene() const {
   sc.clip = false;  // long values may run past the block, as they always have
   sc.fill({0, 0, sc.width, sc.height}, 0xFFFFFF);
   const SceneFont title{(largeFontSize() + 4) * s, 0, true, {}};
-  sc.placedText(
-      {sc.width / 2, 10 * s}, {}, TextPlace::TopCentre,
-      placeholder() != 0 ? reportLabel(kPlaceholderTitle) : plat::getField(m_sampleInfo.sampleName),
-      title);
+  sc.placedText({sc.width / 2, 10 * s}, {}, TextPlace::TopCentre,
+                placeholder() != 0 ? reportLabel(txt::report::sampleInfo)
+                                   : plat::getField(m_sampleInfo.sampleName),
+                title);
   // The double rule: one pixel on screen, five times the line width in the export.
   const ScenePen rule = hasPen() ? scenePenOf(pen().style, pen().widthX * (s / 2), pen().color)
                                  : ScenePen{ScenePenStyle::None, 0, 0};

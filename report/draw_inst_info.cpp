@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/texts.h"
+#include "report/texts.h"
 #include "data/float_math.h"
 #include "plat/core/format.h"
 #include "report/report_pages.h"
@@ -11,18 +13,10 @@
 namespace kv {
 
 namespace {
-constexpr int kLabels = 62256;
-constexpr int kScanLabels = 62260;
-constexpr int kModeNames = 62257;  // single wavelength, time program, scan
-constexpr int kWavelength = 62261;
-constexpr int kTimeProgram = 62258;
-constexpr int kProgramHeader = 62262;
-constexpr int kGradientTitle = 62264;
-constexpr int kGradientHeader = 62263;
 constexpr int kRow = 20;
 
 plat::gbk modeName(std::int32_t mode) {
-  return mode >= 0 && mode <= 2 ? reportLabel(kModeNames + mode) : plat::gbk();
+  return mode >= 0 && mode <= 2 ? reportLabel(txt::data::detectorModeNames[mode]) : plat::gbk();
 }
 
 float pumpFlow(const PumpGradStep& step, int pump) {
@@ -86,17 +80,18 @@ Scene CDrawInstInfo::BuildScene() const {
   const int inset = scan ? 2 : 0;
   const int width = sc.width - 2 * inset;
 
-  const std::vector<plat::gbk> labels = reportLabels(scan ? kScanLabels : kLabels);
+  const std::vector<plat::gbk> labels =
+      reportLabels(scan ? txt::report::scanInstrumentLabels : txt::report::instrumentLabels);
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (labels[i].empty()) continue;
     sc.text({inset + 10 * s + int(i % 2) * (width / 2), inset + 10 * s + int(i / 2) * kRow * s},
             labels[i] + ":", body);
   }
   if (r.detMode == 0) {
-    sc.text({10 * s, 90 * s}, reportLabel(kWavelength) + ":", body);
+    sc.text({10 * s, 90 * s}, reportLabel(txt::report::wavelength) + ":", body);
   } else if (r.detMode == 1) {
-    sc.text({10 * s, 110 * s}, reportLabel(kTimeProgram) + ":", body);
-    const std::vector<plat::gbk> head = reportLabels(kProgramHeader);
+    sc.text({10 * s, 110 * s}, reportLabel(txt::data::detectorModeNames[1]) + ":", body);
+    const std::vector<plat::gbk> head = reportLabels(txt::report::programColumns);
     for (std::size_t i = 0; i < head.size() && i < 2; ++i) {
       const int x = -10 * s + int(i) * (width / 3);
       sc.placedText({}, {x, 130 * s, x + width / 3, 130 * s + kRow * s}, TextPlace::BoxCentre,
@@ -168,9 +163,10 @@ void CDrawInstInfo::drawGradientTable(Scene& sc, int s, std::int64_t y) const {
   auto cell = [](std::int64_t l, std::int64_t t, std::int64_t w, std::int64_t h) {
     return RptRect{toCoord(l), toCoord(t), toCoord(l + w), toCoord(t + h)};
   };
-  sc.text({toCoord(inset + 10LL * s), toCoord(inset + y)}, reportLabel(kGradientTitle), body);
+  sc.text({toCoord(inset + 10LL * s), toCoord(inset + y)}, reportLabel(txt::report::gradientLabel),
+          body);
   y += row;
-  const std::vector<plat::gbk> head = reportLabels(kGradientHeader);
+  const std::vector<plat::gbk> head = reportLabels(txt::report::gradientColumns);
   for (int i = 0; i < n && i < int(head.size()); ++i)
     sc.placedText({}, cell(inset + i * cw, inset + y, cw, row), TextPlace::BoxCentre,
                   head[std::size_t(i)], body);

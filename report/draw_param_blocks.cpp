@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "report/texts.h"
 #include "plat/core/format.h"
 #include "report/report_pages.h"
 #include "report/table_layout.h"
@@ -11,12 +12,6 @@
 namespace kv {
 
 namespace {
-
-constexpr int kSummaryLabel = 62308;  // "实验简介:"
-constexpr int kIntegrationTitle = 62311, kIntegrationLabels = 62309;
-constexpr int kQuantTitle = 62312, kQuantLabels = 62313;
-constexpr int kYes = 62304, kNo = 62305;
-constexpr int kArea = 62315, kHeight = 62316;
 
 // A float printed as a whole number: truncated, saturated at the int range, NaN as 0.
 int truncated(float v) {
@@ -28,7 +23,8 @@ int truncated(float v) {
 
 // The block layout of the integration and quantitation parameters: a title, two columns of
 // labels and their values beside them.
-PaintList paintParameters(const CDrawObj& obj, int titleId, int labelsId,
+PaintList paintParameters(const CDrawObj& obj, plat::TextId titleId,
+                          const plat::TextId (&labelIds)[2],
                           const std::vector<plat::gbk> (&values)[2]) {
   PaintList out;
   out.fillWhite = true;
@@ -40,7 +36,7 @@ PaintList paintParameters(const CDrawObj& obj, int titleId, int labelsId,
   for (int g = 0; g < 2; ++g) {
     const long long x = r.left + 10 * s + g * c;
     long long y = r.top + table::kTitleHeight * s;
-    for (const plat::gbk& f : table::fields(table::label(labelsId + g))) {
+    for (const plat::gbk& f : table::fields(table::label(labelIds[g]))) {
       if (y > r.bottom) break;
       out.text({toCoord(x), toCoord(y), r.right, toCoord(y + row)}, f + ":", TextPlacement::Point);
       y += row;
@@ -101,7 +97,7 @@ PaintList CDrawExpIntr::paint() const {
   const RptRect r = GetPosition().normalized();
   const long long s = fontScale();
   out.text({toCoord(r.left + 10 * s), r.top, r.right, toCoord(r.top + table::kRowHeight * s)},
-           table::label(kSummaryLabel), TextPlacement::Point);
+           table::label(txt::report::summaryLabel), TextPlacement::Point);
   if (placeholder() == 0)
     out.text({toCoord(r.left + 110 * s), r.top, toCoord(r.right - 10 * s), r.bottom}, summary(),
              TextPlacement::Wrapped);
@@ -137,10 +133,12 @@ PaintList CDrawJFInfo::paint() const {
   const std::vector<plat::gbk> values[2] = {
       {plat::fmt("%.2f", j.lockTime), plat::fmt("%.2f", j.varParamTime),
        plat::fmt("%d", truncated(j.slope)), plat::fmt("%d", truncated(j.minHeight)),
-       table::label(j.useHandEvents != 0 ? kYes : kNo)},
+       table::label(j.useHandEvents != 0 ? txt::report::yes : txt::report::no)},
       {plat::fmt("%.2f", j.stopTime), plat::fmt("%.2f", j.drift), plat::fmt("%.1f", j.minWidth),
        plat::fmt("%d", truncated(j.minArea))}};
-  return paintParameters(*this, kIntegrationTitle, kIntegrationLabels, values);
+  return paintParameters(*this, txt::report::integrationParameters,
+                         {txt::report::integrationLabels, txt::report::integrationMoreLabels},
+                         values);
 }
 
 // --- Quantitation parameters -------------------------------------------------------------------
@@ -174,9 +172,11 @@ void CDrawDLInfo::SetRecord(const DLInfoRecord* record) {
 PaintList CDrawDLInfo::paint() const {
   const DLInfoRecord& d = record_;
   const std::vector<plat::gbk> values[2] = {
-      {plat::fmt("%.2f", d.sampleAmount), table::label(d.quantBasis != 0 ? kHeight : kArea)},
+      {plat::fmt("%.2f", d.sampleAmount),
+       table::label(d.quantBasis != 0 ? txt::report::height : txt::report::area)},
       {plat::fmt("%.2f", d.istdAmount), plat::getField(d.adjustName)}};
-  return paintParameters(*this, kQuantTitle, kQuantLabels, values);
+  return paintParameters(*this, txt::report::quantParameters,
+                         {txt::report::quantLabels, txt::report::quantMoreLabels}, values);
 }
 
 }  // namespace kv

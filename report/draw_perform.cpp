@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "results/texts.h"
+#include "report/texts.h"
 #include "plat/core/format.h"
 #include "report/report_doc.h"
 #include "report/report_records.h"
@@ -11,9 +13,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kTitle = 62295;   // "系统评价"
-constexpr int kHeader = 62318;  // column names
-constexpr int kUnits = 62319;   // column units
 // A column mask of 0 read from a file shows every column but the half-height width.
 constexpr std::int16_t kStoredMaskZero = 59;
 // Columns a mask can show: the peak number and one per mask bit 0..6.
@@ -99,9 +98,10 @@ std::vector<table::Column> CDrawPerform::columns() const {
 
 void CDrawPerform::addHeader(PaintList& out, const std::vector<table::Column>& cols, long long y,
                              int s) const {
-  table::addHeader(out, cols, table::fields(table::label(kHeader)), columnCount_, y, s);
-  table::addHeader(out, cols, table::fields(table::label(kUnits)), columnCount_,
-                   y + 1LL * table::kRowHeight * s, s);
+  table::addHeader(out, cols, table::fields(table::label(txt::report::performanceColumns)),
+                   columnCount_, y, s);
+  table::addHeader(out, cols, table::fields(table::label(txt::report::performanceUnits)),
+                   columnCount_, y + 1LL * table::kRowHeight * s, s);
 }
 
 PaintList CDrawPerform::paint(int first, int last) const {
@@ -119,7 +119,7 @@ PaintList CDrawPerform::paint(int first, int last) const {
     const long long top = r.top + table::kTitleHeight;
     table::addPagedFrame(out, r.left, x2, top, n, pages_.pageCount, pages_.firstPage,
                          pages_.pageHeight, headerLines_, false);
-    table::addTitle(out, r, 1, table::label(kTitle));
+    table::addTitle(out, r, 1, table::label(txt::results::systemEvaluation));
     addHeader(out, cols, top, 1);
     if (placeholder() != 0) return out;
     long long y = top + row;
@@ -148,7 +148,7 @@ PaintList CDrawPerform::paint(int first, int last) const {
   const long long T = r.top + 1LL * (first == 0 ? table::kTitleHeight : 1) * s;
   const long long row = 1LL * table::kRowHeight * s;
   table::addLinesAbove(out, r.left, x2, {T, T + h * row, T + (h + last - first) * row}, r.bottom);
-  if (first == 0) table::addTitle(out, r, s, table::label(kTitle));
+  if (first == 0) table::addTitle(out, r, s, table::label(txt::results::systemEvaluation));
   addHeader(out, cols, T, s);
   if (placeholder() != 0) return out;
   long long y = T + h * row;

@@ -36,15 +36,12 @@ ScenePen scenePenOf(std::uint32_t gdiStyle, int width, std::uint32_t color) {
   return ScenePen{style, width, color};
 }
 
-plat::gbk reportLabel(int id) {
-  return plat::utf8ToGbk(plat::str(static_cast<std::uint32_t>(TranslateLabelId(id))));
-}
+plat::gbk reportLabel(plat::TextId id) { return plat::utf8ToGbk(plat::text(TranslateLabelId(id))); }
 
-std::vector<plat::gbk> reportLabels(int id) {
+std::vector<plat::gbk> reportLabels(plat::TextId id) {
   // Split before converting: a GBK trail byte can equal '|'.
   std::vector<plat::gbk> out;
-  for (const std::string& label :
-       plat::splitBar(plat::str(static_cast<std::uint32_t>(TranslateLabelId(id)))))
+  for (const std::string& label : plat::splitBar(plat::text(TranslateLabelId(id))))
     out.push_back(plat::utf8ToGbk(label));
   return out;
 }

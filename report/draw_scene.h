@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/core/gbk.h"
+#include "plat/core/text_id.h"
 #include "report/geometry.h"
 
 namespace kv {
@@ -97,9 +98,9 @@ struct Scene {
 // The pen of an object's outline (its stored style, colour and width) as a scene pen.
 ScenePen scenePenOf(std::uint32_t gdiStyle, int width, std::uint32_t color);
 // A report label in GBK: the English twin of the id when the report shows English labels.
-plat::gbk reportLabel(int id);
+plat::gbk reportLabel(plat::TextId id);
 // The labels of a label list ("a|b||c|").
-std::vector<plat::gbk> reportLabels(int id);
+std::vector<plat::gbk> reportLabels(plat::TextId id);
 
 // A report object that draws itself as a scene.
 class SceneSource {

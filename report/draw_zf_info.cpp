@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/texts.h"
 #include "data/float_math.h"
 #include "plat/core/format.h"
 #include "report/report_doc.h"
@@ -12,10 +13,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kTitle = 62302;   // "组分表"
-constexpr int kHeader = 62303;  // column names
-constexpr int kYes = 62304, kNo = 62305;
-constexpr int kTimeBand = 62306, kTimeWindow = 62307;
 constexpr std::size_t kRowForm = 48;
 
 // A float field that holds a whole-number code, truncated as an integer (NaN and values beyond
@@ -62,9 +59,10 @@ plat::gbk CDrawZFInfo::cell(int row, int column) const {
     case 3:
       return plat::fmt("%.3f", r.Window);
     case 4:
-      return table::label(codeIs(r.WindowKind, 1) ? kTimeBand : kTimeWindow);
+      return table::label(codeIs(r.WindowKind, 1) ? txt::report::timeBand
+                                                  : txt::report::timeWindow);
     case 5:
-      return table::label(codeIs(r.IsIstd, 1) ? kYes : kNo);
+      return table::label(codeIs(r.IsIstd, 1) ? txt::report::yes : txt::report::no);
     case 6:
       return plat::fmt("%.4e", r.Factor1);
     case 7:
@@ -114,7 +112,7 @@ PaintList CDrawZFInfo::paint(int first, int last) const {
   const RptRect r = position_.normalized();
   const std::vector<table::Column> cols = columns();
   const long long x2 = r.left + 1LL * kColumns * (r.width() / kColumns);
-  const std::vector<plat::gbk> header = table::fields(table::label(kHeader));
+  const std::vector<plat::gbk> header = table::fields(table::label(txt::report::componentColumns));
   const int count = int(rows_.size());
   const int n = count == 0 ? 10 : count;
 
@@ -123,7 +121,7 @@ PaintList CDrawZFInfo::paint(int first, int last) const {
     const long long top = r.top + table::kTitleHeight;
     table::addPagedFrame(out, r.left, x2, top, n, pages_.pageCount, pages_.firstPage,
                          pages_.pageHeight, 1, false);
-    table::addTitle(out, r, 1, table::label(kTitle));
+    table::addTitle(out, r, 1, table::label(txt::report::componentTable));
     table::addHeader(out, cols, header, columnCount_, top, 1);
     if (placeholder() != 0) return out;
     long long y = top + table::kRowHeight;
@@ -147,7 +145,7 @@ PaintList CDrawZFInfo::paint(int first, int last) const {
   const long long T = r.top + 1LL * (first == 0 ? table::kTitleHeight : 1) * s;
   const long long row = 1LL * table::kRowHeight * s;
   table::addLinesAbove(out, r.left, x2, {T, T + row, T + (1LL + last - first) * row}, r.bottom);
-  if (first == 0) table::addTitle(out, r, s, table::label(kTitle));
+  if (first == 0) table::addTitle(out, r, s, table::label(txt::report::componentTable));
   table::addHeader(out, cols, header, columnCount_, T, s);
   if (placeholder() != 0) return out;
   long long y = T + row;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "report/texts.h"
 #include "plat/core/format.h"
 
 namespace kv {
@@ -126,29 +127,16 @@ bool& englishLabels() {
   static bool on = false;
   return on;
 }
-const std::map<int, int>& labelTable() {
-  static const std::map<int, int> table = {
-      {62301, 62556}, {62510, 62557}, {62215, 62558}, {62216, 62559}, {62173, 62560},
-      {62172, 62561}, {62257, 62257}, {62258, 62258}, {62259, 62259}, {62217, 62565},
-      {62256, 62566}, {62261, 62567}, {62262, 62569}, {62260, 62570}, {62264, 62571},
-      {62263, 62572}, {62302, 62573}, {62304, 62574}, {62305, 62575}, {62306, 62576},
-      {62307, 62577}, {62308, 62578}, {62309, 62579}, {62310, 62580}, {62311, 62581},
-      {62312, 62582}, {62313, 62583}, {62314, 62584}, {62315, 62585}, {62316, 62586},
-      {62318, 62587}, {62303, 62589}, {62295, 62590}, {62513, 62591}, {62220, 62592},
-      {62298, 62593}, {62255, 62594}, {62321, 62595}, {62069, 62596}, {62070, 62597},
-      {62072, 62598}, {62073, 62599}, {62074, 62600}, {62075, 62601}, {62076, 62602},
-      {62211, 62603}, {62212, 62604}, {62213, 62605}, {62214, 62606}, {62504, 62607}};
-  return table;
-}
 }  // namespace
 
 void SetEnglishLabels(bool on) { englishLabels() = on; }
 bool IsEnglishLabels() { return englishLabels(); }
 
-int TranslateLabelId(int id) {
+plat::TextId TranslateLabelId(plat::TextId id) {
   if (!englishLabels()) return id;
-  auto it = labelTable().find(id);
-  return it == labelTable().end() ? id : it->second;
+  for (const auto& [chinese, english] : txt::report::englishLabels)
+    if (chinese == id) return english;
+  return id;
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plat/core/gbk.h"
+#include "plat/core/text_id.h"
 #include "results/report_data.h"
 
 namespace kv {
@@ -63,6 +64,6 @@ std::vector<PageMark> pageMarks(const PageFrame& f);
 // English report labels: when switched on, the twin of a Chinese label id, else the id.
 void SetEnglishLabels(bool on);
 bool IsEnglishLabels();
-int TranslateLabelId(int id);
+plat::TextId TranslateLabelId(plat::TextId id);
 
 }  // namespace kv

@@ -8,9 +8,9 @@
 
 namespace kv::table {
 
-plat::gbk label(int id) { return text(TranslateLabelId(id)); }
+plat::gbk label(plat::TextId id) { return table::text(TranslateLabelId(id)); }
 
-plat::gbk text(int id) { return plat::utf8ToGbk(plat::str(std::uint32_t(id))); }
+plat::gbk text(plat::TextId id) { return plat::utf8ToGbk(plat::text(id)); }
 
 std::vector<plat::gbk> fields(std::string_view barText) { return plat::splitBar(barText); }
 

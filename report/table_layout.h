@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plat/core/archive.h"
+#include "plat/core/text_id.h"
 #include "plat/core/gbk.h"
 #include "report/draw_obj.h"
 #include "report/paint_list.h"
@@ -27,9 +28,9 @@ struct Column {
 };
 
 // A report label of the string table in GBK, after the English-labels translation.
-plat::gbk label(int id);
+plat::gbk label(plat::TextId id);
 // The same without translation.
-plat::gbk text(int id);
+plat::gbk text(plat::TextId id);
 // A label cut at each '|'.
 std::vector<plat::gbk> fields(std::string_view barText);
 

@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 #include <cmath>
 
+#include "data/texts.h"
+#include "display/texts.h"
 #include "display/cam_angles.h"
 #include "plat/core/files.h"
 #include "plat/core/format.h"
@@ -18,7 +20,6 @@ namespace kv {
 using namespace plat::ui;
 
 namespace {
-constexpr std::uint32_t kHeaders = 62448, kTextFilter = 62135;
 constexpr int kColumnWidths[5] = {40, 80, 80, 80, 80};
 
 QString speedText(float speed) { return QString::fromStdString(plat::fmt("%.1f", double(speed))); }
@@ -103,7 +104,8 @@ bool CCamTestListDlg::onInitDialog() {
 }
 
 void CCamTestListDlg::InitList() {
-  const QStringList titles = qstr(kHeaders).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  const QStringList titles =
+      qtext(txt::display::camColumns).split(QLatin1Char('|'), Qt::SkipEmptyParts);
   list_->setColumnCount(int(titles.size()));
   list_->setHeaderLabels(titles);
   list_->setRootIsDecorated(false);
@@ -133,16 +135,17 @@ void CCamTestListDlg::onOK() {
 }
 
 bool CCamTestListDlg::Export(const std::string& path) {
-  if (plat::fs::writeFileAtomic(path, camListText(plat::str(kHeaders), rows_, speed_))) return true;
-  msgBox(fromUtf8(plat::fmt(plat::strings().text("cam.exportFailed"), path)),
-         MB_OK | MB_ICONWARNING);
+  if (plat::fs::writeFileAtomic(path,
+                                camListText(plat::text(txt::display::camColumns), rows_, speed_)))
+    return true;
+  msgBox(fromUtf8(plat::fmt(txt::display::camExportFailed, path)), MB_OK | MB_ICONWARNING);
   return false;
 }
 
 void CCamTestListDlg::OnExport() {
   const std::vector<QString> chosen =
-      fileDialog(FileDialogMode::Save, qstr(kTextFilter), QStringLiteral("txt"), {}, {},
-                 FileDialogFlags::OverwritePrompt);
+      fileDialog(FileDialogMode::Save, qtext(txt::data::textFileFilter), QStringLiteral("txt"), {},
+                 {}, FileDialogFlags::OverwritePrompt);
   if (!chosen.empty()) Export(toUtf8(chosen.front()));
 }
 

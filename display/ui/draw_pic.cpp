@@ -132,7 +132,7 @@ QImage CDrawPic::renderPreview(ChromDisplay& d, QSize size) {
 
 void CDrawPic::OnExportText() {
   const std::vector<QString> chosen = plat::ui::fileDialog(
-      plat::ui::FileDialogMode::Save, plat::ui::qtext(txt::display::textFileFilter), "txt", {}, {},
+      plat::ui::FileDialogMode::Save, plat::ui::qtext(txt::data::textFileFilter), "txt", {}, {},
       plat::ui::FileDialogFlags::OverwritePrompt);
   if (chosen.empty()) return;
   const std::string path = chosen.front().toStdString();

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include "data/texts.h"
+#include "display/texts.h"
 #include "data/project_files.h"
 #include "data/records.h"
 #include "display/chrom_display.h"
@@ -21,11 +23,6 @@ using C = ChromPreviewPanel::Control;
 
 namespace {
 constexpr int kMaxPath = 260;
-// The data-folder button's tooltip and text.
-constexpr std::uint32_t kDataFolderText = 2162;
-// The names of the quantitation methods, from "归一法" on.
-constexpr std::uint32_t kFirstQuantMethod = 62072;
-constexpr int kQuantMethods = 5;
 }  // namespace
 
 QString dataFolderPath() {
@@ -51,7 +48,7 @@ CZeloFileDialog::CZeloFileDialog(FileDialogArgs args) : CFileDialogBase(std::mov
 }
 
 CUDFileDialog::CUDFileDialog(FileDialogArgs args) : CFileDialogBase(std::move(args)) {
-  request_.extraButton = qstr(kDataFolderText);
+  request_.extraButton = qtext(txt::display::dataFolder);
   request_.extraButtonFolder = dataFolderPath();
 }
 
@@ -81,7 +78,7 @@ ChromPreviewPanel::ChromPreviewPanel(QWidget* parent) : QWidget(parent), Form(th
   for (C id : {C::Project, C::Sample, C::Analyst, C::Created, C::Laboratory, C::Submitter,
                C::Description, C::Baseline})
     if (auto* e = qobject_cast<QLineEdit*>(control(id))) e->setReadOnly(true);
-  previewArea()->setText(qtext("filedlg.clickToPreview"));
+  previewArea()->setText(qtext(txt::display::clickToPreview));
 }
 
 QLabel* ChromPreviewPanel::previewArea() const {
@@ -93,7 +90,7 @@ bool ChromPreviewPanel::hasPicture() const { return !previewArea()->pixmap().isN
 void ChromPreviewPanel::OnNoPreview(bool checked) {
   if (checked) {
     previewArea()->setPixmap({});
-    previewArea()->setText(qtext("filedlg.previewOff"));
+    previewArea()->setText(qtext(txt::display::previewOff));
   } else if (!selection_.isEmpty() && !QFileInfo(selection_).isDir()) {
     ShowPreview(selection_);
   }
@@ -129,7 +126,9 @@ bool ChromPreviewPanel::ShowPreview(const QString& path) {
   setText(C::Description, field(r.Description));
   setText(C::Baseline, field(r.BaselineFile));
   const int q = r.Param.QuantMethod;
-  setText(C::Method, q < kQuantMethods ? qstr(kFirstQuantMethod + std::uint32_t(q)) : QString());
+  setText(C::Method, q >= 0 && q < int(std::size(txt::data::quantMethodNames))
+                         ? qtext(txt::data::quantMethodNames[q])
+                         : QString());
   setText(C::Adjust, field(r.Param.AdjustName));
   QLabel* area = previewArea();
   area->setPixmap(QPixmap::fromImage(CDrawPic::renderPreview(d, area->size())));
@@ -140,7 +139,7 @@ CFileDialogEx::CFileDialogEx(FileDialogArgs args)
     : CFileDialogBase(std::move(args)), panel_(std::make_unique<ChromPreviewPanel>()) {
   request_.sideWidget = panel_.get();
   request_.onSelection = [this](const QString& p) { panel_->OnSelChange(p); };
-  request_.extraButton = qstr(kDataFolderText);
+  request_.extraButton = qtext(txt::display::dataFolder);
   request_.extraButtonFolder = dataFolderPath();
 }
 

@@ -1,5 +1,6 @@
 #include "display/ui/import_data_dlg.h"
 
+#include "display/texts.h"
 #include "plat/ui/text.h"
 
 namespace kv {
@@ -7,15 +8,11 @@ namespace kv {
 using namespace plat::ui;
 using C = CImportDataDlg::Control;
 
-namespace {
-constexpr std::uint32_t kImportEntries = 62196;
-}
-
 CImportDataDlg::CImportDataDlg(QWidget* parent) : Dialog(parent) {}
 
 FormDescription CImportDataDlg::describe() {
   // A piece after the last '|' is not an entry.
-  QStringList entries = qstr(kImportEntries).split(QLatin1Char('|'));
+  QStringList entries = qtext(txt::display::importEntries).split(QLatin1Char('|'));
   entries.removeLast();
   return {.dialog = 196,
           .caption = Text::own(),

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "display/texts.h"
 #include "plat/core/format.h"
 #include "plat/ui/grid.h"
 #include "plat/ui/text.h"
@@ -15,7 +16,6 @@ using namespace plat::ui;
 using C = CNoiseDriftDlg::Control;
 
 namespace {
-constexpr std::uint32_t kHeaders = 62828;
 constexpr int kFirstColumnTwips = 500, kColumnTwips = 1200, kColumns = 6;
 }  // namespace
 
@@ -66,7 +66,7 @@ void CNoiseDriftDlg::InitGrid() {
   Grid& g = *grid_;
   g.setCols(kColumns);
   g.setRows(1);
-  const QStringList titles = qstr(kHeaders).split(QLatin1Char('|'));
+  const QStringList titles = qtext(txt::display::noiseColumns).split(QLatin1Char('|'));
   for (int c = 0; c < kColumns; ++c) {
     if (c < titles.size()) g.setText(0, c, titles[c]);
     g.setColWidth(c, c == 0 ? kFirstColumnTwips : kColumnTwips);
@@ -116,7 +116,7 @@ void CNoiseDriftDlg::onCancel() {
       v && *v >= 0.1 && *v <= 1000.0)
     settings_.interval = float(*v);
   if (!saveNoiseDriftSettings(settings_))
-    msgBox(qtext("noise.settingsFailed"), MB_OK | MB_ICONWARNING);
+    msgBox(qtext(txt::display::noiseSettingsFailed), MB_OK | MB_ICONWARNING);
   Dialog::onCancel();
 }
 

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "data/texts.h"
+#include "display/texts.h"
 #include "display/repeat_table.h"
 #include "display/ui/color_button.h"
 #include "display/ui/file_dialogs.h"
@@ -24,7 +26,6 @@ constexpr C kGridArea = C(-2);  // the grid with the swatches beside it, unnumbe
 constexpr int kSwatchWidth = 20, kSwatchHeight = 13;
 constexpr int kColumnTwips[5] = {800, 3000, 2500, 1000, 1000};
 constexpr int kNameColumn = 1, kXColumn = 3, kYColumn = 4;
-constexpr std::uint32_t kTooMany = 62333;
 }  // namespace
 
 FormDescription COpenMultiZeloPage::describe() {
@@ -162,13 +163,13 @@ void COpenMultiZeloPage::SetRtUseXOffsetCheck(int on) { setCheck(C::RtUseXOffset
 
 void COpenMultiZeloPage::OnAddFiles() {
   if (list_.isFull()) {
-    msgBox(qstr(kTooMany), MB_OK | MB_ICONINFORMATION);
+    msgBox(qtext(txt::display::overlayFull), MB_OK | MB_ICONINFORMATION);
     return;
   }
   CUDFileDialog dlg({.open = true,
                      .defaultExt = QStringLiteral("src"),
                      .flags = FileDialogFlags::MultiSelect | FileDialogFlags::MustExist,
-                     .filter = qstr(62182),
+                     .filter = qtext(txt::data::chromFileFilter),
                      .parent = this});
   if (dlg.DoModal() != IDOK) return;
   std::vector<std::string> paths;

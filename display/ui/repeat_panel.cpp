@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "display/texts.h"
 #include "display/repeat_table.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
@@ -118,13 +119,12 @@ void CZeloRepeatView::ShowGroup(int m) {
 
 void CZeloRepeatView::ExportStatistics() {
   const std::vector<QString> chosen =
-      fileDialog(FileDialogMode::Save, qtext("overlay.exportFilter"), QStringLiteral("txt"), {}, {},
-                 FileDialogFlags::OverwritePrompt);
+      fileDialog(FileDialogMode::Save, qtext(txt::display::overlayExportFilter),
+                 QStringLiteral("txt"), {}, {}, FileDialogFlags::OverwritePrompt);
   if (chosen.empty()) return;
   const std::string path = toUtf8(chosen.front());
   if (!writeRepeatExport(path, rows_))
-    msgBox(fromUtf8(plat::fmt(plat::strings().text("overlay.saveFailed"), path)),
-           MB_OK | MB_ICONERROR);
+    msgBox(fromUtf8(plat::fmt(txt::display::overlaySaveFailed, path)), MB_OK | MB_ICONERROR);
 }
 
 // ---- the panel ----

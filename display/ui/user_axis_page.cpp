@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <cmath>
 
+#include "display/texts.h"
 #include "data/float_math.h"
 #include "plat/core/format.h"
 #include "plat/core/settings.h"
@@ -64,7 +65,8 @@ bool CUserAxisPage::onInitDialog() {
   const bool ok = PropertyPage::onInitDialog();
   if (m_bDefaults) {
     loadDefaults();
-    if (m_bStandAlone && isRunningAlone()) window()->setWindowTitle(plat::ui::qstr(62514));
+    if (m_bStandAlone && isRunningAlone())
+      window()->setWindowTitle(plat::ui::qtext(txt::display::userAxisDefaults));
     updateData(false);
   }
   enable(Control::Mode, !m_bLock);
@@ -96,7 +98,7 @@ bool CUserAxisPage::commit() {
   if (!updateData(true)) return false;
   // Equal ends are accepted; the chart keeps a span of its own.
   auto refuse = [this](Control focus) {
-    plat::ui::msgBoxId(62054, plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
+    plat::ui::msgBox(txt::display::rangeInverted, plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
     if (auto* e = controlAs<QLineEdit>(focus)) {
       e->setFocus();
       e->selectAll();

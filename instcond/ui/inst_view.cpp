@@ -1,5 +1,7 @@
 #include "instcond/ui/inst_view.h"
 
+#include "data/texts.h"
+#include "instcond/texts.h"
 #include "instcond/ui/condition_host.h"
 #include "instcond/ui/inst_sheet.h"
 #include "methods/ui/protection_check.h"
@@ -12,7 +14,7 @@ using namespace plat::ui;
 namespace {
 constexpr int kConditionImage = 16;
 
-QString withPath(std::string_view key, const std::string& path) {
+QString withPath(plat::TextId key, const std::string& path) {
   return qtext(key).replace(QLatin1String("%s"), fromUtf8(path));
 }
 }  // namespace
@@ -36,7 +38,7 @@ void CInstView::FillTree() {
   // The names in the order of their first entry in the file.
   for (const plat::gbk& name : library_.LoadInstCondLibrary(true)) AddTreeItem(fromGbk(name));
   if (library_.fileWasDamaged())
-    msgBox(withPath(kv::msg::kLibraryDamaged, library_.filePath()), MB_OK | MB_ICONWARNING);
+    msgBox(withPath(txt::instcond::libraryDamaged, library_.filePath()), MB_OK | MB_ICONWARNING);
 }
 
 QTreeWidgetItem* CInstView::AddTreeItem(const QString& name) {
@@ -50,7 +52,8 @@ QTreeWidgetItem* CInstView::itemOf(const QString& name) const {
 }
 
 bool CInstView::written(bool ok) {
-  if (!ok) msgBox(withPath(kv::msg::kLibrarySaveFailed, library_.filePath()), MB_OK | MB_ICONERROR);
+  if (!ok)
+    msgBox(withPath(txt::instcond::librarySaveFailed, library_.filePath()), MB_OK | MB_ICONERROR);
   return ok;
 }
 
@@ -69,14 +72,14 @@ void CInstView::setUpSheet(CInstSheet& sheet) const {
 }
 
 void CInstView::OnAddInstCond() {
-  CInstSheet sheet(qstr(62052), true, this);
+  CInstSheet sheet(qtext(txt::data::properties), true, this);
   setUpSheet(sheet);
   if (runSheet(sheet) != IDOK) return;
   const kv::InstCondRecord c = sheet.BuildRecord();
   switch (library_.addNew(c)) {
     case kv::ConditionLibrary::Change::Refused:
       // Equal to a stored name only once cut to what the record holds.
-      msgBoxId(62035, MB_OK | MB_ICONWARNING);
+      msgBox(txt::instcond::duplicateConditionName, MB_OK | MB_ICONWARNING);
       return;
     case kv::ConditionLibrary::Change::WriteFailed:
       written(false);
@@ -90,7 +93,7 @@ void CInstView::OnAddInstCond() {
 void CInstView::OnInstCondProperties() {
   bool mayChange = true;
   if (!permission()) {
-    msgBoxId(62903);
+    msgBox(txt::data::viewOnly);
     mayChange = false;
   }
   QTreeWidgetItem* item = currentItem();
@@ -99,7 +102,7 @@ void CInstView::OnInstCondProperties() {
   const plat::gbk oldName = toGbk(shown);
   kv::InstCondRecord stored;
   if (!library_.FindInstCond(oldName, &stored)) return;
-  CInstSheet sheet(qstr(62052), false, this);
+  CInstSheet sheet(qtext(txt::data::properties), false, this);
   sheet.setPropertiesTitle(shown);
   setUpSheet(sheet);
   sheet.LoadPages(stored);
@@ -115,7 +118,7 @@ void CInstView::OnDeleteInstCond() {
   if (!mayChangeLibrary()) return;
   for (QTreeWidgetItem* item : selectedInOrder()) {
     const QString name = GetItemText(item, true);
-    const QString ask = qstr(62293).replace(QLatin1String("%s"), name);
+    const QString ask = qtext(txt::instcond::askDeleteCondition).replace(QLatin1String("%s"), name);
     if (msgBox(ask, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) continue;
     written(library_.removeInstCond(toGbk(name)));
     delete item;
@@ -124,7 +127,8 @@ void CInstView::OnDeleteInstCond() {
 
 void CInstView::OnDeleteAllInstCond() {
   if (!mayChangeLibrary()) return;
-  if (msgBoxId(62292, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
+  if (msgBox(txt::instcond::askDeleteAllConditions, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES)
+    return;
   written(library_.removeAll());
   clear();
 }
@@ -132,7 +136,7 @@ void CInstView::OnDeleteAllInstCond() {
 void CInstView::OnImportInstCond() {
   FileDialogRequest r;
   r.mode = FileDialogMode::Open;
-  r.filters = convertFilter(qstr(62545));
+  r.filters = convertFilter(qtext(txt::instcond::conditionFileFilter));
   r.defaultExt = QStringLiteral("pty");
   r.folder = fromUtf8(dataFolder());
   r.name = QStringLiteral("Instcond*.pty");
@@ -142,11 +146,12 @@ void CInstView::OnImportInstCond() {
   const std::string path = toUtf8(paths.front());
   const kv::ConditionLibrary::Imported imported = library_.ImportInstCondFile(path);
   if (!imported.opened) {
-    msgBox(withPath("cond.library_read_failed", path), MB_OK | MB_ICONWARNING);
+    msgBox(withPath(txt::instcond::libraryReadFailed, path), MB_OK | MB_ICONWARNING);
     return;
   }
   for (const plat::gbk& name : imported.names) AddTreeItem(fromGbk(name));
-  if (imported.damaged) msgBox(withPath(kv::msg::kLibraryDamaged, path), MB_OK | MB_ICONWARNING);
+  if (imported.damaged)
+    msgBox(withPath(txt::instcond::libraryDamaged, path), MB_OK | MB_ICONWARNING);
   written(imported.written);
 }
 

@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include "instcond/texts.h"
+#include "data/texts.h"
 #include "instcond/condition_library.h"
 #include "instcond/condition_summary.h"
 #include "instcond/ui/condition_host.h"
@@ -75,8 +77,8 @@ void CVuInstCond::OnSetChosen() {
 
 void CVuInstCond::OnSave() {
   CMethodNameDlg dlg(this);
-  dlg.SetTexts(qstr(62014) + QLatin1Char(':'), fromGbk(plat::getField(record_.CondName)),
-               qstr(62457));
+  dlg.SetTexts(qtext(txt::data::conditions) + QLatin1Char(':'),
+               fromGbk(plat::getField(record_.CondName)), qtext(txt::data::saveAs));
   if (dlg.doModal() != IDOK) return;
   kv::InstCondRecord named = record_;
   named.setCondName(toGbk(dlg.GetName()));
@@ -85,10 +87,11 @@ void CVuInstCond::OnSave() {
   const kv::ConditionLibrary* lib = kv::hostLibrary();
   if (lib && lib->FindInstCond(name, nullptr)) {
     if (!protectionAllows(this)) {
-      msgBoxId(62902);
+      msgBox(txt::data::passwordRefused);
       return;
     }
-    const QString ask = qtext("cond.replace_ask").replace(QLatin1String("%s"), fromGbk(name));
+    const QString ask =
+        qtext(txt::instcond::replaceConditionAsk).replace(QLatin1String("%s"), fromGbk(name));
     if (msgBox(ask, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
   }
   record_ = named;

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "instcond/texts.h"
+#include "data/texts.h"
 #include "instcond/condition_library.h"
 #include "instcond/ui/condition_host.h"
 #include "methods/ui/method_name_dialogs.h"
@@ -90,7 +92,7 @@ bool CVuInstPage::ValidateName() {
   if (const kv::ConditionLibrary* lib = kv::hostLibrary())
     refusal = kv::checkNewConditionName(name, *lib);
   else if (name.empty())
-    refusal = kv::Notice{"62061", {}, kv::condition_control::kName};
+    refusal = kv::Notice{txt::instcond::enterConditionName.key(), {}, kv::condition_control::kName};
   if (!refusal) return true;
   kv::showNotice(*refusal, this);
   return false;
@@ -102,7 +104,8 @@ void CVuInstPage::OnChooseInstCond() {
   std::vector<QString> names;
   for (const plat::gbk& n : lib->LoadInstCondLibrary(false)) names.push_back(fromGbk(n));
   CChooseMethodDlg dlg(this);
-  dlg.SetChoices(qstr(62014) + QLatin1Char(':'), names, qstr(62470));
+  dlg.SetChoices(qtext(txt::data::conditions) + QLatin1Char(':'), names,
+                 qtext(txt::data::chooseConditions));
   if (dlg.doModal() != IDOK) return;
   kv::InstCondRecord chosen;
   if (!lib->FindInstCond(toGbk(dlg.GetName()), &chosen)) return;

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include "instcond/texts.h"
 #include "instcond/ui/blank_correct_dlg.h"
 #include "instcond/ui/condition_host.h"
 #include "plat/ui/message_box.h"
@@ -105,7 +106,7 @@ bool CVuInstPage2::onInitDialog() {
   grid_->setCols(4);
   grid_->setRows(ProgramGrid::kRows + 1);
   grid_->setFixedCols(1);
-  QStringList titles = qstr(62246).split(QLatin1Char('|'));
+  QStringList titles = qtext(txt::instcond::blankColumns).split(QLatin1Char('|'));
   for (int c = 0; c < 4 && c < titles.size(); ++c) {
     grid_->setText(0, c, titles[c]);
     grid_->setColWidth(c, kColumnTwips[c]);

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "instrument/texts.h"
+#include "data/texts.h"
 #include "data/admin_gate.h"
 
 using namespace plat::ui;
@@ -22,7 +24,7 @@ void CAdminPwdDlg::onOK() {
     endDialog(IDOK);
     return;
   }
-  msgBoxId(62344, MB_OK | MB_ICONWARNING);
+  msgBox(txt::data::wrongAdminPassword, MB_OK | MB_ICONWARNING);
   if (auto* e = controlAs<QLineEdit>(C::Password)) {
     e->selectAll();
     e->setFocus();

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include "instrument/texts.h"
 #include "instrument/ui/admin_pwd_dlg.h"
 #include "plat/ui/text.h"
 
@@ -31,7 +32,7 @@ ControlRow CAlarmLogDlg::listRow() {
 FormDescription CAlarmLogDlg::describe() {
   // The plain viewer has no template of its own: its texts are kept under the log's name.
   return {.dialog = dialog_,
-          .texts = dialog_ ? std::string() : std::string("operate.alarmLog"),
+          .texts = dialog_ ? std::string() : txt::instrument::alarmLog.key(),
           .caption = Text::own(),
           .rows = {listRow(), ctl::button(C::Clear).bar().onClick([this] { clearLog(); })},
           .buttons = {ctl::cancel()}};
@@ -63,8 +64,9 @@ void CAlarmLogDlg::clearLog() {
   using R = inst::AlarmLogModel::ClearResult;
   const R result = model_.clear(
       [this] { return runAdminGate(this); },
-      [](std::uint32_t id) { return msgBoxId(id, MB_YESNO | MB_ICONQUESTION, {}, IDNO) == IDYES; });
+      [](plat::TextId id) { return msgBox(id, MB_YESNO | MB_ICONQUESTION, {}, IDNO) == IDYES; });
   if (result == R::Failed)
-    msgBox(qtext("operate.logNotCleared").arg(fromUtf8(model_.path())), MB_OK | MB_ICONWARNING);
+    msgBox(qtext(txt::instrument::alarmLogNotCleared).arg(fromUtf8(model_.path())),
+           MB_OK | MB_ICONWARNING);
   reload();
 }

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "instrument/texts.h"
+#include "data/texts.h"
 #include "data/admin_gate.h"
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
@@ -38,7 +40,7 @@ void CChangeAdminPwdDlg::refocus(Control c) {
 void CChangeAdminPwdDlg::onOK() {
   if (!updateData(true)) return;
   if (!kv::adminGatePasses(current_)) {
-    msgBoxId(62344, MB_OK | MB_ICONWARNING);
+    msgBox(txt::data::wrongAdminPassword, MB_OK | MB_ICONWARNING);
     refocus(C::Current);
     return;
   }

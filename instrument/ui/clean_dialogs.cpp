@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "instrument/texts.h"
 #include "instrument/alarm_log.h"
 #include "instrument/ui/hidden_while.h"
 #include "plat/core/format.h"
@@ -19,10 +20,14 @@ namespace {
 constexpr int kPollTimer = 1, kPollMs = 250;
 
 void sayRefusal(inst::CleanRefusal r) {
-  if (r == inst::CleanRefusal::Flow) msgBoxId(62270, MB_OK | MB_ICONWARNING);
-  if (r == inst::CleanRefusal::Time) msgBox(qtext("maint.cleanTime"), MB_OK | MB_ICONWARNING);
+  if (r == inst::CleanRefusal::Flow)
+    msgBox(txt::instrument::cleanFlowRange, MB_OK | MB_ICONWARNING);
+  if (r == inst::CleanRefusal::Time)
+    msgBox(qtext(txt::instrument::cleanTimeRange), MB_OK | MB_ICONWARNING);
 }
-QString cleanCaption(bool running) { return qstr(running ? 62361 : 62360); }
+QString cleanCaption(bool running) {
+  return qtext(running ? txt::instrument::stopButton : txt::instrument::cleaning);
+}
 }  // namespace
 
 // ---- CSysCleanDlg ----
@@ -57,10 +62,11 @@ bool CSysCleanDlg::onInitDialog() {
   Dialog::onInitDialog();
   const int pump = model_.pump();
   if (model_.systemMode()) {
-    setWindowTitle(pump == 3 ? qstr(62866)
-                             : fromUtf8(plat::fmt(plat::str(62424), char('A' + pump))));
+    setWindowTitle(
+        pump == 3 ? qtext(txt::instrument::cmcSystemCleaning)
+                  : fromUtf8(plat::fmt(txt::instrument::pumpSystemCleaning, char('A' + pump))));
   } else {
-    setWindowTitle(qstr(62425));
+    setWindowTitle(qtext(txt::instrument::plungerCleaning));
     // The plunger rods are cleaned at the stored flow; only the time is asked.
     showControl(Control::Flow, false);
     if (QLabel* l = labelOf(Control::Flow)) l->hide();
@@ -109,7 +115,9 @@ void CSysCleanDlg::showLog() {
 CAdvPumpCleanPage::CAdvPumpCleanPage(inst::StatusModel& status, int step, int pump)
     : PropertyPage(264), step_(status, plat::clock(), step, pump), pump_(pump) {
   // Each page is titled with the pump it cleans.
-  setCaption(pump == 1 ? qstr(62429) : pump == 3 ? qstr(62867) : qtext("dlg.264"));
+  setCaption(qtext(pump == 1   ? txt::instrument::pumpBAdvancedCleaning
+                   : pump == 3 ? txt::instrument::cmcAdvancedCleaning
+                               : txt::instrument::pumpAAdvancedCleaning));
 }
 
 FormDescription CAdvPumpCleanPage::describe() {
@@ -118,13 +126,15 @@ FormDescription CAdvPumpCleanPage::describe() {
           .rows = {ctl::label(C::Instruction).span(-1).wrap().text(Text::literal(QString())),
                    ctl::edit(C::Flow).label().unit("ml").chars(8).bind(step_.flow),
                    ctl::edit(C::Time).label().unit("min").chars(8).bind(step_.time),
-                   ctl::button(C::Clean).bar().text(Text::id(62360)).onClick([this] { clean(); }),
+                   ctl::button(C::Clean).bar().text(txt::instrument::cleaning).onClick([this] {
+                     clean();
+                   }),
                    ctl::label(C::Progress).span(-1).text(Text::literal(QString()))}};
 }
 
 bool CAdvPumpCleanPage::onInitDialog() {
   PropertyPage::onInitDialog();
-  setText(Control::Instruction, qstr(step_.instruction()));
+  setText(Control::Instruction, qtext(step_.instruction()));
   setTimer(kPollTimer, kPollMs);
   return true;
 }
@@ -139,14 +149,14 @@ bool CAdvPumpCleanPage::onSetActive() {
 
 void CAdvPumpCleanPage::clean() {
   if (!step_.running() && !updateData(true)) return;
-  std::uint32_t warning = 0;
+  std::optional<plat::TextId> warning;
   const inst::CleanRefusal r = step_.press(&warning);
   if (r != inst::CleanRefusal::None) {
     sayRefusal(r);
     return;
   }
   // The bypass valve only warns; the step goes on.
-  if (warning) msgBoxId(warning, MB_OK | MB_ICONWARNING);
+  if (warning) msgBox(*warning, MB_OK | MB_ICONWARNING);
   refresh();
 }
 
@@ -180,7 +190,7 @@ void CAdvPumpCleanPage::onDestroyWindow() {
 }
 
 CAdvPumpCleanSheet::CAdvPumpCleanSheet(inst::StatusModel& status, int pump, QWidget* parent)
-    : PropertySheet(qstr(62357), parent) {
+    : PropertySheet(qtext(txt::instrument::advancedCleaning), parent) {
   setWizardMode(true);
   for (int step = 1; step <= 3; ++step) {
     pages_.push_back(std::make_unique<CAdvPumpCleanPage>(status, step, pump));
@@ -197,7 +207,8 @@ CAdvPumpCleanSheet::CAdvPumpCleanSheet(inst::StatusModel& status, int pump, QWid
 bool CAdvPumpCleanSheet::mayCancel() {
   for (auto& page : pages_)
     if (page->step().running()) {
-      if (msgBoxId(62405, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return false;
+      if (msgBox(txt::instrument::askStopCleaning, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES)
+        return false;
       page->step().stop();
     }
   return true;
@@ -237,18 +248,20 @@ FormDescription CGanAdvCleanDlg::describe() {
                    ctl::edit(C::Interval).label().unit("min").chars(8).bind(cycle_.interval),
                    ctl::check(C::Auto).span(-1).bind(autoStart_),
                    ctl::label(C::Progress).span(-1).text(Text::literal(QString()))},
-          .buttons = {
-              ctl::button(C::Clean)
-                  .role(QDialogButtonBox::ActionRole)
-                  .text(Text::id(62360))
-                  .onClick([this] { clean(); }),
-              ctl::button(C::Hide).role(QDialogButtonBox::ActionRole).onClick([this] { hide(); }),
-              ctl::cancel()}};
+          .buttons = {ctl::button(C::Clean)
+                          .role(QDialogButtonBox::ActionRole)
+                          .text(txt::instrument::cleaning)
+                          .onClick([this] { clean(); }),
+                      ctl::button(C::Hide)
+                          .role(QDialogButtonBox::ActionRole)
+                          .text(txt::instrument::hideButton)
+                          .onClick([this] { hide(); }),
+                      ctl::cancel()}};
 }
 
 bool CGanAdvCleanDlg::onInitDialog() {
   Dialog::onInitDialog();
-  setWindowTitle(qstr(62427));
+  setWindowTitle(qtext(txt::instrument::plungerAdvancedCleaning));
   setTimer(kPollTimer, kPollMs);
   cycle_.open();
   refresh();
@@ -282,7 +295,8 @@ void CGanAdvCleanDlg::onTimer(int id) {
 
 void CGanAdvCleanDlg::onCancel() {
   if (cycle_.running()) {
-    if (msgBoxId(62405, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) return;
+    if (msgBox(txt::instrument::askStopCleaning, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES)
+      return;
     cycle_.stopForClose();
   }
   if (onDestroyRequest) {
@@ -296,7 +310,7 @@ void CGanAdvCleanDlg::onCancel() {
 
 CCleanLogDlg::CCleanLogDlg(std::string path, int classBit, QWidget* parent)
     : CAlarmLogDlg(312, std::move(path), parent), mask_(1u << (classBit & 3)) {
-  model().SetHeaderStringId(inst::CleanLogModel::kHeader);
+  model().SetHeaderStringId(txt::instrument::cleanLogColumns);
 }
 
 FormDescription CCleanLogDlg::describe() {

@@ -91,7 +91,7 @@ class CGanAdvCleanDlg : public plat::ui::Dialog {
     Auto = 1058,
     Progress = 1134,
     Clean = 3,
-    Hide = 62504
+    Hide = 1100  // its text keeps the key it has always had (txt::instrument::hideButton)
   };
   CGanAdvCleanDlg(inst::StatusModel& status, QWidget* parent = nullptr);
   ~CGanAdvCleanDlg() override;

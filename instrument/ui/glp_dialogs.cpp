@@ -1,5 +1,6 @@
 #include "instrument/ui/glp_dialogs.h"
 
+#include "instrument/texts.h"
 #include "data/time_text.h"
 #include "instrument/ui/admin_pwd_dlg.h"
 #include "instrument/ui/hidden_while.h"
@@ -53,8 +54,8 @@ FormDescription CPumpGlpDlg::describe() {
 
 bool CPumpGlpDlg::onInitDialog() {
   Dialog::onInitDialog();
-  setWindowTitle(pump_ == 3 ? qstr(62868)
-                            : fromUtf8(plat::fmt(plat::str(62426), char('A' + pump_))));
+  setWindowTitle(pump_ == 3 ? qtext(txt::instrument::cmcGlpData)
+                            : fromUtf8(plat::fmt(txt::instrument::pumpGlpData, char('A' + pump_))));
   redraw();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "instrument/ui/param_dialogs.h"
 
+#include "instrument/texts.h"
 #include "instrument/pump_param_target.h"
 #include "instrument/ui/admin_pwd_dlg.h"
 #include "instrument/ui/hidden_while.h"
@@ -13,9 +14,9 @@ using namespace plat::ui;
 namespace {
 constexpr int kPollTimer = 1, kPollMs = 200;
 
-QString pumpTitle(int pump, std::uint32_t lettered, std::uint32_t cmc) {
+QString pumpTitle(int pump, plat::TextId lettered, plat::TextId cmc) {
   // The CMC pump's title keeps its string's own text, trailing blank and all.
-  return pump == 3 ? qstr(cmc) : fromUtf8(plat::fmt(plat::str(lettered), char('A' + pump)));
+  return pump == 3 ? qtext(cmc) : fromUtf8(plat::fmt(lettered, char('A' + pump)));
 }
 }  // namespace
 
@@ -54,7 +55,8 @@ FormDescription CPumpParamDlg::describe() {
 
 bool CPumpParamDlg::onInitDialog() {
   Dialog::onInitDialog();
-  setWindowTitle(pumpTitle(model_.pump(), 62432, 62863));
+  setWindowTitle(pumpTitle(model_.pump(), txt::instrument::pumpAdvancedParams,
+                           txt::instrument::cmcAdvancedParams));
   WindowRegistry::instance().add(inst::kPumpParamKind, model_.pump(), this);
   model_.open();
   setTimer(kPollTimer, kPollMs);
@@ -113,7 +115,7 @@ FormDescription CPumpCorrectDlg::describe() {
 
 bool CPumpCorrectDlg::onInitDialog() {
   Dialog::onInitDialog();
-  setWindowTitle(pumpTitle(model_.pump(), 62423, 62862));
+  setWindowTitle(pumpTitle(model_.pump(), txt::instrument::pumpParams, txt::instrument::cmcParams));
   model_.SendParams(inst::PumpCorrectModel::Kind::Request);
   return true;
 }
@@ -123,7 +125,7 @@ bool CPumpCorrectDlg::takeValues() {
   if (const auto bad = model_.outOfRange()) {
     const Control edits[] = {Control::PressureConstant, Control::PressureZero,
                              Control::FlowCorrection};
-    msgBox(qtext("maint.outOfShort"), MB_OK | MB_ICONWARNING);
+    msgBox(qtext(txt::instrument::valueOutOfShort), MB_OK | MB_ICONWARNING);
     if (QWidget* w = control(edits[*bad])) w->setFocus();
     return false;
   }

@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "instrument/texts.h"
+#include "data/texts.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/text.h"
 
@@ -46,7 +48,7 @@ bool CSerialMonitorDlg::onInitDialog() {
     mono.setStyleHint(QFont::TypeWriter);
     e->setFont(mono);
   }
-  setText(M::Receive, qstr(monitor_.receiveButtonText()));
+  setText(M::Receive, qtext(monitor_.receiveButtonText()));
   auto* timer = new QTimer(this);
   QObject::connect(timer, &QTimer::timeout, this, [this] { refresh(); });
   timer->start(kRefreshMs);
@@ -74,7 +76,7 @@ void CSerialMonitorDlg::refresh() {
 
 void CSerialMonitorDlg::toggleReceiving() {
   monitor_.toggleReceiving();
-  setText(M::Receive, qstr(monitor_.receiveButtonText()));
+  setText(M::Receive, qtext(monitor_.receiveButtonText()));
 }
 
 void CSerialMonitorDlg::clearText() {
@@ -83,9 +85,9 @@ void CSerialMonitorDlg::clearText() {
 }
 
 void CSerialMonitorDlg::exportText() {
-  const auto paths = fileDialog(FileDialogMode::Save, qstr(62135), QStringLiteral("txt"), {}, {},
-                                FileDialogFlags::OverwritePrompt);
+  const auto paths = fileDialog(FileDialogMode::Save, qtext(txt::data::textFileFilter),
+                                QStringLiteral("txt"), {}, {}, FileDialogFlags::OverwritePrompt);
   if (paths.empty()) return;
   if (!monitor_.exportTo(paths.front().toStdString()))
-    msgBox(qtext("operate.exportFailed").arg(paths.front()), MB_OK | MB_ICONWARNING);
+    msgBox(qtext(txt::instrument::exportFailed).arg(paths.front()), MB_OK | MB_ICONWARNING);
 }

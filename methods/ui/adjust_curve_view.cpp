@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <QResizeEvent>
 
+#include "data/texts.h"
 #include "methods/calib_curve_drawing.h"
+#include "methods/texts.h"
 #include "methods/ui/adjust_view.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
@@ -138,7 +140,7 @@ void CAdjustCurveView::OnEditCopy() { copyImage(curvePicture()); }
 
 void CAdjustCurveView::contextMenuEvent(QContextMenuEvent* e) {
   QMenu menu(this);
-  QAction* copy = menu.addAction(qtext("menu.389.EditCopy"));
+  QAction* copy = menu.addAction(qtext(txt::methods::copyCalibrationCurve));
   setCommandId(copy, Cmd::EditCopy);
   trackPopup(&menu, e->globalPos(), this);
 }
@@ -181,11 +183,13 @@ void CAdjustCurveView::onPrint(Dc& dc, PrintInfo& info) {
   if (page == 1) {
     Font old = dc.selectFont(textFont(settings_.pageHeadFont, 35, true));
     QRect title(QPoint(30, 60), QPoint(700, 100));
-    dc.drawText(qstr(62496), title, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    dc.drawText(qtext(txt::methods::calibrationCurve), title,
+                DT_CENTER | DT_SINGLELINE | DT_VCENTER);
     dc.selectFont(textFont(settings_.pageHeadFont, 20));
     QRect name(QPoint(30, 110), QPoint(700, 140));
-    dc.drawText(qstr(62497).replace(QStringLiteral("%s"), fromGbk(printName_)), name,
-                DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    dc.drawText(qtext(txt::methods::calibrationNameLabel)
+                    .replace(QStringLiteral("%s"), fromGbk(printName_)),
+                name, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     dc.selectFont(old);
   }
   CAdjustCurveCtrl printed;
@@ -203,8 +207,10 @@ void CAdjustCurveView::onPrint(Dc& dc, PrintInfo& info) {
 
 void CAdjustCurveView::printHeadAndTail(Dc& dc, int page) const {
   const QRect r(QPoint(1, 2), QPoint(791, 1133));
-  const QString head = settings_.head.empty() ? qstr(62218) : fromGbk(settings_.head);
-  const QString tail = settings_.tail.empty() ? qstr(62219) : fromGbk(settings_.tail);
+  const QString head =
+      settings_.head.empty() ? qtext(txt::data::defaultHeaderText) : fromGbk(settings_.head);
+  const QString tail =
+      settings_.tail.empty() ? qtext(txt::data::defaultFooterText) : fromGbk(settings_.tail);
   const Font old = dc.font();
   if (settings_.showHead) {
     dc.selectFont(textFont(settings_.pageHeadFont, 24, true));

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "data/texts.h"
 #include "methods/adjust_file.h"
+#include "methods/texts.h"
 #include "methods/ui/adjust_curve_view.h"
 #include "methods/ui/calibration_dialogs.h"
 #include "plat/core/files.h"
@@ -157,7 +159,7 @@ bool CAdjustView::SaveAdjustFile() {
   std::string bytes = adjustFileBytes(model_.calibrations());
   if (unsaved_ != bytes) {
     unsaved_ = std::move(bytes);
-    msgBox(qtext("calib.save_failed")
+    msgBox(qtext(txt::methods::calibrationSaveFailed)
                .replace(QStringLiteral("%s"),
                         fromUtf8(plat::joinPath(services_.dataFolder, kAdjustFileName))));
   }
@@ -176,10 +178,11 @@ void CAdjustView::keepDamagedFile() {
       break;
     }
   }
-  QString text = qtext("calib.adjust_damaged");
+  QString text = qtext(txt::methods::calibrationDamaged);
   text.replace(text.indexOf(QStringLiteral("%s")), 2, fromUtf8(path));
   if (copy.empty()) {
-    msgBox(qtext("calib.adjust_damaged_nocopy").replace(QStringLiteral("%s"), fromUtf8(path)));
+    msgBox(qtext(txt::methods::calibrationDamagedNoCopy)
+               .replace(QStringLiteral("%s"), fromUtf8(path)));
     return;
   }
   text.replace(text.indexOf(QStringLiteral("%s")), 2, fromUtf8(copy));
@@ -267,12 +270,12 @@ void CAdjustView::OnDeleteCalibration() {
 
 void CAdjustView::OnAddStandard() {
   if (!model_.calibration()) return;
-  const auto chosen = fileDialog(FileDialogMode::Open, qstr(62182), QStringLiteral("src"), {}, {},
-                                 FileDialogFlags::MustExist);
+  const auto chosen = fileDialog(FileDialogMode::Open, qtext(txt::data::chromFileFilter),
+                                 QStringLiteral("src"), {}, {}, FileDialogFlags::MustExist);
   if (chosen.empty()) return;
   const AddStandardResult added = model_.addStandard(toUtf8(chosen.front()));
   if (added == AddStandardResult::PathUnusable) {
-    msgBox(qtext("calib.path_unusable").replace(QStringLiteral("%s"), chosen.front()));
+    msgBox(qtext(txt::methods::standardPathUnusable).replace(QStringLiteral("%s"), chosen.front()));
     return;
   }
   if (added != AddStandardResult::Added && added != AddStandardResult::AddedNoPoints) return;

@@ -1,5 +1,6 @@
 #include "methods/ui/analysis_view.h"
 
+#include "data/texts.h"
 #include "methods/adjust_file.h"
 #include "methods/texts.h"
 #include "methods/ui/analysis_sheet.h"
@@ -79,7 +80,7 @@ bool CAnalysisView::SaveMethodLibrary(const kv::AnalysisParam* method) {
 }
 
 void CAnalysisView::OnAddMethod() {
-  CAnalysisSheet sheet(qtext(txt::methods::properties), true, this);
+  CAnalysisSheet sheet(qtext(txt::data::properties), true, this);
   sheet.page1().setLibrary(&library_);
   sheet.page2().setCalibrations(calibrations());
   if (runSheet(sheet) != IDOK) return;
@@ -96,7 +97,7 @@ void CAnalysisView::OnAddMethod() {
 void CAnalysisView::OnProperties() {
   bool mayChange = true;
   if (!permission()) {
-    msgBox(txt::methods::viewOnly);
+    msgBox(txt::data::viewOnly);
     mayChange = false;
   }
   QTreeWidgetItem* item = currentItem();
@@ -104,7 +105,7 @@ void CAnalysisView::OnProperties() {
   kv::AnalysisParam method;
   const plat::gbk oldName = toGbk(item->text(0));
   if (!library_.FindMethod(oldName, &method)) return;
-  CAnalysisSheet sheet(qtext(txt::methods::properties), false, this);
+  CAnalysisSheet sheet(qtext(txt::data::properties), false, this);
   sheet.setPropertiesTitle(item->text(0));
   sheet.page1().setLibrary(&library_);
   sheet.page2().setCalibrations(calibrations());

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "data/units.h"
+#include "methods/texts.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "plat/core/format.h"
 #include "plat/core/strings.h"
@@ -123,11 +124,12 @@ void CConcCalcDlg::showResult() {
 
 bool CConcCalcDlg::computeOrSay() {
   if (!calc_.hasFactor()) {
-    msgBox(qtext("calib.calc_no_factor").replace(QStringLiteral("%s"), fromGbk(calc_.unitText)));
+    msgBox(qtext(txt::methods::calculatorNoFactor)
+               .replace(QStringLiteral("%s"), fromGbk(calc_.unitText)));
     return false;
   }
   if (!calc_.compute()) {
-    msgBox(qtext("calib.calc_zero"));
+    msgBox(qtext(txt::methods::calculatorZero));
     return false;
   }
   showResult();
@@ -203,9 +205,10 @@ FormDescription CAdjustConcDlg::describe() {
 plat::gbk CAdjustConcDlg::unitText() const { return ConcUnitName(unit_); }
 
 void CAdjustConcDlg::setCaptions() {
-  grid_->setText(0, 0, qstr(62194));
+  grid_->setText(0, 0, qtext(txt::methods::componentNameColumn));
   grid_->setText(0, 1,
-                 qstr(62193) + QStringLiteral("[") + fromGbk(unitText()) + QStringLiteral("]"));
+                 qtext(txt::methods::concentration) + QStringLiteral("[") + fromGbk(unitText()) +
+                     QStringLiteral("]"));
 }
 
 bool CAdjustConcDlg::onInitDialog() {
@@ -268,7 +271,8 @@ void CAdjustConcDlg::openCalculator() {
 
 void CAdjustConcDlg::setUniformConcentration() {
   CMethodNameDlg ask(this);
-  ask.SetTexts(qstr(62193) + QStringLiteral(":"), {}, qstr(62627));
+  ask.SetTexts(qtext(txt::methods::concentration) + QStringLiteral(":"), {},
+               qtext(txt::methods::setUniformConcentration));
   if (ask.doModal() != IDOK) return;
   const double v = plat::atofC(toGbk(ask.GetName()));
   if (!(v > 0)) return;

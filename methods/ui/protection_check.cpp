@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "data/texts.h"
 #include "data/project_files.h"
 #include "methods/texts.h"
 #include "plat/ui/message_box.h"
@@ -34,7 +35,7 @@ FormDescription CPwdVerifyDlg::describe() {
 void CPwdVerifyDlg::onOK() {
   verified_ = kv::VerifyProjectProtect(toGbk(text(Control::User)), toGbk(text(Control::Password)));
   if (!verified_ && strict_) {
-    msgBox(txt::methods::wrongAdminPassword, MB_OK | MB_ICONWARNING);
+    msgBox(txt::data::wrongAdminPassword, MB_OK | MB_ICONWARNING);
     focusAll(*this, Control::Password);
     return;
   }

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 
+#include "plat/core/texts.h"
 #include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/name_entry.h"
@@ -181,9 +182,9 @@ Field::Field(ControlId id, float& v, std::optional<double> min, std::optional<do
           return {};
         }
         auto d = parseWholeDouble(f.text(id));
-        if (!d || std::fabs(*d) > 3.402823466e38) return message(txt::ui::enterNumber);
+        if (!d || std::fabs(*d) > 3.402823466e38) return message(txt::core::enterNumber);
         if ((min && *d < *min) || (max && *d > *max))
-          return message(txt::ui::enterNumberBetween, numText(min.value_or(-3.402823466e38)),
+          return message(txt::core::enterNumberBetween, numText(min.value_or(-3.402823466e38)),
                          numText(max.value_or(3.402823466e38)));
         v = float(*d);
         return {};
@@ -196,9 +197,9 @@ Field::Field(ControlId id, double& v, std::optional<double> min, std::optional<d
           return {};
         }
         auto d = parseWholeDouble(f.text(id));
-        if (!d) return message(txt::ui::enterNumber);
+        if (!d) return message(txt::core::enterNumber);
         if ((min && *d < *min) || (max && *d > *max))
-          return message(txt::ui::enterNumberBetween,
+          return message(txt::core::enterNumberBetween,
                          numText(min.value_or(-1.7976931348623157e308)),
                          numText(max.value_or(1.7976931348623157e308)));
         v = *d;

@@ -13,8 +13,6 @@ inline constexpr plat::TextId cancelling{"progress.cancelling"};  // 正在取�
 inline constexpr plat::TextId enterAtMostCharacters{61716};  // 请输入不超过 %1 个字符。
 inline constexpr plat::TextId enterInteger{61712};           // 请输入一个整数。
 inline constexpr plat::TextId enterIntegerBetween{61714};  // 请输入一个介于 %1 和 %2 之间的整数。
-inline constexpr plat::TextId enterNumber{61713};         // 请键入一个数。
-inline constexpr plat::TextId enterNumberBetween{61715};  // 请填入一个在%1和%2之间的数字。
 inline constexpr plat::TextId enterPositiveInteger{61719};       // 请填入一个正整数。
 inline constexpr plat::TextId fileMissing{"doc.missing"};        // 文件不存在。
 inline constexpr plat::TextId fileUnreadable{"doc.unreadable"};  // 文件无法读取（%1）。

@@ -613,7 +613,7 @@ void CProjectView::OnExecPrj() {
   std::size_t queued = 0;
   const auto result = inst::queueDownload(steps, hooks_.sink, hooks_.anyAcquiring, &queued);
   if (result == inst::DownloadResult::Acquiring) {
-    inform(txt::project::runAcquiring, {});
+    inform(txt::data::runAcquiring, {});
     return;
   }
   // How many of them reach the wire the link's queue reports when it runs empty.

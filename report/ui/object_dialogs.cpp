@@ -3,6 +3,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+#include "data/texts.h"
 #include "display/ui/user_axis_page.h"
 #include "plat/ui/property_sheet.h"
 #include "plat/ui/text.h"
@@ -34,7 +35,7 @@ QLineEdit* CSampleInfoDlg::edit(Control c) const { return controlAs<QLineEdit>(c
 QDateTimeEdit* CSampleInfoDlg::timeEdit() const { return controlAs<QDateTimeEdit>(Control::Time); }
 
 bool editPictureAxes(QWidget* parent, AxisChoice& axes) {
-  PropertySheet sheet(qstr(62052), parent);
+  PropertySheet sheet(qtext(txt::data::properties), parent);
   CUserAxisPage page(false);
   page.SetEmbedded();
   page.SetRanges(axes.xMin, axes.xMax, axes.yMin, axes.yMax);

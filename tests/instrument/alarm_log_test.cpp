@@ -89,10 +89,10 @@ TEST_F(AlarmLog, ClearIsGuardedConfirmedAndFollowedByTheWriter) {
   model.load();
   ASSERT_EQ(model.FillList().size(), 1u);
 
-  std::vector<std::uint32_t> asked;
+  std::vector<std::string> asked;
   auto confirm = [&](bool yes) {
-    return [&asked, yes](std::uint32_t id) {
-      asked.push_back(id);
+    return [&asked, yes](plat::TextId id) {
+      asked.push_back(id.key());
       return yes;
     };
   };
@@ -102,7 +102,7 @@ TEST_F(AlarmLog, ClearIsGuardedConfirmedAndFollowedByTheWriter) {
   EXPECT_TRUE(asked.empty());
   // The gate passes but the analyst says No.
   EXPECT_EQ(model.clear([] { return true; }, confirm(false)), R::NotConfirmed);
-  EXPECT_EQ(asked, std::vector<std::uint32_t>{62459});
+  EXPECT_EQ(asked, std::vector<std::string>{"62459"});
   model.load();
   EXPECT_EQ(model.FillList().size(), 1u);
   // Both say yes: the log is empty, and the writer's next line lands in the new file.

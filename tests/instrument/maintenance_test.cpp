@@ -330,12 +330,13 @@ TEST_F(MaintenanceTest, TheWindowStartsByItselfOnlyWhenAskedAndAllowedAndStopsOn
 TEST_F(MaintenanceTest, TheAdvancedCleaningStepRunsItsTimeAndWarnsOfTheBypassValve) {
   SimRig rig;
   inst::AdvCleanStep step(rig.model, *rig.clock, 2, 1);
-  EXPECT_EQ(step.instruction(), 62355u);
-  std::uint32_t warning = 0;
+  EXPECT_EQ(step.instruction().key(), "62355");
+  std::optional<plat::TextId> warning;
   // Pump B has reported no pressure yet: the open bypass valve is warned of in step 2.
   rig.advanceTo(1000);
   ASSERT_EQ(step.press(&warning), inst::CleanRefusal::None);
-  EXPECT_EQ(warning, 62363u);
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->key(), "62363");
   // (30 + 1) minutes: the instrument's duration runs a minute past the step's own.
   EXPECT_EQ(rig.sent.back(), bytesOf("20 C1 81 92 03 00 00 00 E8 03 00 00 A0 61 1C 00"));
   rig.clock->tick = 1000 + 65000;

@@ -30,9 +30,9 @@ TEST(SerialMonitor, ChunksOfSevenSevenAndSevenGiveALineOfTwentyAndOneOfOne) {
 
 TEST(SerialMonitor, ReceivingOffDropsChunks) {
   inst::SerialMonitor m;
-  EXPECT_EQ(m.receiveButtonText(), 62361u);  // "停止"
+  EXPECT_EQ(m.receiveButtonText().key(), "62361");  // "停止"
   m.toggleReceiving();
-  EXPECT_EQ(m.receiveButtonText(), 62530u);  // "接收"
+  EXPECT_EQ(m.receiveButtonText().key(), "62530");  // "接收"
   m.AddData(bytes(0xA0, 5));
   EXPECT_EQ(m.text(), "");
   m.toggleReceiving();

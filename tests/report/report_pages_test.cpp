@@ -132,11 +132,11 @@ TEST(PageArithmetic, InstrumentBlockHeight) {
 }
 
 TEST(PageArithmetic, EnglishLabels) {
-  EXPECT_EQ(kv::TranslateLabelId(62301), 62301);
+  EXPECT_EQ(kv::TranslateLabelId(plat::TextId{62301}).key(), "62301");
   kv::SetEnglishLabels(true);
-  EXPECT_EQ(kv::TranslateLabelId(62301), 62556);
-  EXPECT_EQ(kv::TranslateLabelId(62258), 62258);
-  EXPECT_EQ(kv::TranslateLabelId(1), 1);
+  EXPECT_EQ(kv::TranslateLabelId(plat::TextId{62301}).key(), "62556");
+  EXPECT_EQ(kv::TranslateLabelId(plat::TextId{62258}).key(), "62258");
+  EXPECT_EQ(kv::TranslateLabelId(plat::TextId{1}).key(), "1");
   kv::SetEnglishLabels(false);
 }
 
