@@ -4,6 +4,7 @@
 
 #include "data/float_math.h"
 #include "plat/core/format.h"
+#include "instcond/texts.h"
 #include "plat/core/strings.h"
 
 namespace kv {
@@ -37,11 +38,11 @@ void balancePercents(Percents& p, int column) {
 std::string gradientFunctionText(int function) {
   switch (function) {
     case 0:
-      return plat::str(62243);
+      return plat::text(txt::instcond::stepFlow);
     case 1:
-      return plat::str(62244);
+      return plat::text(txt::instcond::stepFunction);
     case 2:
-      return plat::str(62273);
+      return plat::text(txt::instcond::stepPumpStop);
     default:
       return plat::fmt("%d", function);
   }
@@ -51,7 +52,7 @@ PumpControls PumpModel::controls() const {
   PumpControls c;
   c.stepButtons = pumpMode == 1 || pumpMode == 2;
   c.totalFlowEdit = !isQuaternary();
-  c.totalFlowTitle = pumpMode == 2 ? 62483 : 62484;
+  c.totalFlowTitle = pumpMode == 2 ? txt::instcond::flowTitle : txt::instcond::totalFlowTitle;
   c.modes = {true, pumpConfig >= 2 && !isQuaternary(), isQuaternary()};
   const int last = isQuaternary() ? 3 : 1;
   for (int i = 1; i <= last; ++i) c.stepPercents[std::size_t(i)] = true;

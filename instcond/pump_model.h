@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "instcond/texts.h"
 #include "instcond/condition_send.h"
 #include "instcond/pump_program_files.h"
 #include "instcond/pump_step_table.h"
@@ -31,10 +32,11 @@ enum class PercentSet { Step, InitRatio };
 
 // Which controls of the pump part are enabled, by mode and hardware.
 struct PumpControls {
-  bool stepButtons = false;          // 1038, 2170, 1039, 1050, 3, 32792: only in the gradient modes
-  bool totalFlowEdit = false;        // 1014: not with the quaternary unit
-  std::uint32_t totalFlowTitle = 0;  // text of 1154: 62483 "流量" in mode 2, 62484 "总流量"
-  std::array<bool, 3> modes{};       // radios 1052..1054
+  bool stepButtons = false;    // 1038, 2170, 1039, 1050, 3, 32792: only in the gradient modes
+  bool totalFlowEdit = false;  // 1014: not with the quaternary unit
+  // Text of 1154: "流量" in mode 2, "总流量" otherwise.
+  plat::TextId totalFlowTitle = txt::instcond::totalFlowTitle;
+  std::array<bool, 3> modes{};         // radios 1052..1054
   std::array<bool, 4> stepPercents{};  // edits 1010..1013 (A never)
   std::array<bool, 4> initRatios{};    // edits 1343..1346 (A never)
 };

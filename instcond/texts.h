@@ -96,4 +96,16 @@ inline constexpr plat::TextId ovenTooHot{62328};   // 柱箱的最高温度不�
 inline constexpr plat::TextId derivTooHot{62615};  // 衍生炉的最高温度不得高于180度!
 inline constexpr plat::TextId microPumpTooFast{62616};  // 微量泵的最高流量不得高于6.0mL/min!
 
+// The pump program's step functions, its flow titles, columns and file filters.
+inline constexpr plat::TextId stepFlow{62243};               // 流量
+inline constexpr plat::TextId stepFunction{62244};           // 函数
+inline constexpr plat::TextId stepPumpStop{62273};           // 停泵
+inline constexpr plat::TextId flowTitle{62483};              // 流量
+inline constexpr plat::TextId totalFlowTitle{62484};         // 总流量
+inline constexpr plat::TextId pumpProgramColumns{62239};     // 时间|功能|A(%)|B(%)|C(%)|D(%)|
+inline constexpr plat::TextId pumpProgramFilter{62404};      // 泵梯度程序 (*.pgr)|*.pgr||
+inline constexpr plat::TextId extractProgramColumns{62652};  // 序号|时间(分)|操作|数值|
+inline constexpr plat::TextId extractProgramFilter{62653};  // 萃取泵梯度程序 (*.cgr)|*.cgr||
+inline constexpr plat::TextId cmcProgramColumns{62859};     // 序号|时间(分)|操作|参数|
+
 }  // namespace txt::instcond

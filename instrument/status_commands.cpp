@@ -4,13 +4,12 @@
 #include "instrument/inst_commands.h"
 #include "plat/core/format.h"
 #include "plat/core/gbk.h"
+#include "instrument/texts.h"
 #include "plat/core/strings.h"
 
 namespace inst {
 
 namespace {
-constexpr std::uint32_t kStopCleaning = 62409, kStopCmcCleaning = 62865;
-constexpr std::uint32_t kCmcModeChanged = 62883;
 constexpr int kBinaryGradient = 1;
 constexpr int kCmcPump = 3;
 }  // namespace
@@ -21,9 +20,10 @@ void StatusCommands::OnPumpStartStop(int pump) {
   const int start = state == 0 ? 1 : 0;
   host_.pumpStartStop(start, pump);
   if (state == 4) {
-    const std::string text = pump == kCmcPump
-                                 ? plat::str(kStopCmcCleaning)
-                                 : plat::fmt(plat::str(kStopCleaning), char('A' + pump));
+    const std::string text =
+        pump == kCmcPump
+            ? plat::text(txt::instrument::cmcCleaningStopped)
+            : plat::fmt(plat::text(txt::instrument::pumpCleaningStopped), char('A' + pump));
     host_.alarmText(plat::utf8ToGbk(text));
   }
   const kv::InstCondRecord* c = host_.conditions();
@@ -101,8 +101,8 @@ bool StatusCommands::cmcPumpSettingsClosed(bool ok, bool changed, int modeBefore
   const bool saved = ok || changed ? save() : true;
   model_.UpdateConditionSummary(5, -1);
   if (const kv::InstCondRecord* c = host_.conditions(); ok && c && c->CmcWorkMode != modeBefore)
-    host_.log(4, plat::fmt(plat::utf8ToGbk(plat::str(kCmcModeChanged)), modeBefore + 1,
-                           int(c->CmcWorkMode) + 1));
+    host_.log(4, plat::fmt(plat::utf8ToGbk(plat::text(txt::instrument::cmcModeChanged)),
+                           modeBefore + 1, int(c->CmcWorkMode) + 1));
   return saved;
 }
 

@@ -116,6 +116,7 @@ inline constexpr plat::TextId cmcCleaningStarted{
     62864};  // CMC泵开始清洗, 清洗流量%2.f mL, 设定清洗时间%.1f min.
 inline constexpr plat::TextId pumpCleaningStopped{62409};  // 泵%c停止清洗.
 inline constexpr plat::TextId cmcCleaningStopped{62865};   // CMC泵停止清洗.
+inline constexpr plat::TextId cmcModeChanged{62883};  // CMC泵模式切换：从模式%d 至模式%d
 inline constexpr plat::TextId plungerCleaningStarted{62410};  // 濡动泵开始清洗, 清洗时间%.1f.
 inline constexpr plat::TextId plungerCleaningStopped{62411};  // 濡动泵停止清洗.
 inline constexpr plat::TextId cleanLogColumns{62412};         // 序号|时间|清洗事件|

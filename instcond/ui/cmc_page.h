@@ -2,6 +2,7 @@
 // CCmcPage (dialog 400 "设置CMC"): the CMC pump's initial flow, the initial valve positions, the
 // start signal, the work mode and the CMC program, over a CmcModel. A valve step takes its value
 // from combo 1494 (INJECT, LOAD), a CMC-pump step from edit 1014, shown in the same place.
+#include "instcond/texts.h"
 #include "instcond/ui/program_page.h"
 
 class CCmcPage : public CProgramPage {
@@ -29,7 +30,7 @@ class CCmcPage : public CProgramPage {
   int onWizardNext() override;
 
  protected:
-  std::uint32_t columnTitles() const override { return 62859; }
+  plat::TextId columnTitles() const override { return txt::instcond::cmcProgramColumns; }
   void enableForMode() override;
   void showValueControl() override;
   void toPage() override;

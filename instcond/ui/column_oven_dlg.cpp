@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "instcond/texts.h"
 #include "instcond/ui/notice_box.h"
 #include "instrument/status_commands.h"
 #include "instrument/status_model.h"
@@ -81,6 +82,5 @@ void openColumnOvenSettings(QWidget* parent, inst::StatusModel& status) {
         return true;
       },
       status.derivShown() ? 0 : 2);
-  if (!saved)
-    msgBox(fromUtf8(plat::strings().text("operate.conditionsNotSaved")), MB_OK | MB_ICONWARNING);
+  if (!saved) msgBox(txt::instcond::conditionsNotSaved, MB_OK | MB_ICONWARNING);
 }

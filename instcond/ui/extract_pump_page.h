@@ -1,6 +1,7 @@
 #pragma once
 // CExtractPumpPage (dialog 387 "萃取泵"): the extraction pump's flow, its mode and its program of
 // valve switches and flows, over an ExtractPumpModel.
+#include "instcond/texts.h"
 #include "instcond/ui/program_page.h"
 
 class CExtractPumpPage : public CProgramPage {
@@ -21,7 +22,7 @@ class CExtractPumpPage : public CProgramPage {
   std::intptr_t onQuerySiblings(std::intptr_t w, std::intptr_t l) override;
 
  protected:
-  std::uint32_t columnTitles() const override { return 62652; }
+  plat::TextId columnTitles() const override { return txt::instcond::extractProgramColumns; }
   void enableForMode() override;
 
  private:

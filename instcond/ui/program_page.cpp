@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "instcond/texts.h"
 #include "data/project_files.h"
 #include "instcond/ui/condition_host.h"
 #include "plat/ui/file_dialog.h"
@@ -102,7 +103,7 @@ std::vector<ControlRow> CProgramPage::programRows(ControlRow valueRow,
 
 bool CProgramPage::onInitDialog() {
   CWizardDlgPage::onInitDialog();
-  QStringList titles = qstr(columnTitles()).split(QLatin1Char('|'));
+  QStringList titles = qtext(columnTitles()).split(QLatin1Char('|'));
   while (titles.size() > 4) titles.removeLast();
   list_->setColumnCount(4);
   list_->setHeaderLabels(titles);
@@ -166,8 +167,8 @@ void CProgramPage::OnStepSelected(int row) {
 }
 
 void CProgramPage::OnLoadProgram() {
-  const auto paths = fileDialog(FileDialogMode::Open, qstr(62653), QStringLiteral("cgr"),
-                                fromUtf8(kv::GetDataFolder()), {},
+  const auto paths = fileDialog(FileDialogMode::Open, qtext(txt::instcond::extractProgramFilter),
+                                QStringLiteral("cgr"), fromUtf8(kv::GetDataFolder()), {},
                                 FileDialogFlags::OverwritePrompt | FileDialogFlags::MustExist);
   if (paths.empty()) return;
   takeMembers();
@@ -183,9 +184,9 @@ void CProgramPage::OnLoadProgram() {
 
 void CProgramPage::OnSaveProgram() {
   if (!takeMembers()) return;
-  const auto paths =
-      fileDialog(FileDialogMode::Save, qstr(62653), QStringLiteral("cgr"),
-                 fromUtf8(kv::GetDataFolder()), {}, FileDialogFlags::OverwritePrompt);
+  const auto paths = fileDialog(FileDialogMode::Save, qtext(txt::instcond::extractProgramFilter),
+                                QStringLiteral("cgr"), fromUtf8(kv::GetDataFolder()), {},
+                                FileDialogFlags::OverwritePrompt);
   if (paths.empty()) return;
   const std::string path = toUtf8(paths.front());
   if (auto n = kv::programFileNotice(model_.saveProgram(path), path)) kv::showNotice(*n, this);

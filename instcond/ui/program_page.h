@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "plat/core/text_id.h"
 #include "instcond/pump_program_model.h"
 #include "plat/ui/form_description.h"
 #include "plat/ui/wizard_page.h"
@@ -67,7 +68,7 @@ class CProgramPage : public plat::ui::CWizardDlgPage {
   std::vector<plat::ui::ControlRow> programRows(plat::ui::ControlRow valueRow,
                                                 std::optional<plat::ui::ControlRow> valveRow);
   // The list's titles (a string with '|').
-  virtual std::uint32_t columnTitles() const = 0;
+  virtual plat::TextId columnTitles() const = 0;
   virtual void enableForMode() = 0;
   // The editor after a row was selected or the operation changed.
   virtual void showValueControl() {}

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "instcond/texts.h"
 #include "data/project_files.h"
 #include "instcond/ui/condition_host.h"
 #include "plat/core/format.h"
@@ -24,7 +25,7 @@ constexpr C kModes[] = {C::Isocratic, C::Binary, C::Quaternary};
 Text pumpText(C id) { return Text::key("pump." + std::to_string(int(id))); }
 Text pumpText(const char* name) { return Text::key(std::string("pump.") + name); }
 
-QString programFilter() { return qstr(62404); }
+QString programFilter() { return qtext(txt::instcond::pumpProgramFilter); }
 
 }  // namespace
 
@@ -32,7 +33,8 @@ CPumpWnd::CPumpWnd(int dialogId, kv::PumpModel& pump) : CWizardPage(dialogId), p
 
 std::vector<ControlRow> CPumpWnd::pumpRows() {
   kv::PumpModel& m = pump_;
-  const QStringList functions = {qstr(62243), qstr(62244), qstr(62273)};
+  const QStringList functions = {qtext(txt::instcond::stepFlow), qtext(txt::instcond::stepFunction),
+                                 qtext(txt::instcond::stepPumpStop)};
   std::vector<ControlRow> rows = {
       ctl::group(C::ModeGroup).text(pumpText("mode")).columns(3),
   };
@@ -79,7 +81,7 @@ std::vector<ControlRow> CPumpWnd::pumpRows() {
       ctl::edit(C::TotalFlow)
           .in(C::GradientGroup)
           .beside()
-          .label(C::TotalFlowTitle, Text::id(62484))
+          .label(C::TotalFlowTitle, Text(txt::instcond::totalFlowTitle))
           .unit(Text::literal("mL/min"))
           .bind(m.totalFlow),
       ctl::edit(C::PctA)
@@ -171,7 +173,7 @@ std::vector<ControlRow> CPumpWnd::pumpRows() {
 bool CPumpWnd::onInitDialog() {
   CWizardPage::onInitDialog();
   list_->setColumnCount(6);
-  QStringList titles = qstr(62239).split(QLatin1Char('|'));
+  QStringList titles = qtext(txt::instcond::pumpProgramColumns).split(QLatin1Char('|'));
   while (titles.size() > 6) titles.removeLast();
   list_->setHeaderLabels(titles);
   for (int c = 0; c < 6; ++c) list_->setColumnWidth(c, c == 0 ? 45 * 4 / 3 : 55 * 4 / 3);
@@ -212,7 +214,7 @@ void CPumpWnd::EnableForMode() {
   if (!created()) return;
   const kv::PumpControls c = pump_.controls();
   for (C b : kStepButtons) enable(b, c.stepButtons);
-  if (QLabel* title = labelOf(C::TotalFlow)) title->setText(qstr(c.totalFlowTitle));
+  if (QLabel* title = labelOf(C::TotalFlow)) title->setText(qtext(c.totalFlowTitle));
   enable(C::TotalFlow, c.totalFlowEdit);
   for (int i = 0; i < 3; ++i) enable(kModes[i], c.modes[std::size_t(i)]);
   for (int i = 0; i < 4; ++i) {

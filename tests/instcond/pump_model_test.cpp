@@ -122,7 +122,7 @@ TEST(PumpControls, EnabledByModeAndHardware) {
   EXPECT_EQ(c.stepPercents, (std::array<bool, 4>{false, true, false, false}));
   EXPECT_EQ(c.initRatios, (std::array<bool, 4>{}));
   EXPECT_TRUE(c.totalFlowEdit);
-  EXPECT_EQ(c.totalFlowTitle, 62484u);
+  EXPECT_EQ(c.totalFlowTitle.key(), "62484");
   p.chooseMode(1);
   EXPECT_TRUE(p.controls().stepButtons);
 
@@ -134,7 +134,7 @@ TEST(PumpControls, EnabledByModeAndHardware) {
   EXPECT_EQ(c.stepPercents, (std::array<bool, 4>{false, true, true, true}));
   EXPECT_EQ(c.initRatios, (std::array<bool, 4>{false, true, true, true}));
   EXPECT_FALSE(c.totalFlowEdit);
-  EXPECT_EQ(c.totalFlowTitle, 62483u);
+  EXPECT_EQ(c.totalFlowTitle.key(), "62483");
 
   PumpModel one;
   EXPECT_EQ(one.controls().modes, (std::array<bool, 3>{true, false, false}));
