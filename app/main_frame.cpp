@@ -617,20 +617,23 @@ void CMainFrame::OnOpenChromatogram() {
     t->openDocumentFile(dlg.GetPathName(), true);
 }
 
-void CMainFrame::OnNewMultiChromatogram() {
-  static int counter = 0;
+namespace {
+// A new, empty window of a template, titled with the prefix and the command's own count.
+void openNumberedWindow(int templateId, const QString& prefix, int& counter) {
   ++counter;  // also when no window opens
   App* app = App::instance();
-  DocTemplate* t = app ? app->templateById(kTemplateOverlay) : nullptr;
+  DocTemplate* t = app ? app->templateById(templateId) : nullptr;
   if (Document* d = t ? t->openDocumentFile(std::nullopt, true) : nullptr)
-    d->setTitle(QStringLiteral("MZelo%1").arg(counter));
+    d->setTitle(prefix + QString::number(counter));
+}
+}  // namespace
+
+void CMainFrame::OnNewMultiChromatogram() {
+  static int counter = 0;
+  openNumberedWindow(kTemplateOverlay, QStringLiteral("MZelo"), counter);
 }
 
 void CMainFrame::OnNewChromatogramArithmetic() {
   static int counter = 0;
-  ++counter;  // also when no window opens
-  App* app = App::instance();
-  DocTemplate* t = app ? app->templateById(kTemplateArithmetic) : nullptr;
-  if (Document* d = t ? t->openDocumentFile(std::nullopt, true) : nullptr)
-    d->setTitle(QStringLiteral("OZelo%1").arg(counter));
+  openNumberedWindow(kTemplateArithmetic, QStringLiteral("OZelo"), counter);
 }

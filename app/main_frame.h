@@ -75,7 +75,8 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The chromatogram-open dialog with its preview; the chosen file opens in a chromatogram
   // window.
   void OnOpenChromatogram();
-  // A new, empty overlay window "MZelo<n>" (n counts from 1 in each run of the program).
+  // A new, empty overlay window "MZelo<n>" or arithmetic window "OZelo<n>" (each n counts
+  // from 1 in each run of the program).
   void OnNewMultiChromatogram();
   void OnNewChromatogramArithmetic();
   // Calibration (40020): the one calibration window, opened or brought to the front.
