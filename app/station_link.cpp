@@ -76,7 +76,13 @@ void StationLink::onConnection() {
 void StationLink::onReadable(QLocalSocket* socket) {
   while (socket->canReadLine()) {
     QByteArray line = socket->readLine(kMaxLine);
-    if (line.endsWith('\n')) line.chop(1);
+    // No line end within the limit: the line is too long, and its tail must not be taken for
+    // a line of its own.
+    if (!line.endsWith('\n')) {
+      socket->abort();
+      return;
+    }
+    line.chop(1);
     if (line.endsWith('\r')) line.chop(1);
     socket->write(answer(line) + '\n');
     socket->flush();

@@ -269,6 +269,27 @@ TEST_F(StationLinkTest, OnlyTheProtocolsLinesAreAnswered) {
   EXPECT_EQ(first.answer("ACTIVATE 2"), "0");
 }
 
+// A line longer than any the protocol has drops the connection; its tail is not read as a
+// line of its own.
+TEST_F(StationLinkTest, AnOverlongLineIsDroppedWithItsTail) {
+  std::vector<QString> opened;
+  StationLink one(1, {.activate = {}, .open = [&](const QString& p) { opened.push_back(p); }});
+  ASSERT_TRUE(one.listen());
+  // Filler of about the limit's length, so that the tail would be a whole OPEN line.
+  for (const int filler : {8191, 8192}) {
+    SCOPED_TRACE(filler);
+    QLocalSocket raw;
+    raw.connectToServer(QString::fromStdString(StationLink::socketPath(1)));
+    ASSERT_TRUE(raw.waitForConnected(2000));
+    raw.write(QByteArray(filler, 'x') + "OPEN /tmp/a.src\n");
+    raw.flush();
+    kvtest::pumpUntil([&] { return raw.state() != QLocalSocket::ConnectedState; }, 2s);
+    EXPECT_NE(raw.state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(raw.readAll(), QByteArray());
+  }
+  EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(StationLinkTest, ShellOpenHandsItsFilesToTheRunningStationOne) {
   std::vector<QString> opened;
   StationLink one(1, {.activate = {}, .open = [&](const QString& p) { opened.push_back(p); }});
