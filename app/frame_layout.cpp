@@ -8,12 +8,14 @@
 
 #include "app/acquisition_frame.h"
 #include "app/texts.h"
+#include "display/texts.h"
 #include "app/main_frame.h"
 #include "app/station_link.h"
 #include "plat/core/settings.h"
 #include "plat/ui/app.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/command.h"
+#include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -138,14 +140,15 @@ void CMainFrame::OnActivateInstance(bool vertical) {
   if (m_pFullScreenBar) m_pFullScreenBar->raise();
 }
 
-void CMainFrame::WriteDoubleChannel(int value) {
-  if (auto key = plat::reg::openKey(plat::SettingsKeys::kv(), plat::reg::Open::Create))
-    key->setDword("DoubleChannel", std::uint32_t(value));
+bool CMainFrame::WriteDoubleChannel(int value) {
+  auto key = plat::reg::openKey(plat::SettingsKeys::kv(), plat::reg::Open::Create);
+  return key && key->setDword("DoubleChannel", std::uint32_t(value));
 }
 
 void CMainFrame::OnArrangeStations(Cmd id) {
   const bool vertical = id == Cmd::ArrangeVertical;
-  WriteDoubleChannel(vertical ? 1 : 0);
+  if (!WriteDoubleChannel(vertical ? 1 : 0))
+    msgBox(txt::display::optionsNotSaved, MB_OK | MB_ICONWARNING);
   ToggleFullScreen(OtherStationRuns(), vertical);
 }
 

@@ -265,7 +265,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // The other station asked this one to toggle its half-screen layout.
   void OnActivateInstance(bool vertical);
   bool ActivateOtherInstances(bool vertical);
-  void WriteDoubleChannel(int value);
+  bool WriteDoubleChannel(int value);
   // 40138 / 40139: a channel switched off closes its first window.
   void OnChannelSwitch(plat::ui::Cmd id);
   StationLink* stationLink() const { return m_stationLink.get(); }

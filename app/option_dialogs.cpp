@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "app/texts.h"
+#include "display/texts.h"
 #include "plat/core/folders.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
@@ -144,13 +145,14 @@ void CFileNameStyleDlg::focusUserText() {
   }
 }
 
-void CFileNameStyleDlg::SaveSettings() const {
+bool CFileNameStyleDlg::SaveSettings() const {
   auto key = settingsKey(plat::reg::Open::Create);
-  if (!key) return;
+  if (!key) return false;
   for (std::size_t i = 0; i < 3; ++i)
     if (!key->setDword(kStyleNames[i], std::uint32_t(m_nStyles[i])) ||
         !key->setSz(kTextNames[i], m_strUserDefines[i]))
-      return;
+      return false;
+  return true;
 }
 
 void CFileNameStyleDlg::onOK() {
@@ -179,7 +181,8 @@ void CFileNameStyleDlg::onOK() {
       return;
     }
   }
-  SaveSettings();
+  // The styles chosen hold for this run also when the settings cannot keep them.
+  if (!SaveSettings()) msgBox(txt::display::optionsNotSaved, MB_OK | MB_ICONWARNING);
   endDialog(IDOK);
 }
 
@@ -236,8 +239,15 @@ void CLcCurveDlg::onOK() {
     m_nPumpAdjust = 0;
   else if (check(Control::PumpB) == 1)
     m_nPumpAdjust = 1;
-  if (auto key = settingsKey(plat::reg::Open::Create))
+  bool saved = false;
+  if (auto key = settingsKey(plat::reg::Open::Create)) {
+    saved = true;
     for (const LcValue& v : kLcValues)
-      if (!key->setDword(v.name, std::uint32_t(this->*v.field))) break;
+      if (!key->setDword(v.name, std::uint32_t(this->*v.field))) {
+        saved = false;
+        break;
+      }
+  }
+  if (!saved) msgBox(txt::display::optionsNotSaved, MB_OK | MB_ICONWARNING);
   endDialog(IDOK);
 }

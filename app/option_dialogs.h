@@ -55,7 +55,7 @@ class CFileNameStyleDlg : public plat::ui::Dialog {
   // The 0-based index of another channel among channels 1 and 2 that names its files by the
   // same user text (ASCII letters compared without case); -1 when none.
   int FindDuplicateUserDefine() const;
-  void SaveSettings() const;
+  bool SaveSettings() const;
   void focusUserText();
 
   plat::gbk m_strUserDefine;

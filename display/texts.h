@@ -61,5 +61,7 @@ inline constexpr plat::TextId runNotWritten{
 inline constexpr plat::TextId saveFailed{"display.saveFailed"};  // 谱图文件[%s]无法写入。
 inline constexpr plat::TextId settingsFailed{
     "display.settingsFailed"};  // 通道数据函数无法保存到设置中。
+inline constexpr plat::TextId optionsNotSaved{
+    "options.settingsFailed"};  // 设置无法保存, 下次启动时仍用原来的设置。
 
 }  // namespace txt::display

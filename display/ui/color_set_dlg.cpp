@@ -1,6 +1,8 @@
 #include "display/ui/color_set_dlg.h"
 
+#include "display/texts.h"
 #include "plat/core/settings.h"
+#include "plat/ui/message_box.h"
 
 namespace kv {
 
@@ -36,9 +38,17 @@ bool CColorSetDlg::onInitDialog() {
 }
 
 void CColorSetDlg::onOK() {
-  if (auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create))
+  bool saved = false;
+  if (auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)) {
+    saved = true;
     for (int i = 0; i < 3; ++i)
-      if (!key->setDword(kNames[i], picker(kPickers[i])->color())) break;
+      if (!key->setDword(kNames[i], picker(kPickers[i])->color())) {
+        saved = false;
+        break;
+      }
+  }
+  if (!saved)
+    plat::ui::msgBox(txt::display::optionsNotSaved, plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
   endDialog(plat::ui::IDOK);
 }
 

@@ -86,11 +86,12 @@ void CUserAxisPage::loadDefaults() {
   }
 }
 
-void CUserAxisPage::saveDefaults() const {
+bool CUserAxisPage::saveDefaults() const {
   auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
-  if (!key) return;
+  if (!key) return false;
   for (const DefaultValue& d : kDefaults)
-    if (!key->setSz(d.name, plat::fmt("%.3f", double(this->*d.field)))) return;
+    if (!key->setSz(d.name, plat::fmt("%.3f", double(this->*d.field)))) return false;
+  return true;
 }
 
 bool CUserAxisPage::commit() {
@@ -108,7 +109,9 @@ bool CUserAxisPage::commit() {
   if (!(m_fXMax >= m_fXMin)) return refuse(Control::XMax);
   if (!(m_fYMax >= m_fYMin)) return refuse(Control::YMax);
   SetRanges(m_fXMin, m_fXMax, m_fYMin, m_fYMax);
-  if (m_bDefaults) saveDefaults();
+  // The ranges apply to the chart also when they cannot be kept as defaults.
+  if (m_bDefaults && !saveDefaults())
+    plat::ui::msgBox(txt::display::optionsNotSaved, plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
   return true;
 }
 

@@ -38,7 +38,7 @@ class CUserAxisPage : public plat::ui::PropertyPage {
   // keeps the page open.
   bool commit();
   void loadDefaults();
-  void saveDefaults() const;
+  bool saveDefaults() const;
 
   bool m_bLock;
   int m_nMode = kUserRanges;

@@ -292,6 +292,25 @@ TEST_F(FrameCommands, FileNameStyleTakesNoMoreThan24Bytes) {
   EXPECT_EQ(settings()->getSz("UserDefine"), std::string(24, 'x'));
 }
 
+TEST_F(FrameCommands, FileNameStyleThatCannotBeSavedIsToldAndHoldsForThisRun) {
+  start();
+  box.prompter().clear();
+  whenModal([&](QDialog& dlg) {
+    auto* form = dynamic_cast<CFileNameStyleDlg*>(&dlg);
+    ASSERT_NE(form, nullptr);
+    form->controlAs<QRadioButton>(id(1053))->click();
+    plat::fs::failWritesAfter(1);  // the disk is full
+    clickOk(dlg);
+  });
+  choose(Cmd::FileNameStyle);
+  plat::fs::failWritesAfter(0);
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(box.prompter().boxes()[0].text,
+            QStringLiteral("设置无法保存, 下次启动时仍用原来的设置。"));
+  EXPECT_FALSE(settings()->getDword("FileNameStyle").has_value());
+  EXPECT_EQ(main()->m_nFileNameStyles[0], 1);
+}
+
 // ---- 358 ----
 
 TEST_F(FrameCommands, LcCurvesByTheirKeyTellThePumpsAboutTheirVoltage) {
