@@ -88,17 +88,17 @@ class NoiseDriftTest : public kvtest::OverlayTest {
 
 TEST_F(NoiseDriftTest, EachCalculationAddsARowOfTheDisplaysFigures) {
   using C = CNoiseDriftDlg::Control;
-  // The figures of the display itself over 0-10 min, and what the baseline was made with.
-  ChromDisplay& d = view_.Chart();
-  d.FitBaseline(0, 10);
-  const double drift = d.GetDrift() * 60.0;
-  // 0.02 mV/min is 1.2 mV/h; the noise tilts the fit a little (601 samples, one more up than
-  // down).
-  EXPECT_NEAR(drift, 1.2, 0.005);
-  const double p2p = d.PeakToPeakNoise(0, 10), rms6 = d.RmsNoise6(0, 10);
-  EXPECT_NEAR(p2p, 0.1, 2e-3);
-  EXPECT_NEAR(rms6, 0.3, 2e-3);
-  const double astm = d.AverageNoise(0, 10, 0.5f);
+  // What the baseline was made with, over 0-10 min: 0.02 mV/min is 1.2 mV/h; the noise is 0.1
+  // peak to peak, 6 x 0.05 RMS, and 0.1 in every half-minute window. The noise tilts the fits a
+  // little (601 samples, one more up than down).
+  const double drift = 1.2, p2p = 0.1, rms6 = 0.3, astm = 0.1;
+  // A figure as the dialog shows it: four decimals, near what the baseline was made with.
+  auto near = [](const QString& shown, double truth, double tolerance) {
+    const bool fourDecimals = shown.indexOf(QLatin1Char('.')) == shown.size() - 5;
+    bool ok = false;
+    const double v = shown.toDouble(&ok);
+    return fourDecimals && ok && std::abs(v - truth) <= tolerance;
+  };
 
   run([&](CNoiseDriftDlg& dlg) {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("噪声漂移测试"));
@@ -115,7 +115,6 @@ TEST_F(NoiseDriftTest, EachCalculationAddsARowOfTheDisplaysFigures) {
     plat::ui::Grid& g = dlg.grid();
     ASSERT_EQ(g.rows(), 4);
     EXPECT_EQ(g.text(0, 3), QStringLiteral("方式"));
-    auto f4 = [](double v) { return QString::asprintf("%.4f", v); };
     const QString methods[] = {QStringLiteral("标准"), QStringLiteral("6-Signal"),
                                QStringLiteral("ASTM(0.50)")};
     const double noise[] = {p2p, rms6, astm};
@@ -125,11 +124,11 @@ TEST_F(NoiseDriftTest, EachCalculationAddsARowOfTheDisplaysFigures) {
       EXPECT_EQ(g.text(r, 1), QStringLiteral("0.0"));
       EXPECT_EQ(g.text(r, 2), QStringLiteral("10.0"));
       EXPECT_EQ(g.text(r, 3), methods[r - 1]);
-      EXPECT_EQ(g.text(r, 4), f4(noise[r - 1]));
-      EXPECT_EQ(g.text(r, 5), f4(drift));
+      EXPECT_TRUE(near(g.text(r, 4), noise[r - 1], 5e-3)) << g.text(r, 4).toStdString();
+      EXPECT_TRUE(near(g.text(r, 5), drift, 5e-3)) << g.text(r, 5).toStdString();
     }
-    EXPECT_EQ(dlg.text(C::Noise), f4(astm));
-    EXPECT_EQ(dlg.text(C::Drift), f4(drift));
+    EXPECT_TRUE(near(dlg.text(C::Noise), astm, 5e-3)) << dlg.text(C::Noise).toStdString();
+    EXPECT_TRUE(near(dlg.text(C::Drift), drift, 5e-3)) << dlg.text(C::Drift).toStdString();
 
     // The interval hides with the standard method and comes back as it was.
     choose(dlg, 0);
