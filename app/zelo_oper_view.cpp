@@ -34,21 +34,6 @@ constexpr std::array<C, 5> kRadios{C::Difference, C::Sum, C::Segments, C::YShift
 constexpr std::array<C, 4> kWindowEdits{C::Window1Start, C::Window1End, C::Window2Start,
                                         C::Window2End};
 
-// The exported result carries the analysis record of its project, as a run file does.
-class RecordHost final : public DisplayHost {
- public:
-  std::optional<AnalysisRecord> runRecord(std::string_view project, int station) override {
-    return runServices().runRecord(std::string(project), station);
-  }
-  std::string currentProjectName(int station) override {
-    return runServices().currentProjectName(station);
-  }
-  void setStatusPaneText(int pane, const std::string& text) override {
-    runServices().setStatusPaneText(pane, text);
-  }
-  void audit(const std::string& line) override { runServices().audit(line); }
-};
-
 }  // namespace
 
 C CZeloOperView::radioOf(int op) {
@@ -106,7 +91,7 @@ FormDescription CZeloOperView::describe() {
           }};
 }
 
-CZeloOperView::CZeloOperView() : Form(this), host_(std::make_unique<RecordHost>()) {
+CZeloOperView::CZeloOperView() : Form(this), host_(std::make_unique<RunServicesHost>()) {
   build(*this, describe(), this);
   // Numbers need no more room than their own.
   for (C id :

@@ -91,6 +91,7 @@ class CZeloOperView : public plat::ui::View, public plat::ui::Form, public Multi
   // The chart view may go first when the window closes.
   QPointer<CDrawMultiPicView> m_pChart;
   std::array<CColorButton*, 3> swatches_{};
+  // The exported result carries the analysis record of its project, as a run file does.
   std::unique_ptr<DisplayHost> host_;
 };
 

@@ -49,7 +49,7 @@ RunServices& runServices() { return installedServices ? *installedServices : def
 void setRunServices(RunServices* services) { installedServices = services; }
 
 // The display's window and instrument, as this view knows them.
-class CDrawPicView::Host final : public DisplayHost {
+class CDrawPicView::Host final : public RunServicesHost {
  public:
   explicit Host(CDrawPicView& v) : v_(v) {}
   bool inAcquisitionFrame() const override {
@@ -60,16 +60,6 @@ class CDrawPicView::Host final : public DisplayHost {
   void stopAcquisition() override {
     // The frame decides: a stop at the method's stop time needs no question.
     if (plat::ui::ChildFrame* f = v_.frame()) plat::ui::sendMsg<Msg::STOPACQ>(f);
-  }
-  void setStatusPaneText(int pane, const std::string& text) override {
-    runServices().setStatusPaneText(pane, text);
-  }
-  void audit(const std::string& line) override { runServices().audit(line); }
-  std::optional<AnalysisRecord> runRecord(std::string_view project, int station) override {
-    return runServices().runRecord(std::string(project), station);
-  }
-  std::string currentProjectName(int station) override {
-    return runServices().currentProjectName(station);
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "data/records.h"
+#include "display/display_host.h"
 
 namespace plat::ui {
 class View;
@@ -82,5 +83,21 @@ class RunServices {
 // The program's services; a default instance until the program installs its own.
 RunServices& runServices();
 void setRunServices(RunServices* services);
+
+// A chart's host for what the program's services answer: run records, the current project, the
+// status bar and the audit trail.
+class RunServicesHost : public DisplayHost {
+ public:
+  std::optional<AnalysisRecord> runRecord(std::string_view project, int station) override {
+    return runServices().runRecord(std::string(project), station);
+  }
+  std::string currentProjectName(int station) override {
+    return runServices().currentProjectName(station);
+  }
+  void setStatusPaneText(int pane, const std::string& text) override {
+    runServices().setStatusPaneText(pane, text);
+  }
+  void audit(const std::string& line) override { runServices().audit(line); }
+};
 
 }  // namespace kv
