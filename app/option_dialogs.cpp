@@ -57,8 +57,9 @@ void CInjectAdvDlg::onOK() {
   for (int i = 0; i < kBoxes; ++i)
     if (check(id(kFirstBox + i)) == 1) mask |= 1 << i;
   m_nMask = mask;
-  if (auto key = settingsKey(plat::reg::Open::Create))
-    key->setDword("JYAdvanceMask", std::uint32_t(mask));
+  auto key = settingsKey(plat::reg::Open::Create);
+  if (!key || !key->setDword("JYAdvanceMask", std::uint32_t(mask)))
+    msgBox(txt::display::optionsNotSaved, MB_OK | MB_ICONWARNING);
   endDialog(IDOK);
 }
 
