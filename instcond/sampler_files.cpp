@@ -92,6 +92,8 @@ std::string defaultMethodName(int number) {
   return plat::utf8ToGbk(plat::fmt(txt::instcond::samplerMethodN, number));
 }
 
+float unstoredMethodTime(int index) { return 10.0f * float(index + 1); }
+
 bool LoadSamplerMethods(SamplerMethods& methods, const std::string& folder) {
   const std::optional<std::string> file = readMethodFile(folder);
   if (!file) {
@@ -120,7 +122,7 @@ bool LoadSamplerMethodTimes(std::vector<float>& times, const std::string& folder
   const std::optional<std::string> file = readMethodFile(folder);
   for (std::size_t i = 0; i < std::size_t(kSamplerMethods); ++i) {
     if (!file) {
-      times.push_back(10.0f * float(i + 1));
+      times.push_back(unstoredMethodTime(int(i)));
       continue;
     }
     times.push_back(methodAt(*file, i).value_or(AsMethodRecord{}).analysisMinutes());

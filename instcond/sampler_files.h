@@ -40,8 +40,10 @@ bool LoadSamplerMethods(SamplerMethods& methods, const std::string& folder);
 // Replaces `names` with one name per method: the stored one, or the default name when it is
 // empty or the file holds no such record. False (and the ten default names) without the file.
 bool LoadSamplerMethodNames(std::vector<std::string>& names, const std::string& folder);
+// The analysis time in minutes of method index 0..9 while there is no "asmethod.pty": 10, 20 … 100.
+float unstoredMethodTime(int index);
 // Appends one analysis time in minutes per method; a method the file does not hold counts as a
-// default record (10.0). Without the file appends 10, 20 … 100 and returns false.
+// default record (10.0). Without the file appends the unstored times and returns false.
 bool LoadSamplerMethodTimes(std::vector<float>& times, const std::string& folder);
 // One record of "aspara.pty" into `para`; false, `para` untouched, without a whole record.
 bool LoadSamplerPara(AsParaRecord& para, const std::string& folder);
