@@ -59,14 +59,12 @@ struct SampleFile {
   bool cut = false;       // the file ends inside a record
   bool overflow = false;  // samples beyond the 180th were left out
 };
-SampleFile readSampleBytes(std::string_view bytes);
 // nullopt when the file does not open.
 std::optional<SampleFile> readSampleFile(const std::string& path);
 bool writeSampleFile(const std::string& path, const std::vector<SampleRecord>& samples);
 
 // "samplerud.pty": one record per tray position, a later record replacing an earlier one.
 using UserRecords = std::map<int, AsUserRecord>;
-UserRecords readUserBytes(std::string_view bytes);
 // Empty when the file does not open.
 UserRecords readUserFile(const std::string& path);
 // Every record in ascending position order.
