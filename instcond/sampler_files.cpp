@@ -21,23 +21,16 @@ constexpr int kNotATrayPosition = kTrayPositions;
 
 using RecordFn = std::function<void(const std::uint8_t*)>;
 
-// Hands every whole record of the bytes to `take`; true when the bytes end inside a record.
-bool eachRecord(std::string_view bytes, std::size_t size, const RecordFn& take) {
-  std::size_t at = 0;
-  for (; at + size <= bytes.size(); at += size)
-    take(reinterpret_cast<const std::uint8_t*>(bytes.data() + at));
-  return at != bytes.size();
-}
-
-// The same for a file, read one record at a time; nullopt when the file does not open.
+// Hands every whole record of the file to `take`, read one record at a time: true when the file
+// ends inside a record, nullopt when it does not open.
 std::optional<bool> eachRecord(const std::string& path, std::size_t size, const RecordFn& take) {
   plat::fs::FilePtr f = plat::fs::openRead(path);
   if (!f) return std::nullopt;
-  std::uint8_t block[256];
+  std::vector<std::uint8_t> block(size);
   while (true) {
-    const std::size_t n = std::fread(block, 1, size, f.get());
+    const std::size_t n = std::fread(block.data(), 1, size, f.get());
     if (n < size) return n != 0;
-    take(block);
+    take(block.data());
   }
 }
 
@@ -92,6 +85,8 @@ std::string defaultMethodName(int number) {
   return plat::utf8ToGbk(plat::fmt(txt::instcond::samplerMethodN, number));
 }
 
+float unstoredMethodTime(int index) { return 10.0f * float(index + 1); }
+
 bool LoadSamplerMethods(SamplerMethods& methods, const std::string& folder) {
   const std::optional<std::string> file = readMethodFile(folder);
   if (!file) {
@@ -120,7 +115,7 @@ bool LoadSamplerMethodTimes(std::vector<float>& times, const std::string& folder
   const std::optional<std::string> file = readMethodFile(folder);
   for (std::size_t i = 0; i < std::size_t(kSamplerMethods); ++i) {
     if (!file) {
-      times.push_back(10.0f * float(i + 1));
+      times.push_back(unstoredMethodTime(int(i)));
       continue;
     }
     times.push_back(methodAt(*file, i).value_or(AsMethodRecord{}).analysisMinutes());
@@ -149,12 +144,6 @@ bool SaveSamplerMethods(const SamplerMethods& methods, const std::string& folder
   return plat::fs::writeFileAtomic(samplerFilePath(folder, kSamplerMethodFile), bytes);
 }
 
-SampleFile readSampleBytes(std::string_view bytes) {
-  SampleFile file;
-  file.cut = eachRecord(bytes, kSampleBytes, SampleCollector{file});
-  return file;
-}
-
 std::optional<SampleFile> readSampleFile(const std::string& path) {
   SampleFile file;
   const std::optional<bool> cut = eachRecord(path, kSampleBytes, SampleCollector{file});
@@ -168,12 +157,6 @@ bool writeSampleFile(const std::string& path, const std::vector<SampleRecord>& s
   disk::kSample.encodeArray(samples.data(), samples.size(),
                             reinterpret_cast<std::uint8_t*>(bytes.data()));
   return plat::fs::writeFileAtomic(path, bytes);
-}
-
-UserRecords readUserBytes(std::string_view bytes) {
-  UserRecords records;
-  eachRecord(bytes, kUserBytes, UserCollector{records});
-  return records;
 }
 
 UserRecords readUserFile(const std::string& path) {

@@ -40,8 +40,10 @@ bool LoadSamplerMethods(SamplerMethods& methods, const std::string& folder);
 // Replaces `names` with one name per method: the stored one, or the default name when it is
 // empty or the file holds no such record. False (and the ten default names) without the file.
 bool LoadSamplerMethodNames(std::vector<std::string>& names, const std::string& folder);
+// The analysis time in minutes of method index 0..9 while there is no "asmethod.pty": 10, 20 … 100.
+float unstoredMethodTime(int index);
 // Appends one analysis time in minutes per method; a method the file does not hold counts as a
-// default record (10.0). Without the file appends 10, 20 … 100 and returns false.
+// default record (10.0). Without the file appends the unstored times and returns false.
 bool LoadSamplerMethodTimes(std::vector<float>& times, const std::string& folder);
 // One record of "aspara.pty" into `para`; false, `para` untouched, without a whole record.
 bool LoadSamplerPara(AsParaRecord& para, const std::string& folder);
@@ -57,14 +59,12 @@ struct SampleFile {
   bool cut = false;       // the file ends inside a record
   bool overflow = false;  // samples beyond the 180th were left out
 };
-SampleFile readSampleBytes(std::string_view bytes);
 // nullopt when the file does not open.
 std::optional<SampleFile> readSampleFile(const std::string& path);
 bool writeSampleFile(const std::string& path, const std::vector<SampleRecord>& samples);
 
 // "samplerud.pty": one record per tray position, a later record replacing an earlier one.
 using UserRecords = std::map<int, AsUserRecord>;
-UserRecords readUserBytes(std::string_view bytes);
 // Empty when the file does not open.
 UserRecords readUserFile(const std::string& path);
 // Every record in ascending position order.

@@ -37,7 +37,7 @@ int eventCode(sampler::Control a) {
 }  // namespace
 
 SamplerModel::SamplerModel(SamplerLink& link) : link_(link) {
-  for (std::size_t i = 0; i < times_.size(); ++i) times_[i] = 10.0f * float(i + 1);
+  for (std::size_t i = 0; i < times_.size(); ++i) times_[i] = unstoredMethodTime(int(i));
 }
 
 // ---- the copies ----
@@ -46,8 +46,10 @@ void SamplerModel::loadSettings(const std::string& folder) {
   for (AsMethodRecord& m : methods_) m.SetDefaults();
   params_.SetDefaults();
   LoadSamplerPara(params_, folder);
-  LoadSamplerMethods(methods_, folder);
-  reloadMethodTimes(folder);
+  // The times follow the methods just read: the file is not read a second time for them.
+  const bool stored = LoadSamplerMethods(methods_, folder);
+  for (std::size_t i = 0; i < times_.size(); ++i)
+    times_[i] = stored ? methods_[i].analysisMinutes() : unstoredMethodTime(int(i));
 }
 
 void SamplerModel::loadQueue(const std::string& folder) {
@@ -61,7 +63,7 @@ void SamplerModel::reloadMethodTimes(const std::string& folder) {
   LoadSamplerMethodTimes(times, folder);
   // Always ten: the loader gives one per method.
   for (std::size_t i = 0; i < times_.size(); ++i)
-    times_[i] = i < times.size() ? times[i] : 10.0f * float(i + 1);
+    times_[i] = i < times.size() ? times[i] : unstoredMethodTime(int(i));
 }
 
 void SamplerModel::readSampleNames() {

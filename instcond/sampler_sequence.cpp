@@ -38,19 +38,12 @@ std::vector<std::string> SampleSequence::columnHeaders() {
 std::vector<SequenceProblem> SampleSequence::open() {
   if (loadMethods_) LoadSamplerMethodNames(methodNames_, folder_);
   otherProjects_ = projects_.otherProjectNames();
-  rows_.clear();
-  std::vector<SequenceProblem> found;
-  if (auto file = readSampleFile(samplerFilePath(folder_, kSampleQueueFile))) {
-    fill(*file);
-    if (file->overflow) found.push_back({0, Col::Number, message(txt::instcond::overflow)});
-  }
   users_ = readUserFile(samplerFilePath(folder_, kSamplerUserFile));
-  const std::vector<SequenceProblem> rows = check();
-  found.insert(found.end(), rows.begin(), rows.end());
-  return found;
+  // Without the file the table is empty.
+  return take(readSampleFile(samplerFilePath(folder_, kSampleQueueFile)).value_or(SampleFile{}));
 }
 
-void SampleSequence::fill(const SampleFile& file) {
+std::vector<SequenceProblem> SampleSequence::take(const SampleFile& file) {
   rows_.clear();
   for (const SampleRecord& s : file.samples) {
     SequenceRow r;
@@ -65,6 +58,11 @@ void SampleSequence::fill(const SampleFile& file) {
     r.remark = plat::getField(s.remark);
     rows_.push_back(std::move(r));
   }
+  std::vector<SequenceProblem> found;
+  if (file.overflow) found.push_back({0, Col::Number, message(txt::instcond::overflow)});
+  const std::vector<SequenceProblem> rows = check();
+  found.insert(found.end(), rows.begin(), rows.end());
+  return found;
 }
 
 // ---- the table ----
@@ -395,12 +393,7 @@ bool SampleSequence::saveAs(const std::string& path, SequenceProblem* problem) c
 std::optional<std::vector<SequenceProblem>> SampleSequence::load(const std::string& path) {
   const std::optional<SampleFile> file = readSampleFile(path);
   if (!file) return std::nullopt;
-  fill(*file);
-  std::vector<SequenceProblem> found;
-  if (file->overflow) found.push_back({0, Col::Number, message(txt::instcond::overflow)});
-  const std::vector<SequenceProblem> rows = check();
-  found.insert(found.end(), rows.begin(), rows.end());
-  return found;
+  return take(*file);
 }
 
 }  // namespace kv

@@ -182,7 +182,8 @@ class SampleSequence {
   std::optional<std::vector<SequenceProblem>> load(const std::string& path);
 
  private:
-  void fill(const SampleFile& file);
+  // The rows of a sample file, and what is wrong with them.
+  std::vector<SequenceProblem> take(const SampleFile& file);
   SequenceRow newRow(int position) const;
   std::vector<SequenceProblem> problems(bool projectsMustBeOpen) const;
   SampleRecord record(const SequenceRow& r) const;

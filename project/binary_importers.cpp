@@ -12,9 +12,6 @@ namespace kv {
 
 namespace {
 
-// Larger files are no data file of these systems; the bound keeps a wrong choice from filling
-// the memory.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 // Records of ".org"/".std" files are a few bytes; a larger size is a damaged header.
 constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{1} << 20;
 constexpr float kMilli = 0.001f;
@@ -41,8 +38,10 @@ class FileBytes {
 
 // The file's bytes; nullopt (and the problem set) when it does not open or is too large.
 std::optional<std::string> load(const std::string& path, ImportedData& out) {
-  auto bytes = plat::fs::readFile(path, kMaxFileBytes + 1);
-  if (!bytes || bytes->size() > kMaxFileBytes) {
+  // The size is asked first: an oversized file is not read at all.
+  const bool tooLarge = plat::fs::fileSize(path).value_or(0) > kMaxImportBytes;
+  auto bytes = tooLarge ? std::nullopt : plat::fs::readFile(path, kMaxImportBytes);
+  if (!bytes) {
     out.problem = ImportProblem::OpenFailed;
     return std::nullopt;
   }

@@ -48,6 +48,10 @@ struct ImportedData {
   std::int64_t announced = 0;
 };
 
+// Larger files are no data file of any source: every reader refuses them (OpenFailed) before
+// reading, so that a wrong choice cannot fill the memory.
+inline constexpr std::uint64_t kMaxImportBytes = std::uint64_t{1} << 30;
+
 // The readers, one per source format. A file that does not open gives no samples and the
 // reader's own interval.
 ImportedData ImportTmpFile(const std::string& path);         // float32 to the end, 20 ms

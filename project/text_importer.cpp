@@ -226,7 +226,8 @@ ImportedData TextTable::finish() {
 
 ImportedData ImportTextFile(const std::string& path, std::string_view unit) {
   TextTable table(unit);
-  plat::fs::FilePtr f = plat::fs::openRead(path);
+  plat::fs::FilePtr f =
+      plat::fs::fileSize(path).value_or(0) > kMaxImportBytes ? nullptr : plat::fs::openRead(path);
   if (!f) {
     ImportedData out = table.finish();
     out.problem = ImportProblem::OpenFailed;

@@ -23,11 +23,16 @@ void warnIfNotSaved(bool saved) {
     plat::ui::msgBox(txt::instcond::conditionsNotSaved, plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
 }
 
-// Puts a closed page into the project's conditions; false when nothing was written.
-template <typename Write>
-bool writeConditions(inst::StatusModel& status, Write write) {
-  kv::InstCondRecord* c = status.host().editableConditions();
-  return c && write(*c);
+// The summary pages the closed settings show again.
+constexpr int kNoSummary = 0, kExtractPumpSummary = 1, kDetectorSummary = 3;
+
+// A page's model filled from the project's conditions; false when there are none.
+template <typename Model>
+bool loadFromProject(const inst::StatusCommands& commands, Model& model) {
+  const kv::InstCondRecord* current = commands.conditions();
+  if (!current) return false;
+  model.loadInstCond(*current);
+  return true;
 }
 
 // The acquisition chart beside the panel; null when the panel has none (or another view).
@@ -39,10 +44,8 @@ kv::CDrawPicView* chartBeside(const CSetVuMainView& panel) {
 
 void openDetectorSettings(QWidget* parent, inst::StatusModel& status, kv::CDrawPicView* chart) {
   inst::StatusCommands commands(status);
-  const kv::InstCondRecord* current = commands.conditions();
-  if (!current) return;
   kv::DetectorModel model;
-  model.loadInstCond(*current);
+  if (!loadFromProject(commands, model)) return;
   CVuInstPage2 page(model);
   page.SetStandalone();
   // The page sends its settings itself on OK; the project keeps them.
@@ -52,7 +55,7 @@ void openDetectorSettings(QWidget* parent, inst::StatusModel& status, kv::CDrawP
         model.saveInstCond(c);
         return true;
       },
-      3));
+      kDetectorSummary));
   const kv::InstCondRecord* c = commands.conditions();
   if (!chart || !c) return;
   // The running chart smooths, zeroes and corrects by the detector's settings as they now are.
@@ -66,30 +69,26 @@ void openDetectorSettings(QWidget* parent, inst::StatusModel& status, kv::CDrawP
 
 void openExtractPumpSettings(QWidget* parent, inst::StatusModel& status) {
   inst::StatusCommands commands(status);
-  const kv::InstCondRecord* current = commands.conditions();
-  if (!current) return;
   kv::ExtractPumpModel model;
-  model.loadInstCond(*current);
+  if (!loadFromProject(commands, model)) return;
   CExtractPumpPage page(model);
   // The page sends itself on OK. After Cancel the compare-only save keeps limits that "设置"
   // may have sent already.
   const bool ok = page.runAlone(parent) == plat::ui::IDOK;
-  const bool changed =
-      writeConditions(status, [&](kv::InstCondRecord& c) { return model.saveInstCond(c, !ok); });
-  warnIfNotSaved(commands.extractPumpSettingsClosed(ok, changed));
+  warnIfNotSaved(commands.settingsClosed(
+      [&](kv::InstCondRecord& c) { return model.saveInstCond(c, !ok); }, kExtractPumpSummary));
 }
 
 void openCmcPumpSettings(QWidget* parent, inst::StatusModel& status, kv::CDrawPicView* chart) {
   inst::StatusCommands commands(status);
-  const kv::InstCondRecord* current = commands.conditions();
-  if (!current) return;
-  const int modeBefore = current->CmcWorkMode;
   kv::CmcModel model;
-  model.loadInstCond(*current);
+  if (!loadFromProject(commands, model)) return;
+  const int modeBefore = commands.conditions()->CmcWorkMode;
   CCmcPage page(model);
   const bool ok = page.runAlone(parent) == plat::ui::IDOK;
-  const bool changed =
-      writeConditions(status, [&](kv::InstCondRecord& c) { return model.saveInstCond(c, !ok); });
+  // Written here, not through settingsClosed: the closing step logs a change of work mode.
+  kv::InstCondRecord* c = status.host().editableConditions();
+  const bool changed = c && model.saveInstCond(*c, !ok);
   warnIfNotSaved(commands.cmcPumpSettingsClosed(ok, changed, modeBefore));
   // A running chart follows the CMC unit's program from the record as it now stands.
   if (ok && chart)
@@ -99,19 +98,18 @@ void openCmcPumpSettings(QWidget* parent, inst::StatusModel& status, kv::CDrawPi
 
 void openCmcOvenSettings(QWidget* parent, inst::StatusModel& status) {
   inst::StatusCommands commands(status);
-  const kv::InstCondRecord* current = commands.conditions();
-  if (!current) return;
   kv::CmcOvenModel model;
-  model.loadInstCond(*current);
+  if (!loadFromProject(commands, model)) return;
   CCmcOvenPage page(model);
   page.SetOvenState(status.cmcOvenOn());
   if (page.runAlone(parent) != plat::ui::IDOK) return;
   // Kept in the project as every other setting of the panel, so that a restart finds them.
-  writeConditions(status, [&](kv::InstCondRecord& c) {
-    model.saveInstCond(c);
-    return true;
-  });
-  warnIfNotSaved(commands.cmcOvenSettingsConfirmed());
+  warnIfNotSaved(commands.settingsClosed(
+      [&](kv::InstCondRecord& c) {
+        model.saveInstCond(c);
+        return true;
+      },
+      kNoSummary));
 }
 
 void plugPanelSettingsDialogs() {

@@ -16,8 +16,6 @@ enum class Wash { Pre2 = 1568, PreAux = 1569, Post2 = 1571, PostAux = 1572 };
 constexpr ControlId kPreWash[] = {C::PreWashVolume1, Wash::Pre2, Wash::PreAux};
 constexpr ControlId kPostWash[] = {C::PostWashVolume1, Wash::Post2, Wash::PostAux};
 
-Text unit(const char* u) { return Text::literal(QString::fromLatin1(u)); }
-
 }  // namespace
 
 CSamplerMethodDlg::CSamplerMethodDlg(const kv::SamplerMethods& methods, kv::SamplerLink& link,
@@ -30,72 +28,73 @@ FormDescription CSamplerMethodDlg::describe() {
   QStringList choices;
   for (const std::string& c : kv::SamplerMethodEditor::methodChoices())
     choices << QString::fromStdString(c);
-  FormDescription d{.dialog = kDialogId,
-                    .caption = Text::own(),
-                    .rows = {ctl::combo(C::Method).label("method").items(choices).onPick(
-                                 [this](int i) { choose(i); }),
-                             ctl::edit(C::Name).label().span(-1).bind(
-                                 form_.name, kv::SamplerMethodEditor::kNameBytes),
-                             ctl::group(G::Mode).text("mode"),
-                             ctl::radio(C::Normal)
-                                 .in(G::Mode)
-                                 .bindRadio({C::Normal, C::Lossless}, form_.mode)
-                                 .onToggle([this](bool on) { followMode(on ? 0 : 1); }),
-                             ctl::radio(C::Lossless).in(G::Mode).beside(),
-                             ctl::group(G::Times).text("times"),
-                             ctl::edit(C::AnalysisTime)
-                                 .in(G::Times)
-                                 .label("analysis")
-                                 .unit(unit("min"))
-                                 .bind(form_.analysisTime),
-                             ctl::edit(C::DelayTime)
-                                 .in(G::Times)
-                                 .beside()
-                                 .label("delay")
-                                 .unit(unit("min"))
-                                 .bind(form_.delayTime),
-                             ctl::group(G::Elution).text("elution"),
-                             ctl::check(C::PreElution).in(G::Elution).bind(form_.preElution),
-                             ctl::edit(C::PreElutionVolume)
-                                 .in(G::Elution)
-                                 .beside()
-                                 .unit(unit("uL"))
-                                 .bind(form_.preElutionVolume),
-                             ctl::check(C::PostElution).in(G::Elution).bind(form_.postElution),
-                             ctl::edit(C::PostElutionVolume)
-                                 .in(G::Elution)
-                                 .beside()
-                                 .unit(unit("uL"))
-                                 .bind(form_.postElutionVolume),
-                             ctl::group(G::AirGap).text("airGap"),
-                             ctl::edit(C::AirGap).in(G::AirGap).unit(unit("uL")).bind(form_.airGap),
-                             ctl::group(G::Speed).text("speed"),
-                             ctl::edit(C::AspirateSpeed)
-                                 .in(G::Speed)
-                                 .label("aspirate")
-                                 .unit(unit("uL/min"))
-                                 .bind(form_.aspirateSpeed),
-                             ctl::edit(C::DispenseSpeed)
-                                 .in(G::Speed)
-                                 .beside()
-                                 .label("dispense")
-                                 .unit(unit("uL/min"))
-                                 .bind(form_.dispenseSpeed),
-                             ctl::group(G::Depth).text("depth"),
-                             ctl::edit(C::Depth).in(G::Depth).unit(unit("mm")).bind(form_.depth),
-                             ctl::group(G::Wash).text("wash"),
-                             ctl::text("solvent1").in(G::Wash).at(1),
-                             ctl::text("solvent2").in(G::Wash).beside().at(2),
-                             ctl::text("auxiliary").in(G::Wash).beside().at(3),
-                             ctl::check(C::PreWash).in(G::Wash).bind(form_.preWash),
-                             ctl::check(C::PostWash).in(G::Wash).bind(form_.postWash)},
-                    .buttons = ctl::okCancel()};
+  FormDescription d{
+      .dialog = kDialogId,
+      .caption = Text::own(),
+      .rows = {ctl::combo(C::Method).label("method").items(choices).onPick(
+                   [this](int i) { choose(i); }),
+               ctl::edit(C::Name).label().span(-1).bind(form_.name,
+                                                        kv::SamplerMethodEditor::kNameBytes),
+               ctl::group(G::Mode).text("mode"),
+               ctl::radio(C::Normal)
+                   .in(G::Mode)
+                   .bindRadio({C::Normal, C::Lossless}, form_.mode)
+                   .onToggle([this](bool on) { followMode(on ? 0 : 1); }),
+               ctl::radio(C::Lossless).in(G::Mode).beside(),
+               ctl::group(G::Times).text("times"),
+               ctl::edit(C::AnalysisTime)
+                   .in(G::Times)
+                   .label("analysis")
+                   .unit(Text::literal("min"))
+                   .bind(form_.analysisTime),
+               ctl::edit(C::DelayTime)
+                   .in(G::Times)
+                   .beside()
+                   .label("delay")
+                   .unit(Text::literal("min"))
+                   .bind(form_.delayTime),
+               ctl::group(G::Elution).text("elution"),
+               ctl::check(C::PreElution).in(G::Elution).bind(form_.preElution),
+               ctl::edit(C::PreElutionVolume)
+                   .in(G::Elution)
+                   .beside()
+                   .unit(Text::literal("uL"))
+                   .bind(form_.preElutionVolume),
+               ctl::check(C::PostElution).in(G::Elution).bind(form_.postElution),
+               ctl::edit(C::PostElutionVolume)
+                   .in(G::Elution)
+                   .beside()
+                   .unit(Text::literal("uL"))
+                   .bind(form_.postElutionVolume),
+               ctl::group(G::AirGap).text("airGap"),
+               ctl::edit(C::AirGap).in(G::AirGap).unit(Text::literal("uL")).bind(form_.airGap),
+               ctl::group(G::Speed).text("speed"),
+               ctl::edit(C::AspirateSpeed)
+                   .in(G::Speed)
+                   .label("aspirate")
+                   .unit(Text::literal("uL/min"))
+                   .bind(form_.aspirateSpeed),
+               ctl::edit(C::DispenseSpeed)
+                   .in(G::Speed)
+                   .beside()
+                   .label("dispense")
+                   .unit(Text::literal("uL/min"))
+                   .bind(form_.dispenseSpeed),
+               ctl::group(G::Depth).text("depth"),
+               ctl::edit(C::Depth).in(G::Depth).unit(Text::literal("mm")).bind(form_.depth),
+               ctl::group(G::Wash).text("wash"),
+               ctl::text("solvent1").in(G::Wash).at(1),
+               ctl::text("solvent2").in(G::Wash).beside().at(2),
+               ctl::text("auxiliary").in(G::Wash).beside().at(3),
+               ctl::check(C::PreWash).in(G::Wash).bind(form_.preWash),
+               ctl::check(C::PostWash).in(G::Wash).bind(form_.postWash)},
+      .buttons = ctl::okCancel()};
   // The volumes stand beside their check boxes: pre-wash after 1561, post-wash after 1566.
   auto volumes = [&](const ControlId(&ids)[3], std::array<std::string, 3>& v) {
     std::vector<ControlRow> out;
     for (int i = 0; i < 3; ++i) {
       ControlRow r = ctl::edit(ids[i]).in(G::Wash).beside().at(i + 1).bind(v[std::size_t(i)]);
-      if (i == 2) r.unit(unit("uL"));
+      if (i == 2) r.unit(Text::literal("uL"));
       if (i > 0) r.disabled();
       out.push_back(std::move(r));
     }

@@ -16,8 +16,6 @@ constexpr int kValveTexts[] = {int(C::InjectValve), int(C::SyringeValve), int(C:
 const char* const kValveLabels[] = {"injectValve", "syringeValve", "syringeValve2"};
 const char* const kAxisLabels[] = {"axisX", "axisY", "axisZ", "axisI"};
 
-Text unit(const char* u) { return Text::literal(QString::fromLatin1(u)); }
-
 }  // namespace
 
 ControlId CSamplerParaDlg::valveText(int valve) { return C(kValveTexts[valve]); }
@@ -51,42 +49,43 @@ FormDescription CSamplerParaDlg::describe() {
   FormDescription d{
       .dialog = kDialogId,
       .caption = Text::own(),
-      .rows = {ctl::group(G::Syringe).text("syringe"),
-               ctl::combo(C::Syringe)
-                   .text(Text::own())
-                   .in(G::Syringe)
-                   .label("size")
-                   .unit(unit("uL"))
-                   .bind(form_.syringe),
-               ctl::group(G::Loop).text("loop"),
-               ctl::edit(C::LoopVolume)
-                   .in(G::Loop)
-                   .label("size")
-                   .unit(unit("uL"))
-                   .bind(form_.loopVolume),
-               ctl::group(G::WashDepth).text("washDepth"),
-               ctl::edit(C::WashDepth).in(G::WashDepth).unit(unit("mm")).bind(form_.washDepth),
-               ctl::group(G::Wash).text("wash"),
-               ctl::edit(C::WashVolume)
-                   .in(G::Wash)
-                   .label("washVolume")
-                   .unit(unit("uL"))
-                   .bind(form_.washVolume),
-               ctl::group(G::Trays).text("trays"),
-               ctl::combo(C::TrayA)
-                   .text(Text::own())
-                   .in(G::Trays)
-                   .label("trayA")
-                   .unit(unit("mL"))
-                   .bind(form_.trayA),
-               ctl::combo(C::TrayB)
-                   .text(Text::own())
-                   .in(G::Trays)
-                   .beside()
-                   .label("trayB")
-                   .unit(unit("mL"))
-                   .bind(form_.trayB),
-               ctl::group(G::Valves).text("valves")},
+      .rows =
+          {ctl::group(G::Syringe).text("syringe"),
+           ctl::combo(C::Syringe)
+               .text(Text::own())
+               .in(G::Syringe)
+               .label("size")
+               .unit(Text::literal("uL"))
+               .bind(form_.syringe),
+           ctl::group(G::Loop).text("loop"),
+           ctl::edit(C::LoopVolume)
+               .in(G::Loop)
+               .label("size")
+               .unit(Text::literal("uL"))
+               .bind(form_.loopVolume),
+           ctl::group(G::WashDepth).text("washDepth"),
+           ctl::edit(C::WashDepth).in(G::WashDepth).unit(Text::literal("mm")).bind(form_.washDepth),
+           ctl::group(G::Wash).text("wash"),
+           ctl::edit(C::WashVolume)
+               .in(G::Wash)
+               .label("washVolume")
+               .unit(Text::literal("uL"))
+               .bind(form_.washVolume),
+           ctl::group(G::Trays).text("trays"),
+           ctl::combo(C::TrayA)
+               .text(Text::own())
+               .in(G::Trays)
+               .label("trayA")
+               .unit(Text::literal("mL"))
+               .bind(form_.trayA),
+           ctl::combo(C::TrayB)
+               .text(Text::own())
+               .in(G::Trays)
+               .beside()
+               .label("trayB")
+               .unit(Text::literal("mL"))
+               .bind(form_.trayB),
+           ctl::group(G::Valves).text("valves")},
       .buttons = ctl::okCancel()};
   for (int v = 0; v < kv::SamplerParaEditor::kValves; ++v) {
     d.rows.push_back(ctl::label(valveText(v))

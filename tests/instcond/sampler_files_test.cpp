@@ -245,10 +245,12 @@ TEST_F(SamplerFiles, TheQueueFileKeepsOnlyWholeRecordsOfTrayPositions) {
 TEST_F(SamplerFiles, ABoundlessSampleFileGivesOneRowPerTrayPositionAtMost) {
   Bytes file;
   for (int i = 0; i < 200; ++i) file = file + sampleBytes(std::uint8_t(i % 180), 1, 0, 1, "F");
-  const kv::SampleFile read = kv::readSampleBytes(str(file));
-  EXPECT_EQ(read.samples.size(), 180u);
-  EXPECT_TRUE(read.overflow);
-  EXPECT_FALSE(read.cut);
+  put(kv::kSampleQueueFile, file);
+  const auto read = kv::readSampleFile(kv::samplerFilePath(dir, kv::kSampleQueueFile));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->samples.size(), 180u);
+  EXPECT_TRUE(read->overflow);
+  EXPECT_FALSE(read->cut);
 }
 
 TEST_F(SamplerFiles, UserRecordsAreOnePerPositionInPositionOrder) {

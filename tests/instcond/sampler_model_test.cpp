@@ -57,16 +57,25 @@ TEST_F(SamplerModelTest, WithoutFilesTheMethodsAreTheDefaultsWithTheirNamesAndTi
   EXPECT_EQ(model.params(), kv::AsParaRecord{});
   EXPECT_EQ(model.params().syringe, 1);  // 250 uL
 
-  // A file of two methods: ten times all the same, the missing ones as default records.
-  kv::SamplerMethods two{};
-  two[0].analysisTime = 1234;
+  // A file of two 80-byte methods, their analysis times (0.1 min) at byte 46: 123.4 and 10.0
+  // minutes. The ten times all the same, the missing ones as default records.
   std::string bytes(160, '\0');
-  kv::disk::kAsMethod.encodeArray(two.data(), 2, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  bytes[46] = char(0xD2);
+  bytes[47] = char(0x04);
+  bytes[80 + 46] = char(0x64);
   ASSERT_TRUE(plat::fs::writeFileAtomic(kv::samplerFilePath(dir, kv::kSamplerMethodFile), bytes));
   model.reloadMethodTimes(dir);
   EXPECT_FLOAT_EQ(model.methodTime(0), 123.4f);
   EXPECT_FLOAT_EQ(model.methodTime(1), 10.0f);
   EXPECT_FLOAT_EQ(model.methodTime(9), 10.0f);
+
+  // Loaded at start, the times come with the methods.
+  kv::SamplerModel started{link};
+  started.loadSettings(dir);
+  EXPECT_EQ(started.methods()[0].analysisTime, 1234);
+  EXPECT_FLOAT_EQ(started.methodTime(0), 123.4f);
+  EXPECT_FLOAT_EQ(started.methodTime(1), 10.0f);
+  EXPECT_FLOAT_EQ(started.methodTime(9), 10.0f);
 }
 
 TEST_F(SamplerModelTest, QueuePlacesCountOnlySamplesAndTextsStayInTheirFields) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,21 @@ TEST_F(Importers, TinyAndEmptyFilesGiveNothingAndNeverCrash) {
   }
   for (const Reader read : readers)
     EXPECT_EQ(read(home_ + "/none").problem, ImportProblem::OpenFailed);
+}
+
+TEST_F(Importers, AFileLargerThanAnyDataFileIsRefusedUnread) {
+  // One byte over 1 GiB, sparse: it takes no room, and a reader that read it would be slow.
+  const std::string path = file("huge.dat", "1 2\n");
+  std::filesystem::resize_file(path, (std::uint64_t{1} << 30) + 1);
+  using Reader = ImportedData (*)(const std::string&);
+  for (const Reader read : {&kv::ImportTmpFile, &kv::ImportDatPairsFile, &kv::ImportCheFile}) {
+    const ImportedData d = read(path);
+    EXPECT_EQ(d.problem, ImportProblem::OpenFailed);
+    EXPECT_TRUE(d.samples.empty());
+  }
+  const ImportedData text = kv::ImportTextFile(path);
+  EXPECT_EQ(text.problem, ImportProblem::OpenFailed);
+  EXPECT_TRUE(text.samples.empty());
 }
 
 TEST(ImportSources, EachListIndexHasItsFilterAndReader) {
