@@ -363,9 +363,11 @@ std::optional<std::string> readFile(const std::string& path, std::uint64_t maxBy
 std::optional<std::string> readAll(int fd, std::uint64_t maxBytes) {
   std::string out;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) <= maxBytes)
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // A regular file says its size: one too large is refused before a byte is read.
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return std::nullopt;
     out.reserve(static_cast<std::size_t>(st.st_size));
+  }
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
