@@ -119,6 +119,7 @@ SysCleanModel::SysCleanModel(StatusModel& status, int pump, bool systemMode, boo
 }
 
 CleanRefusal SysCleanModel::press() {
+  saved_ = true;
   const CleanKind kind = system_ ? CleanKind::System : CleanKind::Plunger;
   const std::uint8_t address = status_.host().address();
   if (running_) {
@@ -136,10 +137,10 @@ CleanRefusal SysCleanModel::press() {
     std::vector<float> list = readCleanList(value);
     if (list.size() <= std::size_t(pump_)) list.resize(std::size_t(pump_) + 1, fallback);
     list[std::size_t(pump_)] = v;
-    writeCleanList(value, list);
+    return writeCleanList(value, list);
   };
-  store(system_ ? kSysFlux : kGanFlux, system_ ? 1.0f : 5.0f, flow);
-  store(system_ ? kSysTime : kGanTime, system_ ? 30.0f : 20.0f, time);
+  saved_ = store(system_ ? kSysFlux : kGanFlux, system_ ? 1.0f : 5.0f, flow);
+  saved_ = store(system_ ? kSysTime : kGanTime, system_ ? 30.0f : 20.0f, time) && saved_;
   if (quat_) status_.SendQuatSwitch(true);
   send(status_, cleaningStart(address, pump_, kind, flow, *duration));
   alarm(status_, system_ ? cleanStartText(pump_, flow, time) : plungerStartText(time));
@@ -227,11 +228,10 @@ CleanRefusal PlungerCycle::press() {
     if (!cleanDurationMs(time, 1.0)) return CleanRefusal::Time;
     if (!cleanDurationMs(interval)) return CleanRefusal::Time;
   }
-  if (auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)) {
-    key->setSz(kAdvTime, plat::fmt("%.1f", double(time)));
-    key->setSz(kAdvInterval, plat::fmt("%.1f", double(interval)));
-    key->setDword(kAdvAuto, autoStart ? 1 : 0);
-  }
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+  saved_ = key && key->setSz(kAdvTime, plat::fmt("%.1f", double(time)));
+  saved_ = key && key->setSz(kAdvInterval, plat::fmt("%.1f", double(interval))) && saved_;
+  saved_ = key && key->setDword(kAdvAuto, autoStart ? 1 : 0) && saved_;
   toggle();
   return CleanRefusal::None;
 }

@@ -126,6 +126,8 @@ inline constexpr plat::TextId pumpLettered{62414};            // 泵%c
 inline constexpr plat::TextId cleanFlowRange{62270};          // 流量范围: 0- 9.999 ml!
 inline constexpr plat::TextId cleanTimeRange{
     "maint.cleanTime"};  // 清洗时间必须大于0, 且不超过35790分钟!
+inline constexpr plat::TextId cleanSettingsNotSaved{
+    "maint.cleanSettingsNotSaved"};  // 清洗参数无法保存; 本次清洗按所示数值照常进行。
 inline constexpr plat::TextId stopButton{62361};                 // 停止
 inline constexpr plat::TextId receiveButton{62530};              // 接收
 inline constexpr plat::TextId cmcSystemCleaning{62866};          // CMC泵系统清洗
