@@ -1,6 +1,7 @@
 #include "instrument/pump_cleaning.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "instrument/texts.h"
@@ -304,23 +305,32 @@ CleanLogModel::CleanLogModel(std::string path, int classBit)
   SetHeaderStringId(txt::instrument::cleanLogColumns);
 }
 
-int CleanLogModel::classify(std::string_view line) {
-  auto has = [line](const std::string& gbk) {
-    return !gbk.empty() && line.find(gbk) != std::string_view::npos;
-  };
-  if (has(gbkText(txt::instrument::plungerPump))) return 2;
-  if (has(gbkText(txt::instrument::cmcPumpTitle))) return 3;
+namespace {
+// What marks each class's lines (GBK), in the order they are tried: the plunger rods, the CMC
+// pump, pump A, pump B.
+std::array<std::string, 4> cleanLogMarks() {
   const std::string pump = gbkText(txt::instrument::pumpLettered);
-  if (has(plat::fmt(pump, 'A'))) return 0;
-  if (has(plat::fmt(pump, 'B'))) return 1;
+  return {gbkText(txt::instrument::plungerPump), gbkText(txt::instrument::cmcPumpTitle),
+          plat::fmt(pump, 'A'), plat::fmt(pump, 'B')};
+}
+
+int classOf(std::string_view line, const std::array<std::string, 4>& marks) {
+  constexpr int kClasses[] = {2, 3, 0, 1};
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (!marks[i].empty() && line.find(marks[i]) != std::string_view::npos) return kClasses[i];
   return -1;
 }
+}  // namespace
+
+int CleanLogModel::classify(std::string_view line) { return classOf(line, cleanLogMarks()); }
 
 std::vector<AlarmLogRow> CleanLogModel::filter(const std::vector<std::string>& lines,
                                                std::uint32_t mask) {
+  // The marks once, not for every line of a long log.
+  const std::array<std::string, 4> marks = cleanLogMarks();
   std::vector<AlarmLogRow> rows;
   for (const std::string& line : lines) {
-    const int c = classify(line);
+    const int c = classOf(line, marks);
     if (c >= 0 && (mask & (1u << c))) rows.push_back(rowOf(rows.size(), line));
   }
   return rows;
