@@ -1,6 +1,7 @@
 #include "instrument/pump_cleaning.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "instrument/texts.h"
@@ -119,6 +120,7 @@ SysCleanModel::SysCleanModel(StatusModel& status, int pump, bool systemMode, boo
 }
 
 CleanRefusal SysCleanModel::press() {
+  saved_ = true;
   const CleanKind kind = system_ ? CleanKind::System : CleanKind::Plunger;
   const std::uint8_t address = status_.host().address();
   if (running_) {
@@ -136,10 +138,10 @@ CleanRefusal SysCleanModel::press() {
     std::vector<float> list = readCleanList(value);
     if (list.size() <= std::size_t(pump_)) list.resize(std::size_t(pump_) + 1, fallback);
     list[std::size_t(pump_)] = v;
-    writeCleanList(value, list);
+    return writeCleanList(value, list);
   };
-  store(system_ ? kSysFlux : kGanFlux, system_ ? 1.0f : 5.0f, flow);
-  store(system_ ? kSysTime : kGanTime, system_ ? 30.0f : 20.0f, time);
+  saved_ = store(system_ ? kSysFlux : kGanFlux, system_ ? 1.0f : 5.0f, flow);
+  saved_ = store(system_ ? kSysTime : kGanTime, system_ ? 30.0f : 20.0f, time) && saved_;
   if (quat_) status_.SendQuatSwitch(true);
   send(status_, cleaningStart(address, pump_, kind, flow, *duration));
   alarm(status_, system_ ? cleanStartText(pump_, flow, time) : plungerStartText(time));
@@ -227,11 +229,10 @@ CleanRefusal PlungerCycle::press() {
     if (!cleanDurationMs(time, 1.0)) return CleanRefusal::Time;
     if (!cleanDurationMs(interval)) return CleanRefusal::Time;
   }
-  if (auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create)) {
-    key->setSz(kAdvTime, plat::fmt("%.1f", double(time)));
-    key->setSz(kAdvInterval, plat::fmt("%.1f", double(interval)));
-    key->setDword(kAdvAuto, autoStart ? 1 : 0);
-  }
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+  saved_ = key && key->setSz(kAdvTime, plat::fmt("%.1f", double(time)));
+  saved_ = key && key->setSz(kAdvInterval, plat::fmt("%.1f", double(interval))) && saved_;
+  saved_ = key && key->setDword(kAdvAuto, autoStart ? 1 : 0) && saved_;
   toggle();
   return CleanRefusal::None;
 }
@@ -304,23 +305,32 @@ CleanLogModel::CleanLogModel(std::string path, int classBit)
   SetHeaderStringId(txt::instrument::cleanLogColumns);
 }
 
-int CleanLogModel::classify(std::string_view line) {
-  auto has = [line](const std::string& gbk) {
-    return !gbk.empty() && line.find(gbk) != std::string_view::npos;
-  };
-  if (has(gbkText(txt::instrument::plungerPump))) return 2;
-  if (has(gbkText(txt::instrument::cmcPumpTitle))) return 3;
+namespace {
+// What marks each class's lines (GBK), in the order they are tried: the plunger rods, the CMC
+// pump, pump A, pump B.
+std::array<std::string, 4> cleanLogMarks() {
   const std::string pump = gbkText(txt::instrument::pumpLettered);
-  if (has(plat::fmt(pump, 'A'))) return 0;
-  if (has(plat::fmt(pump, 'B'))) return 1;
+  return {gbkText(txt::instrument::plungerPump), gbkText(txt::instrument::cmcPumpTitle),
+          plat::fmt(pump, 'A'), plat::fmt(pump, 'B')};
+}
+
+int classOf(std::string_view line, const std::array<std::string, 4>& marks) {
+  constexpr int kClasses[] = {2, 3, 0, 1};
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (!marks[i].empty() && line.find(marks[i]) != std::string_view::npos) return kClasses[i];
   return -1;
 }
+}  // namespace
+
+int CleanLogModel::classify(std::string_view line) { return classOf(line, cleanLogMarks()); }
 
 std::vector<AlarmLogRow> CleanLogModel::filter(const std::vector<std::string>& lines,
                                                std::uint32_t mask) {
+  // The marks once, not for every line of a long log.
+  const std::array<std::string, 4> marks = cleanLogMarks();
   std::vector<AlarmLogRow> rows;
   for (const std::string& line : lines) {
-    const int c = classify(line);
+    const int c = classOf(line, marks);
     if (c >= 0 && (mask & (1u << c))) rows.push_back(rowOf(rows.size(), line));
   }
   return rows;

@@ -66,11 +66,14 @@ class SysCleanModel {
   // Button 3: starts the cleaning (flow and time checked and stored) or stops the running one
   // (whatever the edits hold).
   CleanRefusal press();
+  // False when the last press started a cleaning but could not store its flow and time.
+  bool settingsSaved() const { return saved_; }
 
  private:
   StatusModel& status_;
   int pump_;
   bool system_, quat_, running_;
+  bool saved_ = true;
 };
 
 // One page of the three-step advanced cleaning (CAdvPumpCleanPage, steps 1 to 3).
@@ -128,6 +131,8 @@ class PlungerCycle {
   // Button 3 (the values as the window holds them): stores them, then starts, or stops the
   // cleaning and the repetition.
   CleanRefusal press();
+  // False when the last press could not store the values (it went ahead regardless).
+  bool settingsSaved() const { return saved_; }
   void poll();
   // The window goes: the cleaning is stopped (once more when it ended by itself), the cycle
   // ends.
@@ -141,7 +146,7 @@ class PlungerCycle {
   void sendStop();
   StatusModel& status_;
   ClockTimers timers_;
-  bool running_ = false, startSent_ = false;
+  bool running_ = false, startSent_ = false, saved_ = true;
   int elapsed_ = 0, done_ = 0;
   std::string progress_;
 };

@@ -126,6 +126,8 @@ inline constexpr plat::TextId pumpLettered{62414};            // 泵%c
 inline constexpr plat::TextId cleanFlowRange{62270};          // 流量范围: 0- 9.999 ml!
 inline constexpr plat::TextId cleanTimeRange{
     "maint.cleanTime"};  // 清洗时间必须大于0, 且不超过35790分钟!
+inline constexpr plat::TextId cleanSettingsNotSaved{
+    "maint.cleanSettingsNotSaved"};  // 清洗参数无法保存; 本次清洗按所示数值照常进行。
 inline constexpr plat::TextId stopButton{62361};                 // 停止
 inline constexpr plat::TextId receiveButton{62530};              // 接收
 inline constexpr plat::TextId cmcSystemCleaning{62866};          // CMC泵系统清洗
@@ -152,6 +154,11 @@ inline constexpr plat::TextId alarmLog{"operate.alarmLog"};  // 报警记录
 inline constexpr plat::TextId alarmLogNotCleared{
     "operate.logNotCleared"};  // 报警记录文件[%1]无法清除。
 inline constexpr plat::TextId exportFailed{"operate.exportFailed"};  // 文件[%1]无法写入。
+inline constexpr plat::TextId adminPasswordEmpty{"operate.adminPassword.empty"};  // 新密码不能为空!
+inline constexpr plat::TextId adminPasswordsDiffer{
+    "operate.adminPassword.differ"};  // 两次输入的新密码不一致!
+inline constexpr plat::TextId adminPasswordNotSaved{
+    "operate.adminPassword.notSaved"};  // 新密码无法保存, 管理员密码没有更改!
 inline constexpr plat::TextId askResetSolvent{62493};  // 你确认要重新设置溶剂%c: 实际容量=总容量?
 
 }  // namespace txt::instrument

@@ -73,6 +73,10 @@ std::vector<Autosampler::Answer> Autosampler::receive(std::uint8_t command,
       for (const Row& r : pending_)
         if (r.vial >= 1 && r.vial <= 180 && r.injections > 0) queue_.push_back(r);
       pending_.clear();
+      // A queue sent during a run replaces the rest of it; a run whose sample is no longer in
+      // the queue ends.
+      if ((phase_ == Phase::Preparing || phase_ == Phase::Analysing) && sample_ >= queue_.size())
+        endRun();
       break;
     case kStart:
       if (phase_ == Phase::Idle && !queue_.empty()) {
@@ -111,6 +115,12 @@ std::uint32_t Autosampler::analysisMs(int method) const {
   return std::uint32_t(std::uint64_t(tenths) * timing_.minuteMs / 10);
 }
 
+void Autosampler::endRun() {
+  phase_ = Phase::Idle;
+  sample_ = 0;
+  injection_ = 0;
+}
+
 void Autosampler::beginInjection(std::uint32_t atMs) {
   phase_ = Phase::Preparing;
   phaseStartMs_ = atMs;
@@ -135,9 +145,7 @@ std::vector<std::int32_t> Autosampler::advance(std::uint32_t nowMs) {
         ++sample_;
         injection_ = 1;
       } else {
-        phase_ = Phase::Idle;
-        sample_ = 0;
-        injection_ = 0;
+        endRun();
         break;
       }
       beginInjection(at);

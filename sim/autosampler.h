@@ -55,6 +55,7 @@ class Autosampler {
  private:
   enum class Phase { Idle, Preparing, Analysing, Washing };
   void beginInjection(std::uint32_t atMs);
+  void endRun();
   std::uint32_t analysisMs(int method) const;
   Answer valveReport() const;
 

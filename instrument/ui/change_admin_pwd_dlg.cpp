@@ -5,7 +5,6 @@
 #include "instrument/texts.h"
 #include "data/texts.h"
 #include "data/admin_gate.h"
-#include "plat/core/strings.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
@@ -13,10 +12,7 @@ using namespace plat::ui;
 using C = CChangeAdminPwdDlg::Control;
 
 namespace {
-void say(const char* key) {
-  msgBox(fromUtf8(plat::strings().text(std::string("operate.adminPassword.") + key)),
-         MB_OK | MB_ICONWARNING);
-}
+void say(plat::TextId id) { msgBox(id, MB_OK | MB_ICONWARNING); }
 }  // namespace
 
 CChangeAdminPwdDlg::CChangeAdminPwdDlg(QWidget* parent) : Dialog(parent) {}
@@ -40,22 +36,22 @@ void CChangeAdminPwdDlg::refocus(Control c) {
 void CChangeAdminPwdDlg::onOK() {
   if (!updateData(true)) return;
   if (!kv::adminGatePasses(current_)) {
-    msgBox(txt::data::wrongAdminPassword, MB_OK | MB_ICONWARNING);
+    say(txt::data::wrongAdminPassword);
     refocus(C::Current);
     return;
   }
   if (new_.empty()) {
-    say("empty");
+    say(txt::instrument::adminPasswordEmpty);
     refocus(C::New);
     return;
   }
   if (new_ != confirm_) {
-    say("differ");
+    say(txt::instrument::adminPasswordsDiffer);
     refocus(C::Confirm);
     return;
   }
   if (!kv::changeAdminPassword(current_, new_)) {
-    say("notSaved");
+    say(txt::instrument::adminPasswordNotSaved);
     return;
   }
   endDialog(IDOK);

@@ -25,6 +25,10 @@ void sayRefusal(inst::CleanRefusal r) {
   if (r == inst::CleanRefusal::Time)
     msgBox(qtext(txt::instrument::cleanTimeRange), MB_OK | MB_ICONWARNING);
 }
+// The cleaning runs either way; the analyst learns that its values will not be offered again.
+void sayIfUnsaved(bool saved) {
+  if (!saved) msgBox(qtext(txt::instrument::cleanSettingsNotSaved), MB_OK | MB_ICONWARNING);
+}
 QString cleanCaption(bool running) {
   return qtext(running ? txt::instrument::stopButton : txt::instrument::cleaning);
 }
@@ -85,6 +89,7 @@ void CSysCleanDlg::clean() {
     sayRefusal(r);
     return;
   }
+  sayIfUnsaved(model_.settingsSaved());
   endDialog(IDOK);
 }
 
@@ -273,7 +278,9 @@ void CGanAdvCleanDlg::clean() {
     if (!updateData(true)) return;
     cycle_.autoStart = autoStart_ != 0;
   }
-  sayRefusal(cycle_.press());
+  const inst::CleanRefusal r = cycle_.press();
+  sayRefusal(r);
+  if (r == inst::CleanRefusal::None) sayIfUnsaved(cycle_.settingsSaved());
   refresh();
 }
 

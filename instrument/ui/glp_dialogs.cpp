@@ -26,10 +26,18 @@ void GlpContext::send(const inst::Command& c) const {
 }
 std::int32_t GlpContext::today() const { return inst::glpDate(plat::now()); }
 
+bool GlpDialog::resetGuarded(const std::function<inst::Command(std::int32_t today)>& command) {
+  return runHidden(*this, [&] {
+    if (!context_.passes(this)) return false;
+    send(command(context_.today()));
+    return true;
+  });
+}
+
 // ---- CPumpGlpDlg ----
 
 CPumpGlpDlg::CPumpGlpDlg(GlpContext context, int pump, QWidget* parent)
-    : Dialog(parent), context_(std::move(context)), pump_(pump & 3) {}
+    : GlpDialog(std::move(context), parent), pump_(pump & 3) {}
 
 FormDescription CPumpGlpDlg::describe() {
   using C = Control;
@@ -77,28 +85,26 @@ void CPumpGlpDlg::redraw() {
 }
 
 void CPumpGlpDlg::reset(inst::PumpPart part) {
-  runHidden(*this, [&] {
-    if (!context_.passes(this)) return false;
-    context_.send(
-        inst::pumpCounterReset(context_.status.host().address(), pump_, part, context_.today()));
-    // What was reset is shown when the pump reports its counters next.
-    if (part == inst::PumpPart::Counters) counters_ = inst::PumpCounters{};
-    if (part == inst::PumpPart::LeftSeal) {
-      counters_.leftSealTime = kZeroTime;
-      counters_.leftSealVolume = 0;
-    }
-    if (part == inst::PumpPart::RightSeal) {
-      counters_.rightSealTime = kZeroTime;
-      counters_.rightSealVolume = 0;
-    }
-    return true;
-  });
+  if (!resetGuarded([&](std::int32_t today) {
+        return inst::pumpCounterReset(address(), pump_, part, today);
+      }))
+    return;
+  // What was reset is shown when the pump reports its counters next.
+  if (part == inst::PumpPart::Counters) counters_ = inst::PumpCounters{};
+  if (part == inst::PumpPart::LeftSeal) {
+    counters_.leftSealTime = kZeroTime;
+    counters_.leftSealVolume = 0;
+  }
+  if (part == inst::PumpPart::RightSeal) {
+    counters_.rightSealTime = kZeroTime;
+    counters_.rightSealVolume = 0;
+  }
 }
 
 // ---- CLampGlpDlg ----
 
 CLampGlpDlg::CLampGlpDlg(GlpContext context, QWidget* parent)
-    : Dialog(parent), context_(std::move(context)) {}
+    : GlpDialog(std::move(context), parent) {}
 
 FormDescription CLampGlpDlg::describe() {
   using C = Control;
@@ -108,15 +114,13 @@ FormDescription CLampGlpDlg::describe() {
                    ctl::label(C::RunTime).label().text(blank()),
                    ctl::label(C::Ignitions).label().text(blank())},
           .buttons = {ctl::button(C::Clear).role(QDialogButtonBox::ActionRole).onClick([this] {
-                        runHidden(*this, [this] {
-                          if (!context_.passes(this)) return false;
-                          context_.send(inst::lampCounterReset(context_.status.host().address(),
-                                                               context_.today()));
-                          date_ = kZeroTime;
-                          runTime_ = kZeroTime;
-                          ignitions_ = 0;
-                          return true;
-                        });
+                        if (!resetGuarded([this](std::int32_t today) {
+                              return inst::lampCounterReset(address(), today);
+                            }))
+                          return;
+                        date_ = kZeroTime;
+                        runTime_ = kZeroTime;
+                        ignitions_ = 0;
                       }),
                       ctl::ok(), ctl::cancel()}};
 }
@@ -143,7 +147,7 @@ void CLampGlpDlg::redraw() {
 // ---- COvenGlpDlg ----
 
 COvenGlpDlg::COvenGlpDlg(GlpContext context, QWidget* parent)
-    : Dialog(parent), context_(std::move(context)) {}
+    : GlpDialog(std::move(context), parent) {}
 
 FormDescription COvenGlpDlg::describe() {
   using C = Control;
@@ -201,33 +205,29 @@ void COvenGlpDlg::redraw() {
 }
 
 void COvenGlpDlg::reset(int part) {
-  runHidden(*this, [&] {
-    if (!context_.passes(this)) return false;
-    context_.send(inst::ovenCounterReset(context_.status.host().address(), part, context_.today()));
-    if (part == 0) {
-      ovenTime_ = kZeroTime;
-      powerOnTime_ = kZeroTime;
-      valveTotal_ = 0;
-    } else if (part == 1) {
-      derivTime_ = kZeroTime;
-    } else {
-      microPumpTime_ = kZeroTime;
-    }
-    return true;
-  });
+  if (!resetGuarded(
+          [&](std::int32_t today) { return inst::ovenCounterReset(address(), part, today); }))
+    return;
+  if (part == 0) {
+    ovenTime_ = kZeroTime;
+    powerOnTime_ = kZeroTime;
+    valveTotal_ = 0;
+  } else if (part == 1) {
+    derivTime_ = kZeroTime;
+  } else {
+    microPumpTime_ = kZeroTime;
+  }
 }
 
 // ---- CSamplerGlpDlg ----
 
 CSamplerGlpDlg::CSamplerGlpDlg(GlpContext context, QWidget* parent)
-    : Dialog(parent), context_(std::move(context)) {}
+    : GlpDialog(std::move(context), parent) {}
 
 FormDescription CSamplerGlpDlg::describe() {
   using C = Control;
   auto replace = [this](int row) {
-    return [this, row] {
-      context_.send(inst::samplerPartReplaced(context_.status.host().address(), row));
-    };
+    return [this, row] { send(inst::samplerPartReplaced(address(), row)); };
   };
   return {.dialog = 260,
           .caption = Text::own(),
@@ -264,7 +264,7 @@ void CSamplerGlpDlg::SetCounters(int syringeVolume, int injectionValve, int syri
 // ---- CQuatGradGlpDlg ----
 
 CQuatGradGlpDlg::CQuatGradGlpDlg(GlpContext context, QWidget* parent)
-    : Dialog(parent), context_(std::move(context)) {}
+    : GlpDialog(std::move(context), parent) {}
 
 FormDescription CQuatGradGlpDlg::describe() {
   using C = Control;
@@ -286,7 +286,7 @@ FormDescription CQuatGradGlpDlg::describe() {
 
 bool CQuatGradGlpDlg::onInitDialog() {
   Dialog::onInitDialog();
-  context_.send(inst::quatDateRequest(context_.status.host().address()));
+  send(inst::quatDateRequest(address()));
   redraw();
   return true;
 }
@@ -313,13 +313,11 @@ void CQuatGradGlpDlg::redraw() {
 }
 
 void CQuatGradGlpDlg::reset(int part) {
-  runHidden(*this, [&] {
-    if (!context_.passes(this)) return false;
-    context_.send(inst::quatPartReset(context_.status.host().address(), part, context_.today()));
-    const plat::SysTime t = plat::now();
-    times_[std::size_t(part)] = kZeroTime;
-    dates_[std::size_t(part)] = plat::fmt("%04d-%02d-%02d", int(t.year), int(t.month), int(t.day));
-    redraw();
-    return true;
-  });
+  if (!resetGuarded(
+          [&](std::int32_t today) { return inst::quatPartReset(address(), part, today); }))
+    return;
+  const plat::SysTime t = plat::now();
+  times_[std::size_t(part)] = kZeroTime;
+  dates_[std::size_t(part)] = plat::fmt("%04d-%02d-%02d", int(t.year), int(t.month), int(t.day));
+  redraw();
 }

@@ -23,8 +23,22 @@ struct GlpContext {
   std::int32_t today() const;
 };
 
+// What the maintenance dialogs share: their context and the guarded reset.
+class GlpDialog : public plat::ui::Dialog {
+ protected:
+  GlpDialog(GlpContext context, QWidget* parent) : Dialog(parent), context_(std::move(context)) {}
+  std::uint8_t address() const { return context_.status.host().address(); }
+  void send(const inst::Command& c) const { context_.send(c); }
+  // The administrator's password with the dialog out of sight, then the reset built for today's
+  // date. False, and nothing sent, when the password is refused.
+  bool resetGuarded(const std::function<inst::Command(std::int32_t today)>& command);
+
+ private:
+  GlpContext context_;
+};
+
 // CPumpGlpDlg (257).
-class CPumpGlpDlg : public plat::ui::Dialog, public inst::PumpGlpTarget {
+class CPumpGlpDlg : public GlpDialog, public inst::PumpGlpTarget {
  public:
   enum class Control {
     PowerOnTime = 1111,
@@ -49,13 +63,12 @@ class CPumpGlpDlg : public plat::ui::Dialog, public inst::PumpGlpTarget {
  private:
   void reset(inst::PumpPart part);
   void redraw();
-  GlpContext context_;
   int pump_;
   inst::PumpCounters counters_;
 };
 
 // CLampGlpDlg (258).
-class CLampGlpDlg : public plat::ui::Dialog, public inst::LampGlpTarget {
+class CLampGlpDlg : public GlpDialog, public inst::LampGlpTarget {
  public:
   enum class Control { ChangeDate = 1114, RunTime = 1115, Ignitions = 1116, Clear = 3 };
   explicit CLampGlpDlg(GlpContext context, QWidget* parent = nullptr);
@@ -68,13 +81,12 @@ class CLampGlpDlg : public plat::ui::Dialog, public inst::LampGlpTarget {
 
  private:
   void redraw();
-  GlpContext context_;
   std::string date_ = "2006-01-01", runTime_ = "00:00:00";
   int ignitions_ = 0;
 };
 
 // COvenGlpDlg (259).
-class COvenGlpDlg : public plat::ui::Dialog, public inst::OvenGlpTarget {
+class COvenGlpDlg : public GlpDialog, public inst::OvenGlpTarget {
  public:
   enum class Control {
     OvenTime = 1118,
@@ -102,7 +114,6 @@ class COvenGlpDlg : public plat::ui::Dialog, public inst::OvenGlpTarget {
  private:
   void reset(int part);
   void redraw();
-  GlpContext context_;
   std::string ovenTime_ = "00:00:00", powerOnTime_ = "00:00:00", microPumpTime_ = "00:00:00",
               derivTime_ = "00:00:00";
   int valveTotal_ = 0, valveSincePowerOn_ = 0;
@@ -110,7 +121,7 @@ class COvenGlpDlg : public plat::ui::Dialog, public inst::OvenGlpTarget {
 };
 
 // CSamplerGlpDlg (260): the replacements are sent at once, without password.
-class CSamplerGlpDlg : public plat::ui::Dialog, public inst::SamplerGlpTarget {
+class CSamplerGlpDlg : public GlpDialog, public inst::SamplerGlpTarget {
  public:
   enum class Control {
     InstrumentNumber = 1506,
@@ -134,14 +145,13 @@ class CSamplerGlpDlg : public plat::ui::Dialog, public inst::SamplerGlpTarget {
   bool onInitDialog() override;
 
  private:
-  GlpContext context_;
   std::string number_;
   std::array<int, 4> counts_{};
 };
 
 // CQuatGradGlpDlg (351): run time and change date of the proportional valve, degasser and
 // mixer. Asks for the dates when it opens.
-class CQuatGradGlpDlg : public plat::ui::Dialog, public inst::QuatGradGlpTarget {
+class CQuatGradGlpDlg : public GlpDialog, public inst::QuatGradGlpTarget {
  public:
   enum class Control {
     ValveTime = 1111,
@@ -166,7 +176,6 @@ class CQuatGradGlpDlg : public plat::ui::Dialog, public inst::QuatGradGlpTarget 
  private:
   void reset(int part);
   void redraw();
-  GlpContext context_;
   std::array<std::string, 3> times_{"00:00:00", "00:00:00", "00:00:00"};
   std::array<std::string, 3> dates_{"2000-01-01", "2000-01-01", "2000-01-01"};
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plat/core/files.h"
 #include "plat/core/settings.h"
 #include "tests/support/temp_home.h"
 
@@ -126,6 +127,14 @@ TEST_F(CommSettingsStore, OneChannelWritesOnlyItsStationsSpeed) {
   EXPECT_EQ(k->getDword("Sample2"), 20u);
   EXPECT_EQ(k->getDword("Sample3"), 40u);
   EXPECT_EQ(inst::storedCommDevice(), "sim");
+}
+
+TEST_F(CommSettingsStore, AValueThatCannotBeWrittenIsReported) {
+  inst::CommSettingsValues v;
+  plat::fs::failWritesAfter(1);
+  EXPECT_FALSE(inst::writeCommSettings(v));
+  plat::fs::failWritesAfter(0);
+  EXPECT_TRUE(inst::writeCommSettings(v));
 }
 
 // A fresh installation runs on the simulator; the settings dialog shows that as the device in

@@ -64,14 +64,14 @@ D* modal() {
 }
 
 TEST_F(MaintenanceDialogsTest, PumpBsClearIsGatedSendsTheDayAndShowsTheZerosThePumpReports) {
-  rig.advanceTo(2 * 60000);  // the pumps reported their counters
-  ASSERT_GT(rig.model.copies().pumps[1].bootCount, 0);
+  rig.advanceTo(2 * 60000);  // the pumps reported their counters: the simulator's count 17 boots
+  ASSERT_EQ(rig.model.copies().pumps[1].bootCount, 17);
   QTimer::singleShot(0, [&] {
     auto* dlg = modal<CPumpGlpDlg>();
     ASSERT_NE(dlg, nullptr);
     using C = CPumpGlpDlg::Control;
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("泵B GLP数据"));
-    EXPECT_EQ(dlg->text(C::BootCount), QString::number(rig.model.copies().pumps[1].bootCount));
+    EXPECT_EQ(dlg->text(C::BootCount), QStringLiteral("17"));
     // Cancelled: nothing sent, the dialog shows again.
     const std::size_t before = rig.sent.size();
     answerGate(false);

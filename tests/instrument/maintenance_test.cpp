@@ -10,6 +10,7 @@
 #include "instrument/maintenance_commands.h"
 #include "instrument/pump_cleaning.h"
 #include "instrument/pump_parameters.h"
+#include "plat/core/files.h"
 #include "plat/core/gbk.h"
 #include "sim_rig.h"
 #include "tests/support/temp_home.h"
@@ -248,6 +249,29 @@ TEST_F(MaintenanceTest, CleaningSettingsAreKeptPerPump) {
   EXPECT_FLOAT_EQ(reopened.time, 12.0f);
   inst::SysCleanModel other(rig.model, 3, true, false);
   EXPECT_FLOAT_EQ(other.flow, 1.0f);
+}
+
+TEST_F(MaintenanceTest, ACleaningWhoseSettingsCannotBeStoredStillRunsAndSaysSo) {
+  SimRig rig;
+  inst::SysCleanModel c(rig.model, 1, true, false);
+  c.flow = 2.5f;
+  plat::fs::failWritesAfter(1);
+  ASSERT_EQ(c.press(), inst::CleanRefusal::None);
+  plat::fs::failWritesAfter(0);
+  EXPECT_FALSE(c.settingsSaved());
+  EXPECT_EQ(rig.sentTo(0xC1, 0x81).size(), 1u);
+  EXPECT_TRUE(c.running());
+  ASSERT_EQ(c.press(), inst::CleanRefusal::None);  // the stop stores nothing
+  EXPECT_TRUE(c.settingsSaved());
+
+  inst::PlungerCycle cycle(rig.model, *rig.clock);
+  plat::fs::failWritesAfter(1);
+  ASSERT_EQ(cycle.press(), inst::CleanRefusal::None);
+  plat::fs::failWritesAfter(0);
+  EXPECT_FALSE(cycle.settingsSaved());
+  EXPECT_TRUE(cycle.running());
+  ASSERT_EQ(cycle.press(), inst::CleanRefusal::None);
+  EXPECT_TRUE(cycle.settingsSaved());
 }
 
 TEST_F(MaintenanceTest, PlungerRodCleaningFromTheDialogAndTheWindowsCycle) {

@@ -59,6 +59,23 @@ TEST(SimAutosampler, RunsTheQueueItWasSentInjectionByInjection) {
   EXPECT_FALSE(a.nextDueMs());
 }
 
+TEST(SimAutosampler, AShorterQueueSentDuringARunEndsTheRunWhoseSampleItDropped) {
+  sim::Autosampler a(fast());
+  a.receive(0x27, row(1, 2, 1, 1, 10, 1), 0);
+  a.receive(0x27, row(2, 2, 97, 1, 20, 1), 0);
+  a.receive(0x81, kEnd, 0);
+  a.receive(0x81, kStart, 0);
+  EXPECT_EQ(a.advance(3000), std::vector<std::int32_t>{1});
+  EXPECT_TRUE(a.advance(9000).empty());  // after 10.0 min sample 2 (vial 97) is prepared
+  EXPECT_EQ(a.status(9500)[1], 97);
+  a.receive(0x27, row(1, 1, 5, 1, 10, 1), 9500);
+  a.receive(0x81, kEnd, 9500);
+  EXPECT_EQ(a.state(9600), 0);
+  EXPECT_EQ(a.status(9600), Params{});
+  EXPECT_TRUE(a.advance(20000).empty());
+  EXPECT_FALSE(a.nextDueMs());
+}
+
 TEST(SimAutosampler, ValvesAxesAndWashing) {
   sim::Autosampler a(fast());
   auto answer = [&](std::uint8_t command, Params p) {
