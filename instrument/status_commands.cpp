@@ -85,18 +85,6 @@ bool StatusCommands::settingsClosed(const std::function<bool(kv::InstCondRecord&
   return saved;
 }
 
-bool StatusCommands::detectorSettingsConfirmed() {
-  const bool saved = save();
-  model_.UpdateConditionSummary(3, -1);
-  return saved;
-}
-
-bool StatusCommands::extractPumpSettingsClosed(bool ok, bool limitsChanged) {
-  const bool saved = ok || limitsChanged ? save() : true;
-  model_.UpdateConditionSummary(1, -1);
-  return saved;
-}
-
 bool StatusCommands::cmcPumpSettingsClosed(bool ok, bool changed, int modeBefore) {
   const bool saved = ok || changed ? save() : true;
   model_.UpdateConditionSummary(5, -1);
@@ -105,8 +93,6 @@ bool StatusCommands::cmcPumpSettingsClosed(bool ok, bool changed, int modeBefore
                            modeBefore + 1, int(c->CmcWorkMode) + 1));
   return saved;
 }
-
-bool StatusCommands::cmcOvenSettingsConfirmed() { return save(); }
 
 bool StatusCommands::sendSettings(const DownloadSteps& steps) {
   if (host_.anyChannelAcquiring()) return false;

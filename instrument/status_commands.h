@@ -54,16 +54,9 @@ class StatusCommands {
   // `summaryPage` (1 pump, 2 oven; 0 none) refreshed. Each result below is false only when the
   // project could not be written.
   bool settingsClosed(const std::function<bool(kv::InstCondRecord&)>& write, int summaryPage);
-  // 1103: the detector page confirmed (it wrote the conditions).
-  bool detectorSettingsConfirmed();
-  // 1438: the extraction-pump page closed (OK, or Cancel whose compare-only save changed the
-  // conditions).
-  bool extractPumpSettingsClosed(bool ok, bool changed);
   // 1476: the CMC pump page closed; `modeBefore` is the CMC pump mode when it opened (a change
   // is written to the audit trail).
   bool cmcPumpSettingsClosed(bool ok, bool changed, int modeBefore);
-  // 1480: the CMC oven page confirmed.
-  bool cmcOvenSettingsConfirmed();
 
  private:
   bool save();

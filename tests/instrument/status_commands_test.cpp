@@ -151,14 +151,16 @@ TEST_F(StatusCommandsTest, NothingIsSentWhileAChannelAcquires) {
 }
 
 TEST_F(StatusCommandsTest, TheOtherSettingsAreWrittenBackToTheProject) {
-  EXPECT_TRUE(commands.detectorSettingsConfirmed());
-  EXPECT_TRUE(commands.extractPumpSettingsClosed(false, false));  // Cancel, nothing changed
-  EXPECT_TRUE(commands.extractPumpSettingsClosed(false, true));
-  EXPECT_TRUE(commands.cmcOvenSettingsConfirmed());  // the CMC oven too
+  const auto changed = [](kv::InstCondRecord&) { return true; };
+  const auto unchanged = [](kv::InstCondRecord&) { return false; };
+  EXPECT_TRUE(commands.settingsClosed(changed, 3));    // the detector
+  EXPECT_TRUE(commands.settingsClosed(unchanged, 1));  // extraction pump: Cancel, nothing changed
+  EXPECT_TRUE(commands.settingsClosed(changed, 1));
+  EXPECT_TRUE(commands.settingsClosed(changed, 0));  // the CMC oven too
   EXPECT_EQ(host.saves, 3);
   host.saveWorks = false;
-  EXPECT_FALSE(commands.settingsClosed([](kv::InstCondRecord&) { return true; }, 0));
-  EXPECT_FALSE(commands.detectorSettingsConfirmed());
+  EXPECT_FALSE(commands.settingsClosed(changed, 0));
+  EXPECT_FALSE(commands.settingsClosed(changed, 3));
 }
 
 TEST_F(StatusCommandsTest, ACmcPumpModeChangeIsAudited) {
