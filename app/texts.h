@@ -56,7 +56,9 @@ inline constexpr plat::TextId systemFilesMissing{62543};  // 系统文件缺失,
 inline constexpr plat::TextId toolBarTitle{"bar.129"};    // 标准工具栏
 inline constexpr plat::TextId workstationClosed{62804};   // 退出工作站
 inline constexpr plat::TextId workstationStarted{62803};  // 启动工作站
-inline constexpr plat::TextId wrongFileVersion{62891};    // 谱图文件版本不正确！
+inline constexpr plat::TextId stationAlreadyRunning{
+    "shell.stationRunning"};  // 工作站%1已经在运行, 本次启动不再打开窗口。
+inline constexpr plat::TextId wrongFileVersion{62891};  // 谱图文件版本不正确！
 // Communication settings.
 inline constexpr plat::TextId simulatorPort{"dlg.263.simulator"};  // 模拟仪器
 inline constexpr plat::TextId deviceNotFound{62226};               // 设备没有找到！
