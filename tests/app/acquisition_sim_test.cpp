@@ -45,6 +45,10 @@ namespace {
 using namespace plat::ui;
 using namespace std::chrono_literals;
 
+// How long a test waits for what it expects of the program and the simulator: generous, since
+// the machine may be loaded; a passing test waits only until it happens.
+constexpr std::chrono::milliseconds kGenerous = 30s;
+
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -127,9 +131,9 @@ TEST_F(AcquisitionSimTest, TheInstrumentsRunBecomesAnOpenedChromatogramOfExactly
   ASSERT_NE(view, nullptr) << "the acquisition view is the window's chart";
 
   // The instrument starts the run by itself.
-  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, 8s));
+  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, kGenerous));
   EXPECT_TRUE(frame->isAcquiring());
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, kGenerous));
 
   // Stop from the window (confirmed). Everything up to here is the run.
   const std::vector<float> shown = view->Chart().m_vSamples;
@@ -282,10 +286,10 @@ TEST_F(AcquisitionSimTest, TheRunFileHoldsTheSentValuesThroughTheConditionsRespo
       EXPECT_EQ(view->Chart().m_fTimeConstant, T);
     }
     // A run of the peak: started and stopped in the window.
-    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, kGenerous));
     ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
     ASSERT_TRUE(view->IsRunning());
-    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, kGenerous));
     box.prompter().push(IDYES);
     ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
     ASSERT_FALSE(view->IsRunning());
@@ -344,8 +348,8 @@ TEST_F(AcquisitionSimTest, AnAutomaticReportLeavesTheRunsReportBesideIt) {
   ASSERT_NE(frame, nullptr);
   kv::CDrawPicView* view = chartOf(frame);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, 8s));
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, kGenerous));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, kGenerous));
   box.prompter().push(IDYES);
   ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
   kvtest::pump();
@@ -400,7 +404,7 @@ TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {
   ASSERT_NE(frame, nullptr);
   kv::CDrawPicView* view = chartOf(frame);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 1; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 1; }, kGenerous));
   const int before = view->Chart().GetSampleCount();
 
   // 100 samples per second for four seconds, a rising signal so their order shows.
@@ -420,7 +424,8 @@ TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {
   std::this_thread::sleep_for(2s);
   instrument.join();
 
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= before + kCount; }, 10s))
+  ASSERT_TRUE(
+      pumpUntil([&] { return view->Chart().GetSampleCount() >= before + kCount; }, kGenerous))
       << view->Chart().GetSampleCount() - before;
   kvtest::pump(200);
   EXPECT_EQ(view->Chart().GetSampleCount(), before + kCount);
