@@ -343,14 +343,19 @@ TEST_F(DispatchSimTest, ARunStartedDuringADownloadLeavesTheRestUnsentAndCounted)
   }
   EXPECT_GE(written, 10u);
   EXPECT_LT(written, download.size());
-  // The start joins the download's batch when a command of it was still on its way when the
-  // rest was withdrawn.
+  // The batch line counts the rest of the download as withdrawn. Besides the download's
+  // commands that went out, its written ones may take in the start (when a command of the
+  // download was still on its way when the rest was withdrawn) and the automatic answers that
+  // left meanwhile, as many as a busy machine let through: at most what the instrument heard.
   const std::string line = texts().back();
-  const auto batch = [&](int n) {
-    return plat::fmt(plat::strings().text("link.batchWithdrawn"), n, 0, 0,
+  const auto batch = [&](std::size_t n) {
+    return plat::fmt(plat::strings().text("link.batchWithdrawn"), int(n), 0, 0,
                      int(download.size() - written));
   };
-  EXPECT_TRUE(line == batch(int(written)) || line == batch(int(written) + 1)) << line;
+  bool counted = false;
+  for (std::size_t n = written; n <= heard.size() - before; ++n)
+    counted = counted || line == batch(n);
+  EXPECT_TRUE(counted) << line;
 
   main->close();
   app.ExitInstance();
