@@ -10,6 +10,7 @@
 #include "app/zelo_doc.h"
 #include "display/ui/draw_pic_view.h"
 #include "methods/ui/analysis_view.h"
+#include "plat/core/folders.h"
 #include "plat/core/gbk.h"
 #include "plat/ui/app.h"
 #include "plat/ui/document.h"
@@ -41,7 +42,8 @@ CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
   shell.autoSaveOnClose = [] { return theMainFrame() && theMainFrame()->IsAutoSaveOnClose(); };
   shell.resultFolder = [] {
     CMainFrame* f = theMainFrame();
-    return f ? plat::gbkToUtf8(f->m_strARDir) : std::string();
+    if (!f || f->m_strARDir.empty()) return std::string();
+    return plat::fromStored(f->m_strARDir).value_or(plat::gbkToUtf8(f->m_strARDir));
   };
   shell.methodLibrary = []() -> const kv::MethodLibrary* {
     CMainFrame* f = theMainFrame();

@@ -18,6 +18,7 @@
 #include "plat/ui/app.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "project/project_head.h"
 #include "project/project_properties.h"
 #include "project/src_record.h"
 #include "project/ui/project_view.h"
@@ -141,14 +142,25 @@ void runNewProjectWizard(CMainFrame& frame) {
   for (const auto& [name, files] : store.openProjects()) taken.push_back(name);
   sheet.SetExistingProjects(std::move(taken));
   if (sheet.doModal() != ID_WIZFINISH) return;
-  const kv::AnalysisRecord record = sheet.newProjectRecord();
+  kv::AnalysisRecord record = sheet.newProjectRecord();
   const std::string name = plat::getField(record.ProjectName, sizeof record.ProjectName);
+  // The folder the wizard proposed is made now (step 1 let no other pass).
+  if (!kv::settleNewProjectFolder(record)) say(txt::app::newProjectFolderNotMade, name);
   if (store.StoreProjectRecord(record) != kv::StoreStatus::Ok) {
     say(txt::app::propertiesNotStored, name, MB_ICONERROR);
     return;
   }
   tree->model().sync();
   tree->updateItems();
+  // The project just made is the one to work in.
+  if (frame.IsAnyChannelAcquiring()) {
+    say(txt::app::newProjectNotCurrent, name, MB_ICONINFORMATION);
+    return;
+  }
+  if (QTreeWidgetItem* item = tree->FindProjectItem(fromGbk(name))) {
+    tree->setCurrentItem(item);
+    tree->OnSetCurrentProject();
+  }
 }
 
 void showSelectedProperties(CMainFrame& frame) {

@@ -37,6 +37,12 @@ inline constexpr plat::TextId conditionsKeptWhileAcquiring{
     62554};  // 正在进样,当前项目的改动的仪器条件数据将不被保存!
 inline constexpr plat::TextId propertiesUnreadable{"wizard.unreadable"};  // 项目[%s]的记录无法读取…
 inline constexpr plat::TextId propertiesNotStored{"wizard.storeFailed"};  // 项目[%s]无法保存。
+// After the wizard's Finish: the new project cannot become the current one while a channel
+// acquires, or its folder could not be made.
+inline constexpr plat::TextId newProjectNotCurrent{
+    "wizard.notMadeCurrent"};  // 正在进样, 新项目[%s]没有设为当前项目。
+inline constexpr plat::TextId newProjectFolderNotMade{
+    "wizard.folderNotMade"};  // 项目[%s]的目录无法建立, 项目建立在数据目录中。
 inline constexpr plat::TextId propertiesFileOpen{"wizard.fileOpen"};  // 谱图文件[%s]已在窗口中打开…
 inline constexpr plat::TextId propertiesFileFailed{"wizard.fileFailed"};  // 谱图文件[%s]无法改写…
 inline constexpr plat::TextId projectsTab{62065};                         // 项目

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "instcond/condition_limits.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
 
@@ -13,9 +14,23 @@ ConditionLibrary::ConditionLibrary(const std::string& folder)
     : RecordLibrary(plat::joinPath(folder, kConditionLibraryFileName)) {}
 
 std::vector<plat::gbk> ConditionLibrary::LoadInstCondLibrary(bool reload) {
+  const bool fromFile = reload || records_.empty();
+  std::vector<plat::gbk> names = load(reload);
+  if (fromFile) {
+    valuesRefused_ = false;
+    for (auto it = records_.begin(); it != records_.end();) {
+      if (acceptable(it->second)) {
+        ++it;
+        continue;
+      }
+      valuesRefused_ = true;
+      it = records_.erase(it);
+    }
+  }
   std::vector<plat::gbk> list;
-  for (plat::gbk& name : load(reload))
-    if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(std::move(name));
+  for (plat::gbk& name : names)
+    if (records_.count(name) && std::find(list.begin(), list.end(), name) == list.end())
+      list.push_back(std::move(name));
   return list;
 }
 
@@ -41,6 +56,10 @@ ConditionLibrary::Imported ConditionLibrary::ImportInstCondFile(const std::strin
   out.damaged = !content.whole;
   std::vector<std::string> entries;
   for (InstCondRecord& c : content.records) {
+    if (!acceptable(c)) {
+      out.damaged = true;
+      continue;
+    }
     plat::gbk name = nameOf(c);
     if (records_.count(name)) continue;  // held already, or added by this import
     entries.push_back(entry(c));

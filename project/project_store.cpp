@@ -633,14 +633,17 @@ StoreStatus ProjectStore::renameGroup(const std::string& project, const std::str
 }
 
 StoreStatus ProjectStore::importProject(const std::string& folder, const std::string& name) {
-  const auto real = usableExternal(folder);
+  // The head names the folder as records store paths.
+  const auto chosen = plat::toStored(folder);
+  const auto real = chosen ? usableExternal(*chosen) : std::nullopt;
   if (!real) return StoreStatus::NotLoaded;
+  const std::string realStored = plat::toStored(*real).value_or(std::string());
   const std::string stored = ReadProjectName(*real);
   if (stored.empty()) return StoreStatus::NotLoaded;
   // A project of the data folder is opened, never linked to.
   if (plat::equalsNoCase(*real, dataFolder()) || plat::isInside(dataFolder(), *real))
     return StoreStatus::InDataFolder;
-  if (!isValidProjectName(name) || real->size() >= sizeof(AnalysisRecord{}.ProjectFolder))
+  if (!isValidProjectName(name) || realStored.size() >= sizeof(AnalysisRecord{}.ProjectFolder))
     return StoreStatus::InvalidName;
   if (!isNewProjectName(name)) return StoreStatus::Duplicate;
   const auto r = resolve(name);
@@ -653,8 +656,8 @@ StoreStatus ProjectStore::importProject(const std::string& folder, const std::st
   }
   // The head names the chosen folder, so saves go there and not to another machine's path.
   rec->setProjectName(name);
-  plat::setField(rec->ProjectFolder, *real);
-  if (!CreateProjectFolder(name, *real)) {
+  plat::setField(rec->ProjectFolder, realStored);
+  if (!CreateProjectFolder(name, realStored)) {
     audit("Project folder could not be made: " + name);
     return StoreStatus::WriteFailed;
   }

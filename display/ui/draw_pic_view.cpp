@@ -262,7 +262,7 @@ void CDrawPicView::ApplyAnalysisRecord(const AnalysisRecord* record, int whole) 
     const std::string stored = plat::getField(record->BaselineFile);
     std::string path;
     if (!stored.empty())
-      if (std::optional<std::string> p = plat::fromStored(plat::gbkToUtf8(stored))) path = *p;
+      if (std::optional<std::string> p = plat::fromStored(stored)) path = *p;
     if (path != run_.blankPath) LoadBlankFile(path);
   }
 }

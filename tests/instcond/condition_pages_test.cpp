@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <array>
 #include <cstring>
 
 #include "instcond/condition_library.h"
@@ -193,6 +194,101 @@ TEST_F(ConditionPages, TheGradientIsEditedThroughTheControlsAndSavedAsAPgrFile) 
   ASSERT_EQ(r.GradSteps.size(), 1u);
   EXPECT_FLOAT_EQ(r.GradSteps[0].StepTime, 10.0f);
   EXPECT_EQ(r.PumpMode, 1);
+}
+
+// A ".pgr" of one flow step whose values a page would never have taken.
+std::string absurdGradient(float time, float flow, std::array<float, 4> pct) {
+  std::string out(4 + 28, '\0');
+  const std::int32_t one = 1;
+  std::memcpy(out.data(), &one, 4);
+  std::memcpy(out.data() + 4, &time, 4);
+  std::memcpy(out.data() + 8, &flow, 4);
+  std::memcpy(out.data() + 16, pct.data(), 16);
+  return out;
+}
+
+TEST_F(ConditionPages, AGradientFileWithAbsurdValuesIsRefusedAndTheProgramKept) {
+  rig.pumpType = 2;  // pumps A and B
+  CInstSheet sheet(qstr(62052), false);
+  sheet.SetPumpConfig(2);
+  sheet.show();
+  CVuInstPage& page = sheet.conditionPage();
+  click(page, P::Binary);
+  page.setText(P::TotalFlow, QStringLiteral("1.5"));
+  page.setText(P::StepTime, QStringLiteral("2"));
+  click(page, P::Add);
+  ASSERT_EQ(page.stepList()->rowCount(), 1);
+
+  struct Row {
+    const char* what;
+    std::string bytes;
+  } rows[] = {
+      {"flow 1e30", absurdGradient(0, 1e30f, {100, 0, 0, 0})},
+      {"A 500 B -400", absurdGradient(0, 1, {500, -400, 0, 0})},
+      {"C 1e9", absurdGradient(0, 1, {0, 0, 1e9f, 0})},
+      {"at -1 min", absurdGradient(-1, 1, {100, 0, 0, 0})},
+      {"A and B 100 each", absurdGradient(0, 1, {100, 100, 0, 0})},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const QString path = box.path() + QStringLiteral("/absurd.pgr");
+    ASSERT_TRUE(plat::fs::writeFileAtomic(toUtf8(path), r.bytes));
+    setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{path}; });
+    box.prompter().clear();
+    click(page, P::Load);
+    ASSERT_EQ(box.prompter().boxes().size(), 1u);
+    EXPECT_EQ(lastBox(), QStringLiteral("文件[") + path +
+                             QStringLiteral("]不是可用的程序文件, 程序未被改变。"));
+    ASSERT_EQ(page.stepList()->rowCount(), 1);
+    EXPECT_EQ(page.stepList()->text(0, 0), QStringLiteral("2.00"));
+    EXPECT_EQ(page.text(P::TotalFlow), QStringLiteral("1.5"));
+  }
+  setFileDialogHook({});
+  // What the page's edits take is what a file may hold: 9.999 mL/min at 546 min loads.
+  const std::string most = absurdGradient(546, 9.999f, {0, 0, 0, 100});
+  const QString path = box.path() + QStringLiteral("/most.pgr");
+  ASSERT_TRUE(plat::fs::writeFileAtomic(toUtf8(path), most));
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{path}; });
+  box.prompter().clear();
+  click(page, P::Load);
+  setFileDialogHook({});
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  EXPECT_EQ(page.stepList()->text(0, 0), QStringLiteral("546.00"));
+  // And the editor refuses what the file may not hold.
+  page.setText(P::StepTime, QStringLiteral("-1"));
+  click(page, P::Add);
+  EXPECT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(page.stepList()->rowCount(), 1);
+  sheet.pressCancel();
+}
+
+TEST_F(ConditionPages, ADetectorProgramLongerThanTheGridIsAnnouncedBeforeItIsCut) {
+  kv::InstCondRecord r;
+  r.DetMode = 1;
+  r.Wavelength = 254;
+  r.ScanStart = 700;
+  r.ScanEnd = 190;
+  for (int i = 0; i < 12; ++i) r.WaveSteps.push_back({float(10 * (i + 1)), float(200 + i), 0});
+  // The detector page never shown: nothing is cut, nothing said.
+  {
+    CInstSheet sheet(qstr(62052), false);
+    sheet.LoadPages(r);
+    sheet.show();
+    sheet.pressOk();
+    EXPECT_TRUE(box.prompter().boxes().empty());
+    EXPECT_EQ(sheet.BuildRecord().WaveSteps.size(), 12u);
+  }
+  CInstSheet sheet(qstr(62052), false);
+  sheet.LoadPages(r);
+  sheet.show();
+  ASSERT_TRUE(sheet.setActivePage(1));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(lastBox(), QStringLiteral("此仪器条件的时间波长程序有12步, 检测器页只能容纳10步。"
+                                      "确定后只保留前10步; 要保留原来的程序, 请按取消。"));
+  sheet.pressOk();
+  const kv::InstCondRecord out = sheet.BuildRecord();
+  ASSERT_EQ(out.WaveSteps.size(), 10u);
+  EXPECT_EQ(out.WaveSteps[9].StepWavelength, 209.0f);
 }
 
 TEST_F(ConditionPages, TheDetectorGridKeepsItsEditRules) {

@@ -287,4 +287,34 @@ TEST_F(InstViewTest, ADamagedLibraryKeepsWhatCameBeforeAndSaysSo) {
   EXPECT_EQ(items().size(), 1u);
 }
 
+// A condition holding values no page takes (a flow of 1e30, a step at -1 min) is refused as a
+// damaged entry; the conditions around it are read.
+TEST_F(InstViewTest, AConditionWithAbsurdValuesIsRefusedAsDamaged) {
+  kv::InstCondRecord fast = condition("Fast", 1e30f);
+  kv::InstCondRecord early = condition("Early", 1);
+  early.GradSteps = {{-1, 1, 0, 0, {100, 0, 0, 0}}};
+  const std::string bytes = kv::conditionLibraryEntry(condition("A", 1)) +
+                            kv::conditionLibraryEntry(fast) +
+                            kv::conditionLibraryEntry(condition("B", 2));
+  ASSERT_TRUE(plat::fs::writeFileAtomic(folder_ + "/Instcond.pty", bytes));
+  box.prompter().clear();
+  restart();
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B"}));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  const QString damaged = QStringLiteral("仪器条件库文件[%1]已损坏, 损坏的仪器条件没有读入。");
+  EXPECT_EQ(box.prompter().boxes()[0].text, damaged.arg(fromUtf8(folder_ + "/Instcond.pty")));
+
+  const std::string other = box.path().toStdString() + "/other.pty";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(
+      other, kv::conditionLibraryEntry(early) + kv::conditionLibraryEntry(condition("C", 3))));
+  setFileDialogHook(
+      [&](const FileDialogRequest&) { return std::vector<QString>{fromUtf8(other)}; });
+  box.prompter().clear();
+  sendCommand(view_.get(), Cmd::ImportConditionFile);
+  setFileDialogHook({});
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B", "C"}));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(box.prompter().boxes()[0].text, damaged.arg(fromUtf8(other)));
+}
+
 }  // namespace

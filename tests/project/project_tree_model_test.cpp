@@ -589,6 +589,48 @@ TEST_F(TreeModel, ImportedDataLandsInTheSelectedFolderAndItsList) {
   EXPECT_EQ(store_->groupFiles("p1", "g"), std::vector<std::string>{"A0001.src"});
 }
 
+TEST_F(TreeModel, ATextImportSaysWhichTimeUnitItAssumed) {
+  restart();
+  makeProject("p1");
+  std::vector<std::string> audit;
+  kv::ProjectHooks h = store_->hooks();
+  h.audit = [&](const std::string& line) { audit.push_back(line); };
+  store_->setHooks(h);
+  const auto import = [&](const std::string& name, const std::string& header) {
+    const std::string text = home_ + "/" + name;
+    write(text, header + "\n0 1.5\n0.5 2.5\n");
+    ui_.told.clear();
+    ui_.importName = name + ".src";
+    audit.clear();
+    const auto made = model_->importData({"p1"}, 1, text, ui_);
+    kv::SrcFile file;
+    EXPECT_TRUE(made);
+    if (made) {
+      EXPECT_EQ(kv::readSrcFile(data() + "/p1/" + made->file, file), kv::SrcStatus::Ok);
+    }
+    return std::pair{text, file.header.SampleValue};
+  };
+
+  // The unit beside the column's name: read as it says, nothing to report.
+  const auto named = import("named.txt", "Time (min) Signal (mV)");
+  EXPECT_EQ(named.second, 15000);  // 0.5 min over 2 points
+  EXPECT_EQ(ui_.told, std::vector<std::string>{});
+  EXPECT_EQ(audit, std::vector<std::string>{});
+
+  // None: the words' seconds ("Signal" holds "S"), said in the message and the audit trail.
+  const auto words = import("words.txt", "Time Signal");
+  EXPECT_EQ(words.second, 250);
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"import.assumedSeconds:" + words.first});
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0], "Text import of [" + words.first + "] into [" + data() +
+                          "/p1/words.txt.src]: no unit beside the time column, seconds assumed");
+
+  // No words either: minutes.
+  const auto bare = import("bare.txt", "t y");
+  EXPECT_EQ(bare.second, 15000);
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"import.assumedMinutes:" + bare.first});
+}
+
 TEST_F(TreeModel, NothingIsWrittenWhenNothingWasImported) {
   restart();
   makeProject("p1");

@@ -432,7 +432,8 @@ TEST_F(ProjectViewImport, ACopyOntoAnExistingNameDoesNothingAndAMoveAsksFirst) {
 
 TEST_F(ProjectViewImport, ImportedDataIsListedInTheSelectedGroup) {
   const std::string text = box_.path().toStdString() + "/export.txt";
-  std::ofstream(text) << "min mV\n0 1\n0.1 2\n0.2 3\n";
+  // Its time unit named beside the column: nothing to say.
+  std::ofstream(text) << "Time (min)\tSignal (mV)\n0 1\n0.1 2\n0.2 3\n";
   selectItem({"p1", "g", ""});
   choose({text});
   view_.ImportDataFrom(1);
