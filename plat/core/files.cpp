@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "plat/core/gbk.h"
 
@@ -111,11 +112,19 @@ std::vector<std::string> listEntries(const std::string& folder, Links links, Kee
                        keep);
 }
 
-// An open descriptor of root/inside reached without following a link below root; -1 when
-// there is none.
-int openFolderBeneath(const std::string& root, std::string_view inside) {
+// How a walk from root down through `inside` ended.
+enum class Walk {
+  Reached,  // every part is a real folder
+  Missing,  // a part does not exist (nothing of the way is a link)
+  Blocked,  // a part is a link, no folder, "." or "..", or cannot be looked at
+};
+
+// Walks root/inside part by part without following a link below root; the open descriptor of
+// the folder reached (only with Walk::Reached, else -1).
+std::pair<int, Walk> walkBeneath(const std::string& root, std::string_view inside) {
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (fd >= 0 && !inside.empty()) {
+  if (fd < 0) return {-1, errno == ENOENT ? Walk::Missing : Walk::Blocked};
+  while (!inside.empty()) {
     const std::size_t slash = inside.find('/');
     const std::string part(inside.substr(0, slash));
     inside = slash == std::string_view::npos ? std::string_view() : inside.substr(slash + 1);
@@ -124,10 +133,18 @@ int openFolderBeneath(const std::string& root, std::string_view inside) {
         part == "." || part == ".."
             ? -1
             : ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool missing = next < 0 && part != "." && part != ".." && errno == ENOENT;
     ::close(fd);
+    if (next < 0) return {-1, missing ? Walk::Missing : Walk::Blocked};
     fd = next;
   }
-  return fd;
+  return {fd, Walk::Reached};
+}
+
+// An open descriptor of root/inside reached without following a link below root; -1 when
+// there is none.
+int openFolderBeneath(const std::string& root, std::string_view inside) {
+  return walkBeneath(root, inside).first;
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view name) {
@@ -339,6 +356,26 @@ bool removeEntryBeneath(const std::string& root, std::string_view inside, std::s
   struct stat st {};
   const bool ok = ::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
                   ::unlinkat(fd, n.c_str(), 0) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool noLinkBeneath(const std::string& root, std::string_view inside) {
+  const auto [fd, how] = walkBeneath(root, inside);
+  if (fd >= 0) ::close(fd);
+  return how != Walk::Blocked;
+}
+
+bool makeFolderBeneath(const std::string& root, std::string_view inside, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+    return false;
+  const int fd = openFolderBeneath(root, inside);
+  if (fd < 0) return false;
+  const std::string n(name);
+  // An entry standing there already counts only when it is a real folder, never a link to one.
+  struct stat st {};
+  const bool ok = (::mkdirat(fd, n.c_str(), 0777) == 0 || errno == EEXIST) &&
+                  ::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
   ::close(fd);
   return ok;
 }

@@ -59,6 +59,13 @@ std::optional<bool> removeFilesBeneath(const std::string& root, std::string_view
 // The entry `name` of that folder (a link is removed itself); false when the folder cannot be
 // reached without a link, or the entry is a folder or does not go.
 bool removeEntryBeneath(const std::string& root, std::string_view inside, std::string_view name);
+// Making things inside such a tree keeps the same rule.
+// Whether root/inside can be reached without a link below root: every part of it that exists
+// is a real folder (the parts from the first missing one on may still be made).
+bool noLinkBeneath(const std::string& root, std::string_view inside);
+// Makes the folder `name` in root/inside, which must be reached without a link; true when a
+// real folder (made now or before, never a link) stands there afterwards.
+bool makeFolderBeneath(const std::string& root, std::string_view inside, std::string_view name);
 // Birth time where the file system keeps it, else the modification time.
 std::optional<std::time_t> creationTime(const std::string& path);
 
