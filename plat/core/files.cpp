@@ -503,13 +503,20 @@ bool AtomicFile::write(const void* data, std::size_t n) {
   return good_;
 }
 
-bool AtomicFile::commit(Replace replace) {
+bool AtomicFile::finish() {
   if (!file_) return false;
   bool ok = good_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
   ok = (std::fclose(file_) == 0) && ok;
   file_ = nullptr;
+  good_ = ok;  // from now on: the new file is complete
+  return ok;
+}
+
+bool AtomicFile::commit(Replace replace) {
+  if (file_) finish();
+  const bool complete = good_ && !temp_.empty();
   good_ = false;
-  if (!ok) return false;  // the destructor removes the temp
+  if (!complete) return false;  // the destructor removes the temp
   const bool moved = replace == Replace::Yes ? ::rename(temp_.c_str(), path_.c_str()) == 0
                                              : moveNoReplace(temp_, path_);
   if (!moved) return false;

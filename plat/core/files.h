@@ -111,7 +111,10 @@ class AtomicFile {
   bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
   // Every write so far succeeded.
   bool good() const { return good_; }
-  // Flushes, syncs, closes and renames; false on any failure (the destination is untouched).
+  // Flushes, syncs and closes the new file, which waits beside the destination for commit();
+  // false on any failure (commit() then fails too).
+  bool finish();
+  // finish() unless done, then renames; false on any failure (the destination is untouched).
   // With Replace::No a file that appeared at the destination meanwhile stays, and commit fails.
   enum class Replace { Yes, No };
   bool commit(Replace replace = Replace::Yes);
