@@ -19,6 +19,7 @@
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 #include "project/project_properties.h"
+#include "project/project_tree_model.h"
 #include "project/src_record.h"
 #include "project/ui/project_view.h"
 #include "wizard/ui/wizard_sheet.h"
@@ -48,6 +49,12 @@ void setUp(CWizardSheet& sheet, CMainFrame& frame) {
 
 void say(plat::TextId text, const std::string& name, unsigned icon = MB_ICONWARNING) {
   msgBox(qtext(text).replace(QLatin1String("%s"), fromGbk(name)), MB_OK | icon);
+}
+
+// A project record the store did not take: why, when the store knows it.
+void sayNotStored(kv::StoreStatus s, const std::string& name) {
+  const bool folder = s == kv::StoreStatus::FolderMissing || s == kv::StoreStatus::LinkRefused;
+  say(folder ? kv::refusalMessage(s) : txt::app::propertiesNotStored, name, MB_ICONERROR);
 }
 
 void showProjectProperties(CMainFrame& frame, CProjectView& tree, const std::string& name) {
@@ -86,8 +93,8 @@ void showProjectProperties(CMainFrame& frame, CProjectView& tree, const std::str
   }
   const kv::AnalysisRecord edited = kv::projectPropertiesRecord(
       before, head, sheet.BuildAnalysisParam(), sheet.BuildInstCond(), keepConditions);
-  if (store.StoreProjectRecord(edited) != kv::StoreStatus::Ok) {
-    say(txt::app::propertiesNotStored, name, MB_ICONERROR);
+  if (const kv::StoreStatus s = store.StoreProjectRecord(edited); s != kv::StoreStatus::Ok) {
+    sayNotStored(s, name);
     return;
   }
   if (!current) return;
@@ -143,8 +150,8 @@ void runNewProjectWizard(CMainFrame& frame) {
   if (sheet.doModal() != ID_WIZFINISH) return;
   const kv::AnalysisRecord record = sheet.newProjectRecord();
   const std::string name = plat::getField(record.ProjectName, sizeof record.ProjectName);
-  if (store.StoreProjectRecord(record) != kv::StoreStatus::Ok) {
-    say(txt::app::propertiesNotStored, name, MB_ICONERROR);
+  if (const kv::StoreStatus s = store.StoreProjectRecord(record); s != kv::StoreStatus::Ok) {
+    sayNotStored(s, name);
     return;
   }
   tree->model().sync();
