@@ -634,9 +634,10 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
     }
   }
   if (!done) {
-    if (!plat::fs::moveNoReplace(to->dataPath, from->dataPath))
-      audit("Project folder not moved back: " + to->dataPath);
-    audit("Project not renamed, nothing changed: " + name);
+    if (plat::fs::moveNoReplace(to->dataPath, from->dataPath))
+      audit("Project not renamed, nothing changed: " + name);
+    else
+      audit("Project not renamed, its folder could not be moved back: " + to->dataPath);
     return StoreStatus::WriteFailed;
   }
 

@@ -38,7 +38,8 @@ namespace kv {
 
 // A folder of a project as deletes reach it: the project's own root (the data folder for a
 // project kept there, the external folder its link names otherwise) and the path below it.
-// Deletes go from root down through real folders only, never through a symbolic link.
+// Deletes, and whatever is made or written, go from root down through real folders only,
+// never through a symbolic link.
 struct ProjectPlace {
   std::string root;
   std::string inside;

@@ -114,28 +114,35 @@ std::vector<std::string> listEntries(const std::string& folder, Links links, Kee
 
 // How a walk from root down through `inside` ended.
 enum class Walk {
-  Reached,  // every part is a real folder
-  Missing,  // a part does not exist (nothing of the way is a link)
-  Blocked,  // a part is a link, no folder, "." or "..", or cannot be looked at
+  Reached,     // every part is a real folder
+  Missing,     // a part does not exist (nothing of the way is a link)
+  Blocked,     // a part is a link, no folder, "." or ".."
+  Unreadable,  // a part cannot be opened (no link seen; a write there fails on its own)
 };
+
+Walk walkEnd(int error) {
+  if (error == ENOENT) return Walk::Missing;
+  return error == ELOOP || error == ENOTDIR ? Walk::Blocked : Walk::Unreadable;
+}
 
 // Walks root/inside part by part without following a link below root; the open descriptor of
 // the folder reached (only with Walk::Reached, else -1).
 std::pair<int, Walk> walkBeneath(const std::string& root, std::string_view inside) {
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {-1, errno == ENOENT ? Walk::Missing : Walk::Blocked};
+  if (fd < 0) return {-1, errno == ENOENT ? Walk::Missing : Walk::Unreadable};
   while (!inside.empty()) {
     const std::size_t slash = inside.find('/');
     const std::string part(inside.substr(0, slash));
     inside = slash == std::string_view::npos ? std::string_view() : inside.substr(slash + 1);
     if (part.empty()) continue;
-    const int next =
-        part == "." || part == ".."
-            ? -1
-            : ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool missing = next < 0 && part != "." && part != ".." && errno == ENOENT;
+    if (part == "." || part == "..") {
+      ::close(fd);
+      return {-1, Walk::Blocked};
+    }
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const Walk end = next < 0 ? walkEnd(errno) : Walk::Reached;
     ::close(fd);
-    if (next < 0) return {-1, missing ? Walk::Missing : Walk::Blocked};
+    if (next < 0) return {-1, end};
     fd = next;
   }
   return {fd, Walk::Reached};
