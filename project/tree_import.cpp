@@ -62,7 +62,7 @@ std::optional<ItemRef> ProjectTreeModel::importData(const ItemRef& selected, int
                                                     const std::string& file, TreeInteraction& ui) {
   const std::string folder = store_.isOpen(selected.project) ? itemFolder(selected) : std::string();
   if (folder.empty()) {
-    ui.inform(txt::project::selectProject, {});
+    refuseFolder(selected, ui);
     return std::nullopt;
   }
   const std::string path = ui.importFileName(folder);
@@ -124,7 +124,7 @@ std::vector<ItemRef> ProjectTreeModel::transferChromatograms(const ItemRef& sele
   if (move && !passProtection(ui)) return arrived;
   const std::string folder = store_.isOpen(selected.project) ? itemFolder(selected) : std::string();
   if (folder.empty()) {
-    ui.inform(txt::project::selectProject, {});
+    refuseFolder(selected, ui);
     return arrived;
   }
   for (const std::string& path : paths) {

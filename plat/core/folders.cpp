@@ -217,8 +217,9 @@ std::string extensionOf(std::string_view path) {
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {
+  // No folder is no place: a bare name would be a path in the working folder.
+  if (folder.empty()) return {};
   std::string out(folder);
-  if (out.empty()) return std::string(name);
   if (!isSeparator(out.back())) out += '/';
   out += name;
   return out;

@@ -22,6 +22,8 @@ std::string installShareFolder();  // read-only data of the installation (string
 std::string fileNameOf(std::string_view path);
 std::string folderOf(std::string_view path);     // without the trailing separator
 std::string extensionOf(std::string_view path);  // ".src" (as written) or empty
+// folder + separator + name; empty for an empty folder (a folder that could not be found), so
+// that a lookup that failed never turns into a path in the working folder.
 std::string joinPath(std::string_view folder, std::string_view name);
 
 // Paths cross between records and the file system here, and only here: records, settings and

@@ -83,7 +83,8 @@ TEST(Folders, PathSplitting) {
   EXPECT_EQ(plat::joinPath("/a", "b"), "/a/b");
   EXPECT_EQ(plat::joinPath("/a/", "b"), "/a/b");
   EXPECT_EQ(plat::joinPath("D:\\x\\", "b"), "D:\\x\\b");
-  EXPECT_EQ(plat::joinPath("", "b"), "b");
+  // A folder that could not be found gives no path, never one in the working folder.
+  EXPECT_EQ(plat::joinPath("", "b"), "");
 }
 
 TEST(Folders, FromStored) {
