@@ -43,10 +43,6 @@ CMyXTListCtrl* makeList(QWidget* parent, int id, int columns, int width) {
   list->setColumnCount(columns);
   for (int c = 0; c < columns; ++c) list->setColumnWidth(c, width);
   list->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  // The item borders of the list's style would hide the selection otherwise.
-  list->setStyleSheet(list->styleSheet() +
-                      QStringLiteral("QTreeView::item:selected { background: palette(highlight); "
-                                     "color: palette(highlighted-text); }"));
   return list;
 }
 

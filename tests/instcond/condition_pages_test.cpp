@@ -17,6 +17,7 @@
 #include "plat/ui/text.h"
 #include "tests/instcond/page_input.h"
 #include "tests/instcond/sim_rig.h"
+#include "tests/ui/list_rows.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -193,6 +194,26 @@ TEST_F(ConditionPages, TheGradientIsEditedThroughTheControlsAndSavedAsAPgrFile) 
   ASSERT_EQ(r.GradSteps.size(), 1u);
   EXPECT_FLOAT_EQ(r.GradSteps[0].StepTime, 10.0f);
   EXPECT_EQ(r.PumpMode, 1);
+}
+
+// The step picked with the mouse, to change or delete it, is readable on the selection colour.
+TEST_F(ConditionPages, AGradientStepPickedWithTheMouseStaysReadable) {
+  rig.pumpType = 2;
+  CInstSheet sheet(qstr(62052), false);
+  sheet.SetPumpConfig(2);
+  sheet.show();
+  CVuInstPage& page = sheet.conditionPage();
+  click(page, P::Binary);
+  page.setText(P::PctB, QStringLiteral("30"));
+  click(page, P::Add);
+  page.setText(P::StepTime, QStringLiteral("10"));
+  page.setText(P::PctB, QStringLiteral("80"));
+  click(page, P::Add);
+  ASSERT_EQ(page.stepList()->rowCount(), 2);
+  kvtest::clickRow(page.stepList(), 1);
+  EXPECT_TRUE(kvtest::selectedRowIsReadable(page.stepList(), 1));
+  EXPECT_TRUE(kvtest::cellLinesShown(page.stepList(), 0));
+  sheet.pressCancel();
 }
 
 TEST_F(ConditionPages, TheDetectorGridKeepsItsEditRules) {
