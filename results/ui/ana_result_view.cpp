@@ -189,7 +189,12 @@ std::string CAnaResultView::documentPath() const {
 void CAnaResultView::onInitialUpdate() {
   View::onInitialUpdate();
   if (shell_.methodLibrary) page1_.setLibrary(shell_.methodLibrary());
+  refreshCalibrations();
   load();
+}
+
+void CAnaResultView::refreshCalibrations() {
+  if (shell_.calibrations) page2_.setCalibrations(shell_.calibrations());
 }
 
 void CAnaResultView::load() {
