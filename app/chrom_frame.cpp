@@ -45,11 +45,17 @@ CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
     if (!f || f->m_strARDir.empty()) return std::string();
     return plat::fromStored(f->m_strARDir).value_or(plat::gbkToUtf8(f->m_strARDir));
   };
-  shell.methodLibrary = []() -> const kv::MethodLibrary* {
+  auto methodTree = []() -> CAnalysisView* {
     CMainFrame* f = theMainFrame();
-    auto* tree =
-        f ? dynamic_cast<CAnalysisView*>(f->workspaceView(CMainFrame::AnalysisTab)) : nullptr;
+    return f ? dynamic_cast<CAnalysisView*>(f->workspaceView(CMainFrame::AnalysisTab)) : nullptr;
+  };
+  shell.methodLibrary = [methodTree]() -> const kv::MethodLibrary* {
+    CAnalysisView* tree = methodTree();
     return tree ? &tree->library() : nullptr;
+  };
+  shell.calibrations = [methodTree] {
+    CAnalysisView* tree = methodTree();
+    return tree ? tree->calibrations() : std::vector<kv::CalibrationEntry>();
   };
   resultView_->setShell(std::move(shell));
 
@@ -107,6 +113,7 @@ ChildFrame* makeChromatogramFrame(Document& doc) { return new CChildFrame1(&doc)
 
 void CChildFrame1::onMdiActivate(bool active) {
   if (!active) return;
+  resultView_->refreshCalibrations();
   if (CMainFrame* f = theMainFrame())
     f->SetStatusPaneText(2, document() ? document()->pathName() : QString());
 }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <array>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "plat/ui/text.h"
 #include "tests/instcond/page_input.h"
 #include "tests/instcond/sim_rig.h"
+#include "tests/ui/list_rows.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -291,6 +293,26 @@ TEST_F(ConditionPages, ADetectorProgramLongerThanTheGridIsAnnouncedBeforeItIsCut
   EXPECT_EQ(out.WaveSteps[9].StepWavelength, 209.0f);
 }
 
+// The step picked with the mouse, to change or delete it, is readable on the selection colour.
+TEST_F(ConditionPages, AGradientStepPickedWithTheMouseStaysReadable) {
+  rig.pumpType = 2;
+  CInstSheet sheet(qstr(62052), false);
+  sheet.SetPumpConfig(2);
+  sheet.show();
+  CVuInstPage& page = sheet.conditionPage();
+  click(page, P::Binary);
+  page.setText(P::PctB, QStringLiteral("30"));
+  click(page, P::Add);
+  page.setText(P::StepTime, QStringLiteral("10"));
+  page.setText(P::PctB, QStringLiteral("80"));
+  click(page, P::Add);
+  ASSERT_EQ(page.stepList()->rowCount(), 2);
+  kvtest::clickRow(page.stepList(), 1);
+  EXPECT_TRUE(kvtest::selectedRowIsReadable(page.stepList(), 1));
+  EXPECT_TRUE(kvtest::cellLinesShown(page.stepList(), 0));
+  sheet.pressCancel();
+}
+
 TEST_F(ConditionPages, TheDetectorGridKeepsItsEditRules) {
   CInstSheet sheet(qstr(62052), false);
   sheet.show();
@@ -303,13 +325,15 @@ TEST_F(ConditionPages, TheDetectorGridKeepsItsEditRules) {
     const char* text;
     std::uint32_t refusal;
   };
+  typeCell(g, 1, 2, QStringLiteral("60"));  // a duration to refuse 0 for
   for (const Entry& e : {Entry{3, "189", 62341}, Entry{3, "701", 62341}, Entry{2, "0", 62342},
                          Entry{2, "3601", 62342}}) {
     SCOPED_TRACE(e.text);
     box.prompter().clear();
     typeCell(g, 1, e.column, QString::fromLatin1(e.text));
     EXPECT_EQ(lastBox(), qstr(e.refusal));
-    EXPECT_EQ(g->text(1, e.column), QStringLiteral("0")) << "the refused text is not taken";
+    EXPECT_EQ(g->text(1, e.column), QString::fromLatin1(e.column == 2 ? "60" : "0"))
+        << "the refused text is not taken";
   }
   // Letters never reach the editor; the blank column is never edited.
   int key = 'a';
@@ -346,6 +370,74 @@ TEST_F(ConditionPages, TheDetectorGridKeepsItsEditRules) {
   page.UpdateControls();
   page.UpdateControls();
   EXPECT_EQ(page.controlAs<QComboBox>(D::Response)->count(), 7);
+  sheet.pressCancel();
+}
+
+// A refused wavelength is cancelled: the cell keeps its value, the editor opens on it again with
+// the text selected, so the next try types over it; leaving the cell then asks nothing more.
+// Ctrl+A selects the editor's text.
+TEST_F(ConditionPages, TheDetectorGridCancelsARefusedEntryAndOffersTheNextTry) {
+  CInstSheet sheet(qstr(62052), false);
+  sheet.show();
+  ASSERT_TRUE(sheet.setActivePage(1));
+  Grid* g = sheet.detectorPage().grid();
+  ASSERT_NE(g, nullptr);
+  auto cellCentre = [g](int r, int c) { return g->visualRect(g->model()->index(r, c)).center(); };
+  auto openByMouse = [&](int r, int c) -> QLineEdit* {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(r, c));
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cellCentre(r, c));
+    kvtest::pump();
+    return qobject_cast<QLineEdit*>(g->currentEditor());
+  };
+  box.prompter().clear();
+
+  QLineEdit* e = openByMouse(1, 3);
+  ASSERT_NE(e, nullptr);
+  QTest::keyClicks(e, QStringLiteral("701"));
+  QTest::keyClick(e, Qt::Key_Return);
+  kvtest::pump();
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(lastBox(), qstr(62341));
+  EXPECT_EQ(g->text(1, 3), QStringLiteral("0")) << "the refused text is not taken";
+  ASSERT_TRUE(
+      kvtest::pumpUntil([g] { return g->currentEditor() != nullptr; }, std::chrono::seconds(5)))
+      << "the cell is offered for the next try";
+  e = qobject_cast<QLineEdit*>(g->currentEditor());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(g->row(), 1);
+  EXPECT_EQ(g->col(), 3);
+  EXPECT_EQ(e->text(), QStringLiteral("0"));
+  EXPECT_EQ(e->selectedText(), QStringLiteral("0"));
+  QTest::keyClicks(e, QStringLiteral("280"));
+  QTest::keyClick(e, Qt::Key_Return);
+  kvtest::pump();
+  EXPECT_EQ(g->text(1, 3), QStringLiteral("280"));
+  EXPECT_EQ(box.prompter().boxes().size(), 1u);
+
+  // Refused by leaving the cell with the mouse: one message, and the clicks after it ask nothing.
+  e = openByMouse(2, 3);
+  ASSERT_NE(e, nullptr);
+  QTest::keyClicks(e, QStringLiteral("189"));
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(4, 2));
+  kvtest::pump();
+  EXPECT_EQ(box.prompter().boxes().size(), 2u);
+  for (int r : {5, 6}) {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(r, 2));
+    kvtest::pump();
+  }
+  EXPECT_EQ(box.prompter().boxes().size(), 2u) << "a cancelled entry is not refused again";
+  EXPECT_EQ(g->text(2, 3), QStringLiteral("0"));
+
+  // Ctrl+A selects what was typed; the next keys replace it.
+  e = openByMouse(3, 2);
+  ASSERT_NE(e, nullptr);
+  QTest::keyClicks(e, QStringLiteral("12"));
+  QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(e, QStringLiteral("30"));
+  QTest::keyClick(e, Qt::Key_Return);
+  kvtest::pump();
+  EXPECT_EQ(g->text(3, 2), QStringLiteral("30"));
+  EXPECT_EQ(box.prompter().boxes().size(), 2u);
   sheet.pressCancel();
 }
 
