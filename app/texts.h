@@ -22,6 +22,12 @@ inline constexpr plat::TextId linkBatch{
 inline constexpr plat::TextId linkBatchWithdrawn{
     "link.batchWithdrawn"};  // 仪器命令: 写出 %d 条, 丢弃 %d 条, 失败 %d…
 inline constexpr plat::TextId linkNoPort{"link.noPort"};  // 未选择串口。
+inline constexpr plat::TextId linkWent{"link.went"};  // 与仪器的连接中断（最后收到数据：%1）。
+inline constexpr plat::TextId linkBack{"link.back"};  // 与仪器的连接恢复。
+inline constexpr plat::TextId linkRunEnded{
+    "link.runEnded"};  // 进样在连接中断处结束，数据已保存到 %1
+inline constexpr plat::TextId linkRunsEnded{
+    "link.runsEnded"};  // 与仪器的连接中断（最后收到数据：%1）。进行中的进样已在中断处结束…
 inline constexpr plat::TextId linkQueueFull{
     "link.queueFull"};  // 仪器发送队列已满(%d 条等待): 队列清空前拒绝新命令,…
 inline constexpr plat::TextId linkSimFailed{"link.simFailed"};  // 无法启动模拟仪器 %1。
