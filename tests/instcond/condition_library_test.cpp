@@ -234,6 +234,7 @@ TEST_F(Library, AFailedWriteChangesNeitherTheFileNorTheLibrary) {
             ConditionLibrary::Change::WriteFailed);
   EXPECT_EQ(read(path()), before);
   EXPECT_EQ(lib.names(), (std::vector<plat::gbk>{"A", "C"}));
+  ASSERT_NE(lib.find("A"), nullptr);
   EXPECT_EQ(lib.find("A")->FlowA, 1.0f);
 
   // The next successful add: what the library holds is what the next start reads.
