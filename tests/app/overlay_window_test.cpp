@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
@@ -533,6 +534,8 @@ TEST_F(OverlayFile, AFileThatIsNoMultiChromatogramFileOpensNoWindow) {
     EXPECT_TRUE(box.prompter().boxes()[0].text.contains(path));
     EXPECT_EQ(bytesOf(path), bytes);
   }
+  EXPECT_TRUE(
+      QDir(box.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // An incomplete file shows what could be read; saving it over the file asks first, and the
@@ -603,6 +606,9 @@ TEST_F(OverlayFile, AnIncompleteFileIsReplacedOnlyWhenThePersonAgrees) {
   EXPECT_NE(bytesOf(msr), cut);
   ASSERT_EQ(kv::readMultiChromFile(msr.toStdString(), again), kv::MultiFileStatus::Ok);
   EXPECT_TRUE(again.complete);
+  // Temporary files start with a dot beside their target: none is left.
+  EXPECT_TRUE(
+      QDir(box.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace
