@@ -55,18 +55,25 @@ ConditionLibrary::Imported ConditionLibrary::ImportInstCondFile(const std::strin
   LibraryContent<InstCondRecord> content = parse(*data);
   out.damaged = !content.whole;
   std::vector<std::string> entries;
+  Records added;
+  std::vector<plat::gbk> names;
   for (InstCondRecord& c : content.records) {
     if (!acceptable(c)) {
       out.damaged = true;
       continue;
     }
     plat::gbk name = nameOf(c);
-    if (records_.count(name)) continue;  // held already, or added by this import
+    if (records_.count(name) || added.count(name)) continue;  // held, or earlier in this file
     entries.push_back(entry(c));
-    out.names.push_back(name);
-    records_.emplace(std::move(name), std::move(c));
+    names.push_back(name);
+    added.emplace(std::move(name), std::move(c));
   }
-  if (!entries.empty()) out.written = writeLibraryFile(filePath(), entries, true, &validLength);
+  if (entries.empty()) return out;
+  // Nothing is added unless the library file holds it.
+  out.written = writeLibraryFile(filePath(), entries, true, &validLength);
+  if (!out.written) return out;
+  records_.merge(added);
+  out.names = std::move(names);
   return out;
 }
 

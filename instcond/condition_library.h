@@ -50,7 +50,8 @@ class ConditionLibrary : public RecordLibrary<InstCondRecord, ConditionRecordTra
     bool isNew = false;  // the name was not in the library before (a tree item is added)
     bool written = false;
   };
-  // Stores the condition under its name (replacing one) and appends an entry to the file.
+  // Stores the condition under its name (replacing one) and appends an entry to the file; a
+  // failed write stores nothing.
   Stored AddInstCond(const InstCondRecord& condition);
   // With a condition: appends its entry. Without: rewrites the file from the whole library.
   bool SaveInstCondLibrary(const InstCondRecord* condition) { return save(condition); }
@@ -75,7 +76,7 @@ class ConditionLibrary : public RecordLibrary<InstCondRecord, ConditionRecordTra
   };
   // Adds each condition of a library file whose name the library does not hold (the first entry
   // of a name in that file); their entries are appended to the library file. Nothing is
-  // written when nothing was added.
+  // written when nothing was added, and nothing is added when the write failed.
   Imported ImportInstCondFile(const std::string& path);
 
  private:

@@ -59,7 +59,7 @@ inline constexpr plat::TextId programWriteFailed{
 inline constexpr plat::TextId programTooLong{
     "cond.program_too_long"};  // 文件[%s]中的程序超过255步, 无法加载。
 inline constexpr plat::TextId librarySaveFailed{
-    "cond.library_save_failed"};  // 仪器条件库文件[%s]无法写入, 更改只保存在内存中。
+    "cond.library_save_failed"};  // 仪器条件库文件[%s]无法写入, 这次更改没有做, 原文件保持不变。
 // Part of the file could not be read, or held values the pages do not accept; those conditions
 // are left out.
 inline constexpr plat::TextId libraryDamaged{

@@ -104,6 +104,61 @@ TEST_F(InstViewTest, AddsThroughTheSheetAndKeepsTheFileOrderAfterARestart) {
   EXPECT_FLOAT_EQ(got.FlowA, 9);
 }
 
+// A condition whose write failed is said and kept nowhere: not in the tree, not in the
+// library. The next add that succeeds appends only itself, so what the tree shows is what the
+// next start shows. Edits, renames and deletions that fail leave the tree as the file is.
+TEST_F(InstViewTest, AChangeWhoseWriteFailedLeavesNothingBehind) {
+  const auto added = [](const char* name, const char* flow) {
+    return [=](CInstSheet& sheet) {
+      sheet.show();
+      sheet.conditionPage().setText(C::Name, QString::fromLatin1(name));
+      sheet.conditionPage().setText(C::FlowA, QString::fromLatin1(flow));
+      sheet.pressOk();
+      return sheet.result();
+    };
+  };
+  const File before = file();
+  box.prompter().clear();
+  view_->runSheet = added("C", "3");
+  plat::fs::failWritesAfter(1);
+  sendCommand(view_.get(), Cmd::AddInstCond);
+  plat::fs::failWritesAfter(0);
+  ASSERT_EQ(box.prompter().boxes().size(), 1u) << "the failure is said";
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A"}));
+  EXPECT_FALSE(view_->FindInstCond("C", nullptr));
+  EXPECT_EQ(file(), before);
+
+  view_->runSheet = added("D", "4");
+  sendCommand(view_.get(), Cmd::AddInstCond);
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A", "D"}));
+
+  // A rename, a deletion and a deletion of all that the file does not take.
+  const std::string kept = fileBytes();
+  plat::fs::failWritesAfter(1);
+  EXPECT_FALSE(view_->renameItem(view_->itemOf("A"), QStringLiteral("Z")));
+  plat::fs::failWritesAfter(1);
+  select({"B"});
+  box.prompter().push(IDYES);
+  sendCommand(view_.get(), Cmd::DeleteInstCond);
+  EXPECT_EQ(fileBytes(), kept);
+  plat::fs::failWritesAfter(0);
+  // Emptying writes nothing to fail: a folder where the file was cannot be replaced.
+  const std::string library = folder_ + "/Instcond.pty";
+  ASSERT_TRUE(plat::fs::removeFile(library));
+  std::filesystem::create_directory(library);
+  box.prompter().push(IDYES);
+  sendCommand(view_.get(), Cmd::DeleteAllInstConds);
+  std::filesystem::remove(library);
+  ASSERT_TRUE(plat::fs::writeFileAtomic(library, kept));
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A", "D"}));
+  EXPECT_TRUE(view_->FindInstCond("A", nullptr));
+  EXPECT_FALSE(view_->FindInstCond("Z", nullptr));
+
+  restart();
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A", "D"}));
+  EXPECT_FALSE(view_->FindInstCond("C", nullptr));
+}
+
 TEST_F(InstViewTest, PropertiesChangeTheConditionOnlyWithTheRightToChange) {
   select({"B"});
   auto edit = [](CInstSheet& sheet) {
