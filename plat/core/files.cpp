@@ -354,9 +354,15 @@ std::optional<bool> removeFilesBeneath(const std::string& root, std::string_view
   return ok;
 }
 
+namespace {
+// One entry's name inside a folder: no separator, and not the folder itself or its parent.
+bool isPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+}  // namespace
+
 bool removeEntryBeneath(const std::string& root, std::string_view inside, std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
-    return false;
+  if (!isPlainName(name)) return false;
   const int fd = openFolderBeneath(root, inside);
   if (fd < 0) return false;
   const std::string n(name);
@@ -374,8 +380,7 @@ bool noLinkBeneath(const std::string& root, std::string_view inside) {
 }
 
 bool makeFolderBeneath(const std::string& root, std::string_view inside, std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
-    return false;
+  if (!isPlainName(name)) return false;
   const int fd = openFolderBeneath(root, inside);
   if (fd < 0) return false;
   const std::string n(name);

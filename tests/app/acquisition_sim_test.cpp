@@ -98,6 +98,27 @@ class AcquisitionSimTest : public ::testing::Test {
     return nullptr;
   }
 
+  // The first station talks to a simulated instrument started with these arguments.
+  static void wireSimulator(std::vector<std::string> args) {
+    CZeloApp::frameWiring() = [args = std::move(args)](CMainFrame& f) {
+      SerialInstrumentLink::SimulatorSetup setup;
+      setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
+      setup.extraArgs = args;
+      f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
+    };
+  }
+  // Project p1 is current before the program starts, so the first window is prepared with it;
+  // its runs store the values as they came (no response-time filter).
+  static bool currentProjectBeforeStart() {
+    kv::ProjectStore store(1);
+    store.load();
+    kv::AnalysisRecord rec;
+    rec.setProjectName("p1");
+    rec.InstCond.ResponseTime = 0.0f;
+    return store.StoreProjectRecord(rec) == kv::StoreStatus::Ok &&
+           store.setCurrentProject("p1") == kv::StoreStatus::Ok;
+  }
+
   kvtest::Sandbox box;
   kv::AuditCapture audit;
 };
@@ -105,12 +126,7 @@ class AcquisitionSimTest : public ::testing::Test {
 TEST_F(AcquisitionSimTest, TheInstrumentsRunBecomesAnOpenedChromatogramOfExactlyItsSamples) {
   const std::string scenario = box.path().toStdString() + "/scenario.txt";
   std::ofstream(scenario) << "noise 0.01\npeak 0.05 200 1.5\nstart-run 2500\n";
-  CZeloApp::frameWiring() = [&](CMainFrame& f) {
-    SerialInstrumentLink::SimulatorSetup setup;
-    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
-    setup.extraArgs = {"--scenario", scenario};
-    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
-  };
+  wireSimulator({"--scenario", scenario});
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({}));
   CMainFrame* main = app.mainWnd();
@@ -258,22 +274,8 @@ TEST_F(AcquisitionSimTest, TheRunFileHoldsTheSentValuesThroughTheConditionsRespo
   const std::string sent = box.path().toStdString() + "/sent.txt";
   // A 100 mAU peak 3 s after each start.
   std::ofstream(scenario) << "noise 0.01\npeak 0.05 100 1.2\n";
-  {
-    // The project is current before the program starts: the first window is prepared with it.
-    kv::ProjectStore store(1);
-    store.load();
-    kv::AnalysisRecord rec;
-    rec.setProjectName("p1");
-    rec.InstCond.ResponseTime = 0.0f;
-    ASSERT_EQ(store.StoreProjectRecord(rec), kv::StoreStatus::Ok);
-    ASSERT_EQ(store.setCurrentProject("p1"), kv::StoreStatus::Ok);
-  }
-  CZeloApp::frameWiring() = [&](CMainFrame& f) {
-    SerialInstrumentLink::SimulatorSetup setup;
-    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
-    setup.extraArgs = {"--scenario", scenario, "--capture-sent", sent};
-    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
-  };
+  ASSERT_TRUE(currentProjectBeforeStart());
+  wireSimulator({"--scenario", scenario, "--capture-sent", sent});
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({}));
   CMainFrame* main = app.mainWnd();
@@ -346,12 +348,7 @@ TEST_F(AcquisitionSimTest, AnAutomaticReportLeavesTheRunsReportBesideIt) {
     auto k = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
     ASSERT_TRUE(k && k->setDword("JYAdvanceMask", 2));  // report only: nothing stays open
   }
-  CZeloApp::frameWiring() = [&](CMainFrame& f) {
-    SerialInstrumentLink::SimulatorSetup setup;
-    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
-    setup.extraArgs = {"--scenario", scenario};
-    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
-  };
+  wireSimulator({"--scenario", scenario});
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({}));
   CMainFrame* main = app.mainWnd();
@@ -497,21 +494,8 @@ TEST_F(AcquisitionSimTest, ARunEndsWhereTheLinkWentAndTheLogsSayWhenItCameBack) 
   const std::string scenario = box.path().toStdString() + "/scenario.txt";
   const std::string sent = box.path().toStdString() + "/sent.txt";
   std::ofstream(scenario) << "noise 0.01\npeak 0.05 100 1.2\n";
-  {
-    kv::ProjectStore store(1);
-    store.load();
-    kv::AnalysisRecord rec;
-    rec.setProjectName("p1");
-    rec.InstCond.ResponseTime = 0.0f;  // the run stores the values as they came
-    ASSERT_EQ(store.StoreProjectRecord(rec), kv::StoreStatus::Ok);
-    ASSERT_EQ(store.setCurrentProject("p1"), kv::StoreStatus::Ok);
-  }
-  CZeloApp::frameWiring() = [&](CMainFrame& f) {
-    SerialInstrumentLink::SimulatorSetup setup;
-    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
-    setup.extraArgs = {"--scenario", scenario, "--capture-sent", sent};
-    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
-  };
+  ASSERT_TRUE(currentProjectBeforeStart());
+  wireSimulator({"--scenario", scenario, "--capture-sent", sent});
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({}));
   CMainFrame* main = app.mainWnd();
