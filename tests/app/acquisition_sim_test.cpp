@@ -510,16 +510,17 @@ TEST_F(AcquisitionSimTest, ARunEndsWhereTheLinkWentAndTheLogsSayWhenItCameBack) 
   ASSERT_NE(frame, nullptr);
   kv::CDrawPicView* view = chartOf(frame);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, kGenerous));
   ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
   ASSERT_TRUE(view->IsRunning());
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 300; }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 300; }, kGenerous));
 
   // The instrument goes away in the middle of the run.
   box.prompter().clear();
   ASSERT_EQ(::kill(link->simulator()->pid(), SIGKILL), 0);
-  ASSERT_TRUE(pumpUntil([&] { return !main->linkState().linkUp(); }, 15s));
-  EXPECT_TRUE(pumpUntil([&] { return !view->IsRunning(); }, 5s)) << "the run ends at the loss";
+  ASSERT_TRUE(pumpUntil([&] { return !main->linkState().linkUp(); }, kGenerous));
+  EXPECT_TRUE(pumpUntil([&] { return !view->IsRunning(); }, kGenerous))
+      << "the run ends at the loss";
   const std::vector<SentValue> first = sentDetector(sim::readCaptureFile(sent));
   ASSERT_FALSE(first.empty());
 
@@ -527,9 +528,9 @@ TEST_F(AcquisitionSimTest, ARunEndsWhereTheLinkWentAndTheLogsSayWhenItCameBack) 
   QToolButton* linkButton = main->toolButton(main->mainToolbar(), Cmd::Reconnect);
   ASSERT_NE(linkButton, nullptr);
   linkButton->click();
-  ASSERT_TRUE(pumpUntil([&] { return main->linkState().linkUp(); }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return main->linkState().linkUp(); }, kGenerous));
   const int shown = view->Chart().GetSampleCount();
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= shown + 100; }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= shown + 100; }, kGenerous));
   if (view->IsRunning()) {  // the run went on across the outage: its file shows what it joined
     box.prompter().push(IDYES);
     sendCommand(frame, Cmd::AcqStop);

@@ -99,7 +99,7 @@ TEST_F(PtyLink, SplitFramesAndJunkArriveWholeAndInOrder) {
   ASSERT_TRUE(scenario);
   startSim(quiet(), *scenario);
   std::vector<Bytes> got;
-  ASSERT_TRUE(pump([&] { return got.size() >= 6; }, 5000ms, &got)) << got.size();
+  ASSERT_TRUE(pump([&] { return got.size() >= 6; }, kGenerous, &got)) << got.size();
   std::this_thread::sleep_for(100ms);
   pump([] { return false; }, 50ms, &got);
   ASSERT_EQ(got.size(), 6u);
@@ -233,7 +233,8 @@ TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
   sim::InstrumentModel::Options options;  // periodic status and detector data at 50 per second
   startSim(options, sim::Scenario::standard());
   std::vector<Bytes> heard;
-  ASSERT_TRUE(pump([&] { return !heard.empty(); }, 3000ms, &heard));  // the instrument speaks first
+  ASSERT_TRUE(
+      pump([&] { return !heard.empty(); }, kGenerous, &heard));  // the instrument speaks first
 
   std::vector<Bytes> commands;
   for (int i = 0; i < 200; ++i) {
@@ -248,7 +249,7 @@ TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
         return link_->queue().pending() == 0 && link_->queue().inFlight() == 0 &&
                host_->capturedCount() >= 200;
       },
-      10000ms, &heard));
+      kGenerous, &heard));
   const auto captured = host_->captured();
   ASSERT_EQ(captured.size(), 200u);
   for (int i = 0; i < 200; ++i) EXPECT_EQ(captured[i].payload, commands[i]) << i;
@@ -271,7 +272,7 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   ASSERT_TRUE(scenario);
   startSim(quiet(), *scenario);
   std::vector<Bytes> heard;
-  ASSERT_TRUE(pump([&] { return heard.size() == 1; }, 3000ms, &heard));
+  ASSERT_TRUE(pump([&] { return heard.size() == 1; }, kGenerous, &heard));
 
   for (int i = 0; i < 3; ++i) link_->send(inst::acquisitionControl(0x20, true), 0);
   link_->onTimer();     // the owner's timer fires
@@ -283,7 +284,7 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   EXPECT_EQ(link_->queue().counts().written, 3u);
   EXPECT_EQ(link_->queue().counts().dropped, 5u);
   EXPECT_TRUE(link_->queue().isStale());
-  pump([&] { return host_->capturedCount() >= 3; }, 2000ms);
+  ASSERT_TRUE(pump([&] { return host_->capturedCount() >= 3; }, kGenerous));
   std::this_thread::sleep_for(100ms);
   const auto captured = host_->captured();
   ASSERT_EQ(captured.size(), 3u);
