@@ -2,6 +2,7 @@
 // control: the widget-free logic lives in instrument/, this file reaches the windows for it.
 #include <QDateTime>
 #include <QFile>
+#include <QTimer>
 #include <cmath>
 
 #include "app/acquisition_frame.h"
@@ -21,6 +22,7 @@
 #include "plat/core/clock.h"
 #include "plat/core/files.h"
 #include "plat/core/format.h"
+#include "plat/core/gbk.h"
 #include "plat/core/settings.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
@@ -213,6 +215,26 @@ class CMainFrame::Hosts : public inst::DispatchHost,
   }
   void acquisitionStarting() override {
     if (InstrumentLink* link = f_.instrumentLink()) link->withdrawDownloads();
+  }
+  // A bottle below its lower limit that feeds a running pump blocks every start when the
+  // analyst asked for that: the alarm log keeps each refusal, the analyst is told once at a
+  // time. The box waits for the packet being handled to finish.
+  bool refuseStart() override {
+    const inst::StatusModel* status = processStatusModel();
+    const std::optional<int> bottle = status ? status->solvent().blockingBottle() : std::nullopt;
+    if (!bottle) return false;
+    const std::string text =
+        plat::fmt(plat::text(txt::instrument::solventBlocksAnalysis), char('A' + *bottle));
+    f_.OnAlarmText(1, plat::utf8ToGbk(text));
+    static bool telling = false;
+    if (!telling) {
+      telling = true;
+      QTimer::singleShot(0, &f_, [text] {
+        msgBox(fromUtf8(text), MB_OK | MB_ICONWARNING);
+        telling = false;
+      });
+    }
+    return true;
   }
   void log(const std::string& text) override { kv::auditLog().LogText(0, text); }
   void prepareScanWindow() override {

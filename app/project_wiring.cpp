@@ -8,6 +8,7 @@
 #include "data/texts.h"
 #include "display/ui/import_data_dlg.h"
 #include "instcond/ui/inst_view.h"
+#include "instrument/condition_download.h"
 #include "instrument/status_model.h"
 #include "methods/ui/analysis_view.h"
 #include "methods/ui/method_name_dialogs.h"
@@ -116,6 +117,15 @@ CProjectView* plugProjectView(CMainFrame& frame, int station) {
     return m;
   };
   hooks.anyAcquiring = [&frame] { return frame.IsAnyChannelAcquiring(); };
+  // Stored pressure limits the pumps would refuse are never sent: the analyst hears it when the
+  // project is read.
+  hooks.recordLoaded = [&frame](const std::string& project, const kv::AnalysisRecord& record) {
+    if (inst::conditionLimitsSendable(record.InstCond, frame.m_bInstallCMCPump != 0)) return;
+    kv::auditLog().LogText(0, "Pressure limits of project " + project + " not sent: out of range");
+    plat::ui::msgBox(plat::ui::qtext(txt::app::projectLimitsNotSent)
+                         .replace(QLatin1String("%s"), plat::ui::fromGbk(project)),
+                     plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
+  };
   // The status panels show the current project's conditions (renamed or replaced included), and
   // the acquisition windows take its detector settings.
   hooks.applyCurrentProject = [&frame] {

@@ -42,6 +42,8 @@ inline constexpr plat::TextId newProject{62062};  // 新建项目
 inline constexpr plat::TextId conditionsKeptWhileAcquiring{
     62554};  // 正在进样,当前项目的改动的仪器条件数据将不被保存!
 inline constexpr plat::TextId propertiesUnreadable{"wizard.unreadable"};  // 项目[%s]的记录无法读取…
+inline constexpr plat::TextId projectLimitsNotSent{
+    "project.limitsNotSent"};  // 项目[%s]的压力限超出0到42 MPa或下限不低于上限…
 inline constexpr plat::TextId propertiesNotStored{"wizard.storeFailed"};  // 项目[%s]无法保存。
 // After the wizard's Finish: the new project cannot become the current one while a channel
 // acquires, or its folder could not be made.
@@ -68,7 +70,9 @@ inline constexpr plat::TextId systemFilesMissing{62543};  // 系统文件缺失,
 inline constexpr plat::TextId toolBarTitle{"bar.129"};    // 标准工具栏
 inline constexpr plat::TextId workstationClosed{62804};   // 退出工作站
 inline constexpr plat::TextId workstationStarted{62803};  // 启动工作站
-inline constexpr plat::TextId wrongFileVersion{62891};    // 谱图文件版本不正确！
+inline constexpr plat::TextId stationAlreadyRunning{
+    "shell.stationRunning"};  // 工作站%1已经在运行, 本次启动不再打开窗口。
+inline constexpr plat::TextId wrongFileVersion{62891};  // 谱图文件版本不正确！
 // Communication settings.
 inline constexpr plat::TextId simulatorPort{"dlg.263.simulator"};  // 模拟仪器
 inline constexpr plat::TextId deviceNotFound{62226};               // 设备没有找到！

@@ -122,6 +122,14 @@ bool CZeloApp::InitInstance(const QStringList& args) {
       if (!StationLink::open(1, QFileInfo(f).absoluteFilePath())) m_exitCode = 1;
     return false;
   }
+  // A second start of a running station could not reach the instrument: it hands its files to
+  // the running one, says so and ends. Printing needs no instrument and runs beside it.
+  if (!m_cmdInfo.print && StationLink::ping(station()).value_or(0) == station()) {
+    for (const QString& f : m_cmdInfo.files)
+      if (!StationLink::open(station(), QFileInfo(f).absoluteFilePath())) m_exitCode = 1;
+    msgBox(qtext(txt::app::stationAlreadyRunning).arg(station()), MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
 
   createRemainingTemplates(*this);
 

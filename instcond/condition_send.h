@@ -29,9 +29,8 @@ inline constexpr int kHighLimitEdit = 1009;
 // any other counts as Mpa), as the pages show it.
 double highestPressureLimit(int unit);
 
-// The limits a page may send: each within 0 to 42 MPa once converted from its unit (judged on
-// the kilopascals that would be sent), and the lower one below the upper one (62242). The
-// refusal names the edit that takes the focus.
+// The limits a page may send (inst::pressureLimitFault: 0 to 42 MPa in their unit, the lower one
+// below the upper one, 62242), as a notice that names the edit that takes the focus.
 std::optional<Notice> checkPressureLimits(float lower, float upper, int unit);
 // The same, then 62433 while a channel acquires: why limits may not be sent now.
 std::optional<Notice> refuseSendingLimits(float lower, float upper, int unit, bool acquiring);

@@ -33,11 +33,16 @@ void PumpSetModel::LoadInstCond(const InstCondRecord& r, int pumpConfig, float e
 }
 
 bool PumpSetModel::SaveInstCond(InstCondRecord& r, bool compareOnly) {
-  const bool changed = r.UpperPressure != pump.highLimit || r.LowerPressure != pump.lowLimit ||
-                       r.PressureUnit != pump.pressUnit;
-  r.UpperPressure = pump.highLimit;
-  r.LowerPressure = pump.lowLimit;
-  r.PressureUnit = pump.pressUnit;
+  // Limits that fail the check never reach the conditions: every later start would send them.
+  const bool sendable = !checkPressureLimits(pump.lowLimit, pump.highLimit, pump.pressUnit);
+  const bool changed =
+      sendable && (r.UpperPressure != pump.highLimit || r.LowerPressure != pump.lowLimit ||
+                   r.PressureUnit != pump.pressUnit);
+  if (changed) {
+    r.UpperPressure = pump.highLimit;
+    r.LowerPressure = pump.lowLimit;
+    r.PressureUnit = pump.pressUnit;
+  }
   if (compareOnly) return changed;
   r.FlowA = pumpIndex == 0 ? pumpFlow : flowA;
   r.FlowB = pumpIndex == 1 ? pumpFlow : flowB;
@@ -54,6 +59,9 @@ bool PumpSetModel::SaveInstCond(InstCondRecord& r, bool compareOnly) {
 
 SendPlan PumpSetModel::ok(std::uint8_t address, bool acquiring) {
   SendPlan plan;
+  // The same check as "设置": wrong limits keep the dialog open, whatever else holds.
+  if ((plan.refusal = checkPressureLimits(pump.lowLimit, pump.highLimit, pump.pressUnit)))
+    return plan;
   if (pumpFlow > kAdvisedFlow)
     plan.warnings.push_back(Notice{txt::instcond::flowAdvice.key(), {}, kPumpSetFlowEdit});
   if (acquiring) {

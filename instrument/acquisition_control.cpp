@@ -17,12 +17,13 @@ bool AcquisitionControl::confirmAcqRequest(AcqCommand id) {
 }
 
 void AcquisitionControl::routeAcqCommand(AcqCommand id, int channel, int startArg) {
-  notifyChannelFrames(id, channel, startArg);
+  if (!notifyChannelFrames(id, channel, startArg)) return;
   // A cancel stops the instrument like a stop.
   if (channel != -1) host_.sendControl(id == AcqCommand::Start);
 }
 
-void AcquisitionControl::notifyChannelFrames(AcqCommand id, int channel, int startArg) {
+bool AcquisitionControl::notifyChannelFrames(AcqCommand id, int channel, int startArg) {
+  if (id == AcqCommand::Start && host_.refuseStart()) return false;
   const int mode = host_.detectorMode();
   bool started = false;
   for (auto& [key, w] : host_.channelWindows()) {
@@ -37,6 +38,7 @@ void AcquisitionControl::notifyChannelFrames(AcqCommand id, int channel, int sta
     }
   }
   if (started) host_.acquisitionStarting();
+  return true;
 }
 
 bool AcquisitionControl::runTrendCommand(AcquisitionWindow& w, AcqCommand id, bool noStopPrompt) {

@@ -68,6 +68,9 @@ class AcquisitionHost {
   // Acquisition windows were told to start: what still waits of a condition download is not
   // sent (conditions never change while a channel acquires).
   virtual void acquisitionStarting() {}
+  // A start is on its way, from the analyst, the instrument or the autosampler: true when no
+  // analysis may start now (the host has said why).
+  virtual bool refuseStart() { return false; }
 };
 
 class AcquisitionControl {
@@ -80,11 +83,12 @@ class AcquisitionControl {
   // An acquisition window's request: stop and cancel are confirmed (a cancel then gives the
   // sequence number of channel 0 back), then routed. False when the analyst declined.
   bool confirmAcqRequest(AcqCommand id);
-  // Tells the windows, then sends the control packet unless channel is -1.
+  // Tells the windows, then sends the control packet unless channel is -1. A start the host
+  // refuses goes nowhere.
   void routeAcqCommand(AcqCommand id, int channel, int startArg);
   // Tells the windows only (the instrument's own start and stop). A start also stops a
-  // condition download that is still waiting.
-  void notifyChannelFrames(AcqCommand id, int channel, int startArg);
+  // condition download that is still waiting. False when the host refused the start.
+  bool notifyChannelFrames(AcqCommand id, int channel, int startArg);
   // A trend window's own command: stop confirmed unless `noStopPrompt`, cancel always; no packet.
   bool runTrendCommand(AcquisitionWindow& w, AcqCommand id, bool noStopPrompt);
   // The method's stop time in one window: the stop packet, and only that window is told.

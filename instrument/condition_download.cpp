@@ -53,7 +53,9 @@ void programEnd(Steps& s, std::uint8_t module, bool pause) {
   s.command(module, cmd::kControl, p, pause);
 }
 
+// Limits that fail the check are not sent: the pump keeps what it had.
 void limits(Steps& s, std::uint8_t module, int unit, double lower, double upper) {
+  if (pressureLimitFault(lower, upper, unit)) return;
   InstCmdParam p;
   p.Set(3, 0, 0, 0, pressureLimitParam(unit, lower), pressureLimitParam(unit, upper));
   s.command(module, cmd::kSetParams, p, true);
@@ -78,6 +80,22 @@ std::int32_t pressureLimitParam(int unit, double limit) {
   if (unit == 1) factor = 0.1;
   if (unit == 2) factor = 0.0068965517;
   return roundScaled(factor * 1000.0 * limit);
+}
+
+std::optional<LimitFault> pressureLimitFault(double lower, double upper, int unit) {
+  constexpr std::int32_t kHighestKpa = 42000;
+  const auto within = [unit](double v) {
+    return std::isfinite(v) && v >= 0 && pressureLimitParam(unit, v) <= kHighestKpa;
+  };
+  if (!within(lower)) return LimitFault::LowerOutOfRange;
+  if (!within(upper)) return LimitFault::UpperOutOfRange;
+  if (lower >= upper) return LimitFault::LowerNotBelowUpper;
+  return std::nullopt;
+}
+
+bool conditionLimitsSendable(const kv::InstCondRecord& c, bool cmcPump) {
+  if (pressureLimitFault(c.LowerPressure, c.UpperPressure, c.PressureUnit)) return false;
+  return !cmcPump || !pressureLimitFault(c.CmcLowerPressure, c.CmcUpperPressure, c.CmcPressureUnit);
 }
 
 DownloadSteps detectorSteps(std::uint8_t address, const kv::InstCondRecord& c) {

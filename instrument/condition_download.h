@@ -41,6 +41,16 @@ struct InstalledModules {
 // The parameter of a pressure limit: unit 0 MPa, 1 bar, 2 psi (any other counts as MPa).
 std::int32_t pressureLimitParam(int unit, double limit);
 
+// Why a pump's pair of pressure limits may not be sent: each must lie within 0 to 42 MPa once
+// converted from its unit (judged on the kilopascals that would be sent), and the lower one
+// below the upper one. Every sender applies this one check; the builders below leave out
+// limits that fail it.
+enum class LimitFault { LowerOutOfRange, UpperOutOfRange, LowerNotBelowUpper };
+std::optional<LimitFault> pressureLimitFault(double lower, double upper, int unit);
+// The pumps' limits of a set of conditions (pumps A to C share them; the CMC pump's are its
+// own, judged only when `cmcPump`).
+bool conditionLimitsSendable(const kv::InstCondRecord& c, bool cmcPump);
+
 DownloadSteps detectorSteps(std::uint8_t address, const kv::InstCondRecord& c);
 // `overrideFlow` replaces every flow the pumps would be given (pump pages' test flow).
 DownloadSteps pumpSteps(std::uint8_t address, const kv::InstCondRecord& c, PumpSelector selector,

@@ -1,8 +1,8 @@
 #include "instrument/pump_cleaning.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <vector>
 
 #include "instrument/texts.h"
 #include "data/text_lists.h"
@@ -306,18 +306,35 @@ CleanLogModel::CleanLogModel(std::string path, int classBit)
 }
 
 namespace {
-// What marks each class's lines (GBK), in the order they are tried: the plunger rods, the CMC
-// pump, pump A, pump B.
-std::array<std::string, 4> cleanLogMarks() {
-  const std::string pump = gbkText(txt::instrument::pumpLettered);
-  return {gbkText(txt::instrument::plungerPump), gbkText(txt::instrument::cmcPumpTitle),
-          plat::fmt(pump, 'A'), plat::fmt(pump, 'B')};
+// What marks a class's lines (GBK), in the order they are tried: the plunger rods, the CMC
+// pump, pump A, pump B. A line keeps the language it was written in, so the marks of both are
+// tried.
+struct CleanMark {
+  int cleanClass;
+  std::string gbk;
+};
+std::vector<CleanMark> cleanLogMarks() {
+  const plat::StringTable& t = plat::strings();
+  std::vector<CleanMark> marks;
+  const auto add = [&marks](int cleanClass, const auto& textIn) {
+    for (const plat::Language lang : {plat::Language::Chinese, plat::Language::English})
+      if (const std::string utf8 = textIn(lang); !utf8.empty())
+        marks.push_back({cleanClass, plat::utf8ToGbk(utf8)});
+  };
+  add(2, [&t](plat::Language l) { return t.textIn(l, txt::instrument::plungerPump); });
+  add(3, [&t](plat::Language l) { return t.textIn(l, txt::instrument::cmcPumpTitle); });
+  add(0, [&t](plat::Language l) {
+    return plat::fmt(t.textIn(l, txt::instrument::pumpLettered), 'A');
+  });
+  add(1, [&t](plat::Language l) {
+    return plat::fmt(t.textIn(l, txt::instrument::pumpLettered), 'B');
+  });
+  return marks;
 }
 
-int classOf(std::string_view line, const std::array<std::string, 4>& marks) {
-  constexpr int kClasses[] = {2, 3, 0, 1};
-  for (std::size_t i = 0; i < marks.size(); ++i)
-    if (!marks[i].empty() && line.find(marks[i]) != std::string_view::npos) return kClasses[i];
+int classOf(std::string_view line, const std::vector<CleanMark>& marks) {
+  for (const CleanMark& m : marks)
+    if (line.find(m.gbk) != std::string_view::npos) return m.cleanClass;
   return -1;
 }
 }  // namespace
@@ -327,7 +344,7 @@ int CleanLogModel::classify(std::string_view line) { return classOf(line, cleanL
 std::vector<AlarmLogRow> CleanLogModel::filter(const std::vector<std::string>& lines,
                                                std::uint32_t mask) {
   // The marks once, not for every line of a long log.
-  const std::array<std::string, 4> marks = cleanLogMarks();
+  const std::vector<CleanMark> marks = cleanLogMarks();
   std::vector<AlarmLogRow> rows;
   for (const std::string& line : lines) {
     const int c = classOf(line, marks);

@@ -49,7 +49,15 @@ void SolventModel::CheckSolventLevel(int bottle) {
   lowBits_ &= ~bit;
   if (actual(bottle) >= lowerLimit_) return;
   lowBits_ |= bit;
-  if (IsStopOnLow(bottle) && actions_.pumpState(bottle) != 0) actions_.stopPump(bottle);
+  if (IsStopOnLow() && actions_.pumpState(bottle) != 0) actions_.stopPump(bottle);
+}
+
+std::optional<int> SolventModel::blockingBottle() const {
+  if ((mask_ & SolventSettings::kBlockAnalysis) == 0) return std::nullopt;
+  // Only a pump that reports running draws from its bottle; one never seen does not.
+  for (int i = 0; i < 4; ++i)
+    if (isLow(i) && actions_.pumpState(i) >= 1) return i;
+  return std::nullopt;
 }
 
 std::string SolventModel::volumeText(int bottle) const {

@@ -1,12 +1,16 @@
 #pragma once
 // The four solvent bottles, one set for the whole program: bottle i feeds pump position i
 // (0 pump A, 1 pump B, 2 the extraction pump, 3 pump D or the CMC pump). A bottle loses what
-// its pump reports as pumped, turns red below the lower limit (and may stop its pump then),
-// is warned to the pump while below twice the limit, and its volume is kept in the settings
-// ("SolventActual") across runs. Every status panel shows this one model.
+// its pump reports as pumped, turns red below the lower limit, is warned to the pump while
+// below twice the limit, and its volume is kept in the settings ("SolventActual") across runs.
+// Below the limit the solvent dialog's choices act: its pump is stopped, and no analysis
+// starts while it feeds a running pump. Every status panel shows this one model.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "instrument/solvent_settings.h"
 
 namespace inst {
 
@@ -31,8 +35,8 @@ class SolventModel {
   // The lower limit and volumes from the settings, the bottles checked, then the stop mask: the
   // mask is still 0 during the checks, so loading never stops a pump.
   void LoadSolventSettings();
-  // Low bit i from the volume; a low bottle whose stop bit is set stops its pump unless that
-  // pump's state is 0 (a pump never reported counts as running).
+  // Low bit i from the volume; a low bottle stops its pump when the analyst asked for that,
+  // unless the pump's state is 0 (a pump never reported counts as running).
   void CheckSolventLevel(int bottle);
   // Every 60 s: the volumes to the settings, then the warnings. False when the volumes could
   // not be written.
@@ -51,9 +55,14 @@ class SolventModel {
 
   int actual(int bottle) const { return actual_[index(bottle)]; }
   int lowerLimit() const { return lowerLimit_; }
-  std::uint32_t stopMask() const { return mask_; }
+  // The solvent dialog's "SolventMask" (SolventSettings::kBlockAnalysis, kStopPump), as stored.
+  std::uint32_t mask() const { return mask_; }
   bool isLow(int bottle) const { return (lowBits_ >> index(bottle)) & 1u; }
-  bool IsStopOnLow(int bottle) const { return (mask_ >> index(bottle)) & 1u; }
+  // A low bottle stops the pump it feeds.
+  bool IsStopOnLow() const { return (mask_ & SolventSettings::kStopPump) != 0; }
+  // The bottle (0..3) that refuses the start of an analysis: the first one below the lower
+  // limit that feeds a running pump, while the analyst asked to block the analysis.
+  std::optional<int> blockingBottle() const;
   // "%d mL" of the volume.
   std::string volumeText(int bottle) const;
 

@@ -28,6 +28,13 @@ void SolventSettings::load() {
   lowerLimit = limit ? plat::atoiC(*limit) : 0;
 }
 
+std::optional<int> SolventSettings::notPositive() const {
+  for (int i = 0; i < 4; ++i)
+    if (total[std::size_t(i)] <= 0) return i;
+  if (lowerLimit <= 0) return kLimitEntry;
+  return std::nullopt;
+}
+
 bool SolventSettings::save() const {
   auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
   if (!key) return false;

@@ -4,6 +4,7 @@
 // conditions; the status panel takes the current volumes and the limit after OK.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace inst {
@@ -13,6 +14,7 @@ struct SolventSettings {
   std::array<int, 4> actual{2000, 2000, 2000, 2000};  // current volumes, mL (1219..1222)
   // Bit 0: check box 1227 (below the lower limit, block the analysis); bit 1: 1229 (below the
   // lower limit, stop the pump).
+  static constexpr std::uint32_t kBlockAnalysis = 1, kStopPump = 2;
   std::uint32_t mask = 0;
   int lowerLimit = 100;  // mL (edit 1228)
 
@@ -20,6 +22,10 @@ struct SolventSettings {
   // (missing: unchanged) and "SolventLowerLimit" (missing or empty: 0). Without the key the
   // values stay.
   void load();
+  // The first entry the dialog refuses, one that is not positive: the capacity of a bottle
+  // (0..3), or the lower limit (kLimitEntry).
+  static constexpr int kLimitEntry = 4;
+  std::optional<int> notPositive() const;
   // Writes the four values; false when one could not be written.
   bool save() const;
   int GetActual(int bottle) const { return actual[std::size_t(bottle & 3)]; }

@@ -162,5 +162,9 @@ inline constexpr plat::TextId adminPasswordNotSaved{
 inline constexpr plat::TextId adminPasswordDamaged{
     "operate.adminPassword.damaged"};  // 存储的管理员密码已损坏或无法读取，现在任何密码都不能通过…
 inline constexpr plat::TextId askResetSolvent{62493};  // 你确认要重新设置溶剂%c: 实际容量=总容量?
+inline constexpr plat::TextId solventNotPositive{
+    "operate.solventNotPositive"};  // 溶剂的总容量和溶剂下限必须大于0!
+inline constexpr plat::TextId solventBlocksAnalysis{
+    "operate.solventBlocksAnalysis"};  // 溶剂%c低于溶剂下限, 分析没有开始!
 
 }  // namespace txt::instrument

@@ -258,10 +258,12 @@ RecordLoad ProjectStore::LoadProjectRecord(const std::string& name) {
   AnalysisRecord read = std::move(*whole);
   // The folder's name is the project's name, whatever an outside rename left in the head.
   if (nameOf(read) != name) read.setProjectName(name);
-  if (auto it = records_.find(key); it != records_.end())
+  auto it = records_.find(key);
+  if (it != records_.end())
     *it->second = std::move(read);
   else
-    records_.emplace(key, std::make_shared<AnalysisRecord>(std::move(read)));
+    it = records_.emplace(key, std::make_shared<AnalysisRecord>(std::move(read))).first;
+  if (hooks_.recordLoaded) hooks_.recordLoaded(name, *it->second);
   return RecordLoad::Loaded;
 }
 

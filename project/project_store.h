@@ -70,6 +70,8 @@ struct ProjectHooks {
   std::function<void(const std::string& project)> projectRemoved;
   // The current project was renamed: apply it to the channel windows again.
   std::function<void()> currentProjectRenamed;
+  // A project's record was read from its project.pty.
+  std::function<void(const std::string& project, const AnalysisRecord& record)> recordLoaded;
 };
 
 // A calibration's values for one component, as the calibration table saves them.

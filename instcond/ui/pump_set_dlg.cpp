@@ -67,10 +67,14 @@ void CPumpSetDlg::onOK() {
   inst::StatusHost& host = status_.host();
   const kv::SendPlan plan = model_.ok(host.address(), host.anyChannelAcquiring());
   for (const kv::Notice& n : plan.warnings) kv::showNotice(*this, n);
-  if (plan.refused())
-    kv::showNotice(*this, *plan.refusal);  // nothing goes out; the conditions keep the values
-  else
+  if (plan.refused()) {
+    kv::showNotice(*this, *plan.refusal);
+    // Wrong limits keep the dialog open; an acquisition only keeps the values from going out
+    // (the conditions take them).
+    if (plan.refusal->focus != 0) return;
+  } else {
     inst::StatusCommands(status_).sendSettings(plan.steps);
+  }
   endAlone(IDOK);
 }
 

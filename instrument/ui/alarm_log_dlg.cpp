@@ -1,7 +1,9 @@
 #include "instrument/ui/alarm_log_dlg.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "instrument/texts.h"
 #include "instrument/ui/admin_pwd_dlg.h"
@@ -45,6 +47,11 @@ bool CAlarmLogDlg::onInitDialog() {
     for (const std::string& t : model_.columns()) titles << fromUtf8(t);
     list->setHeaderLabels(titles);
     for (int i = 0; i < titles.size() && i < 3; ++i) list->setColumnWidth(i, kColumnWidths[i]);
+    // The time stamp is shown whole, seconds included, in whatever font the list has.
+    const int stamp = list->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    const int margins =
+        2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 8;
+    if (titles.size() > 1) list->setColumnWidth(1, std::max(kColumnWidths[1], stamp + margins));
   }
   reload();
   return true;
@@ -58,6 +65,14 @@ void CAlarmLogDlg::reload() {
   for (const inst::AlarmLogRow& r : rows())
     list->addTopLevelItem(
         new QTreeWidgetItem(QStringList{fromGbk(r.number), fromGbk(r.time), fromGbk(r.text)}));
+  // Every line whole: the text column is as wide as its longest line, or fills the list; a
+  // longer line makes the list scroll sideways.
+  if (list->columnCount() < 3) return;
+  list->header()->setStretchLastSection(false);
+  const int room = std::max(list->viewport()->width(), list->minimumWidth()) -
+                   list->columnWidth(0) - list->columnWidth(1);
+  list->resizeColumnToContents(2);
+  list->setColumnWidth(2, std::max({kColumnWidths[2], room, list->columnWidth(2)}));
 }
 
 void CAlarmLogDlg::clearLog() {

@@ -230,13 +230,24 @@ void addGroup(std::vector<ControlRow>& rows, const ModuleGroup& g) {
       ctl::group(g.box).text(g.caption).place({int(g.xDu * kDuX), kGroupTop, w, kGroupHeight}));
   const int leftW = g.buttons.empty() ? w - 12 : w - kButtonW - 18;
   if (g.kind == PictureKind::Bottle) {
+    // The four bottles side by side, then a row for each with its letter and volume (red while
+    // the bottle is below its lower limit).
     for (int i = 0; i < 4; ++i)
       rows.push_back(ctl::widget(C(int(C::Bottle1) + i),
                                  [](QWidget* parent) {
                                    return new ModulePicture(PictureKind::Bottle, parent);
                                  })
                          .in(g.box)
-                         .place({10 + i * 30, 40, 24, 90}));
+                         .place({10 + i * 30, 20, 24, 78}));
+    for (int i = 0; i < 4; ++i) {
+      const int y = kRowTop + 4 + i * (kRowStep - 2);
+      const char letter[] = {char('A' + i), ':', '\0'};
+      rows.push_back(ctl::label(C(int(inst::solventOf(i))))
+                         .in(g.box)
+                         .text(literal("0 mL"))
+                         .label(C(plat::ui::StandardControl::Static), literal(letter))
+                         .place({28, y, w - 34, kRowStep - 2}, {8, y, 20, kRowStep - 2}));
+    }
     return;
   }
   rows.push_back(
@@ -619,8 +630,9 @@ void CSetVuMainView::convertPumpBToQuatGroup() {
     box->setTitle(qtext(txt::instrument::quatMixer));
   for (C id : {C::PumpBSettings, C::PumpBControl, C::PumpBStart, C::PumpBUnit})
     if (QWidget* w = control(id)) w->hide();
-  // The degasser, mixer and GLP buttons stand at the heights of the oven's first, third and
-  // GLP buttons.
+  // The degasser and mixer buttons stand at the heights of the oven's first and third buttons,
+  // the GLP button between them: below the buttons the rows take the group's whole width, and
+  // the proportions a line of their own, whole in either language.
   auto alignTop = [this](C id, C like) {
     QWidget* w = control(id);
     QWidget* l = control(like);
@@ -628,17 +640,29 @@ void CSetVuMainView::convertPumpBToQuatGroup() {
   };
   alignTop(C::PumpBClean, C::OvenSettings);
   alignTop(C::PumpBWash, C::OvenSwitch);
-  alignTop(C::PumpBGlp, C::OvenGlp);
+  alignTop(C::PumpBGlp, C::OvenParams);
   if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBFlowLabel)))
     l->setText(qtext(txt::instrument::time));
-  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBPressureLabel))) {
+  if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBPressureLabel)))
     l->setText(qtext(txt::instrument::state));
-    l->move(l->x() + 20, l->y());
-  }
   if (auto* l = dynamic_cast<QLabel*>(control(C::PumpBStateLabel)))
     l->setText(qtext(txt::instrument::ratio));
-  if (QWidget* w = control(C::PumpBFlow)) w->resize(w->width() + 20, w->height());
-  if (QWidget* w = control(C::PumpBPressure)) w->move(w->x() + 20, w->y());
+  const int inner = groups_[std::size_t(Group::PumpB)]->width() - 12;
+  const std::pair<C, C> rows[] = {{C::PumpBFlowLabel, C::PumpBFlow},
+                                  {C::PumpBPressureLabel, C::PumpBPressure},
+                                  {C::PumpBStateLabel, C::PumpBState}};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    QWidget* label = control(rows[i].first);
+    QWidget* value = control(rows[i].second);
+    if (!label || !value) continue;
+    const int y = kRowTop + int(i) * kRowStep;
+    const int labelW = std::max(kLabelW, panelTextWidth(static_cast<QLabel*>(label)->text()) + 4);
+    label->setGeometry(6, y, labelW, kRowStep);
+    if (rows[i].second == C::PumpBState)
+      value->setGeometry(6, y + kRowStep, inner, kRowStep);
+    else
+      value->setGeometry(6 + labelW, y, inner - labelW, kRowStep);
+  }
 }
 
 void CSetVuMainView::RefreshAll() {

@@ -35,6 +35,10 @@ class CSetVuMainView : public plat::ui::View, public inst::StatusPanel {
     Bottle2 = 1230,
     Bottle3 = 1231,
     Bottle4 = 1232,
+    SolventA = int(inst::solventOf(0)),  // the bottles' volumes
+    SolventB = int(inst::solventOf(1)),
+    SolventC = int(inst::solventOf(2)),
+    SolventD = int(inst::solventOf(3)),
     // Pump A.
     PumpAGroup = -3,  // unnumbered in the form
     PumpAPicture = 1064,

@@ -1,5 +1,9 @@
 #include "instrument/ui/solvent_dlg.h"
 
+#include <QLineEdit>
+
+#include "instrument/texts.h"
+#include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -29,8 +33,11 @@ FormDescription CSolventDlg::describe() {
   }
   d.rows.push_back(
       ctl::edit(C::LowerLimit).label("limit").unit("ml").chars(6).bind(values_.lowerLimit));
-  d.rows.push_back(ctl::check(C::BlockAnalysis).span(-1).bindBit(values_.mask, 1));
-  d.rows.push_back(ctl::check(C::StopPump).span(-1).bindBit(values_.mask, 2));
+  d.rows.push_back(ctl::check(C::BlockAnalysis)
+                       .span(-1)
+                       .bindBit(values_.mask, inst::SolventSettings::kBlockAnalysis));
+  d.rows.push_back(
+      ctl::check(C::StopPump).span(-1).bindBit(values_.mask, inst::SolventSettings::kStopPump));
   d.rows.push_back(ctl::group(C::ResetGroup).text("reset").span(-1).columns(4));
   for (int i = 0; i < 4; ++i) d.rows.push_back(ctl::check(nth(C::ResetA, i)).in(C::ResetGroup));
   d.buttons = ctl::okCancel();
@@ -39,6 +46,16 @@ FormDescription CSolventDlg::describe() {
 
 void CSolventDlg::onOK() {
   if (!updateData(true)) return;
+  if (const auto bad = values_.notPositive()) {
+    msgBox(txt::instrument::solventNotPositive, MB_OK | MB_ICONWARNING);
+    const C edit =
+        *bad == inst::SolventSettings::kLimitEntry ? C::LowerLimit : nth(C::TotalA, *bad);
+    if (auto* e = controlAs<QLineEdit>(edit)) {
+      e->setFocus();
+      e->selectAll();
+    }
+    return;
+  }
   for (int i = 0; i < 4; ++i)
     if (check(nth(C::ResetA, i)) == 1 && msgBox(fromUtf8(inst::solventResetQuestion(i)),
                                                 MB_YESNO | MB_ICONQUESTION, {}, IDNO) == IDYES)

@@ -166,8 +166,10 @@ void StringTable::loadLanguage(Language lang, const std::string& folder) {
   warned_.clear();
 }
 
-std::string StringTable::text(std::string_view key) const {
-  if (lang_ == Language::English) {
+std::string StringTable::text(std::string_view key) const { return textIn(lang_, key); }
+
+std::string StringTable::textIn(Language lang, std::string_view key) const {
+  if (lang == Language::English) {
     if (auto it = en_.find(key); it != en_.end()) return it->second;
   }
   if (auto it = zh_.find(key); it != zh_.end()) return it->second;

@@ -46,6 +46,9 @@ class StringTable {
   // warning) when both lack it.
   std::string text(std::string_view key) const;
   std::string text(TextId id) const { return text(id.key()); }
+  // The same in a given language, whichever is current (for reading what either wrote).
+  std::string textIn(Language lang, std::string_view key) const;
+  std::string textIn(Language lang, TextId id) const { return textIn(lang, id.key()); }
   std::string str(std::uint32_t id) const { return text(std::to_string(id)); }
   bool has(std::string_view key) const;
   // The keys asked for that neither table holds, since the tables were loaded.

@@ -266,11 +266,15 @@ void CProjectView::setHooks(Hooks hooks) {
   hooks_ = std::move(hooks);
   model_->setAcquiringProbe(hooks_.anyAcquiring);
   installStoreHooks();
+  if (hooks_.recordLoaded)
+    for (const auto& [name, files] : store_->openProjects())
+      if (const auto record = store_->record(name)) hooks_.recordLoaded(name, *record);
 }
 
 void CProjectView::installStoreHooks() {
   kv::ProjectHooks storeHooks = store_->hooks();
   storeHooks.audit = hooks_.audit;
+  storeHooks.recordLoaded = hooks_.recordLoaded;
   storeHooks.selection = [this] {
     const kv::ItemRef r = refOf(caretItem());
     return kv::ProjectSelection{r.project, r.group};

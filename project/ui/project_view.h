@@ -39,6 +39,9 @@ class CProjectView : public CWrkspView {
     std::function<inst::InstalledModules()> modules;
     // English audit lines.
     std::function<void(const std::string&)> audit;
+    // A project's record was read from its file (those read before the hooks were given are
+    // told when they are).
+    std::function<void(const std::string& project, const kv::AnalysisRecord&)> recordLoaded;
 
     // ---- imports, libraries and reports ----
     // The full path of channel 0's next chromatogram file in `folder`; empty when none can be

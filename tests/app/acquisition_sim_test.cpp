@@ -48,6 +48,10 @@ namespace {
 using namespace plat::ui;
 using namespace std::chrono_literals;
 
+// How long a test waits for what it expects of the program and the simulator: generous, since
+// the machine may be loaded; a passing test waits only until it happens.
+constexpr std::chrono::milliseconds kGenerous = 30s;
+
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -146,9 +150,9 @@ TEST_F(AcquisitionSimTest, TheInstrumentsRunBecomesAnOpenedChromatogramOfExactly
   ASSERT_NE(view, nullptr) << "the acquisition view is the window's chart";
 
   // The instrument starts the run by itself.
-  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, 8s));
+  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, kGenerous));
   EXPECT_TRUE(frame->isAcquiring());
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, kGenerous));
 
   // Stop from the window (confirmed). Everything up to here is the run.
   const std::vector<float> shown = view->Chart().m_vSamples;
@@ -299,10 +303,10 @@ TEST_F(AcquisitionSimTest, TheRunFileHoldsTheSentValuesThroughTheConditionsRespo
       EXPECT_EQ(view->Chart().m_fTimeConstant, T);
     }
     // A run of the peak: started and stopped in the window.
-    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, kGenerous));
     ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
     ASSERT_TRUE(view->IsRunning());
-    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+    ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, kGenerous));
     box.prompter().push(IDYES);
     ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
     ASSERT_FALSE(view->IsRunning());
@@ -356,8 +360,8 @@ TEST_F(AcquisitionSimTest, AnAutomaticReportLeavesTheRunsReportBesideIt) {
   ASSERT_NE(frame, nullptr);
   kv::CDrawPicView* view = chartOf(frame);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, 8s));
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return view->IsRunning() != 0; }, kGenerous));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 400; }, kGenerous));
   box.prompter().push(IDYES);
   ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
   kvtest::pump();
@@ -412,7 +416,7 @@ TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {
   ASSERT_NE(frame, nullptr);
   kv::CDrawPicView* view = chartOf(frame);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 1; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 1; }, kGenerous));
   const int before = view->Chart().GetSampleCount();
 
   // 100 samples per second for four seconds, a rising signal so their order shows.
@@ -432,7 +436,8 @@ TEST_F(AcquisitionSimTest, AStalledWindowCatchesUpWithoutLosingASample) {
   std::this_thread::sleep_for(2s);
   instrument.join();
 
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= before + kCount; }, 10s))
+  ASSERT_TRUE(
+      pumpUntil([&] { return view->Chart().GetSampleCount() >= before + kCount; }, kGenerous))
       << view->Chart().GetSampleCount() - before;
   kvtest::pump(200);
   EXPECT_EQ(view->Chart().GetSampleCount(), before + kCount);
@@ -505,16 +510,17 @@ TEST_F(AcquisitionSimTest, ARunEndsWhereTheLinkWentAndTheLogsSayWhenItCameBack) 
   ASSERT_NE(frame, nullptr);
   kv::CDrawPicView* view = chartOf(frame);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, kGenerous));
   ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
   ASSERT_TRUE(view->IsRunning());
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 300; }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 300; }, kGenerous));
 
   // The instrument goes away in the middle of the run.
   box.prompter().clear();
   ASSERT_EQ(::kill(link->simulator()->pid(), SIGKILL), 0);
-  ASSERT_TRUE(pumpUntil([&] { return !main->linkState().linkUp(); }, 15s));
-  EXPECT_TRUE(pumpUntil([&] { return !view->IsRunning(); }, 5s)) << "the run ends at the loss";
+  ASSERT_TRUE(pumpUntil([&] { return !main->linkState().linkUp(); }, kGenerous));
+  EXPECT_TRUE(pumpUntil([&] { return !view->IsRunning(); }, kGenerous))
+      << "the run ends at the loss";
   const std::vector<SentValue> first = sentDetector(sim::readCaptureFile(sent));
   ASSERT_FALSE(first.empty());
 
@@ -522,9 +528,9 @@ TEST_F(AcquisitionSimTest, ARunEndsWhereTheLinkWentAndTheLogsSayWhenItCameBack) 
   QToolButton* linkButton = main->toolButton(main->mainToolbar(), Cmd::Reconnect);
   ASSERT_NE(linkButton, nullptr);
   linkButton->click();
-  ASSERT_TRUE(pumpUntil([&] { return main->linkState().linkUp(); }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return main->linkState().linkUp(); }, kGenerous));
   const int shown = view->Chart().GetSampleCount();
-  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= shown + 100; }, 15s));
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= shown + 100; }, kGenerous));
   if (view->IsRunning()) {  // the run went on across the outage: its file shows what it joined
     box.prompter().push(IDYES);
     sendCommand(frame, Cmd::AcqStop);

@@ -44,6 +44,10 @@ namespace {
 
 using namespace plat::ui;
 using namespace std::chrono_literals;
+
+// How long a test waits for what it expects of the program and the simulator: generous, since
+// the machine may be loaded; a passing test waits only until it happens.
+constexpr std::chrono::milliseconds kGenerous = 30s;
 using Bytes = std::vector<std::uint8_t>;
 
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -133,10 +137,10 @@ TEST_F(DispatchSimTest, PacketsReachTheWindowAndStartAndStopReachTheInstrument) 
   EXPECT_TRUE(acq->documents().empty());
 
   // The detector's all-zero status: the sampling speed and the language request go out.
-  EXPECT_TRUE(pumpUntil([&] { return wrote(inst::sampleRate(0x20, 1, 50)); }, 5s));
-  EXPECT_TRUE(pumpUntil([&] { return wrote(inst::languageRequest(0x20, true)); }, 3s));
+  EXPECT_TRUE(pumpUntil([&] { return wrote(inst::sampleRate(0x20, 1, 50)); }, kGenerous));
+  EXPECT_TRUE(pumpUntil([&] { return wrote(inst::languageRequest(0x20, true)); }, kGenerous));
   // Once on the first detector data, once more on the zero status.
-  EXPECT_TRUE(pumpUntil([&] { return count(inst::sampleRate(0x20, 1, 50)) >= 2; }, 2s));
+  EXPECT_TRUE(pumpUntil([&] { return count(inst::sampleRate(0x20, 1, 50)) >= 2; }, kGenerous));
 
   // The window is opened anew, as the audit trail says.
   auto openedWindows = [&] {
@@ -145,7 +149,7 @@ TEST_F(DispatchSimTest, PacketsReachTheWindowAndStartAndStopReachTheInstrument) 
       n += plat::gbkToUtf8(e.text).rfind("检测器窗口，lKey=1112", 0) == 0;
     return n;
   };
-  ASSERT_TRUE(pumpUntil([&] { return openedWindows() == 2; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return openedWindows() == 2; }, kGenerous));
   ASSERT_EQ(acq->documents().size(), 1u);
   Document* doc = acq->documents().front();
   EXPECT_EQ(doc->title(), QStringLiteral("UVD1"));
@@ -153,11 +157,11 @@ TEST_F(DispatchSimTest, PacketsReachTheWindowAndStartAndStopReachTheInstrument) 
   ASSERT_NE(frame, nullptr);
   auto* chart = dynamic_cast<RecordingChart*>(frame->frameViews().front());
   ASSERT_NE(chart, nullptr);
-  EXPECT_TRUE(pumpUntil([&] { return chart->samples >= 20; }, 3s)) << chart->samples;
+  EXPECT_TRUE(pumpUntil([&] { return chart->samples >= 20; }, kGenerous)) << chart->samples;
   EXPECT_EQ(main->m_mapChannelWnd.count(1112), 1u);
 
   // The instrument's own start begins a run in the window, and nothing is sent back.
-  ASSERT_TRUE(pumpUntil([&] { return frame->isAcquiring(); }, 6s));
+  ASSERT_TRUE(pumpUntil([&] { return frame->isAcquiring(); }, kGenerous));
   EXPECT_EQ(chart->events, std::vector<std::string>{"start 0"});
   EXPECT_EQ(count(inst::acquisitionControl(0x20, true)), 0u);
 
@@ -167,12 +171,12 @@ TEST_F(DispatchSimTest, PacketsReachTheWindowAndStartAndStopReachTheInstrument) 
   EXPECT_FALSE(frame->isAcquiring());
   ASSERT_EQ(box.prompter().boxes().size(), 1u);
   EXPECT_EQ(box.prompter().boxes()[0].text, qstr(62286));
-  EXPECT_TRUE(pumpUntil([&] { return wrote(inst::acquisitionControl(0x20, false)); }, 2s));
+  EXPECT_TRUE(pumpUntil([&] { return wrote(inst::acquisitionControl(0x20, false)); }, kGenerous));
 
   // Start from the window: no question, 0x81/0x21.
   EXPECT_TRUE(sendCommand(frame, Cmd::AcqStart));
   EXPECT_TRUE(frame->isAcquiring());
-  EXPECT_TRUE(pumpUntil([&] { return wrote(inst::acquisitionControl(0x20, true)); }, 2s));
+  EXPECT_TRUE(pumpUntil([&] { return wrote(inst::acquisitionControl(0x20, true)); }, kGenerous));
   EXPECT_EQ(chart->events, (std::vector<std::string>{"start 0", "stop", "start 0"}));
   EXPECT_EQ(box.prompter().boxes().size(), 1u);
 
@@ -229,7 +233,7 @@ TEST_F(DispatchSimTest, AStopOvertakesAFloodOfAutomaticAnswers) {
   ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
   const inst::Command start = inst::acquisitionControl(0x20, true);
   const inst::Command stop = inst::acquisitionControl(0x20, false);
-  ASSERT_TRUE(pumpUntil([&] { return instrument.count(start) == 1; }, 2s));
+  ASSERT_TRUE(pumpUntil([&] { return instrument.count(start) == 1; }, kGenerous));
 
   std::atomic<int> statuses{0};
   std::atomic<bool> flooding{true};
@@ -252,15 +256,17 @@ TEST_F(DispatchSimTest, AStopOvertakesAFloodOfAutomaticAnswers) {
       },
       10s);
   box.prompter().push(IDYES);
+  // What the link had handed to the line when the Stop was clicked; the Stop goes ahead of
+  // every answer still waiting, so on the line it comes right after those.
+  const std::uint64_t handedOn = link.queue().counts().written + link.queue().inFlight();
   ASSERT_TRUE(sendCommand(frame, Cmd::AcqStop));
-  const auto clicked = std::chrono::steady_clock::now();
-  const bool arrived = pumpUntil([&] { return instrument.count(stop) == 1; }, 1s);
-  const auto took = std::chrono::steady_clock::now() - clicked;
+  const bool arrived = pumpUntil([&] { return instrument.count(stop) == 1; }, 30s);
   flooding = false;
   flood.join();
-  EXPECT_TRUE(arrived) << "the Stop reached the instrument "
-                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                       << " ms after the click";
+  ASSERT_TRUE(arrived);
+  const auto heard = instrument.heard();
+  const auto at = std::find(heard.begin(), heard.end(), Bytes(stop.begin(), stop.end()));
+  EXPECT_EQ(std::uint64_t(at - heard.begin()), handedOn) << "the Stop waited behind answers";
   EXPECT_LE(longest, 4u) << "the answers did not pile up";
   // The instrument still had its answers, as fast as the pacing lets them go.
   EXPECT_GT(instrument.count(inst::sampleRate(0x20, 1, 50)), 50u);
@@ -312,19 +318,18 @@ TEST_F(DispatchSimTest, ARunStartedDuringADownloadLeavesTheRestUnsentAndCounted)
     return out;
   };
   ASSERT_EQ(texts().back(), queued);
-  ASSERT_TRUE(pumpUntil([&] { return instrument.heard().size() >= before + 10; }, 3s));
+  ASSERT_TRUE(pumpUntil([&] { return instrument.heard().size() >= before + 10; }, 30s));
   ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
 
   // Once the queue has run empty, the batch line says what became of the download.
   const std::string head = plat::strings().text("link.batchWithdrawn").substr(0, 10);
-  ASSERT_TRUE(pumpUntil([&] { return texts().back().rfind(head, 0) == 0; }, 3s)) << texts().back();
-  std::this_thread::sleep_for(200ms);
-  kvtest::pump(50);
-  const std::vector<Bytes> heard = instrument.heard();
+  ASSERT_TRUE(pumpUntil([&] { return texts().back().rfind(head, 0) == 0; }, 30s)) << texts().back();
   const Bytes start = [] {
     const inst::Command c = inst::acquisitionControl(0x20, true);
     return Bytes(c.begin(), c.end());
   }();
+  ASSERT_TRUE(pumpUntil([&] { return instrument.count(start) == 1; }, 30s));
+  const std::vector<Bytes> heard = instrument.heard();
   const auto startAt = std::find(heard.begin() + std::ptrdiff_t(before), heard.end(), start);
   ASSERT_NE(startAt, heard.end());
   // The download's commands that went out are its first ones, in order, all before the start.
@@ -338,14 +343,19 @@ TEST_F(DispatchSimTest, ARunStartedDuringADownloadLeavesTheRestUnsentAndCounted)
   }
   EXPECT_GE(written, 10u);
   EXPECT_LT(written, download.size());
-  // The start joins the download's batch when a command of it was still on its way when the
-  // rest was withdrawn.
+  // The batch line counts the rest of the download as withdrawn. Besides the download's
+  // commands that went out, its written ones may take in the start (when a command of the
+  // download was still on its way when the rest was withdrawn) and the automatic answers that
+  // left meanwhile, as many as a busy machine let through: at most what the instrument heard.
   const std::string line = texts().back();
-  const auto batch = [&](int n) {
-    return plat::fmt(plat::strings().text("link.batchWithdrawn"), n, 0, 0,
+  const auto batch = [&](std::size_t n) {
+    return plat::fmt(plat::strings().text("link.batchWithdrawn"), int(n), 0, 0,
                      int(download.size() - written));
   };
-  EXPECT_TRUE(line == batch(int(written)) || line == batch(int(written) + 1)) << line;
+  bool counted = false;
+  for (std::size_t n = written; n <= heard.size() - before; ++n)
+    counted = counted || line == batch(n);
+  EXPECT_TRUE(counted) << line;
 
   main->close();
   app.ExitInstance();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -40,17 +41,21 @@
 #include "instcond/ui/extract_pump_page.h"
 #include "instcond/ui/pump_set_dlg.h"
 #include "instrument/ui/admin_pwd_dlg.h"
+#include "instrument/alarm_log.h"
 #include "instrument/ui/alarm_log_dlg.h"
 #include "instrument/ui/change_admin_pwd_dlg.h"
 #include "instrument/ui/clean_dialogs.h"
 #include "instrument/ui/glp_dialogs.h"
 #include "instrument/ui/param_dialogs.h"
 #include "instrument/ui/serial_monitor_dlg.h"
+#include "instrument/ui/set_vu_main_view.h"
 #include "instrument/ui/solvent_dlg.h"
 #include "methods/ui/analysis_sheet.h"
 #include "methods/ui/calibration_dialogs.h"
 #include "methods/ui/method_name_dialogs.h"
 #include "methods/ui/protection_check.h"
+#include "plat/core/gbk.h"
+#include "plat/core/settings.h"
 #include "plat/ui/grid.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
@@ -133,6 +138,15 @@ TEST_P(TextsFit, MethodPages) {
 }
 
 TEST_P(TextsFit, Dialogs) {
+  // The logs hold lines of every kind, in both languages.
+  {
+    std::ofstream log(inst::alarmLogPath(), std::ios::binary);
+    for (const char* text :
+         {"泵A开始清洗, 清洗流量 1 mL, 设定清洗时间30.0 min.",
+          "Pump B started cleaning, flow  1 mL, cleaning time 30.0 min.", "濡动泵停止清洗.",
+          "CMC pump stopped cleaning.", "溶剂A低于溶剂下限, 分析没有开始!"})
+      log << "2024-12-31 23:59:58\t" << plat::utf8ToGbk(text) << "\r\n";
+  }
   testing_inst::FakeClock clock;
   testing_inst::RecordingStatusHost host;
   inst::StatusModel status(clock, host);
@@ -279,12 +293,37 @@ TEST_P(TextsFit, Dialogs) {
       {"change administrator password", [] { return std::make_unique<CChangeAdminPwdDlg>(); }},
       {"244 column oven, derivatisation unit",
        [&] { return std::make_unique<CColumnOvenDlg>(nullptr, status, true); }},
+      {"244 column oven", [&] { return std::make_unique<CColumnOvenDlg>(nullptr, status, false); }},
   };
   for (const Maker& m : makers) {
     SCOPED_TRACE(m.name);
     auto w = m.make();
     EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
   }
+}
+
+// The instrument status panel with every optional module, the quaternary unit in pump B's place,
+// the derivatisation unit, and bottles of five digits, one of them low.
+TEST_P(TextsFit, StatusPanel) {
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+  key->setSz("SolventActual", "12000,50,2000,2000");
+  key->setSz("SolventLowerLimit", "100");
+  testing_inst::FakeClock clock;
+  testing_inst::RecordingStatusHost host;
+  auto model = std::make_shared<inst::StatusModel>(
+      clock, host, inst::PanelModules{.extractionPump = true, .cmcUnit = true, .sampler = true});
+  model->LoadSolventSettings();
+  for (int pump = 0; pump < 3; ++pump) model->OnPumpStatus(pump, 1000, 8000, 3, 0);
+  model->OnCmcStatus(30000, 1000, 80, 0, 0, 0, 0, 0);
+  model->OnQuatGradStatus(1, 1, 0);  // degasser and mixer on, the unit stopped
+  model->OnQuatGradRatio(3600, {500, 300, 200, 0});
+  model->OnDerivStatus(0, 3, 45000);
+  model->OnDerivStatus(1, 3, 15);
+  model->OnOvenStatus(3, 35500);
+  model->onLivenessTimer();
+  CSetVuMainView panel(model);
+  panel.resize(1366, 230);
+  EXPECT_EQ(shownCut(panel), std::vector<std::string>{});
 }
 
 // The pages the status panel runs alone as dialogs: the pump dialog (pumps A and B with a
@@ -376,6 +415,8 @@ TEST_P(TextsFit, ConditionPages) {
   sheet.AddCmcPages(true);
   kv::InstCondRecord c;
   c.setCondName("Methanol");
+  c.OvenTemp = 35.5f;
+  c.FlowA = 1.25f;
   c.Wavelength = 254;
   c.ScanStart = 700;
   c.ScanEnd = 190;

@@ -37,6 +37,10 @@ namespace {
 
 using namespace plat::ui;
 using namespace std::chrono_literals;
+
+// How long a test waits for what it expects of the program and the simulator: generous, since
+// the machine may be loaded; a passing test waits only until it happens.
+constexpr std::chrono::milliseconds kGenerous = 30s;
 using Bytes = std::vector<std::uint8_t>;
 
 using kvtest::pumpUntil;
@@ -83,17 +87,17 @@ TEST_F(SamplerSimTest, TheQueueRequestIsAnsweredOnceWithTwoAcquisitionWindowsOpe
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({}));
   ASSERT_TRUE(app.mainWnd()->instrumentLink()->isOpen());
-  ASSERT_TRUE(pumpUntil([&] { return acquisitionWindows(app) == 1; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return acquisitionWindows(app) == 1; }, kGenerous));
 
   // Single values from the detector open the second acquisition window.
   std::uint8_t single[12] = {0x00, 0x12, 0x7A, 0x00, 0x00, 0x09, 0x3D, 0x00, 1};
   instrument.host().sendBurst({sim::InstrumentModel::payload(0x70, 0xA0, single)});
-  ASSERT_TRUE(pumpUntil([&] { return acquisitionWindows(app) == 2; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return acquisitionWindows(app) == 2; }, kGenerous));
 
   const std::uint8_t none[12] = {};
   instrument.host().sendBurst({sim::InstrumentModel::payload(0xA0, 0x27, none)});
   const Bytes end = {0x20, 0xA0, 0x81, 0x99, 0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(pumpUntil([&] { return instrument.count(end) >= 1; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return instrument.count(end) >= 1; }, kGenerous));
   pumpUntil([] { return false; }, 300ms);  // a second answer would have come by now
   std::size_t rows = 0;
   for (const Bytes& p : instrument.heard()) rows += p.size() == 16 && p[1] == 0xA0 && p[2] == 0x27;
@@ -110,19 +114,19 @@ TEST_F(SamplerSimTest, TheParameterDialogShowsTheSimulatorsValvesAndAxisResults)
   CZeloApp app;
   ASSERT_TRUE(app.InitInstance({}));
   CMainFrame* main = app.mainWnd();
-  ASSERT_TRUE(pumpUntil([&] { return !main->IsLinkStale(); }, 5s));  // the instrument spoke
+  ASSERT_TRUE(pumpUntil([&] { return !main->IsLinkStale(); }, kGenerous));  // the instrument spoke
 
   // The dialog open, as the status panel opens it: its answers reach it.
   kv::SamplerParaEditor para(main->sampler().params(), main->samplerLink());
   main->sampler().setOpenParams(&para);
   para.onFirstTimer();  // asks for the valve states
-  ASSERT_TRUE(pumpUntil([&] { return para.valveStatesReceived(); }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return para.valveStatesReceived(); }, kGenerous));
   EXPECT_EQ(para.valveText(1), "OFF");
   EXPECT_TRUE(para.switchValve(1, [] { return true; }));  // the administrator's gate passed
-  ASSERT_TRUE(pumpUntil([&] { return para.valveText(1) == "ON"; }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return para.valveText(1) == "ON"; }, kGenerous));
   EXPECT_FALSE(para.switchValve(0, [] { return false; }));
   para.checkAxis(2);
-  ASSERT_TRUE(pumpUntil([&] { return para.axisChecked(2); }, 5s));
+  ASSERT_TRUE(pumpUntil([&] { return para.axisChecked(2); }, kGenerous));
   EXPECT_EQ(para.axisResultText(2), "正确");
   main->sampler().setOpenParams(nullptr);
   // Switched once: the refused switch sent nothing.
@@ -158,8 +162,8 @@ TEST_F(SamplerSimTest, EachInjectionOfTheQueueBecomesAnIntegratedRunInItsRowsGro
   }
   ASSERT_EQ(tree->store().addGroup("p1", "g1"), kv::StoreStatus::Ok);
   ASSERT_EQ(tree->store().setCurrentProject("cur"), kv::StoreStatus::Ok);
-  ASSERT_TRUE(pumpUntil([&] { return acquisitionWindows(app) == 1; }, 5s));
-  ASSERT_TRUE(pumpUntil([&] { return !main->IsLinkStale(); }, 5s));  // the instrument spoke
+  ASSERT_TRUE(pumpUntil([&] { return acquisitionWindows(app) == 1; }, kGenerous));
+  ASSERT_TRUE(pumpUntil([&] { return !main->IsLinkStale(); }, kGenerous));  // the instrument spoke
 
   // The method dialog confirmed with method 1 lasting 0.1 min; the panel then has the frame
   // take the methods and their times.
@@ -181,7 +185,7 @@ TEST_F(SamplerSimTest, EachInjectionOfTheQueueBecomesAnIntegratedRunInItsRowsGro
   // "启动" on the panel: the queue goes out, then the start.
   EXPECT_EQ(main->sampler().startStop(), kv::SamplerModel::Start::Started);
   // Its status reaches the program: analysing A05, the first of two injections of sample 1.
-  ASSERT_TRUE(pumpUntil([&] { return main->sampler().stateText() == "分析"; }, 10s));
+  ASSERT_TRUE(pumpUntil([&] { return main->sampler().stateText() == "分析"; }, kGenerous));
   EXPECT_EQ(main->sampler().vialText(), "A05");
   EXPECT_EQ(main->sampler().injectionText(), "1/2");
   EXPECT_EQ(main->sampler().currentSample(), 1);

@@ -10,13 +10,16 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 #include <chrono>
 #include <future>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 
 #include "app/main_frame.h"
 #include "app/station_link.h"
+#include "app/zelo_app.h"
 #include "audit/audit_socket.h"
 #include "plat/core/settings.h"
 #include "plat/ui/command.h"
@@ -301,6 +304,56 @@ TEST_F(StationLinkTest, ShellOpenHandsItsFilesToTheRunningStationOne) {
   ASSERT_TRUE(kvtest::pumpUntil([&] { return program.state() == QProcess::NotRunning; }, 20s));
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_EQ(opened, (std::vector<QString>{box.path() + "/a.src", box.path() + "/b c.src"}));
+}
+
+// A second start of station 1 while it runs, with a file to open: the file goes to the running
+// station, the start says that the station runs and ends without a window of its own. Station 1
+// serves its endpoint from a thread of its own, so that this thread can be the second start.
+TEST_F(StationLinkTest, ASecondStartOfARunningStationHandsOverItsFileSaysSoAndEnds) {
+  std::mutex guard;
+  std::vector<QString> opened;
+  QThread thread;
+  thread.start();
+  QObject context;
+  context.moveToThread(&thread);
+  std::unique_ptr<StationLink> one;
+  bool listening = false;
+  QMetaObject::invokeMethod(
+      &context,
+      [&] {
+        one = std::make_unique<StationLink>(
+            1, StationLink::Handlers{.activate = {}, .open = [&](const QString& p) {
+                                       std::lock_guard lock(guard);
+                                       opened.push_back(p);
+                                     }});
+        listening = one->listen();
+      },
+      Qt::BlockingQueuedConnection);
+  ASSERT_TRUE(listening);
+
+  {
+    CZeloApp second;
+    EXPECT_FALSE(second.InitInstance({box.path() + "/run.src"}));
+    EXPECT_EQ(second.mainWnd(), nullptr);
+    EXPECT_EQ(second.exitCode(), 0);
+  }
+  QThread* here = QThread::currentThread();
+  QMetaObject::invokeMethod(
+      &context,
+      [&] {
+        one.reset();
+        context.moveToThread(here);  // home again before its thread ends
+      },
+      Qt::BlockingQueuedConnection);
+  thread.quit();
+  thread.wait();
+  {
+    std::lock_guard lock(guard);
+    EXPECT_EQ(opened, std::vector<QString>{box.path() + "/run.src"});
+  }
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(box.prompter().boxes()[0].text,
+            QStringLiteral("工作站1已经在运行, 本次启动不再打开窗口。"));
 }
 
 }  // namespace

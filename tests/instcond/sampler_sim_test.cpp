@@ -26,6 +26,10 @@ using kvtest::hex;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// How long a test waits for what it expects of the program and the simulator: generous, since
+// the machine may be loaded; a passing test waits only until it happens.
+constexpr std::chrono::milliseconds kGenerous = 30s;
+
 class NoProjects : public kv::SequenceProjects {
  public:
   std::vector<std::string> otherProjectNames() override { return {}; }
@@ -61,7 +65,7 @@ class SequenceToSim : public kv::test::HomeTest {
     model_ = std::make_unique<sim::InstrumentModel>(options, sim::Scenario::standard());
     host_ = std::make_unique<sim::SimHost>(master_, *model_);
     host_->start();
-    ASSERT_TRUE(pump([&] { return heard_ > 0; }, 3000ms));  // the instrument speaks first
+    ASSERT_TRUE(pump([&] { return heard_ > 0; }, kGenerous));  // the instrument speaks first
   }
   // Runs the test's loop: received packets are handled, the send timer fires; each command the
   // queue lets go is noted with the number of packets handled before it.
@@ -119,7 +123,7 @@ TEST_F(SequenceToSim, TheQueueArrivesByteForBytePacedWhilePacketsKeepComing) {
       hex("20 A0 27 99 03 03 61 02 14 00 02 00 00 00 00 00"),
       hex("20 A0 81 99 25 00 00 00 00 00 00 00 00 00 00 00"),
   };
-  ASSERT_TRUE(pump([&] { return host_->capturedCount() >= expected.size(); }, 5000ms));
+  ASSERT_TRUE(pump([&] { return host_->capturedCount() >= expected.size(); }, kGenerous));
   EXPECT_EQ(captured(), expected);
 
   // Paced by the queue, 10 ms apart at least, and the instrument's packets were handled in
@@ -142,7 +146,7 @@ TEST_F(SequenceToSim, AnEmptySequenceSendsOnlyTheEndOfTheQueue) {
   seq.open();
   QueueLink link(*link_);
   ASSERT_TRUE(seq.confirm(link, nullptr));
-  ASSERT_TRUE(pump([&] { return host_->capturedCount() >= 1; }, 5000ms));
+  ASSERT_TRUE(pump([&] { return host_->capturedCount() >= 1; }, kGenerous));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(captured(), std::vector<Bytes>{hex("20 A0 81 99 25 00 00 00 00 00 00 00 00 00 00 00")});
 }

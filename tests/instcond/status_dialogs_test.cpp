@@ -203,6 +203,58 @@ TEST_F(StatusDialogsTest, CancelKeepsOnlyChangedPressureLimits) {
             (Bytes{0x20, 0xC0, 0x20, 0x03, 0x00, 0x30, 0x75}));
 }
 
+// OK checks the pressure limits as "设置" does: 0 to 42 MPa in their unit, the lower one below
+// the upper one. Wrong ones keep the dialog open, go nowhere and never reach the conditions,
+// not even through a Cancel.
+TEST_F(StatusDialogsTest, LimitsOutsideTheRangeKeepTheDialogOpenAndNeverReachTheConditions) {
+  bothPumps();
+  bool seen = false;
+  whenModal<CPumpSetDlg>(
+      [&](CPumpSetDlg& d) {
+        struct Entry {
+          const char *low, *high;
+          W focus;
+        };
+        const Entry wrong[] = {
+            {"0", "99999", W::HighLimit}, {"-5", "25", W::LowLimit}, {"30", "25", W::LowLimit}};
+        for (const Entry& e : wrong) {
+          SCOPED_TRACE(e.high);
+          d.setText(W::LowLimit, QString::fromLatin1(e.low));
+          d.setText(W::HighLimit, QString::fromLatin1(e.high));
+          clickOk(d);
+          EXPECT_TRUE(d.window()->isVisible());
+          EXPECT_EQ(d.focusWidget(), d.control(e.focus));
+        }
+        EXPECT_TRUE(host.sent.empty());
+        clickCancel(d);
+      },
+      &seen);
+  click(Panel::PumpBSettings);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("压力限必须在0到42 MPa之间!"),
+                                     QStringLiteral("压力限必须在0到42 MPa之间!"),
+                                     QStringLiteral("泵压的下限必须低于下限!")}));
+  EXPECT_EQ(host.saves, 0);
+  EXPECT_FLOAT_EQ(host.record->UpperPressure, 25.0f);
+  EXPECT_FLOAT_EQ(host.record->LowerPressure, 0.0f);
+
+  // 42 MPa is the highest limit, in bar 420: that goes out.
+  seen = false;
+  whenModal<CPumpSetDlg>(
+      [](CPumpSetDlg& d) {
+        d.setText(W::HighLimit, QStringLiteral("420"));
+        d.controlAs<QComboBox>(W::Unit)->setCurrentIndex(1);
+        clickOk(d);
+      },
+      &seen);
+  click(Panel::PumpBSettings);
+  ASSERT_TRUE(seen);
+  ASSERT_FALSE(host.sent.empty());
+  EXPECT_EQ(host.sent[0], bytesOf("20 C1 20 47 03 00 00 00 00 00 00 00 10 A4 00 00"));
+  EXPECT_FLOAT_EQ(host.record->UpperPressure, 420.0f);
+  EXPECT_EQ(host.record->PressureUnit, 1);
+}
+
 TEST_F(StatusDialogsTest, DuringAnAcquisitionNothingIsSent) {
   bothPumps();
   host.acquiring = true;
@@ -473,6 +525,77 @@ TEST_F(SolventDialogTest, ValuesTheirSettingsAndTheBottles) {
       &seen);
   clickBottle(3);
   ASSERT_TRUE(seen);
+}
+
+// A capacity or lower limit that is not positive is refused with a message; the dialog stays
+// open with that entry selected and the settings keep what they held.
+TEST_F(SolventDialogTest, ACapacityOrLimitThatIsNotPositiveIsRefused) {
+  settings()->setSz("SolventTotal", "1000,2000,500,2000");
+  settings()->setSz("SolventLowerLimit", "100");
+  bool seen = false;
+  whenModal<CSolventDlg>(
+      [](CSolventDlg& d) {
+        const std::pair<S, const char*> wrong[] = {
+            {S::TotalC, "-100"}, {S::TotalA, "0"}, {S::LowerLimit, "-1"}, {S::LowerLimit, "0"}};
+        for (const auto& [edit, text] : wrong) {
+          SCOPED_TRACE(text);
+          d.setText(edit, QString::fromLatin1(text));
+          clickOk(d);
+          EXPECT_TRUE(d.isVisible());
+          EXPECT_EQ(d.focusWidget(), d.control(edit));
+          d.setText(edit, QStringLiteral("400"));
+        }
+        clickOk(d);
+        EXPECT_FALSE(d.isVisible());
+      },
+      &seen);
+  clickBottle(0);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(boxTexts(), QStringList(4, QStringLiteral("溶剂的总容量和溶剂下限必须大于0!")));
+  EXPECT_EQ(settings()->getSz("SolventTotal"), "400,2000,400,2000");
+  EXPECT_EQ(settings()->getSz("SolventLowerLimit"), "400");
+}
+
+// Each bottle shows its volume as "%d mL" beside its letter, red while below the lower limit,
+// and follows what the pumps report and what the dialog sets.
+TEST_F(SolventDialogTest, TheBottlesShowTheirVolumesRedWhileLow) {
+  settings()->setSz("SolventActual", "900,50,2000,100");
+  settings()->setSz("SolventLowerLimit", "100");
+  model->LoadSolventSettings();
+  auto volume = [this](int i) {
+    return dynamic_cast<QLabel*>(panel.control(Panel(int(inst::solventOf(i)))));
+  };
+  auto red = [&](int i) { return volume(i)->styleSheet().contains(QStringLiteral("255,0,0")); };
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_NE(volume(i), nullptr) << i;
+    EXPECT_TRUE(volume(i)->isVisible() || !panel.isVisible());
+  }
+  EXPECT_EQ(volume(0)->text(), QStringLiteral("900 mL"));
+  EXPECT_EQ(volume(1)->text(), QStringLiteral("50 mL"));
+  EXPECT_EQ(volume(3)->text(), QStringLiteral("100 mL"));
+  EXPECT_FALSE(red(0));
+  EXPECT_TRUE(red(1));
+  EXPECT_FALSE(red(3));  // exactly the limit is not below it
+
+  // Pump A's seal counter: the first report sets the reference, the next one drains bottle A.
+  model->OnPumpSealGlp(0, 10, 0, 0, 0);
+  model->OnPumpSealGlp(0, 815, 0, 0, 0);
+  EXPECT_EQ(volume(0)->text(), QStringLiteral("95 mL"));
+  EXPECT_TRUE(red(0));
+
+  // Bottle B refilled in the dialog.
+  bool seen = false;
+  whenModal<CSolventDlg>(
+      [](CSolventDlg& d) {
+        d.setCheck(S::ResetB, 1);
+        clickOk(d);
+      },
+      &seen);
+  sandbox.prompter().push(plat::ui::IDYES);
+  clickBottle(1);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(volume(1)->text(), QStringLiteral("2000 mL"));
+  EXPECT_FALSE(red(1));
 }
 
 // The extraction pump and the CMC unit installed and reporting; their pages send to the

@@ -54,7 +54,13 @@ struct FakeHost : inst::AcquisitionHost {
   // The frame withdraws what still waits of a condition download; noted with the number of
   // packets sent before it.
   void acquisitionStarting() override { withdrawals.push_back(int(packets.size())); }
+  bool refuseStart() override {
+    ++refusalsAsked;
+    return refuse;
+  }
   std::vector<int> withdrawals;
+  bool refuse = false;
+  int refusalsAsked = 0;
   int scanPrepared = 0;
 };
 
@@ -94,6 +100,24 @@ TEST_F(AcquisitionControlTest, OnlyAStartThatReachesAWindowStopsADownload) {
   host.windows = {{1001, &trend}};  // a trend window does not acquire for the instrument
   control.notifyChannelFrames(AcqCommand::Start, -1, 0);
   EXPECT_EQ(host.withdrawals.size(), 1u);
+}
+
+// A start the host refuses (a low solvent bottle) goes nowhere, whoever gives it: the analyst,
+// the instrument or the autosampler; stops are never refused.
+TEST_F(AcquisitionControlTest, ARefusedStartReachesNoWindowAndSendsNothing) {
+  host.refuse = true;
+  EXPECT_TRUE(control.confirmAcqRequest(AcqCommand::Start));
+  control.routeAcqCommand(AcqCommand::Start, 0, 3);
+  EXPECT_FALSE(control.notifyChannelFrames(AcqCommand::Start, 0, 0));
+  EXPECT_EQ(host.refusalsAsked, 3);
+  EXPECT_TRUE(uvd.told.empty());
+  EXPECT_TRUE(uvs.told.empty());
+  EXPECT_TRUE(host.packets.empty());
+  EXPECT_TRUE(host.withdrawals.empty());
+  EXPECT_FALSE(control.isAnyChannelAcquiring());
+  control.routeAcqCommand(AcqCommand::Stop, 0, 0);
+  EXPECT_EQ(host.packets, std::vector<int>{0x22});
+  EXPECT_EQ(host.refusalsAsked, 3);
 }
 
 TEST_F(AcquisitionControlTest, InScanModeOnlyTheScanWindowRecords) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "instrument/inst_commands.h"
@@ -64,6 +66,48 @@ TEST(ConditionDownload, PressureLimitsScaleByUnit) {
     SCOPED_TRACE(r.unit);
     EXPECT_EQ(inst::pressureLimitParam(r.unit, r.limit), r.param);
   }
+}
+
+// One check for every sender: 0 to 42 MPa in the limits' unit, the lower one below the upper
+// one. Limits that fail it are left out of every download; the rest goes as before.
+TEST(ConditionDownload, LimitsThatFailTheCheckAreNeverSent) {
+  using F = inst::LimitFault;
+  struct Row {
+    double lower, upper;
+    int unit;
+    std::optional<F> fault;
+  } rows[] = {{0, 42, 0, {}},
+              {0, 42.001, 0, F::UpperOutOfRange},
+              {0, 99999, 0, F::UpperOutOfRange},
+              {-5, 25, 0, F::LowerOutOfRange},
+              {25, 25, 0, F::LowerNotBelowUpper},
+              {0, 0, 0, F::LowerNotBelowUpper},
+              {0, 420, 1, {}},
+              {0, 421, 1, F::UpperOutOfRange},
+              {0, 6090, 2, {}},
+              {0, 6100, 2, F::UpperOutOfRange},
+              {0, std::nan(""), 0, F::UpperOutOfRange}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.upper);
+    EXPECT_EQ(inst::pressureLimitFault(r.lower, r.upper, r.unit), r.fault);
+  }
+
+  auto c = conditions();
+  c.UpperPressure = 99999;
+  c.CmcLowerPressure = -5;
+  EXPECT_FALSE(inst::conditionLimitsSendable(c, false));
+  c.UpperPressure = 25;
+  EXPECT_TRUE(inst::conditionLimitsSendable(c, false));
+  EXPECT_FALSE(inst::conditionLimitsSendable(c, true));
+
+  // The flows go, the limits do not: those of pumps A and B and of the CMC pump.
+  c.LowerPressure = -5;
+  c.FlowA = 1.2f;
+  const auto pumps = inst::pumpSteps(kAddr, c, inst::PumpSelector::AandB);
+  EXPECT_EQ(shape(pumps), (std::vector<std::string>{"c0/20", "P50", "c1/20", "P50"}));
+  EXPECT_EQ(*pumps[0].command, cmd(0xC0, 0x20, longs(1, 1200, 0)));
+  EXPECT_TRUE(inst::pumpSteps(kAddr, c, inst::PumpSelector::A, true).empty());
+  EXPECT_EQ(shape(inst::cmcPumpSteps(kAddr, c)), (std::vector<std::string>{"e0/20", "P50"}));
 }
 
 TEST(ConditionDownload, BinaryGradientRowsGoToBothPumps) {

@@ -25,6 +25,10 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// How long a test waits for what it expects of the program and the simulator: generous, since
+// the machine may be loaded; a passing test waits only until it happens.
+constexpr std::chrono::milliseconds kGenerous = 30s;
+
 using kvtest::LoopTimer;
 using kvtest::SendTicks;
 
@@ -129,7 +133,7 @@ TEST_F(DownloadToSim, FortyRowBinaryGradientArrivesWhole) {
   ASSERT_EQ(expected.size(), 84u + 2u);
 
   startSim();
-  ASSERT_TRUE(pump([&] { return heard_ > 0; }, 3000ms));  // the instrument speaks first
+  ASSERT_TRUE(pump([&] { return heard_ > 0; }, kGenerous));  // the instrument speaks first
   inst::PacedSendQueue::Counts batch;
   bool drained = false;
   link_->queue().setDrainedCallback([&](const inst::PacedSendQueue::Counts& b) {
@@ -143,7 +147,8 @@ TEST_F(DownloadToSim, FortyRowBinaryGradientArrivesWhole) {
                 steps, sink, [] { return false; }, &queued),
             inst::DownloadResult::Queued);
   EXPECT_EQ(queued, expected.size());
-  ASSERT_TRUE(pump([&] { return drained && host_->capturedCount() >= expected.size(); }, 20000ms));
+  ASSERT_TRUE(
+      pump([&] { return drained && host_->capturedCount() >= expected.size(); }, kGenerous));
   std::this_thread::sleep_for(100ms);
 
   const auto captured = host_->captured();

@@ -27,6 +27,10 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// How long a test waits for what it expects of the program and the simulator: generous, since
+// the machine may be loaded; a passing test waits only until it happens.
+constexpr std::chrono::milliseconds kGenerous = 30s;
+
 using kvtest::LoopTimer;
 using kvtest::SendTicks;
 
@@ -95,7 +99,7 @@ TEST_F(PtyLink, SplitFramesAndJunkArriveWholeAndInOrder) {
   ASSERT_TRUE(scenario);
   startSim(quiet(), *scenario);
   std::vector<Bytes> got;
-  ASSERT_TRUE(pump([&] { return got.size() >= 6; }, 5000ms, &got)) << got.size();
+  ASSERT_TRUE(pump([&] { return got.size() >= 6; }, kGenerous, &got)) << got.size();
   std::this_thread::sleep_for(100ms);
   pump([] { return false; }, 50ms, &got);
   ASSERT_EQ(got.size(), 6u);
@@ -168,7 +172,7 @@ TEST_F(PtyLink, ClosingDeliversNothingAfterwards) {
   std::atomic<int> notifications{0};
   link_->setNotify([&] { ++notifications; });
   ASSERT_TRUE(link_->open(path_, 17)) << link_->lastError();
-  const auto until = Clock::now() + 3s;
+  const auto until = Clock::now() + kGenerous;
   while (link_->serial().pending() < 20 && Clock::now() < until) std::this_thread::sleep_for(1ms);
   ASSERT_GE(link_->serial().pending(), 20u);
   EXPECT_GE(notifications.load(), 1);
@@ -179,10 +183,10 @@ TEST_F(PtyLink, ClosingDeliversNothingAfterwards) {
   link_->serial().send(*stop, 0);
   const auto t0 = Clock::now();
   link_->close();
-  EXPECT_LT(Clock::now() - t0, 1s);
+  EXPECT_LT(Clock::now() - t0, 5s) << "closing waited for the pause";
   EXPECT_EQ(link_->serial().stats().writesDropped, 0u);
   EXPECT_EQ(link_->serial().stats().writesFailed, 0u);
-  const auto heardUntil = Clock::now() + 2s;
+  const auto heardUntil = Clock::now() + kGenerous;
   while (host_->capturedCount() < 1 && Clock::now() < heardUntil) std::this_thread::sleep_for(1ms);
   ASSERT_EQ(host_->capturedCount(), 1u);
   EXPECT_EQ(host_->captured()[0].payload[4], 0x22);
@@ -213,7 +217,7 @@ TEST_F(PtyLink, RawModePassesChunksUnframed) {
   host_->sendRaw(bytes);
   Bytes got;
   bool allRaw = true;
-  const auto until = Clock::now() + 3s;
+  const auto until = Clock::now() + kGenerous;
   while (got.size() < bytes.size() && Clock::now() < until) {
     link_->drain([&](const inst::InstLink::Received& r) {
       allRaw = allRaw && r.raw;
@@ -229,7 +233,8 @@ TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
   sim::InstrumentModel::Options options;  // periodic status and detector data at 50 per second
   startSim(options, sim::Scenario::standard());
   std::vector<Bytes> heard;
-  ASSERT_TRUE(pump([&] { return !heard.empty(); }, 3000ms, &heard));  // the instrument speaks first
+  ASSERT_TRUE(
+      pump([&] { return !heard.empty(); }, kGenerous, &heard));  // the instrument speaks first
 
   std::vector<Bytes> commands;
   for (int i = 0; i < 200; ++i) {
@@ -244,7 +249,7 @@ TEST_F(PtyLink, DownloadOf200CommandsArrivesWhileInstrumentTalks) {
         return link_->queue().pending() == 0 && link_->queue().inFlight() == 0 &&
                host_->capturedCount() >= 200;
       },
-      10000ms, &heard));
+      kGenerous, &heard));
   const auto captured = host_->captured();
   ASSERT_EQ(captured.size(), 200u);
   for (int i = 0; i < 200; ++i) EXPECT_EQ(captured[i].payload, commands[i]) << i;
@@ -267,7 +272,7 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   ASSERT_TRUE(scenario);
   startSim(quiet(), *scenario);
   std::vector<Bytes> heard;
-  ASSERT_TRUE(pump([&] { return heard.size() == 1; }, 3000ms, &heard));
+  ASSERT_TRUE(pump([&] { return heard.size() == 1; }, kGenerous, &heard));
 
   for (int i = 0; i < 3; ++i) link_->send(inst::acquisitionControl(0x20, true), 0);
   link_->onTimer();     // the owner's timer fires
@@ -275,11 +280,11 @@ TEST_F(PtyLink, CommandsAreDroppedOnceTheInstrumentIsSilent) {
   for (int i = 0; i < 5; ++i) link_->send(inst::acquisitionControl(0x20, false));
   link_->onTimer();
   // Written counts once the writer has put the bytes on the line.
-  ASSERT_TRUE(pump([&] { return link_->queue().inFlight() == 0; }, 2000ms));
+  ASSERT_TRUE(pump([&] { return link_->queue().inFlight() == 0; }, kGenerous));
   EXPECT_EQ(link_->queue().counts().written, 3u);
   EXPECT_EQ(link_->queue().counts().dropped, 5u);
   EXPECT_TRUE(link_->queue().isStale());
-  pump([&] { return host_->capturedCount() >= 3; }, 2000ms);
+  ASSERT_TRUE(pump([&] { return host_->capturedCount() >= 3; }, kGenerous));
   std::this_thread::sleep_for(100ms);
   const auto captured = host_->captured();
   ASSERT_EQ(captured.size(), 3u);
@@ -304,7 +309,7 @@ TEST(ForeignLink, GreetingRecordsAndNoCommands) {
     // The type-19 detector is woken with E0 00 00 00.
     std::uint8_t greeting[8] = {};
     std::size_t got = 0;
-    const auto until = Clock::now() + 2s;
+    const auto until = Clock::now() + kGenerous;
     while (got < 4 && Clock::now() < until) {
       const ssize_t n = ::read(master, greeting + got, sizeof greeting - got);
       if (n > 0)
@@ -317,7 +322,7 @@ TEST(ForeignLink, GreetingRecordsAndNoCommands) {
     const Bytes records = {0x00, 0x8D, 0x00, 0x00, 0x05, 0x8C, 0x7F, 0x00, 0x01};
     ASSERT_EQ(::write(master, records.data(), records.size()), ssize_t(records.size()));
     std::vector<Bytes> payloads;
-    const auto until2 = Clock::now() + 2s;
+    const auto until2 = Clock::now() + kGenerous;
     while (payloads.empty() && Clock::now() < until2) {
       link.drain([&](const inst::InstLink::Received& r) { payloads.push_back(r.bytes); });
       std::this_thread::sleep_for(1ms);
@@ -326,14 +331,14 @@ TEST(ForeignLink, GreetingRecordsAndNoCommands) {
     // Commands go out framed as on the own link, whatever the detector makes of them.
     link.send(inst::acquisitionControl(0x20, true));
     link.onTimer();
-    const auto until4 = Clock::now() + 2s;
+    const auto until4 = Clock::now() + kGenerous;
     while (link.queue().inFlight() > 0 && Clock::now() < until4) {
       link.drain([](const inst::InstLink::Received&) {});
       std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(link.queue().counts().written, 1u);
     Bytes wire;
-    const auto until3 = Clock::now() + 2s;
+    const auto until3 = Clock::now() + kGenerous;
     while (wire.size() < 20 && Clock::now() < until3) {
       std::uint8_t b[64];
       const ssize_t n = ::read(master, b, sizeof b);

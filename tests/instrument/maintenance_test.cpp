@@ -12,6 +12,7 @@
 #include "instrument/pump_parameters.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
+#include "plat/core/strings.h"
 #include "sim_rig.h"
 #include "tests/support/temp_home.h"
 
@@ -388,7 +389,7 @@ TEST_F(MaintenanceTest, TheCleaningLogShowsThePumpsItsBoxesAsk) {
     line("2024-03-05 09:03:00", "濡动泵停止清洗.");
     line("2024-03-05 09:04:00", "CMC泵停止清洗.");
     line("2024-03-05 09:05:00", "泵B停止清洗.");
-    line("2024-03-05 09:06:00", "Pump A over pressure");
+    line("2024-03-05 09:06:00", "溶剂A低于溶剂下限, 分析没有开始!");
   }
   inst::CleanLogModel log(path, 1);
   log.load();
@@ -409,6 +410,44 @@ TEST_F(MaintenanceTest, TheCleaningLogShowsThePumpsItsBoxesAsk) {
   log.mask = 0x4;
   EXPECT_EQ(shown().size(), 1u);
   EXPECT_EQ(log.columns(), (std::vector<std::string>{"序号", "时间", "清洗事件"}));
+}
+
+// A log both languages wrote: every cleaning line is shown by its kind whichever language it
+// is in and whichever language the viewer runs in; other lines never.
+TEST_F(MaintenanceTest, TheCleaningLogShowsTheLinesOfBothLanguagesByTheirKind) {
+  const std::string path = home.path() + "/KV7400_clean.log";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (const char* text :
+         {"泵A开始清洗, 清洗流量 1 mL, 设定清洗时间30.0 min.", "Pump A stopped cleaning.",
+          "Pump B started cleaning, flow  1 mL, cleaning time 30.0 min.", "泵B停止清洗.",
+          "Plunger rod started cleaning, cleaning time 5.0.", "CMC pump stopped cleaning.",
+          "Solvent A is below its lower limit: the analysis was not started!"})
+      out << "2024-03-05 09:00:00\t" << plat::utf8ToGbk(text) << "\r\n";
+  }
+  for (const plat::Language ui : {plat::Language::Chinese, plat::Language::English}) {
+    SCOPED_TRACE(int(ui));
+    plat::strings().setLanguage(ui);
+    inst::CleanLogModel log(path, 0);
+    log.load();
+    auto shown = [&](std::uint32_t mask) {
+      log.mask = mask;
+      std::vector<std::string> out;
+      for (const inst::AlarmLogRow& r : log.FillList()) out.push_back(plat::gbkToUtf8(r.text));
+      return out;
+    };
+    EXPECT_EQ(shown(0x1),
+              (std::vector<std::string>{"泵A开始清洗, 清洗流量 1 mL, 设定清洗时间30.0 min.",
+                                        "Pump A stopped cleaning."}));
+    EXPECT_EQ(shown(0x2),
+              (std::vector<std::string>{
+                  "Pump B started cleaning, flow  1 mL, cleaning time 30.0 min.", "泵B停止清洗."}));
+    EXPECT_EQ(shown(0x4),
+              (std::vector<std::string>{"Plunger rod started cleaning, cleaning time 5.0."}));
+    EXPECT_EQ(shown(0x8), (std::vector<std::string>{"CMC pump stopped cleaning."}));
+    EXPECT_EQ(shown(0xF).size(), 6u);
+  }
+  plat::strings().setLanguage(plat::Language::Chinese);
 }
 
 TEST(ClockTimers, DuePeriodsFireInTheirOrderAndWhatAHandlerStartsCountsFromItsTime) {

@@ -1,6 +1,7 @@
 // The solvent bottles on the simulated instrument's counters, on a hand-moved clock: what the
 // pumps report as pumped drains their bottles once however many windows show them, a counter
-// reset leaves the bottle alone, a low bottle is warned each minute, turns red and stops its pump.
+// reset leaves the bottle alone, a low bottle is warned each minute and turns red; then each box
+// of the solvent dialog does what it says: stop the bottle's pump, block the analysis.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -95,7 +96,7 @@ TEST_F(SolventAgainstSimulator, BottlesFollowThePumpsCounters) {
   auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
   key->setSz("SolventActual", "1000,150,2000,2000");
   key->setSz("SolventLowerLimit", "100");
-  key->setDword("SolventMask", 0b10);  // stop pump B when bottle B is low
+  key->setDword("SolventMask", 0b10);  // "stop the pump" ticked
 
   const auto scenario = sim::Scenario::parse("pump-on 0 0\npump-on 0 1\n");
   ASSERT_TRUE(scenario);
@@ -162,6 +163,109 @@ TEST_F(SolventAgainstSimulator, BottlesFollowThePumpsCounters) {
   EXPECT_EQ(bottles[420000].first, 975);
   EXPECT_EQ(model.text(inst::solventOf(0)), "975 mL");
   EXPECT_EQ(key->getSz("SolventActual"), "975,75,2000,2000");
+}
+
+// The program on the simulated instrument with pumps A and B running at 20 mL/min; the minute
+// timer of the panels runs as the program runs it, on the hand-moved clock.
+struct Bench {
+  Bench()
+      : instrument(options(), *sim::Scenario::parse("pump-on 0 0\npump-on 0 1\n")),
+        clock(0),
+        link(instrument, clock),
+        model(clock, link),
+        panel(model),
+        window(panel),
+        dispatcher(frame) {
+    link.record->FlowA = 20.0f;
+    link.record->FlowB = 20.0f;
+    model.LoadSolventSettings();
+    frame.windows = {{1112, &window}};
+  }
+  static sim::InstrumentModel::Options options() {
+    sim::InstrumentModel::Options o;
+    o.detectorData = false;
+    o.greeting = false;
+    return o;
+  }
+  void runTo(std::uint32_t until) {
+    for (std::uint32_t t = clock.tickMs() + 100; t <= until; t += 100) {
+      clock.set(t);
+      for (const sim::Output& o : instrument.advance(t))
+        if (o.wire == sim::Output::Wire::Frame) dispatcher.dispatch(o.bytes);
+      if (t % 60000 == 0) model.onSolventTimer();
+    }
+  }
+  // The pump switches that reached the instrument (control command 0x81 to a pump or the
+  // quaternary unit).
+  std::vector<inst::Command> switches() const {
+    std::vector<inst::Command> out;
+    for (const auto& [at, c] : link.heard)
+      if (c[2] == 0x81) out.push_back(c);
+    return out;
+  }
+  sim::InstrumentModel instrument;
+  FakeClock clock;
+  SimLink link;
+  inst::StatusModel model;
+  Panel panel;
+  Window window;
+  Frame frame;
+  inst::PacketDispatcher dispatcher;
+};
+
+// Each box alone and both together, for bottles A and B: the bottle runs below its limit of
+// 100 mL through what its pump reports (130 mL at the first counters, 110 a minute later, then
+// 90). "Stop the pump" stops that pump; "block the analysis" refuses a start while the low bottle
+// feeds a running pump. The stored mask keeps its bits.
+TEST_F(SolventAgainstSimulator, EachBoxDoesWhatItSaysForBottlesAAndB) {
+  using testing_inst::bytesOf;
+  const std::vector<inst::Command> stopA = {
+      bytesOf("20 C0 81 9E 00 00 00 00 00 00 00 00 00 00 00 00"),
+      bytesOf("20 D0 81 8E 00 00 00 00 00 00 00 00 00 00 00 00")};
+  const std::vector<inst::Command> stopB = {
+      bytesOf("20 C1 81 9D 00 00 00 00 00 00 00 00 00 00 00 00")};
+  struct Case {
+    const char* name;
+    std::uint32_t mask;
+    int bottle;
+    bool stops, blocks;
+  };
+  const Case cases[] = {
+      {"neither box, bottle A", 0, 0, false, false},
+      {"neither box, bottle B", 0, 1, false, false},
+      {"block the analysis, bottle A", 1, 0, false, true},
+      {"block the analysis, bottle B", 1, 1, false, true},
+      {"stop the pump, bottle A", 2, 0, true, false},
+      {"stop the pump, bottle B", 2, 1, true, false},
+      {"both, bottle A", 3, 0, true, true},
+      {"both, bottle B", 3, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Create);
+    key->setSz("SolventActual", c.bottle == 0 ? "130,2000,2000,2000" : "2000,130,2000,2000");
+    key->setSz("SolventLowerLimit", "100");
+    key->setDword("SolventMask", c.mask);
+    Bench b;
+    b.runTo(120000);
+    ASSERT_EQ(b.model.solvent().actual(c.bottle), 110);
+    EXPECT_FALSE(b.model.solvent().blockingBottle());
+    EXPECT_TRUE(b.switches().empty());
+
+    b.runTo(180000);
+    ASSERT_EQ(b.model.solvent().actual(c.bottle), 90);
+    EXPECT_TRUE(b.model.isRed(inst::solventOf(c.bottle)));
+    EXPECT_EQ(b.switches(),
+              c.stops ? (c.bottle == 0 ? stopA : stopB) : std::vector<inst::Command>{});
+    // Until the instrument reports the pump stopped, the low bottle feeds a running pump.
+    EXPECT_EQ(b.model.solvent().blockingBottle(),
+              c.blocks ? std::optional<int>(c.bottle) : std::nullopt);
+    b.runTo(181000);
+    EXPECT_EQ(b.model.pumpState(c.bottle), c.stops ? 0 : 3);
+    EXPECT_EQ(b.model.solvent().blockingBottle().has_value(), c.blocks && !c.stops);
+    EXPECT_EQ(b.model.pumpState(1 - c.bottle), 3) << "the other pump runs on";
+    EXPECT_EQ(b.model.solvent().mask(), c.mask);
+  }
 }
 
 }  // namespace

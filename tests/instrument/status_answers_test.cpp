@@ -187,8 +187,9 @@ TEST_F(StatusAnswers, TheSolventDialogSetsVolumesLimitAndTheStopItWrote) {
   storeSolvent("2000,2000,2000,2000", "100", 0);
   model.LoadSolventSettings();
   model.OnPumpStatus(0, 1000, 8000, 3, 0);  // pump A runs
-  // The dialog wrote a new mask with its other values, then the panel takes them.
-  storeSolvent("90,2000,2000,2000", "100", 0b1);
+  // The dialog wrote a new mask ("stop the pump" ticked) with its other values, then the panel
+  // takes them.
+  storeSolvent("90,2000,2000,2000", "100", 0b10);
   model.applySolventDialog({90, 2000, 2000, 2000}, 100);
   EXPECT_TRUE(model.isRed(inst::solventOf(0)));
   EXPECT_EQ(host.pumpSwitches, (std::vector<std::pair<int, int>>{{0, 0}}));

@@ -1,16 +1,19 @@
 #pragma once
-// Finds texts a window shows cut: labels, buttons, check boxes, group titles, tabs, combo boxes
-// and grid cells whose text is wider than the room the control gives it.
+// Finds texts a window shows cut: labels, buttons, check boxes, group titles, tabs, combo boxes,
+// edit boxes, list rows and grid cells whose text is wider than the room the control gives it.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,31 @@ inline std::vector<std::string> cutTexts(QWidget* root) {
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
       // Room for the longest entry beside the arrow, as the box asks for.
       check(c, c->currentText(), c->sizeHint().width(), c->width());
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      // A value wider than its box shows only part of itself (spin and combo boxes keep
+      // their own rules).
+      if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal ||
+          qobject_cast<QAbstractSpinBox*>(e->parentWidget()) ||
+          qobject_cast<QComboBox*>(e->parentWidget()))
+        continue;
+      const QMargins m = e->textMargins();
+      const int frame =
+          e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+      // QLineEdit keeps 2 px beside its text on each side.
+      check(e, e->text(), fm.horizontalAdvance(e->text()),
+            e->width() - 2 * frame - 4 - m.left() - m.right());
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+      // Each shown cell of the list's rows in its column.
+      const QFontMetrics tm(tree->font());
+      const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+      for (int col = 0; col < tree->columnCount(); ++col) {
+        if (tree->isColumnHidden(col)) continue;
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+          const QString t = tree->topLevelItem(r)->text(col);
+          if (!t.isEmpty())
+            check(tree, t, tm.horizontalAdvance(t) + margin, tree->columnWidth(col));
+        }
+      }
     } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
       for (int i = 0; i < tabs->count(); ++i)
         check(tabs, tabs->tabText(i), fm.horizontalAdvance(detail::drawn(tabs->tabText(i))),
