@@ -61,8 +61,9 @@ bool PdfDocument::addPage() {
   height_ = int(HPDF_Page_GetHeight(p));
   width_ = int(HPDF_Page_GetWidth(p));
   if (!font_) font_ = HPDF_GetFont(doc(doc_), "SimSun", "GBK-EUC-H");
+  if (!latinFont_) latinFont_ = HPDF_GetFont(doc(doc_), "Times-Roman", nullptr);
   // A page of no size would leave nothing to lay out.
-  if (height_ <= 0 || width_ <= 0 || !font_) {
+  if (height_ <= 0 || width_ <= 0 || !font_ || !latinFont_) {
     if (error_ == 0) error_ = HPDF_PAGE_INVALID_SIZE;
     return false;
   }
@@ -76,16 +77,68 @@ void PdfDocument::setFontSize(double size) {
     HPDF_Page_SetFontAndSize(page(page_), static_cast<HPDF_Font>(font_), HPDF_REAL(size));
 }
 
-void PdfDocument::textRect(double left, double top, double right, double bottom,
+namespace {
+
+// A piece of text in one font: Latin (single bytes) or Chinese (double bytes).
+struct Run {
+  std::string text;
+  bool latin;
+  double width = 0;
+};
+
+std::vector<Run> runsOf(const plat::gbk& text) {
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool latin = c < 0x80;
+    const std::size_t n = plat::isLeadByte(c) && i + 1 < text.size() &&
+                                  plat::isTrailByte(static_cast<unsigned char>(text[i + 1]))
+                              ? 2
+                              : 1;
+    if (runs.empty() || runs.back().latin != latin) runs.push_back({{}, latin});
+    runs.back().text.append(text, i, n);
+    i += n;
+  }
+  return runs;
+}
+
+}  // namespace
+
+void PdfDocument::textRect(double left, double top, double right, double /*bottom*/,
                            const plat::gbk& text) {
   if (!ok() || !page_) return;
   HPDF_Page p = page(page_);
-  HPDF_UINT len = 0;
+  const auto cjk = static_cast<HPDF_Font>(font_), latin = static_cast<HPDF_Font>(latinFont_);
+  const auto size = HPDF_REAL(fontSize_);
+  auto select = [&](const Run& r) { HPDF_Page_SetFontAndSize(p, r.latin ? latin : cjk, size); };
+  auto widthOf = [&](const std::string& s) { return double(HPDF_Page_TextWidth(p, s.c_str())); };
+  // Too long a text is cut at the rectangle's right edge; that is no error.
+  std::vector<Run> runs = runsOf(text);
+  double total = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    select(runs[r]);
+    runs[r].width = widthOf(runs[r].text);
+    if (total + runs[r].width > right - left) {
+      std::string& s = runs[r].text;
+      while (!s.empty() && total + widthOf(s) > right - left)
+        s.resize(plat::cutLength(s, s.size() - 1));
+      runs[r].width = widthOf(s);
+      runs.resize(r + 1);
+    }
+    total += runs[r].width;
+  }
+  // The baseline where the library's own text rectangle puts it: SimSun's top below the top.
+  const double baseline = top - HPDF_Font_GetBBox(cjk).top / 1000.0 * fontSize_;
+  double x = left + (right - left - total) / 2;
   HPDF_Page_BeginText(p);
-  // Too long a text is cut at the rectangle; that is no error.
-  HPDF_Page_TextRect(p, HPDF_REAL(left), HPDF_REAL(top), HPDF_REAL(right), HPDF_REAL(bottom),
-                     text.c_str(), HPDF_TALIGN_CENTER, &len);
+  for (const Run& r : runs) {
+    if (r.text.empty()) continue;
+    select(r);
+    HPDF_Page_TextOut(p, HPDF_REAL(x), HPDF_REAL(baseline), r.text.c_str());
+    x += r.width;
+  }
   HPDF_Page_EndText(p);
+  setFontSize(fontSize_);
 }
 
 void PdfDocument::line(double x1, double y1, double x2, double y2, double width) {

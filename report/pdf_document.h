@@ -29,10 +29,12 @@ class PdfDocument {
   int pageWidth() const { return width_; }
   // SimSun in GBK-EUC-H at `size` points for what follows on the current page.
   void setFontSize(double size);
-  // Text of the current font in a rectangle (PDF coordinates, y upwards), centred.
+  // Text at the current size in a rectangle (PDF coordinates, y upwards), centred on one line
+  // and cut at the right edge. Latin runs are set in Times: SimSun's Latin letters read back
+  // from the file as full-width letters.
   void textRect(double left, double top, double right, double bottom, const plat::gbk& text);
   void line(double x1, double y1, double x2, double y2, double width);
-  // Width of a text in the current font and size, truncated to whole points.
+  // Width of a text in SimSun at the current size, truncated to whole points.
   int textWidth(const plat::gbk& text);
   // Top-down RGB rows, 3 bytes a pixel, drawn into (x, y, width, height) points.
   bool drawRgbImage(const std::uint8_t* rgb, int pixelsWide, int pixelsHigh, double x, double y,
@@ -47,6 +49,7 @@ class PdfDocument {
   void* doc_ = nullptr;
   void* page_ = nullptr;
   void* font_ = nullptr;
+  void* latinFont_ = nullptr;
   double fontSize_ = 12;
   int pages_ = 0;
   int height_ = 0, width_ = 0;

@@ -133,13 +133,14 @@ class PdfReport {
     ph_ = pdf_.pageHeight();
     pw_ = pdf_.pageWidth();
     y_ = ph_ - kMargin;
+    // The texts the printed report shows, its own when the settings leave them empty.
     if (show(show_bit::Header)) {
       pdf_.setFontSize(20);
-      pdf_.textRect(30, ph_ - 10, pw_ - 30, ph_ - 30, s_.head);
+      pdf_.textRect(30, ph_ - 10, pw_ - 30, ph_ - 30, pageHeadText(s_.head));
       pdf_.line(30, ph_ - 30, pw_ - 30, ph_ - 30, 0.8);
     }
     pdf_.setFontSize(12);
-    if (show(show_bit::Footer)) pdf_.textRect(30, 20, pw_ - 30, 0, s_.tail);
+    if (show(show_bit::Footer)) pdf_.textRect(30, 20, pw_ - 30, 0, pageFootText(s_.tail));
     return pdf_.ok();
   }
 

@@ -216,31 +216,6 @@ std::optional<std::string> run(const std::string& command) {
   return out;
 }
 
-// pdftotext gives the font's Latin letters in their full-width forms.
-std::string halfWidth(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c == 0xEF && i + 2 < utf8.size()) {
-      const unsigned cp = (c & 0x0Fu) << 12 | (unsigned(utf8[i + 1]) & 0x3Fu) << 6 |
-                          (unsigned(utf8[i + 2]) & 0x3Fu);
-      if (cp >= 0xFF01 && cp <= 0xFF5E) {
-        out += char(cp - 0xFEE0);
-        i += 2;
-        continue;
-      }
-    }
-    if (c == 0xE3 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
-        static_cast<unsigned char>(utf8[i + 2]) == 0x80) {
-      out += ' ';  // the ideographic space
-      i += 2;
-      continue;
-    }
-    out += utf8[i];
-  }
-  return out;
-}
-
 TEST_F(PdfFile, TheFileOpensWithItsPagesPicturesHeaderAndFooter) {
   ReportSettings s = showing(show_bit::Header | show_bit::Footer | show_bit::SampleInfo |
                              show_bit::Results | show_bit::Chromatogram);
@@ -272,10 +247,20 @@ TEST_F(PdfFile, TheFileOpensWithItsPagesPicturesHeaderAndFooter) {
   }
   ASSERT_EQ(heights.size(), r.placed.size()) << *images;
   for (std::size_t i = 0; i < heights.size(); ++i) EXPECT_EQ(heights[i], 10 * r.placed[i].height);
-  const std::string t = halfWidth(*text);
-  EXPECT_NE(t.find("Lab report"), std::string::npos) << t;
-  EXPECT_NE(t.find("分析报告"), std::string::npos) << t;
-  EXPECT_NE(t.find("Footer text"), std::string::npos) << t;
+  // Latin letters read back as they were written, not as full-width letters.
+  EXPECT_NE(text->find("Lab report 分析报告"), std::string::npos) << *text;
+  EXPECT_NE(text->find("Footer text"), std::string::npos) << *text;
+}
+
+// Empty header and footer settings give the texts the printed report shows.
+TEST_F(PdfFile, EmptyHeaderAndFooterSettingsGiveThePrintedReportsTexts) {
+  const PdfReportResult r =
+      write(peaks(1), showing(show_bit::Header | show_bit::Footer | show_bit::SampleInfo));
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto text = run("pdftotext -layout " + path("r.pdf") + " -");
+  if (!text) GTEST_SKIP() << "poppler-utils not installed: file not checked";
+  EXPECT_NE(text->find("色谱KV6610数据工作站"), std::string::npos) << *text;
+  EXPECT_NE(text->find("Orsa分析仪器有限公司"), std::string::npos) << *text;
 }
 
 }  // namespace
