@@ -2,9 +2,6 @@
 
 #include <hpdf.h>
 #include <hpdf_objects.h>
-#include <zlib.h>
-
-#include <algorithm>
 
 #include <vector>
 
@@ -49,7 +46,7 @@ std::string PdfDocument::errorText() const {
   if (!doc_) return "cannot create the PDF document";
   if (error_ != 0)
     return plat::fmt("error_no=%04X, detail_no=%u", unsigned(error_), unsigned(detail_));
-  return saveError_;
+  return writeFailed_ ? "cannot write the file" : "";
 }
 
 bool PdfDocument::addPage() {
@@ -57,7 +54,7 @@ bool PdfDocument::addPage() {
   HPDF_Page p = HPDF_AddPage(doc(doc_));
   if (!p || !ok()) return false;
   page_ = p;
-  ++pages_;
+  pages_.push_back(p);
   height_ = int(HPDF_Page_GetHeight(p));
   width_ = int(HPDF_Page_GetWidth(p));
   if (!font_) font_ = HPDF_GetFont(doc(doc_), "SimSun", "GBK-EUC-H");
@@ -163,47 +160,14 @@ HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
 
-// Deflates the rows into the stream piece by piece, so that the document keeps only the
-// compressed picture and no second copy of the rows is made.
-bool deflateInto(HPDF_Stream out, const std::uint8_t* data, std::size_t size) {
-  z_stream z{};
-  // The pictures are mostly white paper: the fastest level packs them nearly as well.
-  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
-  std::vector<std::uint8_t> chunk(1 << 16);
-  const std::uint8_t* at = data;
-  std::size_t left = size;
-  int flush = Z_NO_FLUSH;
-  bool good = true;
-  do {
-    const std::size_t take = std::min<std::size_t>(left, 1u << 30);
-    z.next_in = const_cast<Bytef*>(at);
-    z.avail_in = uInt(take);
-    at += take;
-    left -= take;
-    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      z.next_out = chunk.data();
-      z.avail_out = uInt(chunk.size());
-      if (deflate(&z, flush) == Z_STREAM_ERROR) {
-        good = false;
-        break;
-      }
-      const std::size_t made = chunk.size() - z.avail_out;
-      if (made > 0 && HPDF_Stream_Write(out, chunk.data(), HPDF_UINT(made)) != HPDF_OK) {
-        good = false;
-        break;
-      }
-    } while (z.avail_out == 0);
-  } while (good && flush != Z_FINISH);
-  deflateEnd(&z);
-  return good;
-}
-
 }  // namespace
 
-bool PdfDocument::drawRgbImage(const std::uint8_t* rgb, int pixelsWide, int pixelsHigh, double x,
-                               double y, double width, double height) {
-  if (!ok() || !page_ || pixelsWide <= 0 || pixelsHigh <= 0) return false;
+bool PdfDocument::drawDeflatedRgbImage(int pageIndex, const std::vector<std::string>& deflated,
+                                       int pixelsWide, int pixelsHigh, double x, double y,
+                                       double width, double height) {
+  if (!ok() || pageIndex < 0 || std::size_t(pageIndex) >= pages_.size() || pixelsWide <= 0 ||
+      pixelsHigh <= 0)
+    return false;
   HPDF_Doc d = doc(doc_);
   HPDF_Dict img = HPDF_DictStream_New(d->mmgr, d->xref);
   if (!img || !ok()) return false;
@@ -217,13 +181,18 @@ bool PdfDocument::drawRgbImage(const std::uint8_t* rgb, int pixelsWide, int pixe
   if (ret != HPDF_OK || !ok()) return false;
   img->filter = HPDF_STREAM_FILTER_NONE;
   img->write_fn = &writeFlateFilter;
-  if (!deflateInto(img->stream, rgb, std::size_t(pixelsWide) * 3 * std::size_t(pixelsHigh))) {
-    if (error_ == 0) error_ = HPDF_ZLIB_ERROR;
-    return false;
+  for (const std::string& piece : deflated) {
+    // The library writes at most 4 GB at once; a strip is a few megabytes.
+    if (!piece.empty() &&
+        HPDF_Stream_Write(img->stream, reinterpret_cast<const HPDF_BYTE*>(piece.data()),
+                          HPDF_UINT(piece.size())) != HPDF_OK) {
+      if (error_ == 0) error_ = HPDF_FILE_IO_ERROR;
+      return false;
+    }
   }
   if (!ok()) return false;
-  HPDF_Page_DrawImage(page(page_), static_cast<HPDF_Image>(img), HPDF_REAL(x), HPDF_REAL(y),
-                      HPDF_REAL(width), HPDF_REAL(height));
+  HPDF_Page_DrawImage(page(pages_[std::size_t(pageIndex)]), static_cast<HPDF_Image>(img),
+                      HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(width), HPDF_REAL(height));
   return ok();
 }
 
@@ -231,17 +200,21 @@ bool PdfDocument::save(const std::string& path) {
   if (!ok()) return false;
   HPDF_Doc d = doc(doc_);
   if (HPDF_SaveToStream(d) != HPDF_OK || !ok()) return false;
-  std::string bytes(HPDF_GetStreamSize(d), '\0');
-  HPDF_UINT32 size = HPDF_UINT32(bytes.size());
   HPDF_ResetStream(d);
-  if (!bytes.empty() &&
-      HPDF_ReadFromStream(d, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size) != HPDF_OK &&
-      error_ == HPDF_STREAM_EOF)
-    error_ = 0;  // the whole stream was read
+  // Copied into the file piece by piece: a long report's file is tens of megabytes.
+  plat::fs::AtomicFile file(path);
+  std::vector<HPDF_BYTE> chunk(1 << 20);
+  for (;;) {
+    HPDF_UINT32 size = HPDF_UINT32(chunk.size());
+    const HPDF_STATUS r = HPDF_ReadFromStream(d, chunk.data(), &size);
+    if (r != HPDF_OK && r != HPDF_STREAM_EOF) return false;
+    if (r == HPDF_STREAM_EOF && error_ == HPDF_STREAM_EOF) error_ = 0;  // the whole stream read
+    if (size > 0 && !file.write(chunk.data(), size)) break;
+    if (r == HPDF_STREAM_EOF) break;
+  }
   if (!ok()) return false;
-  bytes.resize(size);
-  if (!plat::fs::writeFileAtomic(path, bytes)) {
-    saveError_ = "cannot write the file";
+  if (!file.isOpen() || !file.good() || !file.commit()) {
+    writeFailed_ = true;
     return false;
   }
   return true;

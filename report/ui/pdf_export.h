@@ -10,7 +10,8 @@
 
 namespace kv {
 
-// Paints report objects into the export's pictures on the drawing layer.
+// Paints report objects into the strips of the export's pictures on the drawing layer (on
+// images, so from any thread).
 PdfRenderer pdfRenderer();
 
 struct PdfRequest {

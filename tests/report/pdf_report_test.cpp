@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "plat/core/files.h"
@@ -73,16 +75,22 @@ TEST(PdfReport, TablePagination) {
   }
 }
 
-// A renderer that paints white and remembers what it was given.
+// A renderer that paints white and remembers what it was given, and the size of the picture
+// its painters were asked for.
 struct Seen {
   std::string cls;
   int fontSize = 0, fontScale = 0, width = 0, height = 0;
 };
-PdfRenderer recording(std::vector<Seen>& seen) {
-  return [&seen](const CDrawObj& obj, bool, int, int, std::uint8_t* rgb, int w, int h) {
-    std::memset(rgb, 255, std::size_t(w) * 3 * std::size_t(h));
-    seen.push_back({obj.className(), obj.fontSize(), obj.fontScale(), w, h});
-    return true;
+PdfRenderer recording(std::vector<Seen>& seen, std::mutex& m) {
+  return [&seen, &m](std::shared_ptr<const CDrawObj> obj, bool, int, int) -> PdfStripPainter {
+    const std::size_t at = seen.size();
+    seen.push_back({obj->className(), obj->fontSize(), obj->fontScale(), 0, 0});
+    return [&seen, &m, at](std::uint8_t*, int w, int h, int, int) {
+      const std::lock_guard<std::mutex> lock(m);
+      seen[at].width = w;
+      seen[at].height = h;
+      return true;
+    };
   };
 }
 
@@ -96,7 +104,7 @@ class PdfFile : public ::testing::Test {
   }
   PdfReportResult write(const ReportData& d, const ReportSettings& s,
                         const std::string& file = "r.pdf") {
-    return writePdfReport(path(file), d, ReportOptions{}, s, recording(seen_));
+    return writePdfReport(path(file), d, ReportOptions{}, s, recording(seen_, seenMutex_));
   }
   static ReportSettings showing(std::uint32_t show) {
     ReportSettings s;
@@ -107,6 +115,7 @@ class PdfFile : public ::testing::Test {
   kv::test::TempHome home_;
   const std::string dir_ = home_.folder("pdf");
   std::vector<Seen> seen_;
+  std::mutex seenMutex_;
 };
 
 TEST_F(PdfFile, AResultTableOfFivePeaksIs192PointsHigh) {
@@ -199,9 +208,40 @@ TEST_F(PdfFile, ObjectsArePaintedWithTheBodySizeAtTenTimes) {
 TEST_F(PdfFile, APathThatCannotBeWrittenGivesAnErrorAndNoFile) {
   const PdfReportResult r = write(peaks(5), showing(show_bit::Results), "missing/r.pdf");
   EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failure, PdfFailure::Write);
   EXPECT_FALSE(r.error.empty());
   EXPECT_FALSE(plat::fs::exists(path("missing/r.pdf")));
   EXPECT_TRUE(plat::fs::listFiles(dir_).empty());
+}
+
+// Progress runs up to the whole; an export stopped through it leaves the file that was there
+// as it was and no temporary file beside it.
+TEST_F(PdfFile, ProgressRunsToTheEndAndStoppingWritesNothing) {
+  const ReportSettings s =
+      showing(show_bit::SampleInfo | show_bit::Chromatogram | show_bit::Results);
+  std::vector<double> seen;
+  const PdfReportResult done = writePdfReport(path("r.pdf"), peaks(60), ReportOptions{}, s,
+                                              recording(seen_, seenMutex_), [&seen](double f) {
+                                                seen.push_back(f);
+                                                return true;
+                                              });
+  ASSERT_TRUE(done.ok) << done.error;
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+
+  ASSERT_TRUE(plat::fs::writeFileAtomic(path("r.pdf"), "the earlier report"));
+  for (int stopAt : {1, int(seen.size())}) {
+    SCOPED_TRACE(stopAt);
+    int calls = 0;
+    const PdfReportResult r =
+        writePdfReport(path("r.pdf"), peaks(60), ReportOptions{}, s, recording(seen_, seenMutex_),
+                       [&](double) { return ++calls < stopAt; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(plat::fs::readFile(path("r.pdf")), "the earlier report");
+    EXPECT_EQ(plat::fs::listFiles(dir_), std::vector<std::string>{"r.pdf"});
+  }
 }
 
 // The output of a poppler tool, or none when the tool is not installed.
@@ -222,7 +262,8 @@ TEST_F(PdfFile, TheFileOpensWithItsPagesPicturesHeaderAndFooter) {
   s.head = plat::utf8ToGbk("Lab report 分析报告");
   s.tail = "Footer text";
   ReportData d = peaks(60);
-  const PdfReportResult r = writePdfReport(path("r.pdf"), d, ReportOptions{}, s, recording(seen_));
+  const PdfReportResult r =
+      writePdfReport(path("r.pdf"), d, ReportOptions{}, s, recording(seen_, seenMutex_));
   ASSERT_TRUE(r.ok) << r.error;
   // 170 + 300 from 791 leave 301: 9 rows there, the other 51 and the totals on pages 2 and 3.
   EXPECT_EQ(r.pages, 3);
