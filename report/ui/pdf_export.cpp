@@ -1,5 +1,6 @@
 #include "report/ui/pdf_export.h"
 
+#include <QDir>
 #include <QImage>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "plat/ui/dc.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "report/draw_scene.h"
 #include "report/draw_shapes.h"
@@ -31,6 +33,24 @@ void leaveWideVectorState() {
   static const bool avx = __builtin_cpu_supports("avx");
   if (avx) asm volatile("vzeroupper" ::: "memory");
 #endif
+}
+
+// Why the file was not written, in the language of the program.
+QString failureText(const PdfReportResult& r) {
+  switch (r.failure) {
+    case PdfFailure::Write:
+      return qtext(txt::report::pdfWriteFailed);
+    case PdfFailure::OutOfMemory:
+      return qtext(txt::report::pdfNoMemory);
+    case PdfFailure::Picture:
+      return qtext(txt::report::pdfPictureFailed);
+    case PdfFailure::Library:
+    case PdfFailure::None:
+      break;
+  }
+  return fromUtf8(plat::insertArgs(txt::report::pdfLibraryFailed,
+                                   plat::fmt("%04X", unsigned(r.libraryError)),
+                                   plat::fmt("%u", unsigned(r.libraryDetail))));
 }
 
 // The painter of one object's strips. What a table, a block or a chromatogram paints is worked
@@ -93,12 +113,22 @@ int ExportPdf(const PdfRequest& rq) {
   ReportData data;
   ReportOptions options;
   if (rq.gather) rq.gather(data, options);
-  const PdfReportResult r =
-      writePdfReport(path.toStdString(), data, options, rq.settings, pdfRenderer());
+  // The pictures take seconds for a long run: painted on a worker thread, with a dialog whose
+  // Cancel stops the export before anything is written.
+  PdfReportResult r;
+  const PdfRenderer render = rq.render ? rq.render : pdfRenderer();
+  runWithProgress(qtext(txt::report::pdfWriting).arg(QDir::toNativeSeparators(path)),
+                  [&](JobProgress& progress) {
+                    r = writePdfReport(path.toStdString(), data, options, rq.settings, render,
+                                       [&progress](double fraction) {
+                                         progress.set(fraction);
+                                         return !progress.cancelled();
+                                       });
+                  });
   if (r.ok) return 1;
+  if (r.cancelled) return 0;
   auditLog().LogText(0, plat::fmt("PDF report not written[%s]: %s", toGbk(path), r.error));
-  msgBox(qtext(txt::report::pdfFailed).arg(path, QString::fromStdString(r.error)),
-         MB_OK | MB_ICONERROR, {}, IDOK);
+  msgBox(qtext(txt::report::pdfFailed).arg(path, failureText(r)), MB_OK | MB_ICONERROR, {}, IDOK);
   return 0;
 }
 

@@ -1,13 +1,25 @@
 // The PDF export of a chromatogram window: every block's picture painted in strips comes out
-// as the object paints itself whole.
+// as the object paints itself whole; the export runs under a progress dialog whose Cancel
+// leaves the earlier file and no temporary file; a file that cannot be written is said in the
+// program's language.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
 #include <cstdlib>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
+#include "plat/core/files.h"
 #include "plat/ui/dc.h"
+#include "plat/ui/file_dialog.h"
 #include "report/draw_rpt_pic.h"
 #include "report/pdf_report.h"
 #include "report/ui/object_painter.h"
@@ -17,6 +29,8 @@
 
 namespace kv {
 namespace {
+
+using namespace std::chrono_literals;
 
 // A run of six minutes at 50 ms with five named peaks, and its tables.
 ReportData fivePeakRun() {
@@ -124,6 +138,117 @@ TEST(PdfStrips, EachBlockInStripsIsTheBlockPaintedWhole) {
     ++compared[m.obj->className()];
   }
   EXPECT_EQ(compared.size(), 5u) << "every kind of block was compared";
+}
+
+// Runs `body` inside a running event loop, as a menu command runs.
+template <typename Body>
+void insideTheEventLoop(Body body) {
+  QEventLoop loop;
+  QTimer::singleShot(0, [&] {
+    body();
+    loop.quit();
+  });
+  loop.exec();
+}
+
+QProgressDialog* shownProgress() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+class PdfExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::ui::setFileDialogHook(
+        [this](const plat::ui::FileDialogRequest&) { return std::vector<QString>{target_}; });
+  }
+  void TearDown() override { plat::ui::setFileDialogHook(nullptr); }
+  PdfRequest request() const {
+    PdfRequest rq;
+    rq.chromatogramPath = box_.path() + "/run.src";
+    rq.settings.show = show_bit::SampleInfo | show_bit::Chromatogram | show_bit::Results;
+    rq.gather = [](ReportData& d, ReportOptions& o) {
+      d = fivePeakRun();
+      o = sixMinutes();
+    };
+    return rq;
+  }
+
+  kvtest::Sandbox box_;
+  const std::string folder_ = box_.path().toStdString() + "/out";
+  const bool made_ = plat::fs::ensureFolders(folder_);
+  QString target_ = QString::fromStdString(folder_) + "/run.pdf";
+};
+
+// The painting waits for the analyst: the dialog shows how far the export has come, the
+// program goes on serving its events, and Cancel ends the export with nothing written.
+TEST_F(PdfExport, CancelInTheProgressDialogWritesNothing) {
+  ASSERT_TRUE(plat::fs::writeFileAtomic(target_.toStdString(), "the earlier report"));
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  PdfRequest rq = request();
+  const PdfRenderer real = pdfRenderer();
+  rq.render = [&](std::shared_ptr<const CDrawObj> obj, bool part, int first, int last) {
+    PdfStripPainter paint = real(obj, part, first, last);
+    return PdfStripPainter([&, paint](std::uint8_t* rgb, int w, int h, int top, int rows) {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait_for(lock, 60s, [&] { return released; });
+      lock.unlock();
+      return paint(rgb, w, h, top, rows);
+    });
+  };
+  QString label;
+  int written = -1;
+  insideTheEventLoop([&] {
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      QProgressDialog* d = shownProgress();
+      if (!d) return;
+      probe.stop();
+      label = d->labelText();
+      for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) b->click();
+      const std::lock_guard<std::mutex> lock(m);
+      released = true;
+      cv.notify_all();
+    });
+    probe.start(20);
+    written = ExportPdf(rq);
+    // Nothing painted if the dialog never came.
+    const std::lock_guard<std::mutex> lock(m);
+    released = true;
+    cv.notify_all();
+  });
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(label, QStringLiteral("正在写入PDF报表 ") + target_);
+  EXPECT_EQ(plat::fs::readFile(target_.toStdString()), "the earlier report");
+  EXPECT_EQ(plat::fs::listFiles(folder_), std::vector<std::string>{"run.pdf"});
+  EXPECT_TRUE(box_.prompter().boxes().empty()) << "a cancelled export is not a failure";
+  EXPECT_EQ(shownProgress(), nullptr);
+}
+
+// The reason a file was not written is said in the language of the rest of the message.
+TEST_F(PdfExport, AFileThatCannotBeWrittenIsSaidInOneLanguage) {
+  target_ = QString::fromStdString(folder_) + "/missing/run.pdf";
+  struct Case {
+    plat::Language language;
+    QString text;
+  } cases[] = {
+      {plat::Language::Chinese,
+       QStringLiteral("PDF报表未能写入:\n") + target_ + QStringLiteral("\n文件无法写入。")},
+      {plat::Language::English, QStringLiteral("The PDF report could not be written:\n") + target_ +
+                                    QStringLiteral("\nThe file cannot be written.")},
+  };
+  for (const Case& c : cases) {
+    plat::strings().setLanguage(c.language);
+    box_.prompter().clear();
+    EXPECT_EQ(ExportPdf(request()), 0);
+    ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+    EXPECT_EQ(box_.prompter().boxes()[0].text, c.text);
+  }
+  plat::strings().setLanguage(plat::Language::Chinese);
+  EXPECT_FALSE(plat::fs::exists(target_.toStdString()));
 }
 
 }  // namespace
