@@ -194,7 +194,8 @@ TEST_F(PdfExport, CancelInTheProgressDialogWritesNothing) {
     PdfStripPainter paint = real(obj, part, first, last);
     return PdfStripPainter([&, paint](std::uint8_t* rgb, int w, int h, int top, int rows) {
       std::unique_lock<std::mutex> lock(m);
-      cv.wait_for(lock, 60s, [&] { return released; });
+      // No dialog within the bound: the rest is painted without waiting.
+      if (!cv.wait_for(lock, 60s, [&] { return released; })) released = true;
       lock.unlock();
       return paint(rgb, w, h, top, rows);
     });
