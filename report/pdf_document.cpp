@@ -2,9 +2,6 @@
 
 #include <hpdf.h>
 #include <hpdf_objects.h>
-#include <zlib.h>
-
-#include <algorithm>
 
 #include <vector>
 
@@ -49,7 +46,7 @@ std::string PdfDocument::errorText() const {
   if (!doc_) return "cannot create the PDF document";
   if (error_ != 0)
     return plat::fmt("error_no=%04X, detail_no=%u", unsigned(error_), unsigned(detail_));
-  return saveError_;
+  return writeFailed_ ? "cannot write the file" : "";
 }
 
 bool PdfDocument::addPage() {
@@ -57,12 +54,13 @@ bool PdfDocument::addPage() {
   HPDF_Page p = HPDF_AddPage(doc(doc_));
   if (!p || !ok()) return false;
   page_ = p;
-  ++pages_;
+  pages_.push_back(p);
   height_ = int(HPDF_Page_GetHeight(p));
   width_ = int(HPDF_Page_GetWidth(p));
   if (!font_) font_ = HPDF_GetFont(doc(doc_), "SimSun", "GBK-EUC-H");
+  if (!latinFont_) latinFont_ = HPDF_GetFont(doc(doc_), "Times-Roman", nullptr);
   // A page of no size would leave nothing to lay out.
-  if (height_ <= 0 || width_ <= 0 || !font_) {
+  if (height_ <= 0 || width_ <= 0 || !font_ || !latinFont_) {
     if (error_ == 0) error_ = HPDF_PAGE_INVALID_SIZE;
     return false;
   }
@@ -76,16 +74,68 @@ void PdfDocument::setFontSize(double size) {
     HPDF_Page_SetFontAndSize(page(page_), static_cast<HPDF_Font>(font_), HPDF_REAL(size));
 }
 
-void PdfDocument::textRect(double left, double top, double right, double bottom,
+namespace {
+
+// A piece of text in one font: Latin (single bytes) or Chinese (double bytes).
+struct Run {
+  std::string text;
+  bool latin;
+  double width = 0;
+};
+
+std::vector<Run> runsOf(const plat::gbk& text) {
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool latin = c < 0x80;
+    const std::size_t n = plat::isLeadByte(c) && i + 1 < text.size() &&
+                                  plat::isTrailByte(static_cast<unsigned char>(text[i + 1]))
+                              ? 2
+                              : 1;
+    if (runs.empty() || runs.back().latin != latin) runs.push_back({{}, latin});
+    runs.back().text.append(text, i, n);
+    i += n;
+  }
+  return runs;
+}
+
+}  // namespace
+
+void PdfDocument::textRect(double left, double top, double right, double /*bottom*/,
                            const plat::gbk& text) {
   if (!ok() || !page_) return;
   HPDF_Page p = page(page_);
-  HPDF_UINT len = 0;
+  const auto cjk = static_cast<HPDF_Font>(font_), latin = static_cast<HPDF_Font>(latinFont_);
+  const auto size = HPDF_REAL(fontSize_);
+  auto select = [&](const Run& r) { HPDF_Page_SetFontAndSize(p, r.latin ? latin : cjk, size); };
+  auto widthOf = [&](const std::string& s) { return double(HPDF_Page_TextWidth(p, s.c_str())); };
+  // Too long a text is cut at the rectangle's right edge; that is no error.
+  std::vector<Run> runs = runsOf(text);
+  double total = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    select(runs[r]);
+    runs[r].width = widthOf(runs[r].text);
+    if (total + runs[r].width > right - left) {
+      std::string& s = runs[r].text;
+      while (!s.empty() && total + widthOf(s) > right - left)
+        s.resize(plat::cutLength(s, s.size() - 1));
+      runs[r].width = widthOf(s);
+      runs.resize(r + 1);
+    }
+    total += runs[r].width;
+  }
+  // The baseline where the library's own text rectangle puts it: SimSun's top below the top.
+  const double baseline = top - HPDF_Font_GetBBox(cjk).top / 1000.0 * fontSize_;
+  double x = left + (right - left - total) / 2;
   HPDF_Page_BeginText(p);
-  // Too long a text is cut at the rectangle; that is no error.
-  HPDF_Page_TextRect(p, HPDF_REAL(left), HPDF_REAL(top), HPDF_REAL(right), HPDF_REAL(bottom),
-                     text.c_str(), HPDF_TALIGN_CENTER, &len);
+  for (const Run& r : runs) {
+    if (r.text.empty()) continue;
+    select(r);
+    HPDF_Page_TextOut(p, HPDF_REAL(x), HPDF_REAL(baseline), r.text.c_str());
+    x += r.width;
+  }
   HPDF_Page_EndText(p);
+  setFontSize(fontSize_);
 }
 
 void PdfDocument::line(double x1, double y1, double x2, double y2, double width) {
@@ -110,47 +160,14 @@ HPDF_STATUS writeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
 
-// Deflates the rows into the stream piece by piece, so that the document keeps only the
-// compressed picture and no second copy of the rows is made.
-bool deflateInto(HPDF_Stream out, const std::uint8_t* data, std::size_t size) {
-  z_stream z{};
-  // The pictures are mostly white paper: the fastest level packs them nearly as well.
-  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
-  std::vector<std::uint8_t> chunk(1 << 16);
-  const std::uint8_t* at = data;
-  std::size_t left = size;
-  int flush = Z_NO_FLUSH;
-  bool good = true;
-  do {
-    const std::size_t take = std::min<std::size_t>(left, 1u << 30);
-    z.next_in = const_cast<Bytef*>(at);
-    z.avail_in = uInt(take);
-    at += take;
-    left -= take;
-    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      z.next_out = chunk.data();
-      z.avail_out = uInt(chunk.size());
-      if (deflate(&z, flush) == Z_STREAM_ERROR) {
-        good = false;
-        break;
-      }
-      const std::size_t made = chunk.size() - z.avail_out;
-      if (made > 0 && HPDF_Stream_Write(out, chunk.data(), HPDF_UINT(made)) != HPDF_OK) {
-        good = false;
-        break;
-      }
-    } while (z.avail_out == 0);
-  } while (good && flush != Z_FINISH);
-  deflateEnd(&z);
-  return good;
-}
-
 }  // namespace
 
-bool PdfDocument::drawRgbImage(const std::uint8_t* rgb, int pixelsWide, int pixelsHigh, double x,
-                               double y, double width, double height) {
-  if (!ok() || !page_ || pixelsWide <= 0 || pixelsHigh <= 0) return false;
+bool PdfDocument::drawDeflatedRgbImage(int pageIndex, const std::vector<std::string>& deflated,
+                                       int pixelsWide, int pixelsHigh, double x, double y,
+                                       double width, double height) {
+  if (!ok() || pageIndex < 0 || std::size_t(pageIndex) >= pages_.size() || pixelsWide <= 0 ||
+      pixelsHigh <= 0)
+    return false;
   HPDF_Doc d = doc(doc_);
   HPDF_Dict img = HPDF_DictStream_New(d->mmgr, d->xref);
   if (!img || !ok()) return false;
@@ -164,13 +181,18 @@ bool PdfDocument::drawRgbImage(const std::uint8_t* rgb, int pixelsWide, int pixe
   if (ret != HPDF_OK || !ok()) return false;
   img->filter = HPDF_STREAM_FILTER_NONE;
   img->write_fn = &writeFlateFilter;
-  if (!deflateInto(img->stream, rgb, std::size_t(pixelsWide) * 3 * std::size_t(pixelsHigh))) {
-    if (error_ == 0) error_ = HPDF_ZLIB_ERROR;
-    return false;
+  for (const std::string& piece : deflated) {
+    // The library writes at most 4 GB at once; a strip is a few megabytes.
+    if (!piece.empty() &&
+        HPDF_Stream_Write(img->stream, reinterpret_cast<const HPDF_BYTE*>(piece.data()),
+                          HPDF_UINT(piece.size())) != HPDF_OK) {
+      if (error_ == 0) error_ = HPDF_FILE_IO_ERROR;
+      return false;
+    }
   }
   if (!ok()) return false;
-  HPDF_Page_DrawImage(page(page_), static_cast<HPDF_Image>(img), HPDF_REAL(x), HPDF_REAL(y),
-                      HPDF_REAL(width), HPDF_REAL(height));
+  HPDF_Page_DrawImage(page(pages_[std::size_t(pageIndex)]), static_cast<HPDF_Image>(img),
+                      HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(width), HPDF_REAL(height));
   return ok();
 }
 
@@ -178,17 +200,21 @@ bool PdfDocument::save(const std::string& path) {
   if (!ok()) return false;
   HPDF_Doc d = doc(doc_);
   if (HPDF_SaveToStream(d) != HPDF_OK || !ok()) return false;
-  std::string bytes(HPDF_GetStreamSize(d), '\0');
-  HPDF_UINT32 size = HPDF_UINT32(bytes.size());
   HPDF_ResetStream(d);
-  if (!bytes.empty() &&
-      HPDF_ReadFromStream(d, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size) != HPDF_OK &&
-      error_ == HPDF_STREAM_EOF)
-    error_ = 0;  // the whole stream was read
+  // Copied into the file piece by piece: a long report's file is tens of megabytes.
+  plat::fs::AtomicFile file(path);
+  std::vector<HPDF_BYTE> chunk(1 << 20);
+  for (;;) {
+    HPDF_UINT32 size = HPDF_UINT32(chunk.size());
+    const HPDF_STATUS r = HPDF_ReadFromStream(d, chunk.data(), &size);
+    if (r != HPDF_OK && r != HPDF_STREAM_EOF) return false;
+    if (r == HPDF_STREAM_EOF && error_ == HPDF_STREAM_EOF) error_ = 0;  // the whole stream read
+    if (size > 0 && !file.write(chunk.data(), size)) break;
+    if (r == HPDF_STREAM_EOF) break;
+  }
   if (!ok()) return false;
-  bytes.resize(size);
-  if (!plat::fs::writeFileAtomic(path, bytes)) {
-    saveError_ = "cannot write the file";
+  if (!file.isOpen() || !file.good() || !file.commit()) {
+    writeFailed_ = true;
     return false;
   }
   return true;

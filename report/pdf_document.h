@@ -1,10 +1,11 @@
 #pragma once
 // A PDF file made with libharu: compressed streams, the simplified and traditional Chinese
 // fonts and encodings, pages of the library's default size (A4 portrait), text in GBK, lines
-// and raw RGB pictures. The first library error is kept and every later call does nothing, so
-// a caller checks ok() at the points where it matters and reports errorText().
+// and deflated RGB pictures. The first library error is kept and every later call does
+// nothing, so a caller checks ok() at the points where it matters and reports errorText().
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plat/core/gbk.h"
 
@@ -20,23 +21,30 @@ class PdfDocument {
   bool ok() const { return error_ == 0 && doc_ != nullptr; }
   // "error_no=%04X, detail_no=%u" of the first library error, or why the file was not written.
   std::string errorText() const;
+  // The first library error and its detail (0: none); whether the file could not be written.
+  unsigned long errorNo() const { return error_; }
+  unsigned long detailNo() const { return detail_; }
+  bool writeFailed() const { return writeFailed_; }
 
   // A new current page; false on a library error.
   bool addPage();
-  int pageCount() const { return pages_; }
+  int pageCount() const { return int(pages_.size()); }
   // The current page's size in whole points (A4 portrait: 841 x 595).
   int pageHeight() const { return height_; }
   int pageWidth() const { return width_; }
   // SimSun in GBK-EUC-H at `size` points for what follows on the current page.
   void setFontSize(double size);
-  // Text of the current font in a rectangle (PDF coordinates, y upwards), centred.
+  // Text at the current size in a rectangle (PDF coordinates, y upwards), centred on one line
+  // and cut at the right edge. Latin runs are set in Times: SimSun's Latin letters read back
+  // from the file as full-width letters.
   void textRect(double left, double top, double right, double bottom, const plat::gbk& text);
   void line(double x1, double y1, double x2, double y2, double width);
-  // Width of a text in the current font and size, truncated to whole points.
+  // Width of a text in SimSun at the current size, truncated to whole points.
   int textWidth(const plat::gbk& text);
-  // Top-down RGB rows, 3 bytes a pixel, drawn into (x, y, width, height) points.
-  bool drawRgbImage(const std::uint8_t* rgb, int pixelsWide, int pixelsHigh, double x, double y,
-                    double width, double height);
+  // A picture on page `page` (from 0) in (x, y, width, height) points: top-down RGB rows, 3
+  // bytes a pixel, as one zlib stream given in pieces written one after another.
+  bool drawDeflatedRgbImage(int page, const std::vector<std::string>& deflated, int pixelsWide,
+                            int pixelsHigh, double x, double y, double width, double height);
   // The whole file, built beside `path` and renamed over it; false and nothing written on error.
   bool save(const std::string& path);
 
@@ -46,12 +54,13 @@ class PdfDocument {
  private:
   void* doc_ = nullptr;
   void* page_ = nullptr;
+  std::vector<void*> pages_;
   void* font_ = nullptr;
+  void* latinFont_ = nullptr;
   double fontSize_ = 12;
-  int pages_ = 0;
   int height_ = 0, width_ = 0;
   unsigned long error_ = 0, detail_ = 0;
-  std::string saveError_;
+  bool writeFailed_ = false;
 };
 
 }  // namespace kv

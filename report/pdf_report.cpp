@@ -1,5 +1,7 @@
 #include "report/pdf_report.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -37,23 +39,76 @@ struct TableKind {
 class PdfReport {
  public:
   PdfReport(const ReportData& data, const ReportOptions& options, const ReportSettings& settings,
-            const PdfRenderer& render)
-      : d_(data), o_(options), s_(settings), render_(render) {
+            const PdfRenderer& render, const std::function<bool(double)>& progress, int threads)
+      : d_(data),
+        o_(options),
+        s_(settings),
+        render_(render),
+        progress_(progress),
+        threads_(threads) {
     shown_ = PdfShownPeaks(d_.peaks, s_.pictureShow, o_.scan != 0);
   }
 
   PdfReportResult run(const std::string& path) {
-    if (pdf_.ok() && blocks() && pdf_.save(path)) {
+    if (pdf_.ok() && blocks() && paintPictures() && drawPictures() && goOn() && pdf_.save(path)) {
       out_.ok = true;
       out_.pages = pdf_.pageCount();
-    } else if (out_.error.empty()) {
+    } else if (!out_.cancelled && out_.failure == PdfFailure::None) {
+      out_.failure = !pdf_.ok() && pdf_.errorNo() == 0 ? PdfFailure::OutOfMemory
+                     : pdf_.writeFailed()              ? PdfFailure::Write
+                                                       : PdfFailure::Library;
+      out_.libraryError = pdf_.errorNo();
+      out_.libraryDetail = pdf_.detailNo();
       out_.error = pdf_.errorText();
     }
+    if (!out_.ok) out_.pages = 0;
     return std::move(out_);
   }
 
  private:
   bool show(std::uint32_t bit) const { return (s_.show & bit) != 0; }
+
+  bool failed(PdfFailure why, const char* error) {
+    out_.failure = why;
+    out_.error = error;
+    return false;
+  }
+
+  // Whether the export is still wanted.
+  bool goOn() {
+    if (!progress_ || progress_(1.0)) return true;
+    out_.cancelled = true;
+    return false;
+  }
+
+  bool paintPictures() {
+    switch (makePdfPictures(pictures_, threads_, progress_)) {
+      case PdfPicturesOutcome::Made:
+        return true;
+      case PdfPicturesOutcome::Stopped:
+        out_.cancelled = true;
+        return false;
+      case PdfPicturesOutcome::OutOfMemory:
+        return failed(PdfFailure::OutOfMemory, "out of memory");
+      case PdfPicturesOutcome::PaintFailed:
+      case PdfPicturesOutcome::DeflateFailed:
+        break;
+    }
+    return failed(PdfFailure::Picture, "the block picture could not be made");
+  }
+
+  // Each picture onto its page, its bytes let go of once the document holds them.
+  bool drawPictures() {
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+      PdfPicture& pic = pictures_[i];
+      const PdfPlacement& at = out_.placed[i];
+      if (!pdf_.drawDeflatedRgbImage(at.page - 1, pic.deflated, pic.width, pic.height, kLeft, at.y,
+                                     kBlockWidth, at.height))
+        return false;
+      pic = PdfPicture{};
+    }
+    return true;
+  }
 
   bool blocks() {
     if (!addPage()) return false;
@@ -62,7 +117,7 @@ class PdfReport {
     if (userFirst && !userText()) return false;
     if (show(show_bit::SampleInfo)) {
       auto o = makeReportBlock(block(ReportBlock::SampleInfo, 170), doc_, d_, o_, s_);
-      if (!tested(170) || !place(*o, ReportBlock::SampleInfo, 170)) return false;
+      if (!tested(170) || !place(std::move(o), ReportBlock::SampleInfo, 170)) return false;
       y_ -= 10;
     }
     if (show(show_bit::Experiment)) {
@@ -70,20 +125,20 @@ class PdfReport {
       if (show(show_bit::SampleInfo)) y_ += 10;
       const int h = summaryHeight();
       auto o = makeReportBlock(block(ReportBlock::Experiment, h), doc_, d_, o_, s_);
-      if (!tested(h) || !place(*o, ReportBlock::Experiment, h)) return false;
+      if (!tested(h) || !place(std::move(o), ReportBlock::Experiment, h)) return false;
       y_ -= 20;
     }
     if (show(show_bit::Instrument)) {
       const int h = InstInfoHeight(d_.instrument);
       auto o = makeReportBlock(block(ReportBlock::Instrument, h), doc_, d_, o_, s_);
-      if (!tested(h) || !place(*o, ReportBlock::Instrument, h)) return false;
+      if (!tested(h) || !place(std::move(o), ReportBlock::Instrument, h)) return false;
       y_ -= 10;
     }
     if (show(show_bit::Chromatogram)) {
       int h = 300;
       if (PdfNeedNewPage(y_, h, true) && !addPage()) return false;
       auto o = makeReportBlock(block(ReportBlock::Chromatogram, h), doc_, d_, o_, s_);
-      if (!place(*o, ReportBlock::Chromatogram, h)) return false;
+      if (!place(std::move(o), ReportBlock::Chromatogram, h)) return false;
       y_ -= 10;
     }
     if (show(show_bit::Results)) {
@@ -97,12 +152,12 @@ class PdfReport {
     }
     if (show(show_bit::Integration)) {
       auto o = makeReportBlock(block(ReportBlock::Integration, 130), doc_, d_, o_, s_);
-      if (!tested(130) || !place(*o, ReportBlock::Integration, 130)) return false;
+      if (!tested(130) || !place(std::move(o), ReportBlock::Integration, 130)) return false;
       y_ -= 10;
     }
     if (show(show_bit::Quantitation)) {
       auto o = makeReportBlock(block(ReportBlock::Quantitation, 70), doc_, d_, o_, s_);
-      if (!tested(70) || !place(*o, ReportBlock::Quantitation, 70)) return false;
+      if (!tested(70) || !place(std::move(o), ReportBlock::Quantitation, 70)) return false;
       y_ -= 10;
     }
     if (show(show_bit::Performance) &&
@@ -119,7 +174,7 @@ class PdfReport {
         b.curve = i;
         auto o = makeReportBlock(b, doc_, d_, o_, s_);
         y_ += 250;
-        if (!place(*o, ReportBlock::CalibrationCurve, 250)) return false;
+        if (!place(std::move(o), ReportBlock::CalibrationCurve, 250)) return false;
         y_ -= 10;
       }
     }
@@ -133,13 +188,14 @@ class PdfReport {
     ph_ = pdf_.pageHeight();
     pw_ = pdf_.pageWidth();
     y_ = ph_ - kMargin;
+    // The texts the printed report shows, its own when the settings leave them empty.
     if (show(show_bit::Header)) {
       pdf_.setFontSize(20);
-      pdf_.textRect(30, ph_ - 10, pw_ - 30, ph_ - 30, s_.head);
+      pdf_.textRect(30, ph_ - 10, pw_ - 30, ph_ - 30, pageHeadText(s_.head));
       pdf_.line(30, ph_ - 30, pw_ - 30, ph_ - 30, 0.8);
     }
     pdf_.setFontSize(12);
-    if (show(show_bit::Footer)) pdf_.textRect(30, 20, pw_ - 30, 0, s_.tail);
+    if (show(show_bit::Footer)) pdf_.textRect(30, 20, pw_ - 30, 0, pageFootText(s_.tail));
     return pdf_.ok();
   }
 
@@ -156,9 +212,9 @@ class PdfReport {
 
   bool userText() {
     const int h = 20 * CountTextLines(s_.userDefine);
-    CDrawUD o(block(ReportBlock::UserText, h).rect);
-    o.SetContent(s_.userDefine);
-    if (!tested(h) || !place(o, ReportBlock::UserText, h)) return false;
+    auto o = std::make_unique<CDrawUD>(block(ReportBlock::UserText, h).rect);
+    o->SetContent(s_.userDefine);
+    if (!tested(h) || !place(std::move(o), ReportBlock::UserText, h)) return false;
     y_ -= 10;
     return true;
   }
@@ -225,31 +281,22 @@ class PdfReport {
   }
 
   bool part(ReportBlock kind, int h, int first, int last) {
-    std::unique_ptr<CDrawObj> o = tableObject(kind, h);
-    return place(*o, kind, h, true, first, last);
+    return place(tableObject(kind, h), kind, h, true, first, last);
   }
 
-  // Paints the object at ten times the resolution and draws it with its top at y.
-  bool place(CDrawObj& obj, ReportBlock kind, int h, bool isPart = false, int first = 0,
-             int last = 0) {
+  // Places the object's picture, at ten times the resolution, with its top at y; the pictures
+  // are painted once the whole report is laid out.
+  bool place(std::unique_ptr<CDrawObj> obj, ReportBlock kind, int h, bool isPart = false,
+             int first = 0, int last = 0) {
     y_ -= h;
     if (h <= 0) return true;
-    obj.SetText(s_.font, int(s_.fontSize));
-    obj.SetFontScale(kPixelsPerPoint);
-    const int w = kBlockWidth * kPixelsPerPoint, hp = h * kPixelsPerPoint;
-    // One buffer for every block, grown to the tallest: fresh pages for each would cost more
-    // than the painting.
-    const std::size_t bytes = std::size_t(w) * 3 * std::size_t(hp);
-    if (pixels_.size() < bytes) {
-      pixels_.clear();
-      pixels_.shrink_to_fit();
-      pixels_.resize(bytes);
-    }
-    if (!render_ || !render_(obj, isPart, first, last, pixels_.data(), w, hp)) {
-      out_.error = "the block picture could not be made";
-      return false;
-    }
-    if (!pdf_.drawRgbImage(pixels_.data(), w, hp, kLeft, y_, kBlockWidth, h)) return false;
+    obj->SetText(s_.font, int(s_.fontSize));
+    obj->SetFontScale(kPixelsPerPoint);
+    PdfStripPainter paint;
+    if (render_)
+      paint = render_(std::shared_ptr<const CDrawObj>(std::move(obj)), isPart, first, last);
+    if (!paint) return failed(PdfFailure::Picture, "the block picture could not be made");
+    pictures_.push_back({kBlockWidth * kPixelsPerPoint, h * kPixelsPerPoint, std::move(paint), {}});
     out_.placed.push_back({kind, pdf_.pageCount(), y_, h, first, last});
     return true;
   }
@@ -258,11 +305,13 @@ class PdfReport {
   const ReportOptions& o_;
   const ReportSettings& s_;
   const PdfRenderer& render_;
+  const std::function<bool(double)>& progress_;
+  const int threads_;
   CDrawRptDoc doc_;  // what the blocks take their page setup from
   std::vector<PeakResult> shown_;
   PdfDocument pdf_;
   PdfReportResult out_;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<PdfPicture> pictures_;  // one for each placement
   int y_ = 0, ph_ = 0, pw_ = 0;
 };
 
@@ -328,14 +377,20 @@ std::vector<PeakResult> PdfShownPeaks(const std::vector<PeakResult>& peaks,
 
 PdfReportResult writePdfReport(const std::string& path, const ReportData& data,
                                const ReportOptions& options, const ReportSettings& settings,
-                               const PdfRenderer& render) {
+                               const PdfRenderer& render,
+                               const std::function<bool(double)>& progress, int threads) {
+  PdfReportResult r;
   try {
-    return PdfReport(data, options, settings, render).run(path);
+    r = PdfReport(data, options, settings, render, progress, threads).run(path);
   } catch (const std::bad_alloc&) {
-    PdfReportResult r;
+    r = PdfReportResult{};
+    r.failure = PdfFailure::OutOfMemory;
     r.error = "out of memory";
-    return r;
   }
+  // The strips were packed in the painting threads' own memory pools and freed here: give
+  // the pages back rather than keep a long report's worth of them for the program's life.
+  malloc_trim(0);
+  return r;
 }
 
 }  // namespace kv

@@ -2,14 +2,17 @@
 // The PDF report of a chromatogram: the blocks of the default layout, each painted as a picture
 // at ten times the page's resolution (5400 pixels across 540 points) and placed on A4 pages one
 // below the other; long tables continue over pages. Only the page header and footer are text.
-// Lengths are PDF points with y upwards from the bottom of the page.
+// Lengths are PDF points with y upwards from the bottom of the page. The blocks are laid out
+// first and their pictures then painted on all the machine's cores (report/pdf_pictures.h).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "report/default_layout.h"
 #include "report/draw_obj.h"
+#include "report/pdf_pictures.h"
 #include "report/report_options.h"
 #include "report/report_settings.h"
 #include "results/report_data.h"
@@ -48,21 +51,38 @@ struct PdfPlacement {
   int firstRow = 0, lastRow = 0;
 };
 
-// Paints the object (positioned at 0, 0 with its picture's size) into `rgb`: width x height
-// pixels, 3 bytes each, top row first. `part`: only rows first to last of a table.
-using PdfRenderer = std::function<bool(const CDrawObj& obj, bool part, int first, int last,
-                                       std::uint8_t* rgb, int width, int height)>;
+// The painter of an object's picture (the object positioned at 0, 0 with its picture's size;
+// `part`: only rows first to last of a table). Called while the report is laid out, one
+// object at a time; the painter it gives keeps what it needs of the object and is then called
+// from several threads at once. Empty when the object cannot be painted.
+using PdfRenderer = std::function<PdfStripPainter(std::shared_ptr<const CDrawObj> obj, bool part,
+                                                  int first, int last)>;
+
+enum class PdfFailure {
+  None,
+  Library,  // libharu's error: libraryError, libraryDetail
+  Picture,  // a block's picture could not be painted or packed
+  OutOfMemory,
+  Write,  // the file could not be written
+};
 
 struct PdfReportResult {
   bool ok = false;
-  std::string error;  // the library's error or why the file was not written
+  bool cancelled = false;  // stopped through `progress`: nothing written
+  PdfFailure failure = PdfFailure::None;
+  unsigned long libraryError = 0, libraryDetail = 0;
+  std::string error;  // the failure in English, for the audit trail
   int pages = 0;
   std::vector<PdfPlacement> placed;
 };
 
-// Writes the report to `path`; stops at the first error, leaving no file.
+// Writes the report to `path`; stops at the first error, leaving no file. `progress` gets the
+// fraction done from the painting threads, one call at a time; false from it stops the export
+// before the file is written.
 PdfReportResult writePdfReport(const std::string& path, const ReportData& data,
                                const ReportOptions& options, const ReportSettings& settings,
-                               const PdfRenderer& render);
+                               const PdfRenderer& render,
+                               const std::function<bool(double)>& progress = {},
+                               int threads = machineThreads());
 
 }  // namespace kv

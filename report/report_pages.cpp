@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "report/texts.h"
+#include "data/texts.h"
 #include "plat/core/format.h"
+#include "plat/core/strings.h"
+#include "report/texts.h"
 
 namespace kv {
 
@@ -120,6 +122,14 @@ std::vector<PageMark> pageMarks(const PageFrame& f) {
     }
   }
   return out;
+}
+
+plat::gbk pageHeadText(const plat::gbk& head) {
+  return head.empty() ? plat::utf8ToGbk(plat::text(txt::data::defaultHeaderText)) : head;
+}
+
+plat::gbk pageFootText(const plat::gbk& tail) {
+  return tail.empty() ? plat::utf8ToGbk(plat::text(txt::data::defaultFooterText)) : tail;
 }
 
 namespace {

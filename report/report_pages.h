@@ -60,6 +60,10 @@ struct PageFrame {
 // Headers (text, "i-N" page numbers from two pages on, rule) and footers (date, text) of every
 // page, and the page-break lines on screen.
 std::vector<PageMark> pageMarks(const PageFrame& f);
+// The header and footer texts of printed and PDF pages: the settings' texts, or the program's
+// own when they are empty.
+plat::gbk pageHeadText(const plat::gbk& head);
+plat::gbk pageFootText(const plat::gbk& tail);
 
 // English report labels: when switched on, the twin of a Chinese label id, else the id.
 void SetEnglishLabels(bool on);

@@ -15,6 +15,13 @@ inline constexpr plat::TextId headerLabel{62224};              // 页眉:
 inline constexpr plat::TextId headerSettings{62222};           // 页眉设置
 inline constexpr plat::TextId pdfFailed{"report.pdf_failed"};  // PDF报表未能写入: %1 %2
 inline constexpr plat::TextId pdfFileFilter{62886};            // 报表格式(*.pdf)|*.pdf||
+inline constexpr plat::TextId pdfLibraryFailed{
+    "report.pdf_library_failed"};  // PDF库出错(error_no=%1, detail_no=%2)。
+inline constexpr plat::TextId pdfNoMemory{"report.pdf_no_memory"};  // 内存不足。
+inline constexpr plat::TextId pdfPictureFailed{
+    "report.pdf_picture_failed"};  // 报表块的图形无法生成。
+inline constexpr plat::TextId pdfWriteFailed{"report.pdf_write_failed"};  // 文件无法写入。
+inline constexpr plat::TextId pdfWriting{"report.pdf_writing"};  // 正在写入PDF报表 %1
 inline constexpr plat::TextId pictureFailed{
     "report.picture_failed"};                            // 这些报表图形文件未能写入: %1
 inline constexpr plat::TextId pictureFileFilter{62334};  // 图形格式(*.jpg)|*.jpg|图形格式(*.bmp)…

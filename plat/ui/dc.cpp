@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
 #include <algorithm>
@@ -226,7 +227,13 @@ void Dc::setPixel(int x, int y, COLORREF c) {
 
 void Dc::applyFont() {
   QFont f(substituteFace(font_.face));
-  f.setStyleStrategy(QFont::PreferDefault);
+  // Printing makes PDF (the file or the spooler's). The CJK fonts' substitutions put digit
+  // glyphs that their character map does not reach in the digits' place, and Qt's PDF writer
+  // names a glyph's character through that map only, so the digits would drop out of the
+  // file's text. Text the script does not need shaped keeps the mapped glyphs.
+  const QPaintEngine* engine = painter_.paintEngine();
+  f.setStyleStrategy(engine && engine->type() == QPaintEngine::Pdf ? QFont::PreferNoShaping
+                                                                   : QFont::PreferDefault);
   f.setWeight(QFont::Weight(std::clamp(font_.weight ? font_.weight : 400, 100, 900)));
   f.setItalic(font_.italic);
   int px = 12;

@@ -26,7 +26,6 @@
 #include "report/ui/object_dialogs.h"
 #include "report/ui/report_dialogs.h"
 #include "report/ui/report_document.h"
-#include "data/texts.h"
 #include "report/texts.h"
 
 using namespace plat::ui;
@@ -279,8 +278,8 @@ void CDrawRptView::paintPageFrames(Dc& dc, bool printing) {
   f.headerOn = headerOn_ != 0;
   f.footerOn = footerOn_ != 0;
   f.headSize = headSize_;
-  f.head = head_.empty() ? plat::utf8ToGbk(plat::text(txt::data::defaultHeaderText)) : head_;
-  f.tail = tail_.empty() ? plat::utf8ToGbk(plat::text(txt::data::defaultFooterText)) : tail_;
+  f.head = pageHeadText(head_);
+  f.tail = pageFootText(tail_);
   f.date = toGbk(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
   f.printing = printing;
   const int n = r->GetPageCount();

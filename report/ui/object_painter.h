@@ -1,9 +1,23 @@
 #pragma once
 // Painting report objects on the drawing layer, in page units (the Dc maps them).
+#include <algorithm>
+#include <climits>
+
 #include "plat/ui/dc.h"
 #include "report/draw_obj.h"
 
 namespace kv {
+
+// The rows (y from top to bottom, in the units the painting is given in) that a painting is
+// for, as a strip of a picture: what lies wholly outside them is left out, not laid out.
+struct RowBand {
+  int top = INT_MIN, bottom = INT_MAX;
+  // Whether something reaching from y1 to y2 (either way round), widened by `margin` on both
+  // sides, meets the band.
+  bool meets(long long y1, long long y2, long long margin) const {
+    return std::max(y1, y2) + margin >= top && std::min(y1, y2) - margin <= bottom;
+  }
+};
 
 // The object's own painting (its Draw); kinds without a painter yet draw nothing.
 void drawObject(plat::ui::Dc& dc, const CDrawObj& obj);

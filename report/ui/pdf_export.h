@@ -1,7 +1,8 @@
 #pragma once
 // The PDF report of a chromatogram window: the save dialog proposes a name beside the
-// chromatogram or in the PDF folder, the blocks are painted at ten times the page resolution,
-// and a file that cannot be written is reported with its path.
+// chromatogram or in the PDF folder, the blocks are painted at ten times the page resolution
+// on a worker thread under a progress dialog with Cancel, and a file that cannot be written is
+// reported with its path.
 #include <QString>
 #include <functional>
 #include <string>
@@ -10,7 +11,8 @@
 
 namespace kv {
 
-// Paints report objects into the export's pictures on the drawing layer.
+// Paints report objects into the strips of the export's pictures on the drawing layer (on
+// images, so from any thread).
 PdfRenderer pdfRenderer();
 
 struct PdfRequest {
@@ -19,9 +21,11 @@ struct PdfRequest {
   ReportSettings settings;
   // Fills the report data and options; called once the file is chosen.
   std::function<void(ReportData&, ReportOptions&)> gather;
+  PdfRenderer render;  // empty: pdfRenderer() (tests give their own)
 };
 
-// 0 when the dialog was cancelled or the file could not be written (the analyst is told), else 1.
+// 0 when the dialog or the export was cancelled (nothing written) or the file could not be
+// written (the analyst is told), else 1.
 int ExportPdf(const PdfRequest& request);
 
 }  // namespace kv

@@ -1,5 +1,8 @@
 #include "report/ui/scene_painter.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "plat/ui/text.h"
 #include "report/ui/object_painter.h"
 
@@ -103,9 +106,33 @@ class Replay {
   const plat::gbk& face_;
 };
 
+// Whether an operation may reach into the band. A line's pen, a text's glyphs reach at most
+// twice their size beyond their coordinates; turned texts and polylines are always drawn.
+struct Reaches {
+  const RowBand& band;
+  static long long penReach(const ScenePen& p) { return 2LL * std::max(0, p.width) + 2; }
+  bool operator()(const SceneFill& f) const { return band.meets(f.rect.top, f.rect.bottom, 1); }
+  bool operator()(const SceneFrame& f) const {
+    return band.meets(f.rect.top, f.rect.bottom, penReach(f.pen));
+  }
+  bool operator()(const SceneLine& l) const {
+    return band.meets(l.from.y, l.to.y, penReach(l.pen));
+  }
+  bool operator()(const ScenePolyline&) const { return true; }
+  bool operator()(const SceneText& t) const {
+    if (t.font.angle != 0) return true;
+    // A height of 0 is the device's 12 pixels.
+    const long long reach = 2 * std::max<long long>(std::llabs(t.font.height), 12) + 2;
+    return t.place == TextPlace::TopLeft || t.place == TextPlace::TopCentre
+               ? band.meets(t.at.y, t.at.y, reach)
+               : band.meets(t.box.top, t.box.bottom, reach);
+  }
+};
+
 }  // namespace
 
-void paintScene(Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& face) {
+void paintScene(Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& face,
+                const RowBand& band) {
   if (scene.width <= 0 || scene.height <= 0) return;
   QPainter& painter = dc.painter();
   painter.save();
@@ -115,7 +142,9 @@ void paintScene(Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& fa
   if (scene.clip) painter.setClipRect(QRect(a, b - QPoint(1, 1)).normalized(), Qt::IntersectClip);
   const int oldMode = dc.setBkMode(TRANSPARENT);
   Replay replay(dc, origin, face);
-  for (const SceneOp& op : scene.ops) std::visit(replay, op);
+  const Reaches reaches{band};
+  for (const SceneOp& op : scene.ops)
+    if (std::visit(reaches, op)) std::visit(replay, op);
   dc.setBkMode(oldMode);
   painter.restore();
 }

@@ -8,12 +8,15 @@
 #include "plat/ui/dc.h"
 #include "report/draw_obj.h"
 #include "report/draw_scene.h"
+#include "report/ui/object_painter.h"
 
 namespace kv {
 
 // Draws the scene with its origin at `origin` (page units), clipped to the scene's size.
-// `face` stands in for scene texts without a face of their own.
-void paintScene(plat::ui::Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& face);
+// `face` stands in for scene texts without a face of their own. Only what meets `band` (in the
+// scene's own coordinates) is drawn.
+void paintScene(plat::ui::Dc& dc, const Scene& scene, RptPoint origin, const plat::gbk& face,
+                const RowBand& band = {});
 
 // The scene of an object drawn into a picture of its own size, one pixel per unit (the export
 // renders objects whose position starts at (0, 0), at a font scale of 10).

@@ -32,7 +32,9 @@ unsigned flagsOf(TextPlacement p) {
   return DT_LEFT;
 }
 
-std::optional<PaintList> paintOf(const CDrawObj& obj, int first, int last) {
+}  // namespace
+
+std::optional<PaintList> paintListOf(const CDrawObj& obj, int first, int last) {
   if (auto* t = dynamic_cast<const CDrawAR*>(&obj)) return t->paint(first, last);
   if (auto* t = dynamic_cast<const CDrawZFInfo*>(&obj)) return t->paint(first, last);
   if (auto* t = dynamic_cast<const CDrawPerform*>(&obj)) return t->paint(first, last);
@@ -43,9 +45,7 @@ std::optional<PaintList> paintOf(const CDrawObj& obj, int first, int last) {
   return std::nullopt;
 }
 
-}  // namespace
-
-void paintList(Dc& dc, const CDrawObj& obj, const PaintList& list) {
+void paintList(Dc& dc, const CDrawObj& obj, const PaintList& list, const RowBand& band) {
   const int s = obj.fontScale();
   const LogPen& lp = obj.pen();
   const Pen pen = obj.hasPen() ? Pen{int(lp.style), lp.widthX * s, lp.color} : Pen{PS_NULL, 0, 0};
@@ -53,7 +53,11 @@ void paintList(Dc& dc, const CDrawObj& obj, const PaintList& list) {
   const int oldMode = dc.setBkMode(TRANSPARENT);
   const COLORREF oldColor = dc.setTextColor(0);
   if (list.fillWhite) dc.fillSolidRect(toQRect(obj.GetPosition().normalized()), 0xFFFFFF);
+  // A line's pen and a text's glyphs reach at most this far beyond their coordinates.
+  const long long reach = 2LL * std::max(obj.fontSize(), obj.largeFontSize()) * s +
+                          std::max(0, lp.widthX) * 1LL * s + 2;
   for (const PaintLine& l : list.lines) {
+    if (!band.meets(l.y1, l.y2, reach)) continue;
     dc.moveTo(l.x1, l.y1);
     dc.lineTo(l.x2, l.y2);
   }
@@ -62,7 +66,7 @@ void paintList(Dc& dc, const CDrawObj& obj, const PaintList& list) {
   const Font title = CreateTextFont(obj.fontFace(), obj.largeFontSize() * s, 0, true, false);
   const Font oldFont = dc.selectFont(body);
   for (const PaintText& t : list.texts) {
-    if (t.text.empty()) continue;
+    if (t.text.empty() || !band.meets(t.rect.top, t.rect.bottom, reach)) continue;
     dc.selectFont(t.font == TextFont::Title ? title : body);
     QRect r = toQRect(t.rect);
     dc.drawText(fromGbk(plat::fromCrLf(t.text)), r, flagsOf(t.placement));
@@ -74,7 +78,7 @@ void paintList(Dc& dc, const CDrawObj& obj, const PaintList& list) {
 }
 
 bool DrawOnPage(Dc& dc, const CDrawObj& obj, int first, int last) {
-  const std::optional<PaintList> list = paintOf(obj, first, last);
+  const std::optional<PaintList> list = paintListOf(obj, first, last);
   if (!list) return false;
   paintList(dc, obj, *list);
   return true;

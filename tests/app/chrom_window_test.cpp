@@ -600,7 +600,9 @@ TEST_F(ChromWindow, ThePdfReportIsWrittenFromTheChartsMenu) {
   EXPECT_EQ(asked[0].name, box.path() + "/run.pdf");
   EXPECT_EQ(asked[0].folder, box.path());
   ASSERT_EQ(box.prompter().boxes().size(), 1u);
-  EXPECT_TRUE(box.prompter().boxes()[0].text.contains(answer));
+  EXPECT_EQ(box.prompter().boxes()[0].text,
+            QStringLiteral("PDF报表未能写入:\n") + answer + QStringLiteral("\n文件无法写入。"))
+      << "the reason in the language of the message";
   EXPECT_FALSE(QFileInfo::exists(answer));
 
   answer = box.path() + "/run report.pdf";

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "plat/core/files.h"
@@ -73,16 +75,22 @@ TEST(PdfReport, TablePagination) {
   }
 }
 
-// A renderer that paints white and remembers what it was given.
+// A renderer that paints white and remembers what it was given, and the size of the picture
+// its painters were asked for.
 struct Seen {
   std::string cls;
   int fontSize = 0, fontScale = 0, width = 0, height = 0;
 };
-PdfRenderer recording(std::vector<Seen>& seen) {
-  return [&seen](const CDrawObj& obj, bool, int, int, std::uint8_t* rgb, int w, int h) {
-    std::memset(rgb, 255, std::size_t(w) * 3 * std::size_t(h));
-    seen.push_back({obj.className(), obj.fontSize(), obj.fontScale(), w, h});
-    return true;
+PdfRenderer recording(std::vector<Seen>& seen, std::mutex& m) {
+  return [&seen, &m](std::shared_ptr<const CDrawObj> obj, bool, int, int) -> PdfStripPainter {
+    const std::size_t at = seen.size();
+    seen.push_back({obj->className(), obj->fontSize(), obj->fontScale(), 0, 0});
+    return [&seen, &m, at](std::uint8_t*, int w, int h, int, int) {
+      const std::lock_guard<std::mutex> lock(m);
+      seen[at].width = w;
+      seen[at].height = h;
+      return true;
+    };
   };
 }
 
@@ -96,7 +104,7 @@ class PdfFile : public ::testing::Test {
   }
   PdfReportResult write(const ReportData& d, const ReportSettings& s,
                         const std::string& file = "r.pdf") {
-    return writePdfReport(path(file), d, ReportOptions{}, s, recording(seen_));
+    return writePdfReport(path(file), d, ReportOptions{}, s, recording(seen_, seenMutex_));
   }
   static ReportSettings showing(std::uint32_t show) {
     ReportSettings s;
@@ -107,6 +115,7 @@ class PdfFile : public ::testing::Test {
   kv::test::TempHome home_;
   const std::string dir_ = home_.folder("pdf");
   std::vector<Seen> seen_;
+  std::mutex seenMutex_;
 };
 
 TEST_F(PdfFile, AResultTableOfFivePeaksIs192PointsHigh) {
@@ -199,9 +208,40 @@ TEST_F(PdfFile, ObjectsArePaintedWithTheBodySizeAtTenTimes) {
 TEST_F(PdfFile, APathThatCannotBeWrittenGivesAnErrorAndNoFile) {
   const PdfReportResult r = write(peaks(5), showing(show_bit::Results), "missing/r.pdf");
   EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failure, PdfFailure::Write);
   EXPECT_FALSE(r.error.empty());
   EXPECT_FALSE(plat::fs::exists(path("missing/r.pdf")));
   EXPECT_TRUE(plat::fs::listFiles(dir_).empty());
+}
+
+// Progress runs up to the whole; an export stopped through it leaves the file that was there
+// as it was and no temporary file beside it.
+TEST_F(PdfFile, ProgressRunsToTheEndAndStoppingWritesNothing) {
+  const ReportSettings s =
+      showing(show_bit::SampleInfo | show_bit::Chromatogram | show_bit::Results);
+  std::vector<double> seen;
+  const PdfReportResult done = writePdfReport(path("r.pdf"), peaks(60), ReportOptions{}, s,
+                                              recording(seen_, seenMutex_), [&seen](double f) {
+                                                seen.push_back(f);
+                                                return true;
+                                              });
+  ASSERT_TRUE(done.ok) << done.error;
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+
+  ASSERT_TRUE(plat::fs::writeFileAtomic(path("r.pdf"), "the earlier report"));
+  for (int stopAt : {1, int(seen.size())}) {
+    SCOPED_TRACE(stopAt);
+    int calls = 0;
+    const PdfReportResult r =
+        writePdfReport(path("r.pdf"), peaks(60), ReportOptions{}, s, recording(seen_, seenMutex_),
+                       [&](double) { return ++calls < stopAt; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(plat::fs::readFile(path("r.pdf")), "the earlier report");
+    EXPECT_EQ(plat::fs::listFiles(dir_), std::vector<std::string>{"r.pdf"});
+  }
 }
 
 // The output of a poppler tool, or none when the tool is not installed.
@@ -216,38 +256,14 @@ std::optional<std::string> run(const std::string& command) {
   return out;
 }
 
-// pdftotext gives the font's Latin letters in their full-width forms.
-std::string halfWidth(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c == 0xEF && i + 2 < utf8.size()) {
-      const unsigned cp = (c & 0x0Fu) << 12 | (unsigned(utf8[i + 1]) & 0x3Fu) << 6 |
-                          (unsigned(utf8[i + 2]) & 0x3Fu);
-      if (cp >= 0xFF01 && cp <= 0xFF5E) {
-        out += char(cp - 0xFEE0);
-        i += 2;
-        continue;
-      }
-    }
-    if (c == 0xE3 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
-        static_cast<unsigned char>(utf8[i + 2]) == 0x80) {
-      out += ' ';  // the ideographic space
-      i += 2;
-      continue;
-    }
-    out += utf8[i];
-  }
-  return out;
-}
-
 TEST_F(PdfFile, TheFileOpensWithItsPagesPicturesHeaderAndFooter) {
   ReportSettings s = showing(show_bit::Header | show_bit::Footer | show_bit::SampleInfo |
                              show_bit::Results | show_bit::Chromatogram);
   s.head = plat::utf8ToGbk("Lab report 分析报告");
   s.tail = "Footer text";
   ReportData d = peaks(60);
-  const PdfReportResult r = writePdfReport(path("r.pdf"), d, ReportOptions{}, s, recording(seen_));
+  const PdfReportResult r =
+      writePdfReport(path("r.pdf"), d, ReportOptions{}, s, recording(seen_, seenMutex_));
   ASSERT_TRUE(r.ok) << r.error;
   // 170 + 300 from 791 leave 301: 9 rows there, the other 51 and the totals on pages 2 and 3.
   EXPECT_EQ(r.pages, 3);
@@ -272,10 +288,20 @@ TEST_F(PdfFile, TheFileOpensWithItsPagesPicturesHeaderAndFooter) {
   }
   ASSERT_EQ(heights.size(), r.placed.size()) << *images;
   for (std::size_t i = 0; i < heights.size(); ++i) EXPECT_EQ(heights[i], 10 * r.placed[i].height);
-  const std::string t = halfWidth(*text);
-  EXPECT_NE(t.find("Lab report"), std::string::npos) << t;
-  EXPECT_NE(t.find("分析报告"), std::string::npos) << t;
-  EXPECT_NE(t.find("Footer text"), std::string::npos) << t;
+  // Latin letters read back as they were written, not as full-width letters.
+  EXPECT_NE(text->find("Lab report 分析报告"), std::string::npos) << *text;
+  EXPECT_NE(text->find("Footer text"), std::string::npos) << *text;
+}
+
+// Empty header and footer settings give the texts the printed report shows.
+TEST_F(PdfFile, EmptyHeaderAndFooterSettingsGiveThePrintedReportsTexts) {
+  const PdfReportResult r =
+      write(peaks(1), showing(show_bit::Header | show_bit::Footer | show_bit::SampleInfo));
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto text = run("pdftotext -layout " + path("r.pdf") + " -");
+  if (!text) GTEST_SKIP() << "poppler-utils not installed: file not checked";
+  EXPECT_NE(text->find("色谱KV6610数据工作站"), std::string::npos) << *text;
+  EXPECT_NE(text->find("Orsa分析仪器有限公司"), std::string::npos) << *text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -215,6 +216,45 @@ TEST_F(ReportView, PrintedPagesTakeTheReportsOrientation) {
     EXPECT_EQ(w > h, c.landscape) << info;
     EXPECT_NE(info.find("Page rot:        0"), std::string::npos) << info;
   }
+}
+
+// What pdftotext (poppler-utils) reads from a file; none when it is not installed.
+std::optional<QString> pdfText(const QString& pdf) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return std::nullopt;
+  std::string out;
+  if (std::FILE* p =
+          ::popen(("pdftotext '" + pdf.toStdString() + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return QString::fromStdString(out);
+}
+
+// The printed file's text layer holds the digits and Latin letters as written: the page
+// header's fallback text and a path whose folder names hold digits.
+TEST_F(ReportView, PrintedTextReadsBackWithItsDigitsAndLatinLetters) {
+  kv::CDrawRptDoc d;
+  auto text = std::make_unique<CDrawEdit>(RptRect{100, 200, 700, 260});
+  text->SetContent(plat::utf8ToGbk("谱图路径: D:/数据2024/run01/S1-0615.src"));
+  d.AddObject(std::move(text));
+  open(d.saveBytes());
+  const QString pdf = box_.path() + "/printed.pdf";
+  {
+    kv::test::ScopedEnv printer("KV7400_PRINT_FILE", pdf.toLocal8Bit().constData());
+    ASSERT_TRUE(view_->OnFilePrint(plat::ui::PrintMode::Direct));
+  }
+  std::optional<QString> read = pdfText(pdf);
+  if (!read) GTEST_SKIP() << "pdftotext (poppler-utils) not installed: the file is not read";
+  // Qt's writer names a glyph that two characters share by the lower one, the Kangxi radical
+  // ("⾊" for "色"); those read as the ideograph they stand for.
+  QString t;
+  for (const QChar c : *read)
+    t += c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF
+             ? QString(c).normalized(QString::NormalizationForm_KC)
+             : QString(c);
+  EXPECT_TRUE(t.contains(QStringLiteral("色谱KV6610数据工作站"))) << t.toStdString();
+  EXPECT_TRUE(t.contains(QStringLiteral("D:/数据2024/run01/S1-0615.src"))) << t.toStdString();
 }
 
 // A person who prints learns in a message when nothing was printed.
