@@ -7,6 +7,10 @@
 //       H above the chord between their ends, -r those outside the samples FIRST..LAST
 //   engine_shapes [-s] [-h H] [-r FIRST LAST] FILE.src...
 //       the peaks of the files, integrated with their own methods
+//   engine_shapes -t TABLE.tsv [-v] FILE.src
+//       the peaks of the file read against another data system's peak table of the same run
+//       (tests/engine/reference_table.h): matched rows, area deviations, baseline marks; -v lists
+//       every row
 //   engine_shapes -x
 //       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
 //       that is meant to keep every result shows the same hash before and after
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "data/src_file.h"
+#include "tests/engine/reference_table.h"
 #include "tests/engine/shape_sweep.h"
 
 namespace {
@@ -111,6 +116,23 @@ int files(int argc, char** argv) {
   return 0;
 }
 
+// The run of a chromatogram file against a reference table. The other system places sample n at
+// (n + 0.5) periods, the file at n periods.
+int againstTable(const char* table, const char* path, bool verbose) {
+  const std::vector<kv::test::TableRow> rows = kv::test::readTable(table);
+  kv::SrcFile file;
+  if (rows.empty() || kv::readSrcFile(path, file) != kv::SrcStatus::Ok) {
+    std::fprintf(stderr, "cannot read %s or %s\n", table, path);
+    return 1;
+  }
+  kv::test::Engine t(file.samples, file.header.SampleValue, kv::test::Engine::AsOpened{});
+  t.method = file.record.Param;
+  const CPeakProcess& e = t.run();
+  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  kv::test::printReading(rows, e, kv::test::readAgainst(rows, e, shift), shift, verbose);
+  return 0;
+}
+
 }  // namespace
 
 // FNV-1a over bytes.
@@ -134,6 +156,10 @@ int hashSweep() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "-x") == 0) return hashSweep();
+  if (argc >= 4 && std::strcmp(argv[1], "-t") == 0) {
+    const bool verbose = argc >= 5 && std::strcmp(argv[3], "-v") == 0;
+    return againstTable(argv[2], argv[argc - 1], verbose);
+  }
   bool dump = false;
   std::vector<std::string> words;
   int a = 1;
