@@ -25,6 +25,7 @@
 
 #include "data/src_file.h"
 #include "tests/engine/reference_table.h"
+#include "tests/engine/run_shapes.h"
 #include "tests/engine/shape_sweep.h"
 
 namespace {
@@ -181,7 +182,9 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, Tally> tallies;
   int cases = 0, failed = 0;
-  for (const SweepCase& c : kv::test::shapes::sweep()) {
+  std::vector<SweepCase> all = kv::test::shapes::sweep();
+  for (SweepCase& c : kv::test::shapes::runShapes()) all.push_back(std::move(c));
+  for (const SweepCase& c : all) {
     const std::string label = c.kind + " " + c.name;
     bool match = true;
     for (const std::string& w : words) match = match && label.find(w) != std::string::npos;
@@ -198,10 +201,12 @@ int main(int argc, char** argv) {
     }
     if (stages) {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+      kv::test::shapes::applyMethod(c, t.method);
       listStages(t.e);
     }
     if (dump) {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+      kv::test::shapes::applyMethod(c, t.method);
       const CPeakProcess& e = t.run();
       const kv::test::KnownRun::Truth truth = c.run.truth();
       const std::vector<double> own = c.run.ownAreas();
