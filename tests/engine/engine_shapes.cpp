@@ -3,7 +3,8 @@
 //
 //   engine_shapes [-d] [-s] [-h H] [-r FIRST LAST] [TEXT...]
 //       every sweep case whose kind and name contain all the TEXTs; -d also lists its peaks and
-//       baseline pieces, -s the peaks after each step of the run; -h leaves out peaks lower than
+//       baseline pieces, -s the peaks after each step of the run (-m FILE with it: the baseline
+//       model of the detected peaks written to FILE); -h leaves out peaks lower than
 //       H above the chord between their ends, -r those outside the samples FIRST..LAST
 //   engine_shapes [-s] [-h H] [-r FIRST LAST] FILE.src...
 //       the peaks of the files, integrated with their own methods
@@ -71,31 +72,35 @@ void listPeaks(const CPeakProcess& e) {
   }
 }
 
-// The run's steps one by one, the peaks after each.
-void listStages(CPeakProcess& e) {
-  e.DetectPeaks(0, 0, 0);
-  std::printf(" detected:\n");
-  listPeaks(e);
-  e.detectAtCoarserScales();
-  std::printf(" coarse scales:\n");
-  listPeaks(e);
-  e.keepTailsWhole();
-  e.keepRisingFlanksOwn();
-  std::printf(" tails kept whole, rising flanks own:\n");
-  listPeaks(e);
-  e.BuildBaseLines(1);
-  e.ComputerArea(false);
-  std::printf(" baselines:\n");
-  listPeaks(e);
-  e.rejectPeaksWithRepair();
-  std::printf(" rejection with repair:\n");
-  listPeaks(e);
-  e.rejectPeaks();
-  std::printf(" rejection:\n");
-  listPeaks(e);
-  e.widenOnRises();
-  std::printf(" widened on rises:\n");
-  listPeaks(e);
+// With -m: the baseline model of the detected peaks, one stretch a line, to this file.
+const char* modelFile = nullptr;
+
+void writeModel(const CPeakProcess& e) {
+  if (!modelFile) return;
+  std::FILE* f = std::fopen(modelFile, "w");
+  if (!f) return;
+  const kv::engine::BaselineModel m = e.makeBaselineModel();
+  for (const kv::engine::RestingStretch& s : m.stretches())
+    std::fprintf(f, "%d %d %.6f %.6f %.6f\n", s.first, s.last, s.firstLevel, s.lastLevel, s.wander);
+  std::fclose(f);
+}
+
+// The run's steps one by one, the peaks after each (and the model made after detection).
+class StepPrinter : public kv::EngineHost {
+ public:
+  void logText(const std::string&) override {}
+  void stepDone(std::string_view step, const CPeakProcess& e) override {
+    std::printf(" %.*s:\n", static_cast<int>(step.size()), step.data());
+    listPeaks(e);
+    if (step.starts_with("tails kept whole")) writeModel(e);
+  }
+};
+
+void listStages(kv::test::Engine& t) {
+  StepPrinter printer;
+  t.e.setHost(&printer);
+  t.run();
+  t.e.setHost(&t.host);
 }
 
 int files(int argc, char** argv) {
@@ -110,7 +115,7 @@ int files(int argc, char** argv) {
     std::printf("%s: %zu samples at %d ms\n", argv[a], file.samples.size(),
                 file.header.SampleValue);
     if (stages)
-      listStages(t.e);
+      listStages(t);
     else
       listPeaks(t.run());
   }
@@ -169,6 +174,8 @@ int main(int argc, char** argv) {
       dump = true;
     else if (std::strcmp(argv[a], "-s") == 0)
       stages = true;
+    else if (std::strcmp(argv[a], "-m") == 0 && a + 1 < argc)
+      modelFile = argv[++a];
     else if (std::strcmp(argv[a], "-h") == 0 && a + 1 < argc)
       shown = std::atof(argv[++a]);
     else if (std::strcmp(argv[a], "-r") == 0 && a + 2 < argc) {
@@ -202,7 +209,7 @@ int main(int argc, char** argv) {
     if (stages) {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
       kv::test::shapes::applyMethod(c, t.method);
-      listStages(t.e);
+      listStages(t);
     }
     if (dump) {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});

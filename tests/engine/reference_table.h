@@ -1,8 +1,8 @@
 #pragma once
 // A real run's peak table as another data system reported it, and how the engine's peaks read
 // against it: matched rows, area deviations and the baseline marks. The table is tab-separated
-// with a header line: rt_min, start_min, end_min, area_uV_s, height_uV, mark (empty: on its own
-// baseline; a V in it: dropped at a valley).
+// with a header line: rt_min, start_min, end_min, area_uV_s, height_uV, mark (a V in it: the peak
+// starts at a drop line in a valley; S, T: a tailing peak and its riders).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,8 +57,8 @@ inline std::vector<TableRow> readTable(const std::string& path) {
 struct TableReading {
   int rows = 0, matched = 0;
   double median = 0, p90 = 0;  // of the matched rows' absolute relative area deviations
-  // Matched rows whose baseline kind agrees: a V in the table's mark and one in the peak's code,
-  // or neither.
+  // Matched rows whose start agrees: a drop line (a V in the table's mark, a V for the start in the
+  // peak's code) or a baseline point.
   int marksAgree = 0;
   std::vector<int> peakOf;        // per row: the matched peak, -1 when none
   std::vector<double> deviation;  // per row: relative area deviation (NaN when unmatched)
@@ -101,8 +101,12 @@ inline TableReading readAgainst(const std::vector<TableRow>& rows, const CPeakPr
     const PeakResult& p = e.m_vPeaks[k];
     out.deviation[r] = p.fArea * 60000.0 / rows[r].area - 1.0;
     errors.push_back(std::fabs(out.deviation[r]));
+    // The table marks a peak whose start is a drop line; the peak's own code names its start
+    // first, after the tailing letter where it has one.
     const bool tableV = rows[r].mark.find('V') != std::string::npos;
-    const bool ownV = p.type().find('V') != std::string_view::npos;
+    const std::string_view code = p.type();
+    const std::size_t at = !code.empty() && (code[0] == 'S' || code[0] == 'T') ? 1 : 0;
+    const bool ownV = code.size() > at && code[at] == 'V';
     out.marksAgree += tableV == ownV;
   }
   out.matched = static_cast<int>(errors.size());
