@@ -17,6 +17,7 @@
 #include "data/engine/noise_level.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/range_areas.h"
+#include "data/engine/spare_lists.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -268,7 +269,7 @@ void CPeakProcess::detectAtCoarserScales() {
       floorEnd = q.lEnd;
     }
     if (!replacements.empty()) {
-      std::vector<PeakResult> merged;
+      std::vector<PeakResult> merged = engine::Spare<PeakResult>::take();
       merged.reserve(m_vPeaks.size() + replacements.size());
       std::ptrdiff_t next = 0;
       for (const Replacement& r : replacements) {
@@ -278,6 +279,7 @@ void CPeakProcess::detectAtCoarserScales() {
       }
       merged.insert(merged.end(), begin + next, m_vPeaks.end());
       m_vPeaks.swap(merged);
+      engine::Spare<PeakResult>::giveBack(std::move(merged));
     }
     coarse.m_vSamples.swap(*bunched);
     if (lastScale) break;

@@ -11,6 +11,7 @@
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/peak_scan.h"
+#include "data/engine/spare_lists.h"
 #include "data/engine/tail_lookup.h"
 #include "data/float_math.h"
 
@@ -817,6 +818,7 @@ class PeakStream {
   using Taken = void (*)(const CPeakProcess& e, PeakResult& p);
   PeakStream(CPeakProcess& e, Taken taken, bool holdRanges) : e_(e), taken_(taken) {
     rest_.swap(e_.m_vPeaks);
+    e_.m_vPeaks = engine::Spare<PeakResult>::take();
     e_.m_vPeaks.reserve(rest_.size());
     if (holdRanges) {
       heldFirsts_.swap(e_.m_vTailStart);
@@ -828,6 +830,7 @@ class PeakStream {
   ~PeakStream() {
     ensure(std::numeric_limits<int>::max() - 1);
     bringRanges(true);
+    engine::Spare<PeakResult>::giveBack(std::move(rest_));
   }
   PeakStream(const PeakStream&) = delete;
   PeakStream& operator=(const PeakStream&) = delete;

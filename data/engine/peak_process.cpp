@@ -8,6 +8,7 @@
 #include "data/engine/glitches.h"
 #include "data/engine/noise_level.h"
 #include "data/engine/numeric.h"
+#include "data/engine/spare_lists.h"
 
 namespace kv {
 
@@ -240,6 +241,8 @@ void CPeakProcess::Integrate(int full) {
 
 void CPeakProcess::findPeaks() {
   const SamplesHeld held(*this);
+  // The candidates go into the room the thread's last run left.
+  if (m_vPeaks.empty()) m_vPeaks = engine::Spare<PeakResult>::take();
   DetectPeaks(0, 0, 0);
   stepDone("detected");
   detectAtCoarserScales();

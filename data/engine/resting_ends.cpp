@@ -49,7 +49,8 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   const int n = sampleCount();
   const int lo = std::max(0, std::min(from, stop) - half);
   const int hi = std::min(n - 1, std::max(from, stop) + half);
-  std::vector<double> sums(static_cast<std::size_t>(hi - lo + 2), 0.0);
+  thread_local std::vector<double> sums;  // the walk's running sums, kept for the next walk
+  sums.assign(static_cast<std::size_t>(hi - lo + 2), 0.0);
   for (int i = lo; i <= hi; ++i) sums[i - lo + 1] = sums[i - lo] + m_vSamples[i];
   const auto meanAt = [&](int i) {
     const int a = std::max(lo, i - half), b = std::min(hi, i + half);
