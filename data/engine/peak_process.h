@@ -557,6 +557,18 @@ class CPeakProcess {
   void measureApexOn(PeakResult& p, const BaseLine* piece) const;
   // AcceptPeak; held may be absent (a held-back candidate tried again holds nothing back).
   int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
+  // The steps of acceptCandidate. A start inside a listed peak moves to that peak's end.
+  int startPastHolder(int a) const;
+  // The peak before the candidate (listed, or the refused one held back): it ends where the
+  // signal still falls into the candidate, and the candidate starts at its end when the two meet
+  // at one level. The index of the listed peak ending where the candidate starts, else -1.
+  int meetPeakBefore(PeakResult& candidate, PeakResult* pending);
+  // Lists the candidate when its apex is centred, its base is not over range (`over` tells), it
+  // has a width and stands as a peak between its ends: 1 when listed.
+  int keepIfShaped(PeakResult& candidate, bool pending, bool& over);
+  bool standsAsPeak(const PeakResult& candidate) const;
+  // Lists the two refused halves of one peak cut about its top as the peak: true when listed.
+  bool joinHalves(const PeakResult& pending, const PeakResult& candidate);
   // IsApexCentred for q, a quarter of the width in samples at the peak's start.
   bool apexCentred(PeakResult& peak, int q) const;
   BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search
