@@ -163,6 +163,15 @@ class CPeakProcess {
   void DetectPeaks(int from, int to, int force);
   // Peaks too wide for the slope tests on a noisy signal, found on bunched samples.
   void detectAtCoarserScales();
+  // Its steps: one scale's pass, the part of a coarse peak's area the finer peaks within it hold
+  // (settled by bounds where they can: enough, too little, or open), a coarse peak taking the
+  // place of the finer fragments within it, and the finer list with the scale's replacements.
+  struct CoarseScale;
+  enum class FinerHold { Enough, TooLittle, Open };
+  FinerHold heldByFiner(const CoarseScale& s, const PeakResult& q,
+                        std::vector<PeakResult>::iterator& last) const;
+  void takeWidePeak(CoarseScale& s, std::size_t k);
+  void replaceFinerPeaks(CoarseScale& s);
   // A peak whose tail the noise cut into small peaks takes them back (a full run, after detection:
   // no tail ranges and no pieces exist yet).
   void keepTailsWhole();
