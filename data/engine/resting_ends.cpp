@@ -34,7 +34,10 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   // An end within a small part of the height of the baseline rests on it.
   const float near = kRestingShare * height;
   const float off = model.signalAt(from) - model.levelAt(from);
-  if (!(std::fabs(off) > near)) return from;
+  // An end far from any neighbour (a tail, a foot) comes down to within the wander: a long tail
+  // still a part of the height above the baseline holds much of the area.
+  const float settled = std::min(near, 2.0f * model.wanderAt(from));
+  if (!(std::fabs(off) > settled)) return from;
   // Above the baseline the end moves out, below it (the foot of a negative neighbour) in.
   const int dir = (off > 0) == endSide ? 1 : -1;
   const int stop = off > 0 ? bound : apex;
