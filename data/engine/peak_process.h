@@ -393,6 +393,11 @@ class CPeakProcess {
   // Whether positive peak p stands out of the wander, and most of its height above the resting
   // baseline above that chord; false outside a full run.
   bool standsOnModel(const PeakResult& p) const;
+  // Whether positive peak p stands on the resting baseline, on no hump of it: both its ends lie
+  // on the baseline (within its wander) with the signal resting within a width beyond each, and
+  // `reach` samples either side of its apex it stands no more than a small part of its height
+  // above the chord between its ends (a foot, not the flank of a hump).
+  bool footOnBaseline(const PeakResult& p, int reach) const;
   // Where peak k starts (its end, endSide) on the resting baseline: from an end that stands off
   // the baseline by more than a small part of its height, outwards (no further than bound) to
   // where the signal comes down to the baseline, or inwards to where it comes up to it from below
@@ -453,6 +458,9 @@ class CPeakProcess {
   // A valley that stands no more than this part of the lower neighbour's height above the
   // resting baseline is back on it.
   static constexpr float kRestingShare = 0.02f;
+  // A peak's foot stands no higher than this part of its height above the chord between its ends
+  // three widths from its apex; a hump under it stands higher.
+  static constexpr float kFootShare = 0.05f;
   // How far p's apex stands out of the chord between its ends (upwards for a positive peak,
   // downwards for a negative one), and whether that stands clear of the noise.
   float heightAboveChord(const PeakResult& p) const;

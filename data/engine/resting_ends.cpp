@@ -25,6 +25,28 @@ bool CPeakProcess::standsOnModel(const PeakResult& p) const {
   return heightAboveChord(p) >= 0.5f * (model->signalAt(apex) - model->levelAt(apex));
 }
 
+bool CPeakProcess::footOnBaseline(const PeakResult& p, int reach) const {
+  const engine::BaselineModel* model = baselineModel();
+  if (!model || model->stretches().empty() || !p.lPositive || p.lEnd <= p.lStart) return false;
+  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int last = sampleCount() - 1;
+  for (const int e : {p.lStart, p.lEnd}) {
+    const bool before = e == p.lStart;
+    const int a = before ? std::max(0, e - width) : e, b = before ? e : std::min(last, e + width);
+    if (!model->restsWithin(a, b)) return false;
+    if (std::fabs(model->signalAt(e) - model->levelAt(e)) > restingTolerance(e)) return false;
+  }
+  const BaseLine chord{p.lStart, p.lEnd, p.fStartValue, p.fEndValue};
+  const int apex = apexIndexOf(p);
+  const float height = model->signalAt(apex) - chord.valueAt(apex);
+  for (const int i : {apex - reach, apex + reach}) {
+    // A peak that does not reach that far is told by its area (see widenOnRises), not here.
+    if (i <= p.lStart || i >= p.lEnd) return false;
+    if (model->signalAt(i) - chord.valueAt(i) > kFootShare * height) return false;
+  }
+  return true;
+}
+
 int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   const engine::BaselineModel& model = *baselineModel();
   const PeakResult& p = m_vPeaks[k];

@@ -33,6 +33,13 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
   EXPECT_GE(r.matched, 80);
   EXPECT_LE(r.median, 0.05);
   EXPECT_GE(3 * r.marksAgree, 2 * r.matched);
+  // The large peaks the table puts on their own baseline stand on the resting baseline with feet
+  // that reach far out of the noise: each is measured whole, not skimmed off a hump of its foot.
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (rows[k].mark.empty() && rows[k].area > 100000) {
+      EXPECT_NEAR(r.deviation[k], 0.0, 0.05) << "the peak at " << rows[k].rt << " min";
+    }
+  }
 }
 
 }  // namespace
