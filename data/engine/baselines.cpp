@@ -975,11 +975,11 @@ void CPeakProcess::widenOnRises() {
     const float halfWidth = p.fHalfWidth / minutesPerSample();
     // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
     // far where it stands far out of the noise.
-    const bool hump = !footOnBaseline(p, static_cast<int>(3.0f * halfWidth)) &&
-                      ((static_cast<float>(rise) > 3.0f * halfWidth &&
-                       static_cast<float>(fall) > 3.0f * halfWidth) ||
-                      (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
-                       std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth));
+    const bool hump =
+        !footOnBaseline(k, halfWidth) && ((static_cast<float>(rise) > 3.0f * halfWidth &&
+                                           static_cast<float>(fall) > 3.0f * halfWidth) ||
+                                          (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
+                                           std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth));
     const bool besideBefore = deepValleyBeside(k, false);
     const bool besideAfter = deepValleyBeside(k, true);
     // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,

@@ -78,9 +78,9 @@ std::vector<float>* bunchedAt(const std::vector<float>& samples, int b, bool six
   auto totals = std::move(scratch.totals);
   scratch.fours.clear();
   scratch.sixteens.clear();
-  const engine::SixteenTotals found = engine::bunchFoursAndSixteens(
-      samples.data(), points4, scratch.fours, sixteenToo ? &scratch.sixteens : nullptr,
-      totals.get());
+  const engine::SixteenTotals found =
+      engine::bunchFoursAndSixteens(samples.data(), points4, scratch.fours,
+                                    sixteenToo ? &scratch.sixteens : nullptr, totals.get());
   bounds.emplace(samples, count16, std::move(totals), found);
   if (!bounds->usable()) {
     scratch.totals = std::move(*bounds).release();
@@ -229,7 +229,7 @@ CPeakProcess::FinerHold CPeakProcess::heldByFiner(const CoarseScale& s, const Pe
   if (count >= 100000) return FinerHold::Open;
   if (enoughSoFar) return FinerHold::Enough;
   return heldHigh * (1.0 + 1e-9) < 0.9 * areaLow * (1.0 - 1e-9) ? FinerHold::TooLittle
-                                                                 : FinerHold::Open;
+                                                                : FinerHold::Open;
 }
 
 void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
@@ -245,9 +245,8 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
   // The finer peaks whose apex it holds, and the part of its area they hold on their own. A peak
   // found whole before holds nearly all of it (so do the two members of a pair it merges);
   // fragments of it hold little.
-  auto first = std::partition_point(s.low, m_vPeaks.end(), [&](const PeakResult& f) {
-    return apexIndexOf(f) < q.lStart;
-  });
+  auto first = std::partition_point(s.low, m_vPeaks.end(),
+                                    [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
   auto last = first;
   const FinerHold hold = heldByFiner(s, q, last);
   if (hold == FinerHold::Enough) return;

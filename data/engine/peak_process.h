@@ -393,11 +393,13 @@ class CPeakProcess {
   // Whether positive peak p stands out of the wander, and most of its height above the resting
   // baseline above that chord; false outside a full run.
   bool standsOnModel(const PeakResult& p) const;
-  // Whether positive peak p stands on the resting baseline, on no hump of it: both its ends lie
-  // on the baseline (within its wander) with the signal resting within a width beyond each, and
-  // `reach` samples either side of its apex it stands no more than a small part of its height
-  // above the chord between its ends (a foot, not the flank of a hump).
-  bool footOnBaseline(const PeakResult& p, int reach) const;
+  // Whether positive peak k stands on the resting baseline, on no hump of it: each of its ends
+  // lies on the baseline (within its wander) or in a valley with a neighbour; a few widths (at
+  // half height, `width` samples) either side of its apex its foot stands no more than a small
+  // part of its height above the chord between its ends and holds no more than a small part of
+  // its area beyond; and its area is about what its height and width make (a foot, not the
+  // flanks of a hump).
+  bool footOnBaseline(int k, float width) const;
   // Where peak k starts (its end, endSide) on the resting baseline: from an end that stands off
   // the baseline by more than a small part of its height, outwards (no further than bound) to
   // where the signal comes down to the baseline, or inwards to where it comes up to it from below
@@ -459,8 +461,12 @@ class CPeakProcess {
   // resting baseline is back on it.
   static constexpr float kRestingShare = 0.02f;
   // A peak's foot stands no higher than this part of its height above the chord between its ends
-  // three widths from its apex; a hump under it stands higher.
+  // (nor holds more of its area) kFootReach widths from its apex; a hump under it does.
   static constexpr float kFootShare = 0.05f;
+  static constexpr float kFootReach = 3.0f;  // widths at half height
+  // A Gaussian's area is 1.064 times its height and width at half height; a tailing peak's some
+  // more; a peak with a broad base under it far more.
+  static constexpr float kFootArea = 1.6f;
   // How far p's apex stands out of the chord between its ends (upwards for a positive peak,
   // downwards for a negative one), and whether that stands clear of the noise.
   float heightAboveChord(const PeakResult& p) const;

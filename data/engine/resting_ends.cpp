@@ -25,26 +25,36 @@ bool CPeakProcess::standsOnModel(const PeakResult& p) const {
   return heightAboveChord(p) >= 0.5f * (model->signalAt(apex) - model->levelAt(apex));
 }
 
-bool CPeakProcess::footOnBaseline(const PeakResult& p, int reach) const {
+bool CPeakProcess::footOnBaseline(int k, float width) const {
+  const int reach = static_cast<int>(kFootReach * width);
   const engine::BaselineModel* model = baselineModel();
+  const PeakResult& p = m_vPeaks[k];
   if (!model || model->stretches().empty() || !p.lPositive || p.lEnd <= p.lStart) return false;
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
-  const int last = sampleCount() - 1;
-  for (const int e : {p.lStart, p.lEnd}) {
-    const bool before = e == p.lStart;
-    const int a = before ? std::max(0, e - width) : e, b = before ? e : std::min(last, e + width);
-    if (!model->restsWithin(a, b)) return false;
-    if (std::fabs(model->signalAt(e) - model->levelAt(e)) > restingTolerance(e)) return false;
-  }
   const BaseLine chord{p.lStart, p.lEnd, p.fStartValue, p.fEndValue};
   const int apex = apexIndexOf(p);
   const float height = model->signalAt(apex) - chord.valueAt(apex);
-  for (const int i : {apex - reach, apex + reach}) {
-    // A peak that does not reach that far is told by its area (see widenOnRises), not here.
-    if (i <= p.lStart || i >= p.lEnd) return false;
+  for (const int e : {p.lStart, p.lEnd}) {
+    const bool before = e == p.lStart;
+    // An end in a valley with a neighbour is the neighbour's to judge.
+    const int j = before ? k - 1 : k + 1;
+    if (j >= 0 && j < peakCount() && (before ? m_vPeaks[j].lEnd : m_vPeaks[j].lStart) == e)
+      continue;
+    if (std::fabs(model->signalAt(e) - model->levelAt(e)) > restingTolerance(e)) return false;
+    // Its foot reaches past a few widths, no more than a small part of its height above the chord.
+    const int i = before ? apex - reach : apex + reach;
+    if (before ? i <= e : i >= e) return false;
     if (model->signalAt(i) - chord.valueAt(i) > kFootShare * height) return false;
   }
-  return true;
+  // ... and holds no more than a small part of its area beyond them.
+  double inside = 0, outside = 0;
+  for (int i = p.lStart; i <= p.lEnd; ++i) {
+    const double above = m_vSamples[i] - chord.valueAt(i);
+    (std::abs(i - apex) <= reach ? inside : outside) += above;
+  }
+  // A peak that holds far more area than its height and width make for a Gaussian carries a
+  // broad base with it: a hump.
+  return outside <= kFootShare * (inside + outside) &&
+         inside + outside <= kFootArea * height * width;
 }
 
 int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {

@@ -37,7 +37,8 @@ struct ModelCase {
 
 std::vector<float> traceOf(const ModelCase& c) {
   test::Chromatogram t(c.n);
-  for (int i = 0; i < c.n; ++i) t.v[static_cast<std::size_t>(i)] = static_cast<float>(c.baseline(i));
+  for (int i = 0; i < c.n; ++i)
+    t.v[static_cast<std::size_t>(i)] = static_cast<float>(c.baseline(i));
   for (const TruePeak& p : c.peaks) t.gauss(p.apex, p.sd, p.height);
   t.noise(c.noise, 7);
   if (c.quantum > 0)
@@ -69,24 +70,48 @@ std::function<double(int)> wander(int n, double sd, int span) {
 
 std::vector<ModelCase> cases() {
   return {
-      {"flat", 6000, [](int) { return 1.0; }, {{1000, 30, 50}, {3000, 40, 5}, {5000, 50, 200}}, 0.01,
+      {"flat",
+       6000,
+       [](int) { return 1.0; },
+       {{1000, 30, 50}, {3000, 40, 5}, {5000, 50, 200}},
+       0.01,
        0},
-      {"linear drift", 6000, [](int i) { return 0.5 + 2e-4 * i; },
-       {{1200, 30, 20}, {2500, 30, 80}, {4700, 60, 10}}, 0.01, 0},
+      {"linear drift",
+       6000,
+       [](int i) { return 0.5 + 2e-4 * i; },
+       {{1200, 30, 20}, {2500, 30, 80}, {4700, 60, 10}},
+       0.01,
+       0},
       // Gradient runs: the baseline rises at first and levels off, gently or steeply.
-      {"curved gradient", 8000, [](int i) { return 1.5 * (1.0 - std::exp(-i / 2500.0)); },
-       {{900, 30, 30}, {2600, 40, 15}, {4400, 50, 40}, {6500, 60, 25}}, 0.01, 0},
-      {"steep gradient", 8000, [](int i) { return 8.0 * (1.0 - std::exp(-i / 2500.0)); },
-       {{900, 30, 30}, {2600, 40, 15}, {4400, 50, 40}, {6500, 60, 25}}, 0.01, 0, false},
+      {"curved gradient",
+       8000,
+       [](int i) { return 1.5 * (1.0 - std::exp(-i / 2500.0)); },
+       {{900, 30, 30}, {2600, 40, 15}, {4400, 50, 40}, {6500, 60, 25}},
+       0.01,
+       0},
+      {"steep gradient",
+       8000,
+       [](int i) { return 8.0 * (1.0 - std::exp(-i / 2500.0)); },
+       {{900, 30, 30}, {2600, 40, 15}, {4400, 50, 40}, {6500, 60, 25}},
+       0.01,
+       0,
+       false},
       // A baseline that wanders far more than its noise (one-count steps, like a real detector):
       // flatness is judged by the wander between peaks, not by the noise.
-      {"wander above the noise", 8000, wander(8000, 0.005, 20),
-       {{1000, 25, 5}, {2400, 25, 2}, {3900, 30, 8}, {5500, 35, 3}, {7000, 40, 6}}, 0.0003,
+      {"wander above the noise",
+       8000,
+       wander(8000, 0.005, 20),
+       {{1000, 25, 5}, {2400, 25, 2}, {3900, 30, 8}, {5500, 35, 3}, {7000, 40, 6}},
+       0.0003,
        0.001},
       // A negative peak right before a positive one: the positive one stands on the resting level,
       // not on the dip's bottom.
-      {"dip before a peak", 6000, [](int) { return 0.0; },
-       {{2000, 40, -10}, {2200, 40, 20}, {4500, 40, 20}}, 0.01, 0},
+      {"dip before a peak",
+       6000,
+       [](int) { return 0.0; },
+       {{2000, 40, -10}, {2200, 40, 20}, {4500, 40, 20}},
+       0.01,
+       0},
   };
 }
 
@@ -115,9 +140,11 @@ TEST(BaselineModel, RestsBetweenPeaksAndGivesTheTrueLevelUnderThem) {
     for (std::size_t k = 1; k < c.peaks.size(); ++k) {
       const TruePeak& a = c.peaks[k - 1];
       const TruePeak& b = c.peaks[k];
-      const int from = static_cast<int>(a.apex + 4 * a.sd), to = static_cast<int>(b.apex - 4 * b.sd);
+      const int from = static_cast<int>(a.apex + 4 * a.sd),
+                to = static_cast<int>(b.apex - 4 * b.sd);
       if (!c.rests || to - from < 8 * std::max(a.sd, b.sd)) continue;
-      EXPECT_TRUE(m.restsWithin(from, to)) << "nothing rests between " << a.apex << " and " << b.apex;
+      EXPECT_TRUE(m.restsWithin(from, to))
+          << "nothing rests between " << a.apex << " and " << b.apex;
     }
     for (const TruePeak& p : c.peaks) {
       const int apex = static_cast<int>(p.apex);

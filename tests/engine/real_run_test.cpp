@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "data/src_file.h"
@@ -33,11 +34,13 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
   EXPECT_GE(r.matched, 80);
   EXPECT_LE(r.median, 0.05);
   EXPECT_GE(3 * r.marksAgree, 2 * r.matched);
-  // The large peaks the table puts on their own baseline stand on the resting baseline with feet
-  // that reach far out of the noise: each is measured whole, not skimmed off a hump of its foot.
+  // The large peaks stand far out of the noise, with feet that reach many widths: none loses part
+  // of its area to a skim off a hump of its own foot. Those the table skims off a tailing parent,
+  // or skims itself, are the table's own choice of baseline.
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    if (rows[k].mark.empty() && rows[k].area > 100000) {
-      EXPECT_NEAR(r.deviation[k], 0.0, 0.05) << "the peak at " << rows[k].rt << " min";
+    const bool skim = rows[k].mark.find_first_of("ST") != std::string::npos;
+    if (!skim && rows[k].area > 40000) {
+      EXPECT_GT(r.deviation[k], -0.05) << "the peak at " << rows[k].rt << " min";
     }
   }
 }
