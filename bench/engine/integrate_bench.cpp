@@ -1,6 +1,8 @@
 // Whole integration runs on long synthetic chromatograms at a 20 ms sampling period.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -121,6 +123,34 @@ void BM_FourDays4000Peaks(benchmark::State& s) { integrate(s, 4 * 4320000, 4000)
 void BM_FourDaysQuantitated(benchmark::State& s) {
   integrate(s, 4 * 4320000, 4000, Setup::quantitated);
 }
+// A day and four days at the same density, each integrated on a fresh engine in every iteration:
+// the cost per sample of each, and how much dearer a sample of the four days is (the fastest
+// iteration of each counts, so that a busy moment of the machine weighs least).
+void BM_DayAndFourDaysPerSample(benchmark::State& state) {
+  const int day = 4320000;
+  const kv::AnalysisParam m = kv::test::defaultMethod();
+  const std::vector<float> oneDay = makeRun(day, 1000, 7), fourDays = makeRun(4 * day, 4000, 7);
+  double best24 = HUGE_VAL, best96 = HUGE_VAL;
+  const auto seconds = [&](const std::vector<float>& samples) {
+    auto t = std::make_unique<kv::test::Engine>(samples, 20);
+    t->method = m;
+    const auto start = std::chrono::steady_clock::now();
+    t->e.Integrate(1);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(t->e.m_vPeaks.data());
+    return spent.count();
+  };
+  for (auto _ : state) {
+    const double t24 = seconds(oneDay), t96 = seconds(fourDays);
+    best24 = std::min(best24, t24);
+    best96 = std::min(best96, t96);
+    state.SetIterationTime(t24 + t96);
+  }
+  state.counters["24h samples/s"] = day / best24;
+  state.counters["96h samples/s"] = 4.0 * day / best96;
+  state.counters["96h/24h per sample"] = (best96 / (4.0 * day)) / (best24 / day);
+}
+
 BENCHMARK(BM_OneHour40Peaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Day1000Peaks)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OneHourQuantitated)->Unit(benchmark::kMillisecond);
@@ -130,5 +160,9 @@ BENCHMARK(BM_Day20ManualEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FourDays4000Peaks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FourDaysQuantitated)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Scaling)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayAndFourDaysPerSample)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

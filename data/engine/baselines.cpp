@@ -470,7 +470,7 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
     float lineValue = m_vPeaks[0].fStartValue;
     for (int k = 0; k + 1 < peakCount(); ++k) {
       if (marks.inRange(k)) continue;
-      if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k])) {
+      if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k]) || valleyRests(k, k + 1)) {
         fusedRun(runStart, k, run, marks);
         runStart = k + 1;
         lineIndex = m_vPeaks[k + 1].lStart;
@@ -487,7 +487,8 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
       const PeakResult& q = m_vPeaks[k + 1];
       if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) ||
           (p.lPositive != 0) != (q.lPositive != 0) ||
-          (midNoiseAnchors_.value && !(standsClearOfNoise(p) && standsClearOfNoise(q)))) {
+          (midNoiseAnchors_.value && !(standsClearOfNoise(p) && standsClearOfNoise(q))) ||
+          valleyRests(k, k + 1)) {
         fusedRun(runStart, k, run, marks);
         runStart = k + 1;
       }
@@ -550,8 +551,7 @@ void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMa
       current = k;
     }
     if (line.valueAt(p.lStart) > p.fStartValue ||
-        (k > current && !marks.inRange(k - 1) && midNoiseAnchors_.value &&
-         valleyOnBaseline(k - 1, k))) {
+        (k > current && !marks.inRange(k - 1) && valleyRests(k - 1, k, &line))) {
       BuildRunBaseLine(current, k - 1, run);
       current = k;
       line = lineThrough(p.lStart, p.fStartValue, line.lEnd, line.fEndValue);
@@ -576,25 +576,7 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   int s = s0, e = e0;
   AddBaseLineSegment(&s, &e, a, b, positive);
 
-  auto moveEnd = [&](int k) {
-    PeakResult& p = m_vPeaks[k];
-    const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
-    std::optional<BaseLine> old;
-    if (it != m_mapBaseLine.end()) {
-      old = it->second;
-      m_mapBaseLine.erase(it);
-    }
-    p.lEnd = e;
-    p.fEndValue = m_vSamples[e];
-    RecomputePeak(k, std::nullopt, false, false);
-    if (old) {
-      BaseLine seg = *old;
-      seg.lEnd = e;
-      seg.fEndValue = m_vPeaks[k].fEndValue;
-      m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
-      ComputePeakHeight(k, seg);
-    }
-  };
+  auto moveEnd = [&](int k) { moveEndWithPiece(k, e); };
   if (s == s0 || s < 0) {
     if (e != e0 && e >= 0) {
       moveEnd(b);
@@ -641,9 +623,48 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
     if (standsClearOfNoise(m_vPeaks[k])) lowest = std::min(lowest, heightAboveChord(m_vPeaks[k]));
   if (lowest == HUGE_VALF) lowest = 0.0f;
   // Runs are built from left to right: the end is nearly always where the segment goes.
-  run.insert_or_assign(run.end(), BaseLineKey{pa.lStart, pb.lEnd},
-                       BaseLine{pa.lStart, pb.lEnd, anchorLevel(pa.lStart, a, lowest),
-                                anchorLevel(pb.lEnd, b, lowest)});
+  run.insert_or_assign(
+      run.end(), BaseLineKey{pa.lStart, pb.lEnd},
+      BaseLine{pa.lStart, pb.lEnd, runAnchor(pa.lStart, a, lowest), runAnchor(pb.lEnd, b, lowest)});
+}
+
+float CPeakProcess::runAnchor(int i, int k, float lowest) const {
+  // A run's end in a valley that lies on the resting baseline, within its wander or a small part
+  // of the lowest peak's height, takes the baseline's level: the line is the resting baseline's,
+  // and a valley just above it is measured down to it.
+  // (Between two peaks that stand clear of the noise: a peak of the noise keeps its samples.)
+  const auto clearAt = [&](int j) { return validPeak(j) && standsClearOfNoise(m_vPeaks[j]); };
+  const bool valley =
+      clearAt(k) && ((k > 0 && m_vPeaks[k - 1].lEnd == i && clearAt(k - 1)) ||
+                     (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i && clearAt(k + 1)));
+  if (const engine::BaselineModel* model = baselineModel();
+      valley && model && !model->stretches().empty() && m_vPeaks[k].lPositive) {
+    const float level = model->levelAt(i);
+    const float above = model->signalAt(i) - level;
+    if (above >= 0.0f && above <= std::max(restingTolerance(i), kRestingShare * lowest))
+      return level;
+  }
+  return anchorLevel(i, k, lowest);
+}
+
+void CPeakProcess::moveEndWithPiece(int k, int e) {
+  PeakResult& p = m_vPeaks[k];
+  const auto it = m_mapBaseLine.find({p.lStart, p.lEnd});
+  std::optional<BaseLine> old;
+  if (it != m_mapBaseLine.end()) {
+    old = it->second;
+    m_mapBaseLine.erase(it);
+  }
+  p.lEnd = e;
+  p.fEndValue = m_vSamples[e];
+  RecomputePeak(k, std::nullopt, false, false);
+  if (old) {
+    BaseLine seg = *old;
+    seg.lEnd = e;
+    seg.fEndValue = m_vPeaks[k].fEndValue;
+    m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+    ComputePeakHeight(k, seg);
+  }
 }
 
 void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
@@ -952,10 +973,13 @@ void CPeakProcess::widenOnRises() {
     // width, and adds to its area more; or one whose valley with a neighbour drops far down to
     // the line under both.
     const float halfWidth = p.fHalfWidth / minutesPerSample();
-    const bool hump = (static_cast<float>(rise) > 3.0f * halfWidth &&
-                       static_cast<float>(fall) > 3.0f * halfWidth) ||
-                      (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
-                       std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth);
+    // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
+    // far where it stands far out of the noise.
+    const bool hump =
+        !footOnBaseline(k, halfWidth) && ((static_cast<float>(rise) > 3.0f * halfWidth &&
+                                           static_cast<float>(fall) > 3.0f * halfWidth) ||
+                                          (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
+                                           std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth));
     const bool besideBefore = deepValleyBeside(k, false);
     const bool besideAfter = deepValleyBeside(k, true);
     // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,
@@ -995,21 +1019,19 @@ void CPeakProcess::widenOnRises() {
   }
 }
 
-bool CPeakProcess::valleyOnBaseline(int j, int k) const {
-  if (!validPeak(j) || !validPeak(k)) return false;
-  const PeakResult& p = m_vPeaks[j];
-  const PeakResult& q = m_vPeaks[k];
-  if (p.lPositive != q.lPositive || p.bManual || q.bManual || q.lStart < p.lEnd ||
-      p.lStart >= p.lEnd || q.lStart >= q.lEnd)
-    return false;
+float CPeakProcess::restingTolerance(int i) const {
+  const engine::BaselineModel* model = baselineModel();
+  return model ? model->wanderAt(i) : 0.0f;
+}
+
+bool CPeakProcess::straightAboutValley(const PeakResult& p, const PeakResult& q) const {
   const float sign = p.lPositive ? 1.0f : -1.0f;
-  // The valley is the baseline's when the signal about it is straight: the points half the
-  // narrower peak's half width out on either side stand no higher above the valley than a
-  // hundredth of the lower peak's height (and the noise). Where the two peaks still overlap, or
-  // one's tail runs on under the other, the signal bends up sharply on both sides of the valley
-  // (two equal peaks 8 sigma apart, whose valley stands 0.07 % of their height off the baseline,
-  // still bend up by 1.8 %). The levels are medians over a quarter of that distance: the noise
-  // sets none of them, and a sharp valley keeps its bottom.
+  // The points half the narrower peak's half width out on either side stand no higher above the
+  // valley than a hundredth of the lower peak's height (and the noise). Where the two peaks still
+  // overlap, or one's tail runs on under the other, the signal bends up sharply on both sides of
+  // the valley (two equal peaks 8 sigma apart, whose valley stands 0.07 % of their height off the
+  // baseline, still bend up by 1.8 %). The levels are medians over a quarter of that distance:
+  // the noise sets none of them, and a sharp valley keeps its bottom.
   const float narrower = std::min(p.fHalfWidth, q.fHalfWidth) / minutesPerSample();
   const int arm = static_cast<int>(std::clamp(narrower / 2.0f, 1.0f, 1e6f));
   const int half = std::clamp(arm / 4, 0, 32);
@@ -1019,6 +1041,36 @@ bool CPeakProcess::valleyOnBaseline(int j, int k) const {
   const float lower = std::min(heightAboveChord(p), heightAboveChord(q));
   if (!(lower > 0.0f)) return false;
   return sign * (sides - bottom) <= 0.01f * lower + 2.0f * noiseLevel();
+}
+
+bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
+  const engine::BaselineModel* model = baselineModel();
+  if (!model || !validPeak(j) || !validPeak(k)) return false;
+  const PeakResult& p = m_vPeaks[j];
+  const PeakResult& q = m_vPeaks[k];
+  if (p.lPositive != q.lPositive || p.bManual || q.bManual || q.lStart < p.lEnd ||
+      p.lStart >= p.lEnd || q.lStart >= q.lEnd)
+    return false;
+  // Where the signal is straight about the valley it rests there, whatever the model knows.
+  if (straightAboutValley(p, q)) return true;
+  // The model is a lower envelope: it judges the valleys between positive peaks.
+  if (!p.lPositive || model->stretches().empty()) return false;
+  const int valley = p.lEnd == q.lStart ? p.lEnd : FindValleyAfter(p.lEnd, q.lStart);
+  if (model->restsAt(valley)) return true;
+  const float level = model->levelAt(valley), wander = restingTolerance(valley);
+  const float above = model->signalAt(valley) - level;
+  if (above <= wander) return true;
+  // A valley a little higher still rests when the run's line passes below the baseline there by
+  // more than the wander and a small part of the lower peak (by what would change its area by a
+  // percent or so): drawn through the valley, the line would be the baseline's.
+  if (!line) return false;
+  const auto height = [&](const PeakResult& x) {
+    const int apex = apexIndexOf(x);
+    return model->signalAt(apex) - model->levelAt(apex);
+  };
+  const float lower = std::min(height(p), height(q));
+  return line->valueAt(valley) < level - std::max(wander, 0.125f * kRestingShare * lower) &&
+         above <= kRestingShare * lower;
 }
 
 bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {

@@ -17,6 +17,7 @@
 #include "data/engine/noise_level.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/range_areas.h"
+#include "data/engine/spare_lists.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -58,7 +59,87 @@ CoarseScratch& coarseScratch() {
   return scratch;
 }
 
+// The samples bunched by b, from the scratch. The scale of 4 also bunches by 16 (when the next
+// scale needs it) and yields the bounds of areas; the scale of 16 then takes its bunches.
+std::vector<float>* bunchedAt(const std::vector<float>& samples, int b, bool sixteenToo,
+                              CoarseScratch& scratch, std::optional<AreaBounds>& bounds) {
+  const int n = static_cast<int>(samples.size());
+  if (b == 16 && sixteenToo) return &scratch.sixteens;
+  if (b != 4) {
+    scratch.coarser.resize(static_cast<std::size_t>(n / b));
+    engine::bunchMeans(samples.data(), scratch.coarser.size(), b, scratch.coarser.data());
+    return &scratch.coarser;
+  }
+  const std::size_t points4 = static_cast<std::size_t>(n / 4), count16 = points4 / 4;
+  if (scratch.totalsSize < count16 + 1) {
+    scratch.totals = std::make_unique_for_overwrite<double[]>(count16 + 1);
+    scratch.totalsSize = count16 + 1;
+  }
+  auto totals = std::move(scratch.totals);
+  scratch.fours.clear();
+  scratch.sixteens.clear();
+  const engine::SixteenTotals found =
+      engine::bunchFoursAndSixteens(samples.data(), points4, scratch.fours,
+                                    sixteenToo ? &scratch.sixteens : nullptr, totals.get());
+  bounds.emplace(samples, count16, std::move(totals), found);
+  if (!bounds->usable()) {
+    scratch.totals = std::move(*bounds).release();
+    bounds.reset();
+  }
+  return &scratch.fours;
+}
+
+// The raised threshold ends a peak where its flanks still rise over the noise. The ends of
+// coarse peak k (points sP..eP of cv) move out to the tangent points of the flanks within one
+// peak's span (never into the next peak of this scale): on a straight baseline, drifting or not,
+// the chord between them is the baseline itself.
+void tangentEnds(const std::vector<float>& cv, const std::vector<PeakResult>& peaks, std::size_t k,
+                 int& sP, int& eP) {
+  const int points = static_cast<int>(cv.size());
+  const int span = eP - sP;
+  const int rightCap = k + 1 < peaks.size() ? peaks[k + 1].lStart : points - 1;
+  const int leftCap = k > 0 ? peaks[k - 1].lEnd : 0;
+  int bestEnd = eP;
+  for (int j = eP + 1; j <= std::min(rightCap, eP + 2 * span); ++j)
+    if ((cv[j] - cv[sP]) * static_cast<float>(bestEnd - sP) <=
+        (cv[bestEnd] - cv[sP]) * static_cast<float>(j - sP))
+      bestEnd = j;
+  eP = bestEnd;
+  int bestStart = sP;
+  for (int i = sP - 1; i >= std::max(leftCap, sP - span); --i)
+    if ((cv[eP] - cv[i]) * static_cast<float>(eP - bestStart) >=
+        (cv[eP] - cv[bestStart]) * static_cast<float>(eP - i))
+      bestStart = i;
+  sP = bestStart;
+}
+
+// Of the samples of point's bunch, the one nearest the bunch's mean: the baseline runs between
+// single samples, and the noise of one sample should not tilt it.
+int nearestMean(const std::vector<float>& v, const std::vector<float>& cv, int b, int point) {
+  const int n = static_cast<int>(v.size());
+  int best = point * b;
+  for (int i = point * b; i < std::min(n, (point + 1) * b); ++i)
+    if (std::fabs(v[i] - cv[point]) < std::fabs(v[best] - cv[point])) best = i;
+  return best;
+}
+
 }  // namespace
+
+// One coarse scale's pass over the finer list: the coarse run, where its replacements may start
+// in the finer list, and the replacements found, in order and apart: (first, last) of the finer
+// peaks each takes the place of, applied in one pass at the end.
+struct CPeakProcess::CoarseScale {
+  const CPeakProcess& coarse;
+  int b = 1;
+  const AreaBounds* bounds = nullptr;
+  std::vector<PeakResult>::iterator low;  // nothing before the end of the last one is taken again
+  int floorEnd = 0;
+  struct Replacement {
+    std::ptrdiff_t first, last;
+    PeakResult peak;
+  };
+  std::vector<Replacement> replacements;
+};
 
 void CPeakProcess::detectAtCoarserScales() {
   const int n = sampleCount();
@@ -71,7 +152,6 @@ void CPeakProcess::detectAtCoarserScales() {
   const float slope = FloatEqual(p.Slope, 0.0f) ? 100.0f : p.Slope;  // uV/min
   // Nothing to do while the method's own threshold stands clear of the noise.
   if (kNoiseMargin * std::sqrt(2.0f) * sigma <= slope * 0.001f * widthMin) return;
-  const double mps = minutesPerSample();
 
   // The slope (uV/min) whose rise over one width is the noise margin of the scale of b samples.
   auto floorAt = [&](int b) {
@@ -105,184 +185,126 @@ void CPeakProcess::detectAtCoarserScales() {
     coarse.m_pParam = &method;
     coarse.m_lSamplePeriod = m_lSamplePeriod * b;
     coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
-    std::vector<float>* bunched = &scratch.coarser;
-    if (b == 4) {
-      const std::size_t points4 = static_cast<std::size_t>(n / 4), count16 = points4 / 4;
-      if (scratch.totalsSize < count16 + 1) {
-        scratch.totals = std::make_unique_for_overwrite<double[]>(count16 + 1);
-        scratch.totalsSize = count16 + 1;
-      }
-      auto totals = std::move(scratch.totals);
-      scratch.fours.clear();
-      scratch.sixteens.clear();
-      const engine::SixteenTotals found =
-          engine::bunchFoursAndSixteens(m_vSamples.data(), points4, scratch.fours,
-                                        sixteenToo ? &scratch.sixteens : nullptr, totals.get());
-      bounds.emplace(m_vSamples, count16, std::move(totals), found);
-      if (!bounds->usable()) {
-        scratch.totals = std::move(*bounds).release();
-        bounds.reset();
-      }
-      bunched = &scratch.fours;
-    } else if (b == 16 && sixteenToo) {
-      bunched = &scratch.sixteens;
-    } else {
-      bunched->resize(static_cast<std::size_t>(n / b));
-      engine::bunchMeans(m_vSamples.data(), bunched->size(), b, bunched->data());
-    }
+    std::vector<float>* bunched = bunchedAt(m_vSamples, b, sixteenToo, scratch, bounds);
     coarse.m_vSamples.swap(*bunched);
     const AreasPending unread(coarse, true, AreasPending::AtEnd::Unread);
     coarse.DetectPeaks(0, 0, 0);
+    CoarseScale scale{coarse, b, bounds ? &*bounds : nullptr, m_vPeaks.begin(), 0, {}};
     const int w = coarse.GetWidthInSamples(0);
-
-    const std::vector<float>& cv = coarse.m_vSamples;
-    const int points = static_cast<int>(cv.size());
-    // Replacements of this scale, in order and apart: (first, last) of the finer peaks they
-    // take the place of, applied in one pass at the end.
-    struct Replacement {
-      std::ptrdiff_t first, last;
-      PeakResult peak;
-    };
-    std::vector<Replacement> replacements;
-    const auto begin = m_vPeaks.begin();
-    auto low = begin;  // nothing before the end of the last replacement is taken again
-    int floorEnd = 0;
-    for (std::size_t k = 0; k < coarse.m_vPeaks.size(); ++k) {
-      const PeakResult& c = coarse.m_vPeaks[k];
+    for (std::size_t k = 0; k < coarse.m_vPeaks.size(); ++k)
       // Peaks narrow at this scale were seen better at a finer one.
-      if (c.fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample()) continue;
-      PeakResult q;
-      q.lPositive = c.lPositive;
-      q.lStart = std::clamp(c.lStart * b + b / 2, 0, n - 1);
-      q.lEnd = std::clamp(c.lEnd * b + b / 2, 0, n - 1);
-      if (q.lEnd <= q.lStart) continue;
-      // The finer peaks whose apex it holds, and the part of its area they hold on their own.
-      // A peak found whole before holds nearly all of it (so do the two members of a pair it
-      // merges); fragments of it hold little.
-      auto first = std::partition_point(
-          low, m_vPeaks.end(), [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
-      auto last = first;
-      // Most wide peaks were found whole before: bounds of both sides settle the comparison
-      // without the exact sums, which are taken only where the bounds leave it open.
-      bool heldEnough = false, heldTooLittle = false;
-      if (bounds) {
-        const auto [areaLow, areaHigh] = bounds->area(q.lStart, q.lEnd, mps, q.lPositive != 0);
-        // The slack covers the rounding of the sums of bounds and of the products below.
-        const double enough = 0.9 * areaHigh * (1.0 + 1e-9);
-        double heldLow = 0.0, heldHigh = 0.0;
-        std::size_t count = 0;
-        // The low bounds are never negative, so their sum only grows: once it is enough, the
-        // full sum is too, and the peaks after need no bounds.
-        bool enoughSoFar = false;
-        for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last, ++count) {
-          if (enoughSoFar) continue;
-          const auto [lo, hi] = bounds->area(last->lStart, last->lEnd, mps, last->lPositive != 0);
-          heldLow += lo;
-          heldHigh += hi;
-          enoughSoFar = heldLow * (1.0 - 1e-9) >= enough;
-        }
-        if (count < 100000) {
-          heldEnough = enoughSoFar;
-          heldTooLittle = heldHigh * (1.0 + 1e-9) < 0.9 * areaLow * (1.0 - 1e-9);
-        }
-      } else {
-        while (last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd) ++last;
-      }
-      if (heldEnough) continue;
-      const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
-      if (!heldTooLittle) {
-        double held = 0.0;
-        for (auto f = first; f != last; ++f)
-          held += areaAboveEnds(m_vSamples, f->lStart, f->lEnd, mps, f->lPositive != 0);
-        if (held >= 0.9 * area) continue;
-      }
-      // The raised threshold ends a peak where its flanks still rise over the noise. The ends
-      // move out to the tangent points of the flanks within one peak's span (never into the
-      // next peak of this scale): on a straight baseline, drifting or not, the chord between
-      // them is the baseline itself.
-      int sP = c.lStart, eP = c.lEnd;
-      if (c.lPositive) {
-        const int span = eP - sP;
-        const int rightCap =
-            k + 1 < coarse.m_vPeaks.size() ? coarse.m_vPeaks[k + 1].lStart : points - 1;
-        const int leftCap = k > 0 ? coarse.m_vPeaks[k - 1].lEnd : 0;
-        int bestEnd = eP;
-        for (int j = eP + 1; j <= std::min(rightCap, eP + 2 * span); ++j)
-          if ((cv[j] - cv[sP]) * static_cast<float>(bestEnd - sP) <=
-              (cv[bestEnd] - cv[sP]) * static_cast<float>(j - sP))
-            bestEnd = j;
-        eP = bestEnd;
-        int bestStart = sP;
-        for (int i = sP - 1; i >= std::max(leftCap, sP - span); --i)
-          if ((cv[eP] - cv[i]) * static_cast<float>(eP - bestStart) >=
-              (cv[eP] - cv[bestStart]) * static_cast<float>(eP - i))
-            bestStart = i;
-        sP = bestStart;
-      }
-      // A change of the baseline's level is no peak; and a peak the finer scale found whole (or a
-      // member of a pair) stands out of the hump by a large part of its height above its higher
-      // end: the hump is that peak on a moving baseline, or the pair, not a wide peak cut into
-      // fragments by the noise.
-      const float hump = humpHeight(cv, sP, eP, c.lPositive != 0);
-      if (!(hump > 0.0f)) continue;
-      bool standsOut = false;
-      for (auto f = first; f != last && !standsOut; ++f)
-        standsOut = f->lPositive == c.lPositive && heightAboveChord(*f) >= 0.5f * hump;
-      if (standsOut) continue;
-      // The baseline runs between single samples: of each end's bunch, the sample nearest the
-      // bunch's mean, so that the noise of one sample does not tilt it.
-      auto nearestMean = [&](int point) {
-        int best = point * b;
-        for (int i = point * b; i < std::min(n, (point + 1) * b); ++i)
-          if (std::fabs(m_vSamples[i] - cv[point]) < std::fabs(m_vSamples[best] - cv[point]))
-            best = i;
-        return best;
-      };
-      const int wideStart = nearestMean(sP);
-      const int wideEnd = nearestMean(eP);
-      q.lStart = wideStart;
-      q.lEnd = wideEnd;
-      // Small peaks of the noise on its flanks go with the fragments.
-      auto small = [&](const PeakResult& f) {
-        return areaAboveEnds(m_vSamples, f.lStart, f.lEnd, mps, f.lPositive != 0) < 0.02 * area;
-      };
-      while (first != low && apexIndexOf(*std::prev(first)) >= q.lStart && small(*std::prev(first)))
-        --first;
-      while (last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd && small(*last)) ++last;
-      // Its ends stay clear of the neighbours that remain.
-      if (first != begin) q.lStart = std::max(q.lStart, std::prev(first)->lEnd);
-      q.lStart = std::max(q.lStart, floorEnd);
-      if (last != m_vPeaks.end()) q.lEnd = std::min(q.lEnd, last->lStart);
-      if (q.lEnd <= q.lStart) continue;
-      q.fStartValue = m_vSamples[q.lStart];
-      q.fEndValue = m_vSamples[q.lEnd];
-      ComputePeakData(q);
-      q.fHalfWidth = FindWidthAtLevel(q.lStart, q.lEnd, q.fRetTime, sampleAt(apexIndexOf(q)),
-                                      q.lPositive == 0, 0.0f);
-      Replacement r;
-      r.first = first - begin;
-      r.last = last - begin;
-      r.peak = q;
-      replacements.push_back(r);
-      low = last;
-      floorEnd = q.lEnd;
-    }
-    if (!replacements.empty()) {
-      std::vector<PeakResult> merged;
-      merged.reserve(m_vPeaks.size() + replacements.size());
-      std::ptrdiff_t next = 0;
-      for (const Replacement& r : replacements) {
-        merged.insert(merged.end(), begin + next, begin + r.first);
-        merged.push_back(r.peak);
-        next = r.last;
-      }
-      merged.insert(merged.end(), begin + next, m_vPeaks.end());
-      m_vPeaks.swap(merged);
-    }
+      if (!(coarse.m_vPeaks[k].fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample()))
+        takeWidePeak(scale, k);
+    replaceFinerPeaks(scale);
     coarse.m_vSamples.swap(*bunched);
     if (lastScale) break;
   }
   if (bounds) scratch.totals = std::move(*bounds).release();
+}
+
+CPeakProcess::FinerHold CPeakProcess::heldByFiner(const CoarseScale& s, const PeakResult& q,
+                                                  std::vector<PeakResult>::iterator& last) const {
+  if (!s.bounds) {
+    while (last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd) ++last;
+    return FinerHold::Open;
+  }
+  // Most wide peaks were found whole before: bounds of both sides settle the comparison without
+  // the exact sums, which are taken only where the bounds leave it open.
+  const double mps = minutesPerSample();
+  const auto [areaLow, areaHigh] = s.bounds->area(q.lStart, q.lEnd, mps, q.lPositive != 0);
+  // The slack covers the rounding of the sums of bounds and of the products below.
+  const double enough = 0.9 * areaHigh * (1.0 + 1e-9);
+  double heldLow = 0.0, heldHigh = 0.0;
+  std::size_t count = 0;
+  // The low bounds are never negative, so their sum only grows: once it is enough, the full sum
+  // is too, and the peaks after need no bounds.
+  bool enoughSoFar = false;
+  for (; last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd; ++last, ++count) {
+    if (enoughSoFar) continue;
+    const auto [lo, hi] = s.bounds->area(last->lStart, last->lEnd, mps, last->lPositive != 0);
+    heldLow += lo;
+    heldHigh += hi;
+    enoughSoFar = heldLow * (1.0 - 1e-9) >= enough;
+  }
+  if (count >= 100000) return FinerHold::Open;
+  if (enoughSoFar) return FinerHold::Enough;
+  return heldHigh * (1.0 + 1e-9) < 0.9 * areaLow * (1.0 - 1e-9) ? FinerHold::TooLittle
+                                                                : FinerHold::Open;
+}
+
+void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
+  const int n = sampleCount(), b = s.b;
+  const double mps = minutesPerSample();
+  const std::vector<float>& cv = s.coarse.m_vSamples;
+  const PeakResult& c = s.coarse.m_vPeaks[k];
+  PeakResult q;
+  q.lPositive = c.lPositive;
+  q.lStart = std::clamp(c.lStart * b + b / 2, 0, n - 1);
+  q.lEnd = std::clamp(c.lEnd * b + b / 2, 0, n - 1);
+  if (q.lEnd <= q.lStart) return;
+  // The finer peaks whose apex it holds, and the part of its area they hold on their own. A peak
+  // found whole before holds nearly all of it (so do the two members of a pair it merges);
+  // fragments of it hold little.
+  auto first = std::partition_point(s.low, m_vPeaks.end(),
+                                    [&](const PeakResult& f) { return apexIndexOf(f) < q.lStart; });
+  auto last = first;
+  const FinerHold hold = heldByFiner(s, q, last);
+  if (hold == FinerHold::Enough) return;
+  const double area = areaAboveEnds(m_vSamples, q.lStart, q.lEnd, mps, q.lPositive != 0);
+  if (hold != FinerHold::TooLittle) {
+    double held = 0.0;
+    for (auto f = first; f != last; ++f)
+      held += areaAboveEnds(m_vSamples, f->lStart, f->lEnd, mps, f->lPositive != 0);
+    if (held >= 0.9 * area) return;
+  }
+  int sP = c.lStart, eP = c.lEnd;
+  if (c.lPositive) tangentEnds(cv, s.coarse.m_vPeaks, k, sP, eP);
+  // A change of the baseline's level is no peak; and a peak the finer scale found whole (or a
+  // member of a pair) stands out of the hump by a large part of its height above its higher end:
+  // the hump is that peak on a moving baseline, or the pair, not a wide peak cut into fragments by
+  // the noise.
+  const float hump = humpHeight(cv, sP, eP, c.lPositive != 0);
+  if (!(hump > 0.0f)) return;
+  for (auto f = first; f != last; ++f)
+    if (f->lPositive == c.lPositive && heightAboveChord(*f) >= 0.5f * hump) return;
+  q.lStart = nearestMean(m_vSamples, cv, b, sP);
+  q.lEnd = nearestMean(m_vSamples, cv, b, eP);
+  // Small peaks of the noise on its flanks go with the fragments.
+  auto small = [&](const PeakResult& f) {
+    return areaAboveEnds(m_vSamples, f.lStart, f.lEnd, mps, f.lPositive != 0) < 0.02 * area;
+  };
+  while (first != s.low && apexIndexOf(*std::prev(first)) >= q.lStart && small(*std::prev(first)))
+    --first;
+  while (last != m_vPeaks.end() && apexIndexOf(*last) <= q.lEnd && small(*last)) ++last;
+  // Its ends stay clear of the neighbours that remain.
+  if (first != m_vPeaks.begin()) q.lStart = std::max(q.lStart, std::prev(first)->lEnd);
+  q.lStart = std::max(q.lStart, s.floorEnd);
+  if (last != m_vPeaks.end()) q.lEnd = std::min(q.lEnd, last->lStart);
+  if (q.lEnd <= q.lStart) return;
+  q.fStartValue = m_vSamples[q.lStart];
+  q.fEndValue = m_vSamples[q.lEnd];
+  ComputePeakData(q);
+  q.fHalfWidth = FindWidthAtLevel(q.lStart, q.lEnd, q.fRetTime, sampleAt(apexIndexOf(q)),
+                                  q.lPositive == 0, 0.0f);
+  s.replacements.push_back({first - m_vPeaks.begin(), last - m_vPeaks.begin(), q});
+  s.low = last;
+  s.floorEnd = q.lEnd;
+}
+
+void CPeakProcess::replaceFinerPeaks(CoarseScale& s) {
+  if (s.replacements.empty()) return;
+  const auto begin = m_vPeaks.begin();
+  std::vector<PeakResult> merged = engine::Spare<PeakResult>::take();
+  merged.reserve(m_vPeaks.size() + s.replacements.size());
+  std::ptrdiff_t next = 0;
+  for (const CoarseScale::Replacement& r : s.replacements) {
+    merged.insert(merged.end(), begin + next, begin + r.first);
+    merged.push_back(r.peak);
+    next = r.last;
+  }
+  merged.insert(merged.end(), begin + next, m_vPeaks.end());
+  m_vPeaks.swap(merged);
+  engine::Spare<PeakResult>::giveBack(std::move(merged));
 }
 
 }  // namespace kv

@@ -11,6 +11,7 @@
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/peak_scan.h"
+#include "data/engine/spare_lists.h"
 #include "data/engine/tail_lookup.h"
 #include "data/float_math.h"
 
@@ -354,120 +355,22 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
     candidate = *held;
     return 0;
   }
-  const int joinGap = m_lSamplePeriod >= 100 ? 40 : (m_lSamplePeriod >= 50 ? 80 : 200);
-
-  // A start inside an existing peak moves to that peak's end. Without tail ranges the peaks do
-  // not overlap, so only the last peak starting before a can hold it; a tailing peak spans its
-  // riders, so with ranges every peak is asked in order.
-  {
-    const PeakResult* holder = nullptr;
-    if (!m_bTailPeak || m_vTailStart.empty()) {
-      // Detection works forward, so the last peak is nearly always the one to ask.
-      auto it = (!m_vPeaks.empty() && m_vPeaks.back().lStart < a)
-                    ? m_vPeaks.end()
-                    : std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
-                                           [a](const PeakResult& p) { return p.lStart < a; });
-      if (it != m_vPeaks.begin() && a < std::prev(it)->lEnd) holder = &*std::prev(it);
-    } else {
-      for (const PeakResult& p : m_vPeaks)
-        if (p.lStart < a && a < p.lEnd) {
-          holder = &p;
-          break;
-        }
-    }
-    if (holder) {
-      a = holder->lEnd;
-      if (a >= b) return 0;
-    }
-  }
-
+  a = startPastHolder(a);
+  if (a >= b) return 0;
   candidate.lStart = a;
   candidate.fStartValue = m_vSamples[a];
   candidate.lEnd = b;
   candidate.fEndValue = m_vSamples[b];
-  int accepted = 0;
 
   PeakResult* pending = held && held->lStart != 0 ? held : nullptr;
-  // The listed peak that ends where this candidate starts, when nothing held back lies between.
-  int touching = -1;
-  if (!m_vPeaks.empty() || pending) {
-    // The last peak that ends at or before a, searched from the end (during detection it is
-    // almost always the last one).
-    PeakResult* prev = nullptr;
-    int prevIndex = -1;
-    for (int j = peakCount() - 1; j >= 0; --j)
-      if (m_vPeaks[j].lEnd <= a) {
-        prevIndex = j;
-        prev = &m_vPeaks[j];
-        break;
-      }
-    if (pending && (!prev || pending->lStart > prev->lEnd)) {
-      prev = pending;
-      prevIndex = -1;
-    }
-    if (prevIndex >= 0 && prev->lEnd == a) touching = prevIndex;
-    if (prev && prev->lEnd != 0 && prev->lPositive == candidate.lPositive) {
-      const float gapMin = static_cast<float>(a - prev->lEnd) * minutesPerSample();
-      const float k = gapMin == 0.0f ? 0.0f : (candidate.fStartValue - prev->fEndValue) / gapMin;
-      if (k < -0.005f &&
-          static_cast<std::int64_t>(a) - prev->lEnd <
-              2 * static_cast<std::int64_t>(m_lPeakWidthSamples) &&
-          !fallsToNewLevel(*prev, a)) {
-        // The signal was still falling: the earlier peak ends here.
-        prev->lEnd = a;
-        prev->fEndValue = candidate.fStartValue;
-        // A refused candidate held back (prev is pending) is measured again when it is tried
-        // next; until then only its bounds and end value are read.
-        if (prevIndex >= 0) RecomputePeak(prevIndex, std::nullopt, false, false);
-      }
-      if (FloatEqual(prev->fEndValue, candidate.fStartValue) && a - prev->lEnd < joinGap)
-        candidate.lStart = prev->lEnd;
-    }
-  }
-
-  // The area only for a candidate that is kept: most are noise and are refused. Most are refused
-  // for their length alone, before any measurement.
-  bool centred = false;
-  const int q = GetWidthInSamples(candidate.lStart) / 4;
-  if (roomForCentredApex(candidate.lStart, candidate.lEnd, q)) {
-    measureApex(candidate);
-    centred = apexCentred(candidate, q);
-  }
-  // Asked only where it decides something: for a centred candidate, or for the held-back one.
-  const bool over = (centred || pending) && IsBaseOverRange(candidate);
-  if (centred && !over) {
-    candidate.fHalfWidth =
-        FindWidthAtLevel(candidate.lStart, candidate.lEnd, candidate.fRetTime,
-                         sampleAt(apexIndexOf(candidate)), candidate.lPositive == 0, 0.0f);
-    if (candidate.fHalfWidth > 0) {
-      accepted = 1;
-      const float fs = candidate.fStartValue, fe = candidate.fEndValue, h = candidate.fHeight;
-      if (candidate.lPositive) {
-        if (2.0f * h > fs + fe) {
-          const float g = std::fabs(fs - fe) / (h - std::min(fs, fe));
-          if (g < m_fFuseRatio + 0.19f && !(g >= kLevelChange && changesLevel(candidate))) {
-            candidate.fArea = rawAreaWhenRead(candidate);
-            InsertPeak(candidate);
-          } else
-            accepted = 0;
-        }
-      } else if (2.0f * h < fs + fe) {
-        const float den = fe - h;
-        const bool ok = den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f &&
-                        !(std::fabs(fs - fe) >= kLevelChange * (std::max(fs, fe) - h) &&
-                          changesLevel(candidate));
-        if (ok) {
-          candidate.fArea = rawAreaWhenRead(candidate);
-          InsertPeak(candidate);
-        } else
-          accepted = 0;
-      }
-    }
-  }
+  const int touching = meetPeakBefore(candidate, pending);
+  bool over = false;
+  const int accepted = keepIfShaped(candidate, pending != nullptr, over);
 
   // A refused candidate that goes on falling from the end of the peak before it is that peak's
   // tail: the peak ends further down it. (The end of the peak before moves on the same way when
-  // a gap lies between, see above; a candidate cut short on a steep tail starts at its end.)
+  // a gap lies between, see meetPeakBefore; a candidate cut short on a steep tail starts at its
+  // end.)
   if (accepted == 0 && !over && touching >= 0 &&
       (touching + 1 == peakCount() || m_vPeaks[touching + 1].lStart >= candidate.lEnd) &&
       continuesTail(touching, candidate)) {
@@ -478,30 +381,128 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
     if (pending) acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
     return 1;
   }
-
-  if (pending) {
-    if (over) {
-      candidate.lStart = pending->lStart;
-      candidate.fStartValue = pending->fStartValue;
-    } else {
-      // A refused candidate that falls from where the refused one held back rises to (or from
-      // before that) may be the second half of one peak cut about its top, where the noise decides
-      // the slope tests: each half ends high on the other's flank and is refused; the two together
-      // are the peak.
-      const float sign = candidate.lPositive ? 1.0f : -1.0f;
-      if (accepted == 0 && pending->lPositive == candidate.lPositive &&
-          pending->lStart < candidate.lStart && candidate.lStart <= pending->lEnd &&
-          pending->lEnd < candidate.lEnd &&
-          sign * (pending->fEndValue - pending->fStartValue) > 0.0f &&
-          sign * (candidate.fStartValue - candidate.fEndValue) > 0.0f) {
-        PeakResult whole;
-        whole.lPositive = candidate.lPositive;
-        if (acceptCandidate(whole, pending->lStart, candidate.lEnd, nullptr)) return 1;
-      }
-      acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
-    }
+  if (!pending) return accepted;
+  if (over) {
+    candidate.lStart = pending->lStart;
+    candidate.fStartValue = pending->fStartValue;
+    return accepted;
   }
+  if (accepted == 0 && joinHalves(*pending, candidate)) return 1;
+  acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
   return accepted;
+}
+
+int CPeakProcess::startPastHolder(int a) const {
+  // Without tail ranges the peaks do not overlap, so only the last peak starting before a can
+  // hold it; a tailing peak spans its riders, so with ranges every peak is asked in order.
+  const PeakResult* holder = nullptr;
+  if (!m_bTailPeak || m_vTailStart.empty()) {
+    // Detection works forward, so the last peak is nearly always the one to ask.
+    auto it = (!m_vPeaks.empty() && m_vPeaks.back().lStart < a)
+                  ? m_vPeaks.end()
+                  : std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
+                                         [a](const PeakResult& p) { return p.lStart < a; });
+    if (it != m_vPeaks.begin() && a < std::prev(it)->lEnd) holder = &*std::prev(it);
+  } else {
+    for (const PeakResult& p : m_vPeaks)
+      if (p.lStart < a && a < p.lEnd) {
+        holder = &p;
+        break;
+      }
+  }
+  return holder ? holder->lEnd : a;
+}
+
+int CPeakProcess::meetPeakBefore(PeakResult& candidate, PeakResult* pending) {
+  if (m_vPeaks.empty() && !pending) return -1;
+  const int a = candidate.lStart;
+  // The last peak that ends at or before a, searched from the end (during detection it is
+  // almost always the last one).
+  PeakResult* prev = nullptr;
+  int prevIndex = -1;
+  for (int j = peakCount() - 1; j >= 0; --j)
+    if (m_vPeaks[j].lEnd <= a) {
+      prevIndex = j;
+      prev = &m_vPeaks[j];
+      break;
+    }
+  if (pending && (!prev || pending->lStart > prev->lEnd)) {
+    prev = pending;
+    prevIndex = -1;
+  }
+  const int touching = prevIndex >= 0 && prev->lEnd == a ? prevIndex : -1;
+  if (!prev || prev->lEnd == 0 || prev->lPositive != candidate.lPositive) return touching;
+  const float gapMin = static_cast<float>(a - prev->lEnd) * minutesPerSample();
+  const float k = gapMin == 0.0f ? 0.0f : (candidate.fStartValue - prev->fEndValue) / gapMin;
+  if (k < -0.005f &&
+      static_cast<std::int64_t>(a) - prev->lEnd <
+          2 * static_cast<std::int64_t>(m_lPeakWidthSamples) &&
+      !fallsToNewLevel(*prev, a)) {
+    // The signal was still falling: the earlier peak ends here.
+    prev->lEnd = a;
+    prev->fEndValue = candidate.fStartValue;
+    // A refused candidate held back (prev is pending) is measured again when it is tried next;
+    // until then only its bounds and end value are read.
+    if (prevIndex >= 0) RecomputePeak(prevIndex, std::nullopt, false, false);
+  }
+  const int joinGap = m_lSamplePeriod >= 100 ? 40 : (m_lSamplePeriod >= 50 ? 80 : 200);
+  if (FloatEqual(prev->fEndValue, candidate.fStartValue) && a - prev->lEnd < joinGap)
+    candidate.lStart = prev->lEnd;
+  return touching;
+}
+
+int CPeakProcess::keepIfShaped(PeakResult& candidate, bool pending, bool& over) {
+  // The area only for a candidate that is kept: most are noise and are refused. Most are refused
+  // for their length alone, before any measurement.
+  bool centred = false;
+  const int q = GetWidthInSamples(candidate.lStart) / 4;
+  if (roomForCentredApex(candidate.lStart, candidate.lEnd, q)) {
+    measureApex(candidate);
+    centred = apexCentred(candidate, q);
+  }
+  // Asked only where it decides something: for a centred candidate, or for the held-back one.
+  over = (centred || pending) && IsBaseOverRange(candidate);
+  if (!centred || over) return 0;
+  candidate.fHalfWidth =
+      FindWidthAtLevel(candidate.lStart, candidate.lEnd, candidate.fRetTime,
+                       sampleAt(apexIndexOf(candidate)), candidate.lPositive == 0, 0.0f);
+  if (candidate.fHalfWidth <= 0) return 0;
+  // A top no further out than the middle of its ends is a piece of a slope: taken (nothing waits
+  // for it, no tail takes it) but not listed.
+  const float middle = 0.5f * (candidate.fStartValue + candidate.fEndValue);
+  if (candidate.lPositive ? !(candidate.fHeight > middle) : !(candidate.fHeight < middle)) return 1;
+  if (!standsAsPeak(candidate)) return 0;
+  candidate.fArea = rawAreaWhenRead(candidate);
+  InsertPeak(candidate);
+  return 1;
+}
+
+bool CPeakProcess::standsAsPeak(const PeakResult& candidate) const {
+  const float fs = candidate.fStartValue, fe = candidate.fEndValue, h = candidate.fHeight;
+  // The ends lie at about one level, or the signal does not settle at a new one.
+  if (candidate.lPositive) {
+    const float g = std::fabs(fs - fe) / (h - std::min(fs, fe));
+    return g < m_fFuseRatio + 0.19f && !(g >= kLevelChange && changesLevel(candidate));
+  }
+  const float den = fe - h;
+  return den != 0.0f && (fs - h) / den > 0.5f && (fs - h) / den < 2.0f &&
+         !(std::fabs(fs - fe) >= kLevelChange * (std::max(fs, fe) - h) && changesLevel(candidate));
+}
+
+bool CPeakProcess::joinHalves(const PeakResult& pending, const PeakResult& candidate) {
+  // A refused candidate that falls from where the refused one held back rises to (or from before
+  // that) may be the second half of one peak cut about its top, where the noise decides the slope
+  // tests: each half ends high on the other's flank and is refused; the two together are the
+  // peak.
+  const float sign = candidate.lPositive ? 1.0f : -1.0f;
+  if (pending.lPositive != candidate.lPositive || !(pending.lStart < candidate.lStart) ||
+      !(candidate.lStart <= pending.lEnd) || !(pending.lEnd < candidate.lEnd) ||
+      !(sign * (pending.fEndValue - pending.fStartValue) > 0.0f) ||
+      !(sign * (candidate.fStartValue - candidate.fEndValue) > 0.0f))
+    return false;
+  PeakResult whole;
+  whole.lPositive = candidate.lPositive;
+  return acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0;
 }
 
 void CPeakProcess::keepTailsWhole() {
@@ -817,6 +818,7 @@ class PeakStream {
   using Taken = void (*)(const CPeakProcess& e, PeakResult& p);
   PeakStream(CPeakProcess& e, Taken taken, bool holdRanges) : e_(e), taken_(taken) {
     rest_.swap(e_.m_vPeaks);
+    e_.m_vPeaks = engine::Spare<PeakResult>::take();
     e_.m_vPeaks.reserve(rest_.size());
     if (holdRanges) {
       heldFirsts_.swap(e_.m_vTailStart);
@@ -828,6 +830,7 @@ class PeakStream {
   ~PeakStream() {
     ensure(std::numeric_limits<int>::max() - 1);
     bringRanges(true);
+    engine::Spare<PeakResult>::giveBack(std::move(rest_));
   }
   PeakStream(const PeakStream&) = delete;
   PeakStream& operator=(const PeakStream&) = delete;

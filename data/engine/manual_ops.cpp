@@ -31,7 +31,8 @@ BaseLine CPeakProcess::ownPiece(int k, bool positive) {
     p.lEnd = e;
     p.fEndValue = sampleAt(e);
   }
-  const BaseLine piece{s, e, anchorLevel(s, k), anchorLevel(e, k)};
+  const float height = heightAboveChord(p);
+  const BaseLine piece{s, e, runAnchor(s, k, height), runAnchor(e, k, height)};
   m_mapBaseLine[{s, e}] = piece;
   return piece;
 }

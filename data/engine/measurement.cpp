@@ -10,6 +10,7 @@
 #include "data/engine/nan_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
+#include "data/engine/spare_lists.h"
 #include "data/engine/trapezoids.h"
 #include "data/float_math.h"
 
@@ -84,6 +85,7 @@ std::ptrdiff_t entryOf(float area) {
 CPeakProcess::AreasPending::AreasPending(CPeakProcess& e, bool allow, AtEnd atEnd)
     : e_(e), atEnd_(atEnd) {
   PendingAreas& pending = e_.pendingAreas_.value;
+  if (pending.list.capacity() == 0) pending.list = engine::Spare<PendingArea>::take();
   pending.list.clear();
   pending.unread = atEnd == AtEnd::Unread;
   // Areas never read need no entries, and no check that their tokens are unambiguous.
@@ -147,7 +149,8 @@ CPeakProcess::AreasPending::~AreasPending() {
   PendingAreas& pending = e_.pendingAreas_.value;
   if (!pending.list.empty() && atEnd_ == AtEnd::Summed)
     for (PeakResult& p : e_.m_vPeaks) e_.settleArea(p);
-  // The list keeps its room for the next run.
+  // The list's room goes to the thread's next run.
+  engine::Spare<PendingArea>::giveBack(std::move(pending.list));
   pending.list.clear();
   pending.on = false;
   pending.unread = false;

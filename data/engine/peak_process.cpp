@@ -8,6 +8,7 @@
 #include "data/engine/glitches.h"
 #include "data/engine/noise_level.h"
 #include "data/engine/numeric.h"
+#include "data/engine/spare_lists.h"
 
 namespace kv {
 
@@ -94,6 +95,25 @@ CPeakProcess::RunNoise::RunNoise(CPeakProcess& e) : e_(e) {
   e_.runNoise_.value = engine::turningNoiseOf(e_.m_vSamples);
 }
 
+CPeakProcess::RunModel::RunModel(CPeakProcess& e) : e_(e) {
+  e_.model_.value.emplace(e_.makeBaselineModel());
+}
+
+engine::BaselineModel CPeakProcess::makeBaselineModel() const {
+  // The peaks that stand clear of the noise give the model its scale, each its width at half
+  // height above the chord between its ends.
+  std::vector<engine::ModelPeak> peaks;
+  const float mps = minutesPerSample();
+  for (const PeakResult& p : m_vPeaks) {
+    if (!standsClearOfNoise(p)) continue;
+    const int width = mps > 0 ? static_cast<int>(std::lround(p.fHalfWidth / mps)) : 0;
+    peaks.push_back({apexIndexOf(p), std::max(width, 1)});
+  }
+  std::sort(peaks.begin(), peaks.end(),
+            [](const engine::ModelPeak& a, const engine::ModelPeak& b) { return a.apex < b.apex; });
+  return engine::BaselineModel(m_vSamples, noiseLevel(), peaks, GetWidthInSamples(0));
+}
+
 CPeakProcess::GlitchesSetAside::GlitchesSetAside(CPeakProcess& e) : e_(e) {
   if (e_.m_bScanData || e_.m_lSamplePeriod <= 0) return;
   // At a second per sample and slower a single sample above its neighbours may be a peak; one
@@ -166,6 +186,8 @@ void CPeakProcess::Integrate(int full) {
   }
   // The noise decides what stands clear of it all through the run.
   const RunNoise noise(*this);
+  // Made once the peaks are found; every step that draws a baseline judges its points by it.
+  std::optional<RunModel> model;
   {
     // The samples are whole again before the manual events, which act on them as an analyst's
     // edit does; the areas found before are summed while the glitches are set aside.
@@ -176,24 +198,24 @@ void CPeakProcess::Integrate(int full) {
     // Most peaks found here are refused on their height or width: their areas are summed only
     // where they are read.
     const AreasPending pending(*this, !m_bScanData);
-    if (m_bScanData)
+    if (m_bScanData) {
       detectScanPeaks();
-    else {
-      const SamplesHeld held(*this);
-      DetectPeaks(0, 0, 0);
-      detectAtCoarserScales();
-      keepTailsWhole();
-      keepRisingFlanksOwn();
-      keepSpikesOut();
+    } else {
+      findPeaks();
+      model.emplace(*this);
+      reachRestingBaseline();
+      stepDone("ends on the resting baseline");
     }
-
     {
       const MidNoiseAnchors anchors(*this);
       BuildBaseLines(1);
       ComputerArea(false);
+      stepDone("baselines");
       if (!m_bScanData) {
         rejectPeaksWithRepair();
+        stepDone("rejection with repair");
         rejectPeaks();
+        stepDone("rejection");
       }
     }
     evaluateLater_.value = false;
@@ -203,31 +225,54 @@ void CPeakProcess::Integrate(int full) {
   ApplyHandEvents();
   m_bInteractive = 1;
 
-  if (!m_bScanData) {
-    if (UpdateTailRanges(true)) {
-      const MidNoiseAnchors anchors(*this);
-      ClearBaseLines();
-      for (int k = 0; k < peakCount(); ++k) ComputePeakAt(k);
-      BuildBaseLines(0);
-      ComputerArea(false);
-      rejectPeaks();
-    }
-    {
-      const MidNoiseAnchors anchors(*this);
-      widenOnRises();
-    }
-    ComputeTailAreas(-1);
-  }
+  if (!m_bScanData) settleTails();
 
   keepApexesInside();
   IdentifyAll();
   ComputeResults();
   if (!m_bScanData) EvaluateAll();
   ShowResults();
+  stepDone("results");
 
   m_bInteractive = 0;
   ApplyGroupEvents(1);
   m_bInteractive = 1;
+}
+
+void CPeakProcess::findPeaks() {
+  const SamplesHeld held(*this);
+  // The candidates go into the room the thread's last run left.
+  if (m_vPeaks.empty()) m_vPeaks = engine::Spare<PeakResult>::take();
+  DetectPeaks(0, 0, 0);
+  stepDone("detected");
+  detectAtCoarserScales();
+  stepDone("coarse scales");
+  keepTailsWhole();
+  keepRisingFlanksOwn();
+  keepSpikesOut();
+  stepDone("tails kept whole, rising flanks and spikes");
+}
+
+void CPeakProcess::settleTails() {
+  if (UpdateTailRanges(true)) {
+    const MidNoiseAnchors anchors(*this);
+    ClearBaseLines();
+    for (int k = 0; k < peakCount(); ++k) ComputePeakAt(k);
+    BuildBaseLines(0);
+    ComputerArea(false);
+    rejectPeaks();
+    stepDone("tail ranges again");
+  }
+  {
+    const MidNoiseAnchors anchors(*this);
+    widenOnRises();
+    stepDone("widened on rises");
+  }
+  ComputeTailAreas(-1);
+}
+
+void CPeakProcess::stepDone(std::string_view step) const {
+  if (host_) host_->stepDone(step, *this);
 }
 
 void CPeakProcess::keepApexesInside() {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/engine/baseline_model.h"
 #include "data/engine/engine_host.h"
 #include "data/engine/sample_buffer.h"
 #include "data/peak_records.h"
@@ -121,6 +122,14 @@ class CPeakProcess {
   };
 
   void Integrate(int full);
+  // Steps of a full run: the peaks found (detection and what follows it before the baselines);
+  // the tail ranges checked again after the manual events and the peaks on rises widened.
+  void findPeaks();
+  void settleTails();
+  // Every peak that stands on the resting baseline starts where the signal leaves it and ends
+  // where it comes back (see restingEnd), unless a standing neighbour meets it first; the peaks of
+  // the noise on the stretches it takes over go (a full run, after detection).
+  void reachRestingBaseline();
   void reset();  // peaks and both baseline maps
   void clampRange(int& first, int& last) const;
   void invertRange(int first, int last);  // mirror samples about the chord
@@ -154,6 +163,15 @@ class CPeakProcess {
   void DetectPeaks(int from, int to, int force);
   // Peaks too wide for the slope tests on a noisy signal, found on bunched samples.
   void detectAtCoarserScales();
+  // Its steps: one scale's pass, the part of a coarse peak's area the finer peaks within it hold
+  // (settled by bounds where they can: enough, too little, or open), a coarse peak taking the
+  // place of the finer fragments within it, and the finer list with the scale's replacements.
+  struct CoarseScale;
+  enum class FinerHold { Enough, TooLittle, Open };
+  FinerHold heldByFiner(const CoarseScale& s, const PeakResult& q,
+                        std::vector<PeakResult>::iterator& last) const;
+  void takeWidePeak(CoarseScale& s, std::size_t k);
+  void replaceFinerPeaks(CoarseScale& s);
   // A peak whose tail the noise cut into small peaks takes them back (a full run, after detection:
   // no tail ranges and no pieces exist yet).
   void keepTailsWhole();
@@ -206,6 +224,9 @@ class CPeakProcess {
   int MinSlopePoint(int g, int h, int r) const;
   int MaxSlopePoint(int l, int m, int r) const;
   void AssignPeakBaseLines(int first, int last, const BaseLineMap& run);
+  // Peak k ends at sample e instead; its piece, when it has one, ends there with it, and the peak
+  // is measured again.
+  void moveEndWithPiece(int k, int e);
   void RebuildBaseLines(int first, int last);
   void SetValleyToValley(int first, int last, bool recomputeOnly);
   void SetForcedDrops(int first, int last);
@@ -228,6 +249,10 @@ class CPeakProcess {
   bool EndIsValley(int k, bool endSide) const;
   void AddEndVBaseLines(int k, const BaseLine& seg);
   bool HasValleyPeak(int first, int last) const;
+
+  // The baseline model of the samples and the peaks found so far (see baseline_model.h). The
+  // samples must stay as they are while it is used.
+  engine::BaselineModel makeBaselineModel() const;
 
   // ---- Tail-peak ranges and tangent skimming ---------------------------------------------
   void AddSplit(int first, int last);
@@ -306,6 +331,7 @@ class CPeakProcess {
 
  protected:
   void log(const std::string& line) const;
+  void stepDone(std::string_view step) const;  // tells the host, when it listens
   bool validPeak(int k) const { return k >= 0 && k < peakCount(); }
   // The tail-range pair at position r when it indexes existing peaks (first <= last);
   // a stored pair that does not is reported once per call site and skipped.
@@ -352,10 +378,36 @@ class CPeakProcess {
   // Whether the signal under peak p falls below the chord from (lStart, vs) to (lEnd, ve) (above
   // it for a negative peak) by more than the noise anywhere.
   bool cutsChord(const PeakResult& p, float vs, float ve) const;
-  // Whether peaks j and k = j + 1 meet in a valley where the signal is back on the baseline: the
-  // valley stands above the line from j's start to k's end by no more than a small part of the
-  // lower peak's height and the noise. A run's line starts again there (in a full run).
-  bool valleyOnBaseline(int j, int k) const;
+  // Whether the valley between peaks j and k = j + 1 lies on the run's resting baseline (see
+  // baseline_model.h): in a stretch where the signal rests, or within the wander there (a few
+  // noise widths of its level at least); or, where the run's line passes below the baseline there
+  // by more than that, within a small part of the lower peak's height of it. A run's line ends
+  // there and the next one starts (in a full run, which has the model).
+  bool valleyRests(int j, int k, const BaseLine* line = nullptr) const;
+  // Whether the signal is straight about the valley where p ends and q starts, as the baseline is
+  // there (see the body for how straight).
+  bool straightAboutValley(const PeakResult& p, const PeakResult& q) const;
+  // Whether peak p stands clear of the noise, and above the chord between its ends by more than
+  // the resting baseline wanders there (see BaselineModel::kStandsOut); false outside a full run.
+  bool standsOutOfWander(const PeakResult& p) const;
+  // Whether positive peak p stands out of the wander, and most of its height above the resting
+  // baseline above that chord; false outside a full run.
+  bool standsOnModel(const PeakResult& p) const;
+  // Whether positive peak k stands on the resting baseline, on no hump of it: each of its ends
+  // lies on the baseline (within its wander) or in a valley with a neighbour; a few widths (at
+  // half height, `width` samples) either side of its apex its foot stands no more than a small
+  // part of its height above the chord between its ends and holds no more than a small part of
+  // its area beyond; and its area is about what its height and width make (a foot, not the
+  // flanks of a hump).
+  bool footOnBaseline(int k, float width) const;
+  // Where peak k starts (its end, endSide) on the resting baseline: from an end that stands off
+  // the baseline by more than a small part of its height, outwards (no further than bound) to
+  // where the signal comes down to the baseline, or inwards to where it comes up to it from below
+  // (the foot of a negative neighbour). Its own end otherwise.
+  int restingEnd(int k, bool endSide, int bound) const;
+  // How far the signal may lie below a baseline at sample i and still rest on it: the wander of
+  // the resting baseline there, never less than the noise of its level (0 outside a full run).
+  float restingTolerance(int i) const;
   // Peak p's steepest rise before its apex and steepest fall after it, on slopes over h samples
   // each way: a Gaussian's lie a standard deviation from its centre. False when they do not
   // frame the apex so.
@@ -405,6 +457,16 @@ class CPeakProcess {
   // A difference of the signal stands clear of the noise when it exceeds this many standard
   // deviations of it: more than the noise of a few thousand samples reaches.
   static constexpr float kClearOfNoise = 8.0f;
+  // A valley that stands no more than this part of the lower neighbour's height above the
+  // resting baseline is back on it.
+  static constexpr float kRestingShare = 0.02f;
+  // A peak's foot stands no higher than this part of its height above the chord between its ends
+  // (nor holds more of its area) kFootReach widths from its apex; a hump under it does.
+  static constexpr float kFootShare = 0.05f;
+  static constexpr float kFootReach = 3.0f;  // widths at half height
+  // A Gaussian's area is 1.064 times its height and width at half height; a tailing peak's some
+  // more; a peak with a broad base under it far more.
+  static constexpr float kFootArea = 1.6f;
   // How far p's apex stands out of the chord between its ends (upwards for a positive peak,
   // downwards for a negative one), and whether that stands clear of the noise.
   float heightAboveChord(const PeakResult& p) const;
@@ -422,6 +484,22 @@ class CPeakProcess {
    private:
     CPeakProcess& e_;
   };
+  // While one exists the run's baseline model (see baseline_model.h) is made from the samples and
+  // the peaks found so far, and every step that draws a baseline judges its points by it.
+  class RunModel {
+   public:
+    explicit RunModel(CPeakProcess& e);
+    ~RunModel() { e_.model_.value.reset(); }
+    RunModel(const RunModel&) = delete;
+    RunModel& operator=(const RunModel&) = delete;
+
+   private:
+    CPeakProcess& e_;
+  };
+  // The model of the run under way; null outside a full run.
+  const engine::BaselineModel* baselineModel() const {
+    return model_.value ? &*model_.value : nullptr;
+  }
   // Whether a candidate from start to end whose ends differ by most of its height is a change of
   // the baseline's level (a rise, a step, the way back from a dip) rather than a peak: its higher
   // end is no valley, the signal does not rise again beyond it.
@@ -438,6 +516,9 @@ class CPeakProcess {
   // that stands clear of the noise: the anchor is as exact as that one needs.
   float anchorLevel(int i, int k) const;
   float anchorLevel(int i, int k, float lowest) const;
+  // The level a run's line takes at its end i (peak k's bound, `lowest` as above): the resting
+  // baseline's where the end is a valley on it (see baseline_model.h), anchorLevel's elsewhere.
+  float runAnchor(int i, int k, float lowest) const;
   class MidNoiseAnchors {
    public:
     explicit MidNoiseAnchors(CPeakProcess& e) : e_(e), was_(e.midNoiseAnchors_.value) {
@@ -499,6 +580,18 @@ class CPeakProcess {
   void measureApexOn(PeakResult& p, const BaseLine* piece) const;
   // AcceptPeak; held may be absent (a held-back candidate tried again holds nothing back).
   int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
+  // The steps of acceptCandidate. A start inside a listed peak moves to that peak's end.
+  int startPastHolder(int a) const;
+  // The peak before the candidate (listed, or the refused one held back): it ends where the
+  // signal still falls into the candidate, and the candidate starts at its end when the two meet
+  // at one level. The index of the listed peak ending where the candidate starts, else -1.
+  int meetPeakBefore(PeakResult& candidate, PeakResult* pending);
+  // Lists the candidate when its apex is centred, its base is not over range (`over` tells), it
+  // has a width and stands as a peak between its ends: 1 when listed.
+  int keepIfShaped(PeakResult& candidate, bool pending, bool& over);
+  bool standsAsPeak(const PeakResult& candidate) const;
+  // Lists the two refused halves of one peak cut about its top as the peak: true when listed.
+  bool joinHalves(const PeakResult& pending, const PeakResult& candidate);
   // IsApexCentred for q, a quarter of the width in samples at the peak's start.
   bool apexCentred(PeakResult& peak, int q) const;
   BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search
@@ -560,6 +653,8 @@ class CPeakProcess {
   NotCopied<std::optional<float>> runNoise_;
   // Set while a full run builds its baselines: see anchorLevel.
   NotCopied<bool> midNoiseAnchors_;
+  // See RunModel.
+  NotCopied<std::optional<engine::BaselineModel>> model_;
   // Set while a step works on an orderly list of tail ranges (tailRangesOrderly) and changes it
   // only in ways that keep it orderly (erasing or inserting peaks, shortening or removing ranges):
   // a peak's range is then looked up by halves instead of by a walk over the list.

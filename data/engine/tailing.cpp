@@ -223,7 +223,8 @@ void CPeakProcess::fitSplitRun(int* runStart, int last, const engine::TailMarks&
     for (int k = a; k <= l; ++k) {
       if (marks.start(k)) continue;
       const PeakResult& p = m_vPeaks[k];
-      if (p.fStartValue < line.valueAt(p.lStart) || p.fEndValue < line.valueAt(p.lEnd)) {
+      if (p.fStartValue < line.valueAt(p.lStart) - restingTolerance(p.lStart) ||
+          p.fEndValue < line.valueAt(p.lEnd) - restingTolerance(p.lEnd)) {
         below = k;
         break;
       }
@@ -270,9 +271,11 @@ void CPeakProcess::BuildTailBaseLines(BaseLineMap& run) {
             }
           }
         } else {
+          // Back to the first wide gap, or to the first valley back on the resting baseline.
           for (int d = f - 1; d >= 0; --d) {
             if (IsSpanWiderThan(m_vPeaks[d + 1].lStart - m_vPeaks[d].lEnd,
-                                m_vPeaks[d].fHalfWidth)) {
+                                m_vPeaks[d].fHalfWidth) ||
+                valleyRests(d, d + 1)) {
               a = d + 1;
               break;
             }
@@ -304,11 +307,8 @@ void CPeakProcess::BuildTailBaseLines(BaseLineMap& run) {
         const int s0 = s, e0 = e;
         AdjustToTangent(&s, &e, f, l, true);
         if (s == s0) {
-          if (e != e0) {
-            m_vPeaks[l].lEnd = e;
-            m_vPeaks[l].fEndValue = sampleAt(e);
-            RecomputePeak(l, std::nullopt, false, false);
-          }
+          // The last rider's skim piece ends with it.
+          if (e != e0) moveEndWithPiece(l, e);
         } else {
           m_vPeaks[f].lStart = s;
           m_vPeaks[f].fStartValue = sampleAt(s);

@@ -3,10 +3,15 @@
 //
 //   engine_shapes [-d] [-s] [-h H] [-r FIRST LAST] [TEXT...]
 //       every sweep case whose kind and name contain all the TEXTs; -d also lists its peaks and
-//       baseline pieces, -s the peaks after each step of the run; -h leaves out peaks lower than
+//       baseline pieces, -s the peaks after each step of the run (-m FILE with it: the baseline
+//       model of the detected peaks written to FILE); -h leaves out peaks lower than
 //       H above the chord between their ends, -r those outside the samples FIRST..LAST
 //   engine_shapes [-s] [-h H] [-r FIRST LAST] FILE.src...
 //       the peaks of the files, integrated with their own methods
+//   engine_shapes -t TABLE.tsv [-v] FILE.src
+//       the peaks of the file read against another data system's peak table of the same run
+//       (tests/engine/reference_table.h): matched rows, area deviations, baseline marks; -v lists
+//       every row
 //   engine_shapes -x
 //       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
 //       that is meant to keep every result shows the same hash before and after
@@ -20,6 +25,8 @@
 #include <vector>
 
 #include "data/src_file.h"
+#include "tests/engine/reference_table.h"
+#include "tests/engine/run_shapes.h"
 #include "tests/engine/shape_sweep.h"
 
 namespace {
@@ -65,31 +72,35 @@ void listPeaks(const CPeakProcess& e) {
   }
 }
 
-// The run's steps one by one, the peaks after each.
-void listStages(CPeakProcess& e) {
-  e.DetectPeaks(0, 0, 0);
-  std::printf(" detected:\n");
-  listPeaks(e);
-  e.detectAtCoarserScales();
-  std::printf(" coarse scales:\n");
-  listPeaks(e);
-  e.keepTailsWhole();
-  e.keepRisingFlanksOwn();
-  std::printf(" tails kept whole, rising flanks own:\n");
-  listPeaks(e);
-  e.BuildBaseLines(1);
-  e.ComputerArea(false);
-  std::printf(" baselines:\n");
-  listPeaks(e);
-  e.rejectPeaksWithRepair();
-  std::printf(" rejection with repair:\n");
-  listPeaks(e);
-  e.rejectPeaks();
-  std::printf(" rejection:\n");
-  listPeaks(e);
-  e.widenOnRises();
-  std::printf(" widened on rises:\n");
-  listPeaks(e);
+// With -m: the baseline model of the detected peaks, one stretch a line, to this file.
+const char* modelFile = nullptr;
+
+void writeModel(const CPeakProcess& e) {
+  if (!modelFile) return;
+  std::FILE* f = std::fopen(modelFile, "w");
+  if (!f) return;
+  const kv::engine::BaselineModel m = e.makeBaselineModel();
+  for (const kv::engine::RestingStretch& s : m.stretches())
+    std::fprintf(f, "%d %d %.6f %.6f %.6f\n", s.first, s.last, s.firstLevel, s.lastLevel, s.wander);
+  std::fclose(f);
+}
+
+// The run's steps one by one, the peaks after each (and the model made after detection).
+class StepPrinter : public kv::EngineHost {
+ public:
+  void logText(const std::string&) override {}
+  void stepDone(std::string_view step, const CPeakProcess& e) override {
+    std::printf(" %.*s:\n", static_cast<int>(step.size()), step.data());
+    listPeaks(e);
+    if (step.starts_with("tails kept whole")) writeModel(e);
+  }
+};
+
+void listStages(kv::test::Engine& t) {
+  StepPrinter printer;
+  t.e.setHost(&printer);
+  t.run();
+  t.e.setHost(&t.host);
 }
 
 int files(int argc, char** argv) {
@@ -104,10 +115,27 @@ int files(int argc, char** argv) {
     std::printf("%s: %zu samples at %d ms\n", argv[a], file.samples.size(),
                 file.header.SampleValue);
     if (stages)
-      listStages(t.e);
+      listStages(t);
     else
       listPeaks(t.run());
   }
+  return 0;
+}
+
+// The run of a chromatogram file against a reference table. The other system places sample n at
+// (n + 0.5) periods, the file at n periods.
+int againstTable(const char* table, const char* path, bool verbose) {
+  const std::vector<kv::test::TableRow> rows = kv::test::readTable(table);
+  kv::SrcFile file;
+  if (rows.empty() || kv::readSrcFile(path, file) != kv::SrcStatus::Ok) {
+    std::fprintf(stderr, "cannot read %s or %s\n", table, path);
+    return 1;
+  }
+  kv::test::Engine t(file.samples, file.header.SampleValue, kv::test::Engine::AsOpened{});
+  t.method = file.record.Param;
+  const CPeakProcess& e = t.run();
+  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  kv::test::printReading(rows, e, kv::test::readAgainst(rows, e, shift), shift, verbose);
   return 0;
 }
 
@@ -134,6 +162,10 @@ int hashSweep() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "-x") == 0) return hashSweep();
+  if (argc >= 4 && std::strcmp(argv[1], "-t") == 0) {
+    const bool verbose = argc >= 5 && std::strcmp(argv[3], "-v") == 0;
+    return againstTable(argv[2], argv[argc - 1], verbose);
+  }
   bool dump = false;
   std::vector<std::string> words;
   int a = 1;
@@ -142,6 +174,8 @@ int main(int argc, char** argv) {
       dump = true;
     else if (std::strcmp(argv[a], "-s") == 0)
       stages = true;
+    else if (std::strcmp(argv[a], "-m") == 0 && a + 1 < argc)
+      modelFile = argv[++a];
     else if (std::strcmp(argv[a], "-h") == 0 && a + 1 < argc)
       shown = std::atof(argv[++a]);
     else if (std::strcmp(argv[a], "-r") == 0 && a + 2 < argc) {
@@ -155,7 +189,9 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, Tally> tallies;
   int cases = 0, failed = 0;
-  for (const SweepCase& c : kv::test::shapes::sweep()) {
+  std::vector<SweepCase> all = kv::test::shapes::sweep();
+  for (SweepCase& c : kv::test::shapes::runShapes()) all.push_back(std::move(c));
+  for (const SweepCase& c : all) {
     const std::string label = c.kind + " " + c.name;
     bool match = true;
     for (const std::string& w : words) match = match && label.find(w) != std::string::npos;
@@ -172,10 +208,12 @@ int main(int argc, char** argv) {
     }
     if (stages) {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
-      listStages(t.e);
+      kv::test::shapes::applyMethod(c, t.method);
+      listStages(t);
     }
     if (dump) {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+      kv::test::shapes::applyMethod(c, t.method);
       const CPeakProcess& e = t.run();
       const kv::test::KnownRun::Truth truth = c.run.truth();
       const std::vector<double> own = c.run.ownAreas();

@@ -1,9 +1,10 @@
 #pragma once
 // Chromatograms made from known peaks, with their truth: Gaussian and exponentially modified
-// Gaussian peaks on a flat or drifting baseline, with or without Gaussian noise, optionally cut
-// flat at a detector limit. The baseline may also rise (a gradient), step, dip, wander, and the
-// detector may glitch for one sample. Times are in samples here; the truth gives areas in
-// signal x minutes.
+// Gaussian peaks (tailing, or fronting: the mirror image) on a flat or drifting baseline, with or
+// without Gaussian or pink (1/f) noise and a periodic interference, optionally cut flat at a
+// detector limit. The baseline may also rise (a gradient, logistic or exponentially approaching),
+// step, dip, wander, and the detector may glitch for one sample. Times are in samples here; the
+// truth gives areas in signal x minutes.
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -17,7 +18,7 @@ namespace kv::test {
 struct TruePeak {
   double centre = 0;  // apex of the Gaussian part, samples
   double sigma = 1;   // samples
-  double tau = 0;     // exponential tail, samples (0: a plain Gaussian)
+  double tau = 0;     // exponential tail, samples (0: a plain Gaussian; < 0: a front, mirrored)
   double height = 1;  // largest value of the peak's own curve, mV
 };
 
@@ -40,6 +41,18 @@ struct Wander {
   double period = 1;     // samples
   double phase = 0;      // radians
 };
+// A gradient's baseline that approaches its end level exponentially: 0 before `start`, then
+// height (1 - exp(-(i - start) / scale)).
+struct Approach {
+  double start = 0;   // samples
+  double height = 0;  // mV
+  double scale = 1;   // samples
+};
+// A periodic interference (a pump's pulsation, mains): a sine.
+struct Hum {
+  double amplitude = 0;  // mV
+  double period = 1;     // samples
+};
 // One sample off by `height` (a detector glitch).
 struct Glitch {
   int at = 0;
@@ -59,21 +72,24 @@ struct KnownRun {
   double noiseSmoothing = 0;
   double quantum = 0;
   double clip = HUGE_VAL;  // the detector's ceiling (signal above the baseline), mV
+  double pinkNoise = 0;    // standard deviation of 1/f noise added besides, mV
   unsigned seed = 1;
   // The moving baseline and the glitches: none of them is a peak.
   std::vector<Rise> rises;
   std::vector<Step> steps;
   std::vector<TruePeak> dips;  // Gaussian dips of the baseline (height: their depth, > 0)
   std::vector<Wander> wander;
+  std::vector<Approach> approaches;
+  std::vector<Hum> hums;  // not part of the baseline: noise whose mean is 0
   std::vector<Glitch> glitches;
 
   double minutesPerSample() const { return period / 60000.0; }
 
   // Peak k's own curve at sample i, before scaling to its height.
   static double shape(const TruePeak& p, double i) {
-    const double x = i - p.centre;
-    if (p.tau <= 0) return std::exp(-0.5 * x * x / (p.sigma * p.sigma));
-    const double s = p.sigma, t = p.tau;
+    const double x = p.tau < 0 ? p.centre - i : i - p.centre;
+    if (p.tau == 0) return std::exp(-0.5 * x * x / (p.sigma * p.sigma));
+    const double s = p.sigma, t = std::fabs(p.tau);
     const double z = (s / t - x / s) / std::sqrt(2.0);
     // erfcx form keeps the product finite far out on the tail.
     if (z > 25) return std::exp(-0.5 * x * x / (s * s)) / (z * std::sqrt(M_PI)) / 2.0;
@@ -82,18 +98,29 @@ struct KnownRun {
   // The largest value of a peak's unscaled curve (found on a fine grid near its mode).
   static double shapeMax(const TruePeak& p) {
     double best = 0;
-    const double lo = p.centre - 2 * p.sigma, hi = p.centre + 3 * p.sigma + 2 * p.tau;
+    const double lo = p.centre - 2 * p.sigma - 2 * front(p),
+                 hi = p.centre + 3 * p.sigma + 2 * tail(p);
     for (int k = 0; k <= 4000; ++k) best = std::max(best, shape(p, lo + (hi - lo) * k / 4000.0));
     return best;
+  }
+  // How far a peak reaches beyond its Gaussian part after and before its centre, in units of its
+  // exponential.
+  static double tail(const TruePeak& p) { return std::max(p.tau, 0.0); }
+  static double front(const TruePeak& p) { return std::max(-p.tau, 0.0); }
+  // The samples a peak's curve covers.
+  static int firstOf(const TruePeak& p) {
+    return static_cast<int>(p.centre - 12 * p.sigma - 40 * front(p));
+  }
+  static int lastOf(const TruePeak& p) {
+    return static_cast<int>(p.centre + 12 * p.sigma + 40 * tail(p));
   }
   // The noise-free sum of the peaks above the baseline, with the ceiling applied.
   std::vector<double> clean() const {
     std::vector<double> y(static_cast<std::size_t>(count), 0.0);
     for (const TruePeak& p : peaks) {
       const double scale = p.height / shapeMax(p);
-      const double reach = 12 * p.sigma + 40 * p.tau;
-      const int from = std::max(0, static_cast<int>(p.centre - 12 * p.sigma));
-      const int to = std::min(count, static_cast<int>(p.centre + reach) + 1);
+      const int from = std::max(0, firstOf(p));
+      const int to = std::min(count, lastOf(p) + 1);
       for (int i = from; i < to; ++i) y[static_cast<std::size_t>(i)] += scale * shape(p, i);
     }
     for (double& v : y) v = std::min(v, clip);
@@ -113,6 +140,8 @@ struct KnownRun {
                 std::clamp(st.ramp > 0 ? (x - st.at) / st.ramp : (x > st.at ? 1.0 : 0.0), 0.0, 1.0);
       for (const Wander& w : wander)
         b[i] += w.amplitude * std::sin(2 * M_PI * x / w.period + w.phase);
+      for (const Approach& a : approaches)
+        if (x > a.start) b[i] += a.height * (1 - std::exp(-(x - a.start) / a.scale));
     }
     for (const TruePeak& d : dips) {
       const double scale = d.height / shapeMax(d);
@@ -130,7 +159,8 @@ struct KnownRun {
     return b;
   }
   bool baselineMoves() const {
-    return !rises.empty() || !steps.empty() || !dips.empty() || !wander.empty();
+    return !rises.empty() || !steps.empty() || !dips.empty() || !wander.empty() ||
+           !approaches.empty();
   }
   std::vector<float> samples() const {
     const std::vector<double> y = clean();
@@ -155,10 +185,45 @@ struct KnownRun {
       if (quantum > 0) s = std::round(s / quantum) * quantum;
       v[i] = static_cast<float>(s);
     }
+    if (pinkNoise > 0) {
+      const std::vector<double> pink = pinkSeries();
+      for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(v[i] + pink[i]);
+    }
+    for (const Hum& h : hums)
+      for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(
+            v[i] + h.amplitude * std::sin(2 * M_PI * static_cast<double>(i) / h.period));
     for (const Glitch& g : glitches)
       if (g.at >= 0 && g.at < count)
         v[static_cast<std::size_t>(g.at)] += static_cast<float>(g.height);
     return v;
+  }
+  // Pink (1/f) noise of standard deviation pinkNoise: white noise through a bank of one-pole
+  // filters whose corners lie an octave or two apart (flat in power per octave from some
+  // thousand samples down to one), scaled to the deviation it shows over the run.
+  std::vector<double> pinkSeries() const {
+    std::vector<double> out(static_cast<std::size_t>(count));
+    std::mt19937 gen(seed * 7919u + 17u);
+    std::normal_distribution<double> white(0.0, 1.0);
+    double b[7] = {};
+    for (double& x : out) {
+      const double w = white(gen);
+      b[0] = 0.99886 * b[0] + w * 0.0555179;
+      b[1] = 0.99332 * b[1] + w * 0.0750759;
+      b[2] = 0.96900 * b[2] + w * 0.1538520;
+      b[3] = 0.86650 * b[3] + w * 0.3104856;
+      b[4] = 0.55000 * b[4] + w * 0.5329522;
+      b[5] = -0.7616 * b[5] - w * 0.0168980;
+      x = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+      b[6] = w * 0.115926;
+    }
+    double mean = 0, square = 0;
+    for (double x : out) mean += x;
+    mean /= static_cast<double>(out.size());
+    for (double x : out) square += (x - mean) * (x - mean);
+    const double scale = pinkNoise / std::sqrt(square / static_cast<double>(out.size()));
+    for (double& x : out) x = (x - mean) * scale;
+    return out;
   }
   // Each peak's own curve's area (as if it stood alone on the baseline), mV x min.
   std::vector<double> ownAreas() const {
@@ -166,8 +231,8 @@ struct KnownRun {
     for (const TruePeak& p : peaks) {
       const double scale = p.height / shapeMax(p);
       double s = 0;
-      const int from = static_cast<int>(p.centre - 12 * p.sigma) - 1;
-      const int to = static_cast<int>(p.centre + 12 * p.sigma + 40 * p.tau) + 1;
+      const int from = firstOf(p) - 1;
+      const int to = lastOf(p) + 1;
       for (int i = from; i <= to; ++i) s += std::min(scale * shape(p, i), clip);
       out.push_back(s * minutesPerSample());
     }

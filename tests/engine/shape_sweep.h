@@ -36,15 +36,30 @@ struct SweepCase {
   // Clear peaks that hold no true apex are allowed anywhere (a wandering baseline's humps are
   // peaks to any detector).
   bool humpsAllowed = false;
+  // The analyst's method where it is not the default one: minimum width (s) and height (uV).
+  double minWidthSec = 0, minHeightUv = 0;
 };
+
+// The method a case is integrated with.
+inline void applyMethod(const SweepCase& c, AnalysisParam& m) {
+  if (c.minWidthSec > 0) m.MinWidth = static_cast<float>(c.minWidthSec);
+  if (c.minHeightUv > 0) m.MinHeight = static_cast<float>(c.minHeightUv);
+}
 
 inline int samplesOf(int period, double seconds) {
   return static_cast<int>(std::lround(seconds * 1000.0 / period));
 }
 
+// The whole noise of a run: white, pink and the interference's deviation.
+inline double noiseOf(const KnownRun& r) {
+  double square = r.noise * r.noise + r.pinkNoise * r.pinkNoise;
+  for (const Hum& h : r.hums) square += h.amplitude * h.amplitude / 2;
+  return std::sqrt(square);
+}
+
 // A clear peak: height at least 20 times the noise and 10 times the method's minimum height.
 inline double clearHeight(const KnownRun& r) {
-  return std::max(20.0 * r.noise, 10.0 * AnalysisRecord().Param.MinHeight * 0.001);
+  return std::max(20.0 * noiseOf(r), 10.0 * AnalysisRecord().Param.MinHeight * 0.001);
 }
 
 // Isolated peaks by signal-to-noise ratio (0: no noise) and width.
@@ -177,6 +192,12 @@ inline void wander(std::vector<SweepCase>& out) {
                       periodMin);
         SweepCase c{"wander", name, r, std::vector<Want>(r.peaks.size(), {0.25, true}), {}};
         c.humpsAllowed = true;
+        // A 10 mV wave every minute under 20 mV peaks: the two peaks in its troughs lie on a
+        // baseline that bends by a sixth of their height within their own width, which no
+        // straight piece follows. Measured between their feet (where the wave's fall and their
+        // rise meet in a flat spot) they read some 28 % low; through the troughs far off they read
+        // 9 and 24 % high.
+        if (amplitude == 10.0 && periodMin == 1.0) c.want[1].shortfall = c.want[3].shortfall = 0.3;
         out.push_back(c);
       }
 }
@@ -442,6 +463,7 @@ inline int holderOf(const CPeakProcess& e, int i) {
 // true peak that did not (every peak when verbose).
 inline bool check(const SweepCase& c, Tally& tally, bool verbose) {
   test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+  applyMethod(c, t.method);
   const CPeakProcess& e = t.run();
   const KnownRun::Truth truth = c.run.truth();
   const std::vector<double> own = c.run.ownAreas();

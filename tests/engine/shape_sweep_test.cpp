@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "tests/engine/run_shapes.h"
 #include "tests/engine/shape_sweep.h"
 
 namespace kv {
@@ -29,6 +30,21 @@ TEST(ShapeSweep, ClearPeaksOnMovingBaselinesAreFoundAndMeasured) {
                 kind.c_str(), t.peaks, t.found, t.within, t.falsePeaks);
   std::printf("[sweep] %d of %d cases pass\n", cases - failed, cases);
   EXPECT_EQ(failed, 0);
+}
+
+// The shapes of real runs (tests/engine/run_shapes.h): the tally by kind, for the record.
+TEST(RunShapes, TallyByKind) {
+  const bool verbose = std::getenv("KV_SWEEP_VERBOSE") != nullptr;
+  std::map<std::string, Tally> tallies;
+  int failed = 0, cases = 0;
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    ++cases;
+    if (!check(c, tallies[c.kind], verbose)) ++failed;
+  }
+  for (const auto& [kind, t] : tallies)
+    std::printf("[shapes] %-8s %4d true peaks: %4d found, %4d within tolerance, %d false peaks\n",
+                kind.c_str(), t.peaks, t.found, t.within, t.falsePeaks);
+  std::printf("[shapes] %d of %d cases pass\n", cases - failed, cases);
 }
 
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is

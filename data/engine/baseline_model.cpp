@@ -1,0 +1,368 @@
+#include "data/engine/baseline_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kv::engine {
+
+namespace {
+
+// A window is this many bunches: one peak width, each bunch a quarter of it.
+constexpr int kBunches = 4;
+// The range of a window's bunch means on a resting signal: within this many deviations of a
+// bunch's noise (four means of Gaussian noise span some two of them)...
+constexpr float kNoiseRange = 6.0f;
+// ...or within this many times the range the windows between the peaks typically show.
+constexpr float kWanderRange = 3.0f;
+// How far (in scales) the typical wander between peaks is looked for about a stretch: far enough
+// to reach past a crowd of peaks or a long tail, where no window is flat.
+constexpr int kWanderReach = 32;
+
+// A stretch of the run between two apexes (or the run's start or end), at one scale.
+struct Region {
+  std::int32_t lo = 0, hi = 0;        // its samples
+  std::int32_t gapLo = 0, gapHi = 0;  // the part clear of the peaks' tops
+  int scale = 0;                      // the narrower neighbour's width
+  float typical = NAN;                // the median wander of windows in the clear part
+  float tolerance = 0.0f;             // how far a resting window may wander
+};
+
+// The means of the bunches of q samples from `from`, as many as fit up to `to`.
+void bunchesOf(const std::vector<float>& v, std::int64_t from, std::int64_t to, int q,
+               std::vector<float>& out) {
+  out.clear();
+  const std::int64_t count = (to - from + 1) / q;
+  for (std::int64_t j = 0; j < count; ++j) {
+    const float* s = v.data() + from + j * q;
+    double sum = 0;
+    for (int k = 0; k < q; ++k) sum += s[k];
+    out.push_back(static_cast<float>(sum / q));
+  }
+}
+
+// Range and mean of the window of bunches j..j+kBunches-1, and its range about the line through
+// its first and last bunch: how much it wanders besides a slope (a tail's smooth fall, or a
+// drift, hardly at all).
+struct WindowFigures {
+  float range, mean, wander;
+};
+WindowFigures windowAt(const std::vector<float>& b, std::size_t j) {
+  float low = b[j], high = b[j], sum = 0, above = 0, below = 0;
+  const float step = (b[j + kBunches - 1] - b[j]) / (kBunches - 1);
+  for (std::size_t k = j; k < j + kBunches; ++k) {
+    low = std::min(low, b[k]);
+    high = std::max(high, b[k]);
+    sum += b[k];
+    const float off = b[k] - (b[j] + step * static_cast<float>(k - j));
+    above = std::max(above, off);
+    below = std::min(below, off);
+  }
+  return {high - low, sum / kBunches, above - below};
+}
+
+int bunchSize(int scale) { return std::max(1, scale / kBunches); }
+
+// The value 1/part of the way up the sorted values (reordered); NaN when there are none.
+float quantile(std::vector<float>& values, int part) {
+  if (values.empty()) return NAN;
+  const auto at = values.begin() + static_cast<std::ptrdiff_t>(values.size() / part);
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
+std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int minWidth) {
+  std::vector<Region> out;
+  const int floor = std::max(4, minWidth);
+  const std::size_t count = peaks.size();
+  for (std::size_t r = 0; r <= count; ++r) {
+    Region g;
+    g.lo = r == 0 ? 0 : std::clamp(peaks[r - 1].apex, 0, n - 1);
+    g.hi = r == count ? n - 1 : std::clamp(peaks[r].apex, 0, n - 1);
+    if (g.hi < g.lo) continue;
+    int scale = std::numeric_limits<int>::max();
+    if (r > 0) scale = std::min(scale, peaks[r - 1].width);
+    if (r < count) scale = std::min(scale, peaks[r].width);
+    g.scale = count == 0 ? floor : std::max(floor, scale);
+    g.gapLo = r == 0 ? 0 : g.lo + peaks[r - 1].width;
+    g.gapHi = r == count ? n - 1 : g.hi - peaks[r].width;
+    out.push_back(g);
+  }
+  return out;
+}
+
+// The median wander of the windows that lie in a region's clear part; each is added to the run's
+// pool too.
+void measureClearPart(const std::vector<float>& v, Region& g, std::vector<float>& b,
+                      std::vector<float>& region, std::vector<float>& run) {
+  const int q = bunchSize(g.scale);
+  bunchesOf(v, g.lo, g.hi, q, b);
+  region.clear();
+  for (std::size_t j = 0; j + kBunches <= b.size(); ++j) {
+    const std::int64_t from = g.lo + static_cast<std::int64_t>(j) * q;
+    const std::int64_t to = from + static_cast<std::int64_t>(kBunches) * q - 1;
+    if (from < g.gapLo || to > g.gapHi) continue;
+    const float wander = windowAt(b, j).wander;
+    if (std::isfinite(wander)) region.push_back(wander);
+  }
+  run.insert(run.end(), region.begin(), region.end());
+  g.typical = quantile(region, 2);
+}
+
+// The median over the regions about r (within kWanderReach of its scales) of a figure of theirs.
+template <class Figure>
+float aboutRegion(const std::vector<Region>& regions, std::size_t r, Figure figure,
+                  std::vector<float>& near) {
+  const Region& g = regions[r];
+  const std::int64_t centre = (std::int64_t{g.lo} + g.hi) / 2;
+  const std::int64_t reach = std::int64_t{kWanderReach} * g.scale;
+  near.clear();
+  if (std::isfinite(figure(g))) near.push_back(figure(g));
+  for (std::size_t k = r; k-- > 0 && centre - regions[k].hi <= reach;)
+    if (std::isfinite(figure(regions[k]))) near.push_back(figure(regions[k]));
+  for (std::size_t k = r + 1; k < regions.size() && regions[k].lo - centre <= reach; ++k)
+    if (std::isfinite(figure(regions[k]))) near.push_back(figure(regions[k]));
+  const float m = quantile(near, 2);
+  return std::isfinite(m) ? m : 0.0f;
+}
+
+// The tolerance of each region: the noise of its bunches, or the median typical wander of the
+// regions about it, never more than twice the median wander of all windows between the peaks of
+// the run (in a crowd of peaks the only windows between them lie on the tails).
+void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>& run) {
+  const float cap = 2.0f * quantile(run, 2);
+  std::vector<float> near;
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    Region& g = regions[r];
+    float wander = aboutRegion(
+        regions, r, [](const Region& x) { return x.typical; }, near);
+    if (std::isfinite(cap)) wander = std::min(wander, cap);
+    const float bunchNoise = noise / std::sqrt(static_cast<float>(bunchSize(g.scale)));
+    g.tolerance = std::max(kNoiseRange * bunchNoise, kWanderRange * wander);
+  }
+}
+
+// The stretches of a region where the signal rests: runs of windows whose bunch means stay within
+// the tolerance of each other, and no higher than the tolerance above the lowest bunch about them
+// (a flat top or a shoulder high on a peak does not rest), appended to `out`; a stretch that
+// continues the last one there joins it.
+void addStretches(const std::vector<float>& v, const Region& g, std::vector<float>& b,
+                  std::vector<RestingStretch>& out) {
+  const int q = bunchSize(g.scale);
+  // The bunches of the region and of a width either side of it (across the apexes about it):
+  // a window rests no higher than the lowest bunch there.
+  const int reach = kBunches;
+  const std::int64_t before = std::min<std::int64_t>(g.lo / q, reach);
+  const std::int64_t base = g.lo - before * q;
+  bunchesOf(v, base,
+            std::min<std::int64_t>(static_cast<std::int64_t>(v.size()) - 1,
+                                   g.hi + std::int64_t{reach} * q),
+            q, b);
+  const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
+  if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < before + inRegion) return;
+  const std::size_t windows = static_cast<std::size_t>(inRegion - kBunches + 1);
+  // The current stretch: its first and last windows, their means.
+  std::size_t first = 0, last = 0;
+  float firstMean = 0, lastMean = 0;
+  bool open = false;
+  const auto close = [&]() {
+    if (!open) return;
+    open = false;
+    if (last < first) return;
+    const auto startOf = [&](std::size_t j) {
+      return static_cast<std::int32_t>(g.lo + static_cast<std::int64_t>(j) * q);
+    };
+    RestingStretch s;
+    s.first = startOf(first);
+    s.last = startOf(last) + kBunches * q - 1;
+    // The line through the windows' centres, carried out to the stretch's ends.
+    const float span = static_cast<float>(last - first) * static_cast<float>(q);
+    const float slope = span > 0 ? (lastMean - firstMean) / span : 0.0f;
+    const float half = 0.5f * static_cast<float>(kBunches * q - 1);
+    s.firstLevel = firstMean - slope * half;
+    s.lastLevel = lastMean + slope * half;
+    s.wander = g.tolerance;
+    if (!out.empty() && s.first <= out.back().last + q) {
+      RestingStretch& earlier = out.back();
+      earlier.last = s.last;
+      earlier.lastLevel = s.lastLevel;
+      earlier.wander = std::max(earlier.wander, s.wander);
+    } else {
+      out.push_back(s);
+    }
+  };
+  for (std::size_t j = 0; j < windows; ++j) {
+    const std::size_t at = j + static_cast<std::size_t>(before);
+    const WindowFigures w = windowAt(b, at);
+    bool flat = w.range <= g.tolerance;
+    if (flat) {
+      const std::size_t from = at >= static_cast<std::size_t>(reach) ? at - reach : 0;
+      const std::size_t to = std::min(b.size(), at + kBunches + reach);
+      const float low = *std::min_element(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                          b.begin() + static_cast<std::ptrdiff_t>(to));
+      flat = w.mean <= low + g.tolerance;
+    }
+    if (!flat) {
+      close();
+      continue;
+    }
+    if (!open) {
+      open = true;
+      first = j;
+      firstMean = w.mean;
+    }
+    last = j;
+    lastMean = w.mean;
+  }
+  close();
+}
+
+// A short stretch (less than two widths) between two others, all within this many of its
+// scales, that stands above the line joining them by more than its wander, and above both, is a
+// flat valley between peaks, not the baseline. (A long one is a level the baseline holds after a
+// step; one between a lower and a higher one the baseline passes on its way up or down.)
+constexpr int kEnvelopeReach = 8;
+
+// The stretches that stand above the line of their neighbours, as above, taken out until none is
+// left: what remains is a lower envelope at the scale of the peaks.
+void keepLowerEnvelope(std::vector<RestingStretch>& stretches, std::vector<int>& scales) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+      const RestingStretch& s = stretches[k];
+      if (kept > 0 && k + 1 < stretches.size()) {
+        const RestingStretch& before = stretches[kept - 1];
+        const RestingStretch& after = stretches[k + 1];
+        const std::int64_t reach = std::int64_t{kEnvelopeReach} * scales[k];
+        if (after.first - before.last <= 2 * reach && s.last - s.first < 2 * scales[k]) {
+          const auto line = [&](std::int32_t i) {
+            return before.lastLevel + (after.firstLevel - before.lastLevel) *
+                                          static_cast<float>(i - before.last) /
+                                          static_cast<float>(after.first - before.last);
+          };
+          const float higher = std::max(before.lastLevel, after.firstLevel);
+          if (s.firstLevel - line(s.first) > s.wander && s.lastLevel - line(s.last) > s.wander &&
+              std::min(s.firstLevel, s.lastLevel) > higher) {
+            changed = true;
+            continue;
+          }
+        }
+      }
+      scales[kept] = scales[k];
+      stretches[kept++] = s;
+    }
+    stretches.resize(kept);
+    scales.resize(kept);
+  }
+}
+
+// The median of the finite samples within half of i.
+float medianAround(const std::vector<float>& v, std::int32_t i, int half) {
+  const int n = static_cast<int>(v.size());
+  half = std::clamp(half, 0, 32);
+  const int from = std::clamp(i - half, 0, n - 1), to = std::clamp(i + half, 0, n - 1);
+  float window[65];
+  int count = 0;
+  for (int k = from; k <= to; ++k)
+    if (std::isfinite(v[static_cast<std::size_t>(k)]))
+      window[count++] = v[static_cast<std::size_t>(k)];
+  if (count == 0) return v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))];
+  std::nth_element(window, window + count / 2, window + count);
+  return window[count / 2];
+}
+
+}  // namespace
+
+BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
+                             const std::vector<ModelPeak>& peaks, int minWidth)
+    : v_(&v), noise_(noise) {
+  if (v.size() < 2 * kBunches) return;
+  build(peaks, minWidth);
+  // Peaks that stand no higher above the baseline than it wanders are the baseline's own humps
+  // (a smooth noise, the column's bleed): the model is made again at the scale of the others.
+  // Where it knows no level near a peak, the peak stays.
+  if (stretches_.empty()) return;
+  std::vector<ModelPeak> standing;
+  for (const ModelPeak& p : peaks) {
+    const bool known = restsWithin(p.apex - 4 * p.width, p.apex + 4 * p.width);
+    if (!known || signalAt(p.apex) - levelAt(p.apex) > kStandsOut * wanderAt(p.apex))
+      standing.push_back(p);
+  }
+  if (standing.size() < peaks.size()) build(standing, minWidth);
+}
+
+void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth) {
+  const std::vector<float>& v = *v_;
+  stretches_.clear();
+  region_.clear();
+  scale_.clear();
+  tolerance_.clear();
+  std::vector<Region> regions = regionsOf(static_cast<int>(v.size()), peaks, minWidth);
+  std::vector<float> b, region, run;
+  for (Region& g : regions) measureClearPart(v, g, b, region, run);
+  setTolerances(regions, noise_, run);
+  for (const Region& g : regions) {
+    region_.push_back(g.lo);
+    scale_.push_back(g.scale);
+    tolerance_.push_back(g.tolerance);
+    addStretches(v, g, b, stretches_);
+  }
+  std::vector<int> scales;
+  for (const RestingStretch& st : stretches_) scales.push_back(scale_[regionOf(st.first)]);
+  keepLowerEnvelope(stretches_, scales);
+}
+
+std::size_t BaselineModel::stretchFrom(std::int32_t i) const {
+  // The first stretch that ends at or after i.
+  return static_cast<std::size_t>(
+      std::partition_point(stretches_.begin(), stretches_.end(),
+                           [i](const RestingStretch& s) { return s.last < i; }) -
+      stretches_.begin());
+}
+
+std::size_t BaselineModel::regionOf(std::int32_t i) const {
+  const auto after = std::upper_bound(region_.begin(), region_.end(), i);
+  return after == region_.begin() ? 0 : static_cast<std::size_t>(after - region_.begin() - 1);
+}
+
+bool BaselineModel::restsAt(std::int32_t i) const {
+  const std::size_t k = stretchFrom(i);
+  return k < stretches_.size() && stretches_[k].first <= i;
+}
+
+bool BaselineModel::restsWithin(std::int32_t a, std::int32_t b) const {
+  const std::size_t k = stretchFrom(std::min(a, b));
+  return k < stretches_.size() && stretches_[k].first <= std::max(a, b);
+}
+
+float BaselineModel::signalAt(std::int32_t i) const {
+  if (!v_ || v_->empty()) return 0.0f;
+  const int scale = region_.empty() ? 4 : scale_[regionOf(i)];
+  return medianAround(*v_, i, std::max(1, scale / 8));
+}
+
+float BaselineModel::levelAt(std::int32_t i) const {
+  const std::size_t k = stretchFrom(i);
+  if (k < stretches_.size() && stretches_[k].first <= i) return stretches_[k].levelAt(i);
+  const float signal = signalAt(i);
+  const RestingStretch* before = k > 0 ? &stretches_[k - 1] : nullptr;
+  const RestingStretch* after = k < stretches_.size() ? &stretches_[k] : nullptr;
+  float line = signal;
+  if (before && after)
+    line = before->lastLevel + (after->firstLevel - before->lastLevel) *
+                                   static_cast<float>(i - before->last) /
+                                   static_cast<float>(after->first - before->last);
+  else if (before)
+    line = before->lastLevel;
+  else if (after)
+    line = after->firstLevel;
+  return std::min(line, signal);
+}
+
+float BaselineModel::wanderAt(std::int32_t i) const {
+  if (tolerance_.empty()) return 0.0f;
+  return tolerance_[regionOf(i)];
+}
+
+}  // namespace kv::engine

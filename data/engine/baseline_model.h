@@ -1,0 +1,79 @@
+#pragma once
+// Where a run's signal rests on its baseline, made once from the samples and the peaks a detection
+// found, for every step that draws a baseline to judge its points by.
+//
+// The signal rests where it stays flat, for about the width of the peaks around, within the wander
+// of the baseline between those peaks; there the baseline's level is the middle of the noise.
+// Between such stretches the baseline is the line that joins them, lowered where the signal itself
+// lies lower (the lower envelope at the scale of the peaks).
+#include <cstdint>
+#include <vector>
+
+namespace kv::engine {
+
+// A peak that shapes the model: its apex and its width at half height, in samples.
+struct ModelPeak {
+  std::int32_t apex = 0;
+  std::int32_t width = 0;
+};
+
+// A stretch where the signal rests: samples first..last, and the level of the baseline there, a
+// line through the middle of the noise at its two ends. `wander` is how far the flat signal may
+// move over a peak's width there.
+struct RestingStretch {
+  std::int32_t first = 0, last = 0;
+  float firstLevel = 0.0f, lastLevel = 0.0f;
+  float wander = 0.0f;
+  float levelAt(std::int32_t i) const {
+    if (last == first) return firstLevel;
+    return firstLevel + (lastLevel - firstLevel) * static_cast<float>(i - first) /
+                            static_cast<float>(last - first);
+  }
+};
+
+class BaselineModel {
+ public:
+  // A peak shapes the model when its apex stands above the baseline by more than this many times
+  // the baseline's wander there; a lower one is a hump of the baseline itself.
+  static constexpr float kStandsOut = 3.0f;
+
+  BaselineModel() = default;
+  // The samples must outlive the model and stay as they are. `noise` is the deviation of single
+  // samples; `minWidth` the method's peak width in samples, the scale where no peak gives one.
+  // The peaks are ordered by apex.
+  BaselineModel(const std::vector<float>& v, float noise, const std::vector<ModelPeak>& peaks,
+                int minWidth);
+
+  const std::vector<RestingStretch>& stretches() const { return stretches_; }
+
+  // Whether sample i lies in a stretch where the signal rests; whether one of a..b does.
+  bool restsAt(std::int32_t i) const;
+  bool restsWithin(std::int32_t a, std::int32_t b) const;
+  // The baseline's level at sample i: a stretch's line, or between stretches the line joining
+  // them, lowered to the signal's own level where that lies lower.
+  float levelAt(std::int32_t i) const;
+  // How far the flat signal wanders about i: the stretch's own wander, or between stretches the
+  // smaller of its neighbours'.
+  float wanderAt(std::int32_t i) const;
+  // The signal's own level at i, the middle of its noise over a quarter of the scale there.
+  float signalAt(std::int32_t i) const;
+
+ private:
+  // The stretches, scales and wander of the samples for these peaks.
+  void build(const std::vector<ModelPeak>& peaks, int minWidth);
+  // The stretch holding i, or the first one after it (stretches_.size() when none).
+  std::size_t stretchFrom(std::int32_t i) const;
+  // The part of the run between apexes that holds i.
+  std::size_t regionOf(std::int32_t i) const;
+
+  const std::vector<float>* v_ = nullptr;
+  float noise_ = 0.0f;
+  std::vector<RestingStretch> stretches_;
+  // The parts of the run between apexes: from region_[k] on, the scale is scale_[k] samples and
+  // the flat signal wanders by tolerance_[k].
+  std::vector<std::int32_t> region_;
+  std::vector<int> scale_;
+  std::vector<float> tolerance_;
+};
+
+}  // namespace kv::engine

@@ -1,0 +1,196 @@
+// The baseline model of a run on generated traces whose baseline is known: where it finds the
+// signal resting, and the level it gives under the peaks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/engine/baseline_model.h"
+#include "tests/engine/chromatogram.h"
+
+namespace kv {
+namespace {
+
+using engine::BaselineModel;
+using engine::ModelPeak;
+using engine::RestingStretch;
+
+struct TruePeak {
+  double apex, sd, height;  // samples, samples, mV (negative: a dip)
+};
+
+struct ModelCase {
+  std::string name;
+  int n;
+  std::function<double(int)> baseline;  // the true baseline at sample i
+  std::vector<TruePeak> peaks;
+  double noise;    // deviation of single samples
+  double quantum;  // the signal's counts (0: not rounded)
+  // Whether the signal rests between the peaks; on a steep gradient it never does, and the model
+  // must then claim no level rather than a wrong one.
+  bool rests = true;
+};
+
+std::vector<float> traceOf(const ModelCase& c) {
+  test::Chromatogram t(c.n);
+  for (int i = 0; i < c.n; ++i)
+    t.v[static_cast<std::size_t>(i)] = static_cast<float>(c.baseline(i));
+  for (const TruePeak& p : c.peaks) t.gauss(p.apex, p.sd, p.height);
+  t.noise(c.noise, 7);
+  if (c.quantum > 0)
+    for (float& x : t.v) x = static_cast<float>(std::round(x / c.quantum) * c.quantum);
+  return t.v;
+}
+
+BaselineModel modelOf(const ModelCase& c, const std::vector<float>& v) {
+  std::vector<ModelPeak> peaks;
+  for (const TruePeak& p : c.peaks)
+    peaks.push_back({static_cast<std::int32_t>(p.apex), static_cast<std::int32_t>(2.355 * p.sd)});
+  const float noise = static_cast<float>(std::max(c.noise, c.quantum / 2));
+  return BaselineModel(v, noise, peaks, 10);
+}
+
+// A baseline that wanders at random about 0, with deviation sd, smooth over about `span` samples.
+std::function<double(int)> wander(int n, double sd, int span) {
+  std::mt19937 gen(11);
+  std::normal_distribution<double> dist(0.0, sd * std::sqrt(static_cast<double>(span)));
+  std::vector<double> raw(static_cast<std::size_t>(n + span)), smooth(static_cast<std::size_t>(n));
+  for (double& x : raw) x = dist(gen);
+  for (int i = 0; i < n; ++i) {
+    double sum = 0;
+    for (int k = 0; k < span; ++k) sum += raw[static_cast<std::size_t>(i + k)];
+    smooth[static_cast<std::size_t>(i)] = sum / span;
+  }
+  return [smooth](int i) { return smooth[static_cast<std::size_t>(i)]; };
+}
+
+std::vector<ModelCase> cases() {
+  return {
+      {"flat",
+       6000,
+       [](int) { return 1.0; },
+       {{1000, 30, 50}, {3000, 40, 5}, {5000, 50, 200}},
+       0.01,
+       0},
+      {"linear drift",
+       6000,
+       [](int i) { return 0.5 + 2e-4 * i; },
+       {{1200, 30, 20}, {2500, 30, 80}, {4700, 60, 10}},
+       0.01,
+       0},
+      // Gradient runs: the baseline rises at first and levels off, gently or steeply.
+      {"curved gradient",
+       8000,
+       [](int i) { return 1.5 * (1.0 - std::exp(-i / 2500.0)); },
+       {{900, 30, 30}, {2600, 40, 15}, {4400, 50, 40}, {6500, 60, 25}},
+       0.01,
+       0},
+      {"steep gradient",
+       8000,
+       [](int i) { return 8.0 * (1.0 - std::exp(-i / 2500.0)); },
+       {{900, 30, 30}, {2600, 40, 15}, {4400, 50, 40}, {6500, 60, 25}},
+       0.01,
+       0,
+       false},
+      // A baseline that wanders far more than its noise (one-count steps, like a real detector):
+      // flatness is judged by the wander between peaks, not by the noise.
+      {"wander above the noise",
+       8000,
+       wander(8000, 0.005, 20),
+       {{1000, 25, 5}, {2400, 25, 2}, {3900, 30, 8}, {5500, 35, 3}, {7000, 40, 6}},
+       0.0003,
+       0.001},
+      // A negative peak right before a positive one: the positive one stands on the resting level,
+      // not on the dip's bottom.
+      {"dip before a peak",
+       6000,
+       [](int) { return 0.0; },
+       {{2000, 40, -10}, {2200, 40, 20}, {4500, 40, 20}},
+       0.01,
+       0},
+  };
+}
+
+// Between the peaks the signal rests and the model says so; at each apex it does not, and the
+// level it gives there is the true baseline within a small part of the peak.
+TEST(BaselineModel, RestsBetweenPeaksAndGivesTheTrueLevelUnderThem) {
+  for (const ModelCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> v = traceOf(c);
+    const BaselineModel m = modelOf(c, v);
+    if (c.rests) {
+      ASSERT_FALSE(m.stretches().empty());
+    }
+    for (const RestingStretch& s : m.stretches()) {
+      EXPECT_LE(s.first, s.last);
+      for (const TruePeak& p : c.peaks) {
+        // No stretch reaches into a peak.
+        const bool clear = s.last < p.apex - 2.5 * p.sd || s.first > p.apex + 2.5 * p.sd;
+        EXPECT_TRUE(clear) << "stretch " << s.first << ".." << s.last << " over the peak at "
+                           << p.apex;
+      }
+    }
+    for (std::size_t k = 1; k < m.stretches().size(); ++k)
+      EXPECT_LT(m.stretches()[k - 1].last, m.stretches()[k].first);
+    // Each wide gap between neighbouring peaks holds a resting stretch.
+    for (std::size_t k = 1; k < c.peaks.size(); ++k) {
+      const TruePeak& a = c.peaks[k - 1];
+      const TruePeak& b = c.peaks[k];
+      const int from = static_cast<int>(a.apex + 4 * a.sd),
+                to = static_cast<int>(b.apex - 4 * b.sd);
+      if (!c.rests || to - from < 8 * std::max(a.sd, b.sd)) continue;
+      EXPECT_TRUE(m.restsWithin(from, to))
+          << "nothing rests between " << a.apex << " and " << b.apex;
+    }
+    for (const TruePeak& p : c.peaks) {
+      const int apex = static_cast<int>(p.apex);
+      EXPECT_FALSE(m.restsAt(apex)) << "apex " << apex;
+      // Under a dip the model's level is the signal's own (the lower envelope).
+      if (p.height < 0) continue;
+      if (!m.restsWithin(apex - 20 * static_cast<int>(p.sd), apex + 20 * static_cast<int>(p.sd)))
+        continue;
+      const double error = m.levelAt(apex) - c.baseline(apex);
+      EXPECT_LE(std::fabs(error), 0.02 * std::fabs(p.height) + 4 * c.noise + c.quantum)
+          << "level under the peak at " << apex;
+    }
+  }
+}
+
+// Where the signal rests, the level is the middle of its noise; nowhere does the model's level
+// stand above the signal's own level by more than its noise and wander (it is a lower
+// envelope).
+TEST(BaselineModel, LevelFollowsTheMiddleOfTheNoiseAndStaysUnderTheSignal) {
+  for (const ModelCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> v = traceOf(c);
+    const BaselineModel m = modelOf(c, v);
+    for (const RestingStretch& s : m.stretches())
+      for (int i : {s.first, (s.first + s.last) / 2, s.last})
+        EXPECT_NEAR(m.levelAt(i), c.baseline(i), 2 * m.wanderAt(i) + 3 * c.noise + c.quantum)
+            << "sample " << i;
+    for (int i = 0; i < c.n; i += 7)
+      EXPECT_LE(m.levelAt(i), m.signalAt(i) + m.wanderAt(i) + 3 * c.noise + c.quantum)
+          << "sample " << i;
+  }
+}
+
+// A trace too short for the model's scales, and one with no peaks at all: no crash, and the level
+// is still the signal's own.
+TEST(BaselineModel, ShortAndPeaklessTracesGiveTheSignalsLevel) {
+  const std::vector<float> tiny{1.0f, 1.0f, 1.0f};
+  const BaselineModel small(tiny, 0.01f, {}, 5);
+  EXPECT_TRUE(small.stretches().empty());
+  EXPECT_FALSE(small.restsAt(1));
+
+  const std::vector<float> flat = test::Chromatogram(4000, 2.0f).noise(0.01, 3).v;
+  const BaselineModel m(flat, 0.01f, {}, 10);
+  ASSERT_FALSE(m.stretches().empty());
+  for (int i : {0, 1999, 3999}) EXPECT_NEAR(m.levelAt(i), 2.0f, 0.03f);
+}
+
+}  // namespace
+}  // namespace kv

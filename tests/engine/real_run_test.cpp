@@ -1,0 +1,49 @@
+// A real GC-FID run read against the peak table its acquisition software reported: the engine
+// must find the table's peaks, measure them about as the table does, and mostly agree on which
+// peaks start at a drop line and which on the baseline. Skipped where the shared folder is absent.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/src_file.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/reference_table.h"
+
+namespace kv {
+namespace {
+
+TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
+  const char* env = std::getenv("KV_REAL_CASES");
+  const std::filesystem::path dir = env && *env ? env : KV_REAL_CASES;
+  if (!std::filesystem::exists(dir / "gc_fid_83.src"))
+    GTEST_SKIP() << "the real runs are not at " << dir;
+  const std::vector<test::TableRow> rows = test::readTable((dir / "gc_fid_83.tsv").string());
+  ASSERT_EQ(rows.size(), 83u);
+  SrcFile file;
+  ASSERT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
+  test::Engine t(file.samples, file.header.SampleValue, test::Engine::AsOpened{});
+  t.method = file.record.Param;
+  const CPeakProcess& e = t.run();
+  // The other system places sample n half a period later than the file does.
+  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  const test::TableReading r = test::readAgainst(rows, e, shift);
+  test::printReading(rows, e, r, shift, false);
+  EXPECT_GE(r.matched, 80);
+  EXPECT_LE(r.median, 0.05);
+  EXPECT_GE(3 * r.marksAgree, 2 * r.matched);
+  // The large peaks stand far out of the noise, with feet that reach many widths: none loses part
+  // of its area to a skim off a hump of its own foot. Those the table skims off a tailing parent,
+  // or skims itself, are the table's own choice of baseline.
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const bool skim = rows[k].mark.find_first_of("ST") != std::string::npos;
+    if (!skim && rows[k].area > 40000) {
+      EXPECT_GT(r.deviation[k], -0.05) << "the peak at " << rows[k].rt << " min";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv
