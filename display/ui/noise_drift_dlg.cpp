@@ -1,13 +1,13 @@
 #include "display/ui/noise_drift_dlg.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "display/texts.h"
 #include "plat/core/format.h"
 #include "plat/ui/grid.h"
+#include "plat/ui/item_view_width.h"
 #include "plat/ui/text.h"
 
 namespace kv {
@@ -72,10 +72,7 @@ void CNoiseDriftDlg::InitGrid() {
     g.setColWidth(c, c == 0 ? kFirstColumnTwips : kColumnTwips);
     g.setColAlignment(c, Grid::Align::Center);
   }
-  // Every column in sight.
-  int width = 2 * g.frameWidth() + g.verticalHeader()->width() + 24;
-  for (int c = 0; c < kColumns; ++c) width += g.columnWidth(c);
-  g.setMinimumWidth(width);
+  keepColumnsInSight(g);
 }
 
 void CNoiseDriftDlg::ShowIntervalControls(int method) {
