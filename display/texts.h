@@ -35,6 +35,10 @@ inline constexpr plat::TextId camExportFailed{"cam.exportFailed"};  // 文件[%s
 inline constexpr plat::TextId noiseColumns{62828};  // 序号|起始时间|结束时间|方式|噪声|漂移|
 inline constexpr plat::TextId noiseSettingsFailed{
     "noise.settingsFailed"};  // 噪声计算方式未能保存到设置中。
+inline constexpr plat::TextId noiseOutsideRun{
+    "noise.outsideRun"};  // 时间范围 %.1f ~ %.1f min 不在谱图之内（谱图长 %.2f min），…
+inline constexpr plat::TextId noiseShorterThanInterval{
+    "noise.shorterThanInterval"};  // 时间范围短于 ASTM 时长 %.2f min，…
 // File dialogs and axes.
 inline constexpr plat::TextId dataFolder{2162};  // 数据目录
 inline constexpr plat::TextId clickToPreview{

@@ -6,8 +6,10 @@
 
 #include "display/texts.h"
 #include "plat/core/format.h"
+#include "plat/core/strings.h"
 #include "plat/ui/grid.h"
 #include "plat/ui/item_view_width.h"
+#include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
 namespace kv {
@@ -88,6 +90,22 @@ void CNoiseDriftDlg::OnMethodChange(int method) {
 void CNoiseDriftDlg::onOK() {
   // "计算": the dialog stays open.
   if (!updateData(true)) return;
+  // A range the run's samples do not fill is refused: the figures of the last calculation and
+  // the table stay as they were.
+  switch (checkNoiseRange(display_, start_, end_, settings_.method, settings_.interval)) {
+    case NoiseRange::Measurable:
+      break;
+    case NoiseRange::OutsideRun:
+      msgBox(QString::fromStdString(plat::fmt(txt::display::noiseOutsideRun, double(start_),
+                                              double(end_), runMinutes(display_))),
+             MB_OK | MB_ICONWARNING);
+      return;
+    case NoiseRange::ShorterThanInterval:
+      msgBox(QString::fromStdString(
+                 plat::fmt(txt::display::noiseShorterThanInterval, double(settings_.interval))),
+             MB_OK | MB_ICONWARNING);
+      return;
+  }
   last_ = measureNoiseDrift(display_, start_, end_, settings_.method, settings_.interval);
   setText(C::Noise, QString::fromStdString(plat::fmt("%.4f", last_.noise)));
   setText(C::Drift, QString::fromStdString(plat::fmt("%.4f", last_.driftPerHour)));

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <memory>
 
 #include "app/child_frames.h"
 #include "app/draw_multi_pic_view.h"
@@ -193,6 +196,28 @@ TEST_F(OverlayWindow, FiveFilesTakeTheFirstFiveColoursAndRowsBelowARemovedOneAre
   g.setCurrent(0, 1);
   click(Page::Control::Remove);
   EXPECT_EQ(g.rows(), 5);
+}
+
+// Noise and drift measure one chromatogram: an overlay holds none of its own, however many it
+// shows, so the command is greyed in its menu and choosing it opens nothing.
+TEST_F(OverlayWindow, NoiseAndDriftIsGreyedForTheOverlaidCurves) {
+  ASSERT_NE(newOverlay(), nullptr);
+  ASSERT_EQ(add(runs(3)), 1);
+  QAction* item = kvtest::openMenuBarItem(app.mainWnd()->menuBar(), Cmd::NoiseDrift);
+  ASSERT_NE(item, nullptr) << "the processing menu offers it";
+  EXPECT_FALSE(item->isEnabled());
+  kvtest::closePopups();
+  // Were it offered, its dialog would measure the overlay's own empty curve (it runs modally
+  // inside the click).
+  auto opened = std::make_shared<bool>(false);
+  kvtest::whenModal(
+      [opened](QWidget* w) {
+        *opened = true;
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      },
+      10);
+  EXPECT_FALSE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::NoiseDrift));
+  EXPECT_FALSE(*opened);
 }
 
 TEST_F(OverlayWindow, FifteenChosenFilesAddTwelveAndAFurtherAddSaysSo) {
