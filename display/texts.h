@@ -56,6 +56,7 @@ inline constexpr plat::TextId invalidRunPath{
 inline constexpr plat::TextId nameTooLong{62375};   // 谱图文件名的最大长度为28位!
 inline constexpr plat::TextId noiseReadout{62398};  // 峰高: %.1fuv 漂移: %.1fuv/min
 inline constexpr plat::TextId overload{62289};      // 过载
+inline constexpr plat::TextId offScale{"display.offScale"};  // 超出量程
 inline constexpr plat::TextId pumpAdvanced{62505};  // 泵高级参数
 inline constexpr plat::TextId runAutoNamed{
     "picview.runAutoNamed"};  // 未指定谱图文件名, 谱图已保存为[%s]
