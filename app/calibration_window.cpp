@@ -15,6 +15,7 @@
 #include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/text.h"
 #include "project/ui/project_view.h"
+#include "results/file_results.h"
 
 using namespace plat::ui;
 
@@ -51,6 +52,8 @@ kv::CAdjustView* makeCalibrationTable() {
     return tree ? tree->GetProjectNameOfFile(path) : std::string();
   };
   s.saveToSource = &saveToSource;
+  // A standard stored without results is integrated with its own method, as its window would.
+  s.readStandard = &kv::readWithResults;
   s.changed = [] {
     if (CMainFrame* main = theMainFrame()) sendMsg<Msg::ADJUSTCHANGED>(main);
   };

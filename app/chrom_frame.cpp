@@ -10,6 +10,7 @@
 #include "app/zelo_doc.h"
 #include "display/ui/draw_pic_view.h"
 #include "methods/ui/analysis_view.h"
+#include "plat/core/folders.h"
 #include "plat/core/gbk.h"
 #include "plat/ui/app.h"
 #include "plat/ui/document.h"
@@ -41,13 +42,20 @@ CChildFrame1::CChildFrame1(Document* doc) : ChildFrame(doc, FrameKind::Other) {
   shell.autoSaveOnClose = [] { return theMainFrame() && theMainFrame()->IsAutoSaveOnClose(); };
   shell.resultFolder = [] {
     CMainFrame* f = theMainFrame();
-    return f ? plat::gbkToUtf8(f->m_strARDir) : std::string();
+    if (!f || f->m_strARDir.empty()) return std::string();
+    return plat::fromStored(f->m_strARDir).value_or(plat::gbkToUtf8(f->m_strARDir));
   };
-  shell.methodLibrary = []() -> const kv::MethodLibrary* {
+  auto methodTree = []() -> CAnalysisView* {
     CMainFrame* f = theMainFrame();
-    auto* tree =
-        f ? dynamic_cast<CAnalysisView*>(f->workspaceView(CMainFrame::AnalysisTab)) : nullptr;
+    return f ? dynamic_cast<CAnalysisView*>(f->workspaceView(CMainFrame::AnalysisTab)) : nullptr;
+  };
+  shell.methodLibrary = [methodTree]() -> const kv::MethodLibrary* {
+    CAnalysisView* tree = methodTree();
     return tree ? &tree->library() : nullptr;
+  };
+  shell.calibrations = [methodTree] {
+    CAnalysisView* tree = methodTree();
+    return tree ? tree->calibrations() : std::vector<kv::CalibrationEntry>();
   };
   resultView_->setShell(std::move(shell));
 
@@ -105,6 +113,7 @@ ChildFrame* makeChromatogramFrame(Document& doc) { return new CChildFrame1(&doc)
 
 void CChildFrame1::onMdiActivate(bool active) {
   if (!active) return;
+  resultView_->refreshCalibrations();
   if (CMainFrame* f = theMainFrame())
     f->SetStatusPaneText(2, document() ? document()->pathName() : QString());
 }

@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "app/frame_settings.h"
 #include "app/main_frame.h"
+#include "app/zelo_doc.h"
 #include "display/repeat_table.h"
 #include "plat/core/strings.h"
 #include "plat/ui/app.h"
@@ -51,12 +52,16 @@ CDrawMultiPicView::~CDrawMultiPicView() = default;
 
 void CDrawMultiPicView::onInitialUpdate() {
   CDrawBasePicView::onInitialUpdate();
-  if (document() && !document()->pathName().isEmpty()) LoadMultiFile(document()->pathName());
+  // The document read the file as it opened, and refused one that is no such file.
+  auto* doc = dynamic_cast<CZeloDoc*>(document());
+  if (!doc) return;
+  if (const std::shared_ptr<MultiChromFile> file = doc->takeMultiFile())
+    ShowMultiFile(std::move(*file), doc->pathName());
 }
 
-MultiLoadResult CDrawMultiPicView::LoadMultiFile(const QString& path) {
+MultiLoadResult CDrawMultiPicView::ShowMultiFile(MultiChromFile file, const QString& path) {
   MultiPrintInfo info;
-  const MultiLoadResult r = m_MultiPic.LoadMultiFile(toUtf8(path), &info);
+  const MultiLoadResult r = m_MultiPic.showMultiFile(std::move(file), &info);
   if (r != MultiLoadResult::Loaded) {
     const std::string text = messageOf(r, toUtf8(path));
     if (!text.empty()) msgBox(fromUtf8(text), MB_OK | MB_ICONWARNING);

@@ -19,8 +19,10 @@ class CDrawMultiPicView : public CDrawBasePicView {
 
   CMultiDrawPic& Chart() { return m_MultiPic; }
 
+  // Shows the file its document read (an overlay or arithmetic file).
   void onInitialUpdate() override;
-  MultiLoadResult LoadMultiFile(const QString& path);
+  // Shows a file read from `path`, and says when it was incomplete.
+  MultiLoadResult ShowMultiFile(MultiChromFile file, const QString& path);
   MultiFileStatus SaveMultiFile(const QString& path, int titleOn, const QString& title);
 
   // What the printed report shows besides the chart; the list view of the window gives them

@@ -38,6 +38,8 @@ class InstrumentLink {
   virtual void noteFrame(std::uint32_t) {}
   // True when nothing has been received yet or the last payload is more than 5000 ms old.
   virtual bool isStale() { return true; }
+  // Received payloads wait to be handed over (the interface was busy).
+  virtual bool hasWaiting() const { return false; }
   // Raw mode: received chunks are handed over unframed (the serial monitor); no packet is
   // decoded meanwhile.
   virtual void setRawMode(bool) {}

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/acquisition_frame.h"
 #include "app/audit_view.h"
 #include "app/chrom_frame.h"
 #include "app/chrom_reports.h"
@@ -342,13 +344,69 @@ void CMainFrame::setInstrumentLink(std::unique_ptr<InstrumentLink> link) {
 }
 
 void CMainFrame::OnLinkLost() {
-  m_linkState.markLost();
+  if (m_linkState.markLost())
+    OnLinkWent();
+  else
+    setLinkIndicator(false);
+}
+
+namespace {
+// The wall-clock time of a tick of the program's clock, "hh:mm:ss".
+std::string timeOfTick(std::uint32_t tick) {
+  const std::uint32_t ago = plat::tickMs() - tick;
+  const plat::SysTime t =
+      plat::SysTime::fromTimeT(plat::now().toTimeT() - static_cast<std::time_t>(ago / 1000));
+  return plat::fmt("%02d:%02d:%02d", int(t.hour), int(t.minute), int(t.second));
+}
+}  // namespace
+
+void CMainFrame::OnLinkWent() {
   setLinkIndicator(false);
+  m_bLinkWentLogged = true;
+  const auto last = m_linkState.lastFrameTick();
+  const std::string lastHeard = last ? timeOfTick(*last) : std::string("-");
+  OnAlarmText(1, plat::utf8ToGbk(plat::insertArgs(plat::text(txt::app::linkWent), lastHeard)));
+  std::vector<QPointer<CDblChlChildFrame>> running;
+  for (const auto& [key, frame] : m_mapChannelWnd)
+    if (auto* f = dynamic_cast<CDblChlChildFrame*>(frame.data());
+        f && f->sink() && f->sink()->isRunning())
+      running.emplace_back(f);
+  if (running.empty()) return;
+  m_acq->endRunsAtLinkLoss();
+  QStringList saved;
+  for (const QPointer<CDblChlChildFrame>& f : running) {
+    const std::string path = f && f->sink() ? f->sink()->savedRunFile() : std::string();
+    if (path.empty()) continue;  // not written: the window has said so
+    saved << QDir::toNativeSeparators(QString::fromStdString(path));
+    OnAlarmText(1, plat::utf8ToGbk(plat::insertArgs(plat::text(txt::app::linkRunEnded), path)));
+  }
+  if (saved.isEmpty()) return;
+  // Told once the payload handler that noticed the loss has returned.
+  const QString told = qtext(txt::app::linkRunsEnded)
+                           .arg(QString::fromStdString(lastHeard), saved.join(QLatin1Char('\n')));
+  QTimer::singleShot(0, this, [told] { msgBox(told, MB_OK | MB_ICONWARNING); });
+}
+
+void CMainFrame::OnLinkBack() {
+  setLinkIndicator(true);
+  if (std::exchange(m_bLinkWentLogged, false))
+    OnAlarmText(1, plat::utf8ToGbk(plat::text(txt::app::linkBack)));
 }
 
 void CMainFrame::OnInstFrame(std::span<const std::uint8_t> payload, std::uint32_t tick) {
-  // Every payload counts as traffic, whether the dispatcher accepts it or not.
-  if (m_linkState.noteFrame(tick)) setLinkIndicator(true);
+  // Every payload counts as traffic, whether the dispatcher accepts it or not. One after a
+  // silence the watchdog had not yet seen still ends a run before it is dispatched.
+  switch (m_linkState.noteFrame(tick, m_bChooseFileName != 0)) {
+    case inst::LinkState::Heard::AsBefore:
+      break;
+    case inst::LinkState::Heard::BackAfterSilence:
+      OnLinkWent();
+      OnLinkBack();
+      break;
+    case inst::LinkState::Heard::Back:
+      OnLinkBack();
+      break;
+  }
   if (m_link) m_link->noteFrame(tick);
   DispatchInstFrame(payload);
 }
@@ -549,7 +607,14 @@ void CMainFrame::onTimer(int id) {
     return;
   }
   if (id == kLinkWatchdogTimer) {
-    if (m_linkState.watchdog(plat::tickMs(), m_bChooseFileName != 0)) setLinkIndicator(false);
+    // Payloads already read but not yet handed over are no silence.
+    const bool waiting = m_link && m_link->hasWaiting();
+    if (!m_linkState.watchdog(plat::tickMs(), m_bChooseFileName != 0 || waiting)) return;
+    // Only a link that is open can go; a port that never opened has said so itself.
+    if (m_link && m_link->isOpen())
+      OnLinkWent();
+    else
+      setLinkIndicator(false);
     return;
   }
   if (id == kAuditReconnectTimer) {

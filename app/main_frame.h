@@ -226,7 +226,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   // Command 41115 (Ctrl+Alt+J): asks whether to test the line, then shows its raw bytes in
   // the serial monitor while the link runs in raw mode.
   void OnSerialTest();
-  // The device hung up and the link closed itself: the link button shows it lost now.
+  // The device hung up and the link closed itself: the link is lost now.
   void OnLinkLost();
   // True when more than 5000 ms have passed since the last payload (or none arrived yet).
   bool IsLinkStale() const;
@@ -286,6 +286,12 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   int GetAttenuation() const;
   // The toolbar's link button: connected or lost.
   void setLinkIndicator(bool up);
+  // The link went (the device hung up, or the instrument fell silent): the button shows it, the
+  // alarm log and the audit trail say so with the time of the last payload, and a run in
+  // progress ends there, its file saved, and the analyst is told.
+  void OnLinkWent();
+  // A payload after a loss: the button shows it, the alarm log and the audit trail say so.
+  void OnLinkBack();
   bool linkIndicator() const { return m_bLinkUp != 0; }
 
   void onTimer(int id) override;
@@ -300,6 +306,7 @@ class CMainFrame : public plat::ui::MainFrame, public MainFrameSettings {
   bool m_bHidden = false;
   int m_nChannelMask = 0;  // bit n-1 for station n
   int m_bLinkUp = 1;       // what the link button shows
+  bool m_bLinkWentLogged = false;  // the logs say the link went; its return is said too
   bool m_bChannelsAcquiring = false;
   inst::LinkState m_linkState;
 

@@ -18,7 +18,9 @@
 #include "plat/ui/app.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
+#include "project/project_head.h"
 #include "project/project_properties.h"
+#include "project/project_tree_model.h"
 #include "project/src_record.h"
 #include "project/ui/project_view.h"
 #include "wizard/ui/wizard_sheet.h"
@@ -48,6 +50,12 @@ void setUp(CWizardSheet& sheet, CMainFrame& frame) {
 
 void say(plat::TextId text, const std::string& name, unsigned icon = MB_ICONWARNING) {
   msgBox(qtext(text).replace(QLatin1String("%s"), fromGbk(name)), MB_OK | icon);
+}
+
+// A project record the store did not take: why, when the store knows it.
+void sayNotStored(kv::StoreStatus s, const std::string& name) {
+  const bool folder = s == kv::StoreStatus::FolderMissing || s == kv::StoreStatus::LinkRefused;
+  say(folder ? kv::refusalMessage(s) : txt::app::propertiesNotStored, name, MB_ICONERROR);
 }
 
 void showProjectProperties(CMainFrame& frame, CProjectView& tree, const std::string& name) {
@@ -86,8 +94,8 @@ void showProjectProperties(CMainFrame& frame, CProjectView& tree, const std::str
   }
   const kv::AnalysisRecord edited = kv::projectPropertiesRecord(
       before, head, sheet.BuildAnalysisParam(), sheet.BuildInstCond(), keepConditions);
-  if (store.StoreProjectRecord(edited) != kv::StoreStatus::Ok) {
-    say(txt::app::propertiesNotStored, name, MB_ICONERROR);
+  if (const kv::StoreStatus s = store.StoreProjectRecord(edited); s != kv::StoreStatus::Ok) {
+    sayNotStored(s, name);
     return;
   }
   if (!current) return;
@@ -141,14 +149,25 @@ void runNewProjectWizard(CMainFrame& frame) {
   for (const auto& [name, files] : store.openProjects()) taken.push_back(name);
   sheet.SetExistingProjects(std::move(taken));
   if (sheet.doModal() != ID_WIZFINISH) return;
-  const kv::AnalysisRecord record = sheet.newProjectRecord();
+  kv::AnalysisRecord record = sheet.newProjectRecord();
   const std::string name = plat::getField(record.ProjectName, sizeof record.ProjectName);
-  if (store.StoreProjectRecord(record) != kv::StoreStatus::Ok) {
-    say(txt::app::propertiesNotStored, name, MB_ICONERROR);
+  // The folder the wizard proposed is made now (step 1 let no other pass).
+  if (!kv::settleNewProjectFolder(record)) say(txt::app::newProjectFolderNotMade, name);
+  if (const kv::StoreStatus s = store.StoreProjectRecord(record); s != kv::StoreStatus::Ok) {
+    sayNotStored(s, name);
     return;
   }
   tree->model().sync();
   tree->updateItems();
+  // The project just made is the one to work in.
+  if (frame.IsAnyChannelAcquiring()) {
+    say(txt::app::newProjectNotCurrent, name, MB_ICONINFORMATION);
+    return;
+  }
+  if (QTreeWidgetItem* item = tree->FindProjectItem(fromGbk(name))) {
+    tree->setCurrentItem(item);
+    tree->OnSetCurrentProject();
+  }
 }
 
 void showSelectedProperties(CMainFrame& frame) {

@@ -47,6 +47,7 @@ class SerialInstrumentLink : public InstrumentLink {
   void setSendEnabled(bool on) override { link_.queue().setEnabled(on); }
   void noteFrame(std::uint32_t tick) override { link_.queue().noteFrame(tick); }
   bool isStale() override { return link_.queue().isStale(); }
+  bool hasWaiting() const override { return link_.serial().pending() > 0; }
   void setRawMode(bool on) override { link_.setRawMode(on); }
 
   inst::InstLink& link() { return link_; }

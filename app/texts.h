@@ -22,6 +22,12 @@ inline constexpr plat::TextId linkBatch{
 inline constexpr plat::TextId linkBatchWithdrawn{
     "link.batchWithdrawn"};  // 仪器命令: 写出 %d 条, 丢弃 %d 条, 失败 %d…
 inline constexpr plat::TextId linkNoPort{"link.noPort"};  // 未选择串口。
+inline constexpr plat::TextId linkWent{"link.went"};  // 与仪器的连接中断（最后收到数据：%1）。
+inline constexpr plat::TextId linkBack{"link.back"};  // 与仪器的连接恢复。
+inline constexpr plat::TextId linkRunEnded{
+    "link.runEnded"};  // 进样在连接中断处结束，数据已保存到 %1
+inline constexpr plat::TextId linkRunsEnded{
+    "link.runsEnded"};  // 与仪器的连接中断（最后收到数据：%1）。进行中的进样已在中断处结束…
 inline constexpr plat::TextId linkQueueFull{
     "link.queueFull"};  // 仪器发送队列已满(%d 条等待): 队列清空前拒绝新命令,…
 inline constexpr plat::TextId linkSimFailed{"link.simFailed"};  // 无法启动模拟仪器 %1。
@@ -37,6 +43,12 @@ inline constexpr plat::TextId conditionsKeptWhileAcquiring{
     62554};  // 正在进样,当前项目的改动的仪器条件数据将不被保存!
 inline constexpr plat::TextId propertiesUnreadable{"wizard.unreadable"};  // 项目[%s]的记录无法读取…
 inline constexpr plat::TextId propertiesNotStored{"wizard.storeFailed"};  // 项目[%s]无法保存。
+// After the wizard's Finish: the new project cannot become the current one while a channel
+// acquires, or its folder could not be made.
+inline constexpr plat::TextId newProjectNotCurrent{
+    "wizard.notMadeCurrent"};  // 正在进样, 新项目[%s]没有设为当前项目。
+inline constexpr plat::TextId newProjectFolderNotMade{
+    "wizard.folderNotMade"};  // 项目[%s]的目录无法建立, 项目建立在数据目录中。
 inline constexpr plat::TextId propertiesFileOpen{"wizard.fileOpen"};  // 谱图文件[%s]已在窗口中打开…
 inline constexpr plat::TextId propertiesFileFailed{"wizard.fileFailed"};  // 谱图文件[%s]无法改写…
 inline constexpr plat::TextId projectsTab{62065};                         // 项目
@@ -48,6 +60,8 @@ inline constexpr plat::TextId pumpStopped{62833};                  // 泵%c停�
 inline constexpr plat::TextId pumpTitle{62248};                    // 泵
 inline constexpr plat::TextId pumpVoltTitle{62249};                // 泵[mV]
 inline constexpr plat::TextId readingChromatogram{"doc.reading"};  // 正在读取谱图 %1 …
+inline constexpr plat::TextId replaceIncomplete{
+    "doc.replaceIncomplete"};  // 文件“%1”打开时不完整，窗口中只有读出的部分。保存会用它替换…
 inline constexpr plat::TextId reportBarTitle{"bar.175"};           // 报表工具栏
 inline constexpr plat::TextId reportBuilding{"report.building"};   // 正在生成报表…
 inline constexpr plat::TextId systemFilesMissing{62543};  // 系统文件缺失, 仪器可能无法正常工作!

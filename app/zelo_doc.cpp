@@ -15,9 +15,11 @@
 #include "plat/ui/main_frame.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/messages.h"
+#include "display/multi_chrom_display.h"
 #include "plat/ui/progress.h"
 #include "plat/ui/text.h"
 #include "app/open_multi_zelo_view.h"
+#include "app/templates.h"
 #include "app/zelo_oper_view.h"
 #include "results/ui/ana_result_view.h"
 #include "app/texts.h"
@@ -68,6 +70,7 @@ bool CZeloDoc::onOpenDocument(const QString& path) {
     return false;
   }
   if (isSrcPath(path) && !readChromatogram(path)) return false;
+  if (isMultiDocument() && !readMultiFile(path)) return false;
   setModified(false);
   if (!m_strFilePath.isEmpty())
     kv::auditLog().LogText(kAuditOpenFile, plat::fmt(plat::utf8ToGbk(plat::text(kOpenedFile)),
@@ -109,6 +112,48 @@ bool CZeloDoc::readChromatogram(const QString& path) {
   return true;
 }
 
+bool CZeloDoc::isMultiDocument() const {
+  const DocTemplate* t = docTemplate();
+  return t && (t->id() == kTemplateOverlay || t->id() == kTemplateArithmetic);
+}
+
+bool CZeloDoc::readMultiFile(const QString& path) {
+  auto file = std::make_shared<kv::MultiChromFile>();
+  errno = 0;
+  switch (kv::readMultiChromFile(toUtf8(path), *file)) {
+    case kv::MultiFileStatus::Ok:
+      break;
+    case kv::MultiFileStatus::NotMultiFile:
+      msgBox(fromUtf8(kv::messageOf(kv::MultiLoadResult::NotMultiFile, toUtf8(path))),
+             MB_OK | MB_ICONWARNING);
+      return false;
+    default:
+      reportReadFailure(path, errno);
+      return false;
+  }
+  readIncomplete_ = !file->complete;
+  multiFile_ = std::move(file);
+  return true;
+}
+
+QString CZeloDoc::saveTarget(const QString& path, bool replace) const {
+  QString target = Document::saveTarget(path, replace);
+  while (readIncomplete_ && !target.isEmpty() && App::canonicalPath(target) == pathName()) {
+    const QString ask =
+        qtext(txt::app::replaceIncomplete).arg(QDir::toNativeSeparators(pathName()));
+    switch (msgBox(ask, MB_YESNOCANCEL | MB_ICONWARNING, {}, IDCANCEL)) {
+      case IDYES:
+        return target;
+      case IDNO:
+        target = Document::saveTarget(target, true);
+        break;
+      default:
+        return {};
+    }
+  }
+  return target;
+}
+
 bool CZeloDoc::hasSavingView() const {
   for (View* v : views())
     if (dynamic_cast<kv::CAnaResultView*>(v) || dynamic_cast<kv::COpenMultiZeloView*>(v) ||
@@ -126,7 +171,10 @@ bool CZeloDoc::onSaveDocument(const QString& path) {
       ok = overlay->OnDocumentSave(path) && ok;
     else if (auto* arithmetic = dynamic_cast<kv::CZeloOperView*>(v))
       ok = arithmetic->OnDocumentSave(path) && ok;
-  if (ok) setModified(false);
+  if (ok) {
+    setModified(false);
+    readIncomplete_ = false;  // the file now holds what the window shows
+  }
   return ok;
 }
 
@@ -138,12 +186,11 @@ bool CZeloDoc::DoSave(const QString& path, bool replace) {
   App* app = App::instance();
   // The view has told the user what went wrong; the window keeps its file.
   if (!onSaveDocument(target)) return false;
-  if (!replace) return true;
-  if (App::canonicalPath(target) != pathName()) {
-    if (app) app->removeOpenFile(openKey());
-    setPathName(target, app != nullptr);
-    if (app) app->addOpenFile(openKey());
-  }
+  // Saved elsewhere (Save As, or a file that was incomplete kept apart): the window follows.
+  if (App::canonicalPath(target) == pathName()) return true;
+  if (app) app->removeOpenFile(openKey());
+  setPathName(target, app != nullptr);
+  if (app) app->addOpenFile(openKey());
   m_strFilePath = pathName();
   if (app && app->mainFrame()) sendMsg<Msg::UPDATETABTEXT>(app->mainFrame());
   return true;

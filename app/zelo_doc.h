@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "display/chromatogram_file.h"
+#include "display/multi_chrom_file.h"
 #include "plat/ui/document.h"
 #include "plat/ui/view.h"
 
@@ -34,6 +35,8 @@ class CZeloDoc : public plat::ui::Document {
 
   // The chromatogram read by the opening, handed to the window once (then null).
   std::shared_ptr<kv::ChromatogramFile> takeChromatogram() { return std::move(chromatogram_); }
+  // The overlay or arithmetic file read by the opening, handed to the window once (then null).
+  std::shared_ptr<kv::MultiChromFile> takeMultiFile() { return std::move(multiFile_); }
 
   // How chromatogram files are read (tests slow it down to see the progress).
   using Reader = std::function<kv::SrcStatus(const std::string& path, kv::ChromatogramFile& out,
@@ -46,9 +49,18 @@ class CZeloDoc : public plat::ui::Document {
 
   // Reads the chromatogram with a progress dialog; false (and told why) when it did not open.
   bool readChromatogram(const QString& path);
+  // The document of an overlay or arithmetic window.
+  bool isMultiDocument() const;
+  // Reads the overlay or arithmetic file; false (and told why) when it is none or does not open.
+  bool readMultiFile(const QString& path);
+  // Saving over a file that was read incomplete replaces what could not be read: only when the
+  // person agrees, else another name is chosen.
+  QString saveTarget(const QString& path, bool replace) const override;
 
   QString m_strFilePath;
   std::shared_ptr<kv::ChromatogramFile> chromatogram_;
+  std::shared_ptr<kv::MultiChromFile> multiFile_;
+  bool readIncomplete_ = false;  // the window's file was not whole when it was read
 };
 
 // The view the chromatogram templates name; their frames make their own views, so it shows

@@ -80,12 +80,16 @@ std::string ReadProjectName(const std::string& folder) {
   return std::string(disk::kHead.text<&AnalysisRecord::ProjectName>(b));
 }
 
-bool WriteProjectName(const std::string& folder, std::string_view name) {
-  const std::string path = plat::joinPath(folder, kProjectPtyName);
-  auto bytes = plat::fs::readFile(path);
-  if (!bytes || bytes->size() < kNameFieldEnd) return false;
+std::optional<std::string> projectRecordNamed(const std::string& folder, std::string_view name) {
+  auto bytes = plat::fs::readFile(plat::joinPath(folder, kProjectPtyName));
+  if (!bytes || bytes->size() < kNameFieldEnd) return std::nullopt;
   plat::setField(bytes->data() + kNameAt, kNameWidth, name);
-  return plat::fs::writeFileAtomic(path, *bytes);
+  return bytes;
+}
+
+bool WriteProjectName(const std::string& folder, std::string_view name) {
+  const auto bytes = projectRecordNamed(folder, name);
+  return bytes && plat::fs::writeFileAtomic(plat::joinPath(folder, kProjectPtyName), *bytes);
 }
 
 bool ReadProjectCfg(const std::string& folder, std::vector<std::string>& entries) {
@@ -103,14 +107,19 @@ bool ReadProjectCfg(const std::string& folder, std::vector<std::string>& entries
   return true;
 }
 
-bool WriteProjectCfg(const std::string& folder, const std::vector<std::string>& entries) {
+std::optional<std::string> projectCfgText(const std::vector<std::string>& entries) {
   std::string text;
   for (const auto& e : entries) {
-    if (e.find_first_of("\r\n") != std::string::npos) return false;
+    if (e.find_first_of("\r\n") != std::string::npos) return std::nullopt;
     text += e;
     text += '\n';
   }
-  return plat::fs::writeFileAtomic(plat::joinPath(folder, kProjectCfgName), text);
+  return text;
+}
+
+bool WriteProjectCfg(const std::string& folder, const std::vector<std::string>& entries) {
+  const auto text = projectCfgText(entries);
+  return text && plat::fs::writeFileAtomic(plat::joinPath(folder, kProjectCfgName), *text);
 }
 
 // ---- project protection ----------------------------------------------------------------------

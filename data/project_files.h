@@ -52,6 +52,8 @@ std::string ReadProjectName(const std::string& folder);
 // is kept. The file is rewritten beside itself and renamed over. False when it does not open,
 // is shorter than 36 bytes, or cannot be written.
 bool WriteProjectName(const std::string& folder, std::string_view name);
+// What WriteProjectName writes: the file's bytes with the new name; nullopt when it cannot.
+std::optional<std::string> projectRecordNamed(const std::string& folder, std::string_view name);
 
 // Appends each line of <folder>/project.cfg (LF or CR LF ends, lines cut to 127 bytes; empty
 // lines add nothing). False when the file does not open.
@@ -59,6 +61,8 @@ bool ReadProjectCfg(const std::string& folder, std::vector<std::string>& entries
 // Writes one "entry\n" line per entry (atomically). False when an entry holds a line break or
 // the file cannot be written.
 bool WriteProjectCfg(const std::string& folder, const std::vector<std::string>& entries);
+// What WriteProjectCfg writes; nullopt when an entry holds a line break.
+std::optional<std::string> projectCfgText(const std::vector<std::string>& entries);
 
 // Project protection. The value holds salted PBKDF2-HMAC-SHA256 hashes of the user name and the
 // password (each first cut to 16 bytes and ended at its first blank, as the protection dialog

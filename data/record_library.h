@@ -9,8 +9,9 @@
 // arrays are cut short (or counted beyond the file) ends the reading too; whether it is kept
 // without them is the record kind's choice. Every write builds the complete new file beside the
 // old one and renames it over it, so a failed write leaves the old file whole; an entry appended
-// to a damaged file follows its readable part, where it can be read back. Every change is made in
-// memory first; the result tells whether the file was written.
+// to a damaged file follows its readable part, where it can be read back. A change reaches the
+// library in memory only once the file holds it: after a failed write both are as they were, so
+// what is shown is what the next start reads.
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -158,37 +159,38 @@ class RecordLibrary {
   }
   // Sets the entry of the record's name (replacing one) and appends an entry to the file.
   bool add(const Record& r) {
+    if (!save(&r)) return false;
     records_.insert_or_assign(nameOf(r), r);
-    return save(&r);
+    return true;
   }
   // The edited record of a properties sheet: a changed name drops the old entry.
   bool replace(std::string_view oldName, const Record& r) {
+    Records next = records_;
     const plat::gbk name = nameOf(r);
-    if (name != oldName) records_.erase(plat::gbk(oldName));
-    records_.insert_or_assign(name, r);
-    return save(nullptr);
+    if (name != oldName) next.erase(plat::gbk(oldName));
+    next.insert_or_assign(name, r);
+    return rewrite(std::move(next));
   }
   bool remove(std::string_view name) {
-    records_.erase(plat::gbk(name));
-    return save(nullptr);
+    Records next = records_;
+    next.erase(plat::gbk(name));
+    return rewrite(std::move(next));
   }
-  bool removeAll() {
-    records_.clear();
-    return save(nullptr);
-  }
+  bool removeAll() { return rewrite({}); }
   // Refused for an empty name or one the library holds (nothing changes); the name is cut to
   // what the record holds first.
   Change rename(std::string_view oldName, std::string_view newName) {
     const plat::gbk name = plat::cutGbk(newName, Traits::kNameBytes);
     if (name.empty() || records_.count(name)) return Change::Refused;
-    const auto it = records_.find(plat::gbk(oldName));
-    if (it != records_.end()) {
+    Records next = records_;
+    const auto it = next.find(plat::gbk(oldName));
+    if (it != next.end()) {
       Record r = std::move(it->second);
-      records_.erase(it);
+      next.erase(it);
       Traits::setName(r, name);
-      records_.emplace(name, std::move(r));
+      next.emplace(name, std::move(r));
     }
-    return save(nullptr) ? Change::Done : Change::WriteFailed;
+    return rewrite(std::move(next)) ? Change::Done : Change::WriteFailed;
   }
 
  protected:
@@ -199,7 +201,17 @@ class RecordLibrary {
   }
   static std::size_t validLength(std::string_view data) { return parse(data).validBytes; }
 
-  std::map<plat::gbk, Record> records_;
+  using Records = std::map<plat::gbk, Record>;
+  // Writes the file from `next`, which becomes the library once it is written.
+  bool rewrite(Records next) {
+    std::vector<std::string> entries;
+    for (const auto& [name, rec] : next) entries.push_back(entry(rec));
+    if (!writeLibraryFile(path_, entries, false, &validLength)) return false;
+    records_ = std::move(next);
+    return true;
+  }
+
+  Records records_;
 
  private:
   std::string path_;

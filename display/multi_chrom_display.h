@@ -132,6 +132,8 @@ class MultiChromDisplay : public virtual ChromDisplay {
   // ---- file ------------------------------------------------------------------------------
   // Replaces the curves by those of the file and takes its options and display header.
   MultiLoadResult LoadMultiFile(const std::string& path, MultiPrintInfo* info);
+  // The same for a file already read: Loaded, or Incomplete when it was not whole.
+  MultiLoadResult showMultiFile(MultiChromFile file, MultiPrintInfo* info);
   MultiFileStatus SaveMultiFile(const std::string& path, const MultiPrintInfo& info) const;
 
   // ---- cam test (commands 41088 and 41089) -----------------------------------------------

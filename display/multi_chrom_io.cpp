@@ -66,6 +66,10 @@ MultiLoadResult MultiChromDisplay::LoadMultiFile(const std::string& path, MultiP
     default:
       return MultiLoadResult::NotOpened;
   }
+  return showMultiFile(std::move(f), info);
+}
+
+MultiLoadResult MultiChromDisplay::showMultiFile(MultiChromFile f, MultiPrintInfo* info) {
   if (f.head.magic == kMultiFileMagic) {
     m_bAutoOffset = f.head.autoOffset;
     m_nAutoPeakNo = f.head.autoPeakNo;

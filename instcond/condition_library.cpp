@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "instcond/condition_limits.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
 
@@ -13,9 +14,23 @@ ConditionLibrary::ConditionLibrary(const std::string& folder)
     : RecordLibrary(plat::joinPath(folder, kConditionLibraryFileName)) {}
 
 std::vector<plat::gbk> ConditionLibrary::LoadInstCondLibrary(bool reload) {
+  const bool fromFile = reload || records_.empty();
+  std::vector<plat::gbk> names = load(reload);
+  if (fromFile) {
+    valuesRefused_ = false;
+    for (auto it = records_.begin(); it != records_.end();) {
+      if (acceptable(it->second)) {
+        ++it;
+        continue;
+      }
+      valuesRefused_ = true;
+      it = records_.erase(it);
+    }
+  }
   std::vector<plat::gbk> list;
-  for (plat::gbk& name : load(reload))
-    if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(std::move(name));
+  for (plat::gbk& name : names)
+    if (records_.count(name) && std::find(list.begin(), list.end(), name) == list.end())
+      list.push_back(std::move(name));
   return list;
 }
 
@@ -40,14 +55,25 @@ ConditionLibrary::Imported ConditionLibrary::ImportInstCondFile(const std::strin
   LibraryContent<InstCondRecord> content = parse(*data);
   out.damaged = !content.whole;
   std::vector<std::string> entries;
+  Records added;
+  std::vector<plat::gbk> names;
   for (InstCondRecord& c : content.records) {
+    if (!acceptable(c)) {
+      out.damaged = true;
+      continue;
+    }
     plat::gbk name = nameOf(c);
-    if (records_.count(name)) continue;  // held already, or added by this import
+    if (records_.count(name) || added.count(name)) continue;  // held, or earlier in this file
     entries.push_back(entry(c));
-    out.names.push_back(name);
-    records_.emplace(std::move(name), std::move(c));
+    names.push_back(name);
+    added.emplace(std::move(name), std::move(c));
   }
-  if (!entries.empty()) out.written = writeLibraryFile(filePath(), entries, true, &validLength);
+  if (entries.empty()) return out;
+  // Nothing is added unless the library file holds it.
+  out.written = writeLibraryFile(filePath(), entries, true, &validLength);
+  if (!out.written) return out;
+  records_.merge(added);
+  out.names = std::move(names);
   return out;
 }
 

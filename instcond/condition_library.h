@@ -3,7 +3,8 @@
 // entries of the float 1.4 followed by an InstCondRecord disk form. A file damaged part way (a
 // wrong tag, an entry cut short, counts beyond the file) keeps the conditions before the damage;
 // the damaged entry itself is left out, since a condition missing part of its programs must not
-// reach an instrument as if it were whole.
+// reach an instrument as if it were whole. An entry whose values the condition pages do not
+// accept (condition_limits.h) is damaged too: it is left out, and the entries after it are read.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ class ConditionLibrary : public RecordLibrary<InstCondRecord, ConditionRecordTra
   // memory gives its names in name order; an empty one reads the file and gives each name once,
   // in the order of its first entry.
   std::vector<plat::gbk> LoadInstCondLibrary(bool reload);
+  // True when the last read of the file left a damaged entry out.
+  bool fileWasDamaged() const { return RecordLibrary::fileWasDamaged() || valuesRefused_; }
   // True when a condition of exactly that name is held; it is then copied into `out` if given.
   bool FindInstCond(std::string_view name, InstCondRecord* out) const {
     return findCopy(name, out);
@@ -47,7 +50,8 @@ class ConditionLibrary : public RecordLibrary<InstCondRecord, ConditionRecordTra
     bool isNew = false;  // the name was not in the library before (a tree item is added)
     bool written = false;
   };
-  // Stores the condition under its name (replacing one) and appends an entry to the file.
+  // Stores the condition under its name (replacing one) and appends an entry to the file; a
+  // failed write stores nothing.
   Stored AddInstCond(const InstCondRecord& condition);
   // With a condition: appends its entry. Without: rewrites the file from the whole library.
   bool SaveInstCondLibrary(const InstCondRecord* condition) { return save(condition); }
@@ -66,14 +70,17 @@ class ConditionLibrary : public RecordLibrary<InstCondRecord, ConditionRecordTra
 
   struct Imported {
     bool opened = false;           // the file could be read
-    bool damaged = false;          // part of it could not
+    bool damaged = false;          // part of it could not, or held values out of range
     std::vector<plat::gbk> names;  // added, in file order
     bool written = true;           // the added entries are in the library file
   };
   // Adds each condition of a library file whose name the library does not hold (the first entry
   // of a name in that file); their entries are appended to the library file. Nothing is
-  // written when nothing was added.
+  // written when nothing was added, and nothing is added when the write failed.
   Imported ImportInstCondFile(const std::string& path);
+
+ private:
+  bool valuesRefused_ = false;
 };
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "instcond/condition_limits.h"
 #include "instcond/condition_notice.h"
 #include "instcond/pump_model.h"
 #include "plat/core/gbk.h"
@@ -12,15 +13,6 @@
 namespace kv {
 
 class ConditionLibrary;
-
-// Ranges of the page's number edits (inclusive; the edits refuse anything outside).
-struct ValueRange {
-  double min = 0;
-  double max = 0;
-  bool contains(double v) const { return v >= min && v <= max; }
-};
-inline constexpr ValueRange kOvenTempRange{0, 80};     // deg C
-inline constexpr ValueRange kPumpFlowRange{0, 9.999};  // mL/min
 
 // The longest condition name the record holds, in GBK bytes (edit 1141 takes no more).
 inline constexpr std::size_t kConditionNameBytes = 19;

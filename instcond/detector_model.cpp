@@ -82,9 +82,9 @@ bool ProgramGrid::acceptsKey(char32_t key) {
 
 std::optional<Notice> ProgramGrid::checkEdit(int column, std::string_view text) {
   const auto v = wholeNumber(text);
-  if (column == kWavelength && (!v || *v < kWavelengthMin || *v > kWavelengthMax))
+  if (column == kWavelength && (!v || !kWavelengthRange.contains(double(*v))))
     return Notice{txt::instcond::wavelengthRange.key(), {}, 0};
-  if (column == kDuration && (!v || *v < 1 || *v > 3600))
+  if (column == kDuration && (!v || !kWaveDurationRange.contains(double(*v))))
     return Notice{txt::instcond::durationRange.key(), {}, 0};
   return std::nullopt;
 }
@@ -103,6 +103,13 @@ void ProgramGrid::deleteRow(int row) {
   if (row < 1 || row > kRows) return;
   for (int r = row; r < kRows; ++r) cells_[std::size_t(r - 1)] = cells_[std::size_t(r)];
   cells_[kRows - 1].fill("0");
+}
+
+std::optional<Notice> DetectorModel::programBeyondGrid() const {
+  if (steps.size() <= std::size_t(ProgramGrid::kRows)) return std::nullopt;
+  const std::string rows = plat::fmt("%d", ProgramGrid::kRows);
+  return Notice{txt::instcond::programBeyondGrid.key(),
+                {plat::fmt("%d", static_cast<long long>(steps.size())), rows, rows}};
 }
 
 // ---- scan blank progress ---------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "instcond/condition_limits.h"
 #include "instcond/condition_send.h"
 
 namespace kv {
@@ -22,9 +23,6 @@ inline constexpr int kScanStart = 1005;
 inline constexpr int kProgramBlank = 1046;  // "空白校正" under the grid
 inline constexpr int kScanBlank = 1047;     // "空白校正" in the scan group
 }  // namespace detector_control
-
-inline constexpr double kWavelengthMin = 190;  // nm, the edits' range and the grid's
-inline constexpr double kWavelengthMax = 700;
 
 // The time-program grid: rows 1..10 below a header row, columns 1 blank value (mAU, measured,
 // never typed), 2 duration (s), 3 wavelength (nm), each cell a text as the grid holds it.
@@ -49,8 +47,8 @@ class ProgramGrid {
   static bool mayEdit(int column) { return column == kDuration || column == kWavelength; }
   // Whether a key reaches the cell editor: digits, the point and backspace.
   static bool acceptsKey(char32_t key);
-  // The check of an edited text: a whole wavelength of 190 to 700 (62341), a whole duration of
-  // 1 to 3600 s (62342). Other columns pass.
+  // The check of an edited text: a whole wavelength within kWavelengthRange (62341), a whole
+  // duration within kWaveDurationRange (62342). Other columns pass.
   static std::optional<Notice> checkEdit(int column, std::string_view text);
   // An edit that passed its check: the text goes into the cell; a wavelength other than that
   // of the row's step in `steps` (or a row without a step) resets the row's blank to "0".
@@ -136,6 +134,9 @@ class DetectorModel {
 
   // The grid from the list (the page's refresh), and the list from the grid (its save).
   void fillGrid() { grid.fill(steps); }
+  // A program longer than the grid (an imported library can hold one): what the page says as it
+  // shows it, before its save keeps only the rows the grid holds.
+  std::optional<Notice> programBeyondGrid() const;
   void readGrid() { steps = grid.read(); }
 
   // Combo 1006 (from the dialog template) and combo 1126 (seven response times), and the item

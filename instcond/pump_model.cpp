@@ -1,8 +1,10 @@
 #include "instcond/pump_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/float_math.h"
+#include "instcond/condition_limits.h"
 #include "plat/core/format.h"
 #include "instcond/texts.h"
 #include "plat/core/strings.h"
@@ -68,7 +70,10 @@ void PumpModel::resetEditor() {
 void PumpModel::typePercent(PercentSet set, int column, float value) {
   if (column < 0 || column > 3) return;
   Percents& p = set == PercentSet::Step ? stepPct : initRatio;
-  p[std::size_t(column)] = value;
+  // A proportion beyond 0 to 100 would push A out of it too.
+  p[std::size_t(column)] =
+      std::isnan(value) ? 0.0f
+                        : std::clamp(value, float(kPercentRange.min), float(kPercentRange.max));
   balancePercents(p, column);
 }
 
@@ -90,6 +95,7 @@ std::optional<std::size_t> PumpModel::storeStep(bool modify,
   step.StepFunction = static_cast<std::int16_t>(stepFunction);
   if (stepFunction != 1)
     for (std::size_t i = 0; i < 4; ++i) step.StepRatio[i] = stepPct[i];
+  if (!acceptable(step)) return std::nullopt;
   if (modify && selectedRow && !table.find(keyOf(step))) table.removeAt(*selectedRow);
   const auto stored = table.store(step);
   if (!stored) return std::nullopt;

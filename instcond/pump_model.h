@@ -66,7 +66,8 @@ class PumpModel {
 
   // The step editor's fresh state: 50/50/0/0 with the quaternary unit, else 0/100/0/0.
   void resetEditor();
-  // An entry in proportion edit `column` of a set, then the balancing rule (A is computed).
+  // An entry in proportion edit `column` of a set, held within 0 to 100, then the balancing
+  // rule (A is computed).
   void typePercent(PercentSet set, int column, float value);
 
   // The initial proportions in tenths of a percent, and back.
@@ -75,7 +76,8 @@ class PumpModel {
 
   // "增加" (modify false) and "修改" (modify true): the edited step under its key (time,
   // function); a function step carries 0, 0, 0, 0. A key already held is replaced in place;
-  // otherwise "修改" first removes the selected row's step. Returns the stored step's position.
+  // otherwise "修改" first removes the selected row's step. Returns the stored step's position;
+  // nothing is stored for a step outside the pages' ranges (the edits refuse those first).
   std::optional<std::size_t> storeStep(bool modify, std::optional<std::size_t> selectedRow);
   // "删除": the step at the row's position in table order.
   bool deleteStep(std::size_t row);

@@ -1,8 +1,8 @@
 #include "instcond/pump_program_files.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "instcond/condition_limits.h"
 #include "instcond/texts.h"
 #include "data/record_io.h"
 #include "plat/core/bytes.h"
@@ -12,13 +12,6 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kCountSize = 4;
-
-bool usable(const PumpGradStep& s) {
-  return std::isfinite(s.StepTime) && s.StepFunction >= 0 && s.StepFunction <= 2;
-}
-bool usable(const PumpProgStep& s) {
-  return std::isfinite(s.StepTime) && s.StepOperation >= 0 && s.StepOperation <= 2;
-}
 
 template <class Step, class Layout>
 ProgramFileContent<Step> parse(std::string_view bytes, const Layout& layout, std::size_t most) {
@@ -43,7 +36,7 @@ ProgramFileContent<Step> parse(std::string_view bytes, const Layout& layout, std
   layout.decodeArray(reinterpret_cast<const std::uint8_t*>(bytes.data()) + kCountSize, n,
                      out.steps.data());
   for (const Step& s : out.steps) {
-    if (!usable(s)) {
+    if (!acceptable(s)) {
       out.steps.clear();
       out.status = ProgramFileStatus::Damaged;
       return out;

@@ -3,8 +3,9 @@
 //   ".pgr" gradient programs: int32 n, then n gradient steps of 28 bytes;
 //   ".cgr" extraction-pump and CMC-pump programs: int32 n, then n program steps of 12 bytes.
 // A count larger than the steps the file holds gives the steps that are there; a file shorter
-// than the count itself, a negative count, a step whose function or operation is none of 0, 1, 2
-// or whose time is no number make the file unusable. A ".cgr" file with more steps than a condition
+// than the count itself, a negative count, or a step with a value the pages do not accept (a
+// function or operation none of 0, 1, 2, a time, flow or proportion outside its range:
+// condition_limits.h) make the file unusable. A ".cgr" file with more steps than a condition
 // stores is refused. Loading replaces a table only when the file was usable, so a failed load keeps
 // the program being edited. Writing builds the new file beside the old one and renames it over.
 #include <string>

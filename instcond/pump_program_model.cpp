@@ -1,5 +1,6 @@
 #include "instcond/pump_program_model.h"
 
+#include "instcond/condition_limits.h"
 #include "instcond/texts.h"
 #include "data/float_math.h"
 #include "plat/core/format.h"
@@ -21,6 +22,7 @@ StepStore PumpProgramModel::storeStep(bool modify, std::optional<std::size_t> se
   step.StepOperation = static_cast<std::int16_t>(stepOperation);
   step.StepValue = editedValue(stepOperation);
   StepStore out;
+  if (!acceptable(step)) return out;  // the page's edits refuse such values first
   const bool known = table.find(keyOf(step)).has_value();
   if (!known && table.size() >= table.capacity() &&
       !(modify && selectedRow && table.at(*selectedRow))) {

@@ -35,6 +35,8 @@ inline constexpr plat::TextId readFailed{
     "sampler.readFailed"};  // 文件[%s]无法读取, 进样序列未改变。
 inline constexpr plat::TextId busy{"sampler.busy"};  // 自动进样器正在运行, 进样序列不能修改。
 inline constexpr plat::TextId overflow{"sampler.overflow"};  // 文件中的样品超过180个…
+// %d the rows a sequence holds.
+inline constexpr plat::TextId sequenceFull{"sampler.full"};  // 进样序列已有%d个样品, 不能再增加…
 inline constexpr plat::TextId badInjections{
     "sampler.badInjections"};  // 第%d行: 进样次数应为1 - 255。
 inline constexpr plat::TextId badVolume{"sampler.badVolume"};  // 第%d行: 进样量应为1 - %d uL…
@@ -57,11 +59,15 @@ inline constexpr plat::TextId programWriteFailed{
 inline constexpr plat::TextId programTooLong{
     "cond.program_too_long"};  // 文件[%s]中的程序超过255步, 无法加载。
 inline constexpr plat::TextId librarySaveFailed{
-    "cond.library_save_failed"};  // 仪器条件库文件[%s]无法写入, 更改只保存在内存中。
-// Part of the file could not be read; the conditions before the damage are loaded.
+    "cond.library_save_failed"};  // 仪器条件库文件[%s]无法写入, 这次更改没有做, 原文件保持不变。
+// Part of the file could not be read, or held values the pages do not accept; those conditions
+// are left out.
 inline constexpr plat::TextId libraryDamaged{
-    "cond.library_damaged"};  // 仪器条件库文件[%s]已损坏, 只读入了损坏处之前的仪器条件。
+    "cond.library_damaged"};  // 仪器条件库文件[%s]已损坏, 损坏的仪器条件没有读入。
 inline constexpr plat::TextId programFull{"cond.program_full"};  // 程序最多只能有255步!
+// %s the program's steps, then twice the rows of the detector page's grid.
+inline constexpr plat::TextId programBeyondGrid{
+    "cond.program_beyond_grid"};  // 此仪器条件的时间波长程序有%s步, 检测器页只能容纳%s步…
 // %s the highest limit in the chosen unit, %s the unit.
 inline constexpr plat::TextId pressureRange{"cond.pressure_range"};  // 压力限必须在0到%s %s之间!
 // Refusals and warnings of the condition pages.

@@ -55,6 +55,14 @@ void AcquisitionControl::stopAtStopTime(AcquisitionWindow& w) {
   w.sendAcqCommand(AcqCommand::Stop, true, 0);
 }
 
+void AcquisitionControl::endRunsAtLinkLoss() {
+  std::vector<AcquisitionWindow*> trends;
+  for (auto& [key, w] : host_.channelWindows())
+    if (w && w->isTrend() && w->isAcquiring()) trends.push_back(w);
+  notifyChannelFrames(AcqCommand::Stop, -1, 0);
+  for (AcquisitionWindow* w : trends) w->sendAcqCommand(AcqCommand::Stop, true, 0);
+}
+
 void AcquisitionControl::decreaseSeq(int channel) {
   host_.log(plat::fmt("Receive para,wPara=%d,lPara=%d", channel, 0));
   if (channel < 0 || channel >= FileNamer::kChannels) {

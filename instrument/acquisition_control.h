@@ -89,6 +89,11 @@ class AcquisitionControl {
   bool runTrendCommand(AcquisitionWindow& w, AcqCommand id, bool noStopPrompt);
   // The method's stop time in one window: the stop packet, and only that window is told.
   void stopAtStopTime(AcquisitionWindow& w);
+  // The link to the instrument is lost: every window that acquires ends its run at once, as at
+  // the instrument's own stop (no packet: nothing can reach the instrument). A run cannot go on
+  // across the outage: its file has no times of its own, so samples after it would follow those
+  // before as if no time had passed.
+  void endRunsAtLinkLoss();
   // A cancelled run gives its number back; channel outside 0..2 is logged and ignored.
   void decreaseSeq(int channel);
   bool isAnyChannelAcquiring();

@@ -70,6 +70,7 @@ class InstLink {
 
   PacedSendQueue& queue() { return queue_; }
   plat::SerialLink& serial() { return serial_; }
+  const plat::SerialLink& serial() const { return serial_; }
 
  private:
   void collectOutcomes();

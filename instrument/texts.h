@@ -159,6 +159,8 @@ inline constexpr plat::TextId adminPasswordsDiffer{
     "operate.adminPassword.differ"};  // 两次输入的新密码不一致!
 inline constexpr plat::TextId adminPasswordNotSaved{
     "operate.adminPassword.notSaved"};  // 新密码无法保存, 管理员密码没有更改!
+inline constexpr plat::TextId adminPasswordDamaged{
+    "operate.adminPassword.damaged"};  // 存储的管理员密码已损坏或无法读取，现在任何密码都不能通过…
 inline constexpr plat::TextId askResetSolvent{62493};  // 你确认要重新设置溶剂%c: 实际容量=总容量?
 
 }  // namespace txt::instrument

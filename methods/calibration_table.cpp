@@ -201,56 +201,88 @@ AddStandardResult CalibrationTable::addStandard(const std::string& path) {
   const bool firstWithPoints =
       std::none_of(info->samples.begin(), info->samples.end(),
                    [](const AdjustSample& s) { return !s.points.empty(); });
-  SrcFile file;
-  const bool read = readSrcFile(path, file, SrcReadDepth::Results, false) == SrcStatus::Ok &&
-                    file.recordStatus == 1;
-  if (read) {
-    const AnalysisParam& method = file.record.Param;
-    SeenNames seen;
-    std::vector<const PeakResult*> named;
-    for (const auto& p : file.results.peaks)
-      if (!p.name().empty()) {
-        named.push_back(&p);
-        seen.peaks.insert(plat::gbk(p.name()));
-      }
-    for (const auto& p : file.results.groups)
-      if (!p.name().empty()) {
-        named.push_back(&p);
-        const plat::gbk n(p.name());
-        seen.peaks.erase(n);  // a name seen in both lists counts as a group's
-        seen.groups.insert(n);
-      }
-    if (!named.empty()) {
-      // The components: the method's rows that name a peak of the standard, then the groups'
-      // names in byte order.
-      for (const auto& row : method.Components) {
-        const plat::gbk n = plat::getField(row.CompName);
-        if (n.empty() || !seen.seen(n) || info->findComponent(n)) continue;
-        AdjustComponent c;
-        c.setName(n);
-        c.isIstd = static_cast<std::int32_t>(std::isfinite(row.IsIstd) ? row.IsIstd : 0.0f);
-        info->components.push_back(c);
-      }
-      for (const plat::gbk& n : seen.groups) {
-        if (info->findComponent(n)) continue;
-        AdjustComponent c;
-        c.setName(n);
-        info->components.push_back(c);
-      }
-      if (firstWithPoints) info->responseBasis = method.QuantBasis ? 1 : 0;
-      info->reserved = 0;
-      AnalysisParam inBasis = method;
-      inBasis.QuantBasis = info->responseBasis;
-      for (const PeakResult* p : named) standard.points.push_back(info->pointOf(*p, inBasis));
-    }
-  }
+  std::optional<std::vector<AdjustPoint>> points = readPoints(path, firstWithPoints);
+  if (points) standard.points = std::move(*points);
   const bool withPoints = !standard.points.empty();
   transformStandard(*info, standard);
   info->samples.push_back(std::move(standard));
   fillComponentRows();
   if (componentRow_ == kNone || componentRow_ >= int(rows_.size()))
     componentRow_ = rows_.empty() ? kNone : 0;
+  if (!points) return AddStandardResult::AddedUnreadable;
   return withPoints ? AddStandardResult::Added : AddStandardResult::AddedNoPoints;
+}
+
+std::optional<std::vector<AdjustPoint>> CalibrationTable::readPoints(const std::string& path,
+                                                                     bool setsBasis) {
+  AdjustInfo* info = calibration();
+  SrcFile file;
+  if (!info || reader_(path, file) != SrcStatus::Ok || file.recordStatus != 1) return std::nullopt;
+  const AnalysisParam& method = file.record.Param;
+  SeenNames seen;
+  std::vector<const PeakResult*> named;
+  for (const auto& p : file.results.peaks)
+    if (!p.name().empty()) {
+      named.push_back(&p);
+      seen.peaks.insert(plat::gbk(p.name()));
+    }
+  for (const auto& p : file.results.groups)
+    if (!p.name().empty()) {
+      named.push_back(&p);
+      const plat::gbk n(p.name());
+      seen.peaks.erase(n);  // a name seen in both lists counts as a group's
+      seen.groups.insert(n);
+    }
+  std::vector<AdjustPoint> points;
+  if (named.empty()) return points;
+  // The components: the method's rows that name a peak of the standard, then the groups' names
+  // in byte order.
+  for (const auto& row : method.Components) {
+    const plat::gbk n = plat::getField(row.CompName);
+    if (n.empty() || !seen.seen(n) || info->findComponent(n)) continue;
+    AdjustComponent c;
+    c.setName(n);
+    c.isIstd = static_cast<std::int32_t>(std::isfinite(row.IsIstd) ? row.IsIstd : 0.0f);
+    info->components.push_back(c);
+  }
+  for (const plat::gbk& n : seen.groups) {
+    if (info->findComponent(n)) continue;
+    AdjustComponent c;
+    c.setName(n);
+    info->components.push_back(c);
+  }
+  if (setsBasis) info->responseBasis = method.QuantBasis ? 1 : 0;
+  info->reserved = 0;
+  AnalysisParam inBasis = method;
+  inBasis.QuantBasis = info->responseBasis;
+  for (const PeakResult* p : named) points.push_back(info->pointOf(*p, inBasis));
+  return points;
+}
+
+std::vector<std::string> CalibrationTable::rereadStandards() {
+  std::vector<std::string> unread;
+  AdjustInfo* info = calibration();
+  if (!info) return unread;
+  for (std::size_t i = 0; i < info->samples.size(); ++i) {
+    const std::string path = plat::gbkToUtf8(info->samples[i].pathText());
+    bool othersHavePoints = false;
+    for (std::size_t j = 0; j < info->samples.size(); ++j)
+      if (j != i && !info->samples[j].points.empty()) othersHavePoints = true;
+    std::optional<std::vector<AdjustPoint>> points = readPoints(path, !othersHavePoints);
+    if (!points) {
+      unread.push_back(path);
+      continue;
+    }
+    AdjustSample& standard = info->samples[i];
+    for (AdjustPoint& p : *points)
+      if (const AdjustPoint* before = standard.findPoint(p.nameText())) p.conc = before->conc;
+    standard.points = std::move(*points);
+  }
+  transformAll(*info);
+  fillComponentRows();
+  if (componentRow_ == kNone || componentRow_ >= int(rows_.size()))
+    componentRow_ = rows_.empty() ? kNone : 0;
+  return unread;
 }
 
 bool CalibrationTable::removeStandard(int index) {

@@ -6,10 +6,12 @@
 // their order, the two fit options). After each change the lines are fitted again.
 // Texts are GBK; paths of chromatogram files are the file system's (UTF-8).
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/src_file.h"
 #include "methods/adjust_records.h"
 #include "methods/calib_curve.h"
 #include "plat/core/gbk.h"
@@ -17,11 +19,12 @@
 namespace kv {
 
 enum class AddStandardResult {
-  Added,          // with the named peaks of its results
-  AddedNoPoints,  // not a chromatogram, no readable record or no named peak: a standard without
-                  // points, as the analyst may still want to see it listed
-  AlreadyListed,  // a standard of that file name is in the table (from whichever folder)
-  PathUnusable,   // the path does not fit the record's 255 bytes of GBK: nothing added
+  Added,            // with the named peaks of its results
+  AddedNoPoints,    // its results name no peak: a standard without points, as the analyst may
+                    // still want to see it listed (and name its components, then read it again)
+  AddedUnreadable,  // not a chromatogram or no readable record: listed without points too
+  AlreadyListed,    // a standard of that file name is in the table (from whichever folder)
+  PathUnusable,     // the path does not fit the record's 255 bytes of GBK: nothing added
   NoCalibration,
 };
 
@@ -42,6 +45,12 @@ struct StandardSave {
 class CalibrationTable {
  public:
   static constexpr int kNone = -1;
+
+  // How a standard's chromatogram is read: its record with its peaks and groups. Until one is
+  // set, the results stored with the file; the program's reader also integrates a file stored
+  // without results.
+  using StandardReader = std::function<SrcStatus(const std::string& path, SrcFile& file)>;
+  void setStandardReader(StandardReader reader) { reader_ = std::move(reader); }
 
   // ---- calibrations, in file order ----
   void setCalibrations(std::vector<AdjustInfo> list);
@@ -74,6 +83,11 @@ class CalibrationTable {
 
   // ---- standards ----
   AddStandardResult addStandard(const std::string& path);
+  // Reads every standard's file again, since its results may have changed or been made since it
+  // was added: its points are replaced, each keeping the concentration given to its name. A
+  // file that cannot be read keeps its points; their paths (UTF-8) are returned. The lines are
+  // not fitted here.
+  std::vector<std::string> rereadStandards();
   bool removeStandard(int index);
   int standardCount() const;
 
@@ -103,10 +117,17 @@ class CalibrationTable {
       const std::function<std::string(const std::string& path)>& projectOf) const;
 
  private:
+  // The points of the chromatogram at `path` for the current calibration, which takes in the
+  // components they name; with setsBasis its response basis becomes the chromatogram's. None
+  // when the file is no readable chromatogram.
+  std::optional<std::vector<AdjustPoint>> readPoints(const std::string& path, bool setsBasis);
   void fillComponentRows();
   void refitAll();
   int componentOfRow(int row) const;
 
+  StandardReader reader_ = [](const std::string& path, SrcFile& file) {
+    return readSrcFile(path, file, SrcReadDepth::Results, false);
+  };
   std::vector<AdjustInfo> list_;
   int current_ = kNone;
   std::vector<plat::gbk> rows_;

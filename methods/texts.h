@@ -72,6 +72,12 @@ inline constexpr plat::TextId calibrationDamagedNoCopy{
     "calib.adjust_damaged_nocopy"};  // 校正文件“%s”不完整，只读出了其中完整的校正；无法另存原文件。
 inline constexpr plat::TextId standardPathUnusable{
     "calib.path_unusable"};  // 谱图文件“%s”的路径太长或含有无法保存的字符，未作为标样加入。
+inline constexpr plat::TextId standardWithoutPoints{
+    "calib.standard_no_points"};  // 谱图“%s”中没有已命名的峰：它已作为标样列入，但没有数据点。…
+inline constexpr plat::TextId standardUnreadable{
+    "calib.standard_unreadable"};  // “%s”不是可读的谱图文件：它已作为标样列入，但没有数据点。…
+inline constexpr plat::TextId standardsNotReread{
+    "calib.standards_not_reread"};  // 以下标样的谱图文件无法读取，保留了原有数据点：%s
 inline constexpr plat::TextId calculatorNoFactor{
     "calib.calc_no_factor"};  // 浓度单位“%s”不能用浓度计算器计算。
 inline constexpr plat::TextId calculatorZero{

@@ -13,7 +13,10 @@
 // "Minutes" (it holds "s") selects seconds, "Sample name" (it holds "na") selects nA, and a
 // line holding "uV" scales the lines after it by 0.001 while the unit stays "mV". The interval
 // is the X span divided by the number of points (not by the gaps between them), and a last line
-// without a line end is not read.
+// without a line end is not read. A unit written in brackets beside a column's name above the
+// numbers ("Time (min)", "Time[s]", "(sec)", "(ms)") is no guess: it decides the time unit over
+// the words. Without one the unit the words give (minutes when none) is an assumption, and the
+// import says so.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +36,8 @@ enum class ImportProblem {
   ScanTooShort,      // a wavelength scan of fewer than two points has no step
 };
 
+enum class TimeUnit { Milliseconds, Seconds, Minutes };
+
 struct ImportedData {
   std::vector<float> samples;
   // Milliseconds between samples; a wavelength scan: its step in nm x 100.
@@ -43,6 +48,10 @@ struct ImportedData {
   bool scan = false;
   float highWavelength = 0;  // nm, whole numbers
   float lowWavelength = 0;
+  // Text tables over time: the unit of the time column, and whether it was assumed (no unit
+  // stood beside the column's name).
+  TimeUnit timeUnit = TimeUnit::Minutes;
+  bool timeUnitAssumed = false;
   ImportProblem problem = ImportProblem::None;
   // Short: the number of values the file announced.
   std::int64_t announced = 0;

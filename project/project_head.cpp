@@ -1,5 +1,8 @@
 #include "project/project_head.h"
 
+#include "data/project_files.h"
+#include "plat/core/files.h"
+#include "plat/core/folders.h"
 #include "plat/core/gbk.h"
 #include "project/names.h"
 
@@ -56,6 +59,43 @@ ProjectNameCheck checkNewProjectName(std::string_view name, const std::vector<st
   for (const std::string& t : taken)
     if (plat::equalsNoCase(t, name)) return ProjectNameCheck::Duplicate;
   return ProjectNameCheck::Ok;
+}
+
+NewProjectFolder planNewProjectFolder(std::string_view stored) {
+  if (stored.empty()) return NewProjectFolder::None;
+  if (stored.size() > headBytes::kFolder) return NewProjectFolder::Unusable;
+  std::optional<std::string> path = plat::fromStored(stored);
+  if (!path || path->empty() || path->front() != '/') return NewProjectFolder::Unusable;
+  while (path->size() > 1 && path->back() == '/') path->pop_back();
+  if (plat::fs::isDirectory(*path)) {
+    // Another project's record there would be written over.
+    return plat::fs::exists(plat::joinPath(*path, kProjectPtyName)) ? NewProjectFolder::Unusable
+                                                                    : NewProjectFolder::Existing;
+  }
+  if (plat::fs::exists(*path)) return NewProjectFolder::Unusable;
+  const std::string parent = plat::folderOf(*path);
+  const std::string name = plat::fileNameOf(*path);
+  if (parent.empty() || !plat::fs::isDirectory(parent) || !plat::isValidComponent(name))
+    return NewProjectFolder::Unusable;
+  return NewProjectFolder::ToMake;
+}
+
+bool settleNewProjectFolder(AnalysisRecord& record) {
+  const plat::gbk stored = plat::getField(record.ProjectFolder);
+  switch (planNewProjectFolder(stored)) {
+    case NewProjectFolder::None:
+    case NewProjectFolder::Existing:
+      return true;
+    case NewProjectFolder::ToMake:
+      if (const std::string path = *plat::fromStored(stored);
+          plat::fs::ensureFolder(path) || plat::fs::isDirectory(path))
+        return true;
+      break;
+    case NewProjectFolder::Unusable:
+      break;
+  }
+  plat::setField(record.ProjectFolder, std::string_view());
+  return false;
 }
 
 std::string folderWithProject(std::string_view folder, std::string_view name) {

@@ -61,4 +61,16 @@ ProjectNameCheck checkNewProjectName(std::string_view name, const std::vector<st
 // The folder the folder button proposes: the chosen folder with the project name appended.
 std::string folderWithProject(std::string_view folder, std::string_view name);
 
+// What becomes of the folder a new project's head names (GBK, as the record stores it): none
+// named (the project goes into the data folder), an existing folder, one to be made inside an
+// existing folder when the wizard finishes, or one that cannot be used (not absolute, longer
+// than the record holds, a file, a folder that already holds a project, no existing folder to
+// make it in); the project then goes into the data folder.
+enum class NewProjectFolder { None, Existing, ToMake, Unusable };
+NewProjectFolder planNewProjectFolder(std::string_view stored);
+// As the wizard finishes: makes the folder the head names when it is to be made, and empties
+// the head's folder when it cannot be used, so that the head names the folder the project is
+// in. False when a folder was named and is not used.
+bool settleNewProjectFolder(AnalysisRecord& record);
+
 }  // namespace kv

@@ -128,9 +128,26 @@ std::optional<ProjectPlace> ProjectStore::placeOf(std::string_view project,
 }
 
 std::string ProjectStore::GetGroupFolder(std::string_view project, std::string_view group) const {
-  const std::string real = projectFolder(project);
-  if (real.empty() || group.empty()) return real;
-  return childPath(real, group, kGroupNameBytes).value_or(std::string());
+  const auto place = placeOf(project, group);
+  // Nothing of a project lies behind a symbolic link, the rule the deletes follow.
+  if (!place || !plat::fs::noLinkBeneath(place->root, place->inside)) return {};
+  return place->inside.empty() ? place->root : plat::joinPath(place->root, place->inside);
+}
+
+StoreStatus ProjectStore::reachable(const Resolved& r) {
+  if (r.symlink) return StoreStatus::LinkRefused;
+  if (r.real.empty()) return StoreStatus::FolderMissing;
+  return StoreStatus::Ok;
+}
+
+StoreStatus ProjectStore::folderStatus(std::string_view project, std::string_view group) const {
+  const auto r = resolve(project);
+  if (!r) return StoreStatus::InvalidName;
+  if (const StoreStatus s = reachable(*r); s != StoreStatus::Ok) return s;
+  const auto place = placeOf(project, group);
+  if (!place) return StoreStatus::InvalidName;
+  return plat::fs::noLinkBeneath(place->root, place->inside) ? StoreStatus::Ok
+                                                             : StoreStatus::LinkRefused;
 }
 
 std::string ProjectStore::projectOfFolder(std::string_view folder, std::string* group) const {
@@ -280,9 +297,13 @@ std::optional<std::string> ProjectStore::CreateProjectFolder(std::string_view na
                                                              bool followLink) {
   const auto r = resolve(name);
   if (!r) return std::nullopt;
+  if (r->symlink) {
+    audit("Project folder is a symbolic link, nothing is written through it: " + r->dataPath);
+    return std::nullopt;
+  }
   EnsureFolder(dataFolder());
-  EnsureFolder(r->dataPath);
-  if (!plat::fs::isDirectory(r->dataPath)) return std::nullopt;
+  if (!plat::fs::makeFolderBeneath(dataFolder(), {}, plat::fileNameOf(r->dataPath)))
+    return std::nullopt;
   if (!external.empty()) {
     const auto target = usableExternal(external);
     if (target && !plat::equalsNoCase(*target, r->dataPath)) {
@@ -307,7 +328,9 @@ StoreStatus ProjectStore::SaveProjectRecord(const AnalysisRecord& record, bool f
   const auto real = CreateProjectFolder(name, folderOfRecord(record), followLink);
   if (!real) {
     audit("Project folder could not be made: " + name);
-    return StoreStatus::WriteFailed;
+    const auto r = resolve(name);
+    const StoreStatus why = r ? reachable(*r) : StoreStatus::InvalidName;
+    return why == StoreStatus::Ok ? StoreStatus::WriteFailed : why;
   }
   const std::string path = plat::joinPath(*real, kProjectPtyName);
   // A file there that this store could not read is somebody's data: leave it.
@@ -335,6 +358,7 @@ StoreStatus ProjectStore::StoreProjectRecord(const AnalysisRecord& rec) {
   if (isNew && !open) {
     // A project folder made since the known projects were read is not replaced either.
     const auto r = resolve(name);
+    if (r && r->symlink) return StoreStatus::LinkRefused;
     if (r && (plat::fs::exists(plat::joinPath(r->dataPath, kProjectPtyName)) ||
               plat::fs::exists(plat::joinPath(r->dataPath, kLinkFileName))))
       return StoreStatus::Duplicate;
@@ -531,13 +555,51 @@ StoreStatus ProjectStore::deleteProject(const std::string& name) {
   return writeProjectCfg() ? StoreStatus::Ok : StoreStatus::WriteFailed;
 }
 
-void ProjectStore::renameInFiles(const std::string& folder, const std::vector<std::string>& files,
-                                 const std::string& name) {
-  for (const auto& file : files) {
-    const std::string path = plat::joinPath(folder, file);
-    if (RenameProjectInSrc(path, name) != SrcStatus::Ok)
-      audit("Project name not changed in " + path);
+bool ProjectStore::stageRename(const std::string& name, const std::string& newName,
+                               const std::string& real, plat::fs::FileSet& set) {
+  const auto stageFiles = [&](const std::string& folder, const std::vector<std::string>& files) {
+    for (const auto& file : files) {
+      const auto path = childPath(folder, file, kFileNameBytes);
+      if (!path) continue;
+      const SrcStatus s = stageProjectRename(*path, newName, set);
+      if (s == SrcStatus::Ok) continue;
+      // A file with no head to rename, or gone since it was listed, is none of the rename.
+      if (s == SrcStatus::NotChromatogram || s == SrcStatus::Refused || !plat::fs::exists(*path)) {
+        audit("Project name not changed in " + *path);
+        continue;
+      }
+      audit("Project name could not be written into " + *path);
+      return false;
+    }
+    return true;
+  };
+  if (const auto it = open_.find(name); it != open_.end() && !stageFiles(real, it->second))
+    return false;
+  for (const auto& group : groupsOf(name)) {
+    // A group folder swapped for a link holds none of the project's files.
+    if (!plat::fs::noLinkBeneath(real, group)) continue;
+    const auto folder = childPath(real, group, kGroupNameBytes);
+    if (folder && !stageFiles(*folder, groupFiles(name, group))) return false;
   }
+  if (!unreadable_.count(lower(name))) {
+    const std::string pty = plat::joinPath(real, kProjectPtyName);
+    const auto bytes = projectRecordNamed(real, newName);
+    if (!bytes || !set.stage(pty, *bytes)) {
+      audit("Project name could not be written into " + pty);
+      return false;
+    }
+  }
+  std::vector<std::string> names{newName};
+  for (const auto& [open, files] : open_)
+    if (open != name) names.push_back(open);
+  std::sort(names.begin(), names.end());
+  const std::string cfg = plat::joinPath(dataFolder(), kProjectCfgName);
+  const auto text = projectCfgText(names);
+  if (!text || !set.stage(cfg, *text)) {
+    audit("Project list not written: " + cfg);
+    return false;
+  }
+  return true;
 }
 
 StoreStatus ProjectStore::renameProject(const std::string& name, const std::string& newName) {
@@ -549,10 +611,36 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
   const auto from = resolve(name);
   const auto to = resolve(newName);
   if (!from || !to) return StoreStatus::InvalidName;
+  if (const StoreStatus s = reachable(*from); s != StoreStatus::Ok) {
+    audit("Project not renamed, its folder cannot be reached: " + from->dataPath);
+    return s;
+  }
+  if (to->symlink) return StoreStatus::Duplicate;  // the name is a link's
   if (!plat::fs::moveNoReplace(from->dataPath, to->dataPath)) {
     audit("Project folder not renamed: " + from->dataPath);
     return StoreStatus::WriteFailed;
   }
+  // The folder has moved; every file follows, or everything goes back.
+  const std::string real = from->linked ? from->real : to->dataPath;
+  bool done = false;
+  {
+    // Its temporary and kept old files go while the folder is where they are.
+    plat::fs::FileSet set;
+    done = stageRename(name, newName, real, set) && set.commit();
+    if (done && currentProject_[0] == name && !storeCurrentName("CurrentProject", newName)) {
+      audit("Current project not stored: " + newName);
+      if (!set.rollback()) audit("Files of the project not all put back: " + real);
+      done = false;
+    }
+  }
+  if (!done) {
+    if (plat::fs::moveNoReplace(to->dataPath, from->dataPath))
+      audit("Project not renamed, nothing changed: " + name);
+    else
+      audit("Project not renamed, its folder could not be moved back: " + to->dataPath);
+    return StoreStatus::WriteFailed;
+  }
+
   // The record object stays the same; only its key and head name change.
   const std::string oldKey = lower(name), newKey = lower(newName);
   if (auto it = records_.find(oldKey); it != records_.end()) {
@@ -562,11 +650,8 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
     records_[newKey] = rec;
   }
   if (unreadable_.erase(oldKey)) unreadable_.insert(newKey);
-
-  const std::string real = projectFolder(newName);
   auto files = std::move(open_[name]);
   open_.erase(name);
-  renameInFiles(real, files, newName);
   open_[newName] = std::move(files);
   if (auto it = groups_.find(name); it != groups_.end()) {
     auto groups = std::move(it->second);
@@ -574,7 +659,6 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
     for (const auto& g : groups) {
       auto node = groupFiles_.extract(groupKey(name, g));
       if (node.empty()) continue;
-      renameInFiles(plat::joinPath(real, g), node.mapped(), newName);
       node.key() = groupKey(newName, g);
       groupFiles_.insert(std::move(node));
     }
@@ -584,9 +668,6 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
     if (project == name) project = newName;
   if (auto it = std::find(known_.begin(), known_.end(), name); it != known_.end()) known_.erase(it);
   addKnown(newName);
-  if (!unreadable_.count(newKey) && !WriteProjectName(real, newName))
-    audit("Project name not changed in " + plat::joinPath(real, kProjectPtyName));
-  writeProjectCfg();
 
   bool wasCurrent = false;
   for (auto& current : currentProject_)
@@ -594,10 +675,7 @@ StoreStatus ProjectStore::renameProject(const std::string& name, const std::stri
       current = newName;
       wasCurrent = true;
     }
-  if (wasCurrent) {
-    SaveCurrentProject();
-    if (hooks_.currentProjectRenamed) hooks_.currentProjectRenamed();
-  }
+  if (wasCurrent && hooks_.currentProjectRenamed) hooks_.currentProjectRenamed();
   return StoreStatus::Ok;
 }
 
@@ -609,11 +687,20 @@ StoreStatus ProjectStore::renameGroup(const std::string& project, const std::str
   if (newName == group) return StoreStatus::Ok;
   if (lower(newName) != lower(group) && !isNewGroupName(project, newName))
     return StoreStatus::Duplicate;
+  if (const StoreStatus s = folderStatus(project, group); s != StoreStatus::Ok) return s;
+  if (folderStatus(project, newName) == StoreStatus::LinkRefused)
+    return StoreStatus::Duplicate;  // the name is a link's
   const std::string from = GetGroupFolder(project, group);
   const std::string to = GetGroupFolder(project, newName);
   if (from.empty() || to.empty()) return StoreStatus::InvalidName;
   if (!plat::fs::moveNoReplace(from, to)) {
     audit("Group folder not renamed: " + from);
+    return StoreStatus::WriteFailed;
+  }
+  if (currentProject_[0] == project && currentGroup_[0] == group &&
+      !storeCurrentName("CurrentGroup", newName)) {
+    if (!plat::fs::moveNoReplace(to, from)) audit("Group folder not moved back: " + to);
+    audit("Current group not stored, group not renamed: " + from);
     return StoreStatus::WriteFailed;
   }
   for (auto& g : groups_[project])
@@ -622,28 +709,27 @@ StoreStatus ProjectStore::renameGroup(const std::string& project, const std::str
     node.key() = groupKey(project, newName);
     groupFiles_.insert(std::move(node));
   }
-  bool slot0 = false;
   for (int s = 0; s < kSlotCount; ++s)
-    if (currentProject_[s] == project && currentGroup_[s] == group) {
-      currentGroup_[s] = newName;
-      slot0 = slot0 || s == 0;
-    }
-  if (slot0) SaveCurrentGroup();
+    if (currentProject_[s] == project && currentGroup_[s] == group) currentGroup_[s] = newName;
   return StoreStatus::Ok;
 }
 
 StoreStatus ProjectStore::importProject(const std::string& folder, const std::string& name) {
-  const auto real = usableExternal(folder);
+  // The head names the folder as records store paths.
+  const auto chosen = plat::toStored(folder);
+  const auto real = chosen ? usableExternal(*chosen) : std::nullopt;
   if (!real) return StoreStatus::NotLoaded;
+  const std::string realStored = plat::toStored(*real).value_or(std::string());
   const std::string stored = ReadProjectName(*real);
   if (stored.empty()) return StoreStatus::NotLoaded;
   // A project of the data folder is opened, never linked to.
   if (plat::equalsNoCase(*real, dataFolder()) || plat::isInside(dataFolder(), *real))
     return StoreStatus::InDataFolder;
-  if (!isValidProjectName(name) || real->size() >= sizeof(AnalysisRecord{}.ProjectFolder))
+  if (!isValidProjectName(name) || realStored.size() >= sizeof(AnalysisRecord{}.ProjectFolder))
     return StoreStatus::InvalidName;
   if (!isNewProjectName(name)) return StoreStatus::Duplicate;
   const auto r = resolve(name);
+  if (r && r->symlink) return StoreStatus::LinkRefused;
   if (!r || plat::fs::exists(r->dataPath)) return StoreStatus::Duplicate;
   const std::string pty = plat::joinPath(*real, kProjectPtyName);
   auto rec = readWholeRecord(pty);
@@ -653,8 +739,8 @@ StoreStatus ProjectStore::importProject(const std::string& folder, const std::st
   }
   // The head names the chosen folder, so saves go there and not to another machine's path.
   rec->setProjectName(name);
-  plat::setField(rec->ProjectFolder, *real);
-  if (!CreateProjectFolder(name, *real)) {
+  plat::setField(rec->ProjectFolder, realStored);
+  if (!CreateProjectFolder(name, realStored)) {
     audit("Project folder could not be made: " + name);
     return StoreStatus::WriteFailed;
   }
@@ -671,11 +757,12 @@ StoreStatus ProjectStore::addGroup(const std::string& project, const std::string
   if (!isOpen(project)) return StoreStatus::NotLoaded;
   if (!isValidGroupName(group)) return StoreStatus::InvalidName;
   if (!isNewGroupName(project, group)) return StoreStatus::Duplicate;
-  const std::string folder = GetGroupFolder(project, group);
-  if (folder.empty()) return StoreStatus::InvalidName;
-  EnsureFolder(folder);
-  if (!plat::fs::isDirectory(folder)) {
-    audit("Group folder not created: " + folder);
+  if (const StoreStatus s = folderStatus(project, group); s != StoreStatus::Ok) return s;
+  const auto place = placeOf(project);
+  if (!place) return StoreStatus::InvalidName;
+  // Made beneath the project's folder as the deletes reach it: never through a link.
+  if (!plat::fs::makeFolderBeneath(place->root, place->inside, group)) {
+    audit("Group folder not created: " + GetGroupFolder(project, group));
     return StoreStatus::WriteFailed;
   }
   groups_[project].push_back(group);
@@ -689,7 +776,11 @@ StoreStatus ProjectStore::removeGroup(const std::string& project, const std::str
   // Only a group of the project: any other name would take the record or another folder with it.
   if (!contains(groupsOf(project), group)) return StoreStatus::NotLoaded;
   const std::string folder = GetGroupFolder(project, group);
-  if (group.empty() || folder.empty()) return StoreStatus::InvalidName;
+  if (group.empty()) return StoreStatus::InvalidName;
+  if (folder.empty()) {
+    const StoreStatus s = folderStatus(project, group);
+    return s == StoreStatus::Ok ? StoreStatus::InvalidName : s;
+  }
   const GroupKey key = groupKey(project, group);
   if (removeFolder) {
     if (plat::fs::exists(folder) && !plat::fs::removeRecursive(folder)) {
@@ -765,15 +856,16 @@ void ProjectStore::LoadCurrentGroup() {
   currentGroup_.fill(readName(currentValueName("CurrentGroup")));
 }
 
-bool ProjectStore::SaveCurrentProject() {
+bool ProjectStore::storeCurrentName(std::string_view base, const std::string& value) {
   auto key = settingsKey();
-  return key && key->setSz(currentValueName("CurrentProject"), currentProject_[0]);
+  return key && key->setSz(currentValueName(base), value);
 }
 
-bool ProjectStore::SaveCurrentGroup() {
-  auto key = settingsKey();
-  return key && key->setSz(currentValueName("CurrentGroup"), currentGroup_[0]);
+bool ProjectStore::SaveCurrentProject() {
+  return storeCurrentName("CurrentProject", currentProject_[0]);
 }
+
+bool ProjectStore::SaveCurrentGroup() { return storeCurrentName("CurrentGroup", currentGroup_[0]); }
 
 std::string ProjectStore::GetCurrentProjectName(int slot) const {
   return currentProject_[slotIndex(slot)];

@@ -32,12 +32,14 @@
 #include "data/record_io.h"
 #include "data/records.h"
 #include "data/src_file.h"
+#include "plat/core/file_set.h"
 
 namespace kv {
 
 // A folder of a project as deletes reach it: the project's own root (the data folder for a
 // project kept there, the external folder its link names otherwise) and the path below it.
-// Deletes go from root down through real folders only, never through a symbolic link.
+// Deletes, and whatever is made or written, go from root down through real folders only,
+// never through a symbolic link.
 struct ProjectPlace {
   std::string root;
   std::string inside;
@@ -86,14 +88,16 @@ enum class RecordLoad {
 
 enum class StoreStatus {
   Ok,
-  InvalidName,   // not one valid path component
-  NotLoaded,     // the project is not open or has no record
-  Unreadable,    // the project's project.pty could not be read; it is not overwritten
-  Duplicate,     // the name is taken (ignoring case) by another project
-  IsCurrent,     // the current project of a channel is neither closed nor deleted
-  NoRecord,      // made current without a record: the channels get the default record
-  InDataFolder,  // a folder of the data folder is opened, not imported
-  WriteFailed,   // a folder or file could not be written (nothing else was changed)
+  InvalidName,    // not one valid path component
+  NotLoaded,      // the project is not open or has no record
+  Unreadable,     // the project's project.pty could not be read; it is not overwritten
+  Duplicate,      // the name is taken (ignoring case) by another project
+  IsCurrent,      // the current project of a channel is neither closed nor deleted
+  NoRecord,       // made current without a record: the channels get the default record
+  InDataFolder,   // a folder of the data folder is opened, not imported
+  WriteFailed,    // a folder or file could not be written (nothing else was changed)
+  FolderMissing,  // the project's folder cannot be found (its link names a folder that is gone)
+  LinkRefused,    // a symbolic link stands where the project's or group's folder would be
 };
 
 class ProjectStore {
@@ -120,8 +124,13 @@ class ProjectStore {
   // that names no usable folder.
   std::string projectFolder(std::string_view name) const;
   // The real folder of the project, plus "/" and the group when group is not empty; empty when
-  // a name is invalid.
+  // a name is invalid, the folder cannot be found or lies behind a symbolic link. Paths are
+  // built only on a folder this gives, so nothing is written beside a folder that is gone.
   std::string GetGroupFolder(std::string_view project, std::string_view group) const;
+  // Why GetGroupFolder gives no folder: FolderMissing for a linked project whose folder is gone,
+  // LinkRefused for a project or group folder that is a symbolic link, InvalidName for a name
+  // that is no folder name; Ok when it gives one.
+  StoreStatus folderStatus(std::string_view project, std::string_view group = {}) const;
   // Where deletes reach the project's folder, or its group's when group is not empty; none
   // for an invalid name or a link that names no usable folder.
   std::optional<ProjectPlace> placeOf(std::string_view project, std::string_view group = {}) const;
@@ -202,10 +211,13 @@ class ProjectStore {
   StoreStatus closeProject(const std::string& name);
   StoreStatus deleteProject(const std::string& name);
   // Renames an open project: its folder in the data folder, the maps, the record (the same
-  // object, now under the new name), the project name inside its chromatogram files, the
-  // known projects, "project.cfg" and the current names.
+  // object, now under the new name), the project name inside its chromatogram files and its
+  // project.pty, the known projects, "project.cfg" and the current names. All or nothing: when
+  // a file cannot be written (WriteFailed) whatever had changed is put back. A chromatogram
+  // file without a whole head to rename is left as it is (audit line).
   StoreStatus renameProject(const std::string& name, const std::string& newName);
-  // Renames a group folder of an open project, with its lists and the current group names.
+  // Renames a group folder of an open project, with its lists and the current group names;
+  // all or nothing as a project.
   StoreStatus renameGroup(const std::string& project, const std::string& group,
                           const std::string& newName);
   // Imports the project kept in `folder` (an absolute path outside the data folder) under
@@ -282,8 +294,12 @@ class ProjectStore {
     return {std::string(project), std::string(group)};
   }
   void dropRecord(const std::string& key);
-  void renameInFiles(const std::string& folder, const std::vector<std::string>& files,
-                     const std::string& name);
+  // Why the project's folder cannot be used: Ok, LinkRefused or FolderMissing.
+  static StoreStatus reachable(const Resolved& r);
+  // Stages in `set` every file a rename of `name` (whose folder now is `real`) rewrites.
+  bool stageRename(const std::string& name, const std::string& newName, const std::string& real,
+                   plat::fs::FileSet& set);
+  bool storeCurrentName(std::string_view base, const std::string& value);
   void settleCurrentNames();
   bool isCurrentAnywhere(std::string_view name) const;
   StoreStatus updateRecord(std::string_view name,

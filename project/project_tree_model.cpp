@@ -46,6 +46,10 @@ plat::TextId refusalMessage(StoreStatus s) {
       return txt::project::unreadableRecord;
     case StoreStatus::InDataFolder:
       return txt::project::alreadyInDataFolder;
+    case StoreStatus::FolderMissing:
+      return txt::project::folderMissing;
+    case StoreStatus::LinkRefused:
+      return txt::project::linkRefused;
     default:
       return txt::project::diskFailed;
   }
@@ -54,6 +58,11 @@ plat::TextId refusalMessage(StoreStatus s) {
 namespace {
 
 plat::TextId refusal(StoreStatus s) { return refusalMessage(s); }
+
+// Whether the refusal of a rename is about the typed name, not the item's folder.
+bool namesNewText(StoreStatus s) {
+  return s != StoreStatus::FolderMissing && s != StoreStatus::LinkRefused;
+}
 
 // A typed name that can be a folder or file name of its kind; otherwise the analyst is told why.
 bool usableName(const std::string& name, std::size_t maxBytes, TreeInteraction& ui) {
@@ -198,7 +207,7 @@ std::vector<MenuEntry> ProjectTreeModel::menuEntries(const std::vector<ItemRef>&
       case TreeMenu::SampleFile:
         if (several && pos >= 2) e.enabled = false;
         if (!several && e.command == TreeCommand::ImportMethod &&
-            ui.isFileOpen(filePath(selection.front())))
+            isOpenInWindow(selection.front(), ui))
           e.enabled = false;
         break;
       case TreeMenu::Group:
@@ -222,7 +231,7 @@ bool ProjectTreeModel::holdsOpenFile(const ItemRef& item, TreeInteraction& ui) c
   if (!p) return false;
   const auto anyOpen = [&](const std::string& group, const std::vector<std::string>& files) {
     return std::any_of(files.begin(), files.end(), [&](const std::string& f) {
-      return ui.isFileOpen(filePath({item.project, group, f}));
+      return isOpenInWindow({item.project, group, f}, ui);
     });
   };
   if (item.group.empty() && anyOpen({}, p->files)) return true;
@@ -243,9 +252,15 @@ bool ProjectTreeModel::renamable(const ItemRef& item, TreeInteraction& ui) const
       if (anyAcquiring() && isCurrentGroupOfStation(item.project, item.group)) return false;
       return !holdsOpenFile(item, ui);
     case ItemKind::File:
-      return !ui.isFileOpen(filePath(item));
+      return !isOpenInWindow(item, ui);
   }
   return false;
+}
+
+bool ProjectTreeModel::isOpenInWindow(const ItemRef& item, TreeInteraction& ui) const {
+  // A file whose folder cannot be named is in no window.
+  const std::string path = filePath(item);
+  return !path.empty() && ui.isFileOpen(path);
 }
 
 std::optional<std::size_t> ProjectTreeModel::beginLabelEdit(const ItemRef& item,
@@ -264,7 +279,10 @@ bool ProjectTreeModel::endLabelEdit(const ItemRef& item, const std::string& newT
       if (!usableName(newText, kLabelEditBytes, ui)) break;
       const StoreStatus s = store_.renameProject(item.project, newText);
       ok = s == StoreStatus::Ok;
-      if (!ok) ui.inform(refusal(s), newText);
+      if (s == StoreStatus::WriteFailed)
+        ui.inform(txt::project::renameFailed, item.project);
+      else if (!ok)
+        ui.inform(refusal(s), namesNewText(s) ? newText : item.project);
       // The item keeps its place in the tree.
       for (auto& p : projects_)
         if (ok && p.name == item.project) p.name = newText;
@@ -274,7 +292,7 @@ bool ProjectTreeModel::endLabelEdit(const ItemRef& item, const std::string& newT
       if (!usableName(newText, kLabelEditBytes, ui)) break;
       const StoreStatus s = store_.renameGroup(item.project, item.group, newText);
       ok = s == StoreStatus::Ok;
-      if (!ok) ui.inform(refusal(s), newText);
+      if (!ok) ui.inform(refusal(s), namesNewText(s) ? newText : folderRefusalArg(item, s));
       break;
     }
     case ItemKind::File: {
@@ -396,7 +414,10 @@ std::optional<ItemRef> ProjectTreeModel::newGroup(const std::vector<ItemRef>& se
     const StoreStatus s = store_.addGroup(project, name);
     if (s == StoreStatus::Ok && !first) first = ItemRef{project, name, {}};
     // A name the project has already (in any case) is passed over silently.
-    if (s != StoreStatus::Ok && s != StoreStatus::Duplicate) ui.inform(refusal(s), name);
+    if (s == StoreStatus::FolderMissing || s == StoreStatus::LinkRefused)
+      ui.inform(refusal(s), folderRefusalArg({project, name, {}}, s));
+    else if (s != StoreStatus::Ok && s != StoreStatus::Duplicate)
+      ui.inform(refusal(s), name);
   }
   sync();
   return first;
@@ -439,7 +460,10 @@ void ProjectTreeModel::deleteProjectFiles(const std::vector<ItemRef>& selection,
   if (!passProtection(ui)) return;
   for (const auto& project : selectedProjects(selection)) {
     if (!ui.confirm(txt::project::askDeleteProjectData, project)) continue;
-    if (kv::deleteProjectFiles(store_, project) != FileStatus::Ok)
+    if (kv::deleteProjectFiles(store_, project) == FileStatus::Ok) continue;
+    if (store_.folderStatus(project) != StoreStatus::Ok)
+      refuseFolder({project}, ui);
+    else
       ui.inform(txt::project::diskFailed, project);
   }
   sync();
@@ -470,6 +494,22 @@ void ProjectTreeModel::deleteFiles(const std::vector<ItemRef>& selection, TreeIn
     if (s != FileStatus::Ok && s != FileStatus::Missing) ui.inform(txt::project::diskFailed, path);
   }
   sync();
+}
+
+std::string ProjectTreeModel::folderRefusalArg(const ItemRef& item, StoreStatus s) const {
+  // A missing folder is the project's; a link is the project's folder or the group's.
+  if (s == StoreStatus::LinkRefused && store_.folderStatus(item.project) == StoreStatus::Ok)
+    return item.group;
+  return item.project;
+}
+
+void ProjectTreeModel::refuseFolder(const ItemRef& item, TreeInteraction& ui) const {
+  const StoreStatus s = store_.isOpen(item.project) ? store_.folderStatus(item.project, item.group)
+                                                    : StoreStatus::NotLoaded;
+  if (s == StoreStatus::FolderMissing || s == StoreStatus::LinkRefused)
+    ui.inform(refusal(s), folderRefusalArg(item, s));
+  else
+    ui.inform(txt::project::selectProject, {});
 }
 
 bool ProjectTreeModel::setCurrentProject(const ItemRef& item, TreeInteraction& ui) {

@@ -252,7 +252,13 @@ class ProjectTreeModel {
   bool renamable(const ItemRef& item, TreeInteraction& ui) const;
   // A chromatogram file of the project (or of its group) is open in a window.
   bool holdsOpenFile(const ItemRef& item, TreeInteraction& ui) const;
+  bool isOpenInWindow(const ItemRef& file, TreeInteraction& ui) const;
   void fill(TreeProject& node) const;
+  // The item's folder cannot take anything: says why (its folder is gone or behind a link), or
+  // asks for a project.
+  void refuseFolder(const ItemRef& item, TreeInteraction& ui) const;
+  // What a folder refusal names: the project, or the group whose folder is a link.
+  std::string folderRefusalArg(const ItemRef& item, StoreStatus s) const;
 
   ProjectStore& store_;
   std::vector<TreeProject> projects_;

@@ -8,6 +8,7 @@
 
 #include "data/float_math.h"
 #include "data/record_io.h"
+#include "plat/core/file_set.h"
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
 
@@ -79,13 +80,16 @@ bool copyRange(std::FILE* f, plat::fs::AtomicFile& out, std::uint64_t from, std:
 }
 
 // The new file: old bytes before `span.start`, `middle`, old bytes from `tail` to the end.
+bool writeRebuilt(std::FILE* f, plat::fs::AtomicFile& out, const RecordSpan& span,
+                  std::string_view middle, std::uint64_t tail) {
+  return copyRange(f, out, 0, span.start) && out.write(middle) &&
+         copyRange(f, out, tail, span.fileSize);
+}
+
 SrcStatus rebuild(std::FILE* f, const std::string& path, const RecordSpan& span,
                   std::string_view middle, std::uint64_t tail) {
   plat::fs::AtomicFile out(path);
-  if (!out.isOpen()) return SrcStatus::WriteFailed;
-  if (!copyRange(f, out, 0, span.start) || !out.write(middle) ||
-      !copyRange(f, out, tail, span.fileSize))
-    return SrcStatus::WriteFailed;
+  if (!out.isOpen() || !writeRebuilt(f, out, span, middle, tail)) return SrcStatus::WriteFailed;
   return out.commit() ? SrcStatus::Ok : SrcStatus::WriteFailed;
 }
 
@@ -131,7 +135,8 @@ SrcStatus WriteSrcTrailer(const std::string& path, const AnalysisRecord& record)
   return rebuild(f.get(), path, span, recordBytes(record), span.end);
 }
 
-SrcStatus RenameProjectInSrc(const std::string& path, std::string_view name) {
+SrcStatus stageProjectRename(const std::string& path, std::string_view name,
+                             plat::fs::FileSet& set) {
   FilePtr f = openForRewrite(path);
   if (!f) return SrcStatus::OpenFailed;
   RecordSpan span;
@@ -145,9 +150,17 @@ SrcStatus RenameProjectInSrc(const std::string& path, std::string_view name) {
   plat::setField(
       reinterpret_cast<char*>(head.data()) + disk::kHead.offsetOf<&AnalysisRecord::ProjectName>(),
       sizeof(AnalysisRecord::ProjectName), name);
-  return rebuild(f.get(), path, span,
-                 std::string_view(reinterpret_cast<const char*>(head.data()), head.size()),
-                 span.start + kHeadDiskSize);
+  const std::string_view middle(reinterpret_cast<const char*>(head.data()), head.size());
+  const bool staged = set.stage(path, [&](plat::fs::AtomicFile& out) {
+    return writeRebuilt(f.get(), out, span, middle, span.start + kHeadDiskSize);
+  });
+  return staged ? SrcStatus::Ok : SrcStatus::WriteFailed;
+}
+
+SrcStatus RenameProjectInSrc(const std::string& path, std::string_view name) {
+  plat::fs::FileSet set;
+  if (const SrcStatus s = stageProjectRename(path, name, set); s != SrcStatus::Ok) return s;
+  return set.commit() ? SrcStatus::Ok : SrcStatus::WriteFailed;
 }
 
 }  // namespace kv

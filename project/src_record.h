@@ -15,6 +15,7 @@
 
 #include "data/records.h"
 #include "data/src_file.h"
+#include "plat/core/file_set.h"
 
 namespace kv {
 
@@ -33,5 +34,8 @@ SrcStatus editSrcRecord(const std::string& path, const std::function<bool(Analys
 // Puts `name` (cut to 31 bytes at a character boundary) into the project-name field of the
 // record's head; every other byte of the file stays as it was. Needs a head with mark 1.4.
 SrcStatus RenameProjectInSrc(const std::string& path, std::string_view name);
+// The same change, only staged in `set`: the file is replaced when the set commits.
+SrcStatus stageProjectRename(const std::string& path, std::string_view name,
+                             plat::fs::FileSet& set);
 
 }  // namespace kv

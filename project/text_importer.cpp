@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "plat/core/files.h"
 #include "plat/core/gbk.h"
@@ -78,6 +79,78 @@ int firstGroup(std::string_view line, const std::vector<std::vector<std::string>
     for (const auto& w : groups[g])
       if (plat::findGbk(line, w) != std::string_view::npos) return int(g);
   return -1;
+}
+
+// The seconds per unit of X that a word written in brackets names, if it names a time unit.
+std::optional<float> timeFactorOf(std::string_view word) {
+  while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) word.remove_prefix(1);
+  while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.remove_suffix(1);
+  struct Unit {
+    const char* word;  // UTF-8, lower case
+    float factor;
+  };
+  static constexpr Unit kUnits[] = {{"ms", 0.001f},
+                                    {"msec", 0.001f},
+                                    {"millisecond", 0.001f},
+                                    {"milliseconds", 0.001f},
+                                    {"毫秒", 0.001f},
+                                    {"s", 1.0f},
+                                    {"sec", 1.0f},
+                                    {"secs", 1.0f},
+                                    {"second", 1.0f},
+                                    {"seconds", 1.0f},
+                                    {"秒", 1.0f},
+                                    {"min", 60.0f},
+                                    {"mins", 60.0f},
+                                    {"minute", 60.0f},
+                                    {"minutes", 60.0f},
+                                    {"分", 60.0f},
+                                    {"分钟", 60.0f}};
+  const std::string w = plat::toLowerGbk(word);
+  for (const Unit& u : kUnits)
+    if (w == plat::utf8ToGbk(u.word)) return u.factor;
+  return std::nullopt;
+}
+
+// The time unit a header line writes beside a column's name: the first text in brackets
+// ("(min)", "[s]", full-width "（分钟）") that names one. The line is GBK: a trail byte that
+// looks like a bracket is none.
+std::optional<float> bracketedTimeFactor(std::string_view line) {
+  static const std::string kWideParen = plat::utf8ToGbk("（"),
+                           kWideParenEnd = plat::utf8ToGbk("）");
+  static const std::string kWideSquare = plat::utf8ToGbk("［"),
+                           kWideSquareEnd = plat::utf8ToGbk("］");
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    std::string_view close;
+    std::size_t open = 1;
+    if (c == '(') {
+      close = ")";
+    } else if (c == '[') {
+      close = "]";
+    } else if (plat::isLeadByte(c) && i + 1 < line.size()) {
+      const std::string_view pair = line.substr(i, 2);
+      open = 2;
+      if (pair == kWideParen)
+        close = kWideParenEnd;
+      else if (pair == kWideSquare)
+        close = kWideSquareEnd;
+      else {
+        i += 2;
+        continue;
+      }
+    } else {
+      ++i;
+      continue;
+    }
+    const std::string_view rest = line.substr(i + open);
+    const std::size_t end = plat::findGbk(rest, close);
+    if (end == std::string_view::npos) return std::nullopt;
+    if (const auto f = timeFactorOf(rest.substr(0, end))) return f;
+    i += open + end + close.size();
+  }
+  return std::nullopt;
 }
 
 class TextTable {
@@ -150,6 +223,7 @@ class TextTable {
     const float x = toFloat(text.data() + xs, text.data() + xe);
     const float y = toFloat(text.data() + ys, text.data() + ye);
     out_.samples.push_back(y * scale_);
+    seenData_ = true;
     if (out_.samples.size() == 1) firstX_ = x;
     lastX_ = x;
   }
@@ -167,6 +241,9 @@ class TextTable {
       if (kUnitRules[g].unit) out_.unit = kUnitRules[g].unit;
       scale_ = kUnitRules[g].scale;
     }
+    // Column names stand above the numbers; the last line that names a unit there counts.
+    if (!seenData_)
+      if (const auto f = bracketedTimeFactor(text)) namedFactor_ = f;
     switch (firstGroup(text, words().times)) {
       case 0:
         timeFactor_ = 1.0f;
@@ -184,9 +261,16 @@ class TextTable {
 
   ImportedData out_;
   float scale_ = 1.0f;
-  float timeFactor_ = 60.0f;  // minutes
+  float timeFactor_ = 60.0f;          // minutes
+  std::optional<float> namedFactor_;  // a unit beside a column's name
+  bool seenData_ = false;
   float firstX_ = 0, lastX_ = 0;
 };
+
+TimeUnit unitOf(float factor) {
+  if (factor < 1.0f) return TimeUnit::Milliseconds;
+  return factor < 60.0f ? TimeUnit::Seconds : TimeUnit::Minutes;
+}
 
 // A float truncated into int32, saturated.
 std::int64_t truncSat(float v) {
@@ -213,8 +297,11 @@ ImportedData TextTable::finish() {
     if (firstX_ < lastX_) std::reverse(out_.samples.begin(), out_.samples.end());
     return std::move(out_);
   }
+  const float factor = namedFactor_.value_or(timeFactor_);
+  out_.timeUnit = unitOf(factor);
+  out_.timeUnitAssumed = !namedFactor_;
   // No points give no number here: the smallest interval.
-  const float ms = n ? (lastX_ - firstX_) / static_cast<float>(n) * timeFactor_ * 1000.0f : 0.0f;
+  const float ms = n ? (lastX_ - firstX_) / static_cast<float>(n) * factor * 1000.0f : 0.0f;
   std::int64_t interval = std::max<std::int64_t>(1, truncSat(ms));
   if (interval > 10 && interval % 10 != 0) interval += 10 - interval % 10;
   out_.interval = static_cast<std::int32_t>(

@@ -22,12 +22,18 @@ inline constexpr plat::TextId currentProjectKept{62283};  // 当前项目不可�
 inline constexpr plat::TextId diskFailed{"ptree.diskFailed"};  // [%s] 的文件或文件夹无法改动。
 inline constexpr plat::TextId duplicateProject{62210};  // 重复的项目名称,请重新设置!
 inline constexpr plat::TextId fileExists{"ptree.fileExists"};  // 文件[%s]已存在。
-inline constexpr plat::TextId groupName{62516};                // 组名
+inline constexpr plat::TextId folderMissing{
+    "project.folderMissing"};  // 找不到项目[%s]的文件夹…, 没有做任何改动。
+inline constexpr plat::TextId linkRefused{
+    "project.linkRefused"};  // [%s]是指向别处的符号链接, 不会经由它建立项目、组或文件。
+inline constexpr plat::TextId groupName{62516};  // 组名
 inline constexpr plat::TextId invalidName{
     "project.invalidName"};                     // 名称[%s]不能用作文件夹或文件名。
 inline constexpr plat::TextId newGroup{62515};  // 新建组
 inline constexpr plat::TextId noRecord{
     "project.noRecord"};  // 项目[%s]没有可用的记录, 将使用默认的分析方法和仪器条…
+inline constexpr plat::TextId renameFailed{
+    "project.renameFailed"};  // 项目[%s]没有改名: 有文件无法写入…, 一切保持原样。
 inline constexpr plat::TextId save{62468};  // 保存
 inline constexpr plat::TextId unreadableRecord{
     "project.unreadableRecord"};  // 项目[%s]的记录文件(project.pty)无法读取,…
@@ -44,6 +50,11 @@ inline constexpr plat::TextId importNoSamples{"import.noSamples"};  // 文件[%s
 inline constexpr plat::TextId importNoName{"import.noName"};  // 无法为导入的数据确定新的谱图文件名…
 inline constexpr plat::TextId importShort{
     "import.short"};  // 文件[%s]中的数据少于文件头所记录的数目…
+// A text table whose time column names no unit: the unit its words gave, or minutes.
+inline constexpr plat::TextId importAssumedMinutes{
+    "import.assumedMinutes"};  // 文件[%s]已导入。时间列的名称旁没有标明单位…按分钟读入…
+inline constexpr plat::TextId importAssumedSeconds{
+    "import.assumedSeconds"};  // 文件[%s]已导入。时间列的名称旁没有标明单位…按秒读入…
 inline constexpr plat::TextId notChromatogram{
     "import.notChromatogram"};  // [%s] 不是谱图文件, 已跳过。
 inline constexpr plat::TextId openInWindow{"import.openInWindow"};  // 文件[%s]已在窗口中打开…

@@ -62,7 +62,7 @@ std::optional<ItemRef> ProjectTreeModel::importData(const ItemRef& selected, int
                                                     const std::string& file, TreeInteraction& ui) {
   const std::string folder = store_.isOpen(selected.project) ? itemFolder(selected) : std::string();
   if (folder.empty()) {
-    ui.inform(txt::project::selectProject, {});
+    refuseFolder(selected, ui);
     return std::nullopt;
   }
   const std::string path = ui.importFileName(folder);
@@ -105,6 +105,14 @@ std::optional<ItemRef> ProjectTreeModel::importData(const ItemRef& selected, int
   if (source == 0)
     store_.audit(plat::fmt("Load temp data to  Current Project[%s],file[%s]", project, path));
   if (data.problem == ImportProblem::Short) ui.inform(txt::project::importShort, shown(file));
+  if (data.timeUnitAssumed) {
+    const bool seconds = data.timeUnit == TimeUnit::Seconds;
+    store_.audit(
+        plat::fmt("Text import of [%s] into [%s]: no unit beside the time column, %s assumed", file,
+                  path, seconds ? "seconds" : "minutes"));
+    ui.inform(seconds ? txt::project::importAssumedSeconds : txt::project::importAssumedMinutes,
+              shown(file));
+  }
   return ItemRef{project, group, name};
 }
 
@@ -116,7 +124,7 @@ std::vector<ItemRef> ProjectTreeModel::transferChromatograms(const ItemRef& sele
   if (move && !passProtection(ui)) return arrived;
   const std::string folder = store_.isOpen(selected.project) ? itemFolder(selected) : std::string();
   if (folder.empty()) {
-    ui.inform(txt::project::selectProject, {});
+    refuseFolder(selected, ui);
     return arrived;
   }
   for (const std::string& path : paths) {

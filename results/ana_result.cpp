@@ -149,11 +149,13 @@ int CAnaResult::LoadAndCompute(const std::string& path, const SrcFile& file,
     hasResults_ = true;
     Integrate(1);
     logLine("Compute Analysis Result[%s]", path);
-    if (!m_vPeaks.empty() && file.recordStatus == 0) {
+    if (m_vPeaks.empty() || !writeOnOpening_) {
+      // Nothing to write, or the results are only looked at.
+    } else if (file.recordStatus == 0) {
       // The file's record is of another version: writing would replace it with the defaults
       // shown here. The results stay marked changed; only a deliberate save writes them.
       logLine("Analysis record of another version, results not written[%s]", path);
-    } else if (!m_vPeaks.empty()) {
+    } else {
       if (WriteAnalysisResult(path, 0)) {
         logLine("Write Analysis Result to File[%s]", path);
       } else {

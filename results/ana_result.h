@@ -46,6 +46,9 @@ class CAnaResult : public CPeakProcess {
   // the file then ends after the group results), with save-as a new file. 0 for an empty path
   // or a failed write (the earlier file is then unchanged and the results stay marked changed).
   int WriteAnalysisResult(const std::string& path, int saveAs);
+  // Whether opening a file without stored results writes the results found into it, as the
+  // chromatogram window does (on by default); a reader that only looks turns it off.
+  void setWriteOnOpening(bool on) { writeOnOpening_ = on; }
   // Outcome of the last write: Ok, or what went wrong (for the caller's message).
   SrcStatus lastWriteStatus() const { return lastWrite_; }
   // Whether the results shown are the chromatogram's: restored from its file or integrated.
@@ -195,6 +198,7 @@ class CAnaResult : public CPeakProcess {
   int userChanged_ = 0;
   bool samplesAltered_ = false;
   bool hasResults_ = false;
+  bool writeOnOpening_ = true;
   SrcStatus lastWrite_ = SrcStatus::Ok;
   std::string lastExport_;
 };

@@ -27,6 +27,8 @@ class AcquisitionSink {
   virtual bool isScanData() const { return false; }
   // The run's file (UTF-8 path); empty until the run has one.
   virtual std::string runFileName() const { return {}; }
+  // The file the last run that ended was written to (UTF-8 path); empty when it was not.
+  virtual std::string savedRunFile() const { return {}; }
   // Recording now; the print preview of the run so far is offered only then.
   virtual bool isRunning() const { return false; }
   virtual void previewRun() {}

@@ -262,7 +262,7 @@ void CDrawPicView::ApplyAnalysisRecord(const AnalysisRecord* record, int whole) 
     const std::string stored = plat::getField(record->BaselineFile);
     std::string path;
     if (!stored.empty())
-      if (std::optional<std::string> p = plat::fromStored(plat::gbkToUtf8(stored))) path = *p;
+      if (std::optional<std::string> p = plat::fromStored(stored)) path = *p;
     if (path != run_.blankPath) LoadBlankFile(path);
   }
 }
@@ -318,6 +318,7 @@ int CDrawPicView::OnAcqStart(int queueKey) {
   if (!s.hasMainFrame()) return 0;
   if (m_strRunFile.empty() && (s.injectionOptions() & kOptAskName)) MakeRunFileName(true, 0);
   run_.begin(chart_);
+  savedRunFile_.clear();
   const int channel = s.channelOf(*this);
   s.acquisitionStarted(channel, m_bDataCurve != 0);
   if (s.isActiveFrame(*this)) s.setStatusPaneText(2, m_strRunFile);
@@ -412,6 +413,7 @@ void CDrawPicView::finishRun(std::vector<float> samples) {
     return;
   }
   s.audit(plat::fmt("Write file[%s]", m_strRunFile));
+  savedRunFile_ = m_strRunFile;
   const auto [fileProject, group] = s.projectOfFile(m_strRunFile);
   AddFileToProject(fileProject, group, m_strRunFile);
   OpenRunResult(m_strRunFile);

@@ -99,6 +99,7 @@ class CDrawPicView : public CDrawBasePicView, public AcquisitionSink {
   void setStopTime(float minutes) override { SetStopTime(minutes); }
   bool isScanData() const override { return IsScanData() != 0; }
   std::string runFileName() const override { return GetRunFileName(); }
+  std::string savedRunFile() const override { return savedRunFile_; }
   bool isRunning() const override { return IsRunning() != 0; }
   void previewRun() override { PreviewRun(); }
   void zeroBaseline(bool on) override { ZeroBaseline(on ? 1 : 0); }
@@ -137,6 +138,7 @@ class CDrawPicView : public CDrawBasePicView, public AcquisitionSink {
   int m_nDeviceId = 0;
   int m_nSimIndex = 0;
   std::string m_strRunFile;  // UTF-8 path
+  std::string savedRunFile_;  // where the last run that ended was written
   std::vector<float> m_vSimSamples;
   std::string m_strRunProject;  // GBK
   int m_bRunRecord = 0;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "instcond/condition_limits.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -14,6 +15,8 @@ CCmcPage::CCmcPage(kv::CmcModel& model)
 
 FormDescription CCmcPage::describe() {
   kv::CmcModel& m = model_;
+  const auto& flow = kv::kPumpFlowRange;
+  const auto& value = kv::kProgramValueRange;
   const QStringList valve = {QStringLiteral("INJECT"), QStringLiteral("LOAD")};
   FormDescription d{.dialog = kDialogId,
                     .caption = Text::own(),
@@ -30,7 +33,10 @@ FormDescription CCmcPage::describe() {
                           model_.workMode = 1;
                           enableForMode();
                         }),
-                        ctl::edit(P::Flow).label().unit(Text::literal("mL/min")).bind(m.cmcFlow),
+                        ctl::edit(P::Flow)
+                            .label()
+                            .unit(Text::literal("mL/min"))
+                            .bind(m.cmcFlow, flow.min, flow.max),
                         ctl::combo(C::TenPort).label().items(valve).bind(m.tenPort),
                         ctl::combo(C::SixPort).beside().label().items(valve).bind(m.sixPort),
                         ctl::group(C::SignalGroup).text("signal"),
@@ -51,8 +57,9 @@ FormDescription CCmcPage::describe() {
                             .unit(Text::literal("mAU"))
                             .bind(endHeight_, -32768, 32767),
                     }};
-  for (ControlRow& r : programRows(ctl::edit(P::StepValue).label().bind(m.stepValue),
-                                   ctl::combo(C::ValveState).items(valve).bind(m.valveState)))
+  for (ControlRow& r :
+       programRows(ctl::edit(P::StepValue).label().bind(m.stepValue, value.min, value.max),
+                   ctl::combo(C::ValveState).items(valve).bind(m.valveState)))
     d.rows.push_back(std::move(r));
   return d;
 }

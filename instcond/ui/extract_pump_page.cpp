@@ -1,5 +1,6 @@
 #include "instcond/ui/extract_pump_page.h"
 
+#include "instcond/condition_limits.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -10,6 +11,8 @@ CExtractPumpPage::CExtractPumpPage(kv::ExtractPumpModel& model)
 
 FormDescription CExtractPumpPage::describe() {
   kv::ExtractPumpModel& m = model_;
+  const auto& flow = kv::kPumpFlowRange;
+  const auto& value = kv::kProgramValueRange;
   FormDescription d{.dialog = kDialogId,
                     .caption = Text::own(),
                     .rows = {
@@ -25,9 +28,13 @@ FormDescription CExtractPumpPage::describe() {
                           model_.extractMode = 1;
                           enableForMode();
                         }),
-                        ctl::edit(C::Flow).label().unit(Text::literal("mL/min")).bind(m.pumpFlow),
+                        ctl::edit(C::Flow)
+                            .label()
+                            .unit(Text::literal("mL/min"))
+                            .bind(m.pumpFlow, flow.min, flow.max),
                     }};
-  for (ControlRow& r : programRows(ctl::edit(C::StepValue).label().bind(m.stepValue), std::nullopt))
+  for (ControlRow& r : programRows(
+           ctl::edit(C::StepValue).label().bind(m.stepValue, value.min, value.max), std::nullopt))
     d.rows.push_back(std::move(r));
   return d;
 }

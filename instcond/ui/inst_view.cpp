@@ -60,8 +60,8 @@ bool CInstView::written(bool ok) {
 void CInstView::AddInstCond(const kv::InstCondRecord* condition) {
   if (!condition) return;
   const auto stored = library_.AddInstCond(*condition);
-  written(stored.written);
-  if (stored.isNew) AddTreeItem(fromGbk(plat::getField(condition->CondName)));
+  if (written(stored.written) && stored.isNew)
+    AddTreeItem(fromGbk(plat::getField(condition->CondName)));
 }
 
 void CInstView::setUpSheet(CInstSheet& sheet) const {
@@ -82,8 +82,8 @@ void CInstView::OnAddInstCond() {
       msgBox(txt::instcond::duplicateConditionName, MB_OK | MB_ICONWARNING);
       return;
     case kv::ConditionLibrary::Change::WriteFailed:
-      written(false);
-      break;
+      written(false);  // not in the library: no item
+      return;
     case kv::ConditionLibrary::Change::Done:
       break;
   }
@@ -110,7 +110,7 @@ void CInstView::OnInstCondProperties() {
   sheet.setViewOnly(!mayChange);
   if (runSheet(sheet) != IDOK || !mayChange) return;
   const kv::InstCondRecord c = sheet.BuildRecord();
-  written(library_.replaceInstCond(oldName, c));
+  if (!written(library_.replaceInstCond(oldName, c))) return;
   if (plat::getField(c.CondName) != oldName) item->setText(0, fromGbk(plat::getField(c.CondName)));
 }
 
@@ -120,7 +120,7 @@ void CInstView::OnDeleteInstCond() {
     const QString name = GetItemText(item, true);
     const QString ask = qtext(txt::instcond::askDeleteCondition).replace(QLatin1String("%s"), name);
     if (msgBox(ask, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) continue;
-    written(library_.removeInstCond(toGbk(name)));
+    if (!written(library_.removeInstCond(toGbk(name)))) return;  // it stays, as in the file
     delete item;
   }
 }
@@ -129,8 +129,7 @@ void CInstView::OnDeleteAllInstCond() {
   if (!mayChangeLibrary()) return;
   if (msgBox(txt::instcond::askDeleteAllConditions, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES)
     return;
-  written(library_.removeAll());
-  clear();
+  if (written(library_.removeAll())) clear();
 }
 
 void CInstView::OnImportInstCond() {
@@ -164,8 +163,8 @@ bool CInstView::renameItem(QTreeWidgetItem* item, const QString& newName) {
     case kv::ConditionLibrary::Change::Refused:
       return false;
     case kv::ConditionLibrary::Change::WriteFailed:
-      written(false);
-      break;
+      written(false);  // the label stays as the file has it
+      return false;
     case kv::ConditionLibrary::Change::Done:
       break;
   }

@@ -2,8 +2,9 @@
 // CInstView: the condition library tree of the workspace, over "Instcond.pty" in the data
 // folder: one item per condition, and the commands of its context menu (menu 150) that add,
 // delete, import, rename and edit conditions. Every change reaches the file at once; a failed
-// write is reported and the old file stays whole. The library's three services (the names, a
-// condition by name, storing a condition) serve the condition page, the wizard and the summary.
+// write is reported, and the file, the library and the tree stay as they were. The library's three
+// services (the names, a condition by name, storing a condition) serve the condition page, the
+// wizard and the summary.
 #include <functional>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "instcond/condition_limits.h"
 #include "instcond/texts.h"
 #include "data/project_files.h"
 #include "instcond/ui/condition_host.h"
@@ -31,7 +32,7 @@ std::vector<ControlRow> CProgramPage::programRows(ControlRow valueRow,
           .in(C::ProgramGroup)
           .label(progText(C::StepTime))
           .unit(Text::literal("min"))
-          .bind(m.stepTime),
+          .bind(m.stepTime, kv::kProgramTimeRange.min, kv::kProgramTimeRange.max),
       ctl::combo(C::Operation)
           .in(C::ProgramGroup)
           .beside()

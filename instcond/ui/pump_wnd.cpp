@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "instcond/condition_limits.h"
 #include "instcond/texts.h"
 #include "data/project_files.h"
 #include "instcond/ui/condition_host.h"
@@ -71,7 +72,7 @@ std::vector<ControlRow> CPumpWnd::pumpRows() {
           .in(C::GradientGroup)
           .label(pumpText(C::StepTime))
           .unit(Text::literal("min"))
-          .bind(m.stepTime),
+          .bind(m.stepTime, kv::kProgramTimeRange.min, kv::kProgramTimeRange.max),
       ctl::combo(C::Function)
           .in(C::GradientGroup)
           .beside()
@@ -83,7 +84,7 @@ std::vector<ControlRow> CPumpWnd::pumpRows() {
           .beside()
           .label(C::TotalFlowTitle, Text(txt::instcond::totalFlowTitle))
           .unit(Text::literal("mL/min"))
-          .bind(m.totalFlow),
+          .bind(m.totalFlow, kv::kPumpFlowRange.min, kv::kPumpFlowRange.max),
       ctl::edit(C::PctA)
           .in(C::GradientGroup)
           .label(Text::literal("A"))

@@ -288,6 +288,10 @@ void CSampleSelectDlg::clickPosition(int p) {
     showRows();
   }
   showPositions();
+  if (done == kv::SampleSequence::Click::Full)
+    msgBox(
+        QString::fromStdString(plat::fmt(txt::instcond::sequenceFull, kv::SampleSequence::kRows)),
+        MB_OK | MB_ICONWARNING);
 }
 
 void CSampleSelectDlg::SetCurID(int sample) {

@@ -28,7 +28,7 @@ CVuInstPage2::CVuInstPage2(kv::DetectorModel& model) : CWizardPage(kDialogId), m
 
 FormDescription CVuInstPage2::describe() {
   kv::DetectorModel& m = model_;
-  const double lo = kv::kWavelengthMin, hi = kv::kWavelengthMax;
+  const double lo = kv::kWavelengthRange.min, hi = kv::kWavelengthRange.max;
   return {
       .dialog = kDialogId,
       .rows = {
@@ -163,6 +163,7 @@ void CVuInstPage2::UpdateControls() {
   if (plot_) plot_->SetProgram(model_.steps);
   model_.fillGrid();
   showGrid();
+  if (auto n = model_.programBeyondGrid()) kv::showNotice(*n, this);
 }
 
 bool CVuInstPage2::SaveControls() {

@@ -1,10 +1,13 @@
 #include "instrument/ui/admin_pwd_dlg.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 #include "instrument/texts.h"
 #include "data/texts.h"
 #include "data/admin_gate.h"
+#include "plat/ui/message_box.h"
+#include "plat/ui/text.h"
 
 using namespace plat::ui;
 using C = CAdminPwdDlg::Control;
@@ -20,6 +23,7 @@ FormDescription CAdminPwdDlg::describe() {
 
 void CAdminPwdDlg::onOK() {
   if (!updateData(true)) return;
+  if (sayAdminPasswordDamaged()) return;
   if (kv::adminGatePasses(entered_)) {
     endDialog(IDOK);
     return;
@@ -29,6 +33,15 @@ void CAdminPwdDlg::onOK() {
     e->selectAll();
     e->setFocus();
   }
+}
+
+bool sayAdminPasswordDamaged() {
+  const std::optional<std::string> file = kv::damagedAdminPassword();
+  if (!file) return false;
+  msgBox(
+      qtext(txt::instrument::adminPasswordDamaged).arg(QDir::toNativeSeparators(fromUtf8(*file))),
+      MB_OK | MB_ICONERROR);
+  return true;
 }
 
 bool runAdminGate(QWidget* parent) {

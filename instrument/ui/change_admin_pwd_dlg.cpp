@@ -5,6 +5,7 @@
 #include "instrument/texts.h"
 #include "data/texts.h"
 #include "data/admin_gate.h"
+#include "instrument/ui/admin_pwd_dlg.h"
 #include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
@@ -35,6 +36,7 @@ void CChangeAdminPwdDlg::refocus(Control c) {
 
 void CChangeAdminPwdDlg::onOK() {
   if (!updateData(true)) return;
+  if (sayAdminPasswordDamaged()) return;
   if (!kv::adminGatePasses(current_)) {
     say(txt::data::wrongAdminPassword);
     refocus(C::Current);

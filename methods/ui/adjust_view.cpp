@@ -36,6 +36,7 @@ CAdjustView::CAdjustView(CalibrationServices services, QWidget* parent)
     : FormView(parent), services_(std::move(services)) {
   build(*this, describe(), this);
   grid_ = controlAs<Grid>(Control::Table);
+  if (services_.readStandard) model_.setStandardReader(services_.readStandard);
   commands()
       .add(Cmd::SetInternalStandard, this, &CAdjustView::OnToggleInternalStandard)
       .add(Cmd::CloseCalibrationWindow, [this] {
@@ -280,10 +281,19 @@ void CAdjustView::OnAddStandard() {
     msgBox(qtext(txt::methods::standardPathUnusable).replace(QStringLiteral("%s"), chosen.front()));
     return;
   }
-  if (added != AddStandardResult::Added && added != AddStandardResult::AddedNoPoints) return;
+  if (added == AddStandardResult::AlreadyListed || added == AddStandardResult::NoCalibration)
+    return;
   showCalibration();
-  // The new standard's concentrations at once.
   grid_->setCurrent(model_.standardCount(), 1);
+  if (added != AddStandardResult::Added) {
+    // Listed without points: there is no concentration to ask for, but what to do about it.
+    msgBox(qtext(added == AddStandardResult::AddedNoPoints ? txt::methods::standardWithoutPoints
+                                                           : txt::methods::standardUnreadable)
+               .replace(QStringLiteral("%s"), chosen.front()),
+           MB_OK | MB_ICONWARNING);
+    return;
+  }
+  // The new standard's concentrations at once.
   OnSetConcentrations();
 }
 
@@ -305,8 +315,16 @@ void CAdjustView::OnSetConcentrations() {
 
 void CAdjustView::OnRecalculate() {
   if (!model_.calibration()) return;
+  // The standards' files first: their results may have been made or changed since.
+  const std::vector<std::string> unread = model_.rereadStandards();
   model_.recalculate();
   showCalibration();
+  if (unread.empty()) return;
+  QStringList paths;
+  for (const std::string& p : unread) paths << fromUtf8(p);
+  msgBox(qtext(txt::methods::standardsNotReread)
+             .replace(QStringLiteral("%s"), paths.join(QLatin1Char('\n'))),
+         MB_OK | MB_ICONWARNING);
 }
 
 void CAdjustView::OnSaveComponents() {

@@ -35,6 +35,8 @@ struct CalibrationServices {
       saveToSource;
   // The calibrations on disk changed (the method pages' list is out of date).
   std::function<void()> changed;
+  // Reads a standard's chromatogram with its results (unset: the results stored with it).
+  CalibrationTable::StandardReader readStandard;
 };
 
 class CAdjustView : public plat::ui::FormView {

@@ -63,8 +63,7 @@ void CAnalysisView::AddMethod(const kv::AnalysisParam* method) {
   if (!method) return;
   const QString name = fromGbk(plat::getField(method->MethodName));
   const bool isNew = !library_.find(plat::getField(method->MethodName));
-  written(library_.AddMethod(*method));
-  if (isNew) appendItem(name);
+  if (written(library_.AddMethod(*method)) && isNew) appendItem(name);
 }
 
 std::vector<kv::CalibrationEntry> CAnalysisView::calibrations() const {
@@ -90,8 +89,7 @@ void CAnalysisView::OnAddMethod() {
     msgBox(txt::methods::duplicateMethod);
     return;
   }
-  written(library_.AddMethod(m));
-  appendItem(fromGbk(name));
+  if (written(library_.AddMethod(m))) appendItem(fromGbk(name));
 }
 
 void CAnalysisView::OnProperties() {
@@ -113,7 +111,7 @@ void CAnalysisView::OnProperties() {
   if (runSheet(sheet) != IDOK || !mayChange) return;
   const kv::AnalysisParam& m = sheet.GatherMethod();
   const plat::gbk newName = plat::getField(m.MethodName);
-  written(library_.replaceMethod(oldName, m));
+  if (!written(library_.replaceMethod(oldName, m))) return;
   if (newName != oldName) item->setText(0, fromGbk(newName));
 }
 
@@ -123,7 +121,7 @@ void CAnalysisView::OnDeleteMethod() {
     const QString name = item->text(0);
     const QString ask = qtext(txt::methods::askDeleteMethod).replace(QLatin1String("%s"), name);
     if (msgBox(ask, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) continue;
-    written(library_.removeMethod(toGbk(name)));
+    if (!written(library_.removeMethod(toGbk(name)))) return;  // it stays, as in the file
     delete item;
   }
 }
@@ -132,8 +130,7 @@ void CAnalysisView::OnDeleteAllMethods() {
   if (!mayChangeLibrary()) return;
   if (msgBox(txt::methods::askDeleteAllMethods, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES)
     return;
-  written(library_.removeAll());
-  clear();
+  if (written(library_.removeAll())) clear();
 }
 
 bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
@@ -156,8 +153,8 @@ bool CAnalysisView::renameItem(QTreeWidgetItem* item, const QString& newName) {
     case kv::MethodLibrary::Rename::Refused:
       return false;
     case kv::MethodLibrary::Rename::WriteFailed:
-      written(false);
-      break;
+      written(false);  // the label stays as the file has it
+      return false;
     case kv::MethodLibrary::Rename::Done:
       break;
   }

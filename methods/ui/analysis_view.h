@@ -2,7 +2,7 @@
 // The method library tree of the workspace: one item per stored method, and the commands
 // of its context menu that add, edit, rename and delete methods. It is a workspace tree: the
 // base shows the menu and runs the label edits. Every change is written to the library file at
-// once; a failed write is reported and the old file stays whole.
+// once; a failed write is reported, and the file, the library and the tree stay as they were.
 #include <functional>
 #include <optional>
 #include <string>

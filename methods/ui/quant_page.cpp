@@ -208,6 +208,11 @@ bool CAnalysisPage2::SaveControls() {
   return true;
 }
 
+void CAnalysisPage2::setCalibrations(std::vector<kv::CalibrationEntry> catalog) {
+  catalog_ = std::move(catalog);
+  if (created()) fillCalibrations();
+}
+
 void CAnalysisPage2::fillCalibrations() {
   auto* calib = controlAs<QComboBox>(Control::Calibration);
   choices_ = model_.calibrationChoices(catalog_);

@@ -47,8 +47,9 @@ class CAnalysisPage2 : public plat::ui::CWizardPage {
   explicit CAnalysisPage2(kv::MethodModel& model);
 
   void SetComponentPage(CAnalysisPage3* page) { componentPage_ = page; }
-  // The calibrations the page offers (the main frame's list).
-  void setCalibrations(std::vector<kv::CalibrationEntry> catalog) { catalog_ = std::move(catalog); }
+  // The calibrations the page offers (the main frame's list); a page already shown lists them
+  // at once, its choice kept.
+  void setCalibrations(std::vector<kv::CalibrationEntry> catalog);
 
   void ResetQuantDefaults();
   void UpdateControls();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "plat/core/gbk.h"
 
@@ -111,23 +112,46 @@ std::vector<std::string> listEntries(const std::string& folder, Links links, Kee
                        keep);
 }
 
-// An open descriptor of root/inside reached without following a link below root; -1 when
-// there is none.
-int openFolderBeneath(const std::string& root, std::string_view inside) {
+// How a walk from root down through `inside` ended.
+enum class Walk {
+  Reached,     // every part is a real folder
+  Missing,     // a part does not exist (nothing of the way is a link)
+  Blocked,     // a part is a link, no folder, "." or ".."
+  Unreadable,  // a part cannot be opened (no link seen; a write there fails on its own)
+};
+
+Walk walkEnd(int error) {
+  if (error == ENOENT) return Walk::Missing;
+  return error == ELOOP || error == ENOTDIR ? Walk::Blocked : Walk::Unreadable;
+}
+
+// Walks root/inside part by part without following a link below root; the open descriptor of
+// the folder reached (only with Walk::Reached, else -1).
+std::pair<int, Walk> walkBeneath(const std::string& root, std::string_view inside) {
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (fd >= 0 && !inside.empty()) {
+  if (fd < 0) return {-1, errno == ENOENT ? Walk::Missing : Walk::Unreadable};
+  while (!inside.empty()) {
     const std::size_t slash = inside.find('/');
     const std::string part(inside.substr(0, slash));
     inside = slash == std::string_view::npos ? std::string_view() : inside.substr(slash + 1);
     if (part.empty()) continue;
-    const int next =
-        part == "." || part == ".."
-            ? -1
-            : ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (part == "." || part == "..") {
+      ::close(fd);
+      return {-1, Walk::Blocked};
+    }
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const Walk end = next < 0 ? walkEnd(errno) : Walk::Reached;
     ::close(fd);
+    if (next < 0) return {-1, end};
     fd = next;
   }
-  return fd;
+  return {fd, Walk::Reached};
+}
+
+// An open descriptor of root/inside reached without following a link below root; -1 when
+// there is none.
+int openFolderBeneath(const std::string& root, std::string_view inside) {
+  return walkBeneath(root, inside).first;
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view name) {
@@ -343,6 +367,26 @@ bool removeEntryBeneath(const std::string& root, std::string_view inside, std::s
   return ok;
 }
 
+bool noLinkBeneath(const std::string& root, std::string_view inside) {
+  const auto [fd, how] = walkBeneath(root, inside);
+  if (fd >= 0) ::close(fd);
+  return how != Walk::Blocked;
+}
+
+bool makeFolderBeneath(const std::string& root, std::string_view inside, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+    return false;
+  const int fd = openFolderBeneath(root, inside);
+  if (fd < 0) return false;
+  const std::string n(name);
+  // An entry standing there already counts only when it is a real folder, never a link to one.
+  struct stat st {};
+  const bool ok = (::mkdirat(fd, n.c_str(), 0777) == 0 || errno == EEXIST) &&
+                  ::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  return ok;
+}
+
 std::optional<std::time_t> creationTime(const std::string& path) {
   struct statx sx {};
   if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) != 0) return std::nullopt;
@@ -466,13 +510,20 @@ bool AtomicFile::write(const void* data, std::size_t n) {
   return good_;
 }
 
-bool AtomicFile::commit(Replace replace) {
+bool AtomicFile::finish() {
   if (!file_) return false;
   bool ok = good_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
   ok = (std::fclose(file_) == 0) && ok;
   file_ = nullptr;
+  good_ = ok;  // from now on: the new file is complete
+  return ok;
+}
+
+bool AtomicFile::commit(Replace replace) {
+  if (file_) finish();
+  const bool complete = good_ && !temp_.empty();
   good_ = false;
-  if (!ok) return false;  // the destructor removes the temp
+  if (!complete) return false;  // the destructor removes the temp
   const bool moved = replace == Replace::Yes ? ::rename(temp_.c_str(), path_.c_str()) == 0
                                              : moveNoReplace(temp_, path_);
   if (!moved) return false;

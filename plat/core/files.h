@@ -59,6 +59,13 @@ std::optional<bool> removeFilesBeneath(const std::string& root, std::string_view
 // The entry `name` of that folder (a link is removed itself); false when the folder cannot be
 // reached without a link, or the entry is a folder or does not go.
 bool removeEntryBeneath(const std::string& root, std::string_view inside, std::string_view name);
+// Making things inside such a tree keeps the same rule.
+// Whether root/inside can be reached without a link below root: every part of it that exists
+// is a real folder (the parts from the first missing one on may still be made).
+bool noLinkBeneath(const std::string& root, std::string_view inside);
+// Makes the folder `name` in root/inside, which must be reached without a link; true when a
+// real folder (made now or before, never a link) stands there afterwards.
+bool makeFolderBeneath(const std::string& root, std::string_view inside, std::string_view name);
 // Birth time where the file system keeps it, else the modification time.
 std::optional<std::time_t> creationTime(const std::string& path);
 
@@ -104,7 +111,10 @@ class AtomicFile {
   bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
   // Every write so far succeeded.
   bool good() const { return good_; }
-  // Flushes, syncs, closes and renames; false on any failure (the destination is untouched).
+  // Flushes, syncs and closes the new file, which waits beside the destination for commit();
+  // false on any failure (commit() then fails too).
+  bool finish();
+  // finish() unless done, then renames; false on any failure (the destination is untouched).
   // With Replace::No a file that appeared at the destination meanwhile stays, and commit fails.
   enum class Replace { Yes, No };
   bool commit(Replace replace = Replace::Yes);

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
+#include "plat/core/files.h"
 #include "plat/core/gbk.h"
 
 namespace plat {
@@ -46,6 +48,42 @@ std::optional<std::string> kvHome() {
 }
 
 constexpr bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Well-formed UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+bool isUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
 
 // Offsets of the separators of a GBK path: a '\' that is the trail byte of a double-byte
 // character is part of that character, not a separator.
@@ -179,8 +217,9 @@ std::string extensionOf(std::string_view path) {
 }
 
 std::string joinPath(std::string_view folder, std::string_view name) {
+  // No folder is no place: a bare name would be a path in the working folder.
+  if (folder.empty()) return {};
   std::string out(folder);
-  if (out.empty()) return std::string(name);
   if (!isSeparator(out.back())) out += '/';
   out += name;
   return out;
@@ -188,8 +227,17 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 std::optional<std::string> fromStored(std::string_view stored) {
   if (stored.empty()) return std::nullopt;
-  if (stored.front() == '/') return std::string(stored);  // ours: native and absolute
+  if (stored.front() == '/') {  // ours: native and absolute
+    std::string native = gbkToUtf8(stored);
+    // Written as the file system spells it (a link file, an older record): kept when only that
+    // reading names something.
+    if (native != stored && isUtf8(stored) && !fs::exists(native) &&
+        fs::exists(std::string(stored)))
+      return std::string(stored);
+    return native;
+  }
   if (!isWindowsPath(stored)) return std::nullopt;
+  // Separators are found in the GBK text, where a trail byte may look like one.
   const auto parts = components(stored);
   std::size_t i = 0;
   while (i < parts.size() && !equalsNoCase(parts[i], "data_vu")) ++i;
@@ -200,9 +248,16 @@ std::optional<std::string> fromStored(std::string_view stored) {
     if (c.empty() || c == ".") continue;
     if (c == "..") return std::nullopt;  // would leave the data folder
     out += '/';
-    out += c;
+    out += gbkToUtf8(c);
   }
   return out;
+}
+
+std::optional<gbk> toStored(std::string_view native) {
+  bool lossless = true;
+  gbk stored = utf8ToGbk(native, &lossless);
+  if (!lossless) return std::nullopt;
+  return stored;
 }
 
 NameProblem componentProblem(std::string_view name, std::size_t maxBytes) {

@@ -22,12 +22,22 @@ std::string installShareFolder();  // read-only data of the installation (string
 std::string fileNameOf(std::string_view path);
 std::string folderOf(std::string_view path);     // without the trailing separator
 std::string extensionOf(std::string_view path);  // ".src" (as written) or empty
+// folder + separator + name; empty for an empty folder (a folder that could not be found), so
+// that a lookup that failed never turns into a path in the working folder.
 std::string joinPath(std::string_view folder, std::string_view name);
 
-// A path read from a record or link file. A native absolute path is kept; a Windows path
+// Paths cross between records and the file system here, and only here: records, settings and
+// link files store texts in GBK, the file system names files in UTF-8.
+//
+// The path of the file system for a path read from a record, a setting or a link file (GBK). A
+// native absolute path is kept, in UTF-8; one stored as the file system spells it (older link
+// files and records) is kept as it is when only that reading names something. A Windows path
 // (X:\, X:/, or '\' without '/') maps into the data root when it has a data_vu component
 // (matched without case) and no ".." after it; otherwise nullopt.
 std::optional<std::string> fromStored(std::string_view stored);
+// The text a record stores for a path of the file system; nullopt when GBK lacks one of its
+// characters (no record could name that file).
+std::optional<std::string> toStored(std::string_view native);
 
 // True when `name` is one path component fit to create (well-formed GBK; no separators,
 // reserved characters, control characters, "." or "..", trailing dot or blank, Windows

@@ -256,13 +256,25 @@ std::string hashPassword(std::string_view password, unsigned iterations) {
   return out;
 }
 
-std::optional<bool> passwordMatches(std::string_view password, std::string_view stored) {
-  if (stored.size() != kHashRecordSize || stored.substr(0, 4) != std::string_view(kHashMarker, 4))
-    return std::nullopt;
+namespace {
+unsigned iterationsOf(std::string_view stored) {
   unsigned iterations = 0;
   for (int i = 0; i < 4; ++i)
     iterations |= unsigned(static_cast<unsigned char>(stored[std::size_t(4 + i)])) << (8 * i);
-  if (iterations == 0 || iterations > kMaxIterations) return std::nullopt;
+  return iterations;
+}
+}  // namespace
+
+bool isPasswordRecord(std::string_view stored) {
+  if (stored.size() != kHashRecordSize || stored.substr(0, 4) != std::string_view(kHashMarker, 4))
+    return false;
+  const unsigned iterations = iterationsOf(stored);
+  return iterations != 0 && iterations <= kMaxIterations;
+}
+
+std::optional<bool> passwordMatches(std::string_view password, std::string_view stored) {
+  if (!isPasswordRecord(stored)) return std::nullopt;
+  const unsigned iterations = iterationsOf(stored);
   const std::string_view salt = stored.substr(8, kHashSaltSize);
   const std::string_view hash = stored.substr(8 + kHashSaltSize, kHashSize);
   return constantTimeEqual(pbkdf2Sha256(password, salt, iterations, kHashSize), hash);

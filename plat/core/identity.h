@@ -29,8 +29,10 @@ bool constantTimeEqual(std::string_view a, std::string_view b);
 // A stored password: "KVH1", the iteration count (uint32, little-endian), a random 16-byte salt
 // and the 32-byte PBKDF2-HMAC-SHA256 of the password's bytes. Throws as randomBytes does.
 std::string hashPassword(std::string_view password, unsigned iterations = 60000);
+// Whether `stored` has the form of such a record (size, marker, a sound iteration count).
+bool isPasswordRecord(std::string_view stored);
 // Whether `password` is the one `stored` was made from, compared in constant time; nullopt
-// when `stored` is no such record (wrong size, marker or an absurd iteration count).
+// when `stored` is no such record.
 std::optional<bool> passwordMatches(std::string_view password, std::string_view stored);
 
 }  // namespace plat

@@ -637,6 +637,13 @@ std::optional<Key> Store::openKey(std::string_view path, Open mode) {
   return Key(shared_from_this(), *norm);
 }
 
+const std::string& Store::filePath() const { return impl_->file; }
+
+bool Store::readable() {
+  std::lock_guard g(impl_->mutex);
+  return impl_->refresh(false);
+}
+
 bool Store::keyExists(std::string_view path) {
   auto norm = normalPath(path);
   // A path that is no GBK text (a lone lead byte at its end) would reach a sibling key whose

@@ -55,6 +55,11 @@ class Store : public std::enable_shared_from_this<Store> {
 
   std::optional<Key> openKey(std::string_view path, Open mode);
   bool keyExists(std::string_view path);
+  // The settings file.
+  const std::string& filePath() const;
+  // False when the file is there but cannot be read now: what the reads give is then what was
+  // loaded before, or nothing.
+  bool readable();
   bool deleteKey(std::string_view path);  // with its subkeys
 
   struct Value;

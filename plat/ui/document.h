@@ -68,7 +68,7 @@ class Document : public CommandTarget {
   virtual std::optional<std::string> save() const;
   // Where a save goes: `path`, or (when empty or `replace`) the file the save dialog chooses,
   // starting in the document's folder; empty when the dialog is cancelled.
-  QString saveTarget(const QString& path, bool replace) const;
+  virtual QString saveTarget(const QString& path, bool replace) const;
   // True, after saying so, when another window shows `target`: that window would go on showing,
   // and later save its own content over, what this save puts there.
   bool openElsewhere(const QString& target) const;

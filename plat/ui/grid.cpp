@@ -70,18 +70,22 @@ class GridDelegate : public QStyledItemDelegate {
       value = le->text();
     else
       return;
+    // The cell's own value back (an editor left as it opened) is no entry: nothing to check,
+    // so a value the rules would not take now, as an empty row's 0, is never refused again.
+    if (value == idx.data(kStored).toString()) return;
     grid_->editText_ = value;
     bool cancel = false;
     if (grid_->ValidateEdit) grid_->ValidateEdit(idx.row(), idx.column(), cancel);
     if (cancel) {
-      // The editor opens again on the same cell with the refused text.
+      // The refused text is dropped and the cell keeps its value. The editor opens again on it
+      // with its text selected, so the next try types over it; left alone, it asks nothing.
       QPointer<Grid> g = grid_;
       const int r = idx.row(), c = idx.column();
-      QTimer::singleShot(0, g, [g, r, c, value] {
+      QTimer::singleShot(0, g, [g, r, c] {
         if (!g) return;
         g->setCurrentCell(r, c);
         g->editCell();
-        if (auto* le = qobject_cast<QLineEdit*>(g->delegate_->editor_.data())) le->setText(value);
+        if (auto* le = qobject_cast<QLineEdit*>(g->delegate_->editor_.data())) le->selectAll();
       });
       return;
     }
@@ -115,10 +119,12 @@ class GridDelegate : public QStyledItemDelegate {
 
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && grid_->KeyPressEdit) {
+      // Only what types a character (and backspace) is offered: the editor's own keys, Ctrl+A
+      // to select its text among them, are no characters to refuse.
       auto* ke = static_cast<QKeyEvent*>(e);
-      int key = ke->key() == Qt::Key_Backspace ? 8
-                : ke->text().isEmpty()         ? -1
-                                               : ke->text().at(0).unicode();
+      const bool typed = !ke->text().isEmpty() && ke->text().at(0).isPrint() &&
+                         !(ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+      int key = ke->key() == Qt::Key_Backspace ? 8 : typed ? ke->text().at(0).unicode() : -1;
       if (key >= 0) {
         grid_->KeyPressEdit(grid_->currentRow(), grid_->currentColumn(), key);
         if (key == 0) return true;  // swallowed

@@ -1,9 +1,11 @@
 #include "plat/ui/window_classes.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "plat/ui/messages.h"
 
@@ -23,6 +25,28 @@ void CMySplitterWnd::setRowHeights(int row0, int row1) {
   setSizes({std::max(0, row0 - (bar ? handleWidth() : 0)), row1});
 }
 
+namespace {
+
+// The cell lines, drawn over each item once the style has drawn it. A style sheet for the items
+// would draw them too, but it also takes over the items' colours: a selected row then showed
+// white text on white.
+class CellLinesDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    QStyledItemDelegate::paint(p, opt, idx);
+    const QRect r = opt.rect;
+    p->save();
+    p->setPen(QColor(0xd0, 0xd0, 0xd0));
+    p->drawLine(r.topRight(), r.bottomRight());
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->restore();
+  }
+};
+
+}  // namespace
+
 CMyXTListCtrl::CMyXTListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
@@ -30,8 +54,7 @@ CMyXTListCtrl::CMyXTListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // never scrolls sideways
-  setStyleSheet(QStringLiteral(
-      "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+  setItemDelegate(new CellLinesDelegate(this));
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* cur, QTreeWidgetItem*) {
             if (cur && onItemChanged) onItemChanged(indexOfTopLevelItem(cur));

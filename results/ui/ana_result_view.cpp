@@ -43,10 +43,6 @@ CMyXTListCtrl* makeList(QWidget* parent, int id, int columns, int width) {
   list->setColumnCount(columns);
   for (int c = 0; c < columns; ++c) list->setColumnWidth(c, width);
   list->header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  // The item borders of the list's style would hide the selection otherwise.
-  list->setStyleSheet(list->styleSheet() +
-                      QStringLiteral("QTreeView::item:selected { background: palette(highlight); "
-                                     "color: palette(highlighted-text); }"));
   return list;
 }
 
@@ -193,7 +189,12 @@ std::string CAnaResultView::documentPath() const {
 void CAnaResultView::onInitialUpdate() {
   View::onInitialUpdate();
   if (shell_.methodLibrary) page1_.setLibrary(shell_.methodLibrary());
+  refreshCalibrations();
   load();
+}
+
+void CAnaResultView::refreshCalibrations() {
+  if (shell_.calibrations) page2_.setCalibrations(shell_.calibrations());
 }
 
 void CAnaResultView::load() {

@@ -43,6 +43,8 @@ class CAnaResultView : public plat::ui::View,
     std::function<std::string()> resultFolder;  // the result-export folder (UTF-8), or empty
     std::function<void(const std::string&)> fileSavedAs;  // enter a new file in the project
     std::function<const MethodLibrary*()> methodLibrary;  // for the method choice
+    // The calibrations the quantitation page offers, as the method library's sheets get them.
+    std::function<std::vector<CalibrationEntry>()> calibrations;
   };
 
   CAnaResultView();
@@ -76,6 +78,9 @@ class CAnaResultView : public plat::ui::View,
   int GetReportData(ReportData& out) { return result_.GetReportData(out); }
   AnalysisRecord* GetAnalysisRecord() { return result_.GetAnalysisRecord(); }
   void TakePeaks() { result_.TakePeaks(); }
+  // The quantitation page's calibration list from the shell's calibrations of the moment (the
+  // window came to the front: a calibration may have been made meanwhile).
+  void refreshCalibrations();
   // The system-evaluation display option changed.
   void ShowPerformTab(bool show);
   // The result exports into the result folder (or the chromatogram's own), named after the
@@ -87,6 +92,7 @@ class CAnaResultView : public plat::ui::View,
   plat::ui::CMyXTListCtrl* resultList() const { return resultList_; }
   plat::ui::CMyXTListCtrl* evaluationList() const { return evalList_; }
   CAnalysisPage1& page1() { return page1_; }
+  CAnalysisPage2& page2() { return page2_; }
   CAnalysisPage3& page3() { return page3_; }
   CAnalysisPage4& page4() { return page4_; }
   CVuInstCond* conditionPage() const { return condPage_; }
@@ -129,6 +135,7 @@ class CAnaResultView : public plat::ui::View,
   void load();
   // Column titles from the result's titles, in display order.
   void applyTitles();
+
   void fillResultList();
   void fillEvaluationList();
 

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -34,7 +35,6 @@
 #include "plat/core/settings.h"
 #include "plat/ui/dc.h"
 #include "plat/ui/doc_template.h"
-#include "plat/ui/menu.h"
 #include "plat/ui/document.h"
 #include "plat/ui/message_box.h"
 #include "project/project_store.h"
@@ -247,14 +247,8 @@ TEST_F(AcquisitionSimTest, TheFirstRunAfterStartUpStartsOnItsBaselineAndMarksATr
   EXPECT_GT(idleLow, -1.0f) << "an idle detector shows its baseline";
 
   // The start button of the program's toolbar.
-  auto* bar = main->findChild<QToolBar*>(QStringLiteral("toolbar129"));
-  ASSERT_NE(bar, nullptr);
-  QAction* start = nullptr;
-  for (QAction* a : bar->actions())
-    if (commandIdOf(a) == Cmd::AcqStart) start = a;
-  ASSERT_NE(start, nullptr);
-  main->updateActions(bar->actions());
-  auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(start));
+  main->updateActions(main->mainToolbar()->actions());
+  QToolButton* button = main->toolButton(main->mainToolbar(), Cmd::AcqStart);
   ASSERT_TRUE(button && button->isEnabled());
   QTest::mouseClick(button, Qt::LeftButton);
   ASSERT_TRUE(view->IsRunning());
@@ -293,11 +287,15 @@ TEST_F(AcquisitionSimTest, TheFirstRunAfterStartUpStartsOnItsBaselineAndMarksATr
   app.ExitInstance();
 }
 
-// The detector values the simulated instrument sent, in order, in mAU (its own capture:
-// "<ms> <hex payload>" lines), computed here from the two energies.
-std::vector<double> sentDetectorValues(const std::string& capture) {
-  std::vector<double> out;
-  for (const sim::Captured& c : sim::readCaptureFile(capture)) {
+// A detector value the simulated instrument sent, in mAU (computed here from the two
+// energies), and when, in ms since that instrument started.
+struct SentValue {
+  std::uint32_t ms;
+  double value;
+};
+std::vector<SentValue> sentDetector(const std::vector<sim::Captured>& captured) {
+  std::vector<SentValue> out;
+  for (const sim::Captured& c : captured) {
     const std::vector<std::uint8_t>& p = c.payload;
     if (p.size() != 16 || p[1] != 0x70 || p[2] != 0xA0) continue;
     auto le32 = [&](int at) {
@@ -307,8 +305,16 @@ std::vector<double> sentDetectorValues(const std::string& capture) {
     };
     const std::uint32_t reference = le32(4), sample = le32(8);
     if (le32(12) != 0 || reference == 0 || sample == 0) continue;
-    out.push_back(1000.0 * (std::log10(double(reference)) - std::log10(double(sample))));
+    out.push_back({c.ms, 1000.0 * (std::log10(double(reference)) - std::log10(double(sample)))});
   }
+  return out;
+}
+
+// The detector values the simulated instrument sent, in order (its own capture: "<ms> <hex
+// payload>" lines).
+std::vector<double> sentDetectorValues(const std::string& capture) {
+  std::vector<double> out;
+  for (const SentValue& v : sentDetector(sim::readCaptureFile(capture))) out.push_back(v.value);
   return out;
 }
 
@@ -565,6 +571,122 @@ TEST_F(AcquisitionSimTest, RealTimeIntegrationReachesTheOpenWindowAndIsRemembere
     ASSERT_TRUE(key);
     EXPECT_EQ(key->getDword("AutoPeak"), std::optional<std::uint32_t>(std::uint32_t(on)));
   }
+
+  main->close();
+  app.ExitInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// The simulated instrument killed during a run and a new one connected with the Link button.
+// The file has no times of its own (sample i is at i periods), so the run ends where the link
+// went: its file holds the samples the first instrument sent from the start on, in order, at
+// their own times, and nothing of the second. The analyst is told; the alarm log and the audit
+// trail say when the link went and when it came back.
+TEST_F(AcquisitionSimTest, ARunEndsWhereTheLinkWentAndTheLogsSayWhenItCameBack) {
+  const std::string scenario = box.path().toStdString() + "/scenario.txt";
+  const std::string sent = box.path().toStdString() + "/sent.txt";
+  std::ofstream(scenario) << "noise 0.01\npeak 0.05 100 1.2\n";
+  {
+    kv::ProjectStore store(1);
+    store.load();
+    kv::AnalysisRecord rec;
+    rec.setProjectName("p1");
+    rec.InstCond.ResponseTime = 0.0f;  // the run stores the values as they came
+    ASSERT_EQ(store.StoreProjectRecord(rec), kv::StoreStatus::Ok);
+    ASSERT_EQ(store.setCurrentProject("p1"), kv::StoreStatus::Ok);
+  }
+  CZeloApp::frameWiring() = [&](CMainFrame& f) {
+    SerialInstrumentLink::SimulatorSetup setup;
+    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
+    setup.extraArgs = {"--scenario", scenario, "--capture-sent", sent};
+    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  auto* link = dynamic_cast<SerialInstrumentLink*>(main->instrumentLink());
+  ASSERT_TRUE(link && link->simulator());
+  CDblChlChildFrame* frame = detectorFrame(app);
+  ASSERT_NE(frame, nullptr);
+  kv::CDrawPicView* view = chartOf(frame);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 20; }, 5s));
+  ASSERT_TRUE(sendCommand(frame, Cmd::AcqStart));
+  ASSERT_TRUE(view->IsRunning());
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= 300; }, 15s));
+
+  // The instrument goes away in the middle of the run.
+  box.prompter().clear();
+  ASSERT_EQ(::kill(link->simulator()->pid(), SIGKILL), 0);
+  ASSERT_TRUE(pumpUntil([&] { return !main->linkState().linkUp(); }, 15s));
+  EXPECT_TRUE(pumpUntil([&] { return !view->IsRunning(); }, 5s)) << "the run ends at the loss";
+  const std::vector<SentValue> first = sentDetector(sim::readCaptureFile(sent));
+  ASSERT_FALSE(first.empty());
+
+  // A new instrument, reached with the Link button; its samples arrive.
+  QToolButton* linkButton = main->toolButton(main->mainToolbar(), Cmd::Reconnect);
+  ASSERT_NE(linkButton, nullptr);
+  linkButton->click();
+  ASSERT_TRUE(pumpUntil([&] { return main->linkState().linkUp(); }, 15s));
+  const int shown = view->Chart().GetSampleCount();
+  ASSERT_TRUE(pumpUntil([&] { return view->Chart().GetSampleCount() >= shown + 100; }, 15s));
+  if (view->IsRunning()) {  // the run went on across the outage: its file shows what it joined
+    box.prompter().push(IDYES);
+    sendCommand(frame, Cmd::AcqStop);
+  }
+
+  const std::string path = auditPath("Write file[");
+  ASSERT_FALSE(path.empty());
+  kv::SrcFile file;
+  ASSERT_EQ(kv::readSrcFile(path, file, kv::SrcReadDepth::Record), kv::SrcStatus::Ok);
+  const int period = file.header.SampleValue;
+  ASSERT_GT(period, 0);
+  std::vector<double> values;
+  for (const SentValue& v : first) values.push_back(v.value);
+  double worst = 0;
+  const auto at = runOffset(values, file.samples, period / 1000.0, 0.0, &worst);
+  ASSERT_TRUE(at.has_value()) << file.samples.size() << " samples in the file, " << values.size()
+                              << " sent before the loss; closest fit off by " << worst;
+  // The file's last sample is n - 1 periods after its first: as far apart as the instrument sent
+  // them, give or take how late its loop stamped them.
+  const std::size_t n = file.samples.size();
+  ASSERT_GE(n, 300u);
+  const double sentOver = double(first[*at + n - 1].ms) - double(first[*at].ms);
+  EXPECT_NEAR(double(n - 1) * period, sentOver, 2000.0);
+  // The run ends with what reached the program before the loss: at most what was still on the
+  // way (sent, not yet read) is missing at its end.
+  EXPECT_LE(values.size() - (*at + n), std::size_t(1000 / period + 20));
+
+  // Told, with the file.
+  bool told = false;
+  for (const auto& b : box.prompter().boxes())
+    told = told || (b.text.contains(QStringLiteral("连接中断")) &&
+                    b.text.contains(QString::fromStdString(path)));
+  EXPECT_TRUE(told);
+
+  // The alarm log and the audit trail: the loss (with the time of the last data), the run's
+  // file, then the return.
+  const auto lines = plat::fs::readLines(plat::dataRoot() + "/KV7400_clean.log");
+  ASSERT_TRUE(lines);
+  const auto indexOf = [](const std::vector<std::string>& texts, const std::string& part) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (plat::gbkToUtf8(texts[i]).find(part) != std::string::npos) return int(i);
+    return -1;
+  };
+  const int went = indexOf(*lines, "与仪器的连接中断（最后收到数据：");
+  const int ended = indexOf(*lines, "进样在连接中断处结束，数据已保存到 " + path);
+  const int back = indexOf(*lines, "与仪器的连接恢复。");
+  EXPECT_GE(went, 0);
+  EXPECT_GT(ended, went);
+  EXPECT_GT(back, ended);
+  std::vector<std::string> audited;
+  for (const auto& e : audit.entries()) audited.push_back(e.text);
+  const int auditWent = indexOf(audited, "与仪器的连接中断（最后收到数据：");
+  EXPECT_GE(auditWent, 0);
+  EXPECT_GT(indexOf(audited, "与仪器的连接恢复。"), auditWent);
 
   main->close();
   app.ExitInstance();

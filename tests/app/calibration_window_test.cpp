@@ -1,7 +1,9 @@
 // The calibration window in the running program, driven as an analyst drives it: opened from the
 // menu, calibrations made with its buttons and dialogs, standards chosen in the file dialog,
 // concentrations typed into the tables and the calculator, the curve drawn and printed, the
-// calibrations kept when the window loses the tab area, the lines written into the standards.
+// calibrations kept when the window loses the tab area, the lines written into the standards;
+// standards stored without results integrated as they are added, and read again on
+// "重新计算".
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,6 +21,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -32,6 +35,7 @@
 #include "app/zelo_app.h"
 #include "data/src_file.h"
 #include "methods/adjust_file.h"
+#include "methods/texts.h"
 #include "methods/ui/calibration_dialogs.h"
 #include "plat/core/files.h"
 #include "plat/core/folders.h"
@@ -205,6 +209,124 @@ TEST_F(CalibrationWindowTest, ThreeStandardsGiveTheWorkedLineInTableAndCurve) {
             QStringLiteral("A :   曲线方程 : A = 0.100000 + 1.950000*(W) , 相关系数:  0.99803"));
   EXPECT_EQ(fromGbk(c.concentrationTitle()), QStringLiteral("W [mg/mL]"));
   EXPECT_EQ(c.points.size(), 3u);
+}
+
+// Run files as the acquisition leaves them: samples and method, no stored results. One Gaussian
+// of component A at 1 min (sample 1200 of 50 ms), sd 30 samples: its area is
+// h x 30 x sqrt(2 pi) samples, h x 30 x sqrt(2 pi) x 50 uV*s for a signal in mV.
+std::string runWithoutResults(const std::string& path, double height, const char* component) {
+  std::vector<float> samples(3000, 0.0f);
+  for (int i = 0; i < 3000; ++i)
+    samples[std::size_t(i)] =
+        static_cast<float>(height * std::exp(-0.5 * ((i - 1200) / 30.0) * ((i - 1200) / 30.0)));
+  kv::AnalysisRecord record;
+  if (component) {
+    kv::ComponentRow row(component);
+    row.RetTime = 1.0f;
+    row.Window = 5;  // percent of the time
+    record.Param.Components.push_back(row);
+  }
+  EXPECT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(3000, 50), samples, record),
+            kv::SrcStatus::Ok);
+  return path;
+}
+
+double gaussianArea(double height) { return height * 30 * std::sqrt(2 * M_PI) * 50; }
+
+// Three standards that have never been opened: each is integrated with its own method as it is
+// added, its component offered for a concentration, and the line is that of the true areas. The
+// files stay as they were; "重新计算" reads them again, keeping the concentrations given.
+TEST_F(CalibrationWindowTest, ThreeStandardsWithoutStoredResultsAreIntegratedWhenAdded) {
+  openWindow();
+  newCalibration(QStringLiteral("Cal"), 1026);
+  const std::string dir = home.path().toStdString() + "/runs";
+  plat::fs::ensureFolders(dir);
+  const double heights[] = {20, 40, 60};
+  const char* concs[] = {"1", "2", "3"};
+  std::vector<std::string> runs, before;
+  for (int i = 0; i < 3; ++i) {
+    runs.push_back(
+        runWithoutResults(dir + "/std" + std::to_string(i + 1) + ".src", heights[i], "A"));
+    before.push_back(fileBytes(runs.back()));
+    QStringList offered;
+    whenModal([&offered, conc = concs[i]](QDialog& dlg) {
+      auto& d = dynamic_cast<kv::CAdjustConcDlg&>(dlg);
+      d.grid()->finishEditing();
+      for (int r = 1; r < d.grid()->rows(); ++r) offered << d.grid()->text(r, 0);
+      if (d.grid()->rows() > 1) d.grid()->setText(1, 1, QString::fromLatin1(conc));
+      clickOk(d);
+    });
+    setFileDialogHook([path = runs.back()](const FileDialogRequest&) {
+      return std::vector<QString>{QString::fromStdString(path)};
+    });
+    click(C::AddStandard);
+    setFileDialogHook(nullptr);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("A")}) << "standard " << i + 1;
+  }
+  EXPECT_TRUE(home.prompter().boxes().empty());
+  CAdjustView* t = table();
+  ASSERT_EQ(t->componentList()->count(), 1);
+  EXPECT_EQ(t->componentList()->item(0)->text(), QStringLiteral("A"));
+  Grid* g = t->grid();
+  ASSERT_EQ(g->rows(), 4);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_NEAR(g->text(i + 1, 2).toDouble(), gaussianArea(heights[i]),
+                0.01 * gaussianArea(heights[i]));
+    EXPECT_EQ(g->text(i + 1, 3), QString::fromLatin1(concs[i]) + QStringLiteral(".0000"));
+    EXPECT_EQ(fileBytes(runs[std::size_t(i)]), before[std::size_t(i)]) << "the file is not written";
+  }
+  const kv::CalibCurve& c = curveView()->control().curve();
+  EXPECT_NEAR(c.slope, gaussianArea(20), 0.01 * gaussianArea(20)) << "A per mg/mL";
+  EXPECT_EQ(c.points.size(), 3u);
+
+  // The third standard is made again, twice as high: "重新计算" reads it and keeps its 3 mg/mL.
+  runWithoutResults(runs[2], 120, "A");
+  click(C::Recalculate);
+  EXPECT_NEAR(g->text(3, 2).toDouble(), gaussianArea(120), 0.01 * gaussianArea(120));
+  EXPECT_EQ(g->text(3, 3), QStringLiteral("3.0000"));
+  EXPECT_TRUE(home.prompter().boxes().empty());
+
+  // A standard whose file has gone keeps its points, and the window says so.
+  ASSERT_TRUE(plat::fs::removeFile(runs[1]));
+  click(C::Recalculate);
+  EXPECT_NEAR(g->text(2, 2).toDouble(), gaussianArea(40), 0.01 * gaussianArea(40));
+  ASSERT_EQ(home.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(home.prompter().boxes().back().text.contains(QString::fromStdString(runs[1])));
+}
+
+// A standard whose method names no component has no named peak: it is listed without points and
+// the window says what to do. Once its method names the component, "重新计算" gives it its point.
+TEST_F(CalibrationWindowTest, AStandardWithoutNamedPeaksSaysWhatToDo) {
+  openWindow();
+  newCalibration(QStringLiteral("Cal"), 1026);
+  const std::string dir = home.path().toStdString() + "/runs";
+  plat::fs::ensureFolders(dir);
+  const std::string run = runWithoutResults(dir + "/unnamed.src", 40, nullptr);
+  setFileDialogHook([run](const FileDialogRequest&) {
+    return std::vector<QString>{QString::fromStdString(run)};
+  });
+  bool asked = false;
+  QTimer::singleShot(0, [&asked] {
+    if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      asked = true;
+      dlg->reject();
+    }
+  });
+  click(C::AddStandard);
+  setFileDialogHook(nullptr);
+  EXPECT_FALSE(asked) << "no concentration to ask for";
+  ASSERT_EQ(home.prompter().boxes().size(), 1u) << "but a message";
+  EXPECT_EQ(home.prompter().boxes().back().text,
+            qtext(txt::methods::standardWithoutPoints)
+                .replace(QStringLiteral("%s"), QString::fromStdString(run)));
+  ASSERT_EQ(table()->grid()->rows(), 2);
+  EXPECT_EQ(table()->componentList()->count(), 0);
+
+  runWithoutResults(run, 40, "A");
+  click(C::Recalculate);
+  ASSERT_EQ(table()->componentList()->count(), 1);
+  EXPECT_NEAR(table()->grid()->text(1, 2).toDouble(), gaussianArea(40), 0.01 * gaussianArea(40));
 }
 
 TEST_F(CalibrationWindowTest, AConcentrationCellTakesDigitsAndThePointOnly) {

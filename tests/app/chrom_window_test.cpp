@@ -3,11 +3,14 @@
 // undone, the tools of the window menu and the chart menu's user axes work as a person reaches
 // them, Save As under an existing name moves the window to that file (never onto one that
 // another window shows), results go only into the samples they were found in, and the document
-// refuses damaged chromatograms by their extension only.
+// refuses damaged chromatograms by their extension only. A result row picked shows its text; the
+// calibration is chosen on the quantitation tab.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,8 +20,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cmath>
 
 #include "app/acquisition_frame.h"
@@ -32,6 +37,7 @@
 #include "display/ui/draw_pic_view.h"
 #include "display/ui/user_axis_page.h"
 #include "display/view_options.h"
+#include "methods/adjust_file.h"
 #include "plat/core/files.h"
 #include "plat/core/settings.h"
 #include "plat/ui/doc_template.h"
@@ -44,6 +50,7 @@
 #include "plat/ui/window_classes.h"
 #include "results/ui/ana_result_view.h"
 #include "tests/app/quiet_link.h"
+#include "tests/ui/list_rows.h"
 #include "tests/ui/menu_clicks.h"
 #include "tests/ui/popup_watch.h"
 #include "tests/ui/qt_test_env.h"
@@ -202,6 +209,101 @@ TEST_F(ChromWindow, OpensWithTheChartAboveTheResultPanel) {
   // Opening the same file again brings its window forward instead.
   EXPECT_EQ(app.openDocumentFile(run), w->document());
   EXPECT_EQ(app.templateById(kTemplateSource)->documents().size(), 1u);
+}
+
+// The result row picked with the mouse is readable on the selection colour.
+TEST_F(ChromWindow, AResultRowPickedWithTheMouseStaysReadable) {
+  app.mainWnd()->show();
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  kvtest::pump();
+  plat::ui::CMyXTListCtrl* list = w->GetAnaResultView()->resultList();
+  ASSERT_EQ(list->rowCount(), 4);
+  kvtest::clickRow(list, 1);
+  EXPECT_TRUE(kvtest::selectedRowIsReadable(list, 1));
+  EXPECT_TRUE(kvtest::cellLinesShown(list, 2));
+}
+
+// The calibration is chosen where the chromatogram is: on the panel's quantitation tab the list
+// offers the calibrations of the workstation, also one made while the window was open; one
+// chosen there, after the external-standard method, quantifies the peaks when "分析" is pressed.
+// Each peak's area is that of its Gaussian, h x sd x sqrt(2 pi) samples of 50 ms in uV*s, and its
+// line gives it the content written here.
+TEST_F(ChromWindow, TheCalibrationChosenOnTheQuantitationTabQuantifiesThePeaks) {
+  struct Peak {
+    const char* name;
+    double sample, sd, height, content;
+  };
+  const Peak peaks[] = {
+      {"A", 1000, 40, 50, 2.0}, {"B", 2500, 60, 120, 4.0}, {"C", 4200, 50, 20, 1.0}};
+  kv::AdjustInfo cal = kv::AdjustInfo::create("Cal", kv::QuantMethod::ExternalStandard);
+  kv::AdjustSample standard;
+  standard.setFileName("std.src");
+  for (const Peak& p : peaks) {
+    kv::AdjustPoint point;
+    point.setName(p.name);
+    point.retTime = static_cast<float>(p.sample * 50 / 60000);
+    point.conc = 1;
+    point.slope = static_cast<float>(p.height * p.sd * std::sqrt(2 * M_PI) * 50 / p.content);
+    standard.points.push_back(point);
+  }
+  cal.samples.push_back(standard);
+  kv::AdjustInfo other = kv::AdjustInfo::create("Other", kv::QuantMethod::InternalStandard);
+  other.samples.push_back(standard);
+  const std::string folder = app.mainWnd()->m_strDataFolder.toStdString();
+  ASSERT_TRUE(kv::saveAdjustFile(folder, {other}));
+  app.mainWnd()->OnAdjustChanged();  // as the calibration window leaves it saved
+
+  CChildFrame1* w = open(run);
+  ASSERT_NE(w, nullptr);
+  kv::CAnaResultView* panel = w->GetAnaResultView();
+  // "Cal" is made while the chromatogram is open; the window offers it once it is in front again.
+  app.mainWnd()->OnShowLogWindow();
+  ASSERT_TRUE(kv::saveAdjustFile(folder, {other, cal}));
+  app.mainWnd()->OnAdjustChanged();
+  app.mainWnd()->mdi()->activate(w);
+  kvtest::pump();
+  QTabBar* tabBar = panel->tabs()->tabBar();
+  const int quantTab = 3;
+  ASSERT_EQ(panel->tabs()->tabText(quantTab), QStringLiteral("定量参数"));
+  QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(quantTab).center());
+  kvtest::pump();
+  CAnalysisPage2& quant = panel->page2();
+  ASSERT_TRUE(quant.isVisible());
+  auto* external = quant.controlAs<QAbstractButton>(CAnalysisPage2::Control::ExternalStandard);
+  ASSERT_NE(external, nullptr);
+  QTest::mouseClick(external, Qt::LeftButton, {}, QPoint(8, external->height() / 2));  // its dot
+  auto* calibrations = quant.controlAs<QComboBox>(CAnalysisPage2::Control::Calibration);
+  ASSERT_NE(calibrations, nullptr);
+  ASSERT_TRUE(calibrations->isEnabled());
+  QStringList offered;
+  for (int i = 0; i < calibrations->count(); ++i) offered << calibrations->itemText(i);
+  ASSERT_EQ(offered, QStringList({QString(), QStringLiteral("Cal")}))
+      << "the external-standard calibrations, after the empty choice";
+
+  QTest::mouseClick(calibrations, Qt::LeftButton);
+  kvtest::pump();
+  QAbstractItemView* popup = calibrations->view();
+  ASSERT_TRUE(popup->isVisible());
+  // The list that dropped down takes the keys: down to "Cal", Enter.
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Return);
+  kvtest::pump();
+  EXPECT_EQ(calibrations->currentText(), QStringLiteral("Cal"));
+  EXPECT_EQ(panel->page3().grid()->rows(), 4) << "the calibration's components";
+
+  QToolButton* analyse = app.mainWnd()->toolButton(app.mainWnd()->mainToolbar(), Cmd::Reanalyse);
+  ASSERT_NE(analyse, nullptr);
+  QTest::mouseClick(analyse, Qt::LeftButton);
+  kvtest::pump();
+  plat::ui::CMyXTListCtrl* list = panel->resultList();
+  ASSERT_EQ(list->rowCount(), 4);
+  EXPECT_TRUE(list->headerItem()->text(7).contains(QStringLiteral("mg/mL")));
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(peaks[r].name);
+    EXPECT_EQ(list->text(r, 0), QString::fromLatin1(peaks[r].name));
+    EXPECT_NEAR(list->text(r, 7).toDouble(), peaks[r].content, 0.02 * peaks[r].content);
+  }
 }
 
 // The chart's context menu names every item, and its last item closes the window.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include "app/zelo_app.h"
 #include "app/zelo_doc.h"
 #include "data/src_file.h"
+#include "display/multi_chrom_file.h"
 #include "display/ui/color_button.h"
 #include "display/ui/file_dialogs.h"
 #include "display/ui/open_multi_zelo_page.h"
@@ -483,6 +485,155 @@ TEST_F(OverlayWindow, RepeatabilityOptionsRecomputeAndTravelWithTheFile) {
   EXPECT_EQ(again.text(Panel::Control::Title), QStringLiteral("批次A"));
   EXPECT_EQ(again.statistics().list().topLevelItemCount(), 1);
   EXPECT_FALSE(doc->isModified()) << "showing the stored options changes nothing";
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class OverlayFile : public OverlayWindow {
+ protected:
+  // A three-curve overlay saved as `name` through File > Save; its window closed again.
+  QString savedOverlay(const QString& name) {
+    CChildFrame4* f = newOverlay();
+    EXPECT_NE(f, nullptr);
+    add(runs(3));
+    const QString msr = box.path() + "/" + name;
+    setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{msr}; });
+    EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::FileSave));
+    setFileDialogHook(nullptr);
+    if (f) f->closeFrame();
+    kvtest::pump();
+    box.prompter().clear();
+    return msr;
+  }
+  // File > Open with the dialog answering `path`.
+  void openThroughMenu(const QString& path) {
+    setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{path}; });
+    EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::FileOpen));
+    setFileDialogHook(nullptr);
+    kvtest::pump();
+  }
+  void save() { EXPECT_TRUE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::FileSave)); }
+  QStringList boxTexts() {
+    QStringList out;
+    for (const auto& b : box.prompter().boxes()) out << b.text;
+    return out;
+  }
+};
+
+// A file that is no overlay or arithmetic file is said so and opens no window: there is nothing
+// to save over it.
+TEST_F(OverlayFile, AFileThatIsNoMultiChromatogramFileOpensNoWindow) {
+  const QString msr = savedOverlay(QStringLiteral("three.msr"));
+  QByteArray versionChanged = bytesOf(msr);
+  ASSERT_GT(versionChanged.size(), 1000);
+  const char onePointFive[] = {0x00, 0x00, char(0xC0), 0x3F};  // 1.5f, little-endian
+  versionChanged.replace(4, 4, QByteArray(onePointFive, 4));
+  writeBytes(msr, versionChanged);
+  const QString osr = box.path() + "/cut.osr";
+  const QByteArray cutHead("\x01\x00\x00\x00\x33\x33\xB3\x3F", 8);  // a head cut after 1.4
+  writeBytes(osr, cutHead);
+
+  for (const auto& [path, bytes] : {std::pair{msr, versionChanged}, std::pair{osr, cutHead}}) {
+    SCOPED_TRACE(path.toStdString());
+    box.prompter().clear();
+    openThroughMenu(path);
+    const Document* doc = app.findDocument(path);
+    EXPECT_EQ(doc, nullptr) << "a window was opened over the refused file";
+    if (doc) save();  // what that window's Save did to the file
+    ASSERT_GE(box.prompter().boxes().size(), 1u);
+    EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("不是多谱图文件")))
+        << box.prompter().boxes()[0].text.toStdString();
+    EXPECT_TRUE(box.prompter().boxes()[0].text.contains(path));
+    EXPECT_EQ(bytesOf(path), bytes);
+  }
+  EXPECT_TRUE(
+      QDir(box.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// An incomplete file shows what could be read; saving it over the file asks first, and the
+// answer No offers another name. The file is only replaced when the person says so.
+TEST_F(OverlayFile, AnIncompleteFileIsReplacedOnlyWhenThePersonAgrees) {
+  const QString msr = savedOverlay(QStringLiteral("three.msr"));
+  const QByteArray cut = bytesOf(msr).left(1000);
+  writeBytes(msr, cut);
+  openThroughMenu(msr);
+  Document* doc = app.findDocument(msr);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(boxTexts().size(), 1);
+  EXPECT_TRUE(boxTexts()[0].contains(QStringLiteral("不完整"))) << boxTexts()[0].toStdString();
+  auto* frame = dynamic_cast<CChildFrame4*>(doc->frame());
+  ASSERT_NE(frame, nullptr);
+  auto* shown = dynamic_cast<kv::CDrawMultiPicView*>(frame->GetMultiPicView());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->Chart().curveCount(), 3) << "the curves that could be read are shown";
+
+  // Cancel: nothing written.
+  box.prompter().clear();
+  box.prompter().push(IDCANCEL);
+  save();
+  ASSERT_EQ(boxTexts().size(), 1) << "Save asks before it replaces an incomplete file";
+  EXPECT_TRUE(boxTexts()[0].contains(msr)) << boxTexts()[0].toStdString();
+  EXPECT_EQ(bytesOf(msr), cut);
+
+  // Closing the window offers to save; the question still guards the file.
+  doc->setModified(true);
+  box.prompter().clear();
+  box.prompter().push(IDYES);     // save the changes
+  box.prompter().push(IDCANCEL);  // but do not replace the file
+  EXPECT_FALSE(frame->canClose());
+  EXPECT_EQ(boxTexts().size(), 2);
+  EXPECT_EQ(bytesOf(msr), cut);
+
+  // No: saved under another name; the window now shows that file, which is whole.
+  const QString other = box.path() + "/three again.msr";
+  box.prompter().clear();
+  box.prompter().push(IDNO);
+  int dialogs = 0;
+  setFileDialogHook([&](const FileDialogRequest& r) {
+    ++dialogs;
+    EXPECT_EQ(r.mode, FileDialogMode::Save);
+    return std::vector<QString>{other};
+  });
+  save();
+  setFileDialogHook(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(bytesOf(msr), cut);
+  ASSERT_TRUE(QFileInfo::exists(other));
+  EXPECT_EQ(doc->pathName(), App::canonicalPath(other));
+  kv::MultiChromFile again;
+  ASSERT_EQ(kv::readMultiChromFile(other.toStdString(), again), kv::MultiFileStatus::Ok);
+  EXPECT_TRUE(again.complete);
+  EXPECT_EQ(again.curves.size(), 3u);
+  box.prompter().clear();
+  save();
+  EXPECT_TRUE(boxTexts().isEmpty()) << "the window's own whole file is saved without a question";
+
+  // Yes replaces the incomplete file.
+  writeBytes(msr, cut);
+  openThroughMenu(msr);
+  ASSERT_NE(app.findDocument(msr), nullptr);
+  box.prompter().clear();
+  box.prompter().push(IDYES);
+  save();
+  EXPECT_NE(bytesOf(msr), cut);
+  ASSERT_EQ(kv::readMultiChromFile(msr.toStdString(), again), kv::MultiFileStatus::Ok);
+  EXPECT_TRUE(again.complete);
+  // Temporary files start with a dot beside their target: none is left.
+  EXPECT_TRUE(
+      QDir(box.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // sheet's own buttons and controls.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,11 +27,14 @@
 #include "methods/ui/protection_check.h"
 #include "plat/core/files.h"
 #include "plat/ui/common_dialogs.h"
+#include "plat/ui/file_dialog.h"
 #include "plat/ui/text.h"
 #include "project/ui/project_view.h"
+#include "results/ana_result.h"
 #include "tests/app/quiet_link.h"
 #include "tests/ui/menu_clicks.h"
 #include "tests/ui/qt_test_env.h"
+#include "wizard/ui/texts.h"
 #include "wizard/ui/wizard_sheet.h"
 
 using plat::ui::Cmd;
@@ -76,6 +80,7 @@ class WizardInProgram : public ::testing::Test {
   }
   ~WizardInProgram() override {
     plat::ui::setBrowseForFolderHook({});
+    plat::ui::setFileDialogHook({});
     CZeloApp::frameWiring() = nullptr;
     kv::auditLog().setSink(nullptr);
     kvtest::pump();
@@ -209,6 +214,168 @@ TEST_F(WizardInProgram, StepOneRefusesNamesAndTheFolderButtonAppendsTheName) {
   EXPECT_EQ(shown[0], plat::ui::qstr(62059));
   EXPECT_EQ(shown[1], plat::ui::qstr(62210));
   EXPECT_NE(shown[2], plat::ui::qstr(62210));
+}
+
+// Steps 2 to 4 with a method and a condition named (the libraries need not hold them).
+void finishFromStepTwo(CWizardSheet* sheet) {
+  sheet->methodChoicePage().setText(CChooseStoredPage::Control::MethodChosen, QStringLiteral("M"));
+  sheet->pressNext();
+  sheet->conditionChoicePage().setText(CChooseStoredPage::Control::ConditionChosen,
+                                       QStringLiteral("C"));
+  sheet->pressNext();
+  EXPECT_EQ(sheet->activePage()->dialogId(), 123);
+  sheet->pressFinish();
+  if (sheet->isVisible()) sheet->pressCancel();
+}
+
+TEST_F(WizardInProgram, TheProposedFolderIsMadeAndUsedAndTheNewProjectIsCurrent) {
+  const QString outside = box_.path() + QStringLiteral("/外部");
+  ASSERT_TRUE(plat::fs::ensureFolders(plat::ui::toUtf8(outside)));
+  plat::ui::setBrowseForFolderHook([&](const QString&) { return outside; });
+  whenModal([&](QWidget* w) {
+    auto* sheet = dynamic_cast<CWizardSheet*>(w);
+    ASSERT_TRUE(sheet);
+    CAddProjectPage& page = sheet->projectPage();
+    page.setText(C::Name, QStringLiteral("p1"));
+    qobject_cast<QPushButton*>(page.control(C::BrowseFolder))->click();
+    EXPECT_EQ(page.text(C::Folder), outside + QStringLiteral("/p1"));
+    sheet->pressNext();
+    EXPECT_EQ(sheet->activeIndex(), CWizardSheet::kChooseMethodIndex);
+    finishFromStepTwo(sheet);
+  });
+  ASSERT_TRUE(frame_->route(Cmd::NewProject));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+
+  // The project's record lies in the folder proposed; the data folder links to it.
+  const std::string real = plat::ui::toUtf8(outside) + "/p1";
+  EXPECT_TRUE(plat::fs::exists(real + "/project.pty"));
+  EXPECT_FALSE(plat::fs::exists(data() + "/p1/project.pty"));
+  kv::ProjectStore store;
+  store.load();
+  kv::AnalysisRecord r;
+  ASSERT_TRUE(store.FindProject("p1", &r));
+  EXPECT_EQ(plat::getField(r.ProjectFolder), plat::utf8ToGbk(real));
+  EXPECT_EQ(store.projectFolder("p1"), real);
+  // And it is the project runs go into.
+  EXPECT_EQ(tree_->store().GetCurrentProjectName(0), "p1");
+  EXPECT_EQ(store.GetCurrentProjectName(0), "p1");
+}
+
+TEST_F(WizardInProgram, AFolderThatCannotBeUsedIsSaidBeforeFinish) {
+  addProject("other");
+  struct Row {
+    const char* what;
+    QString folder;
+  };
+  const Row rows[] = {
+      {"no folder to make it in", QStringLiteral("/nonexistent-kv/p2")},
+      {"relative", QStringLiteral("data/p2")},
+      {"another project's folder", plat::ui::fromUtf8(data() + "/other")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    box_.prompter().clear();
+    box_.prompter().push(plat::ui::IDNO);
+    whenModal([&](QWidget* w) {
+      auto* sheet = dynamic_cast<CWizardSheet*>(w);
+      ASSERT_TRUE(sheet);
+      sheet->projectPage().setText(C::Name, QStringLiteral("p2"));
+      sheet->projectPage().setText(C::Folder, row.folder);
+      // No: step 1 stays, for another folder.
+      sheet->pressNext();
+      EXPECT_EQ(sheet->activeIndex(), 0);
+      EXPECT_EQ(sheet->projectPage().text(C::Folder), row.folder);
+      // Yes: the page shows the data folder it will use.
+      sheet->pressNext();
+      EXPECT_EQ(sheet->activeIndex(), CWizardSheet::kChooseMethodIndex);
+      EXPECT_EQ(sheet->projectPage().text(C::Folder), QString());
+      sheet->pressCancel();
+    });
+    ASSERT_TRUE(frame_->route(Cmd::NewProject));
+    const QString asked =
+        plat::ui::qtext(txt::wizard::folderUnusable).replace(QStringLiteral("%s"), row.folder);
+    EXPECT_EQ(boxes(), (QStringList{asked, asked}));
+  }
+  // Finished after Yes: the project is in the data folder, and its head says so.
+  box_.prompter().clear();
+  whenModal([&](QWidget* w) {
+    auto* sheet = dynamic_cast<CWizardSheet*>(w);
+    ASSERT_TRUE(sheet);
+    sheet->projectPage().setText(C::Name, QStringLiteral("p2"));
+    sheet->projectPage().setText(C::Folder, QStringLiteral("/nonexistent-kv/p2"));
+    sheet->pressNext();
+    finishFromStepTwo(sheet);
+  });
+  ASSERT_TRUE(frame_->route(Cmd::NewProject));
+  EXPECT_EQ(boxes().size(), 1);
+  EXPECT_TRUE(plat::fs::exists(data() + "/p2/project.pty"));
+  EXPECT_FALSE(plat::fs::exists("/nonexistent-kv"));
+  kv::ProjectStore store;
+  store.load();
+  kv::AnalysisRecord r;
+  ASSERT_TRUE(store.FindProject("p2", &r));
+  EXPECT_EQ(plat::getField(r.ProjectFolder), "");
+}
+
+// The path a template is found by, for a record as a run of the project would carry it.
+std::string templateOfRun(const std::string& path, const kv::AnalysisRecord& record) {
+  EXPECT_EQ(kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(100, 50),
+                             std::vector<float>(100, 0.0f), record),
+            kv::SrcStatus::Ok);
+  kv::CAnaResult result;
+  EXPECT_EQ(result.LoadAndCompute(path), 1);
+  std::string out;
+  EXPECT_EQ(result.GetTemplatePath(out), 0);
+  return out;
+}
+
+TEST_F(WizardInProgram, ATemplateInAChineseFolderIsUsedWhereverItWasChosen) {
+  const std::string folder = box_.path().toStdString() + "/模板";
+  ASSERT_TRUE(plat::fs::ensureFolders(folder));
+  const std::string good = folder + "/good.pan";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(good, "template"));
+  plat::ui::setFileDialogHook([&](const plat::ui::FileDialogRequest&) {
+    return std::vector<QString>{plat::ui::fromUtf8(good)};
+  });
+  const auto chooseTemplate = [&](CAddProjectPage& page) {
+    qobject_cast<QAbstractButton*>(page.control(C::FromTemplate))->click();
+    qobject_cast<QPushButton*>(page.control(C::BrowseTemplate))->click();
+    EXPECT_EQ(page.text(C::Template), plat::ui::fromUtf8(good));
+  };
+
+  // The wizard's browse button.
+  whenModal([&](QWidget* w) {
+    auto* sheet = dynamic_cast<CWizardSheet*>(w);
+    ASSERT_TRUE(sheet);
+    sheet->projectPage().setText(C::Name, QStringLiteral("p1"));
+    chooseTemplate(sheet->projectPage());
+    sheet->pressNext();
+    finishFromStepTwo(sheet);
+  });
+  ASSERT_TRUE(frame_->route(Cmd::NewProject));
+  kv::ProjectStore store;
+  store.load();
+  kv::AnalysisRecord r;
+  ASSERT_TRUE(store.FindProject("p1", &r));
+  EXPECT_EQ(r.AutoReport, 0);
+  EXPECT_EQ(plat::getField(r.TemplateFile), plat::utf8ToGbk(good));  // records are GBK
+  EXPECT_EQ(templateOfRun(data() + "/p1/run.src", r), good);
+
+  // The browse button of a project's properties.
+  addProject("p2");
+  tree_->setCurrentItem(tree_->FindProjectItem("p2"));
+  whenModal([&](QWidget* w) {
+    auto* sheet = dynamic_cast<CWizardSheet*>(w);
+    ASSERT_TRUE(sheet);
+    chooseTemplate(sheet->projectPage());
+    sheet->pressOk();
+  });
+  ASSERT_TRUE(frame_->route(Cmd::ProjectProperties));
+  plat::ui::setFileDialogHook({});
+  store.load();
+  ASSERT_TRUE(store.FindProject("p2", &r));
+  EXPECT_EQ(plat::getField(r.TemplateFile), plat::utf8ToGbk(good));
+  EXPECT_EQ(templateOfRun(data() + "/p2/run.src", r), good);
 }
 
 // A chromatogram file: header and samples, the record, then result bytes only a byte copy

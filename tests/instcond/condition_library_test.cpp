@@ -213,15 +213,37 @@ TEST_F(Library, ImportAddsOnlyNewNamesAndWritesNothingOtherwise) {
   EXPECT_FALSE(lib.ImportInstCondFile(home_ + "/none.pty").opened);
 }
 
-TEST_F(Library, FailedWriteKeepsTheFileAndTheChangeInMemory) {
+// The library in memory is what the file holds: a failed write changes neither, and the next
+// start reads what the library held.
+TEST_F(Library, AFailedWriteChangesNeitherTheFileNorTheLibrary) {
   ConditionLibrary lib(home_);
-  lib.AddInstCond(named("A", 1.0f));
+  ASSERT_TRUE(lib.AddInstCond(named("A", 1.0f)).written);
+  ASSERT_TRUE(lib.AddInstCond(named("C", 3.0f)).written);
   const std::string before = read(path());
-  plat::fs::failWritesAfter(1);
-  EXPECT_FALSE(lib.AddInstCond(named("B", 2.0f)).written);
-  plat::fs::failWritesAfter(0);
+  const auto failing = [](auto change) {
+    plat::fs::failWritesAfter(1);
+    const auto result = change();
+    plat::fs::failWritesAfter(0);
+    return result;
+  };
+  EXPECT_FALSE(failing([&] { return lib.AddInstCond(named("B", 2.0f)).written; }));
+  EXPECT_FALSE(failing([&] { return lib.AddInstCond(named("A", 9.0f)).written; }));
+  EXPECT_FALSE(failing([&] { return lib.replaceInstCond("A", named("Z", 5.0f)); }));
+  EXPECT_FALSE(failing([&] { return lib.removeInstCond("C"); }));
+  EXPECT_EQ(failing([&] { return lib.renameInstCond("C", "Y"); }),
+            ConditionLibrary::Change::WriteFailed);
   EXPECT_EQ(read(path()), before);
-  EXPECT_TRUE(lib.FindInstCond("B", nullptr));
+  EXPECT_EQ(lib.names(), (std::vector<plat::gbk>{"A", "C"}));
+  ASSERT_NE(lib.find("A"), nullptr);
+  EXPECT_EQ(lib.find("A")->FlowA, 1.0f);
+
+  // The next successful add: what the library holds is what the next start reads.
+  ASSERT_TRUE(lib.AddInstCond(named("D", 4.0f)).written);
+  ConditionLibrary restarted(home_);
+  restarted.LoadInstCondLibrary(true);
+  EXPECT_EQ(restarted.names(), lib.names());
+  EXPECT_EQ(plat::fs::listFiles(home_), (std::vector<std::string>{"Instcond.pty"}))
+      << "no temporary file left";
 }
 
 TEST_F(Library, ConditionTooLargeForItsFileIsNotStored) {

@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
+#include <array>
 #include <cstring>
 
 #include "instcond/condition_library.h"
@@ -17,6 +19,7 @@
 #include "plat/ui/text.h"
 #include "tests/instcond/page_input.h"
 #include "tests/instcond/sim_rig.h"
+#include "tests/ui/list_rows.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -195,6 +198,121 @@ TEST_F(ConditionPages, TheGradientIsEditedThroughTheControlsAndSavedAsAPgrFile) 
   EXPECT_EQ(r.PumpMode, 1);
 }
 
+// A ".pgr" of one flow step whose values a page would never have taken.
+std::string absurdGradient(float time, float flow, std::array<float, 4> pct) {
+  std::string out(4 + 28, '\0');
+  const std::int32_t one = 1;
+  std::memcpy(out.data(), &one, 4);
+  std::memcpy(out.data() + 4, &time, 4);
+  std::memcpy(out.data() + 8, &flow, 4);
+  std::memcpy(out.data() + 16, pct.data(), 16);
+  return out;
+}
+
+TEST_F(ConditionPages, AGradientFileWithAbsurdValuesIsRefusedAndTheProgramKept) {
+  rig.pumpType = 2;  // pumps A and B
+  CInstSheet sheet(qstr(62052), false);
+  sheet.SetPumpConfig(2);
+  sheet.show();
+  CVuInstPage& page = sheet.conditionPage();
+  click(page, P::Binary);
+  page.setText(P::TotalFlow, QStringLiteral("1.5"));
+  page.setText(P::StepTime, QStringLiteral("2"));
+  click(page, P::Add);
+  ASSERT_EQ(page.stepList()->rowCount(), 1);
+
+  struct Row {
+    const char* what;
+    std::string bytes;
+  } rows[] = {
+      {"flow 1e30", absurdGradient(0, 1e30f, {100, 0, 0, 0})},
+      {"A 500 B -400", absurdGradient(0, 1, {500, -400, 0, 0})},
+      {"C 1e9", absurdGradient(0, 1, {0, 0, 1e9f, 0})},
+      {"at -1 min", absurdGradient(-1, 1, {100, 0, 0, 0})},
+      {"A and B 100 each", absurdGradient(0, 1, {100, 100, 0, 0})},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const QString path = box.path() + QStringLiteral("/absurd.pgr");
+    ASSERT_TRUE(plat::fs::writeFileAtomic(toUtf8(path), r.bytes));
+    setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{path}; });
+    box.prompter().clear();
+    click(page, P::Load);
+    ASSERT_EQ(box.prompter().boxes().size(), 1u);
+    EXPECT_EQ(lastBox(), QStringLiteral("文件[") + path +
+                             QStringLiteral("]不是可用的程序文件, 程序未被改变。"));
+    ASSERT_EQ(page.stepList()->rowCount(), 1);
+    EXPECT_EQ(page.stepList()->text(0, 0), QStringLiteral("2.00"));
+    EXPECT_EQ(page.text(P::TotalFlow), QStringLiteral("1.5"));
+  }
+  setFileDialogHook({});
+  // What the page's edits take is what a file may hold: 9.999 mL/min at 546 min loads.
+  const std::string most = absurdGradient(546, 9.999f, {0, 0, 0, 100});
+  const QString path = box.path() + QStringLiteral("/most.pgr");
+  ASSERT_TRUE(plat::fs::writeFileAtomic(toUtf8(path), most));
+  setFileDialogHook([&](const FileDialogRequest&) { return std::vector<QString>{path}; });
+  box.prompter().clear();
+  click(page, P::Load);
+  setFileDialogHook({});
+  EXPECT_TRUE(box.prompter().boxes().empty());
+  EXPECT_EQ(page.stepList()->text(0, 0), QStringLiteral("546.00"));
+  // And the editor refuses what the file may not hold.
+  page.setText(P::StepTime, QStringLiteral("-1"));
+  click(page, P::Add);
+  EXPECT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(page.stepList()->rowCount(), 1);
+  sheet.pressCancel();
+}
+
+TEST_F(ConditionPages, ADetectorProgramLongerThanTheGridIsAnnouncedBeforeItIsCut) {
+  kv::InstCondRecord r;
+  r.DetMode = 1;
+  r.Wavelength = 254;
+  r.ScanStart = 700;
+  r.ScanEnd = 190;
+  for (int i = 0; i < 12; ++i) r.WaveSteps.push_back({float(10 * (i + 1)), float(200 + i), 0});
+  // The detector page never shown: nothing is cut, nothing said.
+  {
+    CInstSheet sheet(qstr(62052), false);
+    sheet.LoadPages(r);
+    sheet.show();
+    sheet.pressOk();
+    EXPECT_TRUE(box.prompter().boxes().empty());
+    EXPECT_EQ(sheet.BuildRecord().WaveSteps.size(), 12u);
+  }
+  CInstSheet sheet(qstr(62052), false);
+  sheet.LoadPages(r);
+  sheet.show();
+  ASSERT_TRUE(sheet.setActivePage(1));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(lastBox(), QStringLiteral("此仪器条件的时间波长程序有12步, 检测器页只能容纳10步。"
+                                      "确定后只保留前10步; 要保留原来的程序, 请按取消。"));
+  sheet.pressOk();
+  const kv::InstCondRecord out = sheet.BuildRecord();
+  ASSERT_EQ(out.WaveSteps.size(), 10u);
+  EXPECT_EQ(out.WaveSteps[9].StepWavelength, 209.0f);
+}
+
+// The step picked with the mouse, to change or delete it, is readable on the selection colour.
+TEST_F(ConditionPages, AGradientStepPickedWithTheMouseStaysReadable) {
+  rig.pumpType = 2;
+  CInstSheet sheet(qstr(62052), false);
+  sheet.SetPumpConfig(2);
+  sheet.show();
+  CVuInstPage& page = sheet.conditionPage();
+  click(page, P::Binary);
+  page.setText(P::PctB, QStringLiteral("30"));
+  click(page, P::Add);
+  page.setText(P::StepTime, QStringLiteral("10"));
+  page.setText(P::PctB, QStringLiteral("80"));
+  click(page, P::Add);
+  ASSERT_EQ(page.stepList()->rowCount(), 2);
+  kvtest::clickRow(page.stepList(), 1);
+  EXPECT_TRUE(kvtest::selectedRowIsReadable(page.stepList(), 1));
+  EXPECT_TRUE(kvtest::cellLinesShown(page.stepList(), 0));
+  sheet.pressCancel();
+}
+
 TEST_F(ConditionPages, TheDetectorGridKeepsItsEditRules) {
   CInstSheet sheet(qstr(62052), false);
   sheet.show();
@@ -207,13 +325,15 @@ TEST_F(ConditionPages, TheDetectorGridKeepsItsEditRules) {
     const char* text;
     std::uint32_t refusal;
   };
+  typeCell(g, 1, 2, QStringLiteral("60"));  // a duration to refuse 0 for
   for (const Entry& e : {Entry{3, "189", 62341}, Entry{3, "701", 62341}, Entry{2, "0", 62342},
                          Entry{2, "3601", 62342}}) {
     SCOPED_TRACE(e.text);
     box.prompter().clear();
     typeCell(g, 1, e.column, QString::fromLatin1(e.text));
     EXPECT_EQ(lastBox(), qstr(e.refusal));
-    EXPECT_EQ(g->text(1, e.column), QStringLiteral("0")) << "the refused text is not taken";
+    EXPECT_EQ(g->text(1, e.column), QString::fromLatin1(e.column == 2 ? "60" : "0"))
+        << "the refused text is not taken";
   }
   // Letters never reach the editor; the blank column is never edited.
   int key = 'a';
@@ -250,6 +370,74 @@ TEST_F(ConditionPages, TheDetectorGridKeepsItsEditRules) {
   page.UpdateControls();
   page.UpdateControls();
   EXPECT_EQ(page.controlAs<QComboBox>(D::Response)->count(), 7);
+  sheet.pressCancel();
+}
+
+// A refused wavelength is cancelled: the cell keeps its value, the editor opens on it again with
+// the text selected, so the next try types over it; leaving the cell then asks nothing more.
+// Ctrl+A selects the editor's text.
+TEST_F(ConditionPages, TheDetectorGridCancelsARefusedEntryAndOffersTheNextTry) {
+  CInstSheet sheet(qstr(62052), false);
+  sheet.show();
+  ASSERT_TRUE(sheet.setActivePage(1));
+  Grid* g = sheet.detectorPage().grid();
+  ASSERT_NE(g, nullptr);
+  auto cellCentre = [g](int r, int c) { return g->visualRect(g->model()->index(r, c)).center(); };
+  auto openByMouse = [&](int r, int c) -> QLineEdit* {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(r, c));
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cellCentre(r, c));
+    kvtest::pump();
+    return qobject_cast<QLineEdit*>(g->currentEditor());
+  };
+  box.prompter().clear();
+
+  QLineEdit* e = openByMouse(1, 3);
+  ASSERT_NE(e, nullptr);
+  QTest::keyClicks(e, QStringLiteral("701"));
+  QTest::keyClick(e, Qt::Key_Return);
+  kvtest::pump();
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(lastBox(), qstr(62341));
+  EXPECT_EQ(g->text(1, 3), QStringLiteral("0")) << "the refused text is not taken";
+  ASSERT_TRUE(
+      kvtest::pumpUntil([g] { return g->currentEditor() != nullptr; }, std::chrono::seconds(5)))
+      << "the cell is offered for the next try";
+  e = qobject_cast<QLineEdit*>(g->currentEditor());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(g->row(), 1);
+  EXPECT_EQ(g->col(), 3);
+  EXPECT_EQ(e->text(), QStringLiteral("0"));
+  EXPECT_EQ(e->selectedText(), QStringLiteral("0"));
+  QTest::keyClicks(e, QStringLiteral("280"));
+  QTest::keyClick(e, Qt::Key_Return);
+  kvtest::pump();
+  EXPECT_EQ(g->text(1, 3), QStringLiteral("280"));
+  EXPECT_EQ(box.prompter().boxes().size(), 1u);
+
+  // Refused by leaving the cell with the mouse: one message, and the clicks after it ask nothing.
+  e = openByMouse(2, 3);
+  ASSERT_NE(e, nullptr);
+  QTest::keyClicks(e, QStringLiteral("189"));
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(4, 2));
+  kvtest::pump();
+  EXPECT_EQ(box.prompter().boxes().size(), 2u);
+  for (int r : {5, 6}) {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(r, 2));
+    kvtest::pump();
+  }
+  EXPECT_EQ(box.prompter().boxes().size(), 2u) << "a cancelled entry is not refused again";
+  EXPECT_EQ(g->text(2, 3), QStringLiteral("0"));
+
+  // Ctrl+A selects what was typed; the next keys replace it.
+  e = openByMouse(3, 2);
+  ASSERT_NE(e, nullptr);
+  QTest::keyClicks(e, QStringLiteral("12"));
+  QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(e, QStringLiteral("30"));
+  QTest::keyClick(e, Qt::Key_Return);
+  kvtest::pump();
+  EXPECT_EQ(g->text(3, 2), QStringLiteral("30"));
+  EXPECT_EQ(box.prompter().boxes().size(), 2u);
   sheet.pressCancel();
 }
 

@@ -104,6 +104,61 @@ TEST_F(InstViewTest, AddsThroughTheSheetAndKeepsTheFileOrderAfterARestart) {
   EXPECT_FLOAT_EQ(got.FlowA, 9);
 }
 
+// A condition whose write failed is said and kept nowhere: not in the tree, not in the
+// library. The next add that succeeds appends only itself, so what the tree shows is what the
+// next start shows. Edits, renames and deletions that fail leave the tree as the file is.
+TEST_F(InstViewTest, AChangeWhoseWriteFailedLeavesNothingBehind) {
+  const auto added = [](const char* name, const char* flow) {
+    return [=](CInstSheet& sheet) {
+      sheet.show();
+      sheet.conditionPage().setText(C::Name, QString::fromLatin1(name));
+      sheet.conditionPage().setText(C::FlowA, QString::fromLatin1(flow));
+      sheet.pressOk();
+      return sheet.result();
+    };
+  };
+  const File before = file();
+  box.prompter().clear();
+  view_->runSheet = added("C", "3");
+  plat::fs::failWritesAfter(1);
+  sendCommand(view_.get(), Cmd::AddInstCond);
+  plat::fs::failWritesAfter(0);
+  ASSERT_EQ(box.prompter().boxes().size(), 1u) << "the failure is said";
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A"}));
+  EXPECT_FALSE(view_->FindInstCond("C", nullptr));
+  EXPECT_EQ(file(), before);
+
+  view_->runSheet = added("D", "4");
+  sendCommand(view_.get(), Cmd::AddInstCond);
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A", "D"}));
+
+  // A rename, a deletion and a deletion of all that the file does not take.
+  const std::string kept = fileBytes();
+  plat::fs::failWritesAfter(1);
+  EXPECT_FALSE(view_->renameItem(view_->itemOf("A"), QStringLiteral("Z")));
+  plat::fs::failWritesAfter(1);
+  select({"B"});
+  box.prompter().push(IDYES);
+  sendCommand(view_.get(), Cmd::DeleteInstCond);
+  EXPECT_EQ(fileBytes(), kept);
+  plat::fs::failWritesAfter(0);
+  // Emptying writes nothing to fail: a folder where the file was cannot be replaced.
+  const std::string library = folder_ + "/Instcond.pty";
+  ASSERT_TRUE(plat::fs::removeFile(library));
+  std::filesystem::create_directory(library);
+  box.prompter().push(IDYES);
+  sendCommand(view_.get(), Cmd::DeleteAllInstConds);
+  std::filesystem::remove(library);
+  ASSERT_TRUE(plat::fs::writeFileAtomic(library, kept));
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A", "D"}));
+  EXPECT_TRUE(view_->FindInstCond("A", nullptr));
+  EXPECT_FALSE(view_->FindInstCond("Z", nullptr));
+
+  restart();
+  EXPECT_EQ(items(), (std::vector<QString>{"B", "A", "D"}));
+  EXPECT_FALSE(view_->FindInstCond("C", nullptr));
+}
+
 TEST_F(InstViewTest, PropertiesChangeTheConditionOnlyWithTheRightToChange) {
   select({"B"});
   auto edit = [](CInstSheet& sheet) {
@@ -285,6 +340,36 @@ TEST_F(InstViewTest, ADamagedLibraryKeepsWhatCameBeforeAndSaysSo) {
   setFileDialogHook({});
   EXPECT_TRUE(box.prompter().boxes().back().text.contains(QStringLiteral("missing.pty")));
   EXPECT_EQ(items().size(), 1u);
+}
+
+// A condition holding values no page takes (a flow of 1e30, a step at -1 min) is refused as a
+// damaged entry; the conditions around it are read.
+TEST_F(InstViewTest, AConditionWithAbsurdValuesIsRefusedAsDamaged) {
+  kv::InstCondRecord fast = condition("Fast", 1e30f);
+  kv::InstCondRecord early = condition("Early", 1);
+  early.GradSteps = {{-1, 1, 0, 0, {100, 0, 0, 0}}};
+  const std::string bytes = kv::conditionLibraryEntry(condition("A", 1)) +
+                            kv::conditionLibraryEntry(fast) +
+                            kv::conditionLibraryEntry(condition("B", 2));
+  ASSERT_TRUE(plat::fs::writeFileAtomic(folder_ + "/Instcond.pty", bytes));
+  box.prompter().clear();
+  restart();
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B"}));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  const QString damaged = QStringLiteral("仪器条件库文件[%1]已损坏, 损坏的仪器条件没有读入。");
+  EXPECT_EQ(box.prompter().boxes()[0].text, damaged.arg(fromUtf8(folder_ + "/Instcond.pty")));
+
+  const std::string other = box.path().toStdString() + "/other.pty";
+  ASSERT_TRUE(plat::fs::writeFileAtomic(
+      other, kv::conditionLibraryEntry(early) + kv::conditionLibraryEntry(condition("C", 3))));
+  setFileDialogHook(
+      [&](const FileDialogRequest&) { return std::vector<QString>{fromUtf8(other)}; });
+  box.prompter().clear();
+  sendCommand(view_.get(), Cmd::ImportConditionFile);
+  setFileDialogHook({});
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B", "C"}));
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(box.prompter().boxes()[0].text, damaged.arg(fromUtf8(other)));
 }
 
 }  // namespace

@@ -233,4 +233,28 @@ TEST_F(ProgramFiles, PumpProgramOfMoreThan255StepsIsRefused) {
   EXPECT_EQ(page.table.size(), 255u);
 }
 
+TEST_F(ProgramFiles, APumpProgramWithValuesNoPageTakesIsUnusable) {
+  struct Row {
+    const char* what;
+    float time, value;
+    bool usable;
+  } rows[] = {
+      {"flow 1e30", 1, 1e30f, false}, {"flow -1", 1, -1, false},       {"at -1 min", -1, 1, false},
+      {"at 1e9 min", 1e9f, 1, false}, {"flow 9.999", 1, 9.999f, true}, {"at 546 min", 546, 0, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    kvtest::Bytes b;
+    b.i32(0, 1);
+    progStep(b, 0, r.time, r.value, 2);
+    CmcModel cmc;
+    cmc.stepTime = 3;
+    ASSERT_TRUE(cmc.storeStep(false, std::nullopt).position);
+    EXPECT_EQ(cmc.loadProgram(put("p.cgr", b.str())),
+              r.usable ? ProgramFileStatus::Ok : ProgramFileStatus::Damaged);
+    ASSERT_EQ(cmc.table.size(), 1u);
+    EXPECT_EQ(cmc.table.at(0)->StepTime, r.usable ? r.time : 3.0f);
+  }
+}
+
 }  // namespace

@@ -107,6 +107,19 @@ TEST_F(SampleSelectDlgTest, CtrlClickAddsTheSamePositionAgainAndLocksItUntilDele
   EXPECT_TRUE(dlg->position(96)->GetCheck());
 }
 
+TEST_F(SampleSelectDlgTest, AFullSequenceSaysWhyAPositionIsNotAdded) {
+  auto dlg = open();
+  for (int p = 0; p < 180; ++p) click(*dlg, p);
+  ASSERT_EQ(dlg->sequence().sampleCount(), 180);
+  ASSERT_TRUE(box.prompter().boxes().empty());
+  click(*dlg, 5, Qt::ControlModifier);
+  EXPECT_EQ(dlg->sequence().sampleCount(), 180);
+  EXPECT_FALSE(dlg->position(5)->locked());
+  ASSERT_EQ(box.prompter().boxes().size(), 1u);
+  EXPECT_EQ(box.prompter().boxes()[0].text,
+            QStringLiteral("进样序列已有180个样品, 不能再增加; 请先删除不需要的行。"));
+}
+
 TEST_F(SampleSelectDlgTest, DeletingThe120thOf150RowsKeepsTheOthersNumberedInOrder) {
   auto dlg = open();
   for (int p = 0; p < 150; ++p) click(*dlg, p);

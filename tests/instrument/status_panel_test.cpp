@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <map>
 #include <memory>
 
+#include "data/admin_gate.h"
 #include "fake_time.h"
+#include "instrument/ui/admin_pwd_dlg.h"
+#include "instrument/ui/param_dialogs.h"
+#include "plat/core/files.h"
 #include "instrument/inst_commands.h"
 #include "plat/core/strings.h"
 #include "instrument/packet_dispatch.h"
@@ -287,6 +292,68 @@ TEST_F(StatusPanelTest, PumpLampAndCleaningButtonsActThroughTheCommands) {
   click(C::PumpAClean);           // system cleaning while pump A runs
   ASSERT_EQ(sandbox.prompter().boxes().size(), 1u);
   EXPECT_EQ(sandbox.prompter().boxes()[0].text, "请先停泵,然后再进行系统清洗!");
+}
+
+// The detector's control parameters behind the administrator gate, as a person opens them from
+// the panel, with the stored password damaged: no entry opens them, the default neither, and
+// the message names the file and the line to remove; once it is removed the default opens them.
+TEST_F(StatusPanelTest, ADamagedStoredPasswordKeepsTheControlParametersShut) {
+  ASSERT_TRUE(kv::changeAdminPassword("tavo314", "lab-2026"));
+  auto key = plat::reg::openKey(plat::SettingsKeys::settings(), plat::reg::Open::Existing);
+  ASSERT_TRUE(key);
+  std::string hash = *key->getBinary(kv::kAdminPasswordValue);
+  hash.resize(hash.size() / 2);  // the record cut short
+  ASSERT_TRUE(key->setBinary(kv::kAdminPasswordValue, hash));
+  const std::string settings = plat::reg::Store::user()->filePath();
+
+  auto model = makeModel();
+  CSetVuMainView view(model);
+  view.OnDetectorStatus(10, 254, 3);
+  model->onLivenessTimer();
+  auto* button = dynamic_cast<QPushButton*>(view.control(C::DetectorControl));
+  ASSERT_TRUE(button && button->isEnabled());
+
+  // Each entry typed into the gate and OK; then Cancel. True when the parameters opened.
+  const auto tryGate = [&](std::vector<QString> entries) {
+    bool opened = false;
+    kvtest::whenModal([&, entries](QWidget* w) {
+      auto* gate = dynamic_cast<CAdminPwdDlg*>(w);
+      ASSERT_NE(gate, nullptr);
+      for (const QString& e : entries) {
+        gate->setText(CAdminPwdDlg::Control::Password, e);
+        gate->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        if (!gate->isVisible()) break;
+      }
+      if (gate->isVisible()) {
+        gate->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        return;
+      }
+      kvtest::whenModal([&](QWidget* params) {
+        opened = dynamic_cast<CDetParamDlg*>(params) != nullptr;
+        params->close();
+      });
+    });
+    button->click();
+    kvtest::pump();
+    return opened;
+  };
+  sandbox.prompter().clear();
+  EXPECT_FALSE(tryGate({QStringLiteral("tavo314"), QStringLiteral("lab-2026")}));
+  ASSERT_EQ(sandbox.prompter().boxes().size(), 2u);
+  for (const auto& b : sandbox.prompter().boxes()) {
+    EXPECT_TRUE(b.text.contains(QString::fromStdString(settings))) << b.text.toStdString();
+    EXPECT_TRUE(b.text.contains(QStringLiteral("\"AdminPassword\""))) << b.text.toStdString();
+  }
+
+  // The reset the message describes.
+  std::string text = *plat::fs::readFile(settings);
+  const std::size_t at = text.find("\"AdminPassword\"=");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, text.find('\n', at) + 1 - at);
+  ASSERT_TRUE(plat::fs::writeFileAtomic(settings, text));
+  sandbox.prompter().clear();
+  EXPECT_TRUE(tryGate({QStringLiteral("tavo314")}));
+  EXPECT_TRUE(sandbox.prompter().boxes().empty());
 }
 
 // Both windows' panels hand on the pumps' seal counters; the one set of bottles loses what was

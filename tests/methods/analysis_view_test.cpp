@@ -252,16 +252,34 @@ TEST_F(AnalysisViewTest, DeleteAsksForEachMethodAndTheFileFollows) {
   EXPECT_EQ(plat::fs::readFile(folder_ + "/analysis.pty").value_or("x"), "");
 }
 
-TEST_F(AnalysisViewTest, AFailedWriteIsReportedAndTheTreeKeepsTheChange) {
-  // A folder where the file should be: the rename over it fails.
-  const std::string path = folder_ + "/analysis.pty";
-  ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
-  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
+// A change the file did not take is reported and shown nowhere: the tree and the library stay
+// what the file holds.
+TEST_F(AnalysisViewTest, AFailedWriteIsReportedAndChangesNothing) {
+  const File before = file();
   box.prompter().clear();
-  EXPECT_TRUE(view_->renameItem(view_->itemOf("A"), QStringLiteral("Z")));
+  plat::fs::failWritesAfter(1);
+  EXPECT_FALSE(view_->renameItem(view_->itemOf("A"), QStringLiteral("Z")));
+  plat::fs::failWritesAfter(0);
   ASSERT_EQ(box.prompter().boxes().size(), 1u);
   EXPECT_TRUE(box.prompter().boxes()[0].text.contains(QStringLiteral("保存失败")));
-  EXPECT_NE(view_->itemOf("Z"), nullptr);
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B"}));
+  EXPECT_TRUE(view_->FindMethod("A", nullptr));
+  EXPECT_FALSE(view_->FindMethod("Z", nullptr));
+
+  const AnalysisParam c = method("C", 3);
+  plat::fs::failWritesAfter(1);
+  view_->AddMethod(&c);
+  plat::fs::failWritesAfter(0);
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B"}));
+  EXPECT_FALSE(view_->FindMethod("C", nullptr));
+  EXPECT_EQ(file(), before);
+
+  // The next add that succeeds is all the next start finds besides the old ones.
+  const AnalysisParam d = method("D", 4);
+  view_->AddMethod(&d);
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B", "D"}));
+  view_ = std::make_unique<CAnalysisView>(folder_);
+  EXPECT_EQ(items(), (std::vector<QString>{"A", "B", "D"}));
 }
 
 TEST_F(AnalysisViewTest, ProtectionIsCheckedAgainstTheStoredPassword) {

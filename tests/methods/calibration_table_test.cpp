@@ -98,7 +98,7 @@ TEST_F(CalibrationTableTest, AStandardIsKnownByItsFileName) {
 
   // A file that is no chromatogram is still listed, without points.
   write(folder("std") + "/junk.src", "not a chromatogram");
-  EXPECT_EQ(table.addStandard(folder("std") + "/junk.src"), AddStandardResult::AddedNoPoints);
+  EXPECT_EQ(table.addStandard(folder("std") + "/junk.src"), AddStandardResult::AddedUnreadable);
   EXPECT_EQ(table.standardCount(), 2);
   // A path the record cannot hold whole is not added (it would name another file later).
   EXPECT_EQ(table.addStandard(folder("std") + "/" + std::string(260, 'x') + ".src"),

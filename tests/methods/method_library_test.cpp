@@ -93,7 +93,9 @@ TEST(MethodLibrary, FailedRewriteLeavesTheOldFileWhole) {
   EXPECT_EQ(fileOf(lib), before);
   EXPECT_EQ(plat::fs::listFiles(dir.path()),
             (std::vector<std::string>{"analysis.pty"}));  // no temporary left
-  EXPECT_FALSE(lib.FindMethod("b", nullptr));             // the change stays in memory
+  // Nor the library: it holds what the file holds.
+  EXPECT_TRUE(lib.FindMethod("b", nullptr));
+  EXPECT_FALSE(lib.FindMethod("e", nullptr));
 }
 
 TEST(MethodLibrary, ReadingStopsAtAForeignTag) {

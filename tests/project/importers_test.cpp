@@ -89,6 +89,48 @@ TEST_F(Importers, TextTablesTakeTheirUnitsAndTimeWords) {
   EXPECT_EQ(kv::ImportTextFile(table("time"), "nA").unit, "nA");
 }
 
+TEST_F(Importers, AUnitBesideTheTimeColumnsNameDecidesTheTimeUnit) {
+  using kv::TimeUnit;
+  // X runs over one unit in 61 points: minutes give 990 ms, seconds 20, milliseconds 1.
+  struct Row {
+    std::string header;
+    std::int32_t interval;
+    TimeUnit unit;
+    bool assumed;
+  };
+  const Row rows[] = {
+      // "Signal" holds "S", which the word rule alone reads as seconds.
+      {"Time (min) Signal (mV)", 990, TimeUnit::Minutes, false},
+      {"Time[s]\tSignal[mV]", 20, TimeUnit::Seconds, false},
+      {"Time (sec), Signal (mV)", 20, TimeUnit::Seconds, false},
+      {"Time (ms) Signal (mV)", 1, TimeUnit::Milliseconds, false},
+      {"Time ( Min )  Signal", 990, TimeUnit::Minutes, false},
+      {"Signal (mV) Time (s)", 20, TimeUnit::Seconds, false},  // the bracket that is a time unit
+      {plat::utf8ToGbk("时间（分钟）  信号"), 990, TimeUnit::Minutes, false},
+      // Without one, the words of the header decide and the unit counts as assumed.
+      {"Time Signal", 20, TimeUnit::Seconds, true},
+      {"min mV", 990, TimeUnit::Minutes, true},
+      {"Minutes", 20, TimeUnit::Seconds, true},
+      {"t y", 990, TimeUnit::Minutes, true},
+      {"Peak (A12)", 990, TimeUnit::Minutes, true},  // a bracket that names no time unit
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.header);
+    const ImportedData d = kv::ImportTextFile(table(r.header));
+    EXPECT_EQ(d.interval, r.interval);
+    EXPECT_EQ(d.timeUnit, r.unit);
+    EXPECT_EQ(d.timeUnitAssumed, r.assumed);
+  }
+  // A bracket below the numbers names no column.
+  std::string below = "0 1\n0.5 1\n1 1\nTime (s)\n";
+  const ImportedData late = kv::ImportTextFile(file("late.txt", below));
+  EXPECT_EQ(late.timeUnit, TimeUnit::Seconds);  // "s" by the word rule
+  EXPECT_TRUE(late.timeUnitAssumed);
+  // A scan has no time column.
+  EXPECT_FALSE(
+      kv::ImportTextFile(file("s.txt", "Wavelength (nm)\n250 1\n251 2\n")).timeUnitAssumed);
+}
+
 TEST_F(Importers, TextLinesAreDataOnlyWhenTwoNumbersEndInThem) {
   struct Row {
     const char* text;

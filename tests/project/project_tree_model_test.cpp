@@ -3,9 +3,13 @@
 #include "project/project_tree_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
+#include <map>
 #include <memory>
 
 #include "data/project_files.h"
@@ -13,6 +17,7 @@
 #include "plat/core/gbk.h"
 #include "project/project_services.h"
 #include "project/project_store.h"
+#include "project/src_record.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -49,7 +54,9 @@ class FakeUi : public kv::TreeInteraction {
   }
   void resetSequence() override { ++resets; }
   void currentProjectChanged() override { ++applied; }
-  bool isFileOpen(const std::string& path) override { return path == openFile; }
+  bool isFileOpen(const std::string& path) override {
+    return !openFile.empty() && path == openFile;
+  }
   std::string importFileName(const std::string& folder) override {
     return folder.empty() || importName.empty() ? std::string() : folder + "/" + importName;
   }
@@ -105,6 +112,42 @@ class TreeModel : public kv::test::HomeTest {
     write(path, "chromatogram");
     return path;
   }
+  // A chromatogram file whose record names `project`.
+  static void chromatogram(const std::string& path, const std::string& project) {
+    ASSERT_EQ(
+        kv::writeSrcFile(path, kv::SrcFileHeader::chromatogram(2, 50), {1, 2}, record(project)),
+        kv::SrcStatus::Ok);
+  }
+  static std::string projectInFile(const std::string& path) {
+    kv::AnalysisRecord r;
+    if (kv::readSrcRecord(path, r) != kv::SrcStatus::Ok) return "<unreadable>";
+    return plat::getField(r.ProjectName);
+  }
+  // A file's bytes in a form short enough for a failure message.
+  static std::string contentKey(const std::string& bytes) {
+    return std::to_string(bytes.size()) + " bytes, hash " +
+           std::to_string(std::hash<std::string>{}(bytes));
+  }
+  // Everything under `root` (links not followed): each entry's kind, permissions and bytes.
+  static std::map<std::string, std::string> snapshot(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+      const fs::path& p = it->path();
+      const auto status = fs::symlink_status(p);
+      std::string entry = std::to_string(int(status.permissions())) + " ";
+      if (fs::is_symlink(status))
+        entry += "link " + fs::read_symlink(p).string();
+      else if (fs::is_directory(status))
+        entry += "folder";
+      else
+        entry += contentKey(read(p.string()));
+      out[fs::relative(p, root).string()] = entry;
+    }
+    return out;
+  }
+  std::map<std::string, std::string> snapshot() const { return snapshot(home_); }
 
   FakeUi ui_;
   std::unique_ptr<kv::ProjectStore> store_;
@@ -589,6 +632,48 @@ TEST_F(TreeModel, ImportedDataLandsInTheSelectedFolderAndItsList) {
   EXPECT_EQ(store_->groupFiles("p1", "g"), std::vector<std::string>{"A0001.src"});
 }
 
+TEST_F(TreeModel, ATextImportSaysWhichTimeUnitItAssumed) {
+  restart();
+  makeProject("p1");
+  std::vector<std::string> audit;
+  kv::ProjectHooks h = store_->hooks();
+  h.audit = [&](const std::string& line) { audit.push_back(line); };
+  store_->setHooks(h);
+  const auto import = [&](const std::string& name, const std::string& header) {
+    const std::string text = home_ + "/" + name;
+    write(text, header + "\n0 1.5\n0.5 2.5\n");
+    ui_.told.clear();
+    ui_.importName = name + ".src";
+    audit.clear();
+    const auto made = model_->importData({"p1"}, 1, text, ui_);
+    kv::SrcFile file;
+    EXPECT_TRUE(made);
+    if (made) {
+      EXPECT_EQ(kv::readSrcFile(data() + "/p1/" + made->file, file), kv::SrcStatus::Ok);
+    }
+    return std::pair{text, file.header.SampleValue};
+  };
+
+  // The unit beside the column's name: read as it says, nothing to report.
+  const auto named = import("named.txt", "Time (min) Signal (mV)");
+  EXPECT_EQ(named.second, 15000);  // 0.5 min over 2 points
+  EXPECT_EQ(ui_.told, std::vector<std::string>{});
+  EXPECT_EQ(audit, std::vector<std::string>{});
+
+  // None: the words' seconds ("Signal" holds "S"), said in the message and the audit trail.
+  const auto words = import("words.txt", "Time Signal");
+  EXPECT_EQ(words.second, 250);
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"import.assumedSeconds:" + words.first});
+  ASSERT_EQ(audit.size(), 1u);
+  EXPECT_EQ(audit[0], "Text import of [" + words.first + "] into [" + data() +
+                          "/p1/words.txt.src]: no unit beside the time column, seconds assumed");
+
+  // No words either: minutes.
+  const auto bare = import("bare.txt", "t y");
+  EXPECT_EQ(bare.second, 15000);
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"import.assumedMinutes:" + bare.first});
+}
+
 TEST_F(TreeModel, NothingIsWrittenWhenNothingWasImported) {
   restart();
   makeProject("p1");
@@ -753,6 +838,223 @@ TEST_F(TreeModel, AMethodIntoAFileKeepsItsResultsAndLeavesAnOpenFileAlone) {
   model_->refresh({"p1"});
   EXPECT_FALSE(model_->exportPart({"p1", "", "junk.src"}, kv::RecordPart::Method, libraries, ui_));
   EXPECT_EQ(ui_.told.back(), "exchange.unreadable:" + junk);
+}
+
+// ---- nothing written outside a project's folders, renames all or nothing --------------------
+
+// The program's working folder for one scope.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& path) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(before_, ec);
+  }
+
+ private:
+  std::filesystem::path before_;
+};
+
+// A linked project whose folder went away (its drive or share was unmounted) while it stayed
+// open: the commands that would write into its folder say so, naming the project, and write
+// nothing, neither there nor into the working folder, here another project's folder with
+// files of the same names.
+TEST_F(TreeModel, AProjectWhoseLinkedFolderIsGoneIsNeverWrittenTo) {
+  restart();
+  const std::string far = folder("share/Far");
+  write(far + "/project.pty", kv::recordBytes(record("Far")));
+  ASSERT_TRUE(model_->importProject(far, ui_));
+  ASSERT_TRUE(model_->newGroup({{"Far"}}, "G", ui_));
+  chromatogram(far + "/a.src", "Far");
+  chromatogram(far + "/G/b.src", "Far");
+  makeProject("Other");
+  chromatogram(data() + "/Other/a.src", "Other");
+  model_->refresh({"Far"});
+  model_->refresh({"Other"});
+  ASSERT_EQ(node("Far").files, std::vector<std::string>{"a.src"});
+
+  const WorkingFolder cwd(data() + "/Other");
+  std::filesystem::rename(home_ + "/share", home_ + "/unmounted");
+  const auto before = snapshot();
+  ui_.told.clear();
+  EXPECT_FALSE(model_->endLabelEdit({"Far"}, "Near", ui_));
+  EXPECT_FALSE(model_->endLabelEdit({"Far", "G", ""}, "H", ui_));
+  EXPECT_FALSE(model_->newGroup({{"Far"}}, "N", ui_));
+  model_->deleteProjectFiles({{"Far"}}, ui_);
+  EXPECT_EQ(ui_.told, std::vector<std::string>(4, "project.folderMissing:Far"));
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(projectInFile(data() + "/Other/a.src"), "Other");
+  EXPECT_EQ(kv::ReadProjectName(data() + "/Other"), "Other");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Far", "Other"}));
+
+  // The share comes back: the rename goes through the link as always.
+  std::filesystem::rename(home_ + "/unmounted", home_ + "/share");
+  ASSERT_TRUE(model_->endLabelEdit({"Far"}, "Near", ui_));
+  EXPECT_EQ(projectInFile(far + "/a.src"), "Near");
+  EXPECT_EQ(projectInFile(far + "/G/b.src"), "Near");
+  EXPECT_EQ(kv::ReadProjectName(far), "Near");
+}
+
+// A disk that fills up half way through a rename: whichever write fails, the analyst is told
+// the project was not renamed, and the folder, every chromatogram file's head, project.pty,
+// project.cfg and the current project's setting are byte for byte as they were, with no
+// temporary file left. After a restart the project is where the tree shows it.
+TEST_F(TreeModel, ARenameThatCannotBeFinishedIsPutBackWhole) {
+  restart();
+  makeProject("Old");
+  makeProject("Keep");
+  ASSERT_TRUE(model_->newGroup({{"Old"}}, "G", ui_));
+  chromatogram(data() + "/Old/a.src", "Old");
+  chromatogram(data() + "/Old/b.src", "Old");
+  chromatogram(data() + "/Old/G/c.src", "Old");
+  model_->refresh({"Old"});
+  ASSERT_TRUE(model_->setCurrentProject({"Old"}, ui_));
+  const auto before = snapshot();
+
+  int refused = 0;
+  for (int n = 1; n < 100; ++n) {
+    SCOPED_TRACE(testing::Message() << "write " << n << " fails");
+    ui_.told.clear();
+    plat::fs::failWritesAfter(n);
+    const bool renamed = model_->endLabelEdit({"Old"}, "New", ui_);
+    plat::fs::failWritesAfter(0);
+    if (renamed) break;
+    ++refused;
+    EXPECT_EQ(ui_.told, std::vector<std::string>{"project.renameFailed:Old"});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Old", "Keep"}));
+    EXPECT_TRUE(node("Old").current);
+  }
+  // Three writes for each of the three chromatogram files, and one each for project.pty,
+  // project.cfg and the setting.
+  EXPECT_EQ(refused, 12);
+  EXPECT_EQ(names(), (std::vector<std::string>{"New", "Keep"}));
+  for (const std::string rel : {"/New/a.src", "/New/b.src", "/New/G/c.src"})
+    EXPECT_EQ(projectInFile(data() + rel), "New") << rel;
+  restart();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Keep", "New"}));
+  EXPECT_TRUE(node("New").current);
+  EXPECT_EQ(kv::ReadProjectName(data() + "/New"), "New");
+}
+
+// A chromatogram file that may not be rewritten, in the middle of the project's files: the
+// files before it are not left renamed.
+TEST_F(TreeModel, AFileThatCannotBeRewrittenStopsTheWholeRename) {
+  restart();
+  makeProject("Old");
+  ASSERT_TRUE(model_->newGroup({{"Old"}}, "G", ui_));
+  for (const std::string rel : {"/Old/a.src", "/Old/b.src", "/Old/c.src", "/Old/G/d.src"})
+    chromatogram(data() + rel, "Old");
+  ::chmod((data() + "/Old/b.src").c_str(), 0444);
+  model_->refresh({"Old"});
+  const auto before = snapshot();
+  ui_.told.clear();
+  EXPECT_FALSE(model_->endLabelEdit({"Old"}, "New", ui_));
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"project.renameFailed:Old"});
+  EXPECT_EQ(snapshot(), before);
+  restart();
+  EXPECT_EQ(names(), std::vector<std::string>{"Old"});
+
+  ::chmod((data() + "/Old/b.src").c_str(), 0644);
+  ASSERT_TRUE(model_->endLabelEdit({"Old"}, "New", ui_));
+  EXPECT_EQ(projectInFile(data() + "/New/b.src"), "New");
+}
+
+// A small file system of its own for the data folder, when this test may mount one.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& at, const char* size) : at_(at) {
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, size) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  // Writes a filler file until the file system is full.
+  void fill() const {
+    std::FILE* f = std::fopen((at_ + "/filler").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  }
+  bool makeReadOnly() const {
+    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+// The same on a real full disk and on one mounted read-only.
+TEST_F(TreeModel, ARenameOnAFullOrReadOnlyDiskChangesNothing) {
+  const SmallDisk disk(data(), "size=256k");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not permitted here";
+  restart();
+  makeProject("Old");
+  chromatogram(data() + "/Old/a.src", "Old");
+  chromatogram(data() + "/Old/b.src", "Old");
+  model_->refresh({"Old"});
+  disk.fill();
+  const auto before = snapshot();
+  ui_.told.clear();
+  EXPECT_FALSE(model_->endLabelEdit({"Old"}, "New", ui_));
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"project.renameFailed:Old"});
+  EXPECT_EQ(snapshot(), before);
+
+  std::filesystem::remove(data() + "/filler");
+  ASSERT_TRUE(disk.makeReadOnly());
+  const auto readOnly = snapshot();
+  ui_.told.clear();
+  EXPECT_FALSE(model_->endLabelEdit({"Old"}, "New", ui_));
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"project.renameFailed:Old"});
+  EXPECT_EQ(snapshot(), readOnly);
+  restart();
+  EXPECT_EQ(names(), std::vector<std::string>{"Old"});
+}
+
+// A new project, group or chromatogram file never goes through a symbolic link, as the deletes
+// never do: a project named like a link in the data folder, a group named like a link in a
+// project, and a listed group swapped for a link are refused, and nothing lands where the
+// link leads.
+TEST_F(TreeModel, NothingNewIsMadeThroughASymbolicLink) {
+  restart();
+  const std::string outside = folder("outside");
+  ASSERT_EQ(::symlink(outside.c_str(), (data() + "/Lnk").c_str()), 0);
+  // The new-project wizard stores its record through the store.
+  EXPECT_EQ(store_->StoreProjectRecord(record("Lnk")), kv::StoreStatus::LinkRefused);
+  EXPECT_EQ(kv::refusalMessage(kv::StoreStatus::LinkRefused), txt::project::linkRefused);
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+
+  makeProject("p1");
+  ASSERT_EQ(::symlink(outside.c_str(), (data() + "/p1/lg").c_str()), 0);
+  ui_.told.clear();
+  EXPECT_FALSE(model_->newGroup({{"p1"}}, "lg", ui_));
+  EXPECT_EQ(ui_.told, std::vector<std::string>{"project.linkRefused:lg"});
+
+  // A group swapped for a link after the tree listed it takes no import, copy or run.
+  ASSERT_TRUE(model_->newGroup({{"p1"}}, "g", ui_));
+  ASSERT_TRUE(std::filesystem::remove(data() + "/p1/g"));
+  ASSERT_EQ(::symlink(outside.c_str(), (data() + "/p1/g").c_str()), 0);
+  const std::string text = home_ + "/in.txt";
+  write(text, "min mV\n0 1.5\n0.5 2.5\n");
+  const std::string run = home_ + "/run.src";
+  chromatogram(run, "p1");
+  ui_.told.clear();
+  EXPECT_FALSE(model_->importData({"p1", "g", ""}, 1, text, ui_));
+  EXPECT_TRUE(model_->transferChromatograms({"p1", "g", ""}, {run}, false, ui_).empty());
+  EXPECT_EQ(ui_.told, std::vector<std::string>(2, "project.linkRefused:g"));
+  ASSERT_EQ(store_->setCurrentProject("p1"), kv::StoreStatus::Ok);
+  ASSERT_TRUE(store_->setCurrentGroup("p1", "g"));
+  EXPECT_EQ(store_->GetStationDataPath(0), "");
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+
+  restart();
+  EXPECT_EQ(names(), std::vector<std::string>{"p1"});
 }
 
 }  // namespace

@@ -281,6 +281,32 @@ TEST_F(ProjectViewTest, RenamingInTheTreeIsLimitedAndARefusedNameSaysWhy) {
   EXPECT_TRUE(box_.prompter().boxes()[0].text.startsWith(QStringLiteral("名称[p:1]不能用作")));
 }
 
+// A rename the disk cannot take: the message says so, and the item and its folder keep the name.
+TEST_F(ProjectViewTest, ARenameTheDiskRefusesSaysSoAndKeepsTheName) {
+  CProjectView view;
+  ASSERT_EQ(view.store().StoreProjectRecord(record("p1")), kv::StoreStatus::Ok);
+  view.model().sync();
+  view.updateItems();
+  view.show();
+  view.setCurrentItem(view.topLevelItem(0));
+  view.topLevelItem(0)->setSelected(true);
+  view.runCommand(plat::ui::Cmd::RenameItem);
+  auto* editor = view.viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  editor->insert(QStringLiteral("p2"));
+  plat::fs::failWritesAfter(1);  // the disk is full
+  QTest::keyClick(editor, Qt::Key_Return);
+  kvtest::pump();
+  kvtest::pump();
+  plat::fs::failWritesAfter(0);
+  ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+  EXPECT_TRUE(box_.prompter().boxes()[0].text.startsWith(QStringLiteral("项目[p1]没有改名")));
+  EXPECT_EQ(view.topLevelItem(0)->text(0), QStringLiteral("p1"));
+  EXPECT_TRUE(std::filesystem::exists(data() + "/p1/project.pty"));
+  EXPECT_FALSE(std::filesystem::exists(data() + "/p2"));
+}
+
 // ---- imports, exchange and reports -------------------------------------------------------------
 
 // A method and a condition library in memory.
@@ -432,7 +458,8 @@ TEST_F(ProjectViewImport, ACopyOntoAnExistingNameDoesNothingAndAMoveAsksFirst) {
 
 TEST_F(ProjectViewImport, ImportedDataIsListedInTheSelectedGroup) {
   const std::string text = box_.path().toStdString() + "/export.txt";
-  std::ofstream(text) << "min mV\n0 1\n0.1 2\n0.2 3\n";
+  // Its time unit named beside the column: nothing to say.
+  std::ofstream(text) << "Time (min)\tSignal (mV)\n0 1\n0.1 2\n0.2 3\n";
   selectItem({"p1", "g", ""});
   choose({text});
   view_.ImportDataFrom(1);

@@ -5,6 +5,7 @@
 #include "results/ana_result.h"
 #include "methods/adjust_file.h"
 #include "plat/core/files.h"
+#include "plat/core/gbk.h"
 #include "tests/results/results_home.h"
 #include "tests/results/src_maker.h"
 
@@ -101,15 +102,22 @@ TEST_F(ReportData, NoCalibrationSnapshotWithoutQuantitation) {
 TEST_F(ReportData, TemplatePathNamesAnExistingTemplate) {
   const std::string tmpl = path("mine.pan");
   ASSERT_TRUE(plat::fs::writeFileAtomic(tmpl, "x"));
+  // A lab's folders are named in Chinese; records hold their paths in GBK.
+  ASSERT_TRUE(plat::fs::ensureFolders(path("模板")));
+  const std::string chinese = path("模板/good.pan");
+  ASSERT_TRUE(plat::fs::writeFileAtomic(chinese, "x"));
   struct Case {
     int autoReport;
     std::string stored;
     int result;
     std::string path;
-  } cases[] = {{1, tmpl, 1, ""},                           // the default layout
-               {0, tmpl, 0, tmpl},                         // the template
-               {0, path("gone.pan"), 1, ""},               // no such file: the default layout
-               {0, "D:\\x\\data_vu\\mine.pan", 0, tmpl}};  // stored on Windows
+  } cases[] = {{1, tmpl, 1, ""},                          // the default layout
+               {0, tmpl, 0, tmpl},                        // the template
+               {0, path("gone.pan"), 1, ""},              // no such file: the default layout
+               {0, "D:\\x\\data_vu\\mine.pan", 0, tmpl},  // stored on Windows
+               {0, plat::utf8ToGbk(chinese), 0, chinese},
+               {0, plat::utf8ToGbk("D:\\x\\data_vu\\模板\\good.pan"), 0, chinese},
+               {0, chinese, 0, chinese}};  // spelt as the file system spells it (older records)
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "auto report " << c.autoReport << ", stored " << c.stored);
     kv::AnalysisRecord rec = kvtest::newRecord();

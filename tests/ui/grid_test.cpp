@@ -90,6 +90,7 @@ TEST(Grid, EditEventsCancelValidateAndCommit) {
   g.KeyPressEdit = [&](int, int, int& key) {
     if (key == 'x') key = 0;
   };
+  g.setText(1, 1, "7");
   g.setCurrent(1, 1);
   g.editCell();
   EXPECT_FALSE(g.isEditing()) << "BeforeEdit cancelled";
@@ -98,15 +99,28 @@ TEST(Grid, EditEventsCancelValidateAndCommit) {
   ASSERT_TRUE(g.isEditing());
   auto* editor = qobject_cast<QLineEdit*>(g.currentEditor());
   ASSERT_NE(editor, nullptr);
+  editor->clear();
   QTest::keyClicks(editor, "1x2");
   EXPECT_EQ(editor->text(), "12") << "KeyPressEdit swallowed the x";
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(editor->selectedText(), "12") << "Ctrl+A is the editor's, no character to swallow";
   editor->setText("bad");
   g.finishEditing();
-  EXPECT_EQ(g.text(1, 1), "") << "a refused value is not stored";
+  EXPECT_EQ(g.text(1, 1), "7") << "a refused value is not stored";
   kvtest::pump();
   editor = qobject_cast<QLineEdit*>(g.currentEditor());
   ASSERT_NE(editor, nullptr) << "the editor opens again";
-  EXPECT_EQ(editor->text(), "bad");
+  EXPECT_EQ(editor->text(), "7") << "on the cell's own value";
+  EXPECT_EQ(editor->selectedText(), "7") << "the next try types over it";
+  const std::size_t seen = events.size();
+  g.finishEditing();  // left alone: no entry, nothing to check or take
+  kvtest::pump();
+  EXPECT_EQ(g.currentEditor(), nullptr);
+  EXPECT_EQ(g.text(1, 1), "7");
+  EXPECT_EQ(events.size(), seen);
+  g.editCell();
+  editor = qobject_cast<QLineEdit*>(g.currentEditor());
+  ASSERT_NE(editor, nullptr);
   refuseValue = false;
   editor->setText("3.5");
   g.finishEditing();

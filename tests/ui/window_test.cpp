@@ -1,4 +1,4 @@
-// Splitter, report list and tab control notifications.
+// Splitter, report list and tab control notifications; how the report list draws its rows.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -7,6 +7,7 @@
 
 #include "plat/ui/messages.h"
 #include "plat/ui/window_classes.h"
+#include "tests/ui/list_rows.h"
 #include "tests/ui/qt_test_env.h"
 
 using namespace plat::ui;
@@ -86,6 +87,31 @@ TEST(WindowClasses, LabelEditsMoveWithTheArrowsAndReportChanges) {
   QTest::keyClick(list->labelEditor(), Qt::Key_Escape);
   EXPECT_FALSE(list->isEditingLabel());
   EXPECT_EQ(list->text(2, 0), QStringLiteral("p2"));
+}
+
+// A row picked with the mouse keeps its text readable on the selection colour, in every cell;
+// the cell lines stay around the rows that are not selected.
+TEST(WindowClasses, ThePickedRowShowsItsTextAndTheCellLinesStay) {
+  kvtest::Sandbox box;
+  QWidget parent;
+  parent.resize(320, 200);
+  auto* list = new CMyXTListCtrl(&parent);
+  list->resize(320, 200);
+  list->setColumnCount(3);
+  list->setHeaderLabels({QStringLiteral("时间"), QStringLiteral("流量"), QStringLiteral("B%")});
+  list->setRowCount(3);
+  for (int r = 0; r < 3; ++r) {
+    list->setText(r, 0, QStringLiteral("%1.00").arg(5 * r));
+    list->setText(r, 1, QStringLiteral("1.000"));
+    list->setText(r, 2, QStringLiteral("%1").arg(20 * r));
+  }
+  for (int c = 0; c < 3; ++c) list->setColumnWidth(c, 90);
+  parent.show();
+  QApplication::processEvents();
+  kvtest::clickRow(list, 1);
+  EXPECT_TRUE(kvtest::selectedRowIsReadable(list, 1));
+  EXPECT_TRUE(kvtest::cellLinesShown(list, 0));
+  EXPECT_TRUE(kvtest::cellLinesShown(list, 2));
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ int CAddProjectPage::onWizardNext() {
   const plat::gbk name = toGbk(typed, &lossless);
   switch (lossless ? kv::checkNewProjectName(name, projects_) : kv::ProjectNameCheck::Invalid) {
     case kv::ProjectNameCheck::Ok:
+      if (!folderUsable()) return -1;
       return CWizardPage::onWizardNext();
     case kv::ProjectNameCheck::Empty:
       msgBox(txt::wizard::enterProjectName);
@@ -106,6 +107,22 @@ int CAddProjectPage::onWizardNext() {
   }
   if (QWidget* e = control(Control::Name)) e->setFocus();
   return -1;
+}
+
+bool CAddProjectPage::folderUsable() {
+  bool lossless = true;
+  const plat::gbk folder = toGbk(text(Control::Folder).trimmed(), &lossless);
+  if (lossless && kv::planNewProjectFolder(folder) != kv::NewProjectFolder::Unusable) return true;
+  const QString ask = qtext(txt::wizard::folderUnusable)
+                          .replace(QLatin1String("%s"), text(Control::Folder).trimmed());
+  if (msgBox(ask, MB_YESNO | MB_ICONQUESTION, {}, IDNO) != IDYES) {
+    if (QWidget* e = control(Control::Folder)) e->setFocus();
+    return false;
+  }
+  // The page shows what the project will use: the data folder.
+  head_.folder.clear();
+  setText(Control::Folder, {});
+  return true;
 }
 
 void CAddProjectPage::LoadHead(const kv::AnalysisRecord& record) {
@@ -129,8 +146,18 @@ void CAddProjectPage::browseFolder() {
   updateData(true);
   const QString folder = BrowseForFolder(this, qtext(txt::project::chooseProjectFolder));
   if (folder.isEmpty()) return;
-  head_.folder = kv::folderWithProject(toGbk(folder), head_.projectName);
+  const std::optional<plat::gbk> stored = storedPath(folder, kv::headBytes::kFolder);
+  if (!stored) return;
+  head_.folder = kv::folderWithProject(*stored, head_.projectName);
   updateData(false);
+}
+
+std::optional<plat::gbk> CAddProjectPage::storedPath(const QString& chosen, std::size_t bytes) {
+  std::optional<plat::gbk> stored = plat::toStored(toUtf8(chosen));
+  if (stored && stored->size() <= bytes) return stored;
+  msgBox(qtext(txt::wizard::pathNotStorable).replace(QLatin1String("%s"), chosen),
+         MB_OK | MB_ICONWARNING);
+  return std::nullopt;
 }
 
 void CAddProjectPage::browseFile(Control edit, plat::TextId filter) {
@@ -138,7 +165,11 @@ void CAddProjectPage::browseFile(Control edit, plat::TextId filter) {
   const std::vector<QString> chosen =
       fileDialog(FileDialogMode::Open, qtext(filter), {}, {}, {}, FileDialogFlags::MustExist);
   if (chosen.empty()) return;
-  (edit == Control::Baseline ? head_.baseline : head_.templateFile) = toGbk(chosen.front());
+  const bool baseline = edit == Control::Baseline;
+  const std::optional<plat::gbk> stored =
+      storedPath(chosen.front(), baseline ? kv::headBytes::kBaseline : kv::headBytes::kTemplate);
+  if (!stored) return;
+  (baseline ? head_.baseline : head_.templateFile) = *stored;
   updateData(false);
 }
 

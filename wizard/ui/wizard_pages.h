@@ -4,6 +4,7 @@
 // instrument condition (122), and the end (123). The method and condition pages the sheet
 // embeds lead back to steps 2 and 3 when a new method or condition is finished on the way.
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ class CAddProjectPage : public plat::ui::CWizardPage {
   void browseFolder();
   void browseFile(Control edit, plat::TextId filter);
   void updateReportControls();
+  // A path a chooser gave, as the record stores it; refused with a message when the record's
+  // field of `bytes` cannot hold it.
+  std::optional<plat::gbk> storedPath(const QString& chosen, std::size_t bytes);
+  // Step 1's Next: a project folder that cannot be used is replaced by the data folder only
+  // when the analyst agrees.
+  bool folderUsable();
 
   kv::ProjectHead head_;
   plat::gbk loadedName_;

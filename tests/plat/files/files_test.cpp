@@ -152,6 +152,34 @@ TEST(Files, RemovingBeneathARootNeverGoesThroughALink) {
   EXPECT_TRUE(fs::exists(tmp / "away/x.src"));
 }
 
+TEST(Files, MakingBeneathARootNeverGoesThroughALink) {
+  TempHome tmp;
+  ASSERT_TRUE(fs::ensureFolders(tmp / "root/p"));
+  ASSERT_TRUE(fs::ensureFolders(tmp / "away"));
+  ASSERT_EQ(::symlink((tmp / "away").c_str(), (tmp / "root/q").c_str()), 0);
+  ASSERT_EQ(::symlink((tmp / "away").c_str(), (tmp / "root/p/l").c_str()), 0);
+
+  // The way may end in parts still to be made; a link anywhere below the root stops it.
+  EXPECT_TRUE(fs::noLinkBeneath(tmp / "root", "p"));
+  EXPECT_TRUE(fs::noLinkBeneath(tmp / "root", "p/new/newer"));
+  EXPECT_TRUE(fs::noLinkBeneath(tmp / "root", ""));
+  EXPECT_FALSE(fs::noLinkBeneath(tmp / "root", "q"));
+  EXPECT_FALSE(fs::noLinkBeneath(tmp / "root", "q/new"));
+  EXPECT_FALSE(fs::noLinkBeneath(tmp / "root", "p/l"));
+  EXPECT_FALSE(fs::noLinkBeneath(tmp / "root", "p/../q"));
+
+  EXPECT_TRUE(fs::makeFolderBeneath(tmp / "root", "p", "g"));
+  EXPECT_TRUE(fs::isDirectory(tmp / "root/p/g"));
+  EXPECT_TRUE(fs::makeFolderBeneath(tmp / "root", "p", "g"));   // there already
+  EXPECT_FALSE(fs::makeFolderBeneath(tmp / "root", "p", "l"));  // a link stands there
+  EXPECT_FALSE(fs::makeFolderBeneath(tmp / "root", "q", "g"));  // the way is a link
+  EXPECT_FALSE(fs::makeFolderBeneath(tmp / "root", "p", ".."));
+  EXPECT_FALSE(fs::makeFolderBeneath(tmp / "root", "p", "a/b"));
+  ASSERT_TRUE(fs::writeFileAtomic(tmp / "root/p/f", "1"));
+  EXPECT_FALSE(fs::makeFolderBeneath(tmp / "root", "p", "f"));  // a file stands there
+  EXPECT_TRUE(fs::listFolders(tmp / "away").empty());
+}
+
 TEST(Files, MoveAndCopyNeverReplace) {
   TempHome tmp;
   ASSERT_TRUE(fs::writeFileAtomic(tmp / "a", "A"));

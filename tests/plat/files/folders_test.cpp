@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "plat/core/files.h"
+#include "plat/core/gbk.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 
@@ -81,7 +83,8 @@ TEST(Folders, PathSplitting) {
   EXPECT_EQ(plat::joinPath("/a", "b"), "/a/b");
   EXPECT_EQ(plat::joinPath("/a/", "b"), "/a/b");
   EXPECT_EQ(plat::joinPath("D:\\x\\", "b"), "D:\\x\\b");
-  EXPECT_EQ(plat::joinPath("", "b"), "b");
+  // A folder that could not be found gives no path, never one in the working folder.
+  EXPECT_EQ(plat::joinPath("", "b"), "");
 }
 
 TEST(Folders, FromStored) {
@@ -105,6 +108,31 @@ TEST(Folders, FromStored) {
     SCOPED_TRACE(c.stored);
     EXPECT_EQ(plat::fromStored(c.stored), c.expected);
   }
+}
+
+// Records hold paths in GBK; the file system names them in UTF-8.
+TEST(Folders, StoredPathsCrossIntoTheFileSystemAsUtf8) {
+  ScopedEnv home("KV7400_HOME", "/root/kv");
+  const std::string native = "/lab/模板/good.pan";
+  const std::string gbk = plat::utf8ToGbk(native);
+  ASSERT_NE(gbk, native);
+  EXPECT_EQ(plat::fromStored(gbk), native);
+  EXPECT_EQ(plat::fromStored(plat::utf8ToGbk("D:\\app\\data_vu\\项目\\a.src")),
+            "/root/kv/data_vu/项目/a.src");
+  // "\x81\x5c" is one character whose trail byte looks like a separator.
+  EXPECT_EQ(plat::fromStored("D:\\data_vu\\\x81\x5c\\a.src"),
+            "/root/kv/data_vu/" + plat::gbkToUtf8("\x81\x5c") + "/a.src");
+  EXPECT_EQ(plat::toStored(native), gbk);
+  EXPECT_EQ(plat::toStored("/lab/\xF0\x9F\x98\x80"), std::nullopt);  // no GBK character
+}
+
+TEST(Folders, APathSpeltAsTheFileSystemSpellsItIsKeptWhenOnlyThatReadingExists) {
+  kv::test::TempHome home;
+  const std::string native = home.path() + "/模板";
+  ASSERT_TRUE(plat::fs::ensureFolders(native));
+  EXPECT_EQ(plat::fromStored(native), native);                   // a link file of this program
+  EXPECT_EQ(plat::fromStored(plat::utf8ToGbk(native)), native);  // the rule
+  EXPECT_EQ(plat::fromStored(native + "/gone"), plat::gbkToUtf8(native + "/gone"));  // neither
 }
 
 TEST(Folders, ValidComponentNames) {
