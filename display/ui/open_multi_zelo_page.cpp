@@ -1,5 +1,6 @@
 #include "display/ui/open_multi_zelo_page.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -56,6 +57,8 @@ FormDescription COpenMultiZeloPage::describe() {
     w->setMinimumHeight(rowsHeight);
     connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { placeSwatches(); });
+    // The rows in view change with the grid's height, also when the options below it show.
+    grid_->viewport()->installEventFilter(this);
     return w;
   };
   return {
@@ -263,9 +266,9 @@ void COpenMultiZeloPage::placeSwatches() {
   column->update();
 }
 
-void COpenMultiZeloPage::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeSwatches();
+bool COpenMultiZeloPage::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize && grid_ && watched == grid_->viewport()) placeSwatches();
+  return QWidget::eventFilter(watched, e);
 }
 
 }  // namespace kv

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -233,6 +235,42 @@ TEST_F(OverlayWindow, FifteenChosenFilesAddTwelveAndAFurtherAddSaysSo) {
   ASSERT_EQ(box.prompter().boxes().size(), 1u);
   EXPECT_EQ(box.prompter().boxes()[0].text, QStringLiteral("最多同时显示十二张谱图!"));
   EXPECT_EQ(chart->Chart().curveCount(), 12);
+}
+
+// On a laptop's window the grid shows some of the twelve rows: each swatch stands beside its
+// row while the row is in view, also once the options below the grid take some of its height
+// and as the rows scroll.
+TEST_F(OverlayWindow, EachSwatchStandsBesideItsRowWhileTheRowIsInView) {
+  app.mainWnd()->resize(1366, 740);
+  ASSERT_NE(newOverlay(), nullptr);
+  add(runs(12));
+  Grid& g = page->grid();
+  QWidget* view = g.viewport();
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    kvtest::pump();
+    int shown = 0;
+    for (int i = 0; i < 12; ++i) {
+      SCOPED_TRACE(i);
+      const QHeaderView& rows = *g.verticalHeader();
+      const int top = g.rowViewportPosition(i + 1), bottom = top + rows.sectionSize(i + 1);
+      const bool inView = top >= rows.sectionSize(0) && bottom <= view->height();
+      const kv::CColorButton& s = page->swatch(i);
+      ASSERT_EQ(!s.isHidden(), inView);
+      if (!inView) continue;
+      ++shown;
+      const int middle = s.mapTo(page, s.rect().center()).y() - view->mapTo(page, QPoint()).y();
+      EXPECT_GE(middle, top);
+      EXPECT_LT(middle, bottom);
+    }
+    EXPECT_GE(shown, 4);
+    EXPECT_LT(shown, 12) << "the window is low enough for the rows to scroll";
+  };
+  check("as opened");
+  click(Page::Control::More);
+  check("with the options shown");
+  g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum());
+  check("scrolled to the end");
 }
 
 TEST_F(OverlayWindow, AnUncheckedRowHidesItsCurveAndLeavesTheStatistics) {
