@@ -38,7 +38,7 @@ void COpenMultiZeloView::attachChart(CDrawMultiPicView& chart) {
   CMultiDrawPic& overlay = chart.Chart();
   m_ListPage = new COpenMultiZeloPage(overlay, m_TabCtrl);
   m_RepeatPanel = new CRepeatPanel(m_TabCtrl);
-  // A pane lower than the list with its twelve swatches scrolls it.
+  // A pane lower than the page at its least (the grid with four rows and the buttons) scrolls it.
   auto* scroll = new QScrollArea(m_TabCtrl);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

@@ -47,6 +47,13 @@ float ChromDisplay::zeroOffset() const {
   return m_pParam && m_pParam->UseZero ? m_pParam->ZeroValue : 0.0f;
 }
 
+int ChromDisplay::offScale() const {
+  if (m_bFromFile || m_vSamples.empty()) return 0;
+  const float v = m_vSamples.back() + zeroOffset();
+  if (std::isnan(v)) return 0;
+  return v < m_fYMin ? -1 : v > m_fYMax ? 1 : 0;
+}
+
 float ChromDisplay::sampleAtClamped(long long i) const {
   if (m_vSamples.empty()) return 0.0f;
   i = std::clamp<long long>(i, 0, static_cast<long long>(m_vSamples.size()) - 1);

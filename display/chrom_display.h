@@ -176,6 +176,9 @@ class ChromDisplay : public CPeakProcess {
   float period() const { return static_cast<float>(m_lSamplePeriod); }
   // The Y offset of the drawing: the zero offset when the zero flag is set.
   float zeroOffset() const;
+  // Where a live trace's newest value lies, as drawn: -1 below the range, 1 above it, 0 within
+  // (and for a chart of a file).
+  int offScale() const;
   // The value of sample i, the last one for an index beyond the end, 0 with no samples.
   float sampleAtClamped(long long i) const;
 

@@ -32,6 +32,24 @@ bool saveNoiseDriftSettings(const NoiseDriftSettings& s) {
          key->setSz(kInterval, plat::fmt("%.1f", double(s.interval)));
 }
 
+NoiseRange checkNoiseRange(const ChromDisplay& d, float start, float end, int method,
+                           float interval) {
+  const int n = d.sampleCount();
+  const double c = d.minutesPerSample();
+  if (n == 0 || !(c > 0) || !std::isfinite(start) || !std::isfinite(end))
+    return NoiseRange::OutsideRun;
+  // The samples the measures walk: from trunc(start / c), at least 0, to trunc(end / c), at
+  // most the last.
+  const double first = std::max(0.0, std::trunc(double(start) / c));
+  const double last = std::min(double(n - 1), std::trunc(double(end) / c));
+  if (last - first < 1) return NoiseRange::OutsideRun;
+  if (method == int(NoiseMethod::Astm) && !(interval > 0 && end - start >= interval))
+    return NoiseRange::ShorterThanInterval;
+  return NoiseRange::Measurable;
+}
+
+double runMinutes(const ChromDisplay& d) { return d.sampleCount() * double(d.minutesPerSample()); }
+
 NoiseDrift measureNoiseDrift(ChromDisplay& d, float start, float end, int method, float interval) {
   NoiseDrift m;
   d.FitBaseline(start, end);

@@ -28,6 +28,16 @@ struct NoiseDrift {
   double noise = 0.0;
   double driftPerHour = 0.0;
 };
+// Why a range cannot be measured: fewer than two samples of the run lie in it (it lies beyond
+// the run's end, before its start, or ends before it starts), or, for the ASTM method, it holds
+// no whole interval. Measured there, the figures would be the empty range's zeros with the
+// drift of the previous fit.
+enum class NoiseRange { Measurable, OutsideRun, ShorterThanInterval };
+NoiseRange checkNoiseRange(const ChromDisplay& d, float start, float end, int method,
+                           float interval);
+// The run's length in minutes, as the refusal names it.
+double runMinutes(const ChromDisplay& d);
+
 // Fits the line over [start, end] (the drift), then measures the noise by the method.
 NoiseDrift measureNoiseDrift(ChromDisplay& d, float start, float end, int method, float interval);
 

@@ -35,6 +35,10 @@ inline constexpr plat::TextId camExportFailed{"cam.exportFailed"};  // 文件[%s
 inline constexpr plat::TextId noiseColumns{62828};  // 序号|起始时间|结束时间|方式|噪声|漂移|
 inline constexpr plat::TextId noiseSettingsFailed{
     "noise.settingsFailed"};  // 噪声计算方式未能保存到设置中。
+inline constexpr plat::TextId noiseOutsideRun{
+    "noise.outsideRun"};  // 时间范围 %.1f ~ %.1f min 不在谱图之内（谱图长 %.2f min），…
+inline constexpr plat::TextId noiseShorterThanInterval{
+    "noise.shorterThanInterval"};  // 时间范围短于 ASTM 时长 %.2f min，…
 // File dialogs and axes.
 inline constexpr plat::TextId dataFolder{2162};  // 数据目录
 inline constexpr plat::TextId clickToPreview{
@@ -52,6 +56,7 @@ inline constexpr plat::TextId invalidRunPath{
 inline constexpr plat::TextId nameTooLong{62375};   // 谱图文件名的最大长度为28位!
 inline constexpr plat::TextId noiseReadout{62398};  // 峰高: %.1fuv 漂移: %.1fuv/min
 inline constexpr plat::TextId overload{62289};      // 过载
+inline constexpr plat::TextId offScale{"display.offScale"};  // 超出量程
 inline constexpr plat::TextId pumpAdvanced{62505};  // 泵高级参数
 inline constexpr plat::TextId runAutoNamed{
     "picview.runAutoNamed"};  // 未指定谱图文件名, 谱图已保存为[%s]

@@ -66,6 +66,8 @@ InstrumentModel::InstrumentModel(Options options, Scenario scenario)
 }
 
 double InstrumentModel::absorbanceAt(std::uint32_t nowMs) const {
+  // Until a run starts nothing has been injected: the detector sees the mobile phase alone.
+  if (!runStarted_) return 0;
   const double t = double(nowMs - runStartMs_) / 1000.0;
   double a = 0;
   for (const Peak& p : scenario_.peaks) {
@@ -150,6 +152,7 @@ void InstrumentModel::startBlank(std::uint32_t nowMs) {
 
 void InstrumentModel::startRun(std::uint32_t nowMs) {
   running_ = true;
+  runStarted_ = true;
   runStartMs_ = nowMs;
 }
 

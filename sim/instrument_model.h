@@ -61,7 +61,8 @@ class InstrumentModel {
   int sampleRate() const { return rate_; }
   std::uint64_t commandsReceived() const { return commands_; }
   std::uint64_t badChecksums() const { return badChecksums_; }
-  // The modelled absorbance in mAU at a time (without noise).
+  // The modelled absorbance in mAU at a time (without noise): the scenario's peaks after the
+  // latest run start, the baseline before the first.
   double absorbanceAt(std::uint32_t nowMs) const;
   // A pump's state byte (0 stopped, 3 running, 4 system cleaning) and its plunger-wash byte (4
   // while the plunger rod is cleaned), and the millilitres its left seal has pumped in all.
@@ -129,6 +130,7 @@ class InstrumentModel {
   std::size_t nextEvent_ = 0;
 
   bool running_ = false;
+  bool runStarted_ = false;  // a run has started since power-up
   std::uint32_t runStartMs_ = 0;
   bool singleValue_ = false;
   std::int32_t wavelength_ = 254;

@@ -3,7 +3,7 @@
 //
 //   # comment
 //   noise <mAU>                      standard deviation of the detector noise
-//   peak <min> <mAU> <sigma s>       a Gaussian peak, minutes after the run start
+//   peak <min> <mAU> <sigma s>       a Gaussian peak, minutes after each run start
 //   start-run <ms>                   the instrument starts a run by itself (0x81/0x21 from 0x00)
 //   inject <ms> <sample>             the autosampler reports an injection (0x85 from 0xA0)
 //   pump-on <ms> <index>             pump 0..3 starts as if the program had started it

@@ -13,6 +13,7 @@
 #include "plat/core/strings.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/message_box.h"
+#include "plat/ui/item_view_width.h"
 #include "plat/ui/text.h"
 
 namespace kv {
@@ -113,6 +114,7 @@ void CCamTestListDlg::InitList() {
   list_->setAllColumnsShowFocus(true);
   for (int c = 0; c < 5 && c < int(titles.size()); ++c)
     list_->setColumnWidth(c, dluX(kColumnWidths[c]));
+  keepColumnsInSight(*list_);
 }
 
 void CCamTestListDlg::FillList(bool withSpeed) {

@@ -77,6 +77,7 @@ int ChromPainter::OnDrawChart(Dc& dc, int left, int top) {
   DrawSelectedPeak(dc, 0, yOff);
   DrawPeakTip(dc, 0, yOff);
   DrawTimeMarkers(dc);
+  DrawOffScaleMark(dc, colour);
   DrawReadout(dc);
   dc.clearClip();
   dc.setViewportOrg(0, 0);
@@ -405,6 +406,34 @@ void ChromPainter::DrawTimeMarkers(Dc& dc) {
   dc.setBkMode(oldBk);
   dc.setTextColor(oldText);
   dc.selectFont(oldFont);
+}
+
+void ChromPainter::DrawOffScaleMark(Dc& dc, COLORREF colour) {
+  const int side = d_.offScale();
+  if (side == 0) return;
+  constexpr int kHalf = 6, kDepth = 12;
+  const int W = d_.dividedWidth(), H = d_.dividedHeight();
+  const int x = std::clamp(d_.SampleToX(d_.sampleCount() - 1), kHalf, std::max(kHalf, W - kHalf));
+  // Above the range the arrow points up from the top edge, below it down to the bottom edge.
+  const int tip = side > 0 ? -H + 1 : -1;
+  const int base = side > 0 ? tip + kDepth : tip - kDepth;
+  const Pen oldPen = dc.selectPen({plat::ui::PS_SOLID, 1, colour});
+  const plat::ui::Brush oldBrush = dc.selectBrush({.color = colour});
+  dc.polygon({{x, tip}, {x - kHalf, base}, {x + kHalf, base}});
+  dc.selectBrush(oldBrush);
+  dc.selectPen(oldPen);
+  const int oldBk = dc.setBkMode(plat::ui::TRANSPARENT);
+  const plat::ui::Font oldFont = dc.selectFont(font());
+  const COLORREF oldText = dc.setTextColor(colour);
+  const QString words = q(plat::text(txt::display::offScale));
+  const QSize extent = dc.textExtent(words);
+  // Beside the arrow, on the side the plot has room; inside the edge the arrow points at.
+  const int after = x + kHalf + 4;
+  const int textX = after + extent.width() <= W ? after : x - kHalf - 4 - extent.width();
+  dc.textOut(textX, side > 0 ? tip + 1 : tip - 1 - extent.height(), words);
+  dc.setTextColor(oldText);
+  dc.selectFont(oldFont);
+  dc.setBkMode(oldBk);
 }
 
 void ChromPainter::DrawReadout(Dc& dc) {

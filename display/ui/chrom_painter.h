@@ -48,6 +48,9 @@ class ChromPainter {
   void DrawPeakTip(plat::ui::Dc& dc, float xOffset, float yOffset);
   void DrawTimeMarkers(plat::ui::Dc& dc);
   void DrawReadout(plat::ui::Dc& dc);
+  // A live trace whose newest value lies beyond the range: an arrow at that edge above the
+  // newest sample, in the trace's colour, and the words saying so.
+  void DrawOffScaleMark(plat::ui::Dc& dc, COLORREF colour);
   void DrawWaveProgram(plat::ui::Dc& dc);
 
   // Hooks of the overlay control: its other curves, and what is drawn under the curves.

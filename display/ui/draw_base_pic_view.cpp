@@ -11,6 +11,7 @@
 
 #include "display/ui/color_set_dlg.h"
 #include "display/ui/user_axis_page.h"
+#include "display/multi_chrom_display.h"
 #include "display/view_options.h"
 #include "plat/ui/child_frame.h"
 #include "plat/ui/command.h"
@@ -103,10 +104,12 @@ void CDrawBasePicView::bindCommands() {
              m_pChart->OnMovingAverage();
              m_pChart->update();
            })
-      .add(Cmd::NoiseDrift,
-           [this] {
-             if (m_pChart) m_pChart->OnNoiseDrift();
-           })
+      .add(
+          Cmd::NoiseDrift,
+          [this] {
+            if (holdsOneChromatogram()) m_pChart->OnNoiseDrift();
+          },
+          [this](CmdUi& ui) { ui.enable(holdsOneChromatogram()); })
       .add(
           Cmd::MoveTool, [this] { OnMoveTool(); },
           [](CmdUi& ui) { ui.setCheck(ChartToolMode == tool::Pan); })
@@ -120,6 +123,13 @@ void CDrawBasePicView::bindCommands() {
             ResultPane* r = GetAnaResultView();
             ui.enable(r && r->CanUndo() != 0);
           });
+}
+
+// Noise and drift measure the samples of one chromatogram: an overlay's chart has none of its
+// own, whatever curves it shows, and an empty chart none yet.
+bool CDrawBasePicView::holdsOneChromatogram() const {
+  return m_pChart && m_pChart->sampleCount() > 0 &&
+         dynamic_cast<const MultiChromDisplay*>(m_pChart) == nullptr;
 }
 
 // ---- forwarding ----------------------------------------------------------------------------

@@ -138,6 +138,8 @@ class CDrawBasePicView : public plat::ui::View {
 
  private:
   void bindCommands();
+  // The chart shows one chromatogram's samples (what noise and drift measure).
+  bool holdsOneChromatogram() const;
   void showBand(const QRect& r);
   void hideBand();
   QRubberBand* band_ = nullptr;

@@ -1,13 +1,15 @@
 #include "display/ui/noise_drift_dlg.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "display/texts.h"
 #include "plat/core/format.h"
+#include "plat/core/strings.h"
 #include "plat/ui/grid.h"
+#include "plat/ui/item_view_width.h"
+#include "plat/ui/message_box.h"
 #include "plat/ui/text.h"
 
 namespace kv {
@@ -72,10 +74,7 @@ void CNoiseDriftDlg::InitGrid() {
     g.setColWidth(c, c == 0 ? kFirstColumnTwips : kColumnTwips);
     g.setColAlignment(c, Grid::Align::Center);
   }
-  // Every column in sight.
-  int width = 2 * g.frameWidth() + g.verticalHeader()->width() + 24;
-  for (int c = 0; c < kColumns; ++c) width += g.columnWidth(c);
-  g.setMinimumWidth(width);
+  keepColumnsInSight(g);
 }
 
 void CNoiseDriftDlg::ShowIntervalControls(int method) {
@@ -91,6 +90,22 @@ void CNoiseDriftDlg::OnMethodChange(int method) {
 void CNoiseDriftDlg::onOK() {
   // "计算": the dialog stays open.
   if (!updateData(true)) return;
+  // A range the run's samples do not fill is refused: the figures of the last calculation and
+  // the table stay as they were.
+  switch (checkNoiseRange(display_, start_, end_, settings_.method, settings_.interval)) {
+    case NoiseRange::Measurable:
+      break;
+    case NoiseRange::OutsideRun:
+      msgBox(QString::fromStdString(plat::fmt(txt::display::noiseOutsideRun, double(start_),
+                                              double(end_), runMinutes(display_))),
+             MB_OK | MB_ICONWARNING);
+      return;
+    case NoiseRange::ShorterThanInterval:
+      msgBox(QString::fromStdString(
+                 plat::fmt(txt::display::noiseShorterThanInterval, double(settings_.interval))),
+             MB_OK | MB_ICONWARNING);
+      return;
+  }
   last_ = measureNoiseDrift(display_, start_, end_, settings_.method, settings_.interval);
   setText(C::Noise, QString::fromStdString(plat::fmt("%.4f", last_.noise)));
   setText(C::Drift, QString::fromStdString(plat::fmt("%.4f", last_.driftPerHour)));

@@ -1,5 +1,6 @@
 #include "display/ui/open_multi_zelo_page.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -26,6 +27,7 @@ constexpr C kGridArea = C(-2);  // the grid with the swatches beside it, unnumbe
 constexpr int kSwatchWidth = 20, kSwatchHeight = 13;
 constexpr int kColumnTwips[5] = {800, 3000, 2500, 1000, 1000};
 constexpr int kNameColumn = 1, kXColumn = 3, kYColumn = 4;
+constexpr int kShownRows = 4;
 }  // namespace
 
 FormDescription COpenMultiZeloPage::describe() {
@@ -47,11 +49,16 @@ FormDescription COpenMultiZeloPage::describe() {
       b->onColorChanged = [this, i](COLORREF c) { OnColorButton(i, c); };
       swatches_[std::size_t(i)] = b;
     }
-    // The title row and twelve rows, each with its swatch.
-    const int rowsHeight = (kMaxOverlayCurves + 1) * grid_->verticalHeader()->defaultSectionSize() +
+    // The title row and four rows at least: the rest scroll in the grid, their swatches with
+    // them, and the buttons below stay in view in a low pane.
+    const int rowsHeight = (kShownRows + 1) * grid_->verticalHeader()->defaultSectionSize() +
                            2 * grid_->frameWidth() +
                            grid_->horizontalScrollBar()->sizeHint().height();
-    w->setMinimumHeight(std::max(dluY(131), rowsHeight));
+    w->setMinimumHeight(rowsHeight);
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { placeSwatches(); });
+    // The rows in view change with the grid's height, also when the options below it show.
+    grid_->viewport()->installEventFilter(this);
     return w;
   };
   return {
@@ -243,18 +250,25 @@ void COpenMultiZeloPage::OnMoreOptions() {
 
 void COpenMultiZeloPage::placeSwatches() {
   QWidget* column = swatches_[0]->parentWidget();
-  const int top = grid_->viewport()->geometry().top();
+  const QRect view = grid_->viewport()->geometry();
   const int step = grid_->verticalHeader()->defaultSectionSize();
+  // Each swatch beside its list position's row (where the row would stand when it has no
+  // curve yet), shown while that row is in view below the title row.
+  const int last = grid_->rows() - 1;
+  const int lastY = last >= 0 ? grid_->rowViewportPosition(last) : -step;
   for (int i = 0; i < kMaxOverlayCurves; ++i) {
-    const int y = grid_->rows() > i + 1 ? grid_->rowViewportPosition(i + 1) : step * (i + 1);
-    swatches_[std::size_t(i)]->move(0, top + y + (step - kSwatchHeight) / 2);
+    const int row = i + 1;
+    const int y = row <= last ? grid_->rowViewportPosition(row) : lastY + step * (row - last);
+    CColorButton* swatch = swatches_[std::size_t(i)];
+    swatch->move(0, view.top() + y + (step - kSwatchHeight) / 2);
+    swatch->setVisible(y >= step && y + step <= view.height());
   }
   column->update();
 }
 
-void COpenMultiZeloPage::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeSwatches();
+bool COpenMultiZeloPage::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize && grid_ && watched == grid_->viewport()) placeSwatches();
+  return QWidget::eventFilter(watched, e);
 }
 
 }  // namespace kv

@@ -63,7 +63,7 @@ class COpenMultiZeloPage : public QWidget, public plat::ui::Form {
   const OverlayFileList& list() const { return list_; }
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   plat::ui::FormDescription describe();

@@ -2,10 +2,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 
 #include "instcond/sampler_files.h"
 #include "instcond/texts.h"
@@ -15,6 +13,7 @@
 #include "plat/core/strings.h"
 #include "plat/ui/file_dialog.h"
 #include "plat/ui/grid.h"
+#include "plat/ui/item_view_width.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -29,7 +28,9 @@ enum class Position : int {};
 // tray B 7 columns 28 pixels further right, 12 rows from y = 370 upwards.
 constexpr int kButton = 30, kColumnStep = 33, kRowStep = 32, kTrayTop = 370;
 constexpr int kTrayAx = 20, kTrayBx = 312, kRows = 12;
-constexpr int kTraysWidth = 556, kTraysHeight = 430;
+// The frames end 8 pixels below the lowest row; the trays' names stand 4 pixels below them.
+constexpr int kFrameBottom = kTrayTop + kButton + 8, kNameTop = kFrameBottom + 4, kNameHeight = 20;
+constexpr int kTraysWidth = 556, kTraysHeight = kNameTop + kNameHeight;
 
 QPoint positionAt(int p) {
   const bool b = p >= 96;
@@ -93,7 +94,7 @@ QWidget* CSampleSelectDlg::makeTrays(QWidget* parent) {
   auto* trays = new QWidget(parent);
   trays->setFixedSize(kTraysWidth, kTraysHeight);
   // The frames of the trays with their names below them.
-  const int top = kTrayTop - kRowStep * (kRows - 1) - 10, bottom = kTrayTop + kButton + 8;
+  const int top = kTrayTop - kRowStep * (kRows - 1) - 10, bottom = kFrameBottom;
   const struct {
     int left, columns;
     plat::TextId name;
@@ -105,7 +106,7 @@ QWidget* CSampleSelectDlg::makeTrays(QWidget* parent) {
     frame->lower();
     auto* name = new QLabel(qtext(t.name), trays);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    name->setGeometry(frame->geometry().left(), bottom + 4, frame->width(), 20);
+    name->setGeometry(frame->geometry().left(), kNameTop, frame->width(), kNameHeight);
   }
   const CRgnButton::Faces faces{CRgnButton::systemFaces().normal, QColor(0, 0, 255),
                                 QColor(0, 255, 0), CRgnButton::systemFaces().disabled};
@@ -123,7 +124,7 @@ QWidget* CSampleSelectDlg::makeTrays(QWidget* parent) {
 
 QWidget* CSampleSelectDlg::makeGrid(QWidget* parent) {
   grid_ = new Grid(parent);
-  grid_->setMinimumSize(700, kTraysHeight);
+  grid_->setMinimumHeight(kTraysHeight);
   return grid_;
 }
 
@@ -147,11 +148,8 @@ void CSampleSelectDlg::setUpGrid() {
     methods += QStringLiteral("#%1;%2|").arg(i).arg(fromGbk(names[i]));
   g.setColComboList(col(Col::Method), methods);
   g.setEditable(2);
-  // Wide enough for every column: only the rows scroll.
-  int width = 2 * g.frameWidth() + g.verticalScrollBar()->sizeHint().width() + 2;
-  if (g.verticalHeader()->isVisible()) width += g.verticalHeader()->width();
-  for (int c = 0; c < g.cols(); ++c) width += g.columnWidth(c);
-  g.setMinimumWidth(width);
+  // Only the rows scroll, whatever the project and method lists make the columns.
+  keepColumnsInSight(g);
   g.BeforeEdit = [this](int r, int c, bool& cancel) { beforeEdit(r, c, cancel); };
   g.AfterEdit = [this](int r, int c) { afterEdit(r, c); };
 }

@@ -62,7 +62,9 @@ FormDescription CAdjustView::describe() {
                  model_.setThroughOrigin(on);
                  showCalibration();
                }),
-               ctl::button(C::AddStandard).beside().onClick([this] { OnAddStandard(); }),
+               // The standards' buttons on a line of their own: with the calibration's
+               // line beside them the view would be wider than a laptop's window.
+               ctl::button(C::AddStandard).bar().onClick([this] { OnAddStandard(); }),
                ctl::button(C::DeleteStandard).beside().onClick([this] { OnDeleteStandard(); }),
                ctl::button(C::Concentrations).beside().onClick([this] { OnSetConcentrations(); }),
                ctl::button(C::Recalculate).beside().onClick([this] { OnRecalculate(); }),

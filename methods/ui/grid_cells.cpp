@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plat/ui/grid.h"
+#include "plat/ui/item_view_width.h"
 #include "plat/ui/text.h"
 
 namespace kv::ui {
@@ -32,6 +33,8 @@ plat::ui::Grid* makeTableGrid(QWidget* parent, std::span<const plat::TextId> hea
     if (c < static_cast<int>(widths.size()) && widths[c]) grid->setColWidth(c, widths[c]);
   }
   grid->setEditable(2);
+  // Every column in sight, also as values widen them: only the rows scroll.
+  plat::ui::keepColumnsInSight(*grid);
   return grid;
 }
 

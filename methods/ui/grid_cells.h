@@ -20,7 +20,7 @@ QString cellText(const char* format, double value);
 bool numericKey(int key, bool signedFloat = false);
 
 // A method table: one fixed header row of string-table texts and column widths in twips
-// (0 keeps the grid's default), edited in place.
+// (0 keeps the grid's default), edited in place, as wide as its columns.
 plat::ui::Grid* makeTableGrid(QWidget* parent, std::span<const plat::TextId> headers,
                               std::span<const int> widths);
 

@@ -478,7 +478,10 @@ class FormBuilder {
 
 void build(Form& form, const FormDescription& d, QWidget* on) {
   if (d.rows.empty() && d.buttons.empty() && !d.caption && !d.size) return;
-  FormBuilder(form, d, on ? on : form.owner()).run();
+  QWidget* root = on ? on : form.owner();
+  // Which texts the window shows, for the checks that walk every form of the program.
+  root->setProperty(kFormTextsProperty, QString::fromStdString(d.textKey()));
+  FormBuilder(form, d, root).run();
 }
 
 }  // namespace plat::ui

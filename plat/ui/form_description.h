@@ -232,6 +232,10 @@ struct FormDescription {
   std::string textKey() const;
 };
 
+// The property of a form's window that holds its text key ("dlg.346"), for checks that walk
+// the forms a window shows.
+inline constexpr const char* kFormTextsProperty = "formTexts";
+
 // The text a form keeps under a control's number ("dlg.<dialog>.<control>"), for a form that
 // puts it together with what the program knows.
 QString dialogText(int dialog, ControlId id);

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "plat/ui/form.h"
@@ -319,9 +320,14 @@ void Grid::setColWidth(int c, int twips) {
 
 int Grid::cellWidthFor(const QString& text) const {
   if (text.isEmpty()) return 0;
-  // The item view's text margins on both sides, and the grid line.
+  // The item view's text margins on both sides, and the grid line; a text of several lines
+  // (a header broken in two) needs its widest line.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  return QFontMetrics(font()).horizontalAdvance(text) + 2 * margin + 2;
+  const QFontMetrics fm(font());
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    widest = std::max(widest, fm.horizontalAdvance(line));
+  return widest + 2 * margin + 2;
 }
 
 int Grid::textWidth(int c) const {

@@ -1,6 +1,7 @@
 #include "plat/ui/status_bar.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -32,6 +33,7 @@ void StatusBar::setPanes(const std::vector<StatusPane>& panes) {
     delete l;
   }
   labels_.clear();
+  panes_ = panes;
   for (std::size_t i = 0; i < panes.size(); ++i) {
     auto* l = new PaneLabel(this, int(i));
     l->setFrameShape(panes[i].noBorder ? QFrame::NoFrame : QFrame::StyledPanel);
@@ -43,7 +45,13 @@ void StatusBar::setPanes(const std::vector<StatusPane>& panes) {
 }
 
 void StatusBar::setPaneText(int index, const QString& text) {
-  if (index >= 0 && index < paneCount()) labels_[std::size_t(index)]->setText(text);
+  if (index < 0 || index >= paneCount()) return;
+  QLabel* l = labels_[std::size_t(index)];
+  l->setText(text);
+  // A caption (a pane of fixed width without a border) is never narrower than its text, in
+  // whatever language and font; a value pane keeps its width.
+  const StatusPane& pane = panes_[std::size_t(index)];
+  if (pane.noBorder && !pane.stretch) l->setFixedWidth(std::max(pane.width, l->sizeHint().width()));
 }
 
 void StatusBar::showProgress(const QString& text, int permille) {

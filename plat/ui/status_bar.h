@@ -32,6 +32,7 @@ class StatusBar : public QStatusBar {
   QProgressBar* progressBar() const { return progress_; }
 
  private:
+  std::vector<StatusPane> panes_;
   std::vector<QLabel*> labels_;
   QProgressBar* progress_ = nullptr;
 };

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QToolButton>
-#include <csignal>
-
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -31,6 +33,7 @@
 #include "plat/core/folders.h"
 #include "plat/core/gbk.h"
 #include "plat/core/settings.h"
+#include "plat/ui/dc.h"
 #include "plat/ui/doc_template.h"
 #include "plat/ui/document.h"
 #include "plat/ui/message_box.h"
@@ -211,6 +214,95 @@ TEST_F(AcquisitionSimTest, TheInstrumentsRunBecomesAnOpenedChromatogramOfExactly
     EXPECT_FLOAT_EQ(stored.results.peaks[i].fArea, listed[i].fArea);
   }
 
+  main->close();
+  app.ExitInstance();
+}
+
+// The first run after start-up, as an analyst starts it: the program has just opened the line
+// and the detector idles while the window shows its trace; the run is started from the toolbar.
+// The zero at the start takes the detector's baseline, so the run starts on it (nothing was
+// injected before: no peak comes before the run's own). The run's negative peak takes the
+// trace below the window's range, and a mark at the bottom edge says so.
+TEST_F(AcquisitionSimTest, TheFirstRunAfterStartUpStartsOnItsBaselineAndMarksATraceOffTheScale) {
+  const std::string scenario = box.path().toStdString() + "/scenario.txt";
+  // 9 s after each start, a sample that absorbs 200 mAU less than the mobile phase.
+  std::ofstream(scenario) << "noise 0.01\npeak 0.15 -200 1.5\n";
+  {
+    kv::ProjectStore store(1);
+    store.load();
+    kv::AnalysisRecord rec;
+    rec.setProjectName("p1");
+    ASSERT_EQ(rec.InstCond.DetMode, 0) << "a single wavelength: the run is zeroed at its start";
+    ASSERT_EQ(store.StoreProjectRecord(rec), kv::StoreStatus::Ok);
+    ASSERT_EQ(store.setCurrentProject("p1"), kv::StoreStatus::Ok);
+  }
+  CZeloApp::frameWiring() = [&](CMainFrame& f) {
+    SerialInstrumentLink::SimulatorSetup setup;
+    setup.executable = std::string(KV_BUILD_DIR) + "/sim/kv7400-sim";
+    setup.extraArgs = {"--scenario", scenario};
+    f.setInstrumentLink(std::make_unique<SerialInstrumentLink>(1, setup));
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  main->resize(1366, 740);
+  main->show();
+  CDblChlChildFrame* frame = detectorFrame(app);
+  ASSERT_NE(frame, nullptr);
+  kv::CDrawPicView* view = chartOf(frame);
+  ASSERT_NE(view, nullptr);
+  kv::CDrawPic& chart = view->Chart();
+  const auto shown = [&](float v) { return v + chart.zeroOffset(); };
+
+  // The idle detector for twelve seconds, the scenario's peak time after power-up among them;
+  // the run is started at once should the idle trace move.
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const int n = chart.GetSampleCount();
+        return n >= 600 || (n > 0 && std::abs(shown(chart.m_vSamples.back())) > 100);
+      },
+      60s));
+  float idleLow = 0;
+  for (float v : chart.m_vSamples) idleLow = std::min(idleLow, v);
+  EXPECT_GT(idleLow, -1.0f) << "an idle detector shows its baseline";
+
+  // The start button of the program's toolbar.
+  main->updateActions(main->mainToolbar()->actions());
+  QToolButton* button = main->toolButton(main->mainToolbar(), Cmd::AcqStart);
+  ASSERT_TRUE(button && button->isEnabled());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(view->IsRunning());
+  // The first second of the run, before its peak.
+  ASSERT_TRUE(pumpUntil([&] { return chart.GetSampleCount() >= 50; }, 15s));
+  const float first = shown(chart.m_vSamples.back());
+  EXPECT_NEAR(first, 0.0f, 1.0f) << "the run starts on its baseline";
+  EXPECT_GE(first, chart.m_fYMin);
+  EXPECT_LE(first, chart.m_fYMax);
+  EXPECT_EQ(chart.offScale(), 0);
+
+  // The trace falls below the range and stays there for three seconds.
+  const float bottom = chart.m_fYMin;
+  ASSERT_GT(bottom, -150.0f);
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const kv::SampleBuffer& v = chart.m_vSamples;
+        return v.size() >= 150 &&
+               std::all_of(v.end() - 150, v.end(), [&](float s) { return shown(s) < bottom; });
+      },
+      15s));
+  EXPECT_EQ(chart.offScale(), -1) << "the newest value lies below the range";
+  // The mark, in the trace's colour, at the bottom edge below the newest sample: the trace
+  // itself is out of sight there.
+  const QImage picture = chart.renderImage();
+  const int x = kv::CDrawPic::kMarginLeft + chart.SampleToX(chart.GetSampleCount() - 1);
+  const int edge = kv::CDrawPic::kMarginTop + chart.plotHeight();
+  const QRgb trace = plat::ui::toQColor(chart.m_crLine).rgb() & 0xFFFFFF;
+  int marked = 0;
+  for (int y = edge - 14; y < edge; ++y) marked += (picture.pixel(x, y) & 0xFFFFFF) == trace;
+  EXPECT_GE(marked, 4) << "column " << x << " above row " << edge;
+
+  box.prompter().push(IDYES);
+  sendCommand(frame, Cmd::AcqCancel);
   main->close();
   app.ExitInstance();
 }

@@ -1,17 +1,31 @@
-// Every text of the method pages and of the dialogs built so far fits its control at the
-// window's own size, in Chinese and in English: no label, button, group title, tab, list entry
-// or grid cell is cut.
+// Every window and dialog of the program on a laptop's screen (1366 x 768, a binary of its own),
+// in Chinese and in English: each shows every text whole (no label, button, group title, tab,
+// list entry or grid cell cut), lies on the screen with its buttons in reach, scrolls only what
+// is longer than the screen holds, and asks for no text the tables lack. The dialogs are counted
+// against the forms whose texts the tables hold, the windows against the program's document
+// templates: a form or a window that no case shows fails.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTabWidget>
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <span>
+#include <string_view>
 
+#include "app/main_frame.h"
+#include "app/templates.h"
+#include "app/zelo_app.h"
 #include "app/zelo_oper_view.h"
 #include "display/ui/cam_test_dlg.h"
 #include "display/ui/noise_drift_dlg.h"
@@ -56,7 +70,13 @@
 #include "methods/ui/protection_check.h"
 #include "plat/core/gbk.h"
 #include "plat/core/settings.h"
+#include "data/src_file.h"
+#include "plat/core/clock.h"
+#include "plat/ui/doc_template.h"
+#include "plat/ui/document.h"
+#include "plat/ui/form_description.h"
 #include "plat/ui/grid.h"
+#include "plat/ui/tabbed_mdi.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/text.h"
 #include "project/ui/project_dialogs.h"
@@ -68,30 +88,118 @@
 #include "wizard/ui/wizard_sheet.h"
 #include "tests/support/case_name.h"
 #include "tests/ui/qt_test_env.h"
+#include "tests/app/inst_payload.h"
+#include "tests/app/quiet_link.h"
+#include "tests/support/scoped_env.h"
 #include "tests/ui/text_fit.h"
+#include "tests/ui/window_fit.h"
 
 using namespace plat::ui;
 
 namespace {
 
-class TextsFit : public ::testing::TestWithParam<plat::Language> {
- protected:
-  void SetUp() override { plat::strings().setLanguage(GetParam()); }
-  void TearDown() override { plat::strings().setLanguage(plat::Language::Chinese); }
-  // Shows the window at its own size and lists what is cut, and every text it asked for that
-  // the tables lack (a description naming a key or a number wrongly).
-  static std::vector<std::string> shownCut(QWidget& w) {
-    const std::vector<std::string> before = plat::strings().missing();
-    w.show();
-    kvtest::pump();
+[[maybe_unused]] const bool kLaptop = (kvtest::testScreenSize() = QSize(1366, 768), true);
+
+// The number of the form whose texts a key of the tables names: "dlg.346.1001" and
+// "ptree.dlg.212" give 346 and 212; other keys 0.
+int formNumberOf(std::string_view key) {
+  const std::size_t at = key.find("dlg.");
+  if (at == std::string_view::npos || (at > 0 && key[at - 1] != '.')) return 0;
+  int n = 0;
+  for (std::size_t i = at + 4; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i)
+    n = n * 10 + (key[i] - '0');
+  return n;
+}
+
+// The forms a window shows now: its own and those of its shown pages and panels.
+std::set<int> formsShownBy(QWidget& w) {
+  std::set<int> out;
+  QList<QWidget*> all = w.findChildren<QWidget*>();
+  all.prepend(&w);
+  for (QWidget* x : all)
+    if (x->isVisible())
+      if (const QVariant key = x->property(plat::ui::kFormTextsProperty); key.isValid())
+        if (const int n = formNumberOf(key.toString().toStdString())) out.insert(n);
+  return out;
+}
+
+// The number a case's name begins with ("346 method name"), the form it shows; 0 for none.
+int formNumberOfCase(std::string_view name) {
+  int n = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// What a window shows that a person cannot use on the laptop's screen: texts cut, parts out of
+// reach, texts the tables lack.
+class Checks {
+ public:
+  Checks() : before_(plat::strings().missing()) {}
+  std::vector<std::string> of(QWidget& w) {
     std::vector<std::string> wrong = kvtest::cutTexts(&w);
+    // A panel shown on its own stands at its own size: its windows show where it reaches.
+    if (QWidget* window = w.window();
+        qobject_cast<QDialog*>(window) || qobject_cast<QMainWindow*>(window))
+      for (std::string& u : kvtest::unreachable(window)) wrong.push_back(std::move(u));
     for (const std::string& key : plat::strings().missing())
-      if (std::find(before.begin(), before.end(), key) == before.end())
+      if (std::find(before_.begin(), before_.end(), key) == before_.end())
         wrong.push_back("no text " + key);
     return wrong;
   }
+
+ private:
+  std::vector<std::string> before_;
+};
+
+class TextsFit : public ::testing::TestWithParam<plat::Language> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+    plat::strings().setLanguage(GetParam());
+  }
+  void TearDown() override { plat::strings().setLanguage(plat::Language::Chinese); }
+  // Shows the window as the program shows it (at its own size, placed on the screen) and lists
+  // what is wrong with it; with a form number, that form must be among those it shows.
+  static std::vector<std::string> shownCut(QWidget& w, int form = 0) {
+    Checks checks;
+    w.show();
+    // A sheet grows for its page once the page has laid itself out.
+    kvtest::pump();
+    kvtest::pump();
+    std::vector<std::string> wrong = checks.of(w);
+    if (form != 0 && formsShownBy(w).count(form) == 0)
+      wrong.push_back("form " + std::to_string(form) + " is not shown");
+    return wrong;
+  }
+  // The pages of a sheet, each shown in turn: what is wrong with them, and whether each of
+  // `forms` was shown.
+  template <typename Sheet>
+  static void checkPages(Sheet& sheet, std::span<const int> forms,
+                         const std::function<void(int)>& prepare = {}) {
+    std::set<int> seen;
+    for (int page = 0; page < sheet.pageCount(); ++page) {
+      SCOPED_TRACE(page);
+      ASSERT_TRUE(sheet.setActivePage(page));
+      if (prepare) prepare(page);
+      EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
+      const std::set<int> shown = formsShownBy(sheet);
+      seen.insert(shown.begin(), shown.end());
+    }
+    for (int f : forms) EXPECT_EQ(seen.count(f), 1u) << "form " << f << " is not shown";
+  }
   kvtest::Sandbox box;
 };
+
+// The forms of the sheets, shown page by page.
+constexpr int kMethodPageForms[] = {143, 144, 145, 146};
+constexpr int kConditionPageForms[] = {227, 228, 387, 400, 403};
+constexpr int kWizardPageForms[] = {120, 121, 122, 123};
+constexpr int kReportPageForms[] = {220, 221, 401};
+// The condition pages the status panel runs alone as dialogs.
+constexpr int kRunAloneForms[] = {242, 387, 400, 403};
 
 kv::ComponentRow component(const char* name, float window, float kind, float istd) {
   kv::ComponentRow r;
@@ -122,9 +230,7 @@ TEST_P(TextsFit, MethodPages) {
   sheet.LoadMethod(everything());
   sheet.show();
   ASSERT_EQ(sheet.pageCount(), 4);
-  for (int page = 0; page < sheet.pageCount(); ++page) {
-    SCOPED_TRACE(page);
-    ASSERT_TRUE(sheet.setActivePage(page));
+  checkPages(sheet, kMethodPageForms, [&](int page) {
     // The advanced part of the integration page too.
     if (page == 0) sheet.page1().controlAs<QPushButton>(CAnalysisPage1::Control::Advanced)->click();
     if (page == 2) {
@@ -133,30 +239,25 @@ TEST_P(TextsFit, MethodPages) {
       sheet.page3().controlAs<QPushButton>(CAnalysisPage3::Control::Add)->click();
       sheet.page3().grid()->finishEditing();
     }
-    EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
-  }
+  });
 }
 
-TEST_P(TextsFit, Dialogs) {
-  // The logs hold lines of every kind, in both languages.
-  {
-    std::ofstream log(inst::alarmLogPath(), std::ios::binary);
-    for (const char* text :
-         {"泵A开始清洗, 清洗流量 1 mL, 设定清洗时间30.0 min.",
-          "Pump B started cleaning, flow  1 mL, cleaning time 30.0 min.", "濡动泵停止清洗.",
-          "CMC pump stopped cleaning.", "溶剂A低于溶剂下限, 分析没有开始!"})
-      log << "2024-12-31 23:59:58\t" << plat::utf8ToGbk(text) << "\r\n";
-  }
+// The dialogs shown on their own, with the fakes of the program they need.
+struct DialogEnv {
   testing_inst::FakeClock clock;
   testing_inst::RecordingStatusHost host;
-  inst::StatusModel status(clock, host);
+  inst::StatusModel status{clock, host};
   inst::SerialMonitor monitor;
-  struct Maker {
-    const char* name;
-    std::function<std::unique_ptr<QWidget>()> make;
-  };
-  const Maker makers[] = {
-      {"346 method name",
+};
+// A window shown on its own: its name begins with the number of the form it shows.
+struct Case {
+  const char* name;
+  std::function<std::unique_ptr<QWidget>()> make;
+};
+
+std::vector<Case> dialogCases(DialogEnv& env) {
+  return {
+      {"method name",
        [] {
          auto d = std::make_unique<CMethodNameDlg>();
          d->SetTexts(qstr(62013) + QStringLiteral(":"), QStringLiteral("Methanol"), qstr(62457));
@@ -181,15 +282,15 @@ TEST_P(TextsFit, Dialogs) {
       {"212 open projects", [] { return std::make_unique<CSelectProjectDlg>(); }},
       {"214 project name", [] { return std::make_unique<CNewProjectNameDlg>(); }},
       {"100 about", [] { return std::make_unique<CAboutDlg>(); }},
-      {"moving average", [] { return std::make_unique<kv::CMovingAvgDlg>(); }},
-      {"channel function", [] { return std::make_unique<kv::CChlFuncDlg>(); }},
+      {"365 moving average", [] { return std::make_unique<kv::CMovingAvgDlg>(); }},
+      {"341 channel function", [] { return std::make_unique<kv::CChlFuncDlg>(); }},
       {"222 text input", [] { return std::make_unique<kv::CTextInputDlg>(QString(), QString()); }},
-      {"user text", [] { return std::make_unique<kv::CUserDefineDlg>(); }},
-      {"head and foot", [] { return std::make_unique<kv::CHeadFootDlg>(); }},
-      {"report exists", [] { return std::make_unique<kv::CRptExistDlg>(); }},
-      {"output", [] { return std::make_unique<kv::COutputParamDlg>(); }},
+      {"366 user text", [] { return std::make_unique<kv::CUserDefineDlg>(); }},
+      {"251 head and foot", [] { return std::make_unique<kv::CHeadFootDlg>(); }},
+      {"269 report exists", [] { return std::make_unique<kv::CRptExistDlg>(); }},
+      {"404 output", [] { return std::make_unique<kv::COutputParamDlg>(); }},
       {"249 introduction", [] { return std::make_unique<kv::CExpIntroDlg>(); }},
-      {"sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
+      {"268 sample information", [] { return std::make_unique<kv::CSampleInfoDlg>(); }},
       {"348 injection options", [] { return std::make_unique<CInjectAdvDlg>(); }},
       {"219 file names", [] { return std::make_unique<CFileNameStyleDlg>(); }},
       {"358 LC data curves", [] { return std::make_unique<CLcCurveDlg>(); }},
@@ -253,52 +354,70 @@ TEST_P(TextsFit, Dialogs) {
       {"339 cam test list", [] { return std::make_unique<kv::CCamTestListDlg>(); }},
       {"347 solvent", [] { return std::make_unique<CSolventDlg>(); }},
       {"262 administrator password", [] { return std::make_unique<CAdminPwdDlg>(); }},
+      {"264 advanced pump cleaning",
+       [&env] { return std::make_unique<CAdvPumpCleanSheet>(env.status, 0); }},
       {"alarm log", [] { return std::make_unique<CAlarmLogDlg>(); }},
       {"257 pump GLP",
-       [&] {
-         return std::make_unique<CPumpGlpDlg>(GlpContext{status, {}}, 1);
+       [&env] {
+         return std::make_unique<CPumpGlpDlg>(GlpContext{env.status, {}}, 1);
        }},
       {"258 lamp GLP",
-       [&] {
-         return std::make_unique<CLampGlpDlg>(GlpContext{status, {}});
+       [&env] {
+         return std::make_unique<CLampGlpDlg>(GlpContext{env.status, {}});
        }},
       {"259 oven GLP",
-       [&] {
-         auto d = std::make_unique<COvenGlpDlg>(GlpContext{status, {}});
+       [&env] {
+         auto d = std::make_unique<COvenGlpDlg>(GlpContext{env.status, {}});
          d->SetDerivShown(true);
          return d;
        }},
       {"260 autosampler GLP",
-       [&] {
-         return std::make_unique<CSamplerGlpDlg>(GlpContext{status, {}});
+       [&env] {
+         return std::make_unique<CSamplerGlpDlg>(GlpContext{env.status, {}});
        }},
       {"351 quaternary GLP",
-       [&] {
-         return std::make_unique<CQuatGradGlpDlg>(GlpContext{status, {}});
+       [&env] {
+         return std::make_unique<CQuatGradGlpDlg>(GlpContext{env.status, {}});
        }},
-      {"266 pump control parameters", [&] { return std::make_unique<CPumpCorrectDlg>(host, 0); }},
-      {"300 pump parameters", [&] { return std::make_unique<CPumpParamDlg>(host, 0); }},
-      {"399 detector parameters", [&] { return std::make_unique<CDetParamDlg>(host); }},
-      {"634 oven parameters", [&] { return std::make_unique<COvenParamDlg>(host); }},
+      {"266 pump control parameters",
+       [&env] { return std::make_unique<CPumpCorrectDlg>(env.host, 0); }},
+      {"300 pump parameters", [&env] { return std::make_unique<CPumpParamDlg>(env.host, 0); }},
+      {"399 detector parameters", [&env] { return std::make_unique<CDetParamDlg>(env.host); }},
+      {"634 oven parameters", [&env] { return std::make_unique<COvenParamDlg>(env.host); }},
       {"235 system cleaning",
-       [&] { return std::make_unique<CSysCleanDlg>(status, 1, true, false); }},
-      {"267 plunger-rod cleaning", [&] { return std::make_unique<CGanAdvCleanDlg>(status); }},
+       [&env] { return std::make_unique<CSysCleanDlg>(env.status, 1, true, false); }},
+      {"267 plunger-rod cleaning",
+       [&env] { return std::make_unique<CGanAdvCleanDlg>(env.status); }},
       {"312 cleaning log", [] { return std::make_unique<CCleanLogDlg>(std::string(), 1); }},
       {"368 serial test", [] { return std::make_unique<CSerialTestSetDlg>(); }},
       {"263 communication, three speeds",
        [] { return std::make_unique<CCommSetDlg>(0, true, true); }},
       {"263 communication, the station's speed",
        [] { return std::make_unique<CCommSetDlg>(1, false, false); }},
-      {"369 serial monitor", [&] { return std::make_unique<CSerialMonitorDlg>(monitor); }},
+      {"369 serial monitor", [&env] { return std::make_unique<CSerialMonitorDlg>(env.monitor); }},
       {"change administrator password", [] { return std::make_unique<CChangeAdminPwdDlg>(); }},
       {"244 column oven, derivatisation unit",
-       [&] { return std::make_unique<CColumnOvenDlg>(nullptr, status, true); }},
-      {"244 column oven", [&] { return std::make_unique<CColumnOvenDlg>(nullptr, status, false); }},
+       [&env] { return std::make_unique<CColumnOvenDlg>(nullptr, env.status, true); }},
+      {"244 column oven",
+       [&env] { return std::make_unique<CColumnOvenDlg>(nullptr, env.status, false); }},
   };
-  for (const Maker& m : makers) {
-    SCOPED_TRACE(m.name);
-    auto w = m.make();
-    EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
+}
+
+TEST_P(TextsFit, Dialogs) {
+  // The logs hold lines of every kind, in both languages.
+  {
+    std::ofstream log(inst::alarmLogPath(), std::ios::binary);
+    for (const char* text :
+         {"泵A开始清洗, 清洗流量 1 mL, 设定清洗时间30.0 min.",
+          "Pump B started cleaning, flow  1 mL, cleaning time 30.0 min.", "濡动泵停止清洗.",
+          "CMC pump stopped cleaning.", "溶剂A低于溶剂下限, 分析没有开始!"})
+      log << "2024-12-31 23:59:58\t" << plat::utf8ToGbk(text) << "\r\n";
+  }
+  DialogEnv env;
+  for (const Case& c : dialogCases(env)) {
+    SCOPED_TRACE(c.name);
+    auto w = c.make();
+    EXPECT_EQ(shownCut(*w, formNumberOfCase(c.name)), std::vector<std::string>{});
   }
 }
 
@@ -355,26 +474,27 @@ TEST_P(TextsFit, PagesRunAlone) {
                                                          {"387 extraction pump", &extractPage},
                                                          {"400 CMC", &cmcPage},
                                                          {"403 CMC oven", &ovenPage}};
+  static_assert(std::size(pages) == std::size(kRunAloneForms));
   for (const auto& [name, page] : pages) {
     SCOPED_TRACE(name);
-    const std::vector<std::string> before = plat::strings().missing();
+    Checks checks;
     std::vector<std::string> wrong;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&, name = name] {
       QWidget* w = QApplication::activeModalWidget();
       if (!w) return;
       kvtest::pump();
-      wrong = kvtest::cutTexts(w);
+      wrong = checks.of(*w);
+      if (formsShownBy(*w).count(formNumberOfCase(name)) == 0)
+        wrong.push_back("the page is not shown");
       static_cast<QDialog*>(w)->reject();
     });
     page->runAlone();
-    for (const std::string& key : plat::strings().missing())
-      if (std::find(before.begin(), before.end(), key) == before.end())
-        wrong.push_back("no text " + key);
     EXPECT_EQ(wrong, std::vector<std::string>{});
   }
 }
 
-TEST_P(TextsFit, SamplerDialogs) {
+// The autosampler's dialogs with a link that sends nothing and no other projects.
+struct SamplerEnv {
   struct Quiet : kv::SamplerLink {
     void send(const inst::Command&) override {}
   } link;
@@ -383,27 +503,39 @@ TEST_P(TextsFit, SamplerDialogs) {
     std::vector<std::string> groupNames(const std::string&) override { return {}; }
     bool isLoaded(const std::string&) override { return false; }
   } projects;
-  kv::SamplerModel sampler(link);
-  const std::string folder = box.path().toStdString();
-  const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> makers[] = {
+  kv::SamplerModel sampler{link};
+  std::string folder;
+};
+
+std::vector<Case> samplerCases(SamplerEnv& env) {
+  return {
       {"420 sequence",
-       [&] {
-         auto d = std::make_unique<CSampleSelectDlg>(sampler, link, projects, folder);
+       [&env] {
+         auto d =
+             std::make_unique<CSampleSelectDlg>(env.sampler, env.link, env.projects, env.folder);
          d->SetLoadMethods(true);
          return d;
        }},
       {"421 methods",
-       [&] { return std::make_unique<CSamplerMethodDlg>(sampler.methods(), link, folder); }},
+       [&env] {
+         return std::make_unique<CSamplerMethodDlg>(env.sampler.methods(), env.link, env.folder);
+       }},
       {"422 move", [] { return std::make_unique<CSamplerMoveDlg>(2); }},
       {"423 parameters",
-       [&] {
-         return std::make_unique<CSamplerParaDlg>(sampler, link, folder, [] { return false; });
+       [&env] {
+         return std::make_unique<CSamplerParaDlg>(env.sampler, env.link, env.folder,
+                                                  [] { return false; });
        }},
   };
-  for (const auto& [name, make] : makers) {
-    SCOPED_TRACE(name);
-    auto w = make();
-    EXPECT_EQ(shownCut(*w), std::vector<std::string>{});
+}
+
+TEST_P(TextsFit, SamplerDialogs) {
+  SamplerEnv env;
+  env.folder = box.path().toStdString();
+  for (const Case& c : samplerCases(env)) {
+    SCOPED_TRACE(c.name);
+    auto w = c.make();
+    EXPECT_EQ(shownCut(*w, formNumberOfCase(c.name)), std::vector<std::string>{});
   }
 }
 
@@ -429,35 +561,112 @@ TEST_P(TextsFit, ConditionPages) {
   sheet.LoadPages(c);
   sheet.show();
   ASSERT_EQ(sheet.pageCount(), 5);
-  for (int page = 0; page < sheet.pageCount(); ++page) {
-    SCOPED_TRACE(page);
-    ASSERT_TRUE(sheet.setActivePage(page));
-    EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
-  }
+  checkPages(sheet, kConditionPageForms);
 }
 
 // The wizard's four steps, then the description page as the properties sheet shows it.
 TEST_P(TextsFit, WizardPages) {
   CWizardSheet wizard(qstr(62062), {});
   wizard.show();
-  for (int page = 0; page < 4; ++page) {
-    SCOPED_TRACE(page);
-    ASSERT_TRUE(wizard.setActivePage(page));
-    EXPECT_EQ(shownCut(wizard), std::vector<std::string>{});
-  }
+  checkPages(wizard, kWizardPageForms);
   CWizardSheet properties(qstr(62052), {}, nullptr, 0, false);
   properties.show();
-  EXPECT_EQ(shownCut(properties), std::vector<std::string>{});
+  EXPECT_EQ(shownCut(properties, 120), std::vector<std::string>{});
 }
 
 TEST_P(TextsFit, ReportSettingsPages) {
   kv::CReportSheet sheet(qstr(62052));
   sheet.show();
-  for (int page = 0; page < sheet.pageCount(); ++page) {
-    SCOPED_TRACE(page);
-    ASSERT_TRUE(sheet.setActivePage(page));
-    EXPECT_EQ(shownCut(sheet), std::vector<std::string>{});
+  checkPages(sheet, kReportPageForms);
+}
+
+// The windows of the program, one of each document template, as they open in the main window
+// on the laptop's screen, the workspace beside them, every tab of each shown in turn.
+TEST_P(TextsFit, Windows) {
+  kv::test::ScopedEnv lang("KV7400_LANG", GetParam() == plat::Language::English ? "en" : "zh");
+  CZeloApp::frameWiring() = [](CMainFrame& f) {
+    f.setInstrumentLink(std::make_unique<kvtest::QuietLink>());
+  };
+  CZeloApp app;
+  ASSERT_TRUE(app.InitInstance({}));
+  CMainFrame* main = app.mainWnd();
+  main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  main->show();
+  kvtest::pump();
+
+  // A run of 5 min with a peak and its stored result.
+  const QString run = box.path() + QStringLiteral("/run.src");
+  {
+    std::vector<float> samples(600, 1.0f);
+    for (int i = 200; i < 230; ++i) samples[std::size_t(i)] = 40.0f;
+    kv::ResultSections r;
+    kv::PeakResult p;
+    p.setName("Methanol");
+    p.fRetTime = 1.8f;
+    p.fArea = 120.0f;
+    p.fHeight = 39.0f;
+    p.lStart = 195;
+    p.lEnd = 235;
+    r.peaks = {p};
+    kv::AnalysisRecord rec;
+    rec.setProjectName("p1");
+    kv::SrcFileHeader h = kv::SrcFileHeader::chromatogram(0, 500);
+    h.YMax = 60;
+    h.XMax = 5;
+    ASSERT_EQ(kv::writeSrcFile(run.toStdString(), h, samples, rec, &r), kv::SrcStatus::Ok);
   }
+  const auto feed = [&](const std::vector<std::uint8_t>& p) {
+    main->OnInstFrame(p, plat::tickMs());
+  };
+  const std::map<int, std::function<void(plat::ui::DocTemplate&)>> openers = {
+      {kTemplateSource, [&](plat::ui::DocTemplate& t) { t.openDocumentFile(run); }},
+      {kTemplateReport, [](plat::ui::DocTemplate& t) { t.openDocumentFile(std::nullopt); }},
+      {kTemplateReportTemplate, [](plat::ui::DocTemplate& t) { t.openDocumentFile(std::nullopt); }},
+      {kTemplateOverlay,
+       [&](plat::ui::DocTemplate&) { sendCommand(main, Cmd::NewMultiChromatogram); }},
+      {kTemplateArithmetic,
+       [&](plat::ui::DocTemplate&) { sendCommand(main, Cmd::NewChromatogramArithmetic); }},
+      // A pump's voltage trend opens its window; a detector value the acquisition window.
+      {kTemplatePlain,
+       [&](plat::ui::DocTemplate&) { feed(kvtest::instPayload(0xC0, 0x87, 0, 1500)); }},
+      {kTemplateAcquisition,
+       [&](plat::ui::DocTemplate&) { feed(kvtest::instPayload(0x70, 0xA0, 0, 1000, 0)); }},
+      {kTemplateCalibration, [&](plat::ui::DocTemplate&) { sendCommand(main, Cmd::Calibration); }},
+      {kTemplateAudit, [&](plat::ui::DocTemplate&) { sendCommand(main, Cmd::ShowLogWindow); }},
+  };
+  for (plat::ui::DocTemplate* t : app.allTemplates()) {
+    SCOPED_TRACE(t->id());
+    const auto opener = openers.find(t->id());
+    ASSERT_NE(opener, openers.end()) << "no case opens the windows of template " << t->id();
+    opener->second(*t);
+    kvtest::pump();
+    ASSERT_FALSE(t->documents().empty());
+    plat::ui::ChildFrame* frame = t->documents().back()->frame();
+    ASSERT_NE(frame, nullptr);
+    main->mdi()->activate(frame);
+    kvtest::pump();
+    EXPECT_EQ(shownCut(*main), std::vector<std::string>{});
+    // Every tab of the window in turn.
+    for (QTabWidget* tabs : frame->findChildren<QTabWidget*>()) {
+      if (!tabs->isVisible()) continue;
+      for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        tabs->setCurrentIndex(i);
+        kvtest::pump();
+        EXPECT_EQ(shownCut(*main), std::vector<std::string>{});
+      }
+    }
+    // The next window alone in the main window (the acquisition windows stay with the panel).
+    if (t->id() != kTemplateAcquisition && t->id() != kTemplatePlain)
+      for (plat::ui::Document* d : t->documents()) {
+        d->setModified(false);
+        t->closeDocument(d);
+      }
+    kvtest::pump();
+  }
+  main->close();
+  app.ExitInstance();
+  CZeloApp::frameWiring() = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFit,
@@ -465,5 +674,32 @@ INSTANTIATE_TEST_SUITE_P(Languages, TextsFit,
                          [](const auto& info) {
                            return info.param == plat::Language::Chinese ? "Chinese" : "English";
                          });
+
+// Every form whose texts the tables hold is shown by a case above: a new dialog or page fails
+// here until a case shows it (each case checks that it shows its form).
+TEST(FormsShown, EveryFormOfTheTablesHasACase) {
+  kvtest::Sandbox box;
+  std::set<int> cased;
+  for (const auto& forms :
+       {std::span<const int>(kMethodPageForms), std::span<const int>(kConditionPageForms),
+        std::span<const int>(kWizardPageForms), std::span<const int>(kReportPageForms)})
+    cased.insert(forms.begin(), forms.end());
+  DialogEnv dialogs;
+  for (const Case& c : dialogCases(dialogs)) cased.insert(formNumberOfCase(c.name));
+  SamplerEnv sampler;
+  for (const Case& c : samplerCases(sampler)) cased.insert(formNumberOfCase(c.name));
+  for (int f : kRunAloneForms) cased.insert(f);
+  // Texts kept under a form's number that no form shows: the name dialog shows the label its
+  // caller gives, the attenuation box of the toolbar names its label so.
+  for (int f : {346, 356}) cased.insert(f);
+  std::vector<int> uncovered;
+  for (const plat::TextMap* table : {&plat::strings().chinese(), &plat::strings().english()})
+    for (const auto& [key, text] : *table)
+      if (const int n = formNumberOf(key);
+          n != 0 && cased.count(n) == 0 &&
+          std::find(uncovered.begin(), uncovered.end(), n) == uncovered.end())
+        uncovered.push_back(n);
+  EXPECT_EQ(uncovered, std::vector<int>{});
+}
 
 }  // namespace

@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QProcess>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <memory>
 
 #include "app/child_frames.h"
 #include "app/draw_multi_pic_view.h"
@@ -197,6 +202,28 @@ TEST_F(OverlayWindow, FiveFilesTakeTheFirstFiveColoursAndRowsBelowARemovedOneAre
   EXPECT_EQ(g.rows(), 5);
 }
 
+// Noise and drift measure one chromatogram: an overlay holds none of its own, however many it
+// shows, so the command is greyed in its menu and choosing it opens nothing.
+TEST_F(OverlayWindow, NoiseAndDriftIsGreyedForTheOverlaidCurves) {
+  ASSERT_NE(newOverlay(), nullptr);
+  ASSERT_EQ(add(runs(3)), 1);
+  QAction* item = kvtest::openMenuBarItem(app.mainWnd()->menuBar(), Cmd::NoiseDrift);
+  ASSERT_NE(item, nullptr) << "the processing menu offers it";
+  EXPECT_FALSE(item->isEnabled());
+  kvtest::closePopups();
+  // Were it offered, its dialog would measure the overlay's own empty curve (it runs modally
+  // inside the click).
+  auto opened = std::make_shared<bool>(false);
+  kvtest::whenModal(
+      [opened](QWidget* w) {
+        *opened = true;
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      },
+      10);
+  EXPECT_FALSE(kvtest::clickMenuBarItem(app.mainWnd()->menuBar(), Cmd::NoiseDrift));
+  EXPECT_FALSE(*opened);
+}
+
 TEST_F(OverlayWindow, FifteenChosenFilesAddTwelveAndAFurtherAddSaysSo) {
   ASSERT_NE(newOverlay(), nullptr);
   EXPECT_EQ(add(runs(15)), 1);
@@ -208,6 +235,42 @@ TEST_F(OverlayWindow, FifteenChosenFilesAddTwelveAndAFurtherAddSaysSo) {
   ASSERT_EQ(box.prompter().boxes().size(), 1u);
   EXPECT_EQ(box.prompter().boxes()[0].text, QStringLiteral("最多同时显示十二张谱图!"));
   EXPECT_EQ(chart->Chart().curveCount(), 12);
+}
+
+// On a laptop's window the grid shows some of the twelve rows: each swatch stands beside its
+// row while the row is in view, also once the options below the grid take some of its height
+// and as the rows scroll.
+TEST_F(OverlayWindow, EachSwatchStandsBesideItsRowWhileTheRowIsInView) {
+  app.mainWnd()->resize(1366, 740);
+  ASSERT_NE(newOverlay(), nullptr);
+  add(runs(12));
+  Grid& g = page->grid();
+  QWidget* view = g.viewport();
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    kvtest::pump();
+    int shown = 0;
+    for (int i = 0; i < 12; ++i) {
+      SCOPED_TRACE(i);
+      const QHeaderView& rows = *g.verticalHeader();
+      const int top = g.rowViewportPosition(i + 1), bottom = top + rows.sectionSize(i + 1);
+      const bool inView = top >= rows.sectionSize(0) && bottom <= view->height();
+      const kv::CColorButton& s = page->swatch(i);
+      ASSERT_EQ(!s.isHidden(), inView);
+      if (!inView) continue;
+      ++shown;
+      const int middle = s.mapTo(page, s.rect().center()).y() - view->mapTo(page, QPoint()).y();
+      EXPECT_GE(middle, top);
+      EXPECT_LT(middle, bottom);
+    }
+    EXPECT_GE(shown, 4);
+    EXPECT_LT(shown, 12) << "the window is low enough for the rows to scroll";
+  };
+  check("as opened");
+  click(Page::Control::More);
+  check("with the options shown");
+  g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum());
+  check("scrolled to the end");
 }
 
 TEST_F(OverlayWindow, AnUncheckedRowHidesItsCurveAndLeavesTheStatistics) {

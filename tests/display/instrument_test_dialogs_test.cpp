@@ -149,16 +149,41 @@ TEST_F(NoiseDriftTest, EachCalculationAddsARowOfTheDisplaysFigures) {
   });
 }
 
-TEST_F(NoiseDriftTest, AStartAtOrBeyondTheEndGivesNoNoise) {
+// A range with no samples of the run in it is refused with a message that gives the run's
+// length, the figures and rows of the last calculation kept; a range that runs on past the end
+// is measured up to the end.
+TEST_F(NoiseDriftTest, ARangeOutsideTheRunIsRefusedWithTheRunsLength) {
   using C = CNoiseDriftDlg::Control;
   run([&](CNoiseDriftDlg& dlg) {
-    for (const char* start : {"20.5", "25"}) {
+    press(dlg, plat::ui::StandardControl::Ok);  // 0 to 10 min
+    ASSERT_EQ(dlg.grid().rows(), 2);
+    const QString noise = dlg.text(C::Noise), drift = dlg.text(C::Drift);
+    const std::pair<const char*, const char*> outside[] = {
+        {"20.5", "30"}, {"25", "30"}, {"-5", "-1"}, {"8", "3"}};
+    for (const auto& [start, end] : outside) {
+      SCOPED_TRACE(std::string(start) + " to " + end);
+      box_.prompter().clear();
       dlg.setText(C::Start, QString::fromLatin1(start));
-      dlg.setText(C::End, QStringLiteral("30"));
+      dlg.setText(C::End, QString::fromLatin1(end));
       press(dlg, plat::ui::StandardControl::Ok);
-      EXPECT_EQ(dlg.text(C::Noise), QStringLiteral("0.0000")) << start;
+      ASSERT_EQ(box_.prompter().boxes().size(), 1u);
+      // 1200 samples a second apart: the run is 20 min long.
+      EXPECT_TRUE(box_.prompter().boxes()[0].text.contains(QStringLiteral("20.00")))
+          << box_.prompter().boxes()[0].text.toStdString();
+      EXPECT_EQ(dlg.text(C::Noise), noise);
+      EXPECT_EQ(dlg.text(C::Drift), drift);
+      EXPECT_EQ(dlg.grid().rows(), 2);
+      EXPECT_TRUE(dlg.isVisible());
     }
-    EXPECT_EQ(dlg.grid().rows(), 3);
+    box_.prompter().clear();
+    dlg.setText(C::Start, QStringLiteral("15"));
+    dlg.setText(C::End, QStringLiteral("30"));
+    press(dlg, plat::ui::StandardControl::Ok);
+    EXPECT_TRUE(box_.prompter().boxes().empty());
+    ASSERT_EQ(dlg.grid().rows(), 3);
+    EXPECT_EQ(dlg.grid().text(2, 2), QStringLiteral("30.0"));
+    // The baseline's square noise of 0.1 over the last five minutes.
+    EXPECT_NEAR(dlg.text(C::Noise).toDouble(), 0.1, 5e-3);
   });
 }
 

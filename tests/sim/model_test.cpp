@@ -221,24 +221,38 @@ TEST(InstrumentModel, DetectorDataAtTheRateSet) {
   EXPECT_EQ(model.sampleRate(), 100);
 }
 
-TEST(InstrumentModel, DetectorDataCarryTheModelledPeak) {
+// The scenario's peaks come after each run start; before the first, nothing was injected and
+// the idle detector sends its baseline.
+TEST(InstrumentModel, DetectorDataCarryTheModelledPeakOfEachRun) {
   auto options = quiet();
   options.detectorData = true;
   options.sampleRate = 10;
   auto scenario = sim::Scenario::parse("noise 0\npeak 0.1 100 1\n");
   ASSERT_TRUE(scenario);
   sim::InstrumentModel model(options, *scenario);
-  std::vector<sim::Output> out;
-  for (std::uint32_t t = 0; t <= 10000; t += 100)
-    for (auto& o : model.advance(t)) out.push_back(std::move(o));
-  ASSERT_EQ(out.size(), 101u);
-  const CInstPacket apex(out[60].bytes);  // 6.0 s
-  ASSERT_EQ(apex.GetModule(), 0x70);
-  ASSERT_EQ(apex.GetCommand(), 0xA0);
-  EXPECT_NEAR(CPacketValue(apex, false).GetValue(), 100.0, 0.01);
-  EXPECT_NEAR(CPacketValue(CInstPacket(out[70].bytes), false).GetValue(), 100.0 * std::exp(-0.5),
-              0.01);
-  EXPECT_NEAR(CPacketValue(CInstPacket(out[0].bytes), false).GetValue(), 0.0, 0.01);
+  auto valuesUpTo = [&](std::uint32_t from, std::uint32_t to) {
+    std::vector<double> v;
+    for (std::uint32_t t = from; t <= to; t += 100)
+      for (const sim::Output& o : model.advance(t)) {
+        const CInstPacket p(o.bytes);
+        EXPECT_EQ(p.GetModule(), 0x70);
+        EXPECT_EQ(p.GetCommand(), 0xA0);
+        v.push_back(CPacketValue(p, false).GetValue());
+      }
+    return v;
+  };
+  // Idle for ten seconds, the peak's time after power-up among them.
+  const std::vector<double> idle = valuesUpTo(0, 10000);
+  ASSERT_EQ(idle.size(), 101u);
+  for (double v : idle) EXPECT_NEAR(v, 0.0, 0.01);
+  // A run started at 20 s: the peak's apex 6 s later.
+  valuesUpTo(10100, 19900);
+  model.receive(toBytes(inst::acquisitionControl(0x20, true)), 20000);
+  const std::vector<double> run = valuesUpTo(20000, 30000);
+  ASSERT_EQ(run.size(), 101u);
+  EXPECT_NEAR(run[60], 100.0, 0.01);
+  EXPECT_NEAR(run[70], 100.0 * std::exp(-0.5), 0.01);
+  EXPECT_NEAR(run[0], 0.0, 0.01);
 }
 
 TEST(InstrumentModel, RunsStartedByProgramOrInstrument) {

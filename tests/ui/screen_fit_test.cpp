@@ -1,6 +1,6 @@
 // Dialogs and sheets on a laptop's screen (1366 x 768, a binary of its own): a sheet whose page
 // is taller than the screen scrolls with OK and Cancel on the screen; dialogs open centred on
-// their window and inside the screen.
+// their window and inside the screen; a form's grid shows all its columns as they widen.
 #include <gtest/gtest.h>
 
 #include <QGridLayout>
@@ -15,9 +15,12 @@
 #include <QVBoxLayout>
 
 #include "plat/ui/dialog.h"
+#include "plat/ui/grid.h"
+#include "plat/ui/item_view_width.h"
 #include "plat/ui/name_entry.h"
 #include "plat/ui/wizard_page.h"
 #include "tests/ui/qt_test_env.h"
+#include "tests/ui/window_fit.h"
 
 using namespace plat::ui;
 
@@ -134,6 +137,58 @@ TEST_F(ScreenFit, DialogsOpenCentredOnTheirWindow) {
   edge.resize(400, 300);
   edge.show();
   EXPECT_TRUE(screen().contains(edge.frameGeometry()));
+}
+
+// A grid of a dialog whose columns widen after it was laid out (a header of another language,
+// a longer list entry): kept in sight, the dialog grows with it and only the rows scroll; left
+// alone, the grid scrolls sideways and the window check says so.
+class GridDialog : public Dialog {
+ public:
+  GridDialog(bool inSight, QWidget* parent) : Dialog(parent), inSight_(inSight) {}
+  Grid* grid = nullptr;
+
+ protected:
+  FormDescription describe() override {
+    return {.rows = {ctl::widget(Line::First,
+                                 [this](QWidget* p) {
+                                   grid = new Grid(p);
+                                   grid->setCols(5);
+                                   grid->setRows(30);
+                                   for (int c = 0; c < 5; ++c) grid->setColWidth(c, 1200);
+                                   if (inSight_) keepColumnsInSight(*grid);
+                                   return grid;
+                                 })},
+            .buttons = ctl::okCancel()};
+  }
+  bool onInitDialog() override {
+    for (int c = 0; c < 5; ++c)
+      grid->setText(0, c, QStringLiteral("A header much wider than its column %1").arg(c));
+    return Dialog::onInitDialog();
+  }
+
+ private:
+  bool inSight_;
+};
+
+TEST_F(ScreenFit, AFormsGridShowsEveryColumnAsTheyWiden) {
+  for (const bool inSight : {true, false}) {
+    SCOPED_TRACE(inSight);
+    GridDialog dlg(inSight, &main);
+    dlg.show();
+    kvtest::pump();
+    int columns = 0;
+    for (int c = 0; c < 5; ++c) columns += dlg.grid->columnWidth(c);
+    ASSERT_GT(columns, 5 * 80) << "the headers widened the columns";
+    const std::vector<std::string> found = kvtest::unreachable(&dlg);
+    if (inSight) {
+      EXPECT_EQ(dlg.grid->horizontalScrollBar()->maximum(), 0);
+      EXPECT_EQ(found, std::vector<std::string>{});
+    } else {
+      EXPECT_GT(dlg.grid->horizontalScrollBar()->maximum(), 0);
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_NE(found[0].find("scrolls sideways"), std::string::npos) << found[0];
+    }
+  }
 }
 
 }  // namespace

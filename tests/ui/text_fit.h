@@ -103,11 +103,10 @@ inline std::vector<std::string> cutTexts(QWidget* root) {
           2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
       for (int col = 0; col < grid->cols(); ++col) {
         if (grid->isColumnHidden(col) || grid->columnWidth(col) == 0) continue;
-        for (int r = 0; r < grid->rows(); ++r) {
-          const QString t = grid->displayText(r, col);
-          if (!t.isEmpty())
-            check(grid, t, gm.horizontalAdvance(t) + margin, grid->columnWidth(col));
-        }
+        for (int r = 0; r < grid->rows(); ++r)
+          for (const QString& t : grid->displayText(r, col).split(QLatin1Char('\n')))
+            if (!t.isEmpty())
+              check(grid, t, gm.horizontalAdvance(t) + margin, grid->columnWidth(col));
       }
     }
   }
