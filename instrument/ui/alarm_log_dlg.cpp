@@ -7,6 +7,7 @@
 
 #include "instrument/texts.h"
 #include "instrument/ui/admin_pwd_dlg.h"
+#include "plat/ui/item_view_width.h"
 #include "plat/ui/text.h"
 
 using namespace plat::ui;
@@ -52,6 +53,7 @@ bool CAlarmLogDlg::onInitDialog() {
     const int margins =
         2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 8;
     if (titles.size() > 1) list->setColumnWidth(1, std::max(kColumnWidths[1], stamp + margins));
+    plat::ui::keepColumnsInSight(*list);
   }
   reload();
   return true;
@@ -65,14 +67,11 @@ void CAlarmLogDlg::reload() {
   for (const inst::AlarmLogRow& r : rows())
     list->addTopLevelItem(
         new QTreeWidgetItem(QStringList{fromGbk(r.number), fromGbk(r.time), fromGbk(r.text)}));
-  // Every line whole: the text column is as wide as its longest line, or fills the list; a
-  // longer line makes the list scroll sideways.
+  // Every line whole: the text column is as wide as its longest line and the list as wide as
+  // its columns; only a line longer than the screen makes it scroll sideways.
   if (list->columnCount() < 3) return;
-  list->header()->setStretchLastSection(false);
-  const int room = std::max(list->viewport()->width(), list->minimumWidth()) -
-                   list->columnWidth(0) - list->columnWidth(1);
   list->resizeColumnToContents(2);
-  list->setColumnWidth(2, std::max({kColumnWidths[2], room, list->columnWidth(2)}));
+  list->setColumnWidth(2, std::max(kColumnWidths[2], list->columnWidth(2)));
 }
 
 void CAlarmLogDlg::clearLog() {

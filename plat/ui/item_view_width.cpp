@@ -1,6 +1,9 @@
 #include "plat/ui/item_view_width.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
@@ -8,6 +11,9 @@
 namespace plat::ui {
 
 namespace {
+
+// What a dialog around the view needs beside it on the screen (frames, margins).
+constexpr int kScreenMargin = 80;
 
 QHeaderView* columnsOf(QAbstractItemView& view) {
   if (auto* table = qobject_cast<QTableView*>(&view)) return table->horizontalHeader();
@@ -20,6 +26,9 @@ int widthFor(QAbstractItemView& view, const QHeaderView& columns) {
       2 * view.frameWidth() + columns.length() + view.verticalScrollBar()->sizeHint().width() + 2;
   if (auto* table = qobject_cast<QTableView*>(&view); table && table->verticalHeader()->isVisible())
     width += table->verticalHeader()->width();
+  // Never wider than the screen leaves room for: columns wider than that scroll sideways.
+  if (const QScreen* screen = view.screen())
+    width = std::min(width, screen->availableGeometry().width() - kScreenMargin);
   return width;
 }
 

@@ -6,7 +6,8 @@ class QAbstractItemView;
 namespace plat::ui {
 
 // Gives the view (a table or tree view) the minimum width of its frame, its columns and a
-// vertical scroll bar, now and whenever a column is resized. Its last column stops stretching:
+// vertical scroll bar (at most what the screen leaves room for), now and whenever a column is
+// resized. Its last column stops stretching:
 // a stretched column would widen the view it widens.
 void keepColumnsInSight(QAbstractItemView& view);
 

@@ -251,6 +251,7 @@ void CAnaResultView::fillResultList() {
 void CAnaResultView::fillEvaluationList() {
   if (!evalList_ || !result_.showEvaluation()) return;
   fillRows(evalList_, evaluationRows(result_), Qt::AlignRight);
+  autosize(evalList_);
 }
 
 void CAnaResultView::ShowPerformTab(bool show) {
