@@ -355,14 +355,15 @@ float BaselineModel::levelAt(std::int32_t i) const {
                                    static_cast<float>(i - before->last) /
                                    static_cast<float>(after->first - before->last);
     floor = std::min(before->lastLevel, after->firstLevel);
-  } else if (before) {
-    line = before->lastLevel;
-  } else if (after) {
-    line = after->firstLevel;
+  } else if (before || after) {
+    line = before ? before->lastLevel : after->firstLevel;
+    // Before the first stretch or after the last one, a run's start on a rise or its end on a
+    // fall lies lower; where the run's edge is back at the stretch's level, so is the baseline.
+    const float edge = signalAt(before ? static_cast<std::int32_t>(v_->size()) - 1 : 0);
+    if (std::fabs(edge - line) <= wanderAt(i)) floor = line;
   }
   // Lowered to the signal, but not below where the baseline rests on either side by more than
-  // it wanders: a dip beneath both is a negative peak, not the baseline. (Before the first
-  // stretch or after the last one, a run's start on a rise or its end on a fall lies lower.)
+  // it wanders: a dip beneath both is a negative peak, not the baseline.
   return std::max(std::min(line, signal), floor - wanderAt(i));
 }
 

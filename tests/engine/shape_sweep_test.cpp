@@ -54,9 +54,6 @@ TEST(RunShapes, APeakBesideANegativeOneStandsOnTheRestingBaseline) {
   int cases = 0;
   for (const SweepCase& c : test::shapes::runShapes()) {
     if (c.kind != "negative") continue;
-    // Still open: a deep dip right before the peak widens the peak as detected, and at that width
-    // the model finds no rest before the dip.
-    if (c.name == "negative 2.0x before, Rs 1.5") continue;
     SCOPED_TRACE(c.name);
     ++cases;
     EXPECT_TRUE(check(c, tally, true));
