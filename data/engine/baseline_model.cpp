@@ -349,15 +349,22 @@ float BaselineModel::levelAt(std::int32_t i) const {
   const RestingStretch* before = k > 0 ? &stretches_[k - 1] : nullptr;
   const RestingStretch* after = k < stretches_.size() ? &stretches_[k] : nullptr;
   float line = signal;
-  if (before && after)
+  float floor = -std::numeric_limits<float>::infinity();
+  if (before && after) {
     line = before->lastLevel + (after->firstLevel - before->lastLevel) *
                                    static_cast<float>(i - before->last) /
                                    static_cast<float>(after->first - before->last);
-  else if (before)
-    line = before->lastLevel;
-  else if (after)
-    line = after->firstLevel;
-  return std::min(line, signal);
+    floor = std::min(before->lastLevel, after->firstLevel);
+  } else if (before || after) {
+    line = before ? before->lastLevel : after->firstLevel;
+    // Before the first stretch or after the last one, a run's start on a rise or its end on a
+    // fall lies lower; where the run's edge is back at the stretch's level, so is the baseline.
+    const float edge = signalAt(before ? static_cast<std::int32_t>(v_->size()) - 1 : 0);
+    if (std::fabs(edge - line) <= wanderAt(i)) floor = line;
+  }
+  // Lowered to the signal, but not below where the baseline rests on either side by more than
+  // it wanders: a dip beneath both is a negative peak, not the baseline.
+  return std::max(std::min(line, signal), floor - wanderAt(i));
 }
 
 float BaselineModel::wanderAt(std::int32_t i) const {

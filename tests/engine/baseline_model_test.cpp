@@ -161,8 +161,8 @@ TEST(BaselineModel, RestsBetweenPeaksAndGivesTheTrueLevelUnderThem) {
 }
 
 // Where the signal rests, the level is the middle of its noise; nowhere does the model's level
-// stand above the signal's own level by more than its noise and wander (it is a lower
-// envelope).
+// stand above both the signal's own level and the true baseline by more than its noise and wander
+// (it is a lower envelope, which keeps to the baseline over a dip).
 TEST(BaselineModel, LevelFollowsTheMiddleOfTheNoiseAndStaysUnderTheSignal) {
   for (const ModelCase& c : cases()) {
     SCOPED_TRACE(c.name);
@@ -173,8 +173,33 @@ TEST(BaselineModel, LevelFollowsTheMiddleOfTheNoiseAndStaysUnderTheSignal) {
         EXPECT_NEAR(m.levelAt(i), c.baseline(i), 2 * m.wanderAt(i) + 3 * c.noise + c.quantum)
             << "sample " << i;
     for (int i = 0; i < c.n; i += 7)
-      EXPECT_LE(m.levelAt(i), m.signalAt(i) + m.wanderAt(i) + 3 * c.noise + c.quantum)
+      EXPECT_LE(m.levelAt(i), std::max<double>(m.signalAt(i), c.baseline(i)) + m.wanderAt(i) +
+                                  3 * c.noise + c.quantum)
           << "sample " << i;
+  }
+}
+
+// A negative peak the detection did not report (only the positive peaks shape the model): the
+// level across it stays at the baseline that rests on both sides, not at the dip's bottom.
+TEST(BaselineModel, LevelKeepsToTheRestingBaselineAcrossAnUnreportedDip) {
+  struct Row {
+    const char* name;
+    double dipAt, peakAt, depth;
+    std::int32_t width = 94;
+  };
+  // (A peak as wide as the whole stretch before the dip leaves no rest there: the level is the
+  // one after it, the run's start standing there too.)
+  for (const Row& row : {Row{"dip before", 2000, 2250, 10}, Row{"dip after", 2250, 2000, 40},
+                         Row{"dip far from the peak", 1000, 4000, 20},
+                         Row{"no rest before the dip", 700, 1000, 40, 380}}) {
+    SCOPED_TRACE(row.name);
+    test::Chromatogram t(6000, 3.0f);
+    t.gauss(row.dipAt, 40, -row.depth).gauss(row.peakAt, 40, 20).noise(0.01, 5);
+    const BaselineModel m(t.v, 0.01f, {{static_cast<std::int32_t>(row.peakAt), row.width}}, 10);
+    for (double off : {-80.0, -40.0, 0.0, 40.0, 80.0}) {
+      const int i = static_cast<int>(row.dipAt + off);
+      EXPECT_NEAR(m.levelAt(i), 3.0, m.wanderAt(i) + 0.05) << "sample " << i;
+    }
   }
 }
 

@@ -47,6 +47,20 @@ TEST(RunShapes, TallyByKind) {
   std::printf("[shapes] %d of %d cases pass\n", cases - failed, cases);
 }
 
+// A positive peak beside a negative one the detection does not report is measured against the
+// baseline resting on both sides, not from the negative peak's bottom.
+TEST(RunShapes, APeakBesideANegativeOneStandsOnTheRestingBaseline) {
+  Tally tally;
+  int cases = 0;
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    if (c.kind != "negative") continue;
+    SCOPED_TRACE(c.name);
+    ++cases;
+    EXPECT_TRUE(check(c, tally, true));
+  }
+  EXPECT_GT(cases, 0);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
