@@ -22,30 +22,18 @@ inline double aloneTolerance(double height, double noise) {
   return height >= 100 * noise ? 0.03 : 0.10;
 }
 
-// What each true peak of a run must come out as, from how much its neighbours' curves lie under
-// it: a rider (under its apex more than a tenth of its height), a pair member (more than 2 % of
-// its own area under its extent), or a peak alone. `noise` is the run's whole noise deviation.
+// What each true peak of a run must come out as, by how it stands among its neighbours.
+// `noise` is the run's whole noise deviation.
 inline std::vector<Want> wantsOf(const KnownRun& r, double noise, double onCurve = 0) {
   const KnownRun::Truth truth = r.truth();
   std::vector<Want> want(r.peaks.size());
   for (std::size_t k = 0; k < r.peaks.size(); ++k) {
     if (truth.merged[k]) continue;  // one hump: found only
     const TruePeak& p = r.peaks[k];
-    const double lo = p.centre - 3 * p.sigma - 3 * KnownRun::front(p);
-    const double hi = p.centre + 3 * p.sigma + 3 * KnownRun::tail(p);
-    const double self = p.height / KnownRun::shapeMax(p);
-    double underApex = 0, underAll = 0, own = 0;
-    for (double i = lo; i <= hi; i += 1) own += self * KnownRun::shape(p, i);
-    for (std::size_t j = 0; j < r.peaks.size(); ++j) {
-      if (j == k) continue;
-      const TruePeak& q = r.peaks[j];
-      const double scale = q.height / KnownRun::shapeMax(q);
-      underApex += scale * KnownRun::shape(q, truth.apex[k]);
-      for (double i = lo; i <= hi; i += 1) underAll += scale * KnownRun::shape(q, i);
-    }
-    if (underApex > 0.1 * p.height)
+    const Company company = companyOf(r, truth, k);
+    if (company == Company::Rider)
       want[k] = {0.5, true};
-    else if (underAll > 0.02 * own)
+    else if (company == Company::Pair)
       want[k] = {0.15, true};
     else
       want[k] = {std::max(onCurve, aloneTolerance(p.height, noise)), true};

@@ -360,6 +360,30 @@ inline void crowds(std::vector<SweepCase>& out) {
 // peaks of widely varying size (0.05 to 300 mV), most of them apart, some in close groups, a few
 // tailing; the baseline holds while the oven does and rises with the column's bleed as it heats;
 // a microvolt of detector noise, low-passed and rounded to whole microvolts (a smooth trace).
+// How a true peak of a run stands among its neighbours, from how much of their curves lies under
+// it: a rider (under its apex more than a tenth of its height), a pair member (more than 2 % of
+// its own area under its extent, its apex 3 sigma each way with 3 times its tail or front), or a
+// peak alone.
+enum class Company { Rider, Pair, Alone };
+inline Company companyOf(const KnownRun& r, const KnownRun::Truth& truth, std::size_t k) {
+  const TruePeak& p = r.peaks[k];
+  const double lo = p.centre - 3 * p.sigma - 3 * KnownRun::front(p);
+  const double hi = p.centre + 3 * p.sigma + 3 * KnownRun::tail(p);
+  const double self = p.height / KnownRun::shapeMax(p);
+  double underApex = 0, underAll = 0, own = 0;
+  for (double i = lo; i <= hi; i += 1) own += self * KnownRun::shape(p, i);
+  for (std::size_t j = 0; j < r.peaks.size(); ++j) {
+    if (j == k) continue;
+    const TruePeak& q = r.peaks[j];
+    const double scale = q.height / KnownRun::shapeMax(q);
+    underApex += scale * KnownRun::shape(q, truth.apex[k]);
+    for (double i = lo; i <= hi; i += 1) underAll += scale * KnownRun::shape(q, i);
+  }
+  if (underApex > 0.1 * p.height) return Company::Rider;
+  if (underAll > 0.02 * own) return Company::Pair;
+  return Company::Alone;
+}
+
 inline SweepCase fidLike() {
   KnownRun r;
   r.period = 40;
@@ -400,22 +424,10 @@ inline SweepCase fidLike() {
   for (std::size_t k = 1; k < r.peaks.size(); ++k) {
     if (truth.merged[k]) continue;  // one hump: found only
     const TruePeak& p = r.peaks[k];
-    // The neighbours' curves under its apex, and under its extent (its apex 3 sigma each way and
-    // its tail), against its own: a rider, a pair member, or a peak apart.
-    const double lo = p.centre - 3 * p.sigma, hi = p.centre + 3 * p.sigma + 3 * p.tau;
-    const double self = p.height / KnownRun::shapeMax(p);
-    double underApex = 0, underAll = 0, own = 0;
-    for (double i = lo; i <= hi; i += 1) own += self * KnownRun::shape(p, i);
-    for (std::size_t j = 0; j < r.peaks.size(); ++j) {
-      if (j == k) continue;
-      const TruePeak& q = r.peaks[j];
-      const double scale = q.height / KnownRun::shapeMax(q);
-      underApex += scale * KnownRun::shape(q, truth.apex[k]);
-      for (double i = lo; i <= hi; i += 1) underAll += scale * KnownRun::shape(q, i);
-    }
-    if (underApex > 0.1 * p.height)
-      want[k] = {0.5, true};  // a rider on a neighbour
-    else if (underAll > 0.02 * own)
+    const Company company = companyOf(r, truth, k);
+    if (company == Company::Rider)
+      want[k] = {0.5, true};
+    else if (company == Company::Pair)
       want[k] = {0.15, true};  // a pair member, or on a neighbour's tail
     else
       // The noise, low-passed over 5 samples, lies under a peak some 3 times as strongly as white

@@ -140,17 +140,6 @@ TEST(PdfStrips, EachBlockInStripsIsTheBlockPaintedWhole) {
   EXPECT_EQ(compared.size(), 5u) << "every kind of block was compared";
 }
 
-// Runs `body` inside a running event loop, as a menu command runs.
-template <typename Body>
-void insideTheEventLoop(Body body) {
-  QEventLoop loop;
-  QTimer::singleShot(0, [&] {
-    body();
-    loop.quit();
-  });
-  loop.exec();
-}
-
 QProgressDialog* shownProgress() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) return d;
@@ -202,7 +191,7 @@ TEST_F(PdfExport, CancelInTheProgressDialogWritesNothing) {
   };
   QString label;
   int written = -1;
-  insideTheEventLoop([&] {
+  kvtest::insideTheEventLoop([&] {
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
       QProgressDialog* d = shownProgress();

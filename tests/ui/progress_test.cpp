@@ -30,17 +30,6 @@ QProgressDialog* shownDialog() {
   return nullptr;
 }
 
-// Runs `body` inside a running event loop, as a menu command runs.
-template <typename Body>
-void insideTheEventLoop(Body body) {
-  QEventLoop loop;
-  QTimer::singleShot(0, [&] {
-    body();
-    loop.quit();
-  });
-  loop.exec();
-}
-
 class ProgressTest : public ::testing::Test {
  protected:
   ProgressTest() {
@@ -60,7 +49,7 @@ class ProgressTest : public ::testing::Test {
 
 TEST_F(ProgressTest, QuickWorkShowsNoDialog) {
   bool finished = false, sawDialog = false;
-  insideTheEventLoop([&] {
+  kvtest::insideTheEventLoop([&] {
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] { sawDialog = sawDialog || shownDialog(); });
     probe.start(10);
@@ -79,7 +68,7 @@ TEST_F(ProgressTest, SlowWorkShowsItsDialogAfterHalfASecondAndCancelStopsIt) {
   QString label, button;
   int value = -1;
   Clock::duration shownAfter{};
-  insideTheEventLoop([&] {
+  kvtest::insideTheEventLoop([&] {
     const Clock::time_point start = Clock::now();
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -120,7 +109,7 @@ TEST_F(ProgressTest, SlowWorkShowsItsDialogAfterHalfASecondAndCancelStopsIt) {
 }
 
 TEST_F(ProgressTest, TheJobsExceptionComesBackAndWithoutAnEventLoopItRunsInPlace) {
-  insideTheEventLoop([&] {
+  kvtest::insideTheEventLoop([&] {
     EXPECT_THROW(runWithProgress(QStringLiteral("x"),
                                  [](JobProgress&) { throw std::runtime_error("no memory"); }),
                  std::runtime_error);

@@ -111,4 +111,15 @@ inline bool pumpUntil(const std::function<bool()>& done, std::chrono::millisecon
   return true;
 }
 
+// Runs `body` inside a running event loop, as a menu command runs.
+template <typename Body>
+void insideTheEventLoop(Body body) {
+  QEventLoop loop;
+  QTimer::singleShot(0, [&] {
+    body();
+    loop.quit();
+  });
+  loop.exec();
+}
+
 }  // namespace kvtest
