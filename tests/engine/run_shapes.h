@@ -30,13 +30,8 @@ inline std::vector<Want> wantsOf(const KnownRun& r, double noise, double onCurve
   for (std::size_t k = 0; k < r.peaks.size(); ++k) {
     if (truth.merged[k]) continue;  // one hump: found only
     const TruePeak& p = r.peaks[k];
-    const Company company = companyOf(r, truth, k);
-    if (company == Company::Rider)
-      want[k] = {0.5, true};
-    else if (company == Company::Pair)
-      want[k] = {0.15, true};
-    else
-      want[k] = {std::max(onCurve, aloneTolerance(p.height, noise)), true};
+    const double alone = std::max(onCurve, aloneTolerance(p.height, noise));
+    want[k] = wantAmong(companyOf(r, truth, k), alone);
   }
   return want;
 }

@@ -384,6 +384,14 @@ inline Company companyOf(const KnownRun& r, const KnownRun::Truth& truth, std::s
   return Company::Alone;
 }
 
+// The tolerance a true peak is held to by how it stands: a rider within 50 %, a pair member (or
+// a peak on a neighbour's tail) within 15 %, a peak alone within `alone`.
+inline Want wantAmong(Company company, double alone) {
+  if (company == Company::Rider) return {0.5, true};
+  if (company == Company::Pair) return {0.15, true};
+  return {alone, true};
+}
+
 inline SweepCase fidLike() {
   KnownRun r;
   r.period = 40;
@@ -424,16 +432,10 @@ inline SweepCase fidLike() {
   for (std::size_t k = 1; k < r.peaks.size(); ++k) {
     if (truth.merged[k]) continue;  // one hump: found only
     const TruePeak& p = r.peaks[k];
-    const Company company = companyOf(r, truth, k);
-    if (company == Company::Rider)
-      want[k] = {0.5, true};
-    else if (company == Company::Pair)
-      want[k] = {0.15, true};  // a pair member, or on a neighbour's tail
-    else
-      // The noise, low-passed over 5 samples, lies under a peak some 3 times as strongly as white
-      // noise of the same deviation: below a millivolt (1,000 times the deviation) the run's S/N
-      // counts as under 100.
-      want[k] = {p.height >= 1000 * r.noise ? 0.03 : 0.10, true};
+    // The noise, low-passed over 5 samples, lies under a peak some 3 times as strongly as white
+    // noise of the same deviation: below a millivolt (1,000 times the deviation) the run's S/N
+    // counts as under 100.
+    want[k] = wantAmong(companyOf(r, truth, k), p.height >= 1000 * r.noise ? 0.03 : 0.10);
   }
   // A 0.11 mV peak in the quiet stretch after a 285 mV one and a 0.34 mV one on its tail shares
   // their line, which the big peak's start sets a few microvolts low: +11.5 % today.
