@@ -1043,6 +1043,23 @@ bool CPeakProcess::straightAboutValley(const PeakResult& p, const PeakResult& q)
   return sign * (sides - bottom) <= 0.01f * lower + 2.0f * noiseLevel();
 }
 
+bool CPeakProcess::gapRests(const PeakResult& p, const PeakResult& q) const {
+  // Two peaks apart, with no peak found between them, where the model knows no resting level (a
+  // curved rise, a hump): the signal between them is the baseline unless it bulges up there.
+  const engine::BaselineModel* model = baselineModel();
+  const float narrower = std::min(p.fHalfWidth, q.fHalfWidth) / minutesPerSample();
+  const int gap = q.lStart - p.lEnd;
+  if (!model || gap < std::max(4.0f, narrower / 4.0f) || model->restsWithin(p.lEnd, q.lStart))
+    return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int half = std::clamp(gap / 8, 0, 32);
+  const float first = levelAround(p.lEnd + half, half), last = levelAround(q.lStart - half, half);
+  const float middle = levelAround(p.lEnd + gap / 2, half);
+  const float lower = std::min(heightAboveChord(p), heightAboveChord(q));
+  return lower > 0.0f &&
+         sign * (middle - 0.5f * (first + last)) <= 0.01f * lower + 2.0f * noiseLevel();
+}
+
 bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
   const engine::BaselineModel* model = baselineModel();
   if (!model || !validPeak(j) || !validPeak(k)) return false;
@@ -1053,6 +1070,7 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
     return false;
   // Where the signal is straight about the valley it rests there, whatever the model knows.
   if (straightAboutValley(p, q)) return true;
+  if (gapRests(p, q)) return true;
   // The model is a lower envelope: it judges the valleys between positive peaks.
   if (!p.lPositive || model->stretches().empty()) return false;
   const int valley = p.lEnd == q.lStart ? p.lEnd : FindValleyAfter(p.lEnd, q.lStart);

@@ -387,6 +387,9 @@ class CPeakProcess {
   // Whether the signal is straight about the valley where p ends and q starts, as the baseline is
   // there (see the body for how straight).
   bool straightAboutValley(const PeakResult& p, const PeakResult& q) const;
+  // Whether the signal in the gap between p and q (apart, where the model knows no level there)
+  // lies on the baseline: it does not bulge up between their ends.
+  bool gapRests(const PeakResult& p, const PeakResult& q) const;
   // Whether peak p stands clear of the noise, and above the chord between its ends by more than
   // the resting baseline wanders there (see BaselineModel::kStandsOut); false outside a full run.
   bool standsOutOfWander(const PeakResult& p) const;

@@ -70,6 +70,12 @@ void listPeaks(const CPeakProcess& e) {
                   clean[p.lEnd]);
     std::printf("\n");
   }
+  if (!e.m_vTailStart.empty()) {
+    std::printf("  tail ranges:");
+    for (std::size_t r = 0; r < e.m_vTailStart.size() && r < e.m_vTailEnd.size(); ++r)
+      std::printf(" %d..%d", e.m_vTailStart[r], e.m_vTailEnd[r]);
+    std::printf("\n");
+  }
 }
 
 // With -m: the baseline model of the detected peaks, one stretch a line, to this file.

@@ -61,6 +61,22 @@ TEST(RunShapes, APeakBesideANegativeOneStandsOnTheRestingBaseline) {
   EXPECT_GT(cases, 0);
 }
 
+// Peaks resolved on a gradient's baseline that bends as it approaches its end level each stand on
+// the baseline between them: the signal between two of them is the baseline there, not a part of a
+// run whose line reaches back to where the rise began.
+TEST(RunShapes, PeaksApartOnACurvedRiseStandOnTheBaselineBetweenThem) {
+  Tally tally;
+  int cases = 0;
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    const bool slowBend = c.name.find("approached over 3 min") != std::string::npos;
+    if (c.kind != "curve" || !(slowBend || c.name == "50ms 20 mV approached over 1 min")) continue;
+    SCOPED_TRACE(c.name);
+    ++cases;
+    EXPECT_TRUE(check(c, tally, true));
+  }
+  EXPECT_EQ(cases, 5);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
