@@ -64,7 +64,7 @@ void listPeaks(const CPeakProcess& e) {
     std::printf("  %3d %-3s %7d..%-7d apex %7d  h %10.4f (%8.4f) area %10.5f  ends %9.4f %9.4f", k,
                 p.szType, p.lStart, p.lEnd, apex, p.fHeight, rise, p.fArea, p.fStartValue,
                 p.fEndValue);
-    if (found) std::printf("  piece %9.4f %9.4f", b.fStartValue, b.fEndValue);
+    if (found) std::printf("  piece %d..%d %9.4f %9.4f", b.lStart, b.lEnd, b.fStartValue, b.fEndValue);
     if (!base.empty())
       std::printf("  true %9.4f %9.4f (+%.4f +%.4f)", base[p.lStart], base[p.lEnd], clean[p.lStart],
                   clean[p.lEnd]);
@@ -83,9 +83,10 @@ const char* modelFile = nullptr;
 
 void writeModel(const CPeakProcess& e) {
   if (!modelFile) return;
-  std::FILE* f = std::fopen(modelFile, "w");
+  std::FILE* f = std::fopen(modelFile, "a");  // one block per case
   if (!f) return;
   const kv::engine::BaselineModel m = e.makeBaselineModel();
+  std::fprintf(f, "# %d samples\n", e.sampleCount());
   for (const kv::engine::RestingStretch& s : m.stretches())
     std::fprintf(f, "%d %d %.6f %.6f %.6f\n", s.first, s.last, s.firstLevel, s.lastLevel, s.wander);
   std::fclose(f);
