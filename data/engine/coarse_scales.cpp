@@ -232,6 +232,11 @@ CPeakProcess::FinerHold CPeakProcess::heldByFiner(const CoarseScale& s, const Pe
                                                                 : FinerHold::Open;
 }
 
+bool CPeakProcess::carriedByHump(const PeakResult& f, float hump, float humpWidth) const {
+  return heightAboveChord(f) >= std::max(kCarriedShare * hump, kClearPeak * noiseLevel()) &&
+         kCarriedNarrower * f.fHalfWidth <= humpWidth;
+}
+
 void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
   const int n = sampleCount(), b = s.b;
   const double mps = minutesPerSample();
@@ -265,8 +270,13 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
   // the noise.
   const float hump = humpHeight(cv, sP, eP, c.lPositive != 0);
   if (!(hump > 0.0f)) return;
+  // So does a hump carrying peaks far narrower than itself that stand out of it by a good part of
+  // its height and clear of the noise: a broad hump of the baseline with peaks on it. (A piece
+  // of a smooth peak that narrow stands hardly above its own chord.)
   for (auto f = first; f != last; ++f)
-    if (f->lPositive == c.lPositive && heightAboveChord(*f) >= 0.5f * hump) return;
+    if (f->lPositive == c.lPositive &&
+        (heightAboveChord(*f) >= 0.5f * hump || carriedByHump(*f, hump, c.fHalfWidth)))
+      return;
   q.lStart = nearestMean(m_vSamples, cv, b, sP);
   q.lEnd = nearestMean(m_vSamples, cv, b, eP);
   // Small peaks of the noise on its flanks go with the fragments.

@@ -171,6 +171,11 @@ class CPeakProcess {
   FinerHold heldByFiner(const CoarseScale& s, const PeakResult& q,
                         std::vector<PeakResult>::iterator& last) const;
   void takeWidePeak(CoarseScale& s, std::size_t k);
+  // Whether finer peak f is a peak of its own on a hump this high and wide (widths in minutes).
+  bool carriedByHump(const PeakResult& f, float hump, float humpWidth) const;
+  static constexpr float kCarriedShare = 0.2f;     // of the hump's height
+  static constexpr float kCarriedNarrower = 8.0f;  // times narrower than the hump
+  static constexpr float kClearPeak = 20.0f;       // times the noise: a clear peak
   void replaceFinerPeaks(CoarseScale& s);
   // A peak whose tail the noise cut into small peaks takes them back (a full run, after detection:
   // no tail ranges and no pieces exist yet).

@@ -77,6 +77,20 @@ TEST(RunShapes, PeaksApartOnACurvedRiseStandOnTheBaselineBetweenThem) {
   EXPECT_EQ(cases, 5);
 }
 
+// Narrow peaks on a broad hump of the baseline, four times their height, are each reported and
+// measured: the hump is not a wide peak that the noise cut into pieces.
+TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
+  Tally tally;
+  int cases = 0;
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    if (c.kind != "curve" || c.name.find("hump") == std::string::npos) continue;
+    SCOPED_TRACE(c.name);
+    ++cases;
+    EXPECT_TRUE(check(c, tally, true));
+  }
+  EXPECT_EQ(cases, 2);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
