@@ -1,10 +1,11 @@
 // Prints how the engine integrates the generated shapes of the sweep (tests/engine/shape_sweep.h)
 // and chromatogram files: for looking at a case while working on the engine.
 //
-//   engine_shapes [-d] [-s] [-h H] [-r FIRST LAST] [TEXT...]
+//   engine_shapes [-d] [-s] [-w DIR] [-h H] [-r FIRST LAST] [TEXT...]
 //       every sweep case whose kind and name contain all the TEXTs; -d also lists its peaks and
 //       baseline pieces, -s the peaks after each step of the run (-m FILE with it: the baseline
-//       model of the detected peaks written to FILE); -h leaves out peaks lower than
+//       model of the detected peaks written to FILE), -w DIR writes each case to DIR as a
+//       chromatogram file (KIND-N.src) for opening in the program; -h leaves out peaks lower than
 //       H above the chord between their ends, -r those outside the samples FIRST..LAST
 //   engine_shapes [-s] [-h H] [-r FIRST LAST] FILE.src...
 //       the peaks of the files, integrated with their own methods
@@ -77,6 +78,9 @@ void listPeaks(const CPeakProcess& e) {
     std::printf("\n");
   }
 }
+
+// With -w: the folder the selected cases are written to as chromatogram files.
+const char* writeTo = nullptr;
 
 // With -m: the baseline model of the detected peaks, one stretch a line, to this file.
 const char* modelFile = nullptr;
@@ -183,6 +187,8 @@ int main(int argc, char** argv) {
       stages = true;
     else if (std::strcmp(argv[a], "-m") == 0 && a + 1 < argc)
       modelFile = argv[++a];
+    else if (std::strcmp(argv[a], "-w") == 0 && a + 1 < argc)
+      writeTo = argv[++a];
     else if (std::strcmp(argv[a], "-h") == 0 && a + 1 < argc)
       shown = std::atof(argv[++a]);
     else if (std::strcmp(argv[a], "-r") == 0 && a + 2 < argc) {
@@ -205,6 +211,11 @@ int main(int argc, char** argv) {
     if (!match) continue;
     ++cases;
     if (!check(c, tallies[c.kind], true)) ++failed;
+    if (writeTo) {
+      const std::string path = std::string(writeTo) + "/" + c.kind + "-" + std::to_string(cases) + ".src";
+      if (c.run.write(path) != kv::SrcStatus::Ok) std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+      else std::printf("  written to %s\n", path.c_str());
+    }
     if (c.kind == "fid") {
       kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
       const kv::test::shapes::Reading r = readingOf(c, t.run(), true);

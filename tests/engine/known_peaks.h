@@ -295,8 +295,12 @@ struct KnownRun {
   SrcStatus write(const std::string& path) const {
     AnalysisRecord record;
     const std::vector<float> v = samples();
-    return writeSrcFile(
-        path, SrcFileHeader::chromatogram(static_cast<std::int32_t>(v.size()), period), v, record);
+    SrcFileHeader h = SrcFileHeader::chromatogram(static_cast<std::int32_t>(v.size()), period);
+    // The colours an acquisition window writes: white ground, red curve, blue baseline.
+    h.BkColor = 0xFFFFFF;
+    h.CurveColor = 0x0000FF;
+    h.BaselineColor = 0xFF0000;
+    return writeSrcFile(path, h, v, record);
   }
 };
 
