@@ -32,6 +32,21 @@ TEST(ShapeSweep, ClearPeaksOnMovingBaselinesAreFoundAndMeasured) {
   EXPECT_EQ(failed, 0);
 }
 
+// Every shape of real runs that `picked` chooses, each held to its bounds (every peak listed);
+// how many there were.
+template <class Pick>
+int checkShapes(Pick picked) {
+  Tally tally;
+  int cases = 0;
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    if (!picked(c)) continue;
+    SCOPED_TRACE(c.kind + " " + c.name);
+    ++cases;
+    EXPECT_TRUE(check(c, tally, true));
+  }
+  return cases;
+}
+
 // The shapes of real runs (tests/engine/run_shapes.h): the tally by kind, for the record.
 TEST(RunShapes, TallyByKind) {
   const bool verbose = std::getenv("KV_SWEEP_VERBOSE") != nullptr;
@@ -50,45 +65,28 @@ TEST(RunShapes, TallyByKind) {
 // A positive peak beside a negative one the detection does not report is measured against the
 // baseline resting on both sides, not from the negative peak's bottom.
 TEST(RunShapes, APeakBesideANegativeOneStandsOnTheRestingBaseline) {
-  Tally tally;
-  int cases = 0;
-  for (const SweepCase& c : test::shapes::runShapes()) {
-    if (c.kind != "negative") continue;
-    SCOPED_TRACE(c.name);
-    ++cases;
-    EXPECT_TRUE(check(c, tally, true));
-  }
-  EXPECT_GT(cases, 0);
+  EXPECT_GT(checkShapes([](const SweepCase& c) { return c.kind == "negative"; }), 0);
 }
 
 // Peaks resolved on a gradient's baseline that bends as it approaches its end level each stand on
 // the baseline between them: the signal between two of them is the baseline there, not a part of a
 // run whose line reaches back to where the rise began.
 TEST(RunShapes, PeaksApartOnACurvedRiseStandOnTheBaselineBetweenThem) {
-  Tally tally;
-  int cases = 0;
-  for (const SweepCase& c : test::shapes::runShapes()) {
-    const bool slowBend = c.name.find("approached over 3 min") != std::string::npos;
-    if (c.kind != "curve" || !(slowBend || c.name == "50ms 20 mV approached over 1 min")) continue;
-    SCOPED_TRACE(c.name);
-    ++cases;
-    EXPECT_TRUE(check(c, tally, true));
-  }
-  EXPECT_EQ(cases, 5);
+  EXPECT_EQ(checkShapes([](const SweepCase& c) {
+              return c.kind == "curve" &&
+                     (c.name.find("approached over 3 min") != std::string::npos ||
+                      c.name == "50ms 20 mV approached over 1 min");
+            }),
+            5);
 }
 
-// Narrow peaks on a broad hump of the baseline, four times their height, are each reported and
-// measured: the hump is not a wide peak that the noise cut into pieces.
+// Narrow peaks on a broad hump of the baseline, up to nearly three times their height, are each
+// reported and measured: the hump is not a wide peak that the noise cut into pieces.
 TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
-  Tally tally;
-  int cases = 0;
-  for (const SweepCase& c : test::shapes::runShapes()) {
-    if (c.kind != "curve" || c.name.find("hump") == std::string::npos) continue;
-    SCOPED_TRACE(c.name);
-    ++cases;
-    EXPECT_TRUE(check(c, tally, true));
-  }
-  EXPECT_EQ(cases, 2);
+  EXPECT_EQ(checkShapes([](const SweepCase& c) {
+              return c.kind == "curve" && c.name.find("hump") != std::string::npos;
+            }),
+            2);
 }
 
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
