@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -339,6 +340,24 @@ bool stopsFirst(const Chord& c, float level, int from, int to, int dir) {
   return true;
 }
 
+// Where the chord cuts through the signal on a walk from `from` towards the apex (dir +1 or -1),
+// before the signal passes the band at `level`: the first point where the chord passes the signal
+// and, walking back from the band, the last one where it comes back. Nothing where the signal
+// passes the band first, as it nearly always does: one walk settles that, and only the rest take
+// the searches that place the tangent point.
+struct ChordCut {
+  int cut, back;
+};
+
+template <Test pass, Test cut, Test back>
+std::optional<ChordCut> chordCut(const Chord& c, float level, int from, int apex, int dir) {
+  if (stopsFirst<pass, cut>(c, level, from, apex, dir)) return std::nullopt;
+  const int stop = firstWhere<pass>(c, level, from, apex, dir);
+  const int h = firstWhere<cut>(c, 0.0f, from, stop, dir);
+  if (h == stop) return std::nullopt;
+  return ChordCut{h, firstWhere<back>(c, 0.0f, stop - dir, h, -dir)};
+}
+
 }  // namespace
 
 void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
@@ -360,76 +379,49 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   const float sign = positive ? 1.0f : -1.0f;
   const float higher = std::max(sign * sv, sign * ev);
   if (!(sign * v[apexA] > higher) || !(sign * v[apexB] > higher)) return;
-  // A moved end becomes the new end of peak b, a moved start the new start of peak a: an end
-  // before b's start or a start after a's end would leave a peak ending before it starts. The
-  // walks go towards the apexes, and an apex can lie outside its peak's bounds (detection can
-  // leave one there; the run takes apexes again from the samples at its end): such an end or
-  // start is not taken. A tailing peak spans its riders, and its apex may be a rider's: a start
-  // past the first rider's would put the riders before their tailing peak, and leave the peak
-  // ending before it starts once the group is parted again (its end goes back to the next peak's
-  // start). Such a start is not taken either.
-  const auto startFits = [&](int start) {
-    const PeakResult& p = m_vPeaks[a];
-    if (start > p.lEnd && p.lEnd >= s0) return false;
-    return !(validPeak(a + 1) && m_vPeaks[a + 1].lStart >= s0 && start > m_vPeaks[a + 1].lStart);
-  };
-  const auto endFits = [&](int end) {
-    const PeakResult& p = m_vPeaks[b];
-    return !(end < p.lStart && p.lStart <= e0);
-  };
   // Each side walks from the chord's end towards the apex until the signal passes a tenth of
-  // the way from the chord to the apex. On the walked stretch: the first point where the chord
-  // passes the signal (towards the apex), then the last one where it comes back.
-  // Nearly always the signal passes the band before the chord passes the signal, and a side
-  // keeps its end: one walk settles that, and only the rest take the searches that place the
-  // tangent point.
+  // the way from the chord to the apex.
+  const float edge = positive ? std::max(sv, ev) : std::min(sv, ev);
+  const auto band = [&](int apex) { return edge + (v[apex] - edge) * 0.1f; };
   if (positive) {
-    const float top = std::max(sv, ev);
-    // End side: walk back from the end towards the apex.
-    if (const float level = top + (v[apexB] - top) * 0.1f;
-        !stopsFirst<Test::above, Test::lineAbove>(c, level, e0 - 1, apexB, -1)) {
-      const int stop = firstWhere<Test::above>(c, level, e0 - 1, apexB, -1);
-      const int h = firstWhere<Test::lineAbove>(c, 0.0f, e0 - 1, stop, -1);
-      if (h != stop) {
-        const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
-        if (g != h) *e = MinSlopePoint(g, h, s0);
-        if (!endFits(*e)) *e = e0;
-      }
-    }
-    // Start side, judged on the unchanged segment.
-    if (const float level = top + (v[apexA] - top) * 0.1f;
-        !stopsFirst<Test::above, Test::lineAbove>(c, level, s0 + 1, apexA, 1)) {
-      const int stop = firstWhere<Test::above>(c, level, s0 + 1, apexA, 1);
-      const int l = firstWhere<Test::lineAbove>(c, 0.0f, s0 + 1, stop, 1);
-      if (l != stop) {
-        const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
-        if (m != l) *s = MaxSlopePoint(l, m, *e);
-        if (!startFits(*s)) *s = s0;
-      }
-    }
+    // The end side first; the start side is judged on the unchanged segment.
+    if (const auto cut = chordCut<Test::above, Test::lineAbove, Test::lineBelow>(
+            c, band(apexB), e0 - 1, apexB, -1))
+      *e = tangentEnd(cut->back, cut->cut, s0, b, e0);
+    if (const auto cut = chordCut<Test::above, Test::lineAbove, Test::lineAtOrBelow>(
+            c, band(apexA), s0 + 1, apexA, 1))
+      *s = tangentStart(cut->cut, cut->back, *e, a, s0, false);
     return;
   }
-  const float bottom = std::min(sv, ev);
-  if (const float level = bottom - (bottom - v[apexA]) * 0.1f;
-      !stopsFirst<Test::below, Test::lineBelow>(c, level, s0 + 1, apexA, 1)) {
-    const int stop = firstWhere<Test::below>(c, level, s0 + 1, apexA, 1);
-    const int l = firstWhere<Test::lineBelow>(c, 0.0f, s0 + 1, stop, 1);
-    if (l != stop) {
-      const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
-      *s = m != l ? MaxSlopePoint(l, m, e0) : l;
-      if (!startFits(*s)) *s = s0;
-    }
-  }
-  if (const float level = bottom - (bottom - v[apexB]) * 0.1f;
-      !stopsFirst<Test::below, Test::lineBelow>(c, level, e0 - 1, apexB, -1)) {
-    const int stop = firstWhere<Test::below>(c, level, e0 - 1, apexB, -1);
-    const int h = firstWhere<Test::lineBelow>(c, 0.0f, e0 - 1, stop, -1);
-    if (h != stop) {
-      const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
-      if (g != h) *e = MinSlopePoint(g, h, *s);
-      if (!endFits(*e)) *e = e0;
-    }
-  }
+  if (const auto cut = chordCut<Test::below, Test::lineBelow, Test::lineNotAbove>(
+          c, band(apexA), s0 + 1, apexA, 1))
+    *s = tangentStart(cut->cut, cut->back, e0, a, s0, true);
+  if (const auto cut = chordCut<Test::below, Test::lineBelow, Test::lineNotAbove>(
+          c, band(apexB), e0 - 1, apexB, -1))
+    *e = tangentEnd(cut->back, cut->cut, *s, b, e0);
+}
+
+int CPeakProcess::tangentEnd(int g, int h, int r, int b, int e0) const {
+  const int e = g != h ? MinSlopePoint(g, h, r) : e0;
+  // A moved end becomes the new end of peak b: an end before b's start would leave a peak ending
+  // before it starts. The walks go towards the apexes, and an apex can lie outside its peak's
+  // bounds (detection can leave one there; the run takes apexes again from the samples at its
+  // end): such an end is not taken.
+  const PeakResult& p = m_vPeaks[b];
+  return e < p.lStart && p.lStart <= e0 ? e0 : e;
+}
+
+int CPeakProcess::tangentStart(int l, int m, int r, int a, int s0, bool cutWithoutReturn) const {
+  const int s = m != l ? MaxSlopePoint(l, m, r) : cutWithoutReturn ? l : s0;
+  // A moved start becomes the new start of peak a, and is not taken past a's end (as tangentEnd).
+  // A tailing peak spans its riders, and its apex may be a rider's: a start past the first
+  // rider's would put the riders before their tailing peak, and leave the peak ending before it
+  // starts once the group is parted again (its end goes back to the next peak's start). Such a
+  // start is not taken either.
+  const PeakResult& p = m_vPeaks[a];
+  if (s > p.lEnd && p.lEnd >= s0) return s0;
+  if (validPeak(a + 1) && m_vPeaks[a + 1].lStart >= s0 && s > m_vPeaks[a + 1].lStart) return s0;
+  return s;
 }
 
 // ---- Construction ----------------------------------------------------------------------------

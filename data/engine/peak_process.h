@@ -596,6 +596,13 @@ class CPeakProcess {
   bool apexCentred(PeakResult& peak, int q) const;
   BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search
 
+  // The steps of adjustChord that place a moved end or start: the tangent point from r onto the
+  // stretch the chord cuts through (g..h before the end, l..m after the start), kept only where
+  // it leaves peak b (a) whole; else the chord's own end e0 (start s0). Where the signal never
+  // comes back to a negative peak's chord, the first cut is its start (cutWithoutReturn).
+  int tangentEnd(int g, int h, int r, int b, int e0) const;
+  int tangentStart(int l, int m, int r, int a, int s0, bool cutWithoutReturn) const;
+
   // While a full run detects and rejects, most peaks are refused on their height or width
   // before anything reads their area: the trapezoid sum waits for its first reader. A waiting
   // area is a token in fArea (a NaN whose payload numbers its entry, unambiguous because the
