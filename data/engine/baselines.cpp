@@ -385,16 +385,16 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   const auto band = [&](int apex) { return edge + (v[apex] - edge) * 0.1f; };
   if (positive) {
     // The end side first; the start side is judged on the unchanged segment.
-    if (const auto cut = chordCut<Test::above, Test::lineAbove, Test::lineBelow>(
-            c, band(apexB), e0 - 1, apexB, -1))
+    if (const auto cut = chordCut<Test::above, Test::lineAbove, Test::lineBelow>(c, band(apexB),
+                                                                                 e0 - 1, apexB, -1))
       *e = tangentEnd(cut->back, cut->cut, s0, b, e0);
     if (const auto cut = chordCut<Test::above, Test::lineAbove, Test::lineAtOrBelow>(
             c, band(apexA), s0 + 1, apexA, 1))
       *s = tangentStart(cut->cut, cut->back, *e, a, s0, false);
     return;
   }
-  if (const auto cut = chordCut<Test::below, Test::lineBelow, Test::lineNotAbove>(
-          c, band(apexA), s0 + 1, apexA, 1))
+  if (const auto cut = chordCut<Test::below, Test::lineBelow, Test::lineNotAbove>(c, band(apexA),
+                                                                                  s0 + 1, apexA, 1))
     *s = tangentStart(cut->cut, cut->back, e0, a, s0, true);
   if (const auto cut = chordCut<Test::below, Test::lineBelow, Test::lineNotAbove>(
           c, band(apexB), e0 - 1, apexB, -1))
@@ -425,6 +425,18 @@ int CPeakProcess::tangentStart(int l, int m, int r, int a, int s0, bool cutWitho
 }
 
 // ---- Construction ----------------------------------------------------------------------------
+
+template <class Fits>
+std::ptrdiff_t CPeakProcess::rangeWithin(int a, int b, Fits fits) const {
+  if (tailsOrderly_.value) {
+    const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
+    return r >= 0 && fits(static_cast<std::size_t>(r)) ? r : -1;
+  }
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+    if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && fits(r))
+      return static_cast<std::ptrdiff_t>(r);
+  return -1;
+}
 
 void CPeakProcess::BuildBaseLines(int rederiveTails) {
   ClearBaseLines();
@@ -501,45 +513,15 @@ void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMa
                               m_vPeaks[b].fEndValue);
   int current = a;
   // The first tail range lying wholly inside [a, b].
-  int rangeFirst = -1, rangeLast = -1;
-  if (tailsOrderly_.value) {
-    if (const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b); r >= 0) {
-      rangeFirst = m_vTailStart[static_cast<std::size_t>(r)];
-      rangeLast = m_vTailEnd[static_cast<std::size_t>(r)];
-    }
-  }
-  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
-       ++r) {
-    if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && m_vTailStart[r] <= m_vTailEnd[r]) {
-      rangeFirst = m_vTailStart[r];
-      rangeLast = m_vTailEnd[r];
-      break;
-    }
-  }
+  const auto range =
+      rangeWithin(a, b, [&](std::size_t r) { return m_vTailStart[r] <= m_vTailEnd[r]; });
+  const int rangeFirst = range >= 0 ? m_vTailStart[static_cast<std::size_t>(range)] : -1;
+  const int rangeLast = range >= 0 ? m_vTailEnd[static_cast<std::size_t>(range)] : -1;
   for (int k = a; k <= b; ++k) {
     if (marks.inRange(k)) continue;
     const PeakResult& p = m_vPeaks[k];
     if (rangeFirst >= 0 && k == rangeLast + 1) {
-      // The peaks before the range get their own run unless the range's run already covers them.
-      const int beforeRange = rangeFirst - 1;
-      bool covered = false;
-      if (beforeRange >= 0) {
-        const int from = m_vPeaks[current].lStart, to = m_vPeaks[beforeRange].lEnd;
-        for (const auto& [key, seg] : run)
-          if (key.first <= from && key.second >= to) covered = true;
-      }
-      if (!covered) {
-        int upTo = beforeRange;
-        const int from = m_vPeaks[current].lStart;
-        const auto next = std::find_if(run.begin(), run.end(),
-                                       [&](const auto& kv) { return kv.first.first > from; });
-        if (next != run.end()) {
-          upTo = current - 1;
-          for (int j = current; j < peakCount() && m_vPeaks[j].lEnd <= next->first.first; ++j)
-            upTo = j;
-        }
-        BuildRunBaseLine(current, upTo, run);
-      }
+      runBeforeRange(current, rangeFirst - 1, run);
       current = k;
     }
     if (line.valueAt(p.lStart) > p.fStartValue ||
@@ -557,6 +539,26 @@ void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMa
     }
   }
   if (current <= b) BuildRunBaseLine(current, b, run);
+}
+
+void CPeakProcess::runBeforeRange(int current, int beforeRange, BaseLineMap& run) {
+  const int from = m_vPeaks[current].lStart;
+  if (beforeRange >= 0) {
+    const int to = m_vPeaks[beforeRange].lEnd;
+    if (std::any_of(run.begin(), run.end(), [&](const auto& kv) {
+          return kv.first.first <= from && kv.first.second >= to;
+        }))
+      return;
+  }
+  // Up to the range, or up to the first piece after the run's start where there is one.
+  int upTo = beforeRange;
+  const auto next =
+      std::find_if(run.begin(), run.end(), [&](const auto& kv) { return kv.first.first > from; });
+  if (next != run.end()) {
+    upTo = current - 1;
+    for (int j = current; j < peakCount() && m_vPeaks[j].lEnd <= next->first.first; ++j) upTo = j;
+  }
+  BuildRunBaseLine(current, upTo, run);
 }
 
 void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
@@ -663,35 +665,35 @@ void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
   assignPieces(a, b, run, true);
 }
 
+// The pieces and drop lines go in from left to right: the place after the last one is the usual
+// place for the next (a wrong guess only costs the ordinary search).
+struct CPeakProcess::PieceHints {
+  BaseLineMap& pieces;
+  DropLineMap& drops;
+  BaseLineMap::iterator next = pieces.end();
+  DropLineMap::iterator lastDrop = drops.end();
+
+  void putPiece(const BaseLine& piece) {
+    next = std::next(pieces.insert_or_assign(next, BaseLineKey{piece.lStart, piece.lEnd}, piece));
+  }
+  // A valley's drop line is met twice, as one peak's end and the next one's start.
+  void putDrop(int i, const BaseLine& line) {
+    if (lastDrop != drops.end() && lastDrop->first == i)
+      lastDrop->second = line;
+    else
+      lastDrop =
+          drops.insert_or_assign(lastDrop == drops.end() ? lastDrop : std::next(lastDrop), i, line);
+  }
+};
+
 void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measure) {
   if (run.empty()) return;
   // A tail range wholly inside [a, b] whose first peak's end closes a segment keeps its peaks.
-  int rangeFirstEnd = -1;
-  if (tailsOrderly_.value) {
-    // The later ranges inside [a, b] start after this one, so none of them is a peak if it is not.
-    const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
-    if (r >= 0 && validPeak(m_vTailStart[static_cast<std::size_t>(r)]))
-      rangeFirstEnd = m_vPeaks[m_vTailStart[static_cast<std::size_t>(r)]].lEnd;
-  }
-  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
-       ++r)
-    if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && validPeak(m_vTailStart[r])) {
-      rangeFirstEnd = m_vPeaks[m_vTailStart[r]].lEnd;
-      break;
-    }
+  const auto range = rangeWithin(a, b, [&](std::size_t r) { return validPeak(m_vTailStart[r]); });
+  const int rangeFirstEnd =
+      range >= 0 ? m_vPeaks[m_vTailStart[static_cast<std::size_t>(range)]].lEnd : -1;
   auto it = run.begin();
-  // The pieces and drop lines go in from left to right: the place after the last one is the
-  // usual place for the next (a wrong guess only costs the ordinary search).
-  auto next = m_mapBaseLine.end();
-  // A valley's drop line is met twice, as one peak's end and the next one's start.
-  auto lastDrop = m_mapVBaseLine.end();
-  auto putDrop = [&](int i, const BaseLine& line) {
-    if (lastDrop != m_mapVBaseLine.end() && lastDrop->first == i)
-      lastDrop->second = line;
-    else
-      lastDrop = m_mapVBaseLine.insert_or_assign(
-          lastDrop == m_mapVBaseLine.end() ? lastDrop : std::next(lastDrop), i, line);
-  };
+  PieceHints hints{m_mapBaseLine, m_mapVBaseLine};
   const int from = std::max(a, 0), to = std::min(b, peakCount() - 1);
   const engine::TailMarks marks(m_vTailStart, m_vTailEnd, from, std::max(from, to + 1));
   for (int k = from; k <= to; ++k) {
@@ -702,54 +704,63 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     // run, see anchorLevel).
     const BaseLine& level = it->second;
     const BaseLine d{level.lStart, level.lEnd, sampleAt(level.lStart), sampleAt(level.lEnd)};
-    const bool anchored = !(level == d);
-    PeakResult& p = m_vPeaks[k];
-    const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
-    bool own = vs >= p.fStartValue && ve >= p.fEndValue;
-    // A rider on a bigger neighbour's tail ends where its own down-slope ends and is measured
-    // above its own chord; the neighbour's piece and the rest of the tail stay on the line.
-    if (!own && anchored && k > a && ridesOnTail(k, level)) own = true;
-    if (!own) {
-      int s = p.lStart, e = p.lEnd;
-      adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
-      // In a full run a tangent point counts where the signal cuts the chord by more than the
-      // noise: a dip of the noise at a flat end moves the tangent point, but is no valley.
-      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd) &&
-          (!anchored || cutsChord(p, vs, ve)))
-        own = true;
-    }
-    if (own) {
-      setCode(m_vPeaks[k], 'B', 'B');
-      if (measure)
-        SetValleyToValley(k, k, true);
-      else
-        ownPiece(k, m_vPeaks[k].lPositive == 1);
+    if (!takesOwnPiece(k, a, level, d, rangeFirstEnd)) {
+      pieceOnRun(k, level, d, measure, hints);
       continue;
     }
-    // Where the peak meets the line (an end of the run, or a point on it) the piece takes the
-    // line's value there.
-    const auto onLine = [&](int i, float sample) {
-      if (i == level.lStart) return level.fStartValue;
-      if (i == level.lEnd) return level.fEndValue;
-      return anchored ? level.valueAt(i) : sample;
-    };
-    char code[2] = {'B', 'B'};
-    float startValue = onLine(p.lStart, p.fStartValue), endValue = onLine(p.lEnd, p.fEndValue);
-    if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
-      startValue = level.valueAt(p.lStart);
-      putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, startValue});
-      code[0] = 'V';
-    }
-    if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
-      endValue = level.valueAt(p.lEnd);
-      putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, endValue});
-      code[1] = 'V';
-    }
-    const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
-    next = std::next(m_mapBaseLine.insert_or_assign(next, BaseLineKey{p.lStart, p.lEnd}, piece));
-    if (measure) ComputePeakHeight(k, piece);
-    setCode(m_vPeaks[k], code[0], code[1]);
+    setCode(m_vPeaks[k], 'B', 'B');
+    if (measure)
+      SetValleyToValley(k, k, true);
+    else
+      ownPiece(k, m_vPeaks[k].lPositive == 1);
   }
+}
+
+bool CPeakProcess::takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d,
+                                 int rangeFirstEnd) {
+  const bool anchored = !(level == d);
+  const PeakResult& p = m_vPeaks[k];
+  const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
+  if (vs >= p.fStartValue && ve >= p.fEndValue) return true;
+  // A rider on a bigger neighbour's tail ends where its own down-slope ends and is measured
+  // above its own chord; the neighbour's piece and the rest of the tail stay on the line.
+  if (anchored && k > a && ridesOnTail(k, level)) return true;
+  int s = p.lStart, e = p.lEnd;
+  adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
+  // In a full run a tangent point counts where the signal cuts the chord by more than the
+  // noise: a dip of the noise at a flat end moves the tangent point, but is no valley.
+  return (s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd) &&
+         (!anchored || cutsChord(p, vs, ve));
+}
+
+void CPeakProcess::pieceOnRun(int k, const BaseLine& level, const BaseLine& d, bool measure,
+                              PieceHints& hints) {
+  const bool anchored = !(level == d);
+  const PeakResult& p = m_vPeaks[k];
+  const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
+  // Where the peak meets the line (an end of the run, or a point on it) the piece takes the
+  // line's value there.
+  const auto onLine = [&](int i, float sample) {
+    if (i == level.lStart) return level.fStartValue;
+    if (i == level.lEnd) return level.fEndValue;
+    return anchored ? level.valueAt(i) : sample;
+  };
+  char code[2] = {'B', 'B'};
+  float startValue = onLine(p.lStart, p.fStartValue), endValue = onLine(p.lEnd, p.fEndValue);
+  if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
+    startValue = level.valueAt(p.lStart);
+    hints.putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, startValue});
+    code[0] = 'V';
+  }
+  if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
+    endValue = level.valueAt(p.lEnd);
+    hints.putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, endValue});
+    code[1] = 'V';
+  }
+  const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
+  hints.putPiece(piece);
+  if (measure) ComputePeakHeight(k, piece);
+  setCode(m_vPeaks[k], code[0], code[1]);
 }
 
 bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {

@@ -602,6 +602,19 @@ class CPeakProcess {
   // comes back to a negative peak's chord, the first cut is its start (cutWithoutReturn).
   int tangentEnd(int g, int h, int r, int b, int e0) const;
   int tangentStart(int l, int m, int r, int a, int s0, bool cutWithoutReturn) const;
+  // The first tail range lying wholly inside [a, b] for which fits(r) holds, -1 when none. An
+  // orderly list is searched by halves and answers for its first range inside only: a later one
+  // starts and ends later, and the callers' tests hold for it no better.
+  template <class Fits>
+  std::ptrdiff_t rangeWithin(int a, int b, Fits fits) const;
+  // The steps of fusedRun: the peaks current..beforeRange get their own run before a tail range,
+  // unless a piece of the run already covers them.
+  void runBeforeRange(int current, int beforeRange, BaseLineMap& run);
+  // The steps of assignPieces: whether peak k takes a piece of its own rather than one on the
+  // run's line (level, and d through the samples at its ends), and its piece on that line.
+  struct PieceHints;
+  bool takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d, int rangeFirstEnd);
+  void pieceOnRun(int k, const BaseLine& level, const BaseLine& d, bool measure, PieceHints& hints);
 
   // While a full run detects and rejects, most peaks are refused on their height or width
   // before anything reads their area: the trapezoid sum waits for its first reader. A waiting
