@@ -32,6 +32,21 @@ void eraseKey(Map& m, const typename Map::key_type& key) {
   const auto it = m.find(key);
   if (it != m.end()) m.erase(it);
 }
+
+// Erases the drop line at p's end from drops, searched from `drop` on (the first one at or after
+// p's start).
+void eraseEndDrop(DropLineMap& drops, const PeakResult& p, DropLineMap::iterator drop) {
+  if (p.lEnd <= p.lStart) {
+    eraseKey(drops, p.lEnd);
+    return;
+  }
+  if (drop != drops.end() && drop->first == p.lStart) ++drop;
+  if (drop == drops.end() || drop->first > p.lEnd) return;
+  if (drop->first == p.lEnd)
+    drops.erase(drop);
+  else
+    eraseKey(drops, p.lEnd);
+}
 }  // namespace
 
 // ---- Lookup and removal ----------------------------------------------------------------------
@@ -92,17 +107,7 @@ void CPeakProcess::RemovePeakBaseLines(int a, int b) {
     if (!keepStart && drop != drops.end() && drop->first == p.lStart) drop = drops.erase(drop);
     const bool keepEnd = k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd &&
                          neighbourEndIsValley(k + 1, false, at);
-    if (keepEnd) continue;
-    if (p.lEnd <= p.lStart) {
-      eraseKey(drops, p.lEnd);
-      continue;
-    }
-    if (drop != drops.end() && drop->first == p.lStart) ++drop;
-    if (drop == drops.end() || drop->first > p.lEnd) continue;
-    if (drop->first == p.lEnd)
-      drops.erase(drop);
-    else
-      eraseKey(drops, p.lEnd);
+    if (!keepEnd) eraseEndDrop(drops, p, drop);
   }
 }
 
@@ -857,92 +862,118 @@ float CPeakProcess::chordArea(int start, int end, float startLevel, float endLev
 
 bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, bool valleyAfter,
                                const BaseLine& chord) {
+  const auto sides = humpSides(k, centre, sd, valleyBefore, valleyAfter);
+  if (!sides) return false;
+  const PeakResult& p = m_vPeaks[k];
+  int start = sides->ownBefore() ? p.lStart : centre - 4 * sd;
+  int end = sides->ownAfter() ? p.lEnd : centre + 4 * sd;
+  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
+  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
+  if (!sides->ownBefore() && !sides->ownAfter() && p.lEnd - p.lStart < 16 * sd) return false;
+  if (!feetOnHump(k, *sides, start, end, chord)) return false;
+  narrowToBend(k, centre, sd, *sides, start, end);
+  // The valleys the neighbours still need keep their drop lines.
+  RemovePeakBaseLines(k, k);
+  spanOwnWidth(k, start, end);
+  return true;
+}
+
+std::optional<CPeakProcess::HumpSides> CPeakProcess::humpSides(int k, int centre, int sd,
+                                                               bool valleyBefore,
+                                                               bool valleyAfter) const {
   const PeakResult& p = m_vPeaks[k];
   const int n = sampleCount();
-  const float sign = p.lPositive ? 1.0f : -1.0f;
-  const float height = std::fabs(p.fHeight), clear = kClearOfNoise * noiseLevel();
-  if (valleyBefore && valleyAfter) return false;  // in a trough between two humps
-  if (centre - 5 * sd < 0 || centre + 5 * sd >= n) return false;
-  const int half = std::clamp(sd / 4, 1, 32);
+  if (valleyBefore && valleyAfter) return std::nullopt;  // in a trough between two humps
+  if (centre - 5 * sd < 0 || centre + 5 * sd >= n) return std::nullopt;
+  HumpSides sides{valleyBefore, valleyAfter, false, false, false, std::clamp(sd / 4, 1, 32)};
   // Its own feet: four standard deviations out, or the valley it shares with the hump. A free
   // side must reach beyond them, onto the hump's flank. A peak on a crest, taken with the
   // crest's far side only, already ends at its own foot on the near side, where the crest is
   // flat: that side stays, and the far side must bend down as a crest does beyond its foot
   // (a tail beyond a peak's foot bends up).
-  const bool shortBefore = !valleyBefore && centre - 5 * sd <= p.lStart;
-  const bool shortAfter = !valleyAfter && centre + 5 * sd >= p.lEnd;
-  if ((valleyBefore || shortBefore) && (valleyAfter || shortAfter)) return false;
-  const bool ownBefore = valleyBefore || shortBefore, ownAfter = valleyAfter || shortAfter;
-  bool onWave = false;
-  if (shortBefore || shortAfter) {
-    const int dir = shortBefore ? 1 : -1;
-    // Over as much as eight standard deviations out, and at least six.
-    const int reach = std::min(8 * sd, shortBefore ? p.lEnd - centre : centre - p.lStart);
-    const int far = centre + dir * reach;
-    if (reach < 6 * sd || far < 0 || far >= n) return false;
-    const float curve = sign * (levelAround(centre + dir * 4 * sd, half) -
-                                2.0f * levelAround(centre + dir * (4 * sd + reach) / 2, half) +
-                                levelAround(far, half));
-    // Or the peak stands half way up a wave: the long side's end lies lower than the short
-    // side's by half the peak's height and more.
-    const float climb =
-        sign * (shortBefore ? p.fStartValue - p.fEndValue : p.fEndValue - p.fStartValue);
-    onWave = climb > 0.5f * height;
-    if (!(curve < 0.0f) && !onWave) return false;
-  }
-  int start = ownBefore ? p.lStart : centre - 4 * sd;
-  int end = ownAfter ? p.lEnd : centre + 4 * sd;
-  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
-  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
-  if (!ownBefore && !ownAfter && p.lEnd - p.lStart < 16 * sd) return false;
-  const auto footLevel = [&](int i, bool valley) {
-    return valley ? m_vSamples[i] : levelAround(i, half);
-  };
+  sides.shortBefore = !valleyBefore && centre - 5 * sd <= p.lStart;
+  sides.shortAfter = !valleyAfter && centre + 5 * sd >= p.lEnd;
+  if (sides.ownBefore() && sides.ownAfter()) return std::nullopt;
+  if (!sides.shortBefore && !sides.shortAfter) return sides;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int dir = sides.shortBefore ? 1 : -1;
+  // Over as much as eight standard deviations out, and at least six.
+  const int reach = std::min(8 * sd, sides.shortBefore ? p.lEnd - centre : centre - p.lStart);
+  const int far = centre + dir * reach;
+  if (reach < 6 * sd || far < 0 || far >= n) return std::nullopt;
+  const int half = sides.half;
+  const float curve = sign * (levelAround(centre + dir * 4 * sd, half) -
+                              2.0f * levelAround(centre + dir * (4 * sd + reach) / 2, half) +
+                              levelAround(far, half));
+  // Or the peak stands half way up a wave: the long side's end lies lower than the short
+  // side's by half the peak's height and more.
+  const float climb =
+      sign * (sides.shortBefore ? p.fStartValue - p.fEndValue : p.fEndValue - p.fStartValue);
+  sides.onWave = climb > 0.5f * std::fabs(p.fHeight);
+  if (!(curve < 0.0f) && !sides.onWave) return std::nullopt;
+  return sides;
+}
+
+float CPeakProcess::footLevel(int i, bool valley, int half) const {
+  return valley ? m_vSamples[i] : levelAround(i, half);
+}
+
+bool CPeakProcess::feetOnHump(int k, const HumpSides& sides, int start, int end,
+                              const BaseLine& chord) const {
+  const PeakResult& p = m_vPeaks[k];
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const float height = std::fabs(p.fHeight), clear = kClearOfNoise * noiseLevel();
   // The feet stand on the hump above the line under the whole hump, one of them clear above it
   // (beside a valley on a hump's flank the other foot may stand on the line; a tailing peak's
   // front foot stands on it), and the peak stands clear above them by a good part of its
   // height: not a width the noise's steepest steps made up.
-  const float left = sign * (footLevel(start, valleyBefore) - chord.valueAt(start));
-  const float right = sign * (footLevel(end, valleyAfter) - chord.valueAt(end));
+  const float left =
+      sign * (footLevel(start, sides.valleyBefore, sides.half) - chord.valueAt(start));
+  const float right = sign * (footLevel(end, sides.valleyAfter, sides.half) - chord.valueAt(end));
   const float own = height - std::max(left, right);
   const float above = 0.05f * own + clear;
   // The foot that must stand clear: the valley's, or the free one beside a side that ends at
   // its own foot.
-  const float raised = valleyBefore ? left : valleyAfter ? right : shortBefore ? right : left;
-  const bool onHump = ownBefore || ownAfter
-                          ? raised > (onWave ? clear : above) && std::min(left, right) > -clear
-                          : std::max(left, right) > above && std::min(left, right) > clear;
-  if (!(onHump && own > clear && own > 0.3f * height)) return false;
+  const float raised = sides.valleyBefore  ? left
+                       : sides.valleyAfter ? right
+                       : sides.shortBefore ? right
+                                           : left;
+  const bool onHump =
+      sides.ownBefore() || sides.ownAfter()
+          ? raised > (sides.onWave ? clear : above) && std::min(left, right) > -clear
+          : std::max(left, right) > above && std::min(left, right) > clear;
+  return onHump && own > clear && own > 0.3f * height;
+}
+
+void CPeakProcess::narrowToBend(int k, int centre, int sd, const HumpSides& sides, int& start,
+                                int& end) const {
   // A straight line from foot to foot lies under the crest of a hump, which bends down between
   // them: the area above it counts the bend. The hump's bend shows in the levels a standard
   // deviation further out; where it bends down, the free feet move in until the area above the
   // line between them is no more than that above the bent baseline over the whole width.
+  const PeakResult& p = m_vPeaks[k];
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int half = sides.half;
   const auto even = [&](int reach) {
     return 0.5f * (levelAround(centre - reach, half) + levelAround(centre + reach, half));
   };
   const double a = 4.0 * sd, c = 5.0 * sd;
   const double bend = sign * (even(5 * sd) - even(4 * sd)) / (c * c - a * a);
-  if (bend < 0) {
-    const double span = end - start;
-    const float target = chordArea(start, end, footLevel(start, valleyBefore),
-                                   footLevel(end, valleyAfter), p.lPositive != 0) +
-                         static_cast<float>(bend * span * span * span / 6.0);
-    const int step = std::max(1, sd / 8);
-    for (;;) {
-      const bool startMoves = !ownBefore && centre - start > 2 * sd;
-      const bool endMoves = !ownAfter && end - centre > 2 * sd;
-      if (!(startMoves || endMoves) ||
-          chordArea(start, end, footLevel(start, valleyBefore), footLevel(end, valleyAfter),
-                    p.lPositive != 0) <= target)
-        break;
-      if (startMoves) start += step;
-      if (endMoves) end -= step;
-    }
+  if (!(bend < 0)) return;
+  const auto areaAbove = [&] {
+    return chordArea(start, end, footLevel(start, sides.valleyBefore, half),
+                     footLevel(end, sides.valleyAfter, half), p.lPositive != 0);
+  };
+  const double span = end - start;
+  const float target = areaAbove() + static_cast<float>(bend * span * span * span / 6.0);
+  const int step = std::max(1, sd / 8);
+  for (;;) {
+    const bool startMoves = !sides.ownBefore() && centre - start > 2 * sd;
+    const bool endMoves = !sides.ownAfter() && end - centre > 2 * sd;
+    if (!(startMoves || endMoves) || areaAbove() <= target) break;
+    if (startMoves) start += step;
+    if (endMoves) end -= step;
   }
-  // The valleys the neighbours still need keep their drop lines.
-  RemovePeakBaseLines(k, k);
-  spanOwnWidth(k, start, end);
-  return true;
 }
 
 void CPeakProcess::widenOnRises() {
@@ -959,67 +990,90 @@ void CPeakProcess::widenOnRises() {
   // standard deviations each way end short of its ends, on the hump's flanks well above the
   // line, the peak spans them (or the valley), and the hump is the baseline's.
   const float clear = kClearOfNoise * noiseLevel();
-  const int n = sampleCount();
   for (int k = 0; k < peakCount(); ++k) {
-    PeakResult& p = m_vPeaks[k];
+    const PeakResult& p = m_vPeaks[k];
     if (p.bManual) continue;
     const int apex = apexIndexOf(p);
     if (!(p.lStart < apex && apex < p.lEnd)) continue;
-    const float sign = p.lPositive ? 1.0f : -1.0f;
-    const int fall = p.lEnd - apex, rise = apex - p.lStart;
-    const float height = std::fabs(p.fHeight);
-    if (!(height > clear)) continue;
-    // On a hump, only a peak that reaches more than three half widths each way from its apex (a
-    // Gaussian found out to five standard deviations reaches two, a tailing peak's front less), or
-    // one that holds more area than its height and half width make for a Gaussian (1.064 times
-    // their product) and reaches three half widths in all: the hump beside it widens its half
-    // width, and adds to its area more; or one whose valley with a neighbour drops far down to
-    // the line under both.
-    const float halfWidth = p.fHalfWidth / minutesPerSample();
-    // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
-    // far where it stands far out of the noise.
-    const bool hump =
-        !footOnBaseline(k, halfWidth) && ((static_cast<float>(rise) > 3.0f * halfWidth &&
-                                           static_cast<float>(fall) > 3.0f * halfWidth) ||
-                                          (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
-                                           std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth));
+    if (!(std::fabs(p.fHeight) > clear)) continue;
+    const bool hump = standsOnHump(k, apex);
     const bool besideBefore = deepValleyBeside(k, false);
     const bool besideAfter = deepValleyBeside(k, true);
-    // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,
-    // before the start it lies below it, by more than the noise, and the ends differ by more than
-    // the peak stands above its piece (the same way down for a fall of the baseline).
-    const float before = sign * sampleAt(std::max(0, p.lStart - rise));
-    const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
-    const float s = sign * p.fStartValue, e = sign * p.fEndValue;
-    const bool onRise = (e - s > height && after - e > clear && s - before > clear) ||
-                        (s - e > height && before - s > clear && e - after > clear);
-    if (!hump && !onRise && !besideBefore && !besideAfter) continue;
+    const bool rise = standsOnRise(k, apex, clear);
+    if (!hump && !rise && !besideBefore && !besideAfter) continue;
     if (isTailStart(k) || isInTailRange(k)) continue;
     const auto piece = m_mapBaseLine.find({p.lStart, p.lEnd});
     if (piece == m_mapBaseLine.end()) continue;
     const bool drops = m_mapVBaseLine.count(p.lStart) || m_mapVBaseLine.count(p.lEnd);
     const BaseLine chord = piece->second;
-    int centre = 0, sd = 0;
-    // On a hump: the slopes over a quarter of the method's width, then of the peak's own.
     if ((hump || besideBefore || besideAfter) &&
-        steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
-        steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd)) {
-      const bool valleyBefore = besideBefore && broadHumpBeside(k, false, sd);
-      const bool valleyAfter = besideAfter && broadHumpBeside(k, true, sd);
-      if ((hump || valleyBefore || valleyAfter) &&
-          skimOffHump(k, centre, sd, valleyBefore, valleyAfter, chord))
-        continue;
-    }
-    if (!onRise || drops) continue;
-    // The steepest rise and fall, on slopes over an eighth of the shorter side.
-    if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) continue;
-    const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
-    const int to = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : n - 1;
-    const int start = std::clamp(centre - 4 * sd, from, p.lStart);
-    const int end = std::clamp(centre + 4 * sd, p.lEnd, to);
-    if (start == p.lStart && end == p.lEnd) continue;
-    spanOwnWidth(k, start, end);
+        skimIfOnHump(k, apex, hump, besideBefore, besideAfter, chord))
+      continue;
+    if (rise && !drops) spanOnRise(k, apex);
   }
+}
+
+bool CPeakProcess::standsOnHump(int k, int apex) const {
+  // On a hump, only a peak that reaches more than three half widths each way from its apex (a
+  // Gaussian found out to five standard deviations reaches two, a tailing peak's front less), or
+  // one that holds more area than its height and half width make for a Gaussian (1.064 times
+  // their product) and reaches three half widths in all: the hump beside it widens its half
+  // width, and adds to its area more; or one whose valley with a neighbour drops far down to
+  // the line under both (deepValleyBeside).
+  const PeakResult& p = m_vPeaks[k];
+  const int fall = p.lEnd - apex, rise = apex - p.lStart;
+  const float height = std::fabs(p.fHeight);
+  const float halfWidth = p.fHalfWidth / minutesPerSample();
+  // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
+  // far where it stands far out of the noise.
+  return !footOnBaseline(k, halfWidth) && ((static_cast<float>(rise) > 3.0f * halfWidth &&
+                                            static_cast<float>(fall) > 3.0f * halfWidth) ||
+                                           (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
+                                            std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth));
+}
+
+bool CPeakProcess::standsOnRise(int k, int apex, float clear) const {
+  // The rise goes on through the peak: beyond the end the signal goes on up from it, before the
+  // start it lies below it, by more than the noise, and the ends differ by more than the peak
+  // stands above its piece (the same way down for a fall of the baseline).
+  const PeakResult& p = m_vPeaks[k];
+  const int n = sampleCount();
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int fall = p.lEnd - apex, rise = apex - p.lStart;
+  const float height = std::fabs(p.fHeight);
+  const float before = sign * sampleAt(std::max(0, p.lStart - rise));
+  const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
+  const float s = sign * p.fStartValue, e = sign * p.fEndValue;
+  return (e - s > height && after - e > clear && s - before > clear) ||
+         (s - e > height && before - s > clear && e - after > clear);
+}
+
+bool CPeakProcess::skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,
+                                const BaseLine& chord) {
+  const PeakResult& p = m_vPeaks[k];
+  int centre = 0, sd = 0;
+  // The slopes over a quarter of the method's width, then of the peak's own.
+  if (!steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) ||
+      !steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd))
+    return false;
+  const bool valleyBefore = besideBefore && broadHumpBeside(k, false, sd);
+  const bool valleyAfter = besideAfter && broadHumpBeside(k, true, sd);
+  return (hump || valleyBefore || valleyAfter) &&
+         skimOffHump(k, centre, sd, valleyBefore, valleyAfter, chord);
+}
+
+void CPeakProcess::spanOnRise(int k, int apex) {
+  const PeakResult& p = m_vPeaks[k];
+  const int fall = p.lEnd - apex, rise = apex - p.lStart;
+  int centre = 0, sd = 0;
+  // The steepest rise and fall, on slopes over an eighth of the shorter side.
+  if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) return;
+  const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
+  const int to = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : sampleCount() - 1;
+  const int start = std::clamp(centre - 4 * sd, from, p.lStart);
+  const int end = std::clamp(centre + 4 * sd, p.lEnd, to);
+  if (start == p.lStart && end == p.lEnd) return;
+  spanOwnWidth(k, start, end);
 }
 
 float CPeakProcess::restingTolerance(int i) const {

@@ -615,6 +615,32 @@ class CPeakProcess {
   struct PieceHints;
   bool takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d, int rangeFirstEnd);
   void pieceOnRun(int k, const BaseLine& level, const BaseLine& d, bool measure, PieceHints& hints);
+  // The steps of widenOnRises: whether peak k (apex at apex) stands on a hump or on a rise of the
+  // baseline; skimOffHump where its flanks show it on a hump (beside a valley so marked); the
+  // span of its own width on a rise.
+  bool standsOnHump(int k, int apex) const;
+  bool standsOnRise(int k, int apex, float clear) const;
+  bool skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,
+                    const BaseLine& chord);
+  void spanOnRise(int k, int apex);
+  // The steps of skimOffHump. Its sides: which end at a valley shared with the hump, which at the
+  // peak's own foot short of the hump, whether it stands half way up a wave; levels are medians
+  // over half samples each way. None when the peak cannot be skimmed off a hump.
+  struct HumpSides {
+    bool valleyBefore, valleyAfter, shortBefore, shortAfter, onWave;
+    int half;
+    bool ownBefore() const { return valleyBefore || shortBefore; }
+    bool ownAfter() const { return valleyAfter || shortAfter; }
+  };
+  std::optional<HumpSides> humpSides(int k, int centre, int sd, bool valleyBefore,
+                                     bool valleyAfter) const;
+  // A foot's level: the valley's sample, or the signal's level about a free foot.
+  float footLevel(int i, bool valley, int half) const;
+  // Whether the feet at start and end stand on the hump clear above the line under it (chord),
+  // and the peak clear above them.
+  bool feetOnHump(int k, const HumpSides& sides, int start, int end, const BaseLine& chord) const;
+  // The free feet moved in where the hump bends down under the peak.
+  void narrowToBend(int k, int centre, int sd, const HumpSides& sides, int& start, int& end) const;
 
   // While a full run detects and rejects, most peaks are refused on their height or width
   // before anything reads their area: the trapezoid sum waits for its first reader. A waiting
