@@ -431,18 +431,6 @@ int CPeakProcess::tangentStart(int l, int m, int r, int a, int s0, bool cutWitho
 
 // ---- Construction ----------------------------------------------------------------------------
 
-template <class Fits>
-std::ptrdiff_t CPeakProcess::rangeWithin(int a, int b, Fits fits) const {
-  if (tailsOrderly_.value) {
-    const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
-    return r >= 0 && fits(static_cast<std::size_t>(r)) ? r : -1;
-  }
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
-    if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && fits(r))
-      return static_cast<std::ptrdiff_t>(r);
-  return -1;
-}
-
 void CPeakProcess::BuildBaseLines(int rederiveTails) {
   ClearBaseLines();
   const int n = peakCount();
@@ -580,20 +568,9 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
     if (e != e0 && e >= 0) {
       moveEnd(b);
       // The tailing peak of a range whose last rider is b spans it: it ends with b.
-      auto endsRange = [&](std::size_t r) {
-        return m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b;
-      };
-      if (tailsOrderly_.value) {
-        const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, b);
-        if (r >= 0 && endsRange(static_cast<std::size_t>(r)))
-          moveEnd(m_vTailStart[static_cast<std::size_t>(r)]);
-      } else {
-        for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
-          if (endsRange(r)) {
-            moveEnd(m_vTailStart[r]);
-            break;
-          }
-      }
+      const auto r = rangeEndingAt(
+          b, [&](std::size_t r) { return validPeak(m_vTailStart[r]) && m_vTailStart[r] != b; });
+      if (r >= 0) moveEnd(m_vTailStart[static_cast<std::size_t>(r)]);
     }
   } else {
     PeakResult& p = m_vPeaks[a];

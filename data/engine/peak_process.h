@@ -16,14 +16,11 @@
 #include "data/engine/baseline_model.h"
 #include "data/engine/engine_host.h"
 #include "data/engine/sample_buffer.h"
+#include "data/engine/tail_lookup.h"
 #include "data/peak_records.h"
 #include "data/records.h"
 
 namespace kv {
-
-namespace engine {
-class TailMarks;
-}
 
 class CPeakProcess {
  public:
@@ -606,7 +603,28 @@ class CPeakProcess {
   // orderly list is searched by halves and answers for its first range inside only: a later one
   // starts and ends later, and the callers' tests hold for it no better.
   template <class Fits>
-  std::ptrdiff_t rangeWithin(int a, int b, Fits fits) const;
+  std::ptrdiff_t rangeWithin(int a, int b, Fits fits) const {
+    if (tailsOrderly_.value) {
+      const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
+      return r >= 0 && fits(static_cast<std::size_t>(r)) ? r : -1;
+    }
+    for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+      if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && fits(r))
+        return static_cast<std::ptrdiff_t>(r);
+    return -1;
+  }
+  // The first tail range ending at peak k for which fits(r) holds, -1 when none (in an orderly
+  // list only one range ends at k).
+  template <class Fits>
+  std::ptrdiff_t rangeEndingAt(int k, Fits fits) const {
+    if (tailsOrderly_.value) {
+      const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, k);
+      return r >= 0 && fits(static_cast<std::size_t>(r)) ? r : -1;
+    }
+    for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
+      if (m_vTailEnd[r] == k && fits(r)) return static_cast<std::ptrdiff_t>(r);
+    return -1;
+  }
   // The steps of fusedRun: the peaks current..beforeRange get their own run before a tail range,
   // unless a piece of the run already covers them.
   void runBeforeRange(int current, int beforeRange, BaseLineMap& run);
@@ -641,6 +659,25 @@ class CPeakProcess {
   bool feetOnHump(int k, const HumpSides& sides, int start, int end, const BaseLine& chord) const;
   // The free feet moved in where the hump bends down under the peak.
   void narrowToBend(int k, int centre, int sd, const HumpSides& sides, int& start, int& end) const;
+  // The steps of DetectTailRanges: the ranges the method's events force, the peaks steep enough
+  // to carry riders, and the last rider of candidate f up to peak last.
+  bool addForcedTailRanges(std::vector<std::int32_t>& firsts,
+                           std::vector<std::int32_t>& lasts) const;
+  std::vector<int> tailCandidates() const;
+  int lastRiderOf(int f, int last) const;
+  // The steps of BuildTailBaseLines: the first peak of the run that leads into tailing peak f;
+  // f's range removed once nothing rides on its tail (true when no range is left); the pieces of
+  // range f..l and of the run a.. that leads into it.
+  int runIntoTail(int f) const;
+  bool dropBareTail(int f);
+  void buildTailPieces(int a, int f, int l, BaseLineMap& run);
+  // The steps of BuildRiderBaseLines: a rider on a falling tail tangent to its own foot; the skim
+  // line a rider opens, up to the rider it reaches (returned), its ends moved to the tangent
+  // (skimTangent); a rider's end i on the skim, with a drop line (code 'V') where it stands above.
+  void tangentToOwnFoot(int s);
+  int openSkim(int s, int l, BaseLine& skim);
+  void skimTangent(int s, int v);
+  float onSkim(int i, float value, const BaseLine& skim, char& code);
 
   // While a full run detects and rejects, most peaks are refused on their height or width
   // before anything reads their area: the trapezoid sum waits for its first reader. A waiting
