@@ -678,6 +678,11 @@ class CPeakProcess {
   int openSkim(int s, int l, BaseLine& skim);
   void skimTangent(int s, int v);
   float onSkim(int i, float value, const BaseLine& skim, char& code);
+  // The steps of reachRestingBaseline: the span peak k takes to the resting baseline between the
+  // standing peaks before and after it; peak j of the noise beside it gives way to that span
+  // (gone marks it when nothing is left of it).
+  std::pair<int, int> restingSpan(int k, int before, int after) const;
+  void yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone);
 
   // While a full run detects and rejects, most peaks are refused on their height or width
   // before anything reads their area: the trapezoid sum waits for its first reader. A waiting
