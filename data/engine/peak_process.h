@@ -683,6 +683,11 @@ class CPeakProcess {
   // (gone marks it when nothing is left of it).
   std::pair<int, int> restingSpan(int k, int before, int after) const;
   void yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone);
+  // The two forms of AdjustPeakEnd at sample x: tailing peak f's range f..l closed at its rider k,
+  // f ending at x; peak k's end nearer x moved to x (none when the click leaves it alone). Each
+  // gives the peak's new piece.
+  BaseLine closeTailAt(int k, int f, int l, int x);
+  std::optional<BaseLine> moveNearerEnd(int k, int x);
 
   // While a full run detects and rejects, most peaks are refused on their height or width
   // before anything reads their area: the trapezoid sum waits for its first reader. A waiting
