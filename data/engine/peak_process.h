@@ -688,6 +688,17 @@ class CPeakProcess {
   // gives the peak's new piece.
   BaseLine closeTailAt(int k, int f, int l, int x);
   std::optional<BaseLine> moveNearerEnd(int k, int x);
+  // eraseWithRanges on an orderly list, and its shift of the ranges from r on (the first that
+  // starts at k or after it) once peak k is erased.
+  int eraseWithOrderlyRanges(int k, bool recompute, bool rangesHeld);
+  void shiftOrderlyRanges(int k, std::size_t r, bool startsAtK, int endIndex, bool recompute,
+                          bool rangesHeld);
+  // The steps of rejectPeaksWithRepairHeld: before peak k of the run first..last is erased, the
+  // runs beside it (flags as GetRunExtent gives them) are rebuilt where it stands apart from its
+  // neighbours and holds no tail range (atListEnd: no peak follows the list); a run's pieces
+  // rebuilt without measuring its peaks on the way.
+  void rebuildBesideErased(int k, int flags, int first, int last, bool atListEnd);
+  void rebuildUnmeasured(int a, int b);
 
   // While a full run detects and rejects, most peaks are refused on their height or width
   // before anything reads their area: the trapezoid sum waits for its first reader. A waiting
