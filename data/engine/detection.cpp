@@ -1024,9 +1024,7 @@ void CPeakProcess::rejectPeaksWithRepairHeld() {
 }
 
 void CPeakProcess::rebuildBesideErased(int k, int flags, int first, int last, bool atListEnd) {
-  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
-    if (first <= m_vTailStart[r] && m_vTailEnd[r] <= last) return;
-  if (isInTailRange(first) || isInTailRange(last)) return;
+  if (anyRangeWithin(first, last) || isInTailRange(first) || isInTailRange(last)) return;
   const int n = peakCount();
   bool separated = k == 0 || (k == n - 1 && atListEnd);
   if (!separated && k + 1 < n)

@@ -613,6 +613,10 @@ class CPeakProcess {
         return static_cast<std::ptrdiff_t>(r);
     return -1;
   }
+  // Whether some tail range lies wholly inside [a, b].
+  bool anyRangeWithin(int a, int b) const {
+    return rangeWithin(a, b, [](std::size_t) { return true; }) >= 0;
+  }
   // The first tail range ending at peak k for which fits(r) holds, -1 when none (in an orderly
   // list only one range ends at k).
   template <class Fits>

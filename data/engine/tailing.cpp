@@ -209,7 +209,6 @@ void CPeakProcess::FitSplitBaseLine(int* runStart, int last) {
 }
 
 void CPeakProcess::fitSplitRun(int* runStart, int last, const engine::TailMarks& marks) {
-  const bool orderly = tailsOrderly_.value;
   const auto at = rangeEndingAt(last, [](std::size_t) { return true; });
   if (at < 0) return;
   const auto pos = static_cast<std::size_t>(at);
@@ -230,12 +229,7 @@ void CPeakProcess::fitSplitRun(int* runStart, int last, const engine::TailMarks&
       }
     }
     if (below < 0) return;
-    // Whether some range lies wholly inside [below, l]. In an orderly list the ranges up to
-    // this one all end by l, the later ones after it, and this one starts last of them.
-    bool rangeInside = orderly && m_vTailStart[pos] >= below;
-    for (std::size_t r = 0; !orderly && r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
-      if (m_vTailStart[r] >= below && m_vTailEnd[r] <= l) rangeInside = true;
-    if (rangeInside) {
+    if (anyRangeWithin(below, l)) {
       *runStart = below == a ? below + 1 : below;
     } else {
       if (m_vTailEnd[pos] <= m_vTailStart[pos]) return;
