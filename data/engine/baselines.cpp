@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -30,6 +31,21 @@ template <class Map>
 void eraseKey(Map& m, const typename Map::key_type& key) {
   const auto it = m.find(key);
   if (it != m.end()) m.erase(it);
+}
+
+// Erases the drop line at p's end from drops, searched from `drop` on (the first one at or after
+// p's start).
+void eraseEndDrop(DropLineMap& drops, const PeakResult& p, DropLineMap::iterator drop) {
+  if (p.lEnd <= p.lStart) {
+    eraseKey(drops, p.lEnd);
+    return;
+  }
+  if (drop != drops.end() && drop->first == p.lStart) ++drop;
+  if (drop == drops.end() || drop->first > p.lEnd) return;
+  if (drop->first == p.lEnd)
+    drops.erase(drop);
+  else
+    eraseKey(drops, p.lEnd);
 }
 }  // namespace
 
@@ -91,17 +107,7 @@ void CPeakProcess::RemovePeakBaseLines(int a, int b) {
     if (!keepStart && drop != drops.end() && drop->first == p.lStart) drop = drops.erase(drop);
     const bool keepEnd = k == b && k < n - 1 && m_vPeaks[k + 1].lStart == p.lEnd &&
                          neighbourEndIsValley(k + 1, false, at);
-    if (keepEnd) continue;
-    if (p.lEnd <= p.lStart) {
-      eraseKey(drops, p.lEnd);
-      continue;
-    }
-    if (drop != drops.end() && drop->first == p.lStart) ++drop;
-    if (drop == drops.end() || drop->first > p.lEnd) continue;
-    if (drop->first == p.lEnd)
-      drops.erase(drop);
-    else
-      eraseKey(drops, p.lEnd);
+    if (!keepEnd) eraseEndDrop(drops, p, drop);
   }
 }
 
@@ -339,6 +345,24 @@ bool stopsFirst(const Chord& c, float level, int from, int to, int dir) {
   return true;
 }
 
+// Where the chord cuts through the signal on a walk from `from` towards the apex (dir +1 or -1),
+// before the signal passes the band at `level`: the first point where the chord passes the signal
+// and, walking back from the band, the last one where it comes back. Nothing where the signal
+// passes the band first, as it nearly always does: one walk settles that, and only the rest take
+// the searches that place the tangent point.
+struct ChordCut {
+  int cut, back;
+};
+
+template <Test pass, Test cut, Test back>
+std::optional<ChordCut> chordCut(const Chord& c, float level, int from, int apex, int dir) {
+  if (stopsFirst<pass, cut>(c, level, from, apex, dir)) return std::nullopt;
+  const int stop = firstWhere<pass>(c, level, from, apex, dir);
+  const int h = firstWhere<cut>(c, 0.0f, from, stop, dir);
+  if (h == stop) return std::nullopt;
+  return ChordCut{h, firstWhere<back>(c, 0.0f, stop - dir, h, -dir)};
+}
+
 }  // namespace
 
 void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
@@ -360,76 +384,49 @@ void CPeakProcess::adjustChord(int* s, int* e, float sv, float ev, int a, int b,
   const float sign = positive ? 1.0f : -1.0f;
   const float higher = std::max(sign * sv, sign * ev);
   if (!(sign * v[apexA] > higher) || !(sign * v[apexB] > higher)) return;
-  // A moved end becomes the new end of peak b, a moved start the new start of peak a: an end
-  // before b's start or a start after a's end would leave a peak ending before it starts. The
-  // walks go towards the apexes, and an apex can lie outside its peak's bounds (detection can
-  // leave one there; the run takes apexes again from the samples at its end): such an end or
-  // start is not taken. A tailing peak spans its riders, and its apex may be a rider's: a start
-  // past the first rider's would put the riders before their tailing peak, and leave the peak
-  // ending before it starts once the group is parted again (its end goes back to the next peak's
-  // start). Such a start is not taken either.
-  const auto startFits = [&](int start) {
-    const PeakResult& p = m_vPeaks[a];
-    if (start > p.lEnd && p.lEnd >= s0) return false;
-    return !(validPeak(a + 1) && m_vPeaks[a + 1].lStart >= s0 && start > m_vPeaks[a + 1].lStart);
-  };
-  const auto endFits = [&](int end) {
-    const PeakResult& p = m_vPeaks[b];
-    return !(end < p.lStart && p.lStart <= e0);
-  };
   // Each side walks from the chord's end towards the apex until the signal passes a tenth of
-  // the way from the chord to the apex. On the walked stretch: the first point where the chord
-  // passes the signal (towards the apex), then the last one where it comes back.
-  // Nearly always the signal passes the band before the chord passes the signal, and a side
-  // keeps its end: one walk settles that, and only the rest take the searches that place the
-  // tangent point.
+  // the way from the chord to the apex.
+  const float edge = positive ? std::max(sv, ev) : std::min(sv, ev);
+  const auto band = [&](int apex) { return edge + (v[apex] - edge) * 0.1f; };
   if (positive) {
-    const float top = std::max(sv, ev);
-    // End side: walk back from the end towards the apex.
-    if (const float level = top + (v[apexB] - top) * 0.1f;
-        !stopsFirst<Test::above, Test::lineAbove>(c, level, e0 - 1, apexB, -1)) {
-      const int stop = firstWhere<Test::above>(c, level, e0 - 1, apexB, -1);
-      const int h = firstWhere<Test::lineAbove>(c, 0.0f, e0 - 1, stop, -1);
-      if (h != stop) {
-        const int g = firstWhere<Test::lineBelow>(c, 0.0f, stop + 1, h, 1);
-        if (g != h) *e = MinSlopePoint(g, h, s0);
-        if (!endFits(*e)) *e = e0;
-      }
-    }
-    // Start side, judged on the unchanged segment.
-    if (const float level = top + (v[apexA] - top) * 0.1f;
-        !stopsFirst<Test::above, Test::lineAbove>(c, level, s0 + 1, apexA, 1)) {
-      const int stop = firstWhere<Test::above>(c, level, s0 + 1, apexA, 1);
-      const int l = firstWhere<Test::lineAbove>(c, 0.0f, s0 + 1, stop, 1);
-      if (l != stop) {
-        const int m = firstWhere<Test::lineAtOrBelow>(c, 0.0f, stop - 1, l, -1);
-        if (m != l) *s = MaxSlopePoint(l, m, *e);
-        if (!startFits(*s)) *s = s0;
-      }
-    }
+    // The end side first; the start side is judged on the unchanged segment.
+    if (const auto cut = chordCut<Test::above, Test::lineAbove, Test::lineBelow>(c, band(apexB),
+                                                                                 e0 - 1, apexB, -1))
+      *e = tangentEnd(cut->back, cut->cut, s0, b, e0);
+    if (const auto cut = chordCut<Test::above, Test::lineAbove, Test::lineAtOrBelow>(
+            c, band(apexA), s0 + 1, apexA, 1))
+      *s = tangentStart(cut->cut, cut->back, *e, a, s0, false);
     return;
   }
-  const float bottom = std::min(sv, ev);
-  if (const float level = bottom - (bottom - v[apexA]) * 0.1f;
-      !stopsFirst<Test::below, Test::lineBelow>(c, level, s0 + 1, apexA, 1)) {
-    const int stop = firstWhere<Test::below>(c, level, s0 + 1, apexA, 1);
-    const int l = firstWhere<Test::lineBelow>(c, 0.0f, s0 + 1, stop, 1);
-    if (l != stop) {
-      const int m = firstWhere<Test::lineNotAbove>(c, 0.0f, stop - 1, l, -1);
-      *s = m != l ? MaxSlopePoint(l, m, e0) : l;
-      if (!startFits(*s)) *s = s0;
-    }
-  }
-  if (const float level = bottom - (bottom - v[apexB]) * 0.1f;
-      !stopsFirst<Test::below, Test::lineBelow>(c, level, e0 - 1, apexB, -1)) {
-    const int stop = firstWhere<Test::below>(c, level, e0 - 1, apexB, -1);
-    const int h = firstWhere<Test::lineBelow>(c, 0.0f, e0 - 1, stop, -1);
-    if (h != stop) {
-      const int g = firstWhere<Test::lineNotAbove>(c, 0.0f, stop + 1, h, 1);
-      if (g != h) *e = MinSlopePoint(g, h, *s);
-      if (!endFits(*e)) *e = e0;
-    }
-  }
+  if (const auto cut = chordCut<Test::below, Test::lineBelow, Test::lineNotAbove>(c, band(apexA),
+                                                                                  s0 + 1, apexA, 1))
+    *s = tangentStart(cut->cut, cut->back, e0, a, s0, true);
+  if (const auto cut = chordCut<Test::below, Test::lineBelow, Test::lineNotAbove>(
+          c, band(apexB), e0 - 1, apexB, -1))
+    *e = tangentEnd(cut->back, cut->cut, *s, b, e0);
+}
+
+int CPeakProcess::tangentEnd(int g, int h, int r, int b, int e0) const {
+  const int e = g != h ? MinSlopePoint(g, h, r) : e0;
+  // A moved end becomes the new end of peak b: an end before b's start would leave a peak ending
+  // before it starts. The walks go towards the apexes, and an apex can lie outside its peak's
+  // bounds (detection can leave one there; the run takes apexes again from the samples at its
+  // end): such an end is not taken.
+  const PeakResult& p = m_vPeaks[b];
+  return e < p.lStart && p.lStart <= e0 ? e0 : e;
+}
+
+int CPeakProcess::tangentStart(int l, int m, int r, int a, int s0, bool cutWithoutReturn) const {
+  const int s = m != l ? MaxSlopePoint(l, m, r) : cutWithoutReturn ? l : s0;
+  // A moved start becomes the new start of peak a, and is not taken past a's end (as tangentEnd).
+  // A tailing peak spans its riders, and its apex may be a rider's: a start past the first
+  // rider's would put the riders before their tailing peak, and leave the peak ending before it
+  // starts once the group is parted again (its end goes back to the next peak's start). Such a
+  // start is not taken either.
+  const PeakResult& p = m_vPeaks[a];
+  if (s > p.lEnd && p.lEnd >= s0) return s0;
+  if (validPeak(a + 1) && m_vPeaks[a + 1].lStart >= s0 && s > m_vPeaks[a + 1].lStart) return s0;
+  return s;
 }
 
 // ---- Construction ----------------------------------------------------------------------------
@@ -509,45 +506,15 @@ void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMa
                               m_vPeaks[b].fEndValue);
   int current = a;
   // The first tail range lying wholly inside [a, b].
-  int rangeFirst = -1, rangeLast = -1;
-  if (tailsOrderly_.value) {
-    if (const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b); r >= 0) {
-      rangeFirst = m_vTailStart[static_cast<std::size_t>(r)];
-      rangeLast = m_vTailEnd[static_cast<std::size_t>(r)];
-    }
-  }
-  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
-       ++r) {
-    if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && m_vTailStart[r] <= m_vTailEnd[r]) {
-      rangeFirst = m_vTailStart[r];
-      rangeLast = m_vTailEnd[r];
-      break;
-    }
-  }
+  const auto range =
+      rangeWithin(a, b, [&](std::size_t r) { return m_vTailStart[r] <= m_vTailEnd[r]; });
+  const int rangeFirst = range >= 0 ? m_vTailStart[static_cast<std::size_t>(range)] : -1;
+  const int rangeLast = range >= 0 ? m_vTailEnd[static_cast<std::size_t>(range)] : -1;
   for (int k = a; k <= b; ++k) {
     if (marks.inRange(k)) continue;
     const PeakResult& p = m_vPeaks[k];
     if (rangeFirst >= 0 && k == rangeLast + 1) {
-      // The peaks before the range get their own run unless the range's run already covers them.
-      const int beforeRange = rangeFirst - 1;
-      bool covered = false;
-      if (beforeRange >= 0) {
-        const int from = m_vPeaks[current].lStart, to = m_vPeaks[beforeRange].lEnd;
-        for (const auto& [key, seg] : run)
-          if (key.first <= from && key.second >= to) covered = true;
-      }
-      if (!covered) {
-        int upTo = beforeRange;
-        const int from = m_vPeaks[current].lStart;
-        const auto next = std::find_if(run.begin(), run.end(),
-                                       [&](const auto& kv) { return kv.first.first > from; });
-        if (next != run.end()) {
-          upTo = current - 1;
-          for (int j = current; j < peakCount() && m_vPeaks[j].lEnd <= next->first.first; ++j)
-            upTo = j;
-        }
-        BuildRunBaseLine(current, upTo, run);
-      }
+      runBeforeRange(current, rangeFirst - 1, run);
       current = k;
     }
     if (line.valueAt(p.lStart) > p.fStartValue ||
@@ -567,6 +534,26 @@ void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMa
   if (current <= b) BuildRunBaseLine(current, b, run);
 }
 
+void CPeakProcess::runBeforeRange(int current, int beforeRange, BaseLineMap& run) {
+  const int from = m_vPeaks[current].lStart;
+  if (beforeRange >= 0) {
+    const int to = m_vPeaks[beforeRange].lEnd;
+    if (std::any_of(run.begin(), run.end(), [&](const auto& kv) {
+          return kv.first.first <= from && kv.first.second >= to;
+        }))
+      return;
+  }
+  // Up to the range, or up to the first piece after the run's start where there is one.
+  int upTo = beforeRange;
+  const auto next =
+      std::find_if(run.begin(), run.end(), [&](const auto& kv) { return kv.first.first > from; });
+  if (next != run.end()) {
+    upTo = current - 1;
+    for (int j = current; j < peakCount() && m_vPeaks[j].lEnd <= next->first.first; ++j) upTo = j;
+  }
+  BuildRunBaseLine(current, upTo, run);
+}
+
 void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   if (b < a || !validPeak(a) || !validPeak(b)) return;
   bool positive = true;
@@ -581,20 +568,9 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
     if (e != e0 && e >= 0) {
       moveEnd(b);
       // The tailing peak of a range whose last rider is b spans it: it ends with b.
-      auto endsRange = [&](std::size_t r) {
-        return m_vTailEnd[r] == b && validPeak(m_vTailStart[r]) && m_vTailStart[r] != b;
-      };
-      if (tailsOrderly_.value) {
-        const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, b);
-        if (r >= 0 && endsRange(static_cast<std::size_t>(r)))
-          moveEnd(m_vTailStart[static_cast<std::size_t>(r)]);
-      } else {
-        for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
-          if (endsRange(r)) {
-            moveEnd(m_vTailStart[r]);
-            break;
-          }
-      }
+      const auto r = rangeEndingAt(
+          b, [&](std::size_t r) { return validPeak(m_vTailStart[r]) && m_vTailStart[r] != b; });
+      if (r >= 0) moveEnd(m_vTailStart[static_cast<std::size_t>(r)]);
     }
   } else {
     PeakResult& p = m_vPeaks[a];
@@ -671,35 +647,35 @@ void CPeakProcess::AssignPeakBaseLines(int a, int b, const BaseLineMap& run) {
   assignPieces(a, b, run, true);
 }
 
+// The pieces and drop lines go in from left to right: the place after the last one is the usual
+// place for the next (a wrong guess only costs the ordinary search).
+struct CPeakProcess::PieceHints {
+  BaseLineMap& pieces;
+  DropLineMap& drops;
+  BaseLineMap::iterator next = pieces.end();
+  DropLineMap::iterator lastDrop = drops.end();
+
+  void putPiece(const BaseLine& piece) {
+    next = std::next(pieces.insert_or_assign(next, BaseLineKey{piece.lStart, piece.lEnd}, piece));
+  }
+  // A valley's drop line is met twice, as one peak's end and the next one's start.
+  void putDrop(int i, const BaseLine& line) {
+    if (lastDrop != drops.end() && lastDrop->first == i)
+      lastDrop->second = line;
+    else
+      lastDrop =
+          drops.insert_or_assign(lastDrop == drops.end() ? lastDrop : std::next(lastDrop), i, line);
+  }
+};
+
 void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measure) {
   if (run.empty()) return;
   // A tail range wholly inside [a, b] whose first peak's end closes a segment keeps its peaks.
-  int rangeFirstEnd = -1;
-  if (tailsOrderly_.value) {
-    // The later ranges inside [a, b] start after this one, so none of them is a peak if it is not.
-    const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
-    if (r >= 0 && validPeak(m_vTailStart[static_cast<std::size_t>(r)]))
-      rangeFirstEnd = m_vPeaks[m_vTailStart[static_cast<std::size_t>(r)]].lEnd;
-  }
-  for (std::size_t r = 0; !tailsOrderly_.value && r < m_vTailStart.size() && r < m_vTailEnd.size();
-       ++r)
-    if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && validPeak(m_vTailStart[r])) {
-      rangeFirstEnd = m_vPeaks[m_vTailStart[r]].lEnd;
-      break;
-    }
+  const auto range = rangeWithin(a, b, [&](std::size_t r) { return validPeak(m_vTailStart[r]); });
+  const int rangeFirstEnd =
+      range >= 0 ? m_vPeaks[m_vTailStart[static_cast<std::size_t>(range)]].lEnd : -1;
   auto it = run.begin();
-  // The pieces and drop lines go in from left to right: the place after the last one is the
-  // usual place for the next (a wrong guess only costs the ordinary search).
-  auto next = m_mapBaseLine.end();
-  // A valley's drop line is met twice, as one peak's end and the next one's start.
-  auto lastDrop = m_mapVBaseLine.end();
-  auto putDrop = [&](int i, const BaseLine& line) {
-    if (lastDrop != m_mapVBaseLine.end() && lastDrop->first == i)
-      lastDrop->second = line;
-    else
-      lastDrop = m_mapVBaseLine.insert_or_assign(
-          lastDrop == m_mapVBaseLine.end() ? lastDrop : std::next(lastDrop), i, line);
-  };
+  PieceHints hints{m_mapBaseLine, m_mapVBaseLine};
   const int from = std::max(a, 0), to = std::min(b, peakCount() - 1);
   const engine::TailMarks marks(m_vTailStart, m_vTailEnd, from, std::max(from, to + 1));
   for (int k = from; k <= to; ++k) {
@@ -710,54 +686,63 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     // run, see anchorLevel).
     const BaseLine& level = it->second;
     const BaseLine d{level.lStart, level.lEnd, sampleAt(level.lStart), sampleAt(level.lEnd)};
-    const bool anchored = !(level == d);
-    PeakResult& p = m_vPeaks[k];
-    const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
-    bool own = vs >= p.fStartValue && ve >= p.fEndValue;
-    // A rider on a bigger neighbour's tail ends where its own down-slope ends and is measured
-    // above its own chord; the neighbour's piece and the rest of the tail stay on the line.
-    if (!own && anchored && k > a && ridesOnTail(k, level)) own = true;
-    if (!own) {
-      int s = p.lStart, e = p.lEnd;
-      adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
-      // In a full run a tangent point counts where the signal cuts the chord by more than the
-      // noise: a dip of the noise at a flat end moves the tangent point, but is no valley.
-      if ((s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd) &&
-          (!anchored || cutsChord(p, vs, ve)))
-        own = true;
-    }
-    if (own) {
-      setCode(m_vPeaks[k], 'B', 'B');
-      if (measure)
-        SetValleyToValley(k, k, true);
-      else
-        ownPiece(k, m_vPeaks[k].lPositive == 1);
+    if (!takesOwnPiece(k, a, level, d, rangeFirstEnd)) {
+      pieceOnRun(k, level, d, measure, hints);
       continue;
     }
-    // Where the peak meets the line (an end of the run, or a point on it) the piece takes the
-    // line's value there.
-    const auto onLine = [&](int i, float sample) {
-      if (i == level.lStart) return level.fStartValue;
-      if (i == level.lEnd) return level.fEndValue;
-      return anchored ? level.valueAt(i) : sample;
-    };
-    char code[2] = {'B', 'B'};
-    float startValue = onLine(p.lStart, p.fStartValue), endValue = onLine(p.lEnd, p.fEndValue);
-    if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
-      startValue = level.valueAt(p.lStart);
-      putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, startValue});
-      code[0] = 'V';
-    }
-    if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
-      endValue = level.valueAt(p.lEnd);
-      putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, endValue});
-      code[1] = 'V';
-    }
-    const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
-    next = std::next(m_mapBaseLine.insert_or_assign(next, BaseLineKey{p.lStart, p.lEnd}, piece));
-    if (measure) ComputePeakHeight(k, piece);
-    setCode(m_vPeaks[k], code[0], code[1]);
+    setCode(m_vPeaks[k], 'B', 'B');
+    if (measure)
+      SetValleyToValley(k, k, true);
+    else
+      ownPiece(k, m_vPeaks[k].lPositive == 1);
   }
+}
+
+bool CPeakProcess::takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d,
+                                 int rangeFirstEnd) {
+  const bool anchored = !(level == d);
+  const PeakResult& p = m_vPeaks[k];
+  const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
+  if (vs >= p.fStartValue && ve >= p.fEndValue) return true;
+  // A rider on a bigger neighbour's tail ends where its own down-slope ends and is measured
+  // above its own chord; the neighbour's piece and the rest of the tail stay on the line.
+  if (anchored && k > a && ridesOnTail(k, level)) return true;
+  int s = p.lStart, e = p.lEnd;
+  adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
+  // In a full run a tangent point counts where the signal cuts the chord by more than the
+  // noise: a dip of the noise at a flat end moves the tangent point, but is no valley.
+  return (s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd) &&
+         (!anchored || cutsChord(p, vs, ve));
+}
+
+void CPeakProcess::pieceOnRun(int k, const BaseLine& level, const BaseLine& d, bool measure,
+                              PieceHints& hints) {
+  const bool anchored = !(level == d);
+  const PeakResult& p = m_vPeaks[k];
+  const float vs = d.valueAt(p.lStart), ve = d.valueAt(p.lEnd);
+  // Where the peak meets the line (an end of the run, or a point on it) the piece takes the
+  // line's value there.
+  const auto onLine = [&](int i, float sample) {
+    if (i == level.lStart) return level.fStartValue;
+    if (i == level.lEnd) return level.fEndValue;
+    return anchored ? level.valueAt(i) : sample;
+  };
+  char code[2] = {'B', 'B'};
+  float startValue = onLine(p.lStart, p.fStartValue), endValue = onLine(p.lEnd, p.fEndValue);
+  if (IsOffSegmentEnds(p.lStart, p.fStartValue, d) && vs < p.fStartValue) {
+    startValue = level.valueAt(p.lStart);
+    hints.putDrop(p.lStart, BaseLine{p.lStart, p.lStart, p.fStartValue, startValue});
+    code[0] = 'V';
+  }
+  if (IsOffSegmentEnds(p.lEnd, p.fEndValue, d) && ve < p.fEndValue) {
+    endValue = level.valueAt(p.lEnd);
+    hints.putDrop(p.lEnd, BaseLine{p.lEnd, p.lEnd, p.fEndValue, endValue});
+    code[1] = 'V';
+  }
+  const BaseLine piece{p.lStart, p.lEnd, startValue, endValue};
+  hints.putPiece(piece);
+  if (measure) ComputePeakHeight(k, piece);
+  setCode(m_vPeaks[k], code[0], code[1]);
 }
 
 bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
@@ -854,92 +839,118 @@ float CPeakProcess::chordArea(int start, int end, float startLevel, float endLev
 
 bool CPeakProcess::skimOffHump(int k, int centre, int sd, bool valleyBefore, bool valleyAfter,
                                const BaseLine& chord) {
+  const auto sides = humpSides(k, centre, sd, valleyBefore, valleyAfter);
+  if (!sides) return false;
+  const PeakResult& p = m_vPeaks[k];
+  int start = sides->ownBefore() ? p.lStart : centre - 4 * sd;
+  int end = sides->ownAfter() ? p.lEnd : centre + 4 * sd;
+  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
+  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
+  if (!sides->ownBefore() && !sides->ownAfter() && p.lEnd - p.lStart < 16 * sd) return false;
+  if (!feetOnHump(k, *sides, start, end, chord)) return false;
+  narrowToBend(k, centre, sd, *sides, start, end);
+  // The valleys the neighbours still need keep their drop lines.
+  RemovePeakBaseLines(k, k);
+  spanOwnWidth(k, start, end);
+  return true;
+}
+
+std::optional<CPeakProcess::HumpSides> CPeakProcess::humpSides(int k, int centre, int sd,
+                                                               bool valleyBefore,
+                                                               bool valleyAfter) const {
   const PeakResult& p = m_vPeaks[k];
   const int n = sampleCount();
-  const float sign = p.lPositive ? 1.0f : -1.0f;
-  const float height = std::fabs(p.fHeight), clear = kClearOfNoise * noiseLevel();
-  if (valleyBefore && valleyAfter) return false;  // in a trough between two humps
-  if (centre - 5 * sd < 0 || centre + 5 * sd >= n) return false;
-  const int half = std::clamp(sd / 4, 1, 32);
+  if (valleyBefore && valleyAfter) return std::nullopt;  // in a trough between two humps
+  if (centre - 5 * sd < 0 || centre + 5 * sd >= n) return std::nullopt;
+  HumpSides sides{valleyBefore, valleyAfter, false, false, false, std::clamp(sd / 4, 1, 32)};
   // Its own feet: four standard deviations out, or the valley it shares with the hump. A free
   // side must reach beyond them, onto the hump's flank. A peak on a crest, taken with the
   // crest's far side only, already ends at its own foot on the near side, where the crest is
   // flat: that side stays, and the far side must bend down as a crest does beyond its foot
   // (a tail beyond a peak's foot bends up).
-  const bool shortBefore = !valleyBefore && centre - 5 * sd <= p.lStart;
-  const bool shortAfter = !valleyAfter && centre + 5 * sd >= p.lEnd;
-  if ((valleyBefore || shortBefore) && (valleyAfter || shortAfter)) return false;
-  const bool ownBefore = valleyBefore || shortBefore, ownAfter = valleyAfter || shortAfter;
-  bool onWave = false;
-  if (shortBefore || shortAfter) {
-    const int dir = shortBefore ? 1 : -1;
-    // Over as much as eight standard deviations out, and at least six.
-    const int reach = std::min(8 * sd, shortBefore ? p.lEnd - centre : centre - p.lStart);
-    const int far = centre + dir * reach;
-    if (reach < 6 * sd || far < 0 || far >= n) return false;
-    const float curve = sign * (levelAround(centre + dir * 4 * sd, half) -
-                                2.0f * levelAround(centre + dir * (4 * sd + reach) / 2, half) +
-                                levelAround(far, half));
-    // Or the peak stands half way up a wave: the long side's end lies lower than the short
-    // side's by half the peak's height and more.
-    const float climb =
-        sign * (shortBefore ? p.fStartValue - p.fEndValue : p.fEndValue - p.fStartValue);
-    onWave = climb > 0.5f * height;
-    if (!(curve < 0.0f) && !onWave) return false;
-  }
-  int start = ownBefore ? p.lStart : centre - 4 * sd;
-  int end = ownAfter ? p.lEnd : centre + 4 * sd;
-  // Taken with a hump, it is a small part of the whole: the two reach at least twice its own
-  // width (a pair of peaks taken as one, or joined by hand, reaches less far).
-  if (!ownBefore && !ownAfter && p.lEnd - p.lStart < 16 * sd) return false;
-  const auto footLevel = [&](int i, bool valley) {
-    return valley ? m_vSamples[i] : levelAround(i, half);
-  };
+  sides.shortBefore = !valleyBefore && centre - 5 * sd <= p.lStart;
+  sides.shortAfter = !valleyAfter && centre + 5 * sd >= p.lEnd;
+  if (sides.ownBefore() && sides.ownAfter()) return std::nullopt;
+  if (!sides.shortBefore && !sides.shortAfter) return sides;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int dir = sides.shortBefore ? 1 : -1;
+  // Over as much as eight standard deviations out, and at least six.
+  const int reach = std::min(8 * sd, sides.shortBefore ? p.lEnd - centre : centre - p.lStart);
+  const int far = centre + dir * reach;
+  if (reach < 6 * sd || far < 0 || far >= n) return std::nullopt;
+  const int half = sides.half;
+  const float curve = sign * (levelAround(centre + dir * 4 * sd, half) -
+                              2.0f * levelAround(centre + dir * (4 * sd + reach) / 2, half) +
+                              levelAround(far, half));
+  // Or the peak stands half way up a wave: the long side's end lies lower than the short
+  // side's by half the peak's height and more.
+  const float climb =
+      sign * (sides.shortBefore ? p.fStartValue - p.fEndValue : p.fEndValue - p.fStartValue);
+  sides.onWave = climb > 0.5f * std::fabs(p.fHeight);
+  if (!(curve < 0.0f) && !sides.onWave) return std::nullopt;
+  return sides;
+}
+
+float CPeakProcess::footLevel(int i, bool valley, int half) const {
+  return valley ? m_vSamples[i] : levelAround(i, half);
+}
+
+bool CPeakProcess::feetOnHump(int k, const HumpSides& sides, int start, int end,
+                              const BaseLine& chord) const {
+  const PeakResult& p = m_vPeaks[k];
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const float height = std::fabs(p.fHeight), clear = kClearOfNoise * noiseLevel();
   // The feet stand on the hump above the line under the whole hump, one of them clear above it
   // (beside a valley on a hump's flank the other foot may stand on the line; a tailing peak's
   // front foot stands on it), and the peak stands clear above them by a good part of its
   // height: not a width the noise's steepest steps made up.
-  const float left = sign * (footLevel(start, valleyBefore) - chord.valueAt(start));
-  const float right = sign * (footLevel(end, valleyAfter) - chord.valueAt(end));
+  const float left =
+      sign * (footLevel(start, sides.valleyBefore, sides.half) - chord.valueAt(start));
+  const float right = sign * (footLevel(end, sides.valleyAfter, sides.half) - chord.valueAt(end));
   const float own = height - std::max(left, right);
   const float above = 0.05f * own + clear;
   // The foot that must stand clear: the valley's, or the free one beside a side that ends at
   // its own foot.
-  const float raised = valleyBefore ? left : valleyAfter ? right : shortBefore ? right : left;
-  const bool onHump = ownBefore || ownAfter
-                          ? raised > (onWave ? clear : above) && std::min(left, right) > -clear
-                          : std::max(left, right) > above && std::min(left, right) > clear;
-  if (!(onHump && own > clear && own > 0.3f * height)) return false;
+  const float raised = sides.valleyBefore  ? left
+                       : sides.valleyAfter ? right
+                       : sides.shortBefore ? right
+                                           : left;
+  const bool onHump =
+      sides.ownBefore() || sides.ownAfter()
+          ? raised > (sides.onWave ? clear : above) && std::min(left, right) > -clear
+          : std::max(left, right) > above && std::min(left, right) > clear;
+  return onHump && own > clear && own > 0.3f * height;
+}
+
+void CPeakProcess::narrowToBend(int k, int centre, int sd, const HumpSides& sides, int& start,
+                                int& end) const {
   // A straight line from foot to foot lies under the crest of a hump, which bends down between
   // them: the area above it counts the bend. The hump's bend shows in the levels a standard
   // deviation further out; where it bends down, the free feet move in until the area above the
   // line between them is no more than that above the bent baseline over the whole width.
+  const PeakResult& p = m_vPeaks[k];
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int half = sides.half;
   const auto even = [&](int reach) {
     return 0.5f * (levelAround(centre - reach, half) + levelAround(centre + reach, half));
   };
   const double a = 4.0 * sd, c = 5.0 * sd;
   const double bend = sign * (even(5 * sd) - even(4 * sd)) / (c * c - a * a);
-  if (bend < 0) {
-    const double span = end - start;
-    const float target = chordArea(start, end, footLevel(start, valleyBefore),
-                                   footLevel(end, valleyAfter), p.lPositive != 0) +
-                         static_cast<float>(bend * span * span * span / 6.0);
-    const int step = std::max(1, sd / 8);
-    for (;;) {
-      const bool startMoves = !ownBefore && centre - start > 2 * sd;
-      const bool endMoves = !ownAfter && end - centre > 2 * sd;
-      if (!(startMoves || endMoves) ||
-          chordArea(start, end, footLevel(start, valleyBefore), footLevel(end, valleyAfter),
-                    p.lPositive != 0) <= target)
-        break;
-      if (startMoves) start += step;
-      if (endMoves) end -= step;
-    }
+  if (!(bend < 0)) return;
+  const auto areaAbove = [&] {
+    return chordArea(start, end, footLevel(start, sides.valleyBefore, half),
+                     footLevel(end, sides.valleyAfter, half), p.lPositive != 0);
+  };
+  const double span = end - start;
+  const float target = areaAbove() + static_cast<float>(bend * span * span * span / 6.0);
+  const int step = std::max(1, sd / 8);
+  for (;;) {
+    const bool startMoves = !sides.ownBefore() && centre - start > 2 * sd;
+    const bool endMoves = !sides.ownAfter() && end - centre > 2 * sd;
+    if (!(startMoves || endMoves) || areaAbove() <= target) break;
+    if (startMoves) start += step;
+    if (endMoves) end -= step;
   }
-  // The valleys the neighbours still need keep their drop lines.
-  RemovePeakBaseLines(k, k);
-  spanOwnWidth(k, start, end);
-  return true;
 }
 
 void CPeakProcess::widenOnRises() {
@@ -956,67 +967,90 @@ void CPeakProcess::widenOnRises() {
   // standard deviations each way end short of its ends, on the hump's flanks well above the
   // line, the peak spans them (or the valley), and the hump is the baseline's.
   const float clear = kClearOfNoise * noiseLevel();
-  const int n = sampleCount();
   for (int k = 0; k < peakCount(); ++k) {
-    PeakResult& p = m_vPeaks[k];
+    const PeakResult& p = m_vPeaks[k];
     if (p.bManual) continue;
     const int apex = apexIndexOf(p);
     if (!(p.lStart < apex && apex < p.lEnd)) continue;
-    const float sign = p.lPositive ? 1.0f : -1.0f;
-    const int fall = p.lEnd - apex, rise = apex - p.lStart;
-    const float height = std::fabs(p.fHeight);
-    if (!(height > clear)) continue;
-    // On a hump, only a peak that reaches more than three half widths each way from its apex (a
-    // Gaussian found out to five standard deviations reaches two, a tailing peak's front less), or
-    // one that holds more area than its height and half width make for a Gaussian (1.064 times
-    // their product) and reaches three half widths in all: the hump beside it widens its half
-    // width, and adds to its area more; or one whose valley with a neighbour drops far down to
-    // the line under both.
-    const float halfWidth = p.fHalfWidth / minutesPerSample();
-    // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
-    // far where it stands far out of the noise.
-    const bool hump =
-        !footOnBaseline(k, halfWidth) && ((static_cast<float>(rise) > 3.0f * halfWidth &&
-                                           static_cast<float>(fall) > 3.0f * halfWidth) ||
-                                          (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
-                                           std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth));
+    if (!(std::fabs(p.fHeight) > clear)) continue;
+    const bool hump = standsOnHump(k, apex);
     const bool besideBefore = deepValleyBeside(k, false);
     const bool besideAfter = deepValleyBeside(k, true);
-    // On a rise: the rise goes on through the peak: beyond the end the signal goes on up from it,
-    // before the start it lies below it, by more than the noise, and the ends differ by more than
-    // the peak stands above its piece (the same way down for a fall of the baseline).
-    const float before = sign * sampleAt(std::max(0, p.lStart - rise));
-    const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
-    const float s = sign * p.fStartValue, e = sign * p.fEndValue;
-    const bool onRise = (e - s > height && after - e > clear && s - before > clear) ||
-                        (s - e > height && before - s > clear && e - after > clear);
-    if (!hump && !onRise && !besideBefore && !besideAfter) continue;
+    const bool rise = standsOnRise(k, apex, clear);
+    if (!hump && !rise && !besideBefore && !besideAfter) continue;
     if (isTailStart(k) || isInTailRange(k)) continue;
     const auto piece = m_mapBaseLine.find({p.lStart, p.lEnd});
     if (piece == m_mapBaseLine.end()) continue;
     const bool drops = m_mapVBaseLine.count(p.lStart) || m_mapVBaseLine.count(p.lEnd);
     const BaseLine chord = piece->second;
-    int centre = 0, sd = 0;
-    // On a hump: the slopes over a quarter of the method's width, then of the peak's own.
     if ((hump || besideBefore || besideAfter) &&
-        steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
-        steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd)) {
-      const bool valleyBefore = besideBefore && broadHumpBeside(k, false, sd);
-      const bool valleyAfter = besideAfter && broadHumpBeside(k, true, sd);
-      if ((hump || valleyBefore || valleyAfter) &&
-          skimOffHump(k, centre, sd, valleyBefore, valleyAfter, chord))
-        continue;
-    }
-    if (!onRise || drops) continue;
-    // The steepest rise and fall, on slopes over an eighth of the shorter side.
-    if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) continue;
-    const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
-    const int to = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : n - 1;
-    const int start = std::clamp(centre - 4 * sd, from, p.lStart);
-    const int end = std::clamp(centre + 4 * sd, p.lEnd, to);
-    if (start == p.lStart && end == p.lEnd) continue;
-    spanOwnWidth(k, start, end);
+        skimIfOnHump(k, apex, hump, besideBefore, besideAfter, chord))
+      continue;
+    if (rise && !drops) spanOnRise(k, apex);
   }
+}
+
+bool CPeakProcess::standsOnHump(int k, int apex) const {
+  // On a hump, only a peak that reaches more than three half widths each way from its apex (a
+  // Gaussian found out to five standard deviations reaches two, a tailing peak's front less), or
+  // one that holds more area than its height and half width make for a Gaussian (1.064 times
+  // their product) and reaches three half widths in all: the hump beside it widens its half
+  // width, and adds to its area more; or one whose valley with a neighbour drops far down to
+  // the line under both (deepValleyBeside).
+  const PeakResult& p = m_vPeaks[k];
+  const int fall = p.lEnd - apex, rise = apex - p.lStart;
+  const float height = std::fabs(p.fHeight);
+  const float halfWidth = p.fHalfWidth / minutesPerSample();
+  // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
+  // far where it stands far out of the noise.
+  return !footOnBaseline(k, halfWidth) && ((static_cast<float>(rise) > 3.0f * halfWidth &&
+                                            static_cast<float>(fall) > 3.0f * halfWidth) ||
+                                           (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
+                                            std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth));
+}
+
+bool CPeakProcess::standsOnRise(int k, int apex, float clear) const {
+  // The rise goes on through the peak: beyond the end the signal goes on up from it, before the
+  // start it lies below it, by more than the noise, and the ends differ by more than the peak
+  // stands above its piece (the same way down for a fall of the baseline).
+  const PeakResult& p = m_vPeaks[k];
+  const int n = sampleCount();
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int fall = p.lEnd - apex, rise = apex - p.lStart;
+  const float height = std::fabs(p.fHeight);
+  const float before = sign * sampleAt(std::max(0, p.lStart - rise));
+  const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
+  const float s = sign * p.fStartValue, e = sign * p.fEndValue;
+  return (e - s > height && after - e > clear && s - before > clear) ||
+         (s - e > height && before - s > clear && e - after > clear);
+}
+
+bool CPeakProcess::skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,
+                                const BaseLine& chord) {
+  const PeakResult& p = m_vPeaks[k];
+  int centre = 0, sd = 0;
+  // The slopes over a quarter of the method's width, then of the peak's own.
+  if (!steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) ||
+      !steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd))
+    return false;
+  const bool valleyBefore = besideBefore && broadHumpBeside(k, false, sd);
+  const bool valleyAfter = besideAfter && broadHumpBeside(k, true, sd);
+  return (hump || valleyBefore || valleyAfter) &&
+         skimOffHump(k, centre, sd, valleyBefore, valleyAfter, chord);
+}
+
+void CPeakProcess::spanOnRise(int k, int apex) {
+  const PeakResult& p = m_vPeaks[k];
+  const int fall = p.lEnd - apex, rise = apex - p.lStart;
+  int centre = 0, sd = 0;
+  // The steepest rise and fall, on slopes over an eighth of the shorter side.
+  if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) return;
+  const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
+  const int to = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : sampleCount() - 1;
+  const int start = std::clamp(centre - 4 * sd, from, p.lStart);
+  const int end = std::clamp(centre + 4 * sd, p.lEnd, to);
+  if (start == p.lStart && end == p.lEnd) return;
+  spanOwnWidth(k, start, end);
 }
 
 float CPeakProcess::restingTolerance(int i) const {

@@ -79,26 +79,89 @@ void bunchMeans(const float* x, std::size_t count, int b, float* out) {
     out[j] = static_cast<float>(sumOf(x + j * static_cast<std::size_t>(b), b) / b);
 }
 
+namespace {
+
+// The running total of the sixteens' sums and the sum of its magnitudes (see SixteenTotals); kept
+// in a local, not in the result, which the stores of totals might alias.
+struct RunningTotals {
+  double* totals;
+  double total = 0.0, magnitudes = 0.0;
+
+  void add(double sum, std::size_t at) {
+    total += sum;
+    totals[at] = total;
+    magnitudes += std::fabs(total);
+  }
+};
+
+#if defined(__SSE2__)
+// Two bunches of sixteen side by side, p's in the low lanes and those of q = p + 16 in the high
+// ones: their means of four to f4 (p's, then q's), of sixteen to f16, their largest magnitudes
+// into top. Returns the two sums of sixteen.
+inline __m128d bunchTwoSixteens(const float* p, float* f4, float* f16, __m128& top) {
+  const __m128d quarter = _mm_set1_pd(0.25), sixteenth = _mm_set1_pd(0.0625);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const float* q = p + 16;
+  const __m128 p0 = _mm_loadu_ps(p), p1 = _mm_loadu_ps(p + 4);
+  const __m128 p2 = _mm_loadu_ps(p + 8), p3 = _mm_loadu_ps(p + 12);
+  const __m128 q0 = _mm_loadu_ps(q), q1 = _mm_loadu_ps(q + 4);
+  const __m128 q2 = _mm_loadu_ps(q + 8), q3 = _mm_loadu_ps(q + 12);
+  const __m128 mp = _mm_max_ps(_mm_max_ps(_mm_and_ps(p0, magnitude), _mm_and_ps(p1, magnitude)),
+                               _mm_max_ps(_mm_and_ps(p2, magnitude), _mm_and_ps(p3, magnitude)));
+  const __m128 mq = _mm_max_ps(_mm_max_ps(_mm_and_ps(q0, magnitude), _mm_and_ps(q1, magnitude)),
+                               _mm_max_ps(_mm_and_ps(q2, magnitude), _mm_and_ps(q3, magnitude)));
+  top = _mm_max_ps(top, _mm_max_ps(mp, mq));
+  // Each sample is widened once, beside its fellow of the other bunch, and serves both its
+  // four's sum and its sixteen's; the sixteens go on from the sums of their first fours.
+  const Widened w0 = widen(p0, q0);
+  const __m128d f0 = addIn(_mm_setzero_pd(), w0);
+  const Widened w1 = widen(p1, q1);
+  const __m128d f1 = addIn(_mm_setzero_pd(), w1);
+  __m128d s = addIn(f0, w1);
+  const Widened w2 = widen(p2, q2);
+  const __m128d f2 = addIn(_mm_setzero_pd(), w2);
+  s = addIn(s, w2);
+  const Widened w3 = widen(p3, q3);
+  const __m128d f3 = addIn(_mm_setzero_pd(), w3);
+  s = addIn(s, w3);
+  // The means of four, p's then q's. A quarter and a sixteenth are exact: multiplying by them
+  // rounds the same quotient as dividing does.
+  const __m128 m01 =
+      _mm_unpacklo_ps(_mm_cvtpd_ps(_mm_mul_pd(f0, quarter)), _mm_cvtpd_ps(_mm_mul_pd(f1, quarter)));
+  const __m128 m23 =
+      _mm_unpacklo_ps(_mm_cvtpd_ps(_mm_mul_pd(f2, quarter)), _mm_cvtpd_ps(_mm_mul_pd(f3, quarter)));
+  _mm_storeu_ps(f4, _mm_movelh_ps(m01, m23));
+  _mm_storeu_ps(f4 + 4, _mm_movehl_ps(m23, m01));
+  _mm_storel_pi(reinterpret_cast<__m64*>(f16), _mm_cvtpd_ps(_mm_mul_pd(s, sixteenth)));
+  return s;
+}
+#endif
+
+// One bunch of sixteen at p: its means of four to f4, of sixteen to f16, its largest magnitude
+// into largest. Returns its sum.
+inline double bunchOneSixteen(const float* p, float* f4, float* f16, float& largest) {
+  for (int i = 0; i < 16; ++i) largest = std::max(largest, std::fabs(p[i]));
+  for (int j = 0; j < 4; ++j) f4[j] = static_cast<float>(sumOf(p + 4 * j, 4) / 4);
+  double sum = sumOf(p, 4);
+  for (int i = 4; i < 16; ++i) sum += p[i];
+  *f16 = static_cast<float>(sum / 16);
+  return sum;
+}
+
+}  // namespace
+
 SixteenTotals bunchFoursAndSixteens(const float* x, std::size_t count4, std::vector<float>& fours,
                                     std::vector<float>* sixteens, double* totals) {
   const std::size_t count16 = count4 / 4;
   fours.reserve(fours.size() + count4);
   if (sixteens) sixteens->reserve(sixteens->size() + count16);
-  // Kept in locals, not in the result, which the stores of totals might alias.
   float largest = 0.0f;
-  double total = 0.0, magnitudes = 0.0;
+  RunningTotals running{totals};
   totals[0] = 0.0;
-  auto addTotal = [&](double sum, std::size_t at) {
-    total += sum;
-    totals[at] = total;
-    magnitudes += std::fabs(total);
-  };
   // The means pass through buffers that stay in the cache on their way into the vectors.
   constexpr std::size_t kChunk = 512;  // bunches of sixteen
   float toFours[4 * kChunk], toSixteens[kChunk];
 #if defined(__SSE2__)
-  const __m128d quarter = _mm_set1_pd(0.25), sixteenth = _mm_set1_pd(0.0625);
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   __m128 top = _mm_setzero_ps();
 #endif
   for (std::size_t k = 0; k < count16;) {
@@ -106,57 +169,14 @@ SixteenTotals bunchFoursAndSixteens(const float* x, std::size_t count4, std::vec
     float* f4 = toFours;
     float* f16 = toSixteens;
 #if defined(__SSE2__)
-    // Two bunches of sixteen side by side, p in the low lanes and q in the high ones.
     for (; k + 2 <= chunkEnd; k += 2, f4 += 8, f16 += 2) {
-      const float* p = x + 16 * k;
-      const float* q = p + 16;
-      const __m128 p0 = _mm_loadu_ps(p), p1 = _mm_loadu_ps(p + 4);
-      const __m128 p2 = _mm_loadu_ps(p + 8), p3 = _mm_loadu_ps(p + 12);
-      const __m128 q0 = _mm_loadu_ps(q), q1 = _mm_loadu_ps(q + 4);
-      const __m128 q2 = _mm_loadu_ps(q + 8), q3 = _mm_loadu_ps(q + 12);
-      const __m128 mp =
-          _mm_max_ps(_mm_max_ps(_mm_and_ps(p0, magnitude), _mm_and_ps(p1, magnitude)),
-                     _mm_max_ps(_mm_and_ps(p2, magnitude), _mm_and_ps(p3, magnitude)));
-      const __m128 mq =
-          _mm_max_ps(_mm_max_ps(_mm_and_ps(q0, magnitude), _mm_and_ps(q1, magnitude)),
-                     _mm_max_ps(_mm_and_ps(q2, magnitude), _mm_and_ps(q3, magnitude)));
-      top = _mm_max_ps(top, _mm_max_ps(mp, mq));
-      // Each sample is widened once, beside its fellow of the other bunch, and serves both its
-      // four's sum and its sixteen's; the sixteens go on from the sums of their first fours.
-      const Widened w0 = widen(p0, q0);
-      const __m128d f0 = addIn(_mm_setzero_pd(), w0);
-      const Widened w1 = widen(p1, q1);
-      const __m128d f1 = addIn(_mm_setzero_pd(), w1);
-      __m128d s = addIn(f0, w1);
-      const Widened w2 = widen(p2, q2);
-      const __m128d f2 = addIn(_mm_setzero_pd(), w2);
-      s = addIn(s, w2);
-      const Widened w3 = widen(p3, q3);
-      const __m128d f3 = addIn(_mm_setzero_pd(), w3);
-      s = addIn(s, w3);
-      const __m128d fours[4] = {f0, f1, f2, f3};
-      // The means of four, p's then q's. A quarter and a sixteenth are exact: multiplying by them
-      // rounds the same quotient as dividing does.
-      const __m128 m01 = _mm_unpacklo_ps(_mm_cvtpd_ps(_mm_mul_pd(fours[0], quarter)),
-                                         _mm_cvtpd_ps(_mm_mul_pd(fours[1], quarter)));
-      const __m128 m23 = _mm_unpacklo_ps(_mm_cvtpd_ps(_mm_mul_pd(fours[2], quarter)),
-                                         _mm_cvtpd_ps(_mm_mul_pd(fours[3], quarter)));
-      _mm_storeu_ps(f4, _mm_movelh_ps(m01, m23));
-      _mm_storeu_ps(f4 + 4, _mm_movehl_ps(m23, m01));
-      _mm_storel_pi(reinterpret_cast<__m64*>(f16), _mm_cvtpd_ps(_mm_mul_pd(s, sixteenth)));
-      addTotal(_mm_cvtsd_f64(s), k + 1);
-      addTotal(_mm_cvtsd_f64(_mm_unpackhi_pd(s, s)), k + 2);
+      const __m128d s = bunchTwoSixteens(x + 16 * k, f4, f16, top);
+      running.add(_mm_cvtsd_f64(s), k + 1);
+      running.add(_mm_cvtsd_f64(_mm_unpackhi_pd(s, s)), k + 2);
     }
 #endif
-    for (; k < chunkEnd; ++k, f4 += 4, ++f16) {
-      const float* p = x + 16 * k;
-      for (int i = 0; i < 16; ++i) largest = std::max(largest, std::fabs(p[i]));
-      for (int j = 0; j < 4; ++j) f4[j] = static_cast<float>(sumOf(p + 4 * j, 4) / 4);
-      double sum = sumOf(p, 4);
-      for (int i = 4; i < 16; ++i) sum += p[i];
-      *f16 = static_cast<float>(sum / 16);
-      addTotal(sum, k + 1);
-    }
+    for (; k < chunkEnd; ++k, f4 += 4, ++f16)
+      running.add(bunchOneSixteen(x + 16 * k, f4, f16, largest), k + 1);
     fours.insert(fours.end(), toFours, f4);
     if (sixteens) sixteens->insert(sixteens->end(), toSixteens, f16);
   }
@@ -171,10 +191,7 @@ SixteenTotals bunchFoursAndSixteens(const float* x, std::size_t count4, std::vec
     for (int i = 0; i < 4; ++i) largest = std::max(largest, std::fabs(p[i]));
     fours.push_back(static_cast<float>(sumOf(p, 4) / 4));
   }
-  SixteenTotals r;
-  r.largest = largest;
-  r.magnitudes = magnitudes;
-  return r;
+  return SixteenTotals{largest, running.magnitudes};
 }
 
 }  // namespace kv::engine

@@ -895,55 +895,7 @@ void CPeakProcess::rejectPeaksHeld() {
 }
 
 int CPeakProcess::eraseWithRanges(int k, bool recompute, bool orderly, bool rangesHeld) {
-  if (orderly) {
-    // As below, with the ranges that matter found by halves: the one that starts at k - 1 or k,
-    // and the one that holds k (at most one of each). Only the shift of the later ranges walks
-    // the list, and it only counts down.
-    auto& firsts = m_vTailStart;
-    auto& lasts = m_vTailEnd;
-    const auto begin = firsts.begin();
-    // The first range that starts at k or after it; the one before it starts before k.
-    const auto at = std::lower_bound(begin, firsts.end(), k);
-    const auto before = at == begin ? firsts.end() : std::prev(at);
-    const bool startsAtK = at != firsts.end() && *at == k;
-    const bool tailingBefore = k > 0 && before != firsts.end() && *before == k - 1;
-    const int endIndex = tailingBefore ? m_vPeaks[k].lStart : 0;
-    const auto holding = startsAtK ? at : before;
-    int lo = -1, hi = -1;
-    if (holding != firsts.end() && k <= lasts[holding - begin]) {
-      lo = *holding;
-      hi = lasts[holding - begin];
-    }
-    m_vPeaks.erase(m_vPeaks.begin() + k);
-    if (recompute) settleAreas();
-    if (m_bTailPeak && !firsts.empty()) {
-      const auto r = at - begin;
-      bool extentChanged = startsAtK;
-      if (before != firsts.end() && k <= lasts[before - begin]) {
-        loseLastRider(*before, lasts[before - begin], k, endIndex);
-        extentChanged = true;
-      }
-      // The ranges after k move down by one; the one that started at k goes.
-      for (auto j = static_cast<std::size_t>(r) + (startsAtK ? 1 : 0); j < firsts.size(); ++j) {
-        --firsts[j];
-        --lasts[j];
-      }
-      if (startsAtK) {
-        firsts.erase(begin + r);
-        lasts.erase(lasts.begin() + r);
-      }
-      m_bTailPeak = firsts.empty() && !rangesHeld ? 0 : 1;
-      if (extentChanged && recompute) {
-        ComputeTailAreas(-1);
-        ComputeResults();
-      }
-    }
-    if (lo >= 0) {
-      const int from = std::max(lo, 0), to = std::min(hi, peakCount());
-      if (from < to) relabelTails(from, to, engine::TailMarks::ofOrderly(firsts, lasts, from, to));
-    }
-    return k;
-  }
+  if (orderly) return eraseWithOrderlyRanges(k, recompute, rangesHeld);
   const int endIndex = (k > 0 && isTailStart(k - 1)) ? m_vPeaks[k].lStart : 0;
   // Only the ranges holding k change membership; their peaks are relabelled after the shift.
   int lo = -1, hi = -1;
@@ -959,6 +911,63 @@ int CPeakProcess::eraseWithRanges(int k, bool recompute, bool orderly, bool rang
   ShiftTailRanges(1, 0, k, 0, recompute ? 1 : 0, endIndex);
   if (lo >= 0) RelabelTailPeaks(lo, hi);
   return k;
+}
+
+int CPeakProcess::eraseWithOrderlyRanges(int k, bool recompute, bool rangesHeld) {
+  // As eraseWithRanges, with the ranges that matter found by halves: the one that starts at k - 1
+  // or k, and the one that holds k (at most one of each). Only the shift of the later ranges walks
+  // the list, and it only counts down.
+  auto& firsts = m_vTailStart;
+  auto& lasts = m_vTailEnd;
+  const auto begin = firsts.begin();
+  // The first range that starts at k or after it; the one before it starts before k.
+  const auto at = std::lower_bound(begin, firsts.end(), k);
+  const auto before = at == begin ? firsts.end() : std::prev(at);
+  const bool startsAtK = at != firsts.end() && *at == k;
+  const bool tailingBefore = k > 0 && before != firsts.end() && *before == k - 1;
+  const int endIndex = tailingBefore ? m_vPeaks[k].lStart : 0;
+  const auto holding = startsAtK ? at : before;
+  int lo = -1, hi = -1;
+  if (holding != firsts.end() && k <= lasts[holding - begin]) {
+    lo = *holding;
+    hi = lasts[holding - begin];
+  }
+  m_vPeaks.erase(m_vPeaks.begin() + k);
+  if (recompute) settleAreas();
+  if (m_bTailPeak && !firsts.empty())
+    shiftOrderlyRanges(k, static_cast<std::size_t>(at - begin), startsAtK, endIndex, recompute,
+                       rangesHeld);
+  if (lo >= 0) {
+    const int from = std::max(lo, 0), to = std::min(hi, peakCount());
+    if (from < to) relabelTails(from, to, engine::TailMarks::ofOrderly(firsts, lasts, from, to));
+  }
+  return k;
+}
+
+void CPeakProcess::shiftOrderlyRanges(int k, std::size_t r, bool startsAtK, int endIndex,
+                                      bool recompute, bool rangesHeld) {
+  auto& firsts = m_vTailStart;
+  auto& lasts = m_vTailEnd;
+  bool extentChanged = startsAtK;
+  // The range before r, which starts before k, loses k where it held it.
+  if (r > 0 && k <= lasts[r - 1]) {
+    loseLastRider(firsts[r - 1], lasts[r - 1], k, endIndex);
+    extentChanged = true;
+  }
+  // The ranges after k move down by one; the one that started at k goes.
+  for (std::size_t j = r + (startsAtK ? 1 : 0); j < firsts.size(); ++j) {
+    --firsts[j];
+    --lasts[j];
+  }
+  if (startsAtK) {
+    firsts.erase(firsts.begin() + static_cast<std::ptrdiff_t>(r));
+    lasts.erase(lasts.begin() + static_cast<std::ptrdiff_t>(r));
+  }
+  m_bTailPeak = firsts.empty() && !rangesHeld ? 0 : 1;
+  if (extentChanged && recompute) {
+    ComputeTailAreas(-1);
+    ComputeResults();
+  }
 }
 
 // A pass that erases a tailing peak relabels the riders of its range while it holds only the
@@ -1008,31 +1017,31 @@ void CPeakProcess::rejectPeaksWithRepairHeld() {
     if (dir != 0) {
       ProcessUnionPeak(k, dir);
     } else if (flags != 0 && m_pParam && m_pParam->Drift == 0.0f) {
-      bool rangeInside = false;
-      for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
-        if (first <= m_vTailStart[r] && m_vTailEnd[r] <= last) rangeInside = true;
-      if (!rangeInside && !isInTailRange(first) && !isInTailRange(last)) {
-        const int n = peakCount();
-        bool separated = k == 0 || (k == n - 1 && stream.exhausted());
-        if (!separated && k + 1 < n)
-          separated = IsSpanWiderThan(m_vPeaks[k + 1].lStart - m_vPeaks[k - 1].lEnd,
-                                      m_vPeaks[k - 1].fHalfWidth);
-        if (separated) {
-          // Every peak of the rebuilt run is measured afresh on its new piece right after, so
-          // the pieces go in without measuring the peaks first.
-          auto rebuild = [&](int a, int b) {
-            if (a > b || !validPeak(a) || !validPeak(b)) return;
-            RemovePeakBaseLines(a, b);
-            rebuildPieces(a, b, false);
-            for (int j = a; j <= b; ++j) RecomputePeak(j, std::nullopt, false, false);
-          };
-          if (flags & 1) rebuild(first, k - 1);
-          if (flags & 2) rebuild(k + 1, last);
-        }
-      }
+      rebuildBesideErased(k, flags, first, last, stream.exhausted());
     }
     eraseWithRanges(k, false, orderly, stream.holdsRanges());
   }
+}
+
+void CPeakProcess::rebuildBesideErased(int k, int flags, int first, int last, bool atListEnd) {
+  if (anyRangeWithin(first, last) || isInTailRange(first) || isInTailRange(last)) return;
+  const int n = peakCount();
+  bool separated = k == 0 || (k == n - 1 && atListEnd);
+  if (!separated && k + 1 < n)
+    separated =
+        IsSpanWiderThan(m_vPeaks[k + 1].lStart - m_vPeaks[k - 1].lEnd, m_vPeaks[k - 1].fHalfWidth);
+  if (!separated) return;
+  if (flags & 1) rebuildUnmeasured(first, k - 1);
+  if (flags & 2) rebuildUnmeasured(k + 1, last);
+}
+
+void CPeakProcess::rebuildUnmeasured(int a, int b) {
+  if (a > b || !validPeak(a) || !validPeak(b)) return;
+  // Every peak of the rebuilt run is measured afresh on its new piece right after, so the pieces
+  // go in without measuring the peaks first.
+  RemovePeakBaseLines(a, b);
+  rebuildPieces(a, b, false);
+  for (int j = a; j <= b; ++j) RecomputePeak(j, std::nullopt, false, false);
 }
 
 bool CPeakProcess::IsSpanWiderThan(int samples, float widthMin) const {

@@ -4,6 +4,7 @@
 // showing the results.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
@@ -449,61 +450,69 @@ void CPeakProcess::AdjustPeakEnd(int x, int startSide, int tailFlag, int record)
     if (record) OnHandEventAddedAt(x, 0, static_cast<float>(tailFlag), startSide ? 11 : 12);
     int f = 0, l = 0;
     const bool inRange = FindSplitInterval(k, f, l) != 0 && validPeak(f) && validPeak(l);
-    BaseLine piece;
+    std::optional<BaseLine> piece;
     if (tailFlag != 0 && inRange && !startSide) {
-      // Tailing-group form: the range now closes at this rider, and the tailing peak ends at x.
-      for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
-        if (m_vTailStart[r] == f && m_vTailEnd[r] == l) m_vTailEnd[r] = k;
-      RelabelTailPeaks(0, peakCount());
-      const bool hadPiece = m_mapBaseLine.count({m_vPeaks[f].lStart, m_vPeaks[f].lEnd}) > 0;
-      const BaseLine old = GetBaseLineOf(f, true);
-      if (x <= m_vPeaks[k].lEnd || (validPeak(k + 1) && x >= m_vPeaks[k + 1].lStart))
-        x = m_vPeaks[k].lEnd;
-      x = std::min(x,
-                   std::max(sampleCount() - 1, 0));  // a click past the run ends at its last sample
-      PeakResult& t = m_vPeaks[f];
-      t.lEnd = x;
-      t.fEndValue = sampleAt(x);
+      piece = closeTailAt(k, f, l, x);
       k = f;
-      piece =
-          BaseLine{t.lStart, t.lEnd, hadPiece ? old.fStartValue : t.fStartValue, sampleAt(t.lEnd)};
     } else {
-      // Plain form (also for the start side of a tailing group, which has no end of its own to
-      // move): the end nearer x moves to x, kept clear of the neighbouring peaks.
-      PeakResult& p = m_vPeaks[k];
-      const float dt = minutesPerSample();
-      const float apex = dt > 0.0f ? p.fRetTime / dt : 0.0f;
-      int s = p.lStart, e = p.lEnd;
-      // (A tailing peak that spans this rider is no neighbour to keep clear of.)
-      const bool nextApart = validPeak(k + 1) && m_vPeaks[k + 1].lStart >= p.lEnd;
-      const bool prevApart = validPeak(k - 1) && m_vPeaks[k - 1].lEnd <= p.lStart;
-      if (static_cast<float>(x) >= apex)
-        e = nextApart ? std::min(x, m_vPeaks[k + 1].lStart) : x;
-      else
-        s = prevApart ? std::max(x, m_vPeaks[k - 1].lEnd) : x;
-      clampRange(s, e);
-      if (s < e) AddBaseLineSegment(&s, &e, k, k, p.lPositive == 1);
-      // The table stays in start order: a tailing peak's start may not move past its first
-      // rider, nor a rider's before its tailing peak's. Such a click leaves the peak alone.
-      if (s < e && ((validPeak(k + 1) && s > m_vPeaks[k + 1].lStart) ||
-                    (validPeak(k - 1) && s < m_vPeaks[k - 1].lStart))) {
+      piece = moveNearerEnd(k, x);
+      if (!piece) {
         showSettled();
         return;
       }
-      if (s < e) {
-        RemovePeakBaseLines(k, k);
-        p.lStart = s;
-        p.lEnd = e;
-        p.fStartValue = sampleAt(s);
-        p.fEndValue = sampleAt(e);
-      }
-      piece = BaseLine{p.lStart, p.lEnd, sampleAt(p.lStart), sampleAt(p.lEnd)};
     }
-    m_mapBaseLine[{piece.lStart, piece.lEnd}] = piece;
-    RecomputePeak(k, piece, true, true);
+    m_mapBaseLine[{piece->lStart, piece->lEnd}] = *piece;
+    RecomputePeak(k, *piece, true, true);
   }
   showSettled();
   m_bResultChanged = 1;
+}
+
+BaseLine CPeakProcess::closeTailAt(int k, int f, int l, int x) {
+  // Tailing-group form: the range now closes at this rider, and the tailing peak ends at x.
+  for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+    if (m_vTailStart[r] == f && m_vTailEnd[r] == l) m_vTailEnd[r] = k;
+  RelabelTailPeaks(0, peakCount());
+  const bool hadPiece = m_mapBaseLine.count({m_vPeaks[f].lStart, m_vPeaks[f].lEnd}) > 0;
+  const BaseLine old = GetBaseLineOf(f, true);
+  if (x <= m_vPeaks[k].lEnd || (validPeak(k + 1) && x >= m_vPeaks[k + 1].lStart))
+    x = m_vPeaks[k].lEnd;
+  x = std::min(x, std::max(sampleCount() - 1, 0));  // a click past the run ends at its last sample
+  PeakResult& t = m_vPeaks[f];
+  t.lEnd = x;
+  t.fEndValue = sampleAt(x);
+  return BaseLine{t.lStart, t.lEnd, hadPiece ? old.fStartValue : t.fStartValue, sampleAt(t.lEnd)};
+}
+
+std::optional<BaseLine> CPeakProcess::moveNearerEnd(int k, int x) {
+  // Plain form (also for the start side of a tailing group, which has no end of its own to
+  // move): the end nearer x moves to x, kept clear of the neighbouring peaks.
+  PeakResult& p = m_vPeaks[k];
+  const float dt = minutesPerSample();
+  const float apex = dt > 0.0f ? p.fRetTime / dt : 0.0f;
+  int s = p.lStart, e = p.lEnd;
+  // (A tailing peak that spans this rider is no neighbour to keep clear of.)
+  const bool nextApart = validPeak(k + 1) && m_vPeaks[k + 1].lStart >= p.lEnd;
+  const bool prevApart = validPeak(k - 1) && m_vPeaks[k - 1].lEnd <= p.lStart;
+  if (static_cast<float>(x) >= apex)
+    e = nextApart ? std::min(x, m_vPeaks[k + 1].lStart) : x;
+  else
+    s = prevApart ? std::max(x, m_vPeaks[k - 1].lEnd) : x;
+  clampRange(s, e);
+  if (s < e) AddBaseLineSegment(&s, &e, k, k, p.lPositive == 1);
+  // The table stays in start order: a tailing peak's start may not move past its first
+  // rider, nor a rider's before its tailing peak's. Such a click leaves the peak alone.
+  if (s < e && ((validPeak(k + 1) && s > m_vPeaks[k + 1].lStart) ||
+                (validPeak(k - 1) && s < m_vPeaks[k - 1].lStart)))
+    return std::nullopt;
+  if (s < e) {
+    RemovePeakBaseLines(k, k);
+    p.lStart = s;
+    p.lEnd = e;
+    p.fStartValue = sampleAt(s);
+    p.fEndValue = sampleAt(e);
+  }
+  return BaseLine{p.lStart, p.lEnd, sampleAt(p.lStart), sampleAt(p.lEnd)};
 }
 
 }  // namespace kv

@@ -16,14 +16,11 @@
 #include "data/engine/baseline_model.h"
 #include "data/engine/engine_host.h"
 #include "data/engine/sample_buffer.h"
+#include "data/engine/tail_lookup.h"
 #include "data/peak_records.h"
 #include "data/records.h"
 
 namespace kv {
-
-namespace engine {
-class TailMarks;
-}
 
 class CPeakProcess {
  public:
@@ -603,6 +600,117 @@ class CPeakProcess {
   // IsApexCentred for q, a quarter of the width in samples at the peak's start.
   bool apexCentred(PeakResult& peak, int q) const;
   BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search
+
+  // The steps of adjustChord that place a moved end or start: the tangent point from r onto the
+  // stretch the chord cuts through (g..h before the end, l..m after the start), kept only where
+  // it leaves peak b (a) whole; else the chord's own end e0 (start s0). Where the signal never
+  // comes back to a negative peak's chord, the first cut is its start (cutWithoutReturn).
+  int tangentEnd(int g, int h, int r, int b, int e0) const;
+  int tangentStart(int l, int m, int r, int a, int s0, bool cutWithoutReturn) const;
+  // The first tail range lying wholly inside [a, b] for which fits(r) holds, -1 when none. An
+  // orderly list is searched by halves and answers for its first range inside only: a later one
+  // starts and ends later, and the callers' tests hold for it no better.
+  template <class Fits>
+  std::ptrdiff_t rangeWithin(int a, int b, Fits fits) const {
+    if (tailsOrderly_.value) {
+      const auto r = engine::orderlyRangeWithin(m_vTailStart, m_vTailEnd, a, b);
+      return r >= 0 && fits(static_cast<std::size_t>(r)) ? r : -1;
+    }
+    for (std::size_t r = 0; r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
+      if (m_vTailStart[r] >= a && m_vTailEnd[r] <= b && fits(r))
+        return static_cast<std::ptrdiff_t>(r);
+    return -1;
+  }
+  // Whether some tail range lies wholly inside [a, b].
+  bool anyRangeWithin(int a, int b) const {
+    return rangeWithin(a, b, [](std::size_t) { return true; }) >= 0;
+  }
+  // The first tail range ending at peak k for which fits(r) holds, -1 when none (in an orderly
+  // list only one range ends at k).
+  template <class Fits>
+  std::ptrdiff_t rangeEndingAt(int k, Fits fits) const {
+    if (tailsOrderly_.value) {
+      const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, k);
+      return r >= 0 && fits(static_cast<std::size_t>(r)) ? r : -1;
+    }
+    for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
+      if (m_vTailEnd[r] == k && fits(r)) return static_cast<std::ptrdiff_t>(r);
+    return -1;
+  }
+  // The steps of fusedRun: the peaks current..beforeRange get their own run before a tail range,
+  // unless a piece of the run already covers them.
+  void runBeforeRange(int current, int beforeRange, BaseLineMap& run);
+  // The steps of assignPieces: whether peak k takes a piece of its own rather than one on the
+  // run's line (level, and d through the samples at its ends), and its piece on that line.
+  struct PieceHints;
+  bool takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d, int rangeFirstEnd);
+  void pieceOnRun(int k, const BaseLine& level, const BaseLine& d, bool measure, PieceHints& hints);
+  // The steps of widenOnRises: whether peak k (apex at apex) stands on a hump or on a rise of the
+  // baseline; skimOffHump where its flanks show it on a hump (beside a valley so marked); the
+  // span of its own width on a rise.
+  bool standsOnHump(int k, int apex) const;
+  bool standsOnRise(int k, int apex, float clear) const;
+  bool skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,
+                    const BaseLine& chord);
+  void spanOnRise(int k, int apex);
+  // The steps of skimOffHump. Its sides: which end at a valley shared with the hump, which at the
+  // peak's own foot short of the hump, whether it stands half way up a wave; levels are medians
+  // over half samples each way. None when the peak cannot be skimmed off a hump.
+  struct HumpSides {
+    bool valleyBefore, valleyAfter, shortBefore, shortAfter, onWave;
+    int half;
+    bool ownBefore() const { return valleyBefore || shortBefore; }
+    bool ownAfter() const { return valleyAfter || shortAfter; }
+  };
+  std::optional<HumpSides> humpSides(int k, int centre, int sd, bool valleyBefore,
+                                     bool valleyAfter) const;
+  // A foot's level: the valley's sample, or the signal's level about a free foot.
+  float footLevel(int i, bool valley, int half) const;
+  // Whether the feet at start and end stand on the hump clear above the line under it (chord),
+  // and the peak clear above them.
+  bool feetOnHump(int k, const HumpSides& sides, int start, int end, const BaseLine& chord) const;
+  // The free feet moved in where the hump bends down under the peak.
+  void narrowToBend(int k, int centre, int sd, const HumpSides& sides, int& start, int& end) const;
+  // The steps of DetectTailRanges: the ranges the method's events force, the peaks steep enough
+  // to carry riders, and the last rider of candidate f up to peak last.
+  bool addForcedTailRanges(std::vector<std::int32_t>& firsts,
+                           std::vector<std::int32_t>& lasts) const;
+  std::vector<int> tailCandidates() const;
+  int lastRiderOf(int f, int last) const;
+  // The steps of BuildTailBaseLines: the first peak of the run that leads into tailing peak f;
+  // f's range removed once nothing rides on its tail (true when no range is left); the pieces of
+  // range f..l and of the run a.. that leads into it.
+  int runIntoTail(int f) const;
+  bool dropBareTail(int f);
+  void buildTailPieces(int a, int f, int l, BaseLineMap& run);
+  // The steps of BuildRiderBaseLines: a rider on a falling tail tangent to its own foot; the skim
+  // line a rider opens, up to the rider it reaches (returned), its ends moved to the tangent
+  // (skimTangent); a rider's end i on the skim, with a drop line (code 'V') where it stands above.
+  void tangentToOwnFoot(int s);
+  int openSkim(int s, int l, BaseLine& skim);
+  void skimTangent(int s, int v);
+  float onSkim(int i, float value, const BaseLine& skim, char& code);
+  // The steps of reachRestingBaseline: the span peak k takes to the resting baseline between the
+  // standing peaks before and after it; peak j of the noise beside it gives way to that span
+  // (gone marks it when nothing is left of it).
+  std::pair<int, int> restingSpan(int k, int before, int after) const;
+  void yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone);
+  // The two forms of AdjustPeakEnd at sample x: tailing peak f's range f..l closed at its rider k,
+  // f ending at x; peak k's end nearer x moved to x (none when the click leaves it alone). Each
+  // gives the peak's new piece.
+  BaseLine closeTailAt(int k, int f, int l, int x);
+  std::optional<BaseLine> moveNearerEnd(int k, int x);
+  // eraseWithRanges on an orderly list, and its shift of the ranges from r on (the first that
+  // starts at k or after it) once peak k is erased.
+  int eraseWithOrderlyRanges(int k, bool recompute, bool rangesHeld);
+  void shiftOrderlyRanges(int k, std::size_t r, bool startsAtK, int endIndex, bool recompute,
+                          bool rangesHeld);
+  // The steps of rejectPeaksWithRepairHeld: before peak k of the run first..last is erased, the
+  // runs beside it (flags as GetRunExtent gives them) are rebuilt where it stands apart from its
+  // neighbours and holds no tail range (atListEnd: no peak follows the list); a run's pieces
+  // rebuilt without measuring its peaks on the way.
+  void rebuildBesideErased(int k, int flags, int first, int last, bool atListEnd);
+  void rebuildUnmeasured(int a, int b);
 
   // While a full run detects and rejects, most peaks are refused on their height or width
   // before anything reads their area: the trapezoid sum waits for its first reader. A waiting

@@ -221,88 +221,114 @@ class PeakScan {
   // jumps to its next event over the block's bit tables, and the flank points between events are
   // collected from the tables when they are needed.
   void scanBlocks(int stop) {
-    using Masks = ScanMasks;
     const float flatLimit = slopeAt(0) * widthAt(0) * 5.0f;
     const ScanThresholds thresholds{tests_.w, tests_.sw, tests_.zero, flatSpan_, flatLimit};
-    Masks masks(v_, thresholds);
+    ScanMasks masks(v_, thresholds);
     std::int64_t flatAfter = apexFound_ ? flatBound() : 0;
     while (i_ < stop) {
       masks.fill(i_, prevDeriv_);
-      const int base = i_, to = std::min(stop, i_ + masks.size()) - base;
-      // Block positions: p is the next sample to look at, flankFrom the first whose turn is not
-      // yet in the flank being built. flankHere: the rising flank began in this block and holds
-      // only its start point so far.
-      int p = 0, flankFrom = 0;
-      bool flankHere = false;
-      // The end test at position q of a peak whose apex is found.
-      const auto endTestAt = [&](int q) {
-        const bool flat = base + q > flatAfter && masks.flat(q);
-        const bool newUp = Masks::has(masks.ups, q);
-        if (flat || newUp) {
-          fallingTurns_ = &masks;
-          fallingFrom_ = flankFrom;
-          fallingTo_ = q + 1;
-          closePeak(base + q, flat, newUp, false);
-          flankFrom = q + 1;
-          flankHere = newUp;
-        }
-      };
-      while (p < to) {
-        if (!inPeak_) {
-          const int q = Masks::next(masks.starts, p, to);
-          if (q == to) break;
-          start_ = base + q - 1;
-          inPeak_ = true;
-          rising_.put(v_[start_], start_);
-          p = flankFrom = q + 1;
-          flankHere = true;
-        } else if (!apexFound_) {
-          const int q = Masks::next(masks.apexes, p, to);
-          // A flank whose turns all lie within one width of its start starts at its lowest point
-          // (see FlankPoints::lowestWithin): found here without collecting the turns.
-          if (q < to && flankHere &&
-              base + q - 2 - std::int64_t{start_} < e_.GetWidthInSamples(start_)) {
-            const float first = v_[start_];
-            float low = first == first ? first : std::numeric_limits<float>::infinity();
-            std::int32_t at = start_;
-            const auto& turns = masks.risingTurns;
-            for (int t = Masks::next(turns, flankFrom, q); t < q;
-                 t = Masks::next(turns, t + 1, q)) {
-              const float x = v_[base + t - 1];
-              const auto take = static_cast<std::int32_t>(x <= low);
-              at ^= (at ^ (base + t - 1)) & -take;
-              low = std::min(low, x);
-            }
-            knownStart_ = at;
-          } else {
-            collectTurns(rising_, masks.risingTurns, base, flankFrom, q);
-          }
-          flankFrom = q;
-          if (q == to) break;
-          apexFound_ = true;
-          apex_ = base + q - 1;
-          flatAfter = flatBound();
-          p = flankFrom = q + 1;
-          endTestAt(q);
-        } else {
-          const int flatFrom =
-              static_cast<int>(std::clamp<std::int64_t>(flatAfter + 1 - base, 0, std::int64_t{to}));
-          const int q = masks.nextAfterApex(flatFrom, p, to);
-          if (q == to) {
-            collectTurns(falling_, masks.fallingTurns, base, flankFrom, to);
-            break;
-          }
-          if (Masks::has(masks.apexes, q)) {
-            apex_ = base + q - 1;
-            flatAfter = flatBound();
-          }
-          p = q + 1;
-          endTestAt(q);
-        }
+      BlockPos b{i_, std::min(stop, i_ + masks.size()) - i_};
+      for (bool more = true; more && b.p < b.to;) {
+        if (!inPeak_)
+          more = startInBlock(masks, b);
+        else if (!apexFound_)
+          more = apexInBlock(masks, b, flatAfter);
+        else
+          more = fallInBlock(masks, b, flatAfter);
       }
-      i_ = base + to;
+      i_ = b.base + b.to;
       prevDeriv_ = DerivativeSigns::exact(v_[i_ - 1], v_[i_ - 2]);
     }
+  }
+
+  // Where the block scan stands in a block of `to` samples from base: p is the next position to
+  // look at, flankFrom the first whose turn is not yet in the flank being built. flankHere: the
+  // rising flank began in this block and holds only its start point so far.
+  struct BlockPos {
+    int base, to;
+    int p = 0, flankFrom = 0;
+    bool flankHere = false;
+  };
+
+  // The steps of the block scan, one per state; each is false where the block holds no more
+  // events for it.
+  __attribute__((always_inline)) bool startInBlock(ScanMasks& masks, BlockPos& b) {
+    const int q = ScanMasks::next(masks.starts, b.p, b.to);
+    if (q == b.to) return false;
+    start_ = b.base + q - 1;
+    inPeak_ = true;
+    rising_.put(v_[start_], start_);
+    b.p = b.flankFrom = q + 1;
+    b.flankHere = true;
+    return true;
+  }
+
+  __attribute__((always_inline)) bool apexInBlock(ScanMasks& masks, BlockPos& b,
+                                                  std::int64_t& flatAfter) {
+    const int q = ScanMasks::next(masks.apexes, b.p, b.to);
+    // A flank whose turns all lie within one width of its start starts at its lowest point
+    // (see FlankPoints::lowestWithin): found here without collecting the turns.
+    if (q < b.to && b.flankHere &&
+        b.base + q - 2 - std::int64_t{start_} < e_.GetWidthInSamples(start_))
+      knownStart_ = lowestTurnBefore(masks, b.base, b.flankFrom, q);
+    else
+      collectTurns(rising_, masks.risingTurns, b.base, b.flankFrom, q);
+    b.flankFrom = q;
+    if (q == b.to) return false;
+    apexFound_ = true;
+    apex_ = b.base + q - 1;
+    flatAfter = flatBound();
+    b.p = b.flankFrom = q + 1;
+    endTestInBlock(masks, b, q, flatAfter);
+    return true;
+  }
+
+  __attribute__((always_inline)) bool fallInBlock(ScanMasks& masks, BlockPos& b,
+                                                  std::int64_t& flatAfter) {
+    const int flatFrom =
+        static_cast<int>(std::clamp<std::int64_t>(flatAfter + 1 - b.base, 0, std::int64_t{b.to}));
+    const int q = masks.nextAfterApex(flatFrom, b.p, b.to);
+    if (q == b.to) {
+      collectTurns(falling_, masks.fallingTurns, b.base, b.flankFrom, b.to);
+      return false;
+    }
+    if (ScanMasks::has(masks.apexes, q)) {
+      apex_ = b.base + q - 1;
+      flatAfter = flatBound();
+    }
+    b.p = q + 1;
+    endTestInBlock(masks, b, q, flatAfter);
+    return true;
+  }
+
+  // The lowest of the open peak's start and the rising turns from..q-1 of the block at base: the
+  // last of equal ones.
+  std::int32_t lowestTurnBefore(const ScanMasks& masks, int base, int from, int q) const {
+    const float first = v_[start_];
+    float low = first == first ? first : std::numeric_limits<float>::infinity();
+    std::int32_t at = start_;
+    const auto& turns = masks.risingTurns;
+    for (int t = ScanMasks::next(turns, from, q); t < q; t = ScanMasks::next(turns, t + 1, q)) {
+      const float x = v_[base + t - 1];
+      const auto take = static_cast<std::int32_t>(x <= low);
+      at ^= (at ^ (base + t - 1)) & -take;
+      low = std::min(low, x);
+    }
+    return at;
+  }
+
+  // The end test at block position q of a peak whose apex is found.
+  __attribute__((always_inline)) void endTestInBlock(ScanMasks& masks, BlockPos& b, int q,
+                                                     std::int64_t flatAfter) {
+    const bool flat = b.base + q > flatAfter && masks.flat(q);
+    const bool newUp = ScanMasks::has(masks.ups, q);
+    if (!flat && !newUp) return;
+    fallingTurns_ = &masks;
+    fallingFrom_ = b.flankFrom;
+    fallingTo_ = q + 1;
+    closePeak(b.base + q, flat, newUp, false);
+    b.flankFrom = q + 1;
+    b.flankHere = newUp;
   }
 
   void scanPositive(int stop) {
@@ -316,88 +342,92 @@ class PeakScan {
   // negative ranges every step of the detector is tried at every sample.
   void scanGeneral() {
     for (; i_ < end_; ++i_) {
-      if constexpr (!PositiveOnly) {
-        // Outside the negative ranges, with no negative peak open, the positive-only scan runs
-        // on to the next range.
-        if (!negative_) {
-          const int until = std::min(end_, nextNegativeRange(e_.m_vNegRanges, i_));
-          if (until > i_) {
-            e_.m_bFindNegative = 0;
-            e_.m_bFindPositive = 1;
-            scanPositive(until);
-            if (i_ >= end_) break;
-          }
-        }
-      }
+      if constexpr (!PositiveOnly)
+        if (scanPositiveToNextRange()) break;
       const int i = i_;
       // The derivative is only ever compared with 0: its sign is all that is kept (the division
       // by the positive minutes per sample cannot change it).
       if (i >= derivative_.base() + derivative_.blockSize() || i < derivative_.base())
         derivative_.fill(i);
       const float d = derivative_[i];
-
       if constexpr (!PositiveOnly) {
         const bool inside = inRanges(e_.m_vNegRanges, i);
         e_.m_bFindNegative = inside ? 1 : 0;
         e_.m_bFindPositive = inside ? 0 : 1;
       }
-      const bool findPos = PositiveOnly || e_.m_bFindPositive != 0;
-      const bool findNeg = !PositiveOnly && e_.m_bFindNegative != 0;
+      generalStep(i, d);
+      prevDeriv_ = d;
+    }
+  }
 
-      // The sign changes of the derivative, combined without short-circuits: on a noisy signal
-      // each sign is a coin toss, and one branch per test predicts better than a chain.
-      const bool risingFromFlat = (prevDeriv_ <= 0) & (d > 0);
-      const bool fallingFromFlat = (prevDeriv_ >= 0) & (d < 0);
-      const bool turningUp = (prevDeriv_ < 0) & (d >= 0);
+  // Outside the negative ranges, with no negative peak open, the positive-only scan runs on to
+  // the next range. True when that reached the end.
+  bool scanPositiveToNextRange() {
+    if (negative_) return false;
+    const int until = std::min(end_, nextNegativeRange(e_.m_vNegRanges, i_));
+    if (until <= i_) return false;
+    e_.m_bFindNegative = 0;
+    e_.m_bFindPositive = 1;
+    scanPositive(until);
+    return i_ >= end_;
+  }
 
-      // Rising start of a positive peak. Outside a peak every rising sample is tested, not only
-      // the turns: a smooth flank turns upwards once, far out where its rise over one width is
-      // still under the threshold, and would otherwise never start a peak.
-      if ((risingFromFlat | (!inPeak_ & (d > 0))) & findPos & !apexFound_) {
-        if (tests_.up(i)) {
-          if (!inPeak_) {
-            start_ = i - 1;
-            inPeak_ = true;
-          }
-          negative_ = false;
-          rising_.put(v_[i - 1], i - 1);
-        } else if (inPeak_) {
-          rising_.put(v_[i - 1], i - 1);
-        }
-      }
-      // Falling start of a negative peak.
-      if (((fallingFromFlat | (!inPeak_ & (d < 0))) & findNeg & !apexFound_) && tests_.down(i) &&
-          (negative_ || !inPeak_)) {
-        negative_ = true;
+  // Every step of the detector tried at sample i, whose derivative is d.
+  __attribute__((always_inline)) void generalStep(int i, float d) {
+    const bool findPos = PositiveOnly || e_.m_bFindPositive != 0;
+    const bool findNeg = !PositiveOnly && e_.m_bFindNegative != 0;
+    // The sign changes of the derivative, combined without short-circuits: on a noisy signal
+    // each sign is a coin toss, and one branch per test predicts better than a chain.
+    const bool risingFromFlat = (prevDeriv_ <= 0) & (d > 0);
+    const bool fallingFromFlat = (prevDeriv_ >= 0) & (d < 0);
+    // Rising start of a positive peak. Outside a peak every rising sample is tested, not only
+    // the turns: a smooth flank turns upwards once, far out where its rise over one width is
+    // still under the threshold, and would otherwise never start a peak.
+    if ((risingFromFlat | (!inPeak_ & (d > 0))) & findPos & !apexFound_) {
+      if (tests_.up(i)) {
         if (!inPeak_) {
-          start_ = i;
+          start_ = i - 1;
           inPeak_ = true;
         }
-        rising_.put(v_[i], i);
+        negative_ = false;
+        rising_.put(v_[i - 1], i - 1);
+      } else if (inPeak_) {
+        rising_.put(v_[i - 1], i - 1);
       }
-      // Apex of a positive peak.
-      if ((fallingFromFlat & findPos & inPeak_ & !negative_) && tests_.down(i)) {
+    }
+    // Falling start of a negative peak.
+    if (((fallingFromFlat | (!inPeak_ & (d < 0))) & findNeg & !apexFound_) && tests_.down(i) &&
+        (negative_ || !inPeak_)) {
+      negative_ = true;
+      if (!inPeak_) {
+        start_ = i;
+        inPeak_ = true;
+      }
+      rising_.put(v_[i], i);
+    }
+    // Apex of a positive peak.
+    if ((fallingFromFlat & findPos & inPeak_ & !negative_) && tests_.down(i)) {
+      apexFound_ = true;
+      apex_ = i - 1;
+    }
+    if (((prevDeriv_ < 0) & (d >= 0)) & inPeak_) turnUp(i, findPos, findNeg);
+    // End of the peak.
+    if (inPeak_ && apexFound_ && start_ != -1 && apex_ != -1) endTestFrom(i, flatBound());
+  }
+
+  // The derivative turns up at sample i inside a peak: a point of a positive peak's falling
+  // flank, or the apex of a negative one and a point after it.
+  __attribute__((always_inline)) void turnUp(int i, bool findPos, bool findNeg) {
+    if (!negative_ && findPos && apexFound_) {
+      falling_.put(v_[i - 1], i - 1);
+    } else if (negative_ && findNeg && tests_.up(i)) {
+      if (apexFound_ || aboveMinHeight(start_, i)) {
         apexFound_ = true;
         apex_ = i - 1;
       }
-      // Turning up.
-      if (turningUp & inPeak_) {
-        if (!negative_ && findPos && apexFound_) {
-          falling_.put(v_[i - 1], i - 1);
-        } else if (negative_ && findNeg && tests_.up(i)) {
-          if (apexFound_ || aboveMinHeight(start_, i)) {
-            apexFound_ = true;
-            apex_ = i - 1;
-          }
-        }
-        // Turning up after the apex of a negative peak.
-        if (findNeg && apexFound_ && negative_) falling_.put(v_[i], i);
-      }
-
-      // End of the peak.
-      if (inPeak_ && apexFound_ && start_ != -1 && apex_ != -1) endTestFrom(i, flatBound());
-      prevDeriv_ = d;
     }
+    // Turning up after the apex of a negative peak.
+    if (findNeg && apexFound_ && negative_) falling_.put(v_[i], i);
   }
 
   // A peak still open when the scan ends.

@@ -127,40 +127,13 @@ void CPeakProcess::reachRestingBaseline() {
       before = k;
       continue;
     }
-    PeakResult& p = m_vPeaks[k];
     int after = k + 1;
     while (after < n && !standing[after]) ++after;
-    const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
-    // Never into a standing neighbour, nor further than two widths: a foot that has not come down
-    // to the baseline by then stands on a baseline that climbs or falls (a wave, a drift).
-    const int low = std::max({0, before >= 0 ? m_vPeaks[before].lEnd : 0, p.lStart - 2 * width});
-    const int last = sampleCount() - 1;
-    const int high =
-        std::min({last, after < n ? m_vPeaks[after].lStart : last, p.lEnd + 2 * width});
-    const int start =
-        before >= 0 && m_vPeaks[before].lEnd == p.lStart ? p.lStart : restingEnd(k, false, low);
-    const int end =
-        after < n && m_vPeaks[after].lStart == p.lEnd ? p.lEnd : restingEnd(k, true, high);
+    const auto [start, end] = restingSpan(k, before, after);
     // The peaks of the noise on the stretch it takes over are part of its flank.
-    for (int j = before + 1; j < after; ++j) {
-      if (j == k) continue;
-      PeakResult& q = m_vPeaks[j];
-      if (q.bManual) continue;
-      if (q.lStart >= start && q.lEnd <= end) {
-        gone[j] = true;
-      } else if (j < k && q.lEnd > start) {
-        q.lEnd = start;
-        gone[j] = q.lEnd <= q.lStart;
-      } else if (j > k && q.lStart < end) {
-        q.lStart = end;
-        gone[j] = q.lEnd <= q.lStart;
-      }
-      if (!gone[j]) {
-        q.fStartValue = m_vSamples[q.lStart];
-        q.fEndValue = m_vSamples[q.lEnd];
-        q.fArea = rawAreaWhenRead(q);
-      }
-    }
+    for (int j = before + 1; j < after; ++j)
+      if (j != k) yieldToSpan(j, k, start, end, gone);
+    PeakResult& p = m_vPeaks[k];
     if (start != p.lStart || end != p.lEnd) {
       p.lStart = start;
       p.lEnd = end;
@@ -174,6 +147,41 @@ void CPeakProcess::reachRestingBaseline() {
   for (int k = 0; k < n; ++k)
     if (!gone[k]) m_vPeaks[kept++] = m_vPeaks[k];
   m_vPeaks.resize(kept);
+}
+
+std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) const {
+  const int n = peakCount();
+  const PeakResult& p = m_vPeaks[k];
+  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  // Never into a standing neighbour, nor further than two widths: a foot that has not come down
+  // to the baseline by then stands on a baseline that climbs or falls (a wave, a drift).
+  const int low = std::max({0, before >= 0 ? m_vPeaks[before].lEnd : 0, p.lStart - 2 * width});
+  const int last = sampleCount() - 1;
+  const int high = std::min({last, after < n ? m_vPeaks[after].lStart : last, p.lEnd + 2 * width});
+  const int start =
+      before >= 0 && m_vPeaks[before].lEnd == p.lStart ? p.lStart : restingEnd(k, false, low);
+  const int end =
+      after < n && m_vPeaks[after].lStart == p.lEnd ? p.lEnd : restingEnd(k, true, high);
+  return {start, end};
+}
+
+void CPeakProcess::yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone) {
+  PeakResult& q = m_vPeaks[j];
+  if (q.bManual) return;
+  if (q.lStart >= start && q.lEnd <= end) {
+    gone[j] = true;
+  } else if (j < k && q.lEnd > start) {
+    q.lEnd = start;
+    gone[j] = q.lEnd <= q.lStart;
+  } else if (j > k && q.lStart < end) {
+    q.lStart = end;
+    gone[j] = q.lEnd <= q.lStart;
+  }
+  if (!gone[j]) {
+    q.fStartValue = m_vSamples[q.lStart];
+    q.fEndValue = m_vSamples[q.lEnd];
+    q.fArea = rawAreaWhenRead(q);
+  }
 }
 
 }  // namespace kv

@@ -104,23 +104,46 @@ bool CPeakProcess::DetectTailRanges(std::vector<std::int32_t>& firsts,
                                     std::vector<std::int32_t>& lasts) const {
   firsts.clear();
   lasts.clear();
+  bool any = addForcedTailRanges(firsts, lasts);
+  if (!m_pParam || m_lSamplePeriod <= 0) return any;
+  const std::vector<int> candidates = tailCandidates();
+  if (!candidates.empty()) any = true;
+  // The ranges found below follow one another: each ends before the next candidate. Only the
+  // forced ones before them can hold a candidate's ends.
+  const std::vector<std::int32_t> forcedFirsts = firsts, forcedLasts = lasts;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const int f = candidates[c];
+    const int last =
+        lastRiderOf(f, c + 1 < candidates.size() ? candidates[c + 1] - 1 : peakCount() - 1);
+    if (!IsInAnyRange(forcedFirsts, forcedLasts, f, last) && f != last) {
+      firsts.push_back(f);
+      lasts.push_back(last);
+    }
+  }
+  return any;
+}
+
+bool CPeakProcess::addForcedTailRanges(std::vector<std::int32_t>& firsts,
+                                       std::vector<std::int32_t>& lasts) const {
   const int n = peakCount();
   bool any = false;
   std::vector<std::int32_t> fs, fe;
-  if (forcedTailRanges(fs, fe)) {
-    for (std::size_t i = 0; i < fs.size(); ++i) {
-      const int b = PeakIndexAt(fs[i], true), c = PeakIndexAt(fe[i], false);
-      // An event that selects no peak does nothing (its row stays recorded).
-      if (b < 0 || c < 0 || b >= n || c >= n || c < b) continue;
-      const int h = HighestPeakIn(b, c);
-      if (h < 0) continue;
-      firsts.push_back(h);
-      lasts.push_back(c);
-      any = true;
-    }
+  if (!forcedTailRanges(fs, fe)) return false;
+  for (std::size_t i = 0; i < fs.size(); ++i) {
+    const int b = PeakIndexAt(fs[i], true), c = PeakIndexAt(fe[i], false);
+    // An event that selects no peak does nothing (its row stays recorded).
+    if (b < 0 || c < 0 || b >= n || c >= n || c < b) continue;
+    const int h = HighestPeakIn(b, c);
+    if (h < 0) continue;
+    firsts.push_back(h);
+    lasts.push_back(c);
+    any = true;
   }
-  if (!m_pParam || m_lSamplePeriod <= 0) return any;
+  return any;
+}
 
+std::vector<int> CPeakProcess::tailCandidates() const {
+  const int n = peakCount();
   std::vector<int> candidates;
   for (int i = 0; i < n; ++i) {
     const PeakResult& p = m_vPeaks[i];
@@ -128,40 +151,26 @@ bool CPeakProcess::DetectTailRanges(std::vector<std::int32_t>& firsts,
     if (steepness(p) > GetTailThreshold(p.fHalfWidth) && !IsInDropEvent(p.fRetTime))
       candidates.push_back(i);
   }
-  if (!candidates.empty()) any = true;
-  // The ranges found below follow one another: each ends before the next candidate. Only the
-  // forced ones before them can hold a candidate's ends.
-  const std::vector<std::int32_t> forcedFirsts = firsts, forcedLasts = lasts;
+  return candidates;
+}
+
+int CPeakProcess::lastRiderOf(int f, int last) const {
   const int rise = std::max(
       50, toIntSat(m_pParam->MinWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 10.0f));
   const int gapMax = 120000 / m_lSamplePeriod;
-  for (std::size_t c = 0; c < candidates.size(); ++c) {
-    const int f = candidates[c];
-    int last = c + 1 < candidates.size() ? candidates[c + 1] - 1 : n - 1;
-    for (int k = f + 1; k < last; ++k) {
-      const PeakResult& p = m_vPeaks[k];
-      if (riderSteepness(p) > GetTailThreshold(p.fHalfWidth)) {
-        last = k - 1;
-        break;
-      }
-      const float S = GetSlopeThreshold(static_cast<float>(p.lStart) * minutesPerSample());
-      // Indices of a stored list may lie anywhere: the differences are taken in 64 bits.
-      const int from =
-          static_cast<int>(std::max<std::int64_t>(static_cast<std::int64_t>(p.lStart) - rise, 0));
-      const float sl = GetSlope(std::min(from, p.lStart), p.lStart);
-      const std::int64_t gap =
-          k > f + 1 ? static_cast<std::int64_t>(p.lStart) - m_vPeaks[k - 1].lEnd : 0;
-      if (!((sl <= -S || sl >= 0.0f) && gap <= gapMax)) {
-        last = k - 1;
-        break;
-      }
-    }
-    if (!IsInAnyRange(forcedFirsts, forcedLasts, f, last) && f != last) {
-      firsts.push_back(f);
-      lasts.push_back(last);
-    }
+  for (int k = f + 1; k < last; ++k) {
+    const PeakResult& p = m_vPeaks[k];
+    if (riderSteepness(p) > GetTailThreshold(p.fHalfWidth)) return k - 1;
+    const float S = GetSlopeThreshold(static_cast<float>(p.lStart) * minutesPerSample());
+    // Indices of a stored list may lie anywhere: the differences are taken in 64 bits.
+    const int from =
+        static_cast<int>(std::max<std::int64_t>(static_cast<std::int64_t>(p.lStart) - rise, 0));
+    const float sl = GetSlope(std::min(from, p.lStart), p.lStart);
+    const std::int64_t gap =
+        k > f + 1 ? static_cast<std::int64_t>(p.lStart) - m_vPeaks[k - 1].lEnd : 0;
+    if (!((sl <= -S || sl >= 0.0f) && gap <= gapMax)) return k - 1;
   }
-  return any;
+  return last;
 }
 
 bool CPeakProcess::UpdateTailRanges(bool recompute) {
@@ -200,19 +209,9 @@ void CPeakProcess::FitSplitBaseLine(int* runStart, int last) {
 }
 
 void CPeakProcess::fitSplitRun(int* runStart, int last, const engine::TailMarks& marks) {
-  const bool orderly = tailsOrderly_.value;
-  std::size_t pos = m_vTailEnd.size();
-  if (orderly) {
-    const auto r = engine::orderlyRangeEndingAt(m_vTailEnd, last);
-    if (r >= 0) pos = static_cast<std::size_t>(r);
-  } else {
-    for (std::size_t r = 0; r < m_vTailEnd.size() && r < m_vTailStart.size(); ++r)
-      if (m_vTailEnd[r] == last) {
-        pos = r;
-        break;
-      }
-  }
-  if (pos == m_vTailEnd.size()) return;
+  const auto at = rangeEndingAt(last, [](std::size_t) { return true; });
+  if (at < 0) return;
+  const auto pos = static_cast<std::size_t>(at);
   // Every round either moves the run start up or takes a rider off the range.
   for (int guard = 0; guard <= 2 * peakCount() + 2; ++guard) {
     const int a = *runStart, l = m_vTailEnd[pos];
@@ -230,12 +229,7 @@ void CPeakProcess::fitSplitRun(int* runStart, int last, const engine::TailMarks&
       }
     }
     if (below < 0) return;
-    // Whether some range lies wholly inside [below, l]. In an orderly list the ranges up to
-    // this one all end by l, the later ones after it, and this one starts last of them.
-    bool rangeInside = orderly && m_vTailStart[pos] >= below;
-    for (std::size_t r = 0; !orderly && r < m_vTailStart.size() && r < m_vTailEnd.size(); ++r)
-      if (m_vTailStart[r] >= below && m_vTailEnd[r] <= l) rangeInside = true;
-    if (rangeInside) {
+    if (anyRangeWithin(below, l)) {
       *runStart = below == a ? below + 1 : below;
     } else {
       if (m_vTailEnd[pos] <= m_vTailStart[pos]) return;
@@ -245,182 +239,180 @@ void CPeakProcess::fitSplitRun(int* runStart, int last, const engine::TailMarks&
 }
 
 void CPeakProcess::BuildTailBaseLines(BaseLineMap& run) {
-  const int n = peakCount();
-  const float drift = m_pParam ? m_pParam->Drift : 0.0f;
   bool restart = true;
   while (restart) {
     restart = false;
     // Which peaks begin a range stays so until a range is removed, and a removal starts over.
-    const engine::TailMarks marks(m_vTailStart, m_vTailEnd, 0, n);
+    const engine::TailMarks marks(m_vTailStart, m_vTailEnd, 0, peakCount());
     for (std::size_t r = 0; r < m_vTailStart.size(); ++r) {
       if (!validRange(r)) continue;
-      int f = m_vTailStart[r];
-      int l = m_vTailEnd[r];
-      // The run that leads into the tailing peak.
-      int a = f;
-      if (!FloatEqual(m_vPeaks[f].fStartValue, sampleAt(0))) {
-        a = 0;
-        if (drift != 0.0f) {
-          int lineIndex = m_vPeaks[0].lStart;
-          float lineValue = m_vPeaks[0].fStartValue;
-          for (int k = 0; k <= f - 2; ++k) {
-            if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k])) {
-              a = k + 1;
-              lineIndex = m_vPeaks[k + 1].lStart;
-              lineValue = m_vPeaks[k + 1].fStartValue;
-            }
-          }
-        } else {
-          // Back to the first wide gap, or to the first valley back on the resting baseline.
-          for (int d = f - 1; d >= 0; --d) {
-            if (IsSpanWiderThan(m_vPeaks[d + 1].lStart - m_vPeaks[d].lEnd,
-                                m_vPeaks[d].fHalfWidth) ||
-                valleyRests(d, d + 1)) {
-              a = d + 1;
-              break;
-            }
-          }
-        }
-      }
-      fitSplitRun(&a, l, marks);
+      const int f = m_vTailStart[r];
+      int a = runIntoTail(f);
+      fitSplitRun(&a, m_vTailEnd[r], marks);
       if (m_vTailEnd[r] <= f) {
-        // Nothing rides on the tail any more: the peak ends again where its successor starts.
-        PeakResult& p = m_vPeaks[f];
-        p.lEnd = f + 1 < n ? m_vPeaks[f + 1].lStart : sampleCount() - 1;
-        p.fEndValue = sampleAt(p.lEnd);
-        removeTailRanges(f, f, false);
-        if (m_vTailStart.empty()) {
-          RecomputePeak(f, std::nullopt, false, false);
-          return;
-        }
+        if (dropBareTail(f)) return;
         restart = true;
         break;
       }
-      f = m_vTailStart[r];
-      l = m_vTailEnd[r];
-      BuildRiderBaseLines(f, l);
-
-      const char last = f == l ? 'B' : 'V';
-      BaseLine seg;
-      if (a >= f) {
-        int s = m_vPeaks[f].lStart, e = m_vPeaks[l].lEnd;
-        const int s0 = s, e0 = e;
-        AdjustToTangent(&s, &e, f, l, true);
-        if (s == s0) {
-          // The last rider's skim piece ends with it.
-          if (e != e0) moveEndWithPiece(l, e);
-        } else {
-          m_vPeaks[f].lStart = s;
-          m_vPeaks[f].fStartValue = sampleAt(s);
-        }
-        seg = BaseLine{m_vPeaks[f].lStart, m_vPeaks[l].lEnd, m_vPeaks[f].fStartValue,
-                       m_vPeaks[l].fEndValue};
-        m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
-        const char code[4] = {'S', 'B', last, '\0'};
-        m_vPeaks[f].setType(code);
-      } else {
-        const PeakResult& pa = m_vPeaks[a];
-        const PeakResult& pf = m_vPeaks[f];
-        const PeakResult& pl = m_vPeaks[l];
-        const BaseLine line{pa.lStart, pl.lEnd, pa.fStartValue, pl.fEndValue};
-        const float x = line.valueAt(pf.lStart);
-        m_mapVBaseLine[pf.lStart] = BaseLine{pf.lStart, pf.lStart, pf.fStartValue, x};
-        seg = BaseLine{pf.lStart, pl.lEnd, x, pl.fEndValue};
-        m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
-        const char code[4] = {'S', 'V', last, '\0'};
-        m_vPeaks[f].setType(code);
-        BuildRunBaseLine(a, l, run);
-      }
-      PeakResult& pf = m_vPeaks[f];
-      pf.lEnd = m_vPeaks[l].lEnd;
-      pf.fEndValue = m_vPeaks[l].fEndValue;
-      ComputePeakHeight(f, seg);
+      buildTailPieces(a, m_vTailStart[r], m_vTailEnd[r], run);
     }
   }
 }
 
+int CPeakProcess::runIntoTail(int f) const {
+  if (FloatEqual(m_vPeaks[f].fStartValue, sampleAt(0))) return f;
+  const float drift = m_pParam ? m_pParam->Drift : 0.0f;
+  int a = 0;
+  if (drift != 0.0f) {
+    int lineIndex = m_vPeaks[0].lStart;
+    float lineValue = m_vPeaks[0].fStartValue;
+    for (int k = 0; k <= f - 2; ++k) {
+      if (IsUnderDrift(lineIndex, lineValue, m_vPeaks[k])) {
+        a = k + 1;
+        lineIndex = m_vPeaks[k + 1].lStart;
+        lineValue = m_vPeaks[k + 1].fStartValue;
+      }
+    }
+    return a;
+  }
+  // Back to the first wide gap, or to the first valley back on the resting baseline.
+  for (int d = f - 1; d >= 0; --d)
+    if (IsSpanWiderThan(m_vPeaks[d + 1].lStart - m_vPeaks[d].lEnd, m_vPeaks[d].fHalfWidth) ||
+        valleyRests(d, d + 1))
+      return d + 1;
+  return a;
+}
+
+bool CPeakProcess::dropBareTail(int f) {
+  // Nothing rides on the tail any more: the peak ends again where its successor starts.
+  PeakResult& p = m_vPeaks[f];
+  p.lEnd = f + 1 < peakCount() ? m_vPeaks[f + 1].lStart : sampleCount() - 1;
+  p.fEndValue = sampleAt(p.lEnd);
+  removeTailRanges(f, f, false);
+  if (!m_vTailStart.empty()) return false;
+  RecomputePeak(f, std::nullopt, false, false);
+  return true;
+}
+
+void CPeakProcess::buildTailPieces(int a, int f, int l, BaseLineMap& run) {
+  BuildRiderBaseLines(f, l);
+  const char last = f == l ? 'B' : 'V';
+  BaseLine seg;
+  if (a >= f) {
+    int s = m_vPeaks[f].lStart, e = m_vPeaks[l].lEnd;
+    const int s0 = s, e0 = e;
+    AdjustToTangent(&s, &e, f, l, true);
+    if (s == s0) {
+      // The last rider's skim piece ends with it.
+      if (e != e0) moveEndWithPiece(l, e);
+    } else {
+      m_vPeaks[f].lStart = s;
+      m_vPeaks[f].fStartValue = sampleAt(s);
+    }
+    seg = BaseLine{m_vPeaks[f].lStart, m_vPeaks[l].lEnd, m_vPeaks[f].fStartValue,
+                   m_vPeaks[l].fEndValue};
+    m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+    const char code[4] = {'S', 'B', last, '\0'};
+    m_vPeaks[f].setType(code);
+  } else {
+    // The run a..l leads into the tailing peak, which drops onto its line.
+    const PeakResult& pa = m_vPeaks[a];
+    const PeakResult& pf = m_vPeaks[f];
+    const PeakResult& pl = m_vPeaks[l];
+    const BaseLine line{pa.lStart, pl.lEnd, pa.fStartValue, pl.fEndValue};
+    const float x = line.valueAt(pf.lStart);
+    m_mapVBaseLine[pf.lStart] = BaseLine{pf.lStart, pf.lStart, pf.fStartValue, x};
+    seg = BaseLine{pf.lStart, pl.lEnd, x, pl.fEndValue};
+    m_mapBaseLine[{seg.lStart, seg.lEnd}] = seg;
+    const char code[4] = {'S', 'V', last, '\0'};
+    m_vPeaks[f].setType(code);
+    BuildRunBaseLine(a, l, run);
+  }
+  PeakResult& pf = m_vPeaks[f];
+  pf.lEnd = m_vPeaks[l].lEnd;
+  pf.fEndValue = m_vPeaks[l].fEndValue;
+  ComputePeakHeight(f, seg);
+}
+
 void CPeakProcess::BuildRiderBaseLines(int f, int l) {
   if (!validPeak(f) || !validPeak(l)) return;
+  // The riders up to `last` share the skim line that the one opening it began.
   int last = 0;
   BaseLine skim;
   for (int s = f + 1; s <= l; ++s) {
     char code[4] = {'T', 'B', 'B', '\0'};
-    PeakResult* p = &m_vPeaks[s];
-    float sv = p->fStartValue, ev = p->fEndValue;
-    auto endOnSkim = [&] {
-      const float at = skim.valueAt(p->lEnd);
-      if (at < p->fEndValue) {
-        m_mapVBaseLine[p->lEnd] = BaseLine{p->lEnd, p->lEnd, p->fEndValue, at};
-        code[2] = 'V';
-        ev = at;
-      } else {
-        ev = p->fEndValue;
-      }
-    };
-    if (s > last) {
-      if (p->fStartValue > p->fEndValue) {
-        // On a falling tail: tangent to its own foot.
-        int a = p->lStart, e = p->lEnd;
-        AdjustToTangent(&a, &e, s, s, p->lPositive != 0);
-        if (a != p->lStart || e != p->lEnd) {
-          p->lStart = a;
-          p->fStartValue = sampleAt(a);
-          p->lEnd = e;
-          p->fEndValue = sampleAt(e);
-          RecomputePeak(s, std::nullopt, false, false);
-        }
-        sv = p->fStartValue;
-        ev = p->fEndValue;
-      } else {
-        skim = BaseLine{p->lStart, p->lEnd, p->fStartValue, p->fEndValue};
-        last = s;
-        for (int v = s + 1; v <= l; ++v) {
-          if (!(m_vPeaks[v].fEndValue < p->fStartValue)) continue;
-          bool positive = true;
-          for (int j = s; j <= v; ++j)
-            if (m_vPeaks[j].lPositive == 0) positive = false;
-          int a = p->lStart, e = m_vPeaks[v].lEnd;
-          const int a0 = a, e0 = e;
-          AdjustToTangent(&a, &e, s, v, positive);
-          if (a != a0 && a < p->lEnd) {
-            p->lStart = a;
-            p->fStartValue = sampleAt(a);
-            const BaseLine chord{p->lStart, m_vPeaks[v].lEnd, p->fStartValue,
-                                 m_vPeaks[v].fEndValue};
-            RecomputePeak(s, chord, false, false);
-          } else if (e != e0 && e >= m_vPeaks[v].lStart) {
-            m_vPeaks[v].lEnd = e;
-            m_vPeaks[v].fEndValue = sampleAt(e);
-            const BaseLine chord{p->lStart, m_vPeaks[v].lEnd, p->fStartValue,
-                                 m_vPeaks[v].fEndValue};
-            RecomputePeak(v, chord, false, false);
-          }
-          skim = BaseLine{p->lStart, m_vPeaks[v].lEnd, p->fStartValue, m_vPeaks[v].fEndValue};
-          last = v;
-          break;
-        }
-        sv = p->fStartValue;
-        endOnSkim();
-      }
+    PeakResult& p = m_vPeaks[s];
+    float sv = 0.0f, ev = 0.0f;
+    if (s > last && p.fStartValue > p.fEndValue) {
+      tangentToOwnFoot(s);
+      sv = p.fStartValue;
+      ev = p.fEndValue;
     } else {
-      const float at = skim.valueAt(p->lStart);
-      if (at < p->fStartValue) {
-        m_mapVBaseLine[p->lStart] = BaseLine{p->lStart, p->lStart, p->fStartValue, at};
-        code[1] = 'V';
-        sv = at;
-      } else {
-        sv = p->fStartValue;
-      }
-      if (s < last)
-        endOnSkim();
-      else
-        ev = p->fEndValue;
+      const bool opens = s > last;
+      if (opens) last = openSkim(s, l, skim);
+      sv = opens ? p.fStartValue : onSkim(p.lStart, p.fStartValue, skim, code[1]);
+      ev = opens || s < last ? onSkim(p.lEnd, p.fEndValue, skim, code[2]) : p.fEndValue;
     }
-    const BaseLine piece{p->lStart, p->lEnd, sv, ev};
-    m_mapBaseLine[{p->lStart, p->lEnd}] = piece;
-    p->setType(code);
+    const BaseLine piece{p.lStart, p.lEnd, sv, ev};
+    m_mapBaseLine[{p.lStart, p.lEnd}] = piece;
+    p.setType(code);
     ComputePeakHeight(s, piece);
   }
+}
+
+void CPeakProcess::tangentToOwnFoot(int s) {
+  // On a falling tail a rider's piece is tangent to its own foot.
+  PeakResult& p = m_vPeaks[s];
+  int a = p.lStart, e = p.lEnd;
+  AdjustToTangent(&a, &e, s, s, p.lPositive != 0);
+  if (a == p.lStart && e == p.lEnd) return;
+  p.lStart = a;
+  p.fStartValue = sampleAt(a);
+  p.lEnd = e;
+  p.fEndValue = sampleAt(e);
+  RecomputePeak(s, std::nullopt, false, false);
+}
+
+int CPeakProcess::openSkim(int s, int l, BaseLine& skim) {
+  PeakResult& p = m_vPeaks[s];
+  skim = BaseLine{p.lStart, p.lEnd, p.fStartValue, p.fEndValue};
+  // The skim reaches to the first rider after s that ends below s's start.
+  for (int v = s + 1; v <= l; ++v) {
+    if (!(m_vPeaks[v].fEndValue < p.fStartValue)) continue;
+    skimTangent(s, v);
+    skim = BaseLine{p.lStart, m_vPeaks[v].lEnd, p.fStartValue, m_vPeaks[v].fEndValue};
+    return v;
+  }
+  return s;
+}
+
+void CPeakProcess::skimTangent(int s, int v) {
+  PeakResult& p = m_vPeaks[s];
+  PeakResult& q = m_vPeaks[v];
+  bool positive = true;
+  for (int j = s; j <= v; ++j)
+    if (m_vPeaks[j].lPositive == 0) positive = false;
+  int a = p.lStart, e = q.lEnd;
+  const int a0 = a, e0 = e;
+  AdjustToTangent(&a, &e, s, v, positive);
+  // The start moves where the tangent leaves s whole, else the end where it leaves v whole.
+  if (a != a0 && a < p.lEnd) {
+    p.lStart = a;
+    p.fStartValue = sampleAt(a);
+    RecomputePeak(s, BaseLine{p.lStart, q.lEnd, p.fStartValue, q.fEndValue}, false, false);
+  } else if (e != e0 && e >= q.lStart) {
+    q.lEnd = e;
+    q.fEndValue = sampleAt(e);
+    RecomputePeak(v, BaseLine{p.lStart, q.lEnd, p.fStartValue, q.fEndValue}, false, false);
+  }
+}
+
+float CPeakProcess::onSkim(int i, float value, const BaseLine& skim, char& code) {
+  const float at = skim.valueAt(i);
+  if (!(at < value)) return value;
+  m_mapVBaseLine[i] = BaseLine{i, i, value, at};
+  code = 'V';
+  return at;
 }
 
 void CPeakProcess::ComputeTailAreas(int k) {
