@@ -66,6 +66,20 @@ class BaselineModel {
   // The part of the run between apexes that holds i.
   std::size_t regionOf(std::int32_t i) const;
 
+  // The median of the finite samples within half of i (see signalAt).
+  float medianNear(std::int32_t i, int half) const;
+
+  // The window signalAt last took its median of: its finite samples in order, and its samples as
+  // they were. Walks along the run ask for the signal sample after sample: the window moves by
+  // one and is updated, not searched again. A model serves one engine at a time.
+  struct SortedWindow {
+    std::int32_t from = 0, to = -1;
+    std::vector<float> values, samples;
+    void add(float x);
+    void remove(float x);
+  };
+  mutable SortedWindow window_;
+
   const std::vector<float>* v_ = nullptr;
   float noise_ = 0.0f;
   std::vector<RestingStretch> stretches_;
