@@ -312,32 +312,41 @@ float BaselineModel::medianNear(std::int32_t i, int half) const {
   const int n = static_cast<int>(v.size());
   const Span span = spanAround(n, i, half);
   SortedWindow& w = window_;
-  const auto at = [&](int k) { return v[static_cast<std::size_t>(k)]; };
   // The engine writes single samples (a glitch put back, an inverted peak) while the model
-  // lives: the window is updated only where its samples are still the ones it holds.
+  // lives: the window is reused only where its samples are still the ones it holds.
   const int moved = std::abs(span.from - w.from) + std::abs(span.to - w.to);
   const bool follows =
       w.to >= w.from && span.from <= w.to && span.to >= w.from && moved <= kMostMoved && w.to < n &&
       std::memcmp(w.samples.data(), v.data() + w.from, w.samples.size() * sizeof(float)) == 0;
+  if (follows && moved == 0) return w.median;
   if (follows) {
+    const auto at = [&](int k) { return v[static_cast<std::size_t>(k)]; };
+    if (!w.sorted) std::sort(w.values.begin(), w.values.end());
+    w.sorted = true;
     for (int k = w.from; k < span.from; ++k) w.remove(at(k));
     for (int k = span.to + 1; k <= w.to; ++k) w.remove(at(k));
     for (int k = span.from; k < w.from; ++k) w.add(at(k));
     for (int k = w.to + 1; k <= span.to; ++k) w.add(at(k));
+    // Among equal values only a zero's sign can tell which one is taken: a zero median is found
+    // as a window asked for afresh finds it, for the same bits.
+    w.median = w.values.empty() ? v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]
+                                : w.values[w.values.size() / 2];
+    if (w.median == 0.0f) w.median = medianAround(v, i, half);
   } else {
+    // A window asked for afresh: most are asked for once, and partly ordered is enough.
     w.values.clear();
     for (int k = span.from; k <= span.to; ++k)
-      if (std::isfinite(at(k))) w.values.push_back(at(k));
-    std::sort(w.values.begin(), w.values.end());
+      if (std::isfinite(v[static_cast<std::size_t>(k)]))
+        w.values.push_back(v[static_cast<std::size_t>(k)]);
+    w.sorted = false;
+    const auto middle = w.values.begin() + static_cast<std::ptrdiff_t>(w.values.size() / 2);
+    std::nth_element(w.values.begin(), middle, w.values.end());
+    w.median = w.values.empty() ? v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))] : *middle;
   }
   w.from = span.from;
   w.to = span.to;
   w.samples.assign(v.begin() + span.from, v.begin() + span.to + 1);
-  if (w.values.empty()) return at(std::clamp(i, 0, n - 1));
-  const float median = w.values[w.values.size() / 2];
-  // Among equal values only a zero's sign can tell which one is taken: a zero median is found
-  // as ever, for the same bits.
-  return median == 0.0f ? medianAround(v, i, half) : median;
+  return w.median;
 }
 
 BaselineModel::BaselineModel(const std::vector<float>& v, float noise,

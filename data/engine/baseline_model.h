@@ -69,12 +69,15 @@ class BaselineModel {
   // The median of the finite samples within half of i (see signalAt).
   float medianNear(std::int32_t i, int half) const;
 
-  // The window signalAt last took its median of: its finite samples in order, and its samples as
-  // they were. Walks along the run ask for the signal sample after sample: the window moves by
-  // one and is updated, not searched again. A model serves one engine at a time.
+  // The window signalAt last took its median of: its finite samples (in order once it moves),
+  // its samples as they were, and the median. The same sample is asked for again and again, and
+  // walks along the run ask sample after sample: the window moves by one and is updated, not
+  // searched again. A model serves one engine at a time.
   struct SortedWindow {
     std::int32_t from = 0, to = -1;
     std::vector<float> values, samples;
+    bool sorted = false;
+    float median = 0.0f;
     void add(float x);
     void remove(float x);
   };
