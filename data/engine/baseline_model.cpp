@@ -35,22 +35,7 @@ void bunchesOf(const std::vector<float>& v, std::int64_t from, std::int64_t to, 
                std::vector<float>& out) {
   out.clear();
   const std::int64_t count = (to - from + 1) / q;
-  out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
-  std::int64_t j = 0;
-  // Four bunches at a time, each summed in its own order as ever: four running sums keep the
-  // processor busy where one would wait for each addition.
-  for (; j + 4 <= count; j += 4) {
-    const float* s = v.data() + from + j * q;
-    double a = 0, b = 0, c = 0, d = 0;
-    for (int k = 0; k < q; ++k) {
-      a += s[k];
-      b += s[q + k];
-      c += s[2 * q + k];
-      d += s[3 * q + k];
-    }
-    for (const double sum : {a, b, c, d}) out.push_back(static_cast<float>(sum / q));
-  }
-  for (; j < count; ++j) {
+  for (std::int64_t j = 0; j < count; ++j) {
     const float* s = v.data() + from + j * q;
     double sum = 0;
     for (int k = 0; k < q; ++k) sum += s[k];
