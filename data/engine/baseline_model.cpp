@@ -304,7 +304,9 @@ void BaselineModel::SortedWindow::add(float x) {
 
 void BaselineModel::SortedWindow::remove(float x) {
   // An equal value (only a zero's sign may differ, and a zero median is found afresh).
-  if (std::isfinite(x)) values.erase(std::lower_bound(values.begin(), values.end(), x));
+  if (!std::isfinite(x)) return;
+  const auto at = std::lower_bound(values.begin(), values.end(), x);
+  if (at != values.end() && !(x < *at)) values.erase(at);
 }
 
 float BaselineModel::medianNear(std::int32_t i, int half) const {
