@@ -1,7 +1,9 @@
 #include "data/engine/baseline_model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kv::engine {
@@ -91,18 +93,35 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
   return out;
 }
 
+// The bunches a region's windows are judged on: its own and a width either side of it (across the
+// apexes about it), where a resting window may lie no lower. `before` is how many lie before the
+// region's first sample; they start at the same phase, so the region's own are the same sums.
+struct RegionBunches {
+  std::vector<float> means;
+  std::int64_t before = 0;
+};
+void bunchRegion(const std::vector<float>& v, const Region& g, RegionBunches& out) {
+  const int q = bunchSize(g.scale);
+  out.before = std::min<std::int64_t>(g.lo / q, kBunches);
+  bunchesOf(v, g.lo - out.before * q,
+            std::min<std::int64_t>(static_cast<std::int64_t>(v.size()) - 1,
+                                   g.hi + std::int64_t{kBunches} * q),
+            q, out.means);
+}
+
 // The median wander of the windows that lie in a region's clear part; each is added to the run's
 // pool too.
-void measureClearPart(const std::vector<float>& v, Region& g, std::vector<float>& b,
-                      std::vector<float>& region, std::vector<float>& run) {
+void measureClearPart(Region& g, const RegionBunches& bunches, std::vector<float>& region,
+                      std::vector<float>& run) {
   const int q = bunchSize(g.scale);
-  bunchesOf(v, g.lo, g.hi, q, b);
+  const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
   region.clear();
-  for (std::size_t j = 0; j + kBunches <= b.size(); ++j) {
-    const std::int64_t from = g.lo + static_cast<std::int64_t>(j) * q;
+  for (std::int64_t j = 0; j + kBunches <= inRegion; ++j) {
+    const std::int64_t from = g.lo + j * q;
     const std::int64_t to = from + static_cast<std::int64_t>(kBunches) * q - 1;
     if (from < g.gapLo || to > g.gapHi) continue;
-    const float wander = windowAt(b, j).wander;
+    const float wander =
+        windowAt(bunches.means, static_cast<std::size_t>(j + bunches.before)).wander;
     if (std::isfinite(wander)) region.push_back(wander);
   }
   run.insert(run.end(), region.begin(), region.end());
@@ -146,18 +165,12 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
 // the tolerance of each other, and no higher than the tolerance above the lowest bunch about them
 // (a flat top or a shoulder high on a peak does not rest), appended to `out`; a stretch that
 // continues the last one there joins it.
-void addStretches(const std::vector<float>& v, const Region& g, std::vector<float>& b,
-                  std::vector<RestingStretch>& out) {
+void addStretches(const Region& g, const RegionBunches& bunches, std::vector<RestingStretch>& out) {
   const int q = bunchSize(g.scale);
-  // The bunches of the region and of a width either side of it (across the apexes about it):
-  // a window rests no higher than the lowest bunch there.
+  // A window rests no higher than the lowest bunch a width either side of it.
   const int reach = kBunches;
-  const std::int64_t before = std::min<std::int64_t>(g.lo / q, reach);
-  const std::int64_t base = g.lo - before * q;
-  bunchesOf(v, base,
-            std::min<std::int64_t>(static_cast<std::int64_t>(v.size()) - 1,
-                                   g.hi + std::int64_t{reach} * q),
-            q, b);
+  const std::vector<float>& b = bunches.means;
+  const std::int64_t before = bunches.before;
   const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
   if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < before + inRegion) return;
   const std::size_t windows = static_cast<std::size_t>(inRegion - kBunches + 1);
@@ -257,14 +270,22 @@ void keepLowerEnvelope(std::vector<RestingStretch>& stretches, std::vector<int>&
   }
 }
 
+// The samples within half of i, clamped to the run.
+struct Span {
+  int from, to;
+};
+Span spanAround(int n, std::int32_t i, int half) {
+  half = std::clamp(half, 0, 32);
+  return {std::clamp(i - half, 0, n - 1), std::clamp(i + half, 0, n - 1)};
+}
+
 // The median of the finite samples within half of i.
 float medianAround(const std::vector<float>& v, std::int32_t i, int half) {
   const int n = static_cast<int>(v.size());
-  half = std::clamp(half, 0, 32);
-  const int from = std::clamp(i - half, 0, n - 1), to = std::clamp(i + half, 0, n - 1);
+  const Span span = spanAround(n, i, half);
   float window[65];
   int count = 0;
-  for (int k = from; k <= to; ++k)
+  for (int k = span.from; k <= span.to; ++k)
     if (std::isfinite(v[static_cast<std::size_t>(k)]))
       window[count++] = v[static_cast<std::size_t>(k)];
   if (count == 0) return v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))];
@@ -272,7 +293,63 @@ float medianAround(const std::vector<float>& v, std::int32_t i, int half) {
   return window[count / 2];
 }
 
+// A window moved by more samples than this is sorted afresh.
+constexpr int kMostMoved = 8;
+
 }  // namespace
+
+void BaselineModel::SortedWindow::add(float x) {
+  if (std::isfinite(x)) values.insert(std::upper_bound(values.begin(), values.end(), x), x);
+}
+
+void BaselineModel::SortedWindow::remove(float x) {
+  // An equal value (only a zero's sign may differ, and a zero median is found afresh).
+  if (!std::isfinite(x)) return;
+  const auto at = std::lower_bound(values.begin(), values.end(), x);
+  if (at != values.end() && !(x < *at)) values.erase(at);
+}
+
+float BaselineModel::medianNear(std::int32_t i, int half) const {
+  const std::vector<float>& v = *v_;
+  const int n = static_cast<int>(v.size());
+  const Span span = spanAround(n, i, half);
+  SortedWindow& w = window_;
+  // The engine writes single samples (a glitch put back, an inverted peak) while the model
+  // lives: the window is reused only where its samples are still the ones it holds.
+  const int moved = std::abs(span.from - w.from) + std::abs(span.to - w.to);
+  const bool follows =
+      w.to >= w.from && span.from <= w.to && span.to >= w.from && moved <= kMostMoved && w.to < n &&
+      std::memcmp(w.samples.data(), v.data() + w.from, w.samples.size() * sizeof(float)) == 0;
+  if (follows && moved == 0) return w.median;
+  if (follows) {
+    const auto at = [&](int k) { return v[static_cast<std::size_t>(k)]; };
+    if (!w.sorted) std::sort(w.values.begin(), w.values.end());
+    w.sorted = true;
+    for (int k = w.from; k < span.from; ++k) w.remove(at(k));
+    for (int k = span.to + 1; k <= w.to; ++k) w.remove(at(k));
+    for (int k = span.from; k < w.from; ++k) w.add(at(k));
+    for (int k = w.to + 1; k <= span.to; ++k) w.add(at(k));
+    // Among equal values only a zero's sign can tell which one is taken: a zero median is found
+    // as a window asked for afresh finds it, for the same bits.
+    w.median = w.values.empty() ? v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]
+                                : w.values[w.values.size() / 2];
+    if (w.median == 0.0f) w.median = medianAround(v, i, half);
+  } else {
+    // A window asked for afresh: most are asked for once, and partly ordered is enough.
+    w.values.clear();
+    for (int k = span.from; k <= span.to; ++k)
+      if (std::isfinite(v[static_cast<std::size_t>(k)]))
+        w.values.push_back(v[static_cast<std::size_t>(k)]);
+    w.sorted = false;
+    const auto middle = w.values.begin() + static_cast<std::ptrdiff_t>(w.values.size() / 2);
+    std::nth_element(w.values.begin(), middle, w.values.end());
+    w.median = w.values.empty() ? v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))] : *middle;
+  }
+  w.from = span.from;
+  w.to = span.to;
+  w.samples.assign(v.begin() + span.from, v.begin() + span.to + 1);
+  return w.median;
+}
 
 BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
                              const std::vector<ModelPeak>& peaks, int minWidth)
@@ -299,14 +376,20 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth) {
   scale_.clear();
   tolerance_.clear();
   std::vector<Region> regions = regionsOf(static_cast<int>(v.size()), peaks, minWidth);
-  std::vector<float> b, region, run;
-  for (Region& g : regions) measureClearPart(v, g, b, region, run);
+  // Each region's bunches serve both its measure and its stretches.
+  std::vector<RegionBunches> bunches(regions.size());
+  std::vector<float> region, run;
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    bunchRegion(v, regions[r], bunches[r]);
+    measureClearPart(regions[r], bunches[r], region, run);
+  }
   setTolerances(regions, noise_, run);
-  for (const Region& g : regions) {
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    const Region& g = regions[r];
     region_.push_back(g.lo);
     scale_.push_back(g.scale);
     tolerance_.push_back(g.tolerance);
-    addStretches(v, g, b, stretches_);
+    addStretches(g, bunches[r], stretches_);
   }
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(scale_[regionOf(st.first)]);
@@ -339,7 +422,7 @@ bool BaselineModel::restsWithin(std::int32_t a, std::int32_t b) const {
 float BaselineModel::signalAt(std::int32_t i) const {
   if (!v_ || v_->empty()) return 0.0f;
   const int scale = region_.empty() ? 4 : scale_[regionOf(i)];
-  return medianAround(*v_, i, std::max(1, scale / 8));
+  return medianNear(i, std::max(1, scale / 8));
 }
 
 float BaselineModel::levelAt(std::int32_t i) const {

@@ -66,6 +66,23 @@ class BaselineModel {
   // The part of the run between apexes that holds i.
   std::size_t regionOf(std::int32_t i) const;
 
+  // The median of the finite samples within half of i (see signalAt).
+  float medianNear(std::int32_t i, int half) const;
+
+  // The window signalAt last took its median of: its finite samples (in order once it moves),
+  // its samples as they were, and the median. The same sample is asked for again and again, and
+  // walks along the run ask sample after sample: the window moves by one and is updated, not
+  // searched again. A model serves one engine at a time.
+  struct SortedWindow {
+    std::int32_t from = 0, to = -1;
+    std::vector<float> values, samples;
+    bool sorted = false;
+    float median = 0.0f;
+    void add(float x);
+    void remove(float x);
+  };
+  mutable SortedWindow window_;
+
   const std::vector<float>* v_ = nullptr;
   float noise_ = 0.0f;
   std::vector<RestingStretch> stretches_;

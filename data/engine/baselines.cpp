@@ -759,10 +759,16 @@ bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& cen
   const float sign = p.lPositive ? 1.0f : -1.0f;
   int steepUp = -1, steepDown = -1;
   float most = -HUGE_VALF, least = HUGE_VALF;
-  for (int i = std::max(p.lStart + h, 0); i + h <= p.lEnd && i + h < sampleCount(); ++i) {
-    const float slope = sign * (m_vSamples[i + h] - m_vSamples[i - h]);
-    if (i < apex && slope > most) most = slope, steepUp = i;
-    if (i > apex && slope < least) least = slope, steepDown = i;
+  // The rising side before the apex, the falling one after it: two plain walks over the samples.
+  const float* s = m_vSamples.data();
+  const int from = std::max(p.lStart + h, 0), to = std::min(p.lEnd, sampleCount() - 1) - h;
+  for (int i = from; i <= to && i < apex; ++i) {
+    const float slope = sign * (s[i + h] - s[i - h]);
+    if (slope > most) most = slope, steepUp = i;
+  }
+  for (int i = std::max(from, apex + 1); i <= to; ++i) {
+    const float slope = sign * (s[i + h] - s[i - h]);
+    if (slope < least) least = slope, steepDown = i;
   }
   if (steepUp < 0 || steepDown < 0 || !(most > 0.0f) || !(least < 0.0f)) return false;
   sd = (steepDown - steepUp) / 2;

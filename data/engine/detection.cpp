@@ -56,7 +56,10 @@ const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
   // Among equal values the insertion order decides which index stays. Points arrive with
   // non-decreasing indices, so ordering by (value, index) keeps that order without a stable sort.
   // Equal values collapse in place: the ordered points are the kept front of the same list.
-  std::sort(raw_.begin(), raw_.end());
+  // (Compared plainly: a pair's own ordering goes through three-way comparisons, slower here.)
+  std::sort(raw_.begin(), raw_.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+  });
   std::size_t kept = 0;
   for (std::size_t k = 0; k < raw_.size(); ++k) {
     if (kept > 0 && !(raw_[kept - 1].first < raw_[k].first)) {

@@ -217,5 +217,44 @@ TEST(BaselineModel, ShortAndPeaklessTracesGiveTheSignalsLevel) {
   for (int i : {0, 1999, 3999}) EXPECT_NEAR(m.levelAt(i), 2.0f, 0.03f);
 }
 
+// The signal at a sample is the median of the finite samples within an eighth of the scale
+// about it, however the samples are asked for: walked forwards and back one by one (as the ends
+// of peaks are walked), in jumps, across damaged samples, repeated counts and zeros of either
+// sign, and after samples are written.
+TEST(BaselineModel, SignalIsTheMedianOfItsWindowInAnyOrderOfAsking) {
+  const int n = 600, width = 160, half = width / 8;
+  std::vector<float> v = test::Chromatogram(n, 1.0f).gauss(300, 70, 4.0).noise(0.3, 5).v;
+  for (float& x : v) x = std::round(x * 4.0f) / 4.0f;  // a coarse count: many equal values
+  for (int i : {40, 41, 42, 330, 599}) v[static_cast<std::size_t>(i)] = NAN;
+  for (int i = 100; i < 140; ++i) v[static_cast<std::size_t>(i)] = i % 3 == 0 ? -0.0f : 0.0f;
+  for (int i = 0; i < 26; ++i) v[static_cast<std::size_t>(i)] = NAN;  // a run that starts damaged
+  const BaselineModel m(v, 0.3f, {{300, width}}, 10);
+  const auto median = [&](int i) {
+    std::vector<float> w;
+    for (int k = std::max(0, i - half); k <= std::min(n - 1, i + half); ++k)
+      if (std::isfinite(v[static_cast<std::size_t>(k)]))
+        w.push_back(v[static_cast<std::size_t>(k)]);
+    if (w.empty()) return v[static_cast<std::size_t>(i)];
+    std::sort(w.begin(), w.end());
+    return w[w.size() / 2];
+  };
+  std::vector<int> asked;
+  for (int i = 0; i < n; ++i) asked.push_back(i);
+  for (int i = n - 1; i >= 0; --i) asked.push_back(i);
+  for (int i : {5, 300, 303, 290, 120, 121, 119, 599, 0, 2, 1}) asked.push_back(i);
+  const auto check = [&](int i) {
+    const float expected = median(i);
+    if (std::isnan(expected))
+      EXPECT_TRUE(std::isnan(m.signalAt(i))) << "sample " << i;
+    else
+      EXPECT_EQ(m.signalAt(i), expected) << "sample " << i;
+  };
+  for (int i : asked) check(i);
+  // Samples written in place between two asks (a glitch put back) count at once.
+  check(250);
+  for (int i = 235; i < 265; ++i) v[static_cast<std::size_t>(i)] = 50.0f;
+  for (int i : {250, 251, 252}) check(i);
+}
+
 }  // namespace
 }  // namespace kv
