@@ -674,28 +674,61 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
   const auto range = rangeWithin(a, b, [&](std::size_t r) { return validPeak(m_vTailStart[r]); });
   const int rangeFirstEnd =
       range >= 0 ? m_vPeaks[m_vTailStart[static_cast<std::size_t>(range)]].lEnd : -1;
+  // The runs left to assign: the given ones, or what follows once a member leaves its run at a
+  // valley the run's line passes under (the members after it then make a run of their own).
+  const BaseLineMap* runs = &run;
+  BaseLineMap rest;
   auto it = run.begin();
   PieceHints hints{m_mapBaseLine, m_mapVBaseLine};
   const int from = std::max(a, 0), to = std::min(b, peakCount() - 1);
   const engine::TailMarks marks(m_vTailStart, m_vTailEnd, from, std::max(from, to + 1));
   for (int k = from; k <= to; ++k) {
     if (marks.inRange(k)) continue;
-    while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != run.end()) ++it;
+    while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != runs->end()) ++it;
     // The construction decides on the line through the samples at the run's ends; its pieces
     // take their values from the line through the run's anchors (the same line outside a full
     // run, see anchorLevel).
-    const BaseLine& level = it->second;
+    const BaseLine level = it->second;
     const BaseLine d{level.lStart, level.lEnd, sampleAt(level.lStart), sampleAt(level.lEnd)};
     if (!takesOwnPiece(k, a, level, d, rangeFirstEnd)) {
       pieceOnRun(k, level, d, measure, hints);
       continue;
     }
+    const bool leaves = k < to && !marks.inRange(k + 1) && leavesRunAtValley(k, level, d);
     setCode(m_vPeaks[k], 'B', 'B');
     if (measure)
       SetValleyToValley(k, k, true);
     else
       ownPiece(k, m_vPeaks[k].lPositive == 1);
+    if (!leaves) continue;
+    int last = k + 1;
+    while (last < to && !marks.inRange(last + 1) && m_vPeaks[last + 1].lEnd <= level.lEnd) ++last;
+    BaseLineMap next;
+    BuildFusedBaseLine(k + 1, last, next);
+    if (next.empty()) continue;
+    next.insert(std::next(it), runs->end());
+    rest = std::move(next);
+    runs = &rest;
+    it = rest.begin();
   }
+}
+
+bool CPeakProcess::leavesRunAtValley(int k, const BaseLine& level, const BaseLine& d) const {
+  // Peak k leaves its run on a piece of its own where the run's line cuts through its signal
+  // (on a curved rise of the baseline the line from the run's start to its end passes above the
+  // signal near one end and far under the valleys further on). Its piece ends in the valley it
+  // shares with the next member, on the signal there: where the run's line passes under that
+  // valley by more than the noise, the baseline cannot be at both levels, and the members after
+  // k start from the valley as a run of their own.
+  const PeakResult& p = m_vPeaks[k];
+  const PeakResult& q = m_vPeaks[k + 1];
+  if (q.lEnd > level.lEnd || q.lPositive != p.lPositive || p.bManual || q.bManual ||
+      q.lStart < p.lEnd)
+    return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  if (!(sign * (q.fStartValue - level.valueAt(q.lStart)) > kClearOfNoise * noiseLevel()))
+    return false;
+  return cutsChord(p, d.valueAt(p.lStart), d.valueAt(p.lEnd));
 }
 
 bool CPeakProcess::takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d,

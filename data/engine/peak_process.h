@@ -645,6 +645,9 @@ class CPeakProcess {
   struct PieceHints;
   bool takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d, int rangeFirstEnd);
   void pieceOnRun(int k, const BaseLine& level, const BaseLine& d, bool measure, PieceHints& hints);
+  // Whether peak k, taking a piece of its own, leaves its run at the valley before peak k + 1
+  // (see assignPieces).
+  bool leavesRunAtValley(int k, const BaseLine& level, const BaseLine& d) const;
   // The steps of widenOnRises: whether peak k (apex at apex) stands on a hump or on a rise of the
   // baseline; skimOffHump where its flanks show it on a hump (beside a valley so marked); the
   // span of its own width on a rise.

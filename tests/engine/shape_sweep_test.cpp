@@ -80,6 +80,18 @@ TEST(RunShapes, PeaksApartOnACurvedRiseStandOnTheBaselineBetweenThem) {
             5);
 }
 
+// Where the rise is steepest, the line of a run of peaks from where the rise began cuts through
+// the first peak and passes far under the valleys after it: the first peak ends on its own piece
+// in its valley, and the peaks after it stand on the baseline from that valley on, not on drop
+// lines down to the run's line.
+TEST(RunShapes, PeaksOnTheSteepestPartOfACurvedRiseStartFromTheValleyBeforeThem) {
+  EXPECT_EQ(checkShapes([](const SweepCase& c) {
+              return c.kind == "curve" && (c.name == "50ms 60 mV approached over 1 min" ||
+                                           c.name == "200ms 20 mV approached over 1 min");
+            }),
+            2);
+}
+
 // Narrow peaks on a broad hump of the baseline, up to nearly three times their height, are each
 // reported and measured: the hump is not a wide peak that the noise cut into pieces.
 TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
