@@ -419,6 +419,11 @@ bool BaselineModel::restsWithin(std::int32_t a, std::int32_t b) const {
   return k < stretches_.size() && stretches_[k].first <= std::max(a, b);
 }
 
+bool BaselineModel::restsAround(std::int32_t i) const {
+  const std::size_t k = stretchFrom(i);
+  return k > 0 && k < stretches_.size();
+}
+
 float BaselineModel::signalAt(std::int32_t i) const {
   if (!v_ || v_->empty()) return 0.0f;
   const int scale = region_.empty() ? 4 : scale_[regionOf(i)];

@@ -49,6 +49,9 @@ class BaselineModel {
   // Whether sample i lies in a stretch where the signal rests; whether one of a..b does.
   bool restsAt(std::int32_t i) const;
   bool restsWithin(std::int32_t a, std::int32_t b) const;
+  // Whether the signal rests somewhere before sample i and somewhere after it: its level there is
+  // the line between two known ones.
+  bool restsAround(std::int32_t i) const;
   // The baseline's level at sample i: a stretch's line, or between stretches the line joining
   // them, lowered to the signal's own level where that lies lower.
   float levelAt(std::int32_t i) const;

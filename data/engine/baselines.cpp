@@ -1184,7 +1184,10 @@ bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
   if (!(end > apex && end < p.lEnd)) return false;
   const int further =
       static_cast<int>(std::min<std::int64_t>(p.lEnd, end + (std::int64_t{end} - apex) / 2));
-  if (!(above(further) >= 0.5f * above(end))) return false;
+  // ... and there the tail stands clear of the noise above the line: a signal back on the line
+  // within the noise is no tail, and the peak's flank ends on the line beside it.
+  if (!(above(further) >= 0.5f * above(end)) || !(above(end) > kClearOfNoise * noiseLevel()))
+    return false;
   if (k + 1 >= peakCount() || m_vPeaks[k + 1].lStart != p.lEnd) {
     p.lEnd = end;
     p.fEndValue = m_vSamples[end];

@@ -67,16 +67,19 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   const float near = kRestingShare * height;
   const float off = model.signalAt(from) - model.levelAt(from);
   // An end far from any neighbour (a tail, a foot) comes down to within the wander: a long tail
-  // still a part of the height above the baseline holds much of the area.
-  const float settled = std::min(near, 2.0f * model.wanderAt(from));
+  // still a part of the height above the baseline holds much of the area. Above the baseline an
+  // end rests only within half that part: a chord that part of the height up at both feet of a
+  // Gaussian (some 2.8 deviations out) takes a twentieth of its area off, half as high a fortieth.
+  const float settled = std::min(off > 0 ? 0.5f * near : near, 2.0f * model.wanderAt(from));
   if (!(std::fabs(off) > settled)) return from;
   // Above the baseline the end moves out, below it (the foot of a negative neighbour) in.
   const int dir = (off > 0) == endSide ? 1 : -1;
   const int stop = off > 0 ? bound : apex;
   if (dir > 0 ? stop <= from : stop >= from) return from;
-  // Outwards only where the model knows the level: the signal rests somewhere on the way (not
-  // where the baseline climbs a rise the model has no stretch on).
-  if (off > 0 && !model.restsWithin(from, stop)) return from;
+  // Outwards only where the model knows the level: the signal rests somewhere on the way, or the
+  // end lies between two stretches where it does (not where the baseline climbs a rise the model
+  // has no stretch on, beyond its last one).
+  if (off > 0 && !model.restsWithin(from, stop) && !model.restsAround(from)) return from;
   // The samples are weighed by their means over a sixteenth of the width (the noise of single
   // samples aside), from running sums over the walk.
   const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));

@@ -92,6 +92,44 @@ TEST(RunShapes, PeaksOnTheSteepestPartOfACurvedRiseStartFromTheValleyBeforeThem)
             2);
 }
 
+// Peaks in a run whose widths grow with the retention time, each after a bigger neighbour, with
+// the signal between them never resting long enough at the late peak's scale to show the
+// baseline there: a wide, low peak whose foot the slope tests cut some three deviations out
+// reaches down to the baseline between the stretches where the signal rests on either side; a
+// peak whose flank comes back to the line within the noise is no rider on its neighbour's tail.
+// Over several draws of the noise.
+TEST(RunShapes, APeakAfterABiggerNeighbourReachesTheBaselineBetweenThem) {
+  struct Pair {
+    const char* name;
+    int period;
+    test::TruePeak big, late;
+  };
+  const Pair pairs[] = {
+      {"1.3 mV sd 135 samples 7.8 sd after a 33 mV one", 50, {0, 119, 0, 33.2},
+       {1052, 135, 0, 1.29}},
+      {"6.2 mV sd 22 samples 5.7 sd after a 36 mV one", 100, {0, 21, 0, 36.2},
+       {126, 22, 0, 6.2}},
+  };
+  for (const Pair& pair : pairs)
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+      test::KnownRun r;
+      r.period = pair.period;
+      r.noise = 0.01;
+      r.level = 1;
+      r.seed = seed;
+      const double margin = 12 * pair.late.sigma;
+      r.peaks = {pair.big, pair.late};
+      for (test::TruePeak& p : r.peaks) p.centre += margin;
+      r.count = static_cast<int>(r.peaks[1].centre + margin);
+      const SweepCase c{"growing", pair.name, r, test::shapes::wantsOf(r, r.noise), {}};
+      SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
+      // Both alone on the baseline, by their own curves' overlap.
+      EXPECT_EQ(c.want[1].tolerance, 0.03);
+      Tally tally;
+      EXPECT_TRUE(check(c, tally, false));
+    }
+}
+
 // Narrow peaks on a broad hump of the baseline, up to nearly three times their height, are each
 // reported and measured: the hump is not a wide peak that the noise cut into pieces.
 TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
