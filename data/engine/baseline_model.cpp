@@ -17,6 +17,8 @@ constexpr int kBunches = 4;
 constexpr float kNoiseRange = 6.0f;
 // ...or within this many times the range the windows between the peaks typically show.
 constexpr float kWanderRange = 3.0f;
+// How many tolerances a slow drift moves the signal by within a window at most.
+constexpr float kSlowDrift = 2.0f;
 // How far (in scales) the typical wander between peaks is looked for about a stretch: far enough
 // to reach past a crowd of peaks or a long tail, where no window is flat.
 constexpr int kWanderReach = 32;
@@ -27,6 +29,8 @@ struct Region {
   std::int32_t gapLo = 0, gapHi = 0;  // the part clear of the peaks' tops
   int scale = 0;                      // the narrower neighbour's width
   float typical = NAN;                // the median wander of windows in the clear part
+  float drift = NAN;                  // the median step between bunches there
+  float slope = 0.0f;                 // the baseline's drift per bunch about the region
   float tolerance = 0.0f;             // how far a resting window may wander
 };
 
@@ -116,16 +120,20 @@ void measureClearPart(Region& g, const RegionBunches& bunches, std::vector<float
   const int q = bunchSize(g.scale);
   const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
   region.clear();
+  std::vector<float> steps;
   for (std::int64_t j = 0; j + kBunches <= inRegion; ++j) {
     const std::int64_t from = g.lo + j * q;
     const std::int64_t to = from + static_cast<std::int64_t>(kBunches) * q - 1;
     if (from < g.gapLo || to > g.gapHi) continue;
-    const float wander =
-        windowAt(bunches.means, static_cast<std::size_t>(j + bunches.before)).wander;
+    const std::size_t at = static_cast<std::size_t>(j + bunches.before);
+    const float wander = windowAt(bunches.means, at).wander;
     if (std::isfinite(wander)) region.push_back(wander);
+    const float step = (bunches.means[at + kBunches - 1] - bunches.means[at]) / (kBunches - 1);
+    if (std::isfinite(step)) steps.push_back(step);
   }
   run.insert(run.end(), region.begin(), region.end());
   g.typical = quantile(region, 2);
+  g.drift = quantile(steps, 2);
 }
 
 // The median over the regions about r (within kWanderReach of its scales) of a figure of theirs.
@@ -156,8 +164,13 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
     float wander = aboutRegion(
         regions, r, [](const Region& x) { return x.typical; }, near);
     if (std::isfinite(cap)) wander = std::min(wander, cap);
+    g.slope = aboutRegion(
+        regions, r, [](const Region& x) { return x.drift; }, near);
     const float bunchNoise = noise / std::sqrt(static_cast<float>(bunchSize(g.scale)));
     g.tolerance = std::max(kNoiseRange * bunchNoise, kWanderRange * wander);
+    // A slow drift moves the signal within a peak's width by a few times the tolerance at most;
+    // more is a bend of the baseline (a wave, a rise) that no straight stretch follows.
+    if (std::fabs(g.slope) * kBunches > kSlowDrift * g.tolerance) g.slope = 0;
   }
 }
 
@@ -169,7 +182,10 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<Res
   const int q = bunchSize(g.scale);
   // A window rests no higher than the lowest bunch a width either side of it.
   const int reach = kBunches;
-  const std::vector<float>& b = bunches.means;
+  // Judged on the bunches less the baseline's drift about the region: a slow drift under wide
+  // peaks moves the signal by more than it wanders within one of their widths.
+  std::vector<float> b = bunches.means;
+  for (std::size_t k = 0; k < b.size(); ++k) b[k] -= g.slope * static_cast<float>(k);
   const std::int64_t before = bunches.before;
   const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
   if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < before + inRegion) return;
@@ -219,13 +235,14 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<Res
       close();
       continue;
     }
+    const float mean = w.mean + g.slope * (static_cast<float>(at) + 0.5f * (kBunches - 1));
     if (!open) {
       open = true;
       first = j;
-      firstMean = w.mean;
+      firstMean = mean;
     }
     last = j;
-    lastMean = w.mean;
+    lastMean = mean;
   }
   close();
 }

@@ -607,7 +607,9 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
 float CPeakProcess::runAnchor(int i, int k, float lowest) const {
   // A run's end in a valley that lies on the resting baseline, within its wander or a small part
   // of the lowest peak's height, takes the baseline's level: the line is the resting baseline's,
-  // and a valley just above it is measured down to it.
+  // and a valley just above it is measured down to it. One just below it, within the wander,
+  // takes the middle of its own noise: the line passes neither above the signal there nor
+  // through the one sample of the valley's bottom, which lies in the noise's dips.
   // (Between two peaks that stand clear of the noise: a peak of the noise keeps its samples.)
   const auto clearAt = [&](int j) { return validPeak(j) && standsClearOfNoise(m_vPeaks[j]); };
   const bool valley =
@@ -619,6 +621,7 @@ float CPeakProcess::runAnchor(int i, int k, float lowest) const {
     const float above = model->signalAt(i) - level;
     if (above >= 0.0f && above <= std::max(restingTolerance(i), kRestingShare * lowest))
       return level;
+    if (above < 0.0f && above >= -restingTolerance(i)) return level + above;
   }
   return anchorLevel(i, k, lowest);
 }

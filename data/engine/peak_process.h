@@ -522,7 +522,8 @@ class CPeakProcess {
   float anchorLevel(int i, int k) const;
   float anchorLevel(int i, int k, float lowest) const;
   // The level a run's line takes at its end i (peak k's bound, `lowest` as above): the resting
-  // baseline's where the end is a valley on it (see baseline_model.h), anchorLevel's elsewhere.
+  // baseline's where the end is a valley on it (see baseline_model.h), the middle of the noise
+  // there where the valley lies just below it, anchorLevel's elsewhere.
   float runAnchor(int i, int k, float lowest) const;
   class MidNoiseAnchors {
    public:

@@ -130,6 +130,28 @@ TEST(RunShapes, APeakAfterABiggerNeighbourReachesTheBaselineBetweenThem) {
     }
 }
 
+// A low peak that touches a much higher one where the signal rests between them is measured from
+// the middle of the noise there: the valley's one sample lies in a dip of the noise as often as
+// not, and a line through it moves the low peak's area by several percent.
+TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    test::KnownRun r;
+    r.period = 100;
+    r.noise = 0.01;
+    r.level = 1;
+    r.driftPerMin = 0.05;
+    r.seed = seed;
+    r.peaks = {{600, 25, 37.6, 3.27}, {1000, 27, 0, 1.18}, {1275, 29, 0, 61.5}};
+    r.count = 1700;
+    const SweepCase c{"growing", "1.2 mV sd 27 samples touching a 61 mV one", r,
+                      test::shapes::wantsOf(r, r.noise), {}};
+    SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
+    EXPECT_EQ(c.want[1].tolerance, 0.03);
+    Tally tally;
+    EXPECT_TRUE(check(c, tally, false));
+  }
+}
+
 // Narrow peaks on a broad hump of the baseline, up to nearly three times their height, are each
 // reported and measured: the hump is not a wide peak that the noise cut into pieces.
 TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
