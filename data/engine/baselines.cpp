@@ -957,9 +957,15 @@ bool CPeakProcess::feetOnHump(int k, const HumpSides& sides, int start, int end,
                        : sides.valleyAfter ? right
                        : sides.shortBefore ? right
                                            : left;
+  // Beside a valley shared with the hump the hump falls away from the valley under the peak: the
+  // free foot across the peak stands no higher than the valley (a foot higher up still lies on the
+  // peak's own tail or front).
+  const float free = sides.valleyBefore ? right : left;
+  const bool fallsAway = !(sides.valleyBefore || sides.valleyAfter) || sides.onWave ||
+                         free <= raised + 0.05f * own + clear;
   const bool onHump =
       sides.ownBefore() || sides.ownAfter()
-          ? raised > (sides.onWave ? clear : above) && std::min(left, right) > -clear
+          ? raised > (sides.onWave ? clear : above) && std::min(left, right) > -clear && fallsAway
           : std::max(left, right) > above && std::min(left, right) > clear;
   return onHump && own > clear && own > 0.3f * height;
 }

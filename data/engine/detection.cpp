@@ -556,14 +556,15 @@ void CPeakProcess::keepRisingFlanksOwn() {
   // A rise that goes on before a peak for more than twice as long as the peak falls (and one
   // width) is the baseline rising (a drift steeper than the slope threshold, a gradient, the way
   // back from a dip): the peak's own flank starts at its lowest point within that reach of the
-  // apex.
+  // apex. A fall cut short by a larger neighbour's front is no measure of the peak: a shoulder or a
+  // long front before it is its own where the baseline comes back to its start's level after them.
   for (int k = 0; k < peakCount(); ++k) {
     PeakResult& p = m_vPeaks[k];
     if (p.bManual) continue;
     const int apex = apexIndexOf(p);
     if (!(p.lStart < apex && apex < p.lEnd)) continue;
     const std::int64_t limit = apex - 2 * (std::int64_t{p.lEnd} - apex) - GetWidthInSamples(apex);
-    if (p.lStart >= limit) continue;
+    if (p.lStart >= limit || fallCutShort(k, apex)) continue;
     const int from = static_cast<int>(limit);
     const int s = p.lPositive ? FindValleyAfter(from, apex) : FindApexAfter(from, apex);
     if (s <= p.lStart || s >= apex) continue;
@@ -571,6 +572,24 @@ void CPeakProcess::keepRisingFlanksOwn() {
     p.fStartValue = m_vSamples[s];
     p.fArea = rawAreaWhenRead(p);
   }
+}
+
+bool CPeakProcess::fallCutShort(int k, int apex) const {
+  const PeakResult& p = m_vPeaks[k];
+  if (k + 1 >= peakCount() || m_vPeaks[k + 1].lStart != p.lEnd) return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const float top = sign * (sampleAt(apex) - p.fStartValue);
+  const float valley = sign * (p.fEndValue - p.fStartValue);
+  if (!(top > 0.0f && valley > 0.5f * top)) return false;
+  // The peaks that follow, each from where the one before ends: where the last ends the signal
+  // is back at k's start within a small part of the highest of them.
+  float highest = top;
+  int last = k + 1;
+  for (;; ++last) {
+    highest = std::max(highest, sign * (sampleAt(apexIndexOf(m_vPeaks[last])) - p.fStartValue));
+    if (last + 1 >= peakCount() || m_vPeaks[last + 1].lStart != m_vPeaks[last].lEnd) break;
+  }
+  return std::fabs(m_vPeaks[last].fEndValue - p.fStartValue) <= kFootShare * highest;
 }
 
 void CPeakProcess::keepSpikesOut() {

@@ -180,6 +180,10 @@ class CPeakProcess {
   // A peak's rising flank is its own only as far as it is no more than twice as long as its fall
   // (and a width): a longer rise before it is the baseline's (a full run, after detection).
   void keepRisingFlanksOwn();
+  // Whether peak k's fall says nothing of its width: it ends in a valley on the front of the next
+  // peak, more than half its height above its start, and where the peaks that follow it valley to
+  // valley end the signal is back at the level of its start (no rise of the baseline under them).
+  bool fallCutShort(int k, int apex) const;
   // A peak with a piece of its own on the steep part of a rise (or fall) of the baseline spans
   // its own width, which its steepest rise and fall show, instead of ending where the signal
   // turns up again (a full run, after the baselines).

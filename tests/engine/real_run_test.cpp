@@ -3,6 +3,7 @@
 // peaks start at a drop line and which on the baseline. Skipped where the shared folder is absent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,6 +42,14 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
     const bool skim = rows[k].mark.find_first_of("ST") != std::string::npos;
     if (!skim && rows[k].area > 40000) {
       EXPECT_GT(r.deviation[k], -0.05) << "the peak at " << rows[k].rt << " min";
+    }
+  }
+  // A small peak that ends in a valley on the front of a neighbour ten times its size, the signal
+  // back on the baseline after it: its fall, cut short there, says nothing of how long its front
+  // may be, and none loses the foot of its front as a rise of the baseline.
+  for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
+    if (std::fabs(rows[k].end - rows[k + 1].start) < 0.001 && rows[k + 1].area > 10 * rows[k].area) {
+      EXPECT_GT(r.deviation[k], -0.1) << "the peak at " << rows[k].rt << " min";
     }
   }
 }
