@@ -235,7 +235,34 @@ int CPeakProcess::MaxSlopePoint(int l, int m, int r) const {
 }
 
 void CPeakProcess::AddBaseLineSegment(int* s, int* e, int a, int b, bool positive) const {
+  if (!s || !e) return;
+  const int s0 = *s, e0 = *e;
   AdjustToTangent(s, e, a, b, positive);
+  if ((*s != s0 || *e != e0) && !tangentCounts({s0, e0, *s, *e}, a, b, positive)) {
+    *s = s0;
+    *e = e0;
+  }
+}
+
+bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool positive) const {
+  // In a full run a tangent point that leaves the resting baseline for a peak's flank counts
+  // where the signal cuts the line between the ends' levels at the middle of the noise by more
+  // than the noise: a dip of the noise on a tail that has come down to the baseline would take the
+  // end back up the tail. An end in a valley keeps its sample (see anchorLevel), and its tangent.
+  // (A peak of the noise keeps its samples as anchors, and the first test settles it.)
+  const engine::BaselineModel* model = baselineModel();
+  if (!midNoiseAnchors_.value || !model || model->stretches().empty()) return true;
+  const float vs = anchorLevel(move.s0, a), ve = anchorLevel(move.e0, b);
+  if (vs == sampleAt(move.s0) || ve == sampleAt(move.e0)) return true;
+  const auto rests = [&](int from, int to) {
+    return to == from ||
+           std::fabs(model->signalAt(to) - model->levelAt(to)) <= restingTolerance(to);
+  };
+  if (rests(move.s0, move.s) && rests(move.e0, move.e)) return true;
+  PeakResult span = m_vPeaks[a];
+  span.lEnd = move.e0;
+  span.lPositive = positive ? 1 : 0;
+  return cutsChord(span, vs, ve);
 }
 
 void CPeakProcess::AdjustToTangent(int* s, int* e, int a, int b, bool positive) const {

@@ -384,6 +384,13 @@ class CPeakProcess {
   // Whether the signal under peak p falls below the chord from (lStart, vs) to (lEnd, ve) (above
   // it for a negative peak) by more than the noise anywhere.
   bool cutsChord(const PeakResult& p, float vs, float ve) const;
+  // Whether the tangent points s, e that AddBaseLineSegment found for the line from s0 to e0
+  // under peaks a..b stand: in a full run, off the resting baseline, only where the signal cuts
+  // the line by more than the noise.
+  struct TangentMove {
+    int s0, e0, s, e;
+  };
+  bool tangentCounts(const TangentMove& move, int a, int b, bool positive) const;
   // Whether the valley between peaks j and k = j + 1 lies on the run's resting baseline (see
   // baseline_model.h): in a stretch where the signal rests, or within the wander there (a few
   // noise widths of its level at least); or, where the run's line passes below the baseline there
@@ -410,8 +417,9 @@ class CPeakProcess {
   // flanks of a hump).
   bool footOnBaseline(int k, float width) const;
   // Where peak k starts (its end, endSide) on the resting baseline: from an end that stands off
-  // the baseline by more than a small part of its height, outwards (no further than bound) to
-  // where the signal comes down to the baseline, or inwards to where it comes up to it from below
+  // the baseline by more than a small part of its height, or below which the signal still comes
+  // down a width further out (a tail), outwards (no further than bound) to where the signal comes
+  // down to the baseline and falls no further, or inwards to where it comes up to it from below
   // (the foot of a negative neighbour). Its own end otherwise.
   int restingEnd(int k, bool endSide, int bound) const;
   // How far the signal may lie below a baseline at sample i and still rest on it: the wander of

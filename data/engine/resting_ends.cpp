@@ -8,7 +8,70 @@
 
 namespace kv {
 
-namespace {}  // namespace
+namespace {
+
+// The means a walk from a peak's end weighs the samples by, from running sums over the samples it
+// may read: over a sixteenth of the peak's width about a sample (the noise of single samples
+// aside), and over a quarter of it a width further out.
+class RestingWalk {
+ public:
+  // The peak is `width` samples wide, and `outward` (1 or -1) leads away from it.
+  RestingWalk(const float* v, int n, const engine::BaselineModel& model, int width, int outward,
+              float noise, float near)
+      : v_(v), model_(model), width_(width), outward_(outward), hi_(n - 1) {
+    half_ = std::max(1, width_ / 16);
+    wide_ = std::max(1, width_ / 4);
+    // A rise or a fall counts where it stands clear of the noise of the means too: with few
+    // samples to a width they scatter by more than a small part of the height.
+    rise_ = std::max(0.5f * near, 3.0f * noise / std::sqrt(static_cast<float>(2 * half_ + 1)));
+    // The signal's level at i is the model's median over an eighth of the width each way (its
+    // variance some pi/2 times a mean's), untouched by a single sample far off.
+    const float median = 1.57f / static_cast<float>(2 * std::max(1, width_ / 8) + 1);
+    fall_ = std::max(0.25f * near,
+                     3.0f * noise * std::sqrt(median + 1.0f / static_cast<float>(2 * wide_ + 1)));
+  }
+
+  // The running sums, for a walk (most ends are judged where they are, from a mean or two).
+  void start(int from, int stop) {
+    lo_ = std::max(0, std::min(from, stop) - width_ - wide_);
+    hi_ = std::min(hi_, std::max(from, stop) + width_ + wide_);
+    sums_.assign(static_cast<std::size_t>(std::max(hi_ - lo_ + 2, 1)), 0.0);
+    for (int i = lo_; i <= hi_; ++i) sums_[i - lo_ + 1] = sums_[i - lo_] + v_[i];
+    walking_ = true;
+  }
+  float meanAt(int i) const { return mean(i, half_); }
+  // How far the means must rise again beyond their lowest point to count.
+  float rise() const { return rise_; }
+  // Whether the signal a width further out than i lies lower, below the model's level, than at i:
+  // a tail still coming down.
+  bool fallsOn(int i) const {
+    const int ahead = std::clamp(i + outward_ * width_, lo_ + wide_, hi_ - wide_);
+    if ((ahead - i) * outward_ < width_ / 2) return false;
+    const float here = model_.signalAt(i) - model_.levelAt(i);
+    // Nor is a fall within the baseline's own wander there (a slow noise, an interference) one.
+    return here - (mean(ahead, wide_) - model_.levelAt(ahead)) >
+           std::max(fall_, model_.wanderAt(i));
+  }
+
+ private:
+  float mean(int i, int half) const {
+    const int a = std::clamp(i - half, lo_, hi_), b = std::clamp(i + half, lo_, hi_);
+    if (walking_) return static_cast<float>((sums_[b - lo_ + 1] - sums_[a - lo_]) / (b - a + 1));
+    double sum = 0;
+    for (int k = a; k <= b; ++k) sum += v_[k];
+    return static_cast<float>(sum / (b - a + 1));
+  }
+
+  const float* v_;
+  const engine::BaselineModel& model_;
+  int width_, outward_, half_ = 1, wide_ = 1, lo_ = 0, hi_ = 0;
+  bool walking_ = false;
+  float rise_ = 0.0f, fall_ = 0.0f;
+  // The walk's running sums, kept for the thread's next walk.
+  static inline thread_local std::vector<double> sums_;
+};
+
+}  // namespace
 
 bool CPeakProcess::standsOutOfWander(const PeakResult& p) const {
   const engine::BaselineModel* model = baselineModel();
@@ -66,52 +129,56 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   // An end within a small part of the height of the baseline rests on it.
   const float near = kRestingShare * height;
   const float off = model.signalAt(from) - model.levelAt(from);
+  // The samples are weighed by their means over a sixteenth of the width (the noise of single
+  // samples aside), and over a quarter of it a width further out.
+  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  RestingWalk walk(m_vSamples.data(), sampleCount(), model, width, endSide ? 1 : -1, noiseLevel(),
+                   near);
   // An end far from any neighbour (a tail, a foot) comes down to within the wander: a long tail
   // still a part of the height above the baseline holds much of the area. Above the baseline an
   // end rests only within half that part: a chord that part of the height up at both feet of a
   // Gaussian (some 2.8 deviations out) takes a twentieth of its area off, half as high a fortieth.
+  // Nor does it rest where the signal still comes down a width further out: the level the model
+  // finds at the edge of a stretch carries the last of a tail.
   const float settled = std::min(off > 0 ? 0.5f * near : near, 2.0f * model.wanderAt(from));
-  if (!(std::fabs(off) > settled)) return from;
+  const bool falling = walk.fallsOn(from);
+  if (!(std::fabs(off) > settled) && !falling) return from;
   // Above the baseline the end moves out, below it (the foot of a negative neighbour) in.
-  const int dir = (off > 0) == endSide ? 1 : -1;
-  const int stop = off > 0 ? bound : apex;
+  const bool out = off > 0 || (falling && off >= -settled);
+  const int dir = out == endSide ? 1 : -1;
+  const int stop = out ? bound : apex;
   if (dir > 0 ? stop <= from : stop >= from) return from;
   // Outwards only where the model knows the level: the signal rests somewhere on the way, or the
   // end lies between two stretches where it does (not where the baseline climbs a rise the model
   // has no stretch on, beyond its last one).
-  if (off > 0 && !model.restsWithin(from, stop) && !model.restsAround(from)) return from;
-  // The samples are weighed by their means over a sixteenth of the width (the noise of single
-  // samples aside), from running sums over the walk.
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
-  const int half = std::max(1, width / 16);
-  const int n = sampleCount();
-  const int lo = std::max(0, std::min(from, stop) - half);
-  const int hi = std::min(n - 1, std::max(from, stop) + half);
-  thread_local std::vector<double> sums;  // the walk's running sums, kept for the next walk
-  sums.assign(static_cast<std::size_t>(hi - lo + 2), 0.0);
-  for (int i = lo; i <= hi; ++i) sums[i - lo + 1] = sums[i - lo] + m_vSamples[i];
-  const auto meanAt = [&](int i) {
-    const int a = std::max(lo, i - half), b = std::min(hi, i + half);
-    return static_cast<float>((sums[b - lo + 1] - sums[a - lo]) / (b - a + 1));
-  };
-  // It stops where the signal comes to the baseline (up to it from below). Where the signal
-  // holds its level for a width on the way (it rests at a level the model does not know: after a
-  // step, on a plateau, on a drift), or rises again beyond its lowest point (a valley before a rise
-  // of the baseline, or before another peak), the end stays.
-  float low = meanAt(from);
+  if (out && !model.restsWithin(from, stop) && !model.restsAround(from)) return from;
+  // It stops where the signal comes to the baseline (up to it from below) and falls no further.
+  // Where the signal holds its level for a width on the way (it rests at a level the model does
+  // not know: after a step, on a plateau, on a drift), or rises again beyond its lowest point (a
+  // valley before a rise of the baseline, or before another peak), the end stays, or goes where
+  // the signal first came to the baseline on the way.
+  walk.start(from, stop);
+  int reached = from;
+  float low = walk.meanAt(from);
   for (int i = from + dir; dir > 0 ? i <= stop : i >= stop; i += dir) {
-    const float mean = meanAt(i);
+    const float mean = walk.meanAt(i);
     const float o = mean - model.levelAt(i);
-    if (off > 0 ? o <= 0.25f * near : o >= -0.25f * near) return i;
-    if (off < 0) continue;
+    if (!out) {
+      if (o >= -0.25f * near) return i;
+      continue;
+    }
+    if (o <= 0.25f * near) {
+      if (!walk.fallsOn(i)) return i;
+      if (reached == from) reached = i;
+    }
     low = std::min(low, mean);
     const int inner = i - dir * width;
-    if (mean > low + 0.5f * near || ((dir > 0 ? inner >= from : inner <= from) &&
-                                     std::fabs(mean - meanAt(inner)) <= 0.5f * near))
-      return from;
+    if (mean > low + walk.rise() || ((dir > 0 ? inner >= from : inner <= from) &&
+                                     std::fabs(mean - walk.meanAt(inner)) <= 0.5f * near))
+      return reached;
   }
   // Not down to the baseline within reach: the end stays.
-  return from;
+  return reached;
 }
 
 void CPeakProcess::reachRestingBaseline() {

@@ -161,6 +161,16 @@ TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
             2);
 }
 
+// A tailing peak ends where its tail comes down to the resting baseline at the scale of its
+// width, sampled at 50 or at 10 Hz alike: a rise of the means within their noise, or a dip of the
+// noise below the line between its ends, does not stop it up the tail.
+TEST(RunShapes, ATailingPeakEndsOnTheRestingBaselineAtEverySamplingRate) {
+  EXPECT_EQ(checkShapes([](const SweepCase& c) {
+              return c.kind == "tail" && c.name.find("tau/sd 1.0") != std::string::npos;
+            }),
+            6);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
