@@ -53,6 +53,32 @@ class RestingWalk {
            std::max(fall_, model_.wanderAt(i));
   }
 
+  // The end's walk from `from` towards `stop` (dir 1 or -1): out of the peak to where the signal
+  // comes down to the baseline, or in to where it comes up to it from below (see restingEnd).
+  int walk(int from, int stop, int dir, bool out, float near) const {
+    int reached = from;
+    float low = meanAt(from);
+    for (int i = from + dir; dir > 0 ? i <= stop : i >= stop; i += dir) {
+      const float mean = meanAt(i);
+      const float o = mean - model_.levelAt(i);
+      if (!out) {
+        if (o >= -0.25f * near) return i;
+        continue;
+      }
+      if (o <= 0.25f * near) {
+        if (!fallsOn(i)) return i;
+        if (reached == from) reached = i;
+      }
+      low = std::min(low, mean);
+      const int inner = i - dir * width_;
+      if (mean > low + rise_ || ((dir > 0 ? inner >= from : inner <= from) &&
+                                 std::fabs(mean - meanAt(inner)) <= 0.5f * near))
+        return reached;
+    }
+    // Not down to the baseline within reach: the end stays.
+    return reached;
+  }
+
  private:
   float mean(int i, int half) const {
     const int a = std::clamp(i - half, lo_, hi_), b = std::clamp(i + half, lo_, hi_);
@@ -158,27 +184,7 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   // valley before a rise of the baseline, or before another peak), the end stays, or goes where
   // the signal first came to the baseline on the way.
   walk.start(from, stop);
-  int reached = from;
-  float low = walk.meanAt(from);
-  for (int i = from + dir; dir > 0 ? i <= stop : i >= stop; i += dir) {
-    const float mean = walk.meanAt(i);
-    const float o = mean - model.levelAt(i);
-    if (!out) {
-      if (o >= -0.25f * near) return i;
-      continue;
-    }
-    if (o <= 0.25f * near) {
-      if (!walk.fallsOn(i)) return i;
-      if (reached == from) reached = i;
-    }
-    low = std::min(low, mean);
-    const int inner = i - dir * width;
-    if (mean > low + walk.rise() || ((dir > 0 ? inner >= from : inner <= from) &&
-                                     std::fabs(mean - walk.meanAt(inner)) <= 0.5f * near))
-      return reached;
-  }
-  // Not down to the baseline within reach: the end stays.
-  return reached;
+  return walk.walk(from, stop, dir, out, near);
 }
 
 void CPeakProcess::reachRestingBaseline() {
