@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "data/engine/extreme_search.h"
@@ -513,7 +514,8 @@ void CPeakProcess::keepTailsWhole() {
   // Peaks whose tail the noise cut into small peaks take their tail back: each small peak that
   // starts where the peak ends (or close after it, as the end of a peak moves on where the signal
   // is still falling) and goes on falling below its end. A small peak in the valley between two
-  // peaks is the noise of that valley: the two meet at its lowest point instead.
+  // peaks is the noise of that valley, and so are several in a row there (within twice that
+  // reach): the two meet at its lowest point instead.
   const std::int64_t near = 2 * std::int64_t{m_lPeakWidthSamples};
   std::size_t kept = 0;
   for (std::size_t k = 0; k < m_vPeaks.size(); ++k) {
@@ -524,19 +526,10 @@ void CPeakProcess::keepTailsWhole() {
       const bool small = q.lPositive == p.lPositive && !p.bManual && !q.bManual &&
                          q.lEnd > p.lEnd && std::int64_t{q.lStart} - p.lEnd < near &&
                          standsClearOfNoise(p) && !standsClearOfNoise(q);
-      if (small && k + 1 < m_vPeaks.size()) {
-        PeakResult& r = m_vPeaks[k + 1];
-        if (r.lPositive == p.lPositive && !r.bManual && r.lStart >= q.lEnd &&
-            std::int64_t{r.lStart} - q.lEnd < near && standsClearOfNoise(r)) {
-          const int valley =
-              p.lPositive ? FindValleyAfter(p.lEnd, r.lStart) : FindApexAfter(p.lEnd, r.lStart);
-          if (valley > apexIndexOf(p) && valley < apexIndexOf(r)) {
-            p.lEnd = r.lStart = valley;
-            p.fEndValue = r.fStartValue = m_vSamples[valley];
-            p.fArea = rawAreaWhenRead(p);
-            r.fArea = rawAreaWhenRead(r);
-            continue;
-          }
+      if (small) {
+        if (const auto r = meetAcrossValleyNoise(kept - 1, k)) {
+          k = *r - 1;
+          continue;
         }
       }
       if (small && sign * (q.fEndValue - p.fEndValue) < 0 && !fallsToNewLevel(p, q.lEnd)) {
@@ -550,6 +543,39 @@ void CPeakProcess::keepTailsWhole() {
     ++kept;
   }
   m_vPeaks.resize(kept);
+}
+
+std::optional<std::size_t> CPeakProcess::meetAcrossValleyNoise(std::size_t pi, std::size_t k) {
+  // The noise of a valley may stand as several small peaks in a row, from k on.
+  PeakResult& p = m_vPeaks[pi];
+  const std::int64_t near = 2 * std::int64_t{m_lPeakWidthSamples};
+  std::size_t j = k + 1;
+  while (j < m_vPeaks.size() && smallAfter(m_vPeaks[j - 1], m_vPeaks[j], p.lPositive, near) &&
+         std::int64_t{m_vPeaks[j].lEnd} - p.lEnd < 2 * near)
+    ++j;
+  if (j >= m_vPeaks.size()) return std::nullopt;
+  PeakResult& r = m_vPeaks[j];
+  const PeakResult& last = m_vPeaks[j - 1];
+  if (r.lPositive != p.lPositive || r.bManual || r.lStart < last.lEnd ||
+      std::int64_t{r.lStart} - last.lEnd >= near || !standsClearOfNoise(r))
+    return std::nullopt;
+  const int valley =
+      p.lPositive ? FindValleyAfter(p.lEnd, r.lStart) : FindApexAfter(p.lEnd, r.lStart);
+  // Across a step of the baseline the two do not meet: the step is the baseline's.
+  if (!(valley > apexIndexOf(p) && valley < apexIndexOf(r)) || fallsToNewLevel(p, valley) ||
+      risesFromNewLevel(r, valley))
+    return std::nullopt;
+  p.lEnd = r.lStart = valley;
+  p.fEndValue = r.fStartValue = m_vSamples[valley];
+  p.fArea = rawAreaWhenRead(p);
+  r.fArea = rawAreaWhenRead(r);
+  return j;
+}
+
+bool CPeakProcess::smallAfter(const PeakResult& before, const PeakResult& q, std::int32_t positive,
+                              std::int64_t near) const {
+  return q.lPositive == positive && !q.bManual && q.lStart >= before.lEnd &&
+         std::int64_t{q.lStart} - before.lEnd < near && !standsClearOfNoise(q);
 }
 
 void CPeakProcess::keepRisingFlanksOwn() {
@@ -678,7 +704,19 @@ bool CPeakProcess::fallsToNewLevel(const PeakResult& p, int end) const {
   PeakResult longer = p;
   longer.lEnd = end;
   longer.fEndValue = m_vSamples[end];
-  // The apex stays (the signal falls on to the new end); a held-back candidate may not have been
+  return isLevelChange(longer);
+}
+
+bool CPeakProcess::risesFromNewLevel(const PeakResult& p, int start) const {
+  if (start < 0 || start >= p.lEnd) return false;
+  PeakResult longer = p;
+  longer.lStart = start;
+  longer.fStartValue = m_vSamples[start];
+  return isLevelChange(longer);
+}
+
+bool CPeakProcess::isLevelChange(PeakResult& longer) const {
+  // The apex stays (the signal goes on past the new end); a held-back candidate may not have been
   // measured yet.
   if (longer.fRetTime == 0.0f) measureApex(longer);
   const float sign = longer.lPositive ? 1.0f : -1.0f;

@@ -177,6 +177,12 @@ class CPeakProcess {
   // A peak whose tail the noise cut into small peaks takes them back (a full run, after detection:
   // no tail ranges and no pieces exist yet).
   void keepTailsWhole();
+  // keepTailsWhole's valley: peak pi and the next clear peak after the small ones from k on meet at
+  // the lowest point between them; the clear peak's index, or none where they do not meet.
+  std::optional<std::size_t> meetAcrossValleyNoise(std::size_t pi, std::size_t k);
+  // Whether q, following before, is a small peak of the noise close after it (same direction).
+  bool smallAfter(const PeakResult& before, const PeakResult& q, std::int32_t positive,
+                  std::int64_t near) const;
   // A peak's rising flank is its own only as far as it is no more than twice as long as its fall
   // (and a width): a longer rise before it is the baseline's (a full run, after detection).
   void keepRisingFlanksOwn();
@@ -525,6 +531,10 @@ class CPeakProcess {
   bool continuesTail(int k, const PeakResult& c) const;
   // Whether peak p, ending at `end` instead, would be a change of the baseline's level.
   bool fallsToNewLevel(const PeakResult& p, int end) const;
+  // Whether peak p, starting at `start` instead, would be a change of the baseline's level.
+  bool risesFromNewLevel(const PeakResult& p, int start) const;
+  // Both on the peak so lengthened (its apex measured where it was not yet).
+  bool isLevelChange(PeakResult& longer) const;
   // The level of the baseline at sample i where it meets the signal at an end of peak k: the
   // sample itself, or, while the run builds its baselines (see MidNoiseAnchors), the level of the
   // samples about it over a quarter of the peak's half width, so that the baseline runs through

@@ -130,6 +130,28 @@ TEST(RunShapes, APeakAfterABiggerNeighbourReachesTheBaselineBetweenThem) {
     }
 }
 
+// A wide peak late on a tailing parent's tail, where the noise of the valley between them stands
+// as several small peaks in a row: the two meet at the valley's lowest point; the late peak does
+// not start part way up its own front where the last of those small peaks ends. Over several
+// draws of the noise.
+TEST(RunShapes, APeakLateOnATailMeetsItAcrossTheNoiseOfTheValley) {
+  for (unsigned seed = 401; seed <= 430; ++seed) {
+    test::KnownRun r;
+    r.period = 100;
+    r.noise = 0.022;
+    r.level = 1;
+    r.seed = seed;
+    // 100 ms samples: the parent at 60 s (sd 4 s, tau 8 s), the late peak 90 s after it (sd 11 s).
+    r.peaks = {{600, 40, 80, 88}, {1500, 110, 0, 6.1}};
+    r.count = 2700;
+    const SweepCase c{"late", "6.1 mV 90 s after an 88 mV parent, tau 8 s", r,
+                      test::shapes::wantsOf(r, r.noise), {}};
+    SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
+    Tally tally;
+    EXPECT_TRUE(check(c, tally, false));
+  }
+}
+
 // A low peak that touches a much higher one where the signal rests between them is measured from
 // the middle of the noise there: the valley's one sample lies in a dip of the noise as often as
 // not, and a line through it moves the low peak's area by several percent.
