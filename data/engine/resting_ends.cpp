@@ -177,8 +177,29 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
                                      std::fabs(mean - walk.meanAt(inner)) <= 0.5f * near))
       return reached;
   }
-  // Not down to the baseline within reach: the end stays.
+  // Not down to the baseline within reach: the end stays, unless the walk met a standing
+  // neighbour's end and the signal came down on the way to near the baseline: the valley with it
+  // is the lowest its foot comes.
+  if (out && reached == from) {
+    const float fell = walk.meanAt(from) - walk.meanAt(stop) - walk.rise();
+    return valleyEnd(k, endSide, stop, fell, walk.meanAt(stop) - model.levelAt(stop) - near)
+               ? stop
+               : from;
+  }
   return reached;
+}
+
+bool CPeakProcess::valleyEnd(int k, bool endSide, int i, float fell, float above) const {
+  if (!(fell > 0.0f) || above > 0.0f) return false;
+  // The peaks lie in order: the neighbours out to i are the only ones that can end there.
+  const int step = endSide ? 1 : -1;
+  for (int j = k + step; j >= 0 && j < peakCount(); j += step) {
+    const PeakResult& q = m_vPeaks[j];
+    const int meets = endSide ? q.lStart : q.lEnd;
+    if (meets == i) return standsOutOfWander(q);
+    if (endSide ? meets > i : meets < i) return false;
+  }
+  return false;
 }
 
 void CPeakProcess::reachRestingBaseline() {
