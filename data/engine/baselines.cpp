@@ -1186,16 +1186,19 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
   if (model->restsAt(valley)) return true;
   const float level = model->levelAt(valley), wander = restingTolerance(valley);
   const float above = model->signalAt(valley) - level;
-  if (above <= wander) return true;
-  // A valley a little higher still rests when the run's line passes below the baseline there by
-  // more than the wander and a small part of the lower peak (by what would change its area by a
-  // percent or so): drawn through the valley, the line would be the baseline's.
-  if (!line) return false;
   const auto height = [&](const PeakResult& x) {
     const int apex = apexIndexOf(x);
     return model->signalAt(apex) - model->levelAt(apex);
   };
   const float lower = std::min(height(p), height(q));
+  // Within the wander, or where the peaks' feet have come down to a half percent of the lower
+  // one's height (the model's level between two stretches on a drifting baseline is off by about
+  // the wander itself): the signal is back on the baseline between them.
+  if (above <= std::max(wander, 0.25f * kRestingShare * lower)) return true;
+  // A valley a little higher still rests when the run's line passes below the baseline there by
+  // more than the wander and a small part of the lower peak (by what would change its area by a
+  // percent or so): drawn through the valley, the line would be the baseline's.
+  if (!line) return false;
   return line->valueAt(valley) < level - std::max(wander, 0.125f * kRestingShare * lower) &&
          above <= kRestingShare * lower;
 }

@@ -428,6 +428,11 @@ class CPeakProcess {
   // down to the baseline and falls no further, or inwards to where it comes up to it from below
   // (the foot of a negative neighbour). Its own end otherwise.
   int restingEnd(int k, bool endSide, int bound) const;
+  // Whether the walk from peak k's end (endSide) ends at sample i, in a valley with a neighbour
+  // that stands out of the wander and meets k there: the signal fell on the way by more than its
+  // means scatter (fell > 0) and lies within a small part of k's height of the baseline there
+  // (above <= 0).
+  bool valleyEnd(int k, bool endSide, int i, float fell, float above) const;
   // How far the signal may lie below a baseline at sample i and still rest on it: the wander of
   // the resting baseline there, never less than the noise of its level (0 outside a full run).
   float restingTolerance(int i) const;

@@ -55,28 +55,32 @@ class RestingWalk {
 
   // The end's walk from `from` towards `stop` (dir 1 or -1): out of the peak to where the signal
   // comes down to the baseline, or in to where it comes up to it from below (see restingEnd).
-  int walk(int from, int stop, int dir, bool out, float near) const {
+  struct End {
+    int at;              // where the end goes
+    bool throughToStop;  // the walk went all the way without coming down to the baseline
+  };
+  End walk(int from, int stop, int dir, bool out, float near) const {
     int reached = from;
     float low = meanAt(from);
     for (int i = from + dir; dir > 0 ? i <= stop : i >= stop; i += dir) {
       const float mean = meanAt(i);
       const float o = mean - model_.levelAt(i);
       if (!out) {
-        if (o >= -0.25f * near) return i;
+        if (o >= -0.25f * near) return {i, false};
         continue;
       }
       if (o <= 0.25f * near) {
-        if (!fallsOn(i)) return i;
+        if (!fallsOn(i)) return {i, false};
         if (reached == from) reached = i;
       }
       low = std::min(low, mean);
       const int inner = i - dir * width_;
       if (mean > low + rise_ || ((dir > 0 ? inner >= from : inner <= from) &&
                                  std::fabs(mean - meanAt(inner)) <= 0.5f * near))
-        return reached;
+        return {reached, false};
     }
-    // Not down to the baseline within reach: the end stays.
-    return reached;
+    // Not down to the baseline within reach (the caller decides what the end does then).
+    return {reached, true};
   }
 
  private:
@@ -184,7 +188,30 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   // valley before a rise of the baseline, or before another peak), the end stays, or goes where
   // the signal first came to the baseline on the way.
   walk.start(from, stop);
-  return walk.walk(from, stop, dir, out, near);
+  const RestingWalk::End end = walk.walk(from, stop, dir, out, near);
+  // Not down to the baseline within reach: the end stays, unless the walk met a standing
+  // neighbour's end and the signal came down on the way to near the baseline: the valley with it
+  // is the lowest its foot comes.
+  if (end.throughToStop && out && end.at == from) {
+    const float fell = walk.meanAt(from) - walk.meanAt(stop) - walk.rise();
+    return valleyEnd(k, endSide, stop, fell, walk.meanAt(stop) - model.levelAt(stop) - near)
+               ? stop
+               : from;
+  }
+  return end.at;
+}
+
+bool CPeakProcess::valleyEnd(int k, bool endSide, int i, float fell, float above) const {
+  if (!(fell > 0.0f) || above > 0.0f) return false;
+  // The peaks lie in order: the neighbours out to i are the only ones that can end there.
+  const int step = endSide ? 1 : -1;
+  for (int j = k + step; j >= 0 && j < peakCount(); j += step) {
+    const PeakResult& q = m_vPeaks[j];
+    const int meets = endSide ? q.lStart : q.lEnd;
+    if (meets == i) return standsOutOfWander(q);
+    if (endSide ? meets > i : meets < i) return false;
+  }
+  return false;
 }
 
 void CPeakProcess::reachRestingBaseline() {

@@ -108,12 +108,13 @@ std::vector<GoldenCase> cases() {
       {"single(100, 2, 1, 1, 0.01)", single(100, 2, 1, 1, 0.01), {{99, 379, "BB", 10.6360273}}},
       {"pair(20, 1, 2.0, 1, 0.01)",
        pair(20, 1, 2.0, 1, 0.01),
-       {{224, 706, "BV", 4.17783499}, {706, 1195, "VB", 4.17746925}}},
+       // Apart at resolution 2: each peak on its own baseline, B at the valley.
+       {{263, 706, "BB", 4.17762184}, {706, 1159, "BB", 4.17736578}}},
       {"pair(20, 1, 2.0, 3, 0.01)",
        pair(20, 1, 2.0, 3, 0.01),
-       // The pair's line rests on the middle of the noise, as the lower peak needs (it was
-       // +0.06 % and +0.06 % while the higher one set it on the samples).
-       {{224, 706, "BV", 4.17768955}, {706, 1195, "VB", 1.39247215}}},
+       // Apart: each on its own baseline, B at the valley (+0.03 % and -0.01 %; one line under
+       // both through the middle of the noise gave -0.00 % and -0.00 %).
+       {{263, 706, "BB", 4.17913437}, {706, 1195, "BB", 1.39236248}}},
       {"several()",
        several(),
        {{811, 1087, "BB", 1.67151451},

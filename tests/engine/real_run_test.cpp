@@ -52,6 +52,15 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
       EXPECT_GT(r.deviation[k], -0.1) << "the peak at " << rows[k].rt << " min";
     }
   }
+  // A peak that the table starts in the valley with the one before it starts near there too: its
+  // foot comes down towards that valley, and a start up its flank cuts off part of its area.
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const int p = r.peakOf[k];
+    if (p < 0 || r.peakOf[k - 1] < 0 || std::fabs(rows[k - 1].end - rows[k].start) >= 0.001)
+      continue;
+    const double start = e.m_vPeaks[p].lStart * e.minutesPerSample() + shift;
+    EXPECT_NEAR(start, rows[k].start, 0.04) << "the peak at " << rows[k].rt << " min";
+  }
 }
 
 }  // namespace

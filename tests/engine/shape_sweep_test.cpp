@@ -243,7 +243,10 @@ TEST(ShapeSweep, AGcFidLikeRunKeepsItsPeaksApart) {
   EXPECT_GE(r.measured, 80);
   EXPECT_LE(r.median, 0.02);
   EXPECT_GE(r.within5, r.measured * 85 / 100);
-  EXPECT_GE(r.apartOwn * 3, r.apart * 2);
+  // Nine in ten: a valley where both peaks' feet are down to a half percent of the lower one's
+  // height lies on the baseline, even where the model's level between two resting stretches of
+  // the drifting baseline stands a little off it.
+  EXPECT_GE(r.apartOwn * 10, r.apart * 9);
   EXPECT_LE(r.strayed, 2);
 }
 
