@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tests/engine/run_shapes.h"
@@ -45,6 +46,22 @@ int checkShapes(Pick picked) {
     EXPECT_TRUE(check(c, tally, true));
   }
   return cases;
+}
+
+// The run `r` drawn with each noise seed of first..last, held to its bounds as a case of `kind`;
+// where `second` is given, the second true peak must be held to that tolerance (it stands apart).
+void checkOverSeeds(test::KnownRun r, const std::string& kind, const std::string& name,
+                    unsigned first, unsigned last, std::optional<double> second = {}) {
+  for (unsigned seed = first; seed <= last; ++seed) {
+    r.seed = seed;
+    const SweepCase c{kind, name, r, test::shapes::wantsOf(r, r.noise), {}};
+    SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
+    if (second) {
+      EXPECT_EQ(c.want[1].tolerance, *second);
+    }
+    Tally tally;
+    EXPECT_TRUE(check(c, tally, false));
+  }
 }
 
 // The shapes of real runs (tests/engine/run_shapes.h): the tally by kind, for the record.
@@ -110,24 +127,18 @@ TEST(RunShapes, APeakAfterABiggerNeighbourReachesTheBaselineBetweenThem) {
       {"6.2 mV sd 22 samples 5.7 sd after a 36 mV one", 100, {0, 21, 0, 36.2},
        {126, 22, 0, 6.2}},
   };
-  for (const Pair& pair : pairs)
-    for (unsigned seed = 1; seed <= 8; ++seed) {
-      test::KnownRun r;
-      r.period = pair.period;
-      r.noise = 0.01;
-      r.level = 1;
-      r.seed = seed;
-      const double margin = 12 * pair.late.sigma;
-      r.peaks = {pair.big, pair.late};
-      for (test::TruePeak& p : r.peaks) p.centre += margin;
-      r.count = static_cast<int>(r.peaks[1].centre + margin);
-      const SweepCase c{"growing", pair.name, r, test::shapes::wantsOf(r, r.noise), {}};
-      SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
-      // Both alone on the baseline, by their own curves' overlap.
-      EXPECT_EQ(c.want[1].tolerance, 0.03);
-      Tally tally;
-      EXPECT_TRUE(check(c, tally, false));
-    }
+  for (const Pair& pair : pairs) {
+    test::KnownRun r;
+    r.period = pair.period;
+    r.noise = 0.01;
+    r.level = 1;
+    const double margin = 12 * pair.late.sigma;
+    r.peaks = {pair.big, pair.late};
+    for (test::TruePeak& p : r.peaks) p.centre += margin;
+    r.count = static_cast<int>(r.peaks[1].centre + margin);
+    // Both alone on the baseline, by their own curves' overlap.
+    checkOverSeeds(r, "growing", pair.name, 1, 8, 0.03);
+  }
 }
 
 // A wide peak late on a tailing parent's tail, where the noise of the valley between them stands
@@ -135,43 +146,28 @@ TEST(RunShapes, APeakAfterABiggerNeighbourReachesTheBaselineBetweenThem) {
 // not start part way up its own front where the last of those small peaks ends. Over several
 // draws of the noise.
 TEST(RunShapes, APeakLateOnATailMeetsItAcrossTheNoiseOfTheValley) {
-  for (unsigned seed = 401; seed <= 430; ++seed) {
-    test::KnownRun r;
-    r.period = 100;
-    r.noise = 0.022;
-    r.level = 1;
-    r.seed = seed;
-    // 100 ms samples: the parent at 60 s (sd 4 s, tau 8 s), the late peak 90 s after it (sd 11 s).
-    r.peaks = {{600, 40, 80, 88}, {1500, 110, 0, 6.1}};
-    r.count = 2700;
-    const SweepCase c{"late", "6.1 mV 90 s after an 88 mV parent, tau 8 s", r,
-                      test::shapes::wantsOf(r, r.noise), {}};
-    SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
-    Tally tally;
-    EXPECT_TRUE(check(c, tally, false));
-  }
+  test::KnownRun r;
+  r.period = 100;
+  r.noise = 0.022;
+  r.level = 1;
+  // 100 ms samples: the parent at 60 s (sd 4 s, tau 8 s), the late peak 90 s after it (sd 11 s).
+  r.peaks = {{600, 40, 80, 88}, {1500, 110, 0, 6.1}};
+  r.count = 2700;
+  checkOverSeeds(r, "late", "6.1 mV 90 s after an 88 mV parent, tau 8 s", 401, 430);
 }
 
 // A low peak that touches a much higher one where the signal rests between them is measured from
 // the middle of the noise there: the valley's one sample lies in a dip of the noise as often as
 // not, and a line through it moves the low peak's area by several percent.
 TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
-  for (unsigned seed = 1; seed <= 16; ++seed) {
-    test::KnownRun r;
-    r.period = 100;
-    r.noise = 0.01;
-    r.level = 1;
-    r.driftPerMin = 0.05;
-    r.seed = seed;
-    r.peaks = {{600, 25, 37.6, 3.27}, {1000, 27, 0, 1.18}, {1275, 29, 0, 61.5}};
-    r.count = 1700;
-    const SweepCase c{"growing", "1.2 mV sd 27 samples touching a 61 mV one", r,
-                      test::shapes::wantsOf(r, r.noise), {}};
-    SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
-    EXPECT_EQ(c.want[1].tolerance, 0.03);
-    Tally tally;
-    EXPECT_TRUE(check(c, tally, false));
-  }
+  test::KnownRun r;
+  r.period = 100;
+  r.noise = 0.01;
+  r.level = 1;
+  r.driftPerMin = 0.05;
+  r.peaks = {{600, 25, 37.6, 3.27}, {1000, 27, 0, 1.18}, {1275, 29, 0, 61.5}};
+  r.count = 1700;
+  checkOverSeeds(r, "growing", "1.2 mV sd 27 samples touching a 61 mV one", 1, 16, 0.03);
 }
 
 // Narrow peaks on a broad hump of the baseline, up to nearly three times their height, are each
