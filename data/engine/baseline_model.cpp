@@ -113,14 +113,14 @@ void bunchRegion(const std::vector<float>& v, const Region& g, RegionBunches& ou
             q, out.means);
 }
 
-// The median wander of the windows that lie in a region's clear part; each is added to the run's
-// pool too.
+// The median wander of the windows that lie in a region's clear part, and their median drift;
+// each wander is added to the run's pool too. (`region` and `steps` are the caller's buffers.)
 void measureClearPart(Region& g, const RegionBunches& bunches, std::vector<float>& region,
-                      std::vector<float>& run) {
+                      std::vector<float>& steps, std::vector<float>& run) {
   const int q = bunchSize(g.scale);
   const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
   region.clear();
-  std::vector<float> steps;
+  steps.clear();
   for (std::int64_t j = 0; j + kBunches <= inRegion; ++j) {
     const std::int64_t from = g.lo + j * q;
     const std::int64_t to = from + static_cast<std::int64_t>(kBunches) * q - 1;
@@ -178,14 +178,22 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
 // the tolerance of each other, and no higher than the tolerance above the lowest bunch about them
 // (a flat top or a shoulder high on a peak does not rest), appended to `out`; a stretch that
 // continues the last one there joins it.
-void addStretches(const Region& g, const RegionBunches& bunches, std::vector<RestingStretch>& out) {
+void addStretches(const Region& g, const RegionBunches& bunches, std::vector<float>& detrended,
+                  std::vector<RestingStretch>& out) {
   const int q = bunchSize(g.scale);
   // A window rests no higher than the lowest bunch a width either side of it.
   const int reach = kBunches;
   // Judged on the bunches less the baseline's drift about the region: a slow drift under wide
-  // peaks moves the signal by more than it wanders within one of their widths.
-  std::vector<float> b = bunches.means;
-  for (std::size_t k = 0; k < b.size(); ++k) b[k] -= g.slope * static_cast<float>(k);
+  // peaks moves the signal by more than it wanders within one of their widths. (Most regions
+  // have none, and are judged on the bunches themselves.)
+  const std::vector<float>* means = &bunches.means;
+  if (g.slope != 0.0f) {
+    detrended.resize(bunches.means.size());
+    for (std::size_t k = 0; k < detrended.size(); ++k)
+      detrended[k] = bunches.means[k] - g.slope * static_cast<float>(k);
+    means = &detrended;
+  }
+  const std::vector<float>& b = *means;
   const std::int64_t before = bunches.before;
   const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
   if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < before + inRegion) return;
@@ -395,10 +403,10 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth) {
   std::vector<Region> regions = regionsOf(static_cast<int>(v.size()), peaks, minWidth);
   // Each region's bunches serve both its measure and its stretches.
   std::vector<RegionBunches> bunches(regions.size());
-  std::vector<float> region, run;
+  std::vector<float> region, steps, run;
   for (std::size_t r = 0; r < regions.size(); ++r) {
     bunchRegion(v, regions[r], bunches[r]);
-    measureClearPart(regions[r], bunches[r], region, run);
+    measureClearPart(regions[r], bunches[r], region, steps, run);
   }
   setTolerances(regions, noise_, run);
   for (std::size_t r = 0; r < regions.size(); ++r) {
@@ -406,7 +414,7 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth) {
     region_.push_back(g.lo);
     scale_.push_back(g.scale);
     tolerance_.push_back(g.tolerance);
-    addStretches(g, bunches[r], stretches_);
+    addStretches(g, bunches[r], steps, stretches_);
   }
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(scale_[regionOf(st.first)]);
