@@ -254,9 +254,18 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
   if (!midNoiseAnchors_.value || !model || model->stretches().empty()) return true;
   const float vs = anchorLevel(move.s0, a), ve = anchorLevel(move.e0, b);
   if (vs == sampleAt(move.s0) || ve == sampleAt(move.e0)) return true;
+  // A moved point still rests where it stands within the wander and, towards the peaks, as a
+  // peak's end does (see restingEnd), within a small part of the lowest one's height: with a
+  // wander as large as the noise, the last of a small peak's tail lies within it, and an end taken
+  // back up there lifts the line under the whole peak.
+  const float lowest = lowestClearHeight(a, b);
+  const float sign = positive ? 1.0f : -1.0f;
   const auto rests = [&](int from, int to) {
-    return to == from ||
-           std::fabs(model->signalAt(to) - model->levelAt(to)) <= restingTolerance(to);
+    if (to == from) return true;
+    const float off = sign * (model->signalAt(to) - model->levelAt(to));
+    const float wander = restingTolerance(to);
+    const float up = lowest > 0.0f ? std::min(wander, kRestingShare * lowest) : wander;
+    return off >= -wander && off <= up;
   };
   if (rests(move.s0, move.s) && rests(move.e0, move.e)) return true;
   PeakResult span = m_vPeaks[a];
@@ -621,14 +630,18 @@ void CPeakProcess::BuildRunBaseLine(int a, int b, BaseLineMap& run) {
   const PeakResult& pa = m_vPeaks[a];
   const PeakResult& pb = m_vPeaks[b];
   // The line is every member's: its anchors are as exact as the lowest clear one needs.
-  float lowest = HUGE_VALF;
-  for (int k = a; k <= b; ++k)
-    if (standsClearOfNoise(m_vPeaks[k])) lowest = std::min(lowest, heightAboveChord(m_vPeaks[k]));
-  if (lowest == HUGE_VALF) lowest = 0.0f;
+  const float lowest = lowestClearHeight(a, b);
   // Runs are built from left to right: the end is nearly always where the segment goes.
   run.insert_or_assign(
       run.end(), BaseLineKey{pa.lStart, pb.lEnd},
       BaseLine{pa.lStart, pb.lEnd, runAnchor(pa.lStart, a, lowest), runAnchor(pb.lEnd, b, lowest)});
+}
+
+float CPeakProcess::lowestClearHeight(int a, int b) const {
+  float lowest = HUGE_VALF;
+  for (int k = std::max(a, 0); k <= b && k < peakCount(); ++k)
+    if (standsClearOfNoise(m_vPeaks[k])) lowest = std::min(lowest, heightAboveChord(m_vPeaks[k]));
+  return lowest == HUGE_VALF ? 0.0f : lowest;
 }
 
 float CPeakProcess::runAnchor(int i, int k, float lowest) const {

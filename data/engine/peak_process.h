@@ -501,6 +501,9 @@ class CPeakProcess {
   bool standsClearOfNoise(const PeakResult& p) const {
     return heightAboveChord(p) > kClearOfNoise * noiseLevel();
   }
+  // The height above the chord of the lowest of peaks a..b that stands clear of the noise; 0 when
+  // none does.
+  float lowestClearHeight(int a, int b) const;
   // While one exists the samples' noise is measured once and kept.
   class RunNoise {
    public:

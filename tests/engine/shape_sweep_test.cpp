@@ -170,6 +170,28 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
   checkOverSeeds(r, "growing", "1.2 mV sd 27 samples touching a 61 mV one", 1, 16, 0.03);
 }
 
+// A small peak after one ten times higher, at a resolution of 1.0 or 1.5 and with the noise at a
+// fiftieth of its height, ends where its tail comes down to the resting baseline: a dip of the
+// noise of the means on the last of its tail does not end it there, nor does a dip of a single
+// sample below the line between its ends take the end back up the tail. Over several draws of the
+// noise.
+TEST(RunShapes, ASmallPeakAfterABigOneEndsOnTheRestingBaseline) {
+  const struct {
+    double rs;
+    const char* name;
+  } pairs[] = {{1.0, "10:1 Rs 1.0, small after"}, {1.5, "10:1 Rs 1.5, small after"}};
+  for (const auto& pair : pairs) {
+    test::KnownRun r;
+    r.period = 50;
+    const double sd = test::shapes::samplesOf(50, 4), gap = 4 * sd * pair.rs;
+    r.noise = 50.0 / 50;
+    r.level = 1;
+    r.peaks = {{sd * 14, sd, 0, 500}, {sd * 14 + gap, sd, 0, 50}};
+    r.count = static_cast<int>(sd * 28 + gap);
+    checkOverSeeds(r, "ratio", pair.name, 7, 40);
+  }
+}
+
 // Narrow peaks on a broad hump of the baseline, up to nearly three times their height, are each
 // reported and measured: the hump is not a wide peak that the noise cut into pieces.
 TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
