@@ -32,6 +32,7 @@ struct Region {
   float drift = NAN;                  // the median step between bunches there
   float slope = 0.0f;                 // the baseline's drift per bunch about the region
   float tolerance = 0.0f;             // how far a resting window may wander
+  bool afterPeak = false;             // an apex bounds it at its start
 };
 
 // The means of the bunches of q samples from `from`, as many as fit up to `to`.
@@ -92,6 +93,7 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
     g.scale = count == 0 ? floor : std::max(floor, scale);
     g.gapLo = r == 0 ? 0 : g.lo + peaks[r - 1].width;
     g.gapHi = r == count ? n - 1 : g.hi - peaks[r].width;
+    g.afterPeak = r > 0;
     out.push_back(g);
   }
   return out;
@@ -174,15 +176,87 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
   }
 }
 
-// The stretches of a region where the signal rests: runs of windows whose bunch means stay within
-// the tolerance of each other, and no higher than the tolerance above the lowest bunch about them
-// (a flat top or a shoulder high on a peak does not rest), appended to `out`; a stretch that
-// continues the last one there joins it.
-void addStretches(const Region& g, const RegionBunches& bunches, std::vector<float>& detrended,
-                  std::vector<RestingStretch>& out) {
-  const int q = bunchSize(g.scale);
+// A run of resting windows first..last of a region. Its level is the line through the means of
+// its first and last windows, or where `from` lies further in, the line fitted through the means
+// of windows from..last.
+struct WindowRun {
+  std::size_t first = 0, last = 0, from = 0;
+};
+
+// The least-squares line through the means of windows a..b (`mean` gives them), at window x.
+template <class Mean>
+float lineAt(const Mean& mean, std::size_t a, std::size_t b, double x) {
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (std::size_t j = a; j <= b; ++j) {
+    const double y = mean(j), t = static_cast<double>(j);
+    n += 1;
+    sx += t;
+    sy += y;
+    sxx += t * t;
+    sxy += t * y;
+  }
+  const double det = n * sxx - sx * sx;
+  const double slope = det > 0 ? (n * sxy - sx * sy) / det : 0.0;
+  return static_cast<float>((sy - slope * sx) / n + slope * x);
+}
+
+// The runs of windows of a region whose bunch means stay within the tolerance of each other, and
+// no higher than the tolerance above the lowest bunch about them (a flat top or a shoulder high on
+// a peak does not rest). `b` are the bunch means the windows are judged on, `before` of them lie
+// before the region.
+void restingRuns(const Region& g, const std::vector<float>& b, std::size_t before,
+                 std::size_t windows, std::vector<WindowRun>& runs) {
   // A window rests no higher than the lowest bunch a width either side of it.
-  const int reach = kBunches;
+  const std::size_t reach = kBunches;
+  runs.clear();
+  bool open = false;
+  for (std::size_t j = 0; j < windows; ++j) {
+    const std::size_t at = j + before;
+    const WindowFigures w = windowAt(b, at);
+    bool flat = w.range <= g.tolerance;
+    if (flat) {
+      const std::size_t from = at >= reach ? at - reach : 0;
+      const std::size_t to = std::min(b.size(), at + kBunches + reach);
+      const float low = *std::min_element(b.begin() + static_cast<std::ptrdiff_t>(from),
+                                          b.begin() + static_cast<std::ptrdiff_t>(to));
+      flat = w.mean <= low + g.tolerance;
+    }
+    if (!flat) {
+      open = false;
+    } else if (open) {
+      runs.back().last = j;
+    } else {
+      open = true;
+      runs.push_back({j, j, j});
+    }
+  }
+}
+
+// The first run after a peak may begin on the last of its tail, where every window is flat but
+// the signal still comes down. A window there does not rest while it stands above both the window
+// a width further on and the line the run takes from there by more than the baseline typically
+// wanders: the first says the fall is as quick as a tail's (a slow bend of the baseline is none),
+// the second that it is no drift the region's slope left over. The window where the run then
+// begins still carries a little of the tail: where the run is long enough, its level is the line
+// fitted through its windows from a width further on.
+void settleTail(const Region& g, const std::vector<float>& b, std::size_t before,
+                std::vector<WindowRun>& runs) {
+  if (!g.afterPeak || runs.empty()) return;
+  const float wander = g.tolerance / kWanderRange;
+  const auto mean = [&](std::size_t j) { return windowAt(b, j + before).mean; };
+  WindowRun& r = runs.front();
+  const std::size_t was = r.first;
+  while (r.first + kBunches <= r.last && mean(r.first) - mean(r.first + kBunches) > wander &&
+         mean(r.first) - lineAt(mean, r.first + kBunches, r.last, r.first) > wander)
+    ++r.first;
+  if (r.first != was && r.last >= r.first + 3 * kBunches) r.from = r.first + kBunches;
+}
+
+// The stretches of a region where the signal rests (see restingRuns, settleTail), appended to
+// `out`; a stretch that continues the last one there joins it.
+void addStretches(const Region& g, const RegionBunches& bunches, std::vector<float>& detrended,
+                  std::vector<WindowRun>& runs, std::vector<RestingStretch>& out) {
+  const int q = bunchSize(g.scale);
   // Judged on the bunches less the baseline's drift about the region: a slow drift under wide
   // peaks moves the signal by more than it wanders within one of their widths. (Most regions
   // have none, and are judged on the bunches themselves.)
@@ -194,30 +268,38 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     means = &detrended;
   }
   const std::vector<float>& b = *means;
-  const std::int64_t before = bunches.before;
+  const std::size_t before = static_cast<std::size_t>(bunches.before);
   const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
-  if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < before + inRegion) return;
-  const std::size_t windows = static_cast<std::size_t>(inRegion - kBunches + 1);
-  // The current stretch: its first and last windows, their means.
-  std::size_t first = 0, last = 0;
-  float firstMean = 0, lastMean = 0;
-  bool open = false;
-  const auto close = [&]() {
-    if (!open) return;
-    open = false;
-    if (last < first) return;
-    const auto startOf = [&](std::size_t j) {
-      return static_cast<std::int32_t>(g.lo + static_cast<std::int64_t>(j) * q);
-    };
+  if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < bunches.before + inRegion)
+    return;
+  restingRuns(g, b, before, static_cast<std::size_t>(inRegion - kBunches + 1), runs);
+  settleTail(g, b, before, runs);
+  const auto startOf = [&](std::size_t j) {
+    return static_cast<std::int32_t>(g.lo + static_cast<std::int64_t>(j) * q);
+  };
+  // A window's mean with the drift put back.
+  const auto levelOf = [&](std::size_t j) {
+    const std::size_t at = j + before;
+    return windowAt(b, at).mean + g.slope * (static_cast<float>(at) + 0.5f * (kBunches - 1));
+  };
+  for (const WindowRun& run : runs) {
     RestingStretch s;
-    s.first = startOf(first);
-    s.last = startOf(last) + kBunches * q - 1;
+    s.first = startOf(run.first);
+    s.last = startOf(run.last) + kBunches * q - 1;
     // The line through the windows' centres, carried out to the stretch's ends.
-    const float span = static_cast<float>(last - first) * static_cast<float>(q);
-    const float slope = span > 0 ? (lastMean - firstMean) / span : 0.0f;
     const float half = 0.5f * static_cast<float>(kBunches * q - 1);
-    s.firstLevel = firstMean - slope * half;
-    s.lastLevel = lastMean + slope * half;
+    if (run.from != run.first) {
+      // A window's centre lies half a window on from its start; one window on is q samples.
+      const double out = static_cast<double>(half) / q;
+      s.firstLevel = lineAt(levelOf, run.from, run.last, static_cast<double>(run.first) - out);
+      s.lastLevel = lineAt(levelOf, run.from, run.last, static_cast<double>(run.last) + out);
+    } else {
+      const float firstMean = levelOf(run.first), lastMean = levelOf(run.last);
+      const float span = static_cast<float>(run.last - run.first) * static_cast<float>(q);
+      const float slope = span > 0 ? (lastMean - firstMean) / span : 0.0f;
+      s.firstLevel = firstMean - slope * half;
+      s.lastLevel = lastMean + slope * half;
+    }
     s.wander = g.tolerance;
     if (!out.empty() && s.first <= out.back().last + q) {
       RestingStretch& earlier = out.back();
@@ -227,32 +309,7 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     } else {
       out.push_back(s);
     }
-  };
-  for (std::size_t j = 0; j < windows; ++j) {
-    const std::size_t at = j + static_cast<std::size_t>(before);
-    const WindowFigures w = windowAt(b, at);
-    bool flat = w.range <= g.tolerance;
-    if (flat) {
-      const std::size_t from = at >= static_cast<std::size_t>(reach) ? at - reach : 0;
-      const std::size_t to = std::min(b.size(), at + kBunches + reach);
-      const float low = *std::min_element(b.begin() + static_cast<std::ptrdiff_t>(from),
-                                          b.begin() + static_cast<std::ptrdiff_t>(to));
-      flat = w.mean <= low + g.tolerance;
-    }
-    if (!flat) {
-      close();
-      continue;
-    }
-    const float mean = w.mean + g.slope * (static_cast<float>(at) + 0.5f * (kBunches - 1));
-    if (!open) {
-      open = true;
-      first = j;
-      firstMean = mean;
-    }
-    last = j;
-    lastMean = mean;
   }
-  close();
 }
 
 // A short stretch (less than two widths) between two others, all within this many of its
@@ -404,6 +461,7 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth) {
   // Each region's bunches serve both its measure and its stretches.
   std::vector<RegionBunches> bunches(regions.size());
   std::vector<float> region, steps, run;
+  std::vector<WindowRun> runs;
   for (std::size_t r = 0; r < regions.size(); ++r) {
     bunchRegion(v, regions[r], bunches[r]);
     measureClearPart(regions[r], bunches[r], region, steps, run);
@@ -414,7 +472,7 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth) {
     region_.push_back(g.lo);
     scale_.push_back(g.scale);
     tolerance_.push_back(g.tolerance);
-    addStretches(g, bunches[r], steps, stretches_);
+    addStretches(g, bunches[r], steps, runs, stretches_);
   }
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(scale_[regionOf(st.first)]);

@@ -4,6 +4,7 @@
 //
 // The signal rests where it stays flat, for about the width of the peaks around, within the wander
 // of the baseline between those peaks; there the baseline's level is the middle of the noise.
+// After a peak it rests only once the peak's tail has come down into that wander.
 // Between such stretches the baseline is the line that joins them, lowered where the signal itself
 // lies lower (the lower envelope at the scale of the peaks).
 #include <cstdint>

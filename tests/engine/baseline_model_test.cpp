@@ -256,5 +256,31 @@ TEST(BaselineModel, SignalIsTheMedianOfItsWindowInAnyOrderOfAsking) {
   for (int i : {250, 251, 252}) check(i);
 }
 
+// The stretch after a long tail: its level where it begins is the baseline's, not the last of the
+// tail's, over several draws of the noise on a drifting baseline. The tail falls by a factor e
+// over 120 samples (three times the Gaussian's deviation), the noise is a two-hundredth of the
+// height; a level half a noise deviation high under the end of such a peak takes some 2 % off it.
+TEST(BaselineModel, StretchAfterALongTailTakesTheBaselinesLevel) {
+  constexpr int n = 2080;
+  constexpr double centre = 560, sd = 40, tau = 120, height = 40, drift = 1.0 / 3000, noise = 0.2;
+  const std::vector<float> tail = test::Chromatogram(n).tailing(centre, sd, tau, height).v;
+  const auto apex =
+      static_cast<std::int32_t>(std::max_element(tail.begin(), tail.end()) - tail.begin());
+  const auto width = static_cast<std::int32_t>(
+      std::count_if(tail.begin(), tail.end(), [](float x) { return x > height / 2; }));
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::Chromatogram run(n, 2.0f);
+    run.tailing(centre, sd, tau, height).drift(drift).noise(noise, seed);
+    const BaselineModel m(run.v, static_cast<float>(noise), {{apex, width}}, 10);
+    const auto after = std::find_if(m.stretches().begin(), m.stretches().end(),
+                                    [&](const RestingStretch& s) { return s.first > apex; });
+    ASSERT_NE(after, m.stretches().end());
+    const std::int32_t i = after->first;
+    EXPECT_NEAR(m.levelAt(i), 2.0 + drift * i, 0.5 * noise)
+        << "stretch from " << i << ", where the tail stands " << tail[static_cast<std::size_t>(i)];
+  }
+}
+
 }  // namespace
 }  // namespace kv
