@@ -1234,8 +1234,15 @@ bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
   // line (the flank of a peak of its own would have fallen to a quarter).
   const int end = MinSlopePoint(apex + 1, p.lEnd, p.lStart);
   if (!(end > apex && end < p.lEnd)) return false;
-  const int further =
-      static_cast<int>(std::min<std::int64_t>(p.lEnd, end + (std::int64_t{end} - apex) / 2));
+  const std::int64_t past = end + (std::int64_t{end} - apex) / 2;
+  const int further = static_cast<int>(std::min<std::int64_t>(p.lEnd, past));
+  // Where that reaches past its end into the front of a bigger peak that starts there, its end is
+  // the valley between the two: what stands above the line there is the two flanks, not a tail.
+  if (past > p.lEnd && k + 1 < peakCount()) {
+    const PeakResult& r = m_vPeaks[k + 1];
+    if (r.lStart == p.lEnd && r.lPositive == p.lPositive && heightAboveChord(r) > 4.0f * rise)
+      return false;
+  }
   // ... and there the tail stands clear of the noise above the line: a signal back on the line
   // within the noise is no tail, and the peak's flank ends on the line beside it.
   if (!(above(further) >= 0.5f * above(end)) || !(above(end) > kClearOfNoise * noiseLevel()))

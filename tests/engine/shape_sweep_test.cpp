@@ -156,6 +156,21 @@ TEST(RunShapes, APeakLateOnATailMeetsItAcrossTheNoiseOfTheValley) {
   checkOverSeeds(r, "late", "6.1 mV 90 s after an 88 mV parent, tau 8 s", 401, 430);
 }
 
+// A low peak in the valley between two much higher ones, on the first one's tail and touching the
+// second one's front: its end is the valley before the second one, where their flanks overlap, not
+// a point on a tail that goes on past it; a skim line from its start to there would cut away most
+// of it. Over several draws of the noise.
+TEST(RunShapes, ALowPeakBetweenTwoHigherOnesIsNoRiderOnTheFirstOnesTail) {
+  test::KnownRun r;
+  r.period = 100;
+  r.noise = 0.002;
+  r.level = 1;
+  r.driftPerMin = 0.05;
+  r.peaks = {{560, 19, 19, 55.3}, {714, 20, 0, 0.53}, {827, 21, 0, 36.2}};
+  r.count = 1300;
+  checkOverSeeds(r, "growing", "0.53 mV between a 55 mV one and a 36 mV one", 1, 16, 0.5);
+}
+
 // A low peak that touches a much higher one where the signal rests between them is measured from
 // the middle of the noise there: the valley's one sample lies in a dip of the noise as often as
 // not, and a line through it moves the low peak's area by several percent.
