@@ -565,11 +565,33 @@ std::optional<std::size_t> CPeakProcess::meetAcrossValleyNoise(std::size_t pi, s
   if (!(valley > apexIndexOf(p) && valley < apexIndexOf(r)) || fallsToNewLevel(p, valley) ||
       risesFromNewLevel(r, valley))
     return std::nullopt;
+  if (riseOutOfValley(pi, k, j, valley)) return std::nullopt;
   p.lEnd = r.lStart = valley;
   p.fEndValue = r.fStartValue = m_vSamples[valley];
   p.fArea = rawAreaWhenRead(p);
   r.fArea = rawAreaWhenRead(r);
   return j;
+}
+
+bool CPeakProcess::riseOutOfValley(std::size_t pi, std::size_t k, std::size_t j, int valley) {
+  // The first small peak, lying past the valley's bottom, where its ends stand level with each
+  // other and both clear above the bottom, is not in the valley: it is the flat top of a shoulder
+  // that rises out of it (a wiggle of the noise on a front rises from one end to the other). It
+  // takes its front back down to the bottom, where the peak before now ends.
+  PeakResult& p = m_vPeaks[pi];
+  PeakResult& q = m_vPeaks[k];
+  if (k >= j || q.lStart < valley) return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f, bottom = m_vSamples[valley];
+  const float clear = kClearOfNoise * noiseLevel();
+  const float low = std::min(sign * (q.fStartValue - bottom), sign * (q.fEndValue - bottom));
+  if (!(low > clear) || !(std::fabs(q.fEndValue - q.fStartValue) <= clear)) return false;
+  p.lEnd = q.lStart = valley;
+  p.fEndValue = q.fStartValue = bottom;
+  p.fArea = rawAreaWhenRead(p);
+  ComputePeakData(q);
+  q.fHalfWidth = FindWidthAtLevel(q.lStart, q.lEnd, q.fRetTime, sampleAt(apexIndexOf(q)),
+                                  q.lPositive == 0, 0.0f);
+  return true;
 }
 
 bool CPeakProcess::smallAfter(const PeakResult& before, const PeakResult& q, std::int32_t positive,

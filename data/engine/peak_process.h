@@ -180,6 +180,10 @@ class CPeakProcess {
   // keepTailsWhole's valley: peak pi and the next clear peak after the small ones from k on meet at
   // the lowest point between them; the clear peak's index, or none where they do not meet.
   std::optional<std::size_t> meetAcrossValleyNoise(std::size_t pi, std::size_t k);
+  // meetAcrossValleyNoise's shoulder: whether the first of the small peaks k..j-1 lies past the
+  // valley's bottom as the flat top of a shoulder rising out of it; it then reaches down there,
+  // where peak pi now ends.
+  bool riseOutOfValley(std::size_t pi, std::size_t k, std::size_t j, int valley);
   // Whether q, following before, is a small peak of the noise close after it (same direction).
   bool smallAfter(const PeakResult& before, const PeakResult& q, std::int32_t positive,
                   std::int64_t near) const;

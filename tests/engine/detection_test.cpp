@@ -1,6 +1,7 @@
 // Peak detection on small synthetic chromatograms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -296,6 +297,54 @@ TEST(Detection, NarrowRisingFlankStartsAtItsLowestPoint) {
 // sample by sample. Both must find the same candidates, down to the last bit, on long noise (a
 // candidate every few dozen samples, some of them across each block edge), around damaged and
 // over-range samples, beside negative ranges, and with a peak still open at the end of the run.
+// After detection a small peak of the noise between two peaks is the noise of their valley: the
+// two meet at its lowest point. One whose ends stand level with each other and far above that
+// point is the flat top of a shoulder rising out of the valley: it stays, down to that point.
+TEST(Detection, ASmallPeakOnAShouldersTopIsNoNoiseOfTheValley) {
+  // 50 ms samples, 10 uV of noise: a 31 mV peak, then a 0.57 mV shoulder 6 deviations after it on
+  // the front of a 112 mV peak.
+  const std::vector<float> v = Chromatogram(1700, 1.0f)
+                                   .gauss(800, 33, 30.7)
+                                   .gauss(1004, 35, 0.571)
+                                   .gauss(1165, 36, 111.9)
+                                   .noise(0.01, 7)
+                                   .v;
+  const auto afterDetection = [&](int s, int e) {
+    Engine t(v, 50, Engine::AsOpened{});
+    const auto peak = [&](int a, int b) {
+      PeakResult p;
+      p.lStart = a;
+      p.lEnd = b;
+      p.fStartValue = v[a];
+      p.fEndValue = v[b];
+      p.lPositive = 1;
+      const auto top = std::max_element(v.begin() + a, v.begin() + b + 1) - v.begin();
+      p.fRetTime = static_cast<float>(top) * t.e.minutesPerSample();
+      p.fHeight = v[top];
+      return p;
+    };
+    // The first peak ends before the valley; the small one lies at s..e, the big one starts at e.
+    t.e.m_vPeaks = {peak(653, 905), peak(s, e), peak(e, 1368)};
+    t.e.keepTailsWhole();
+    return t.e.m_vPeaks;
+  };
+  const auto lowest = [&](int a, int b) {
+    return static_cast<int>(std::min_element(v.begin() + a + 1, v.begin() + b + 1) - v.begin());
+  };
+  // On the shoulder's top.
+  std::vector<PeakResult> peaks = afterDetection(990, 1020);
+  ASSERT_EQ(peaks.size(), 3u);
+  EXPECT_EQ(peaks[0].lEnd, lowest(905, 1020));
+  EXPECT_EQ(peaks[1].lStart, peaks[0].lEnd);
+  EXPECT_EQ(peaks[1].lEnd, 1020);
+  EXPECT_EQ(peaks[2].lStart, 1020);
+  // At the valley's bottom.
+  peaks = afterDetection(915, 930);
+  ASSERT_EQ(peaks.size(), 2u);
+  EXPECT_EQ(peaks[0].lEnd, lowest(905, 930));
+  EXPECT_EQ(peaks[1].lStart, peaks[0].lEnd);
+}
+
 TEST(Detection, BlockScanFindsWhatTheSampleScanFinds) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Row {
