@@ -1135,8 +1135,9 @@ void CPeakProcess::spanOnRise(int k, int apex) {
   if (!steepestFlanks(p, apex, std::max(1, std::min(rise, fall) / 8), centre, sd)) return;
   const int from = k > 0 ? std::max(m_vPeaks[k - 1].lEnd, 0) : 0;
   const int to = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : sampleCount() - 1;
-  const int start = std::clamp(centre - 4 * sd, from, p.lStart);
-  const int end = std::clamp(centre + 4 * sd, p.lEnd, to);
+  int start = std::clamp(centre - 4 * sd, from, p.lStart);
+  int end = std::clamp(centre + 4 * sd, p.lEnd, to);
+  narrowOnBentRise(k, centre, sd, start, end);
   if (start == p.lStart && end == p.lEnd) return;
   spanOwnWidth(k, start, end);
 }

@@ -691,6 +691,16 @@ class CPeakProcess {
   bool skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,
                     const BaseLine& chord);
   void spanOnRise(int k, int apex);
+  // The bend of the baseline about peak k (centre and standard deviation sd from its flanks): the
+  // coefficient of the square in a parabola through its levels beyond the peak's feet; none where
+  // the neighbours leave no room or it stands within the noise. The feet start..end of a peak
+  // spanned on a rise moved in where the rise bends away from it (see rise_bend.cpp).
+  std::optional<double> bendOfRise(int k, int centre, int sd) const;
+  // The bend where a neighbour crowds one side (roomAfter: the side after the peak has room
+  // samples beyond its foot, else the side before), where it moves the levels by more than margin.
+  std::optional<double> bendBesideCrowd(int centre, int sd, bool roomAfter, int room,
+                                        double margin) const;
+  void narrowOnBentRise(int k, int centre, int sd, int& start, int& end) const;
   // The steps of skimOffHump. Its sides: which end at a valley shared with the hump, which at the
   // peak's own foot short of the hump, whether it stands half way up a wave; levels are medians
   // over half samples each way. None when the peak cannot be skimmed off a hump.

@@ -109,6 +109,41 @@ TEST(RunShapes, PeaksOnTheSteepestPartOfACurvedRiseStartFromTheValleyBeforeThem)
             2);
 }
 
+// A low peak close behind a bigger one on the bend of a gradient that approaches its end level
+// spans its own width: the straight piece between its feet passes below the bent baseline, and
+// what lies between the two is not the peak's.
+TEST(RunShapes, APeakOnTheBendOfAGradientHoldsWhatStandsAboveTheBend) {
+  EXPECT_EQ(checkShapes([](const SweepCase& c) {
+              return c.kind == "curve" && c.name == "200ms 60 mV approached over 1 min";
+            }),
+            1);
+}
+
+// A peak in the middle of an S-shaped rise, with a neighbour as close before it, holds the whole
+// of its width: the rise turns the other way before the peak, and a piece from foot to foot sags
+// below it on one side as much as it stands above it on the other. Over several draws of the
+// noise.
+TEST(RunShapes, APeakInTheMiddleOfAnSShapedRiseHoldsItsWholeWidth) {
+  test::KnownRun r;
+  r.period = 100;
+  r.noise = 0.02;
+  r.level = 2;
+  // 60 mV at 80 mV/min at its middle (a logistic scale of 112 samples); peaks of sd 5 s, 7.5 sd
+  // apart.
+  r.rises = {{1400, 60, 80}};
+  r.peaks = {{1025, 50, 0, 15}, {1400, 50, 0, 15}};
+  r.count = 2800;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    r.seed = seed;
+    // The first, on the foot of the rise, found only.
+    const SweepCase c{"rise", "15 mV in the middle of the S, 7.5 sd after another", r,
+                      {{0, true}, {0.10, true}}, {}};
+    SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
+    Tally tally;
+    EXPECT_TRUE(check(c, tally, false));
+  }
+}
+
 // Peaks in a run whose widths grow with the retention time, each after a bigger neighbour, with
 // the signal between them never resting long enough at the late peak's scale to show the
 // baseline there: a wide, low peak whose foot the slope tests cut some three deviations out

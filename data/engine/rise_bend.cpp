@@ -1,0 +1,115 @@
+// A peak spanned over its own width on a rise that bends (a gradient approaching its end level):
+// the straight piece from foot to foot sags below the bent baseline, and the area between the two
+// counts as the peak's. The feet move in until the area above the piece is what the peak holds
+// above the bent baseline.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "data/engine/peak_process.h"
+
+namespace kv {
+
+std::optional<double> CPeakProcess::bendOfRise(int k, int centre, int sd) const {
+  // The rise's slope just beyond each of the peak's feet (four standard deviations out), over as
+  // many samples on both sides as the neighbours leave before their own feet (four of their
+  // standard deviations from their apexes). Only the part of the baseline even about the centre
+  // lets a straight piece sag: a rise that turns the same way on both sides of the peak (a
+  // gradient's S about its middle) changes its slope by nothing between the feet.
+  const int n = sampleCount();
+  const int reach = 4 * sd;
+  const int before = centre - reach, after = centre + reach;
+  if (before < 0 || after >= n) return std::nullopt;
+  const auto footOf = [&](int j, bool lower) {
+    if (!validPeak(j)) return lower ? 0 : n - 1;
+    const PeakResult& q = m_vPeaks[j];
+    const int own = static_cast<int>(1.7f * q.fHalfWidth / minutesPerSample());
+    return std::clamp(apexIndexOf(q) + (lower ? own : -own), 0, n - 1);
+  };
+  const int roomBefore = std::min(before - footOf(k - 1, true), reach);
+  const int roomAfter = std::min(footOf(k + 1, false) - after, reach);
+  // A shorter step shows the slope no better than the noise of the levels.
+  const int least = std::max(2, sd / 4);
+  if (roomBefore < least && roomAfter < least) return std::nullopt;
+  // A bend only where it moves the levels clear of their noise, and of what the peak and its
+  // neighbours still hold at their feet (four deviations out a Gaussian holds 3.4e-4 of its
+  // height).
+  float tallest = 0.0f;
+  for (int j = k - 1; j <= k + 1; ++j)
+    if (validPeak(j)) tallest = std::max(tallest, std::fabs(m_vPeaks[j].fHeight));
+  const double margin = kClearOfNoise * noiseLevel() + 1e-3 * tallest;
+  if (roomBefore < least || roomAfter < least)
+    return bendBesideCrowd(centre, sd, roomAfter >= least, std::max(roomBefore, roomAfter), margin);
+  const int room = std::min(roomBefore, roomAfter);
+  const int half = std::clamp(sd / 4, 1, 32);
+  const double up = levelAround(after + room, half) - levelAround(after, half);
+  const double down = levelAround(before, half) - levelAround(before - room, half);
+  const double change = up - down;
+  if (!(std::fabs(change) > margin)) return std::nullopt;
+  // The slope of a + b x + bend x² grows by 2 bend per sample, here over the 2 reach + room
+  // samples between the middles of the two steps.
+  return change / room / (2.0 * (2 * reach + room));
+}
+
+std::optional<double> CPeakProcess::bendBesideCrowd(int centre, int sd, bool roomAfter, int room,
+                                                    double margin) const {
+  // A neighbour close on one side leaves no baseline beyond that foot: the parabola through both
+  // feet and a point beyond the other one. It cannot tell a bend that goes on through the peak
+  // from an S that turns back under it, so the slope just inside the crowded foot (where the peak
+  // holds little) must bear it out: steeper than the line between the feet where the rise
+  // flattens out, less steep where it steepens.
+  const int reach = 4 * sd;
+  const int half = std::clamp(sd / 4, 1, 32);
+  const double x1 = centre - reach, x2 = centre + reach;
+  const double x3 = roomAfter ? x2 + room : x1 - room;
+  const double y1 = levelAround(centre - reach, half), y2 = levelAround(centre + reach, half);
+  const double y3 = levelAround(static_cast<int>(x3), half);
+  const double off = y3 - (y1 + (y2 - y1) * (x3 - x1) / (x2 - x1));
+  if (!(std::fabs(off) > margin)) return std::nullopt;
+  // a + b x + bend x², whose line through the feet misses it at x3 by bend (x3 - x1)(x3 - x2).
+  const double bend = off / ((x3 - x1) * (x3 - x2));
+  const int step = std::min(room, sd);
+  const int foot = roomAfter ? centre - reach : centre + reach - step;
+  const double inside = (levelAround(foot + step, half) - levelAround(foot, half)) / step;
+  const double chord = (y2 - y1) / (x2 - x1);
+  // The slope there differs from the chord's by 2 bend times their distance: half of that at
+  // least, the same way.
+  const double expected = 2.0 * bend * (reach - 0.5 * step) * (roomAfter ? -1.0 : 1.0);
+  const double seen = inside - chord;
+  return seen * expected > 0 && std::fabs(seen) >= 0.5 * std::fabs(expected)
+             ? std::optional<double>(bend)
+             : std::nullopt;
+}
+
+void CPeakProcess::narrowOnBentRise(int k, int centre, int sd, int& start, int& end) const {
+  const PeakResult& p = m_vPeaks[k];
+  const std::optional<double> bend = bendOfRise(k, centre, sd);
+  const double sign = p.lPositive ? 1.0 : -1.0;
+  // Only a rise bending away from the peak lies above the piece; under one bending towards it the
+  // piece passes above, and moving the feet in would take yet more off.
+  if (!bend || !(sign * *bend < 0)) return;
+  const int half = std::clamp(sd / 4, 1, 32);
+  const auto areaAbove = [&] {
+    return chordArea(start, end, levelAround(start, half), levelAround(end, half),
+                     p.lPositive != 0);
+  };
+  // The bent baseline lies above the straight piece by bend · span³ / 6 in all.
+  const double span = end - start;
+  const float target = areaAbove() + static_cast<float>(sign * *bend * span * span * span / 6.0);
+  // The foot further out moves first: there the peak has the least left, and the piece sags the
+  // same whichever end moves.
+  const int step = std::max(1, sd / 8);
+  while (areaAbove() > target) {
+    if (centre - start >= end - centre && centre - start > 2 * sd) {
+      start += step;
+    } else if (end - centre > 2 * sd) {
+      end -= step;
+    } else if (centre - start > 2 * sd) {
+      start += step;
+    } else {
+      break;
+    }
+  }
+}
+
+}  // namespace kv
