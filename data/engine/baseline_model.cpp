@@ -443,11 +443,8 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
   // Where it knows no level near a peak, the peak stays.
   if (stretches_.empty()) return;
   std::vector<ModelPeak> standing;
-  for (const ModelPeak& p : peaks) {
-    const bool known = restsWithin(p.apex - 4 * p.width, p.apex + 4 * p.width);
-    if (!known || signalAt(p.apex) - levelAt(p.apex) > kStandsOut * wanderAt(p.apex))
-      standing.push_back(p);
-  }
+  for (const ModelPeak& p : peaks)
+    if (standsOut(p)) standing.push_back(p);
   if (standing.size() < peaks.size()) build(standing, minWidth);
 }
 
@@ -536,6 +533,27 @@ float BaselineModel::levelAt(std::int32_t i) const {
   // Lowered to the signal, but not below where the baseline rests on either side by more than
   // it wanders: a dip beneath both is a negative peak, not the baseline.
   return std::max(std::min(line, signal), floor - wanderAt(i));
+}
+
+bool BaselineModel::standsOut(const ModelPeak& p) const {
+  if (!restsWithin(p.apex - 4 * p.width, p.apex + 4 * p.width)) return true;
+  return signalAt(p.apex) - levelUnder(p) > kStandsOut * wanderAt(p.apex);
+}
+
+float BaselineModel::levelUnder(const ModelPeak& p) const {
+  const float here = levelAt(p.apex);
+  // Judged at a scale under half its width, the top of a wide peak is as flat as a resting
+  // signal: the level found there lies on the peak. Its feet, two widths out, show the baseline.
+  if (region_.empty()) return here;
+  const int scale = std::min(scale_[regionOf(p.apex - 1)], scale_[regionOf(p.apex)]);
+  if (p.width < 2 * scale) return here;
+  const std::int32_t last = static_cast<std::int32_t>(v_->size()) - 1;
+  const std::int32_t a = std::clamp(p.apex - 2 * p.width, 0, last);
+  const std::int32_t b = std::clamp(p.apex + 2 * p.width, 0, last);
+  float feet = levelAt(a);
+  if (b > a)
+    feet += (levelAt(b) - feet) * static_cast<float>(p.apex - a) / static_cast<float>(b - a);
+  return here - feet > kStandsOut * wanderAt(p.apex) ? feet : here;
 }
 
 float BaselineModel::wanderAt(std::int32_t i) const {

@@ -61,6 +61,10 @@ class BaselineModel {
   float wanderAt(std::int32_t i) const;
   // The signal's own level at i, the middle of its noise over a quarter of the scale there.
   float signalAt(std::int32_t i) const;
+  // Whether a peak's apex stands above the baseline under it by more than kStandsOut times the
+  // wander there: lower, it is a hump of the baseline itself. True where the model knows no level
+  // within a few widths of it.
+  bool standsOut(const ModelPeak& p) const;
 
  private:
   // The stretches, scales and wander of the samples for these peaks.
@@ -69,6 +73,10 @@ class BaselineModel {
   std::size_t stretchFrom(std::int32_t i) const;
   // The part of the run between apexes that holds i.
   std::size_t regionOf(std::int32_t i) const;
+
+  // The baseline's level under a peak's apex: the level there, or for a peak much wider than the
+  // scale there whose top the model took for a resting stretch, the line between its feet.
+  float levelUnder(const ModelPeak& p) const;
 
   // The median of the finite samples within half of i (see signalAt).
   float medianNear(std::int32_t i, int half) const;

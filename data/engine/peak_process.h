@@ -413,8 +413,9 @@ class CPeakProcess {
   // Whether the signal in the gap between p and q (apart, where the model knows no level there)
   // lies on the baseline: it does not bulge up between their ends.
   bool gapRests(const PeakResult& p, const PeakResult& q) const;
-  // Whether peak p stands clear of the noise, and above the chord between its ends by more than
-  // the resting baseline wanders there (see BaselineModel::kStandsOut); false outside a full run.
+  // Whether peak p stands clear of the noise, and both above the chord between its ends and
+  // above the resting baseline by more than the baseline wanders there (see
+  // BaselineModel::standsOut); false outside a full run.
   bool standsOutOfWander(const PeakResult& p) const;
   // Whether positive peak p stands out of the wander, and most of its height above the resting
   // baseline above that chord; false outside a full run.

@@ -111,7 +111,13 @@ class RestingWalk {
 bool CPeakProcess::standsOutOfWander(const PeakResult& p) const {
   const engine::BaselineModel* model = baselineModel();
   if (!model || !standsClearOfNoise(p)) return false;
-  return heightAboveChord(p) > engine::BaselineModel::kStandsOut * model->wanderAt(apexIndexOf(p));
+  const int apex = apexIndexOf(p);
+  if (!(heightAboveChord(p) > engine::BaselineModel::kStandsOut * model->wanderAt(apex)))
+    return false;
+  // A crest of a slow noise or an interference stands above its chord, between the troughs
+  // about it, by more than the wander, but not above the baseline: it bounds no peak's reach.
+  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  return model->standsOut({apex, width});
 }
 
 bool CPeakProcess::standsOnModel(const PeakResult& p) const {

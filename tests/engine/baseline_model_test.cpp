@@ -203,6 +203,28 @@ TEST(BaselineModel, LevelKeepsToTheRestingBaselineAcrossAnUnreportedDip) {
   }
 }
 
+// A peak far wider than the crests of an interference about it: judged at the crests' scale its
+// top is as flat as a resting signal, yet it stands far above the baseline at its feet.
+TEST(BaselineModel, AWidePeakAmongTheCrestsOfAnInterferenceStandsOut) {
+  const int n = 12000, period = 100;
+  test::Chromatogram t(n, 3.0f);
+  for (int i = 0; i < n; ++i)
+    t.v[static_cast<std::size_t>(i)] += static_cast<float>(0.5 * std::sin(2 * M_PI * i / period));
+  t.gauss(6000, 600, 65).noise(0.05, 9);
+  // The crests the detection reports (half as wide as a period), all but those on the peak.
+  std::vector<ModelPeak> peaks;
+  for (int apex = period / 4; apex < n; apex += period) {
+    if (std::abs(apex - 6000) < 1800) continue;
+    peaks.push_back({apex, period / 3});
+  }
+  const ModelPeak wide{6000, 1413};
+  peaks.insert(std::upper_bound(peaks.begin(), peaks.end(), wide,
+                                [](const ModelPeak& a, const ModelPeak& b) { return a.apex < b.apex; }),
+               wide);
+  const BaselineModel m(t.v, 0.05f, peaks, 10);
+  EXPECT_TRUE(m.standsOut(wide));
+}
+
 // A trace too short for the model's scales, and one with no peaks at all: no crash, and the level
 // is still the signal's own.
 TEST(BaselineModel, ShortAndPeaklessTracesGiveTheSignalsLevel) {
