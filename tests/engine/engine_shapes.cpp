@@ -13,9 +13,13 @@
 //       the peaks of the file read against another data system's peak table of the same run
 //       (tests/engine/reference_table.h): matched rows, area deviations, baseline marks; -v lists
 //       every row
+//   engine_shapes -n N [TEXT...]
+//       the selected sweep cases again over N other draws of their noise, listing the peaks that
+//       fail: how a change holds up beyond the one draw each case is tuned with
 //   engine_shapes -x
 //       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
 //       that is meant to keep every result shows the same hash before and after
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +182,7 @@ int main(int argc, char** argv) {
     return againstTable(argv[2], argv[argc - 1], verbose);
   }
   bool dump = false;
+  int draws = 0;
   std::vector<std::string> words;
   int a = 1;
   for (; a < argc && argv[a][0] == '-'; ++a) {
@@ -185,6 +190,8 @@ int main(int argc, char** argv) {
       dump = true;
     else if (std::strcmp(argv[a], "-s") == 0)
       stages = true;
+    else if (std::strcmp(argv[a], "-n") == 0 && a + 1 < argc)
+      draws = std::max(0, std::atoi(argv[++a]));
     else if (std::strcmp(argv[a], "-m") == 0 && a + 1 < argc)
       modelFile = argv[++a];
     else if (std::strcmp(argv[a], "-w") == 0 && a + 1 < argc)
@@ -209,6 +216,16 @@ int main(int argc, char** argv) {
     bool match = true;
     for (const std::string& w : words) match = match && label.find(w) != std::string::npos;
     if (!match) continue;
+    if (draws > 0) {
+      for (int d = 1; d <= draws; ++d) {
+        SweepCase other = c;
+        other.run.seed = c.run.seed + 104729u * static_cast<unsigned>(d);
+        other.name += " draw " + std::to_string(d);
+        ++cases;
+        if (!check(other, tallies[c.kind], false)) ++failed;
+      }
+      continue;
+    }
     ++cases;
     if (!check(c, tallies[c.kind], true)) ++failed;
     if (writeTo) {
