@@ -1149,18 +1149,23 @@ float CPeakProcess::restingTolerance(int i) const {
 
 bool CPeakProcess::straightAboutValley(const PeakResult& p, const PeakResult& q) const {
   const float sign = p.lPositive ? 1.0f : -1.0f;
-  // The points half the narrower peak's half width out on either side stand no higher above the
-  // valley than a hundredth of the lower peak's height (and the noise). Where the two peaks still
-  // overlap, or one's tail runs on under the other, the signal bends up sharply on both sides of
-  // the valley (two equal peaks 8 sigma apart, whose valley stands 0.07 % of their height off the
-  // baseline, still bend up by 1.8 %). The levels are medians over a quarter of that distance:
-  // the noise sets none of them, and a sharp valley keeps its bottom.
-  const float narrower = std::min(p.fHalfWidth, q.fHalfWidth) / minutesPerSample();
-  const int arm = static_cast<int>(std::clamp(narrower / 2.0f, 1.0f, 1e6f));
-  const int half = std::clamp(arm / 4, 0, 32);
+  // The points half a half width out on either side, each peak's own on its side, stand no higher
+  // above the valley than a hundredth of the lower peak's height (and the noise). Where the two
+  // peaks still overlap, or one's tail runs on under the other, the signal bends up sharply on
+  // both sides of the valley (two equal peaks 8 sigma apart, whose valley stands 0.07 % of their
+  // height off the baseline, still bend up by 1.8 %). A narrow peak's reach would look at a wide
+  // neighbour's tail only where it flattens into the valley, where the noise hides its bend. The
+  // levels are medians over a quarter of each reach (the valley's over the narrower one's): the
+  // noise sets none of them, and a sharp valley keeps its bottom.
+  const auto armOf = [&](const PeakResult& x) {
+    return static_cast<int>(std::clamp(x.fHalfWidth / minutesPerSample() / 2.0f, 1.0f, 1e6f));
+  };
+  const int armP = armOf(p), armQ = armOf(q);
+  const auto halfOf = [](int arm) { return std::clamp(arm / 4, 0, 32); };
+  const int half = halfOf(std::min(armP, armQ));
   const float bottom = 0.5f * (levelAround(p.lEnd, half) + levelAround(q.lStart, half));
-  const float sides = 0.5f * (levelAround(std::max(p.lStart, p.lEnd - arm), half) +
-                              levelAround(std::min(q.lEnd, q.lStart + arm), half));
+  const float sides = 0.5f * (levelAround(std::max(p.lStart, p.lEnd - armP), halfOf(armP)) +
+                              levelAround(std::min(q.lEnd, q.lStart + armQ), halfOf(armQ)));
   const float lower = std::min(heightAboveChord(p), heightAboveChord(q));
   if (!(lower > 0.0f)) return false;
   return sign * (sides - bottom) <= 0.01f * lower + 2.0f * noiseLevel();

@@ -25,6 +25,12 @@ namespace {
 // Ends that differ by this part of a candidate's height or more may be a change of the baseline's
 // level (see CPeakProcess::changesLevel).
 constexpr float kLevelChange = 0.8f;
+// How many noise deviations the top of such a candidate, one sample, must rise above the median
+// level at its higher end for that end to be a valley. The top of a level change is the highest of
+// the noise about that end, some two or three deviations up: six clear that twice over. A small
+// peak on a neighbour's falling tail rises above the valley the fall leaves by little more than
+// its own noise-free rise, and eight refused one six deviations high in most draws of the noise.
+constexpr float kRisesOutOfValley = 6.0f;
 
 // Smallest step between consecutive values of a flank map.
 float minValueStep(const CPeakProcess::FlankMap& m) {
@@ -691,12 +697,12 @@ bool CPeakProcess::changesLevel(const PeakResult& p) const {
   const auto& v = m_vSamples;
   const float sign = p.lPositive ? 1.0f : -1.0f;
   // The higher end (the lower one of a negative peak) must be a valley: the peak rises clearly
-  // above it (by more than the noise), and so does the signal beyond it, within twice the reach
-  // from the apex to that end and one nominal width. Where the signal far beyond (eight times that
-  // reach) settles at the valley's level again, the peak must also rise above the valley by a
-  // tenth of its rise from the lower end: less is the overshoot of a step (a peak on a long rise
-  // falls back as little, but the signal goes on rising beyond it). The valley's level is taken
-  // from the samples around it: an end is a dip of the noise.
+  // above it (see kRisesOutOfValley), and the signal beyond it stands clear of the noise above it,
+  // within twice the reach from the apex to that end and one nominal width. Where the signal far
+  // beyond (eight times that reach) settles at the valley's level again, the peak must also rise
+  // above the valley by a tenth of its rise from the lower end: less is the overshoot of a step (a
+  // peak on a long rise falls back as little, but the signal goes on rising beyond it). The
+  // valley's level is taken from the samples around it: an end is a dip of the noise.
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
   const bool endHigher = sign * (p.fEndValue - p.fStartValue) > 0.0f;
   const int end = endHigher ? p.lEnd : p.lStart;
@@ -706,7 +712,7 @@ bool CPeakProcess::changesLevel(const PeakResult& p) const {
   const float clear = kClearOfNoise * noiseLevel();
   const float lower = sign * (endHigher ? p.fStartValue : p.fEndValue);
   const float top = sign * v[apex];
-  if (!(top - valley > clear)) return true;
+  if (!(top - valley > kRisesOutOfValley * noiseLevel())) return true;
   if (!(top - valley >= 0.1f * (top - lower))) {
     const std::int64_t far = endHigher ? end + 8 * reach : end - 8 * reach;
     if (far >= 0 && far < n) {

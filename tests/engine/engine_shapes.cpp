@@ -13,9 +13,10 @@
 //       the peaks of the file read against another data system's peak table of the same run
 //       (tests/engine/reference_table.h): matched rows, area deviations, baseline marks; -v lists
 //       every row
-//   engine_shapes -n N [TEXT...]
+//   engine_shapes -n N [-d] [-s] [TEXT...]
 //       the selected sweep cases again over N other draws of their noise, listing the peaks that
-//       fail: how a change holds up beyond the one draw each case is tuned with
+//       fail: how a change holds up beyond the one draw each case is tuned with; -d and -s list
+//       each draw as they list a case
 //   engine_shapes -x
 //       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
 //       that is meant to keep every result shows the same hash before and after
@@ -154,6 +155,32 @@ int againstTable(const char* table, const char* path, bool verbose) {
   return 0;
 }
 
+// With -s and -d: the steps of a case's run, its true peaks and reported peaks.
+void showCase(const SweepCase& c, bool dump) {
+  if (stages) {
+    kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+    kv::test::shapes::applyMethod(c, t.method);
+    listStages(t);
+  }
+  if (dump) {
+    kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
+    kv::test::shapes::applyMethod(c, t.method);
+    const CPeakProcess& e = t.run();
+    const kv::test::KnownRun::Truth truth = c.run.truth();
+    const std::vector<double> own = c.run.ownAreas();
+    truthOf = &c.run;
+    std::printf("  true peaks (apex, height, sigma, tau, own area):\n");
+    for (std::size_t k = 0; k < truth.apex.size(); ++k) {
+      const kv::test::TruePeak& t = c.run.peaks[k];
+      if (truth.apex[k] < firstShown || truth.apex[k] > lastShown) continue;
+      std::printf("    %3zu %7d %8.3f %7.1f %7.1f %10.5f\n", k + 1, truth.apex[k], t.height,
+                  t.sigma, t.tau, own[k]);
+    }
+    listPeaks(e);
+    truthOf = nullptr;
+  }
+}
+
 }  // namespace
 
 // FNV-1a over bytes.
@@ -223,6 +250,7 @@ int main(int argc, char** argv) {
         other.name += " draw " + std::to_string(d);
         ++cases;
         if (!check(other, tallies[c.kind], false)) ++failed;
+        showCase(other, dump);
       }
       continue;
     }
@@ -241,28 +269,7 @@ int main(int argc, char** argv) {
           "pieces stray\n",
           r.measured, 100 * r.median, 100 * r.p90, r.within5, r.apartOwn, r.apart, r.strayed);
     }
-    if (stages) {
-      kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
-      kv::test::shapes::applyMethod(c, t.method);
-      listStages(t);
-    }
-    if (dump) {
-      kv::test::Engine t(c.run.samples(), c.run.period, kv::test::Engine::AsOpened{});
-      kv::test::shapes::applyMethod(c, t.method);
-      const CPeakProcess& e = t.run();
-      const kv::test::KnownRun::Truth truth = c.run.truth();
-      const std::vector<double> own = c.run.ownAreas();
-      truthOf = &c.run;
-      std::printf("  true peaks (apex, height, sigma, tau, own area):\n");
-      for (std::size_t k = 0; k < truth.apex.size(); ++k) {
-        const kv::test::TruePeak& t = c.run.peaks[k];
-        if (truth.apex[k] < firstShown || truth.apex[k] > lastShown) continue;
-        std::printf("    %3zu %7d %8.3f %7.1f %7.1f %10.5f\n", k + 1, truth.apex[k], t.height,
-                    t.sigma, t.tau, own[k]);
-      }
-      listPeaks(e);
-      truthOf = nullptr;
-    }
+    showCase(c, dump);
   }
   for (const auto& [kind, t] : tallies)
     std::printf("%-8s %4d true peaks: %4d found, %4d within tolerance, %d false peaks\n",

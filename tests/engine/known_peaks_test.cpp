@@ -119,6 +119,32 @@ TEST(KnownPeaks, EveryClearPeakIsFoundAndMeasured) {
   }
 }
 
+// A 0.53 mV peak on the falling tail of a 55 mV tailing one, before a 36 mV one, at 10 uV of
+// noise: it rises only some six noise deviations above the valley the tail leaves before it. In
+// nearly every draw of the noise it is a peak of its own, measured as a rider, not more of the
+// tail (taken for a level change of the tail, it was part of the tail in every one).
+TEST(KnownPeaks, ASmallPeakLowOnATailIsFoundInNearlyEveryDraw) {
+  int own = 0;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    KnownRun r;
+    r.period = 100;
+    r.count = 1000;
+    r.level = 1.1;
+    r.noise = 0.01;
+    r.seed = seed;
+    r.peaks = {{259, 19, 19, 55.3}, {413, 20, 0, 0.53}, {526, 21, 0, 36.2}};
+    const KnownRun::Truth truth = r.truth();
+    const double area = r.ownAreas()[1];
+    test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+    const CPeakProcess& e = t.run();
+    const PeakResult* small = peakHolding(e, truth.apex[1]);
+    if (small && small != peakHolding(e, truth.apex[0]) &&
+        std::fabs(small->fArea / area - 1.0) <= 0.5)
+      ++own;
+  }
+  EXPECT_GE(own, 8);
+}
+
 // The tally within the strict tolerances, for the record.
 TEST(KnownPeaks, TallyWithinTheStrictTolerances) {
   int total = 0, strict = 0;
