@@ -235,7 +235,11 @@ void CPeakProcess::FindNegativePeaks(int a, int b) {
   BuildBaseLines(1);
   ComputerArea(false);
   if (m_bInteractive) {
-    rejectPeaksWithRepair();
+    {
+      // The rejection asks the noise of every narrow candidate that stands clear of its chord.
+      const RunNoise noise(*this);
+      rejectPeaksWithRepair();
+    }
     ComputeTailAreas(-1);
     IdentifyAll();
     ComputeResults();

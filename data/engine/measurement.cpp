@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "data/engine/extreme_search.h"
 #include "data/engine/nan_search.h"
@@ -311,6 +313,58 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
   if (outLeft) *outLeft = left;
   if (outRight) *outRight = right;
   return static_cast<float>(right - left) * 0.1f * static_cast<float>(m_lSamplePeriod) / 6000.0f;
+}
+
+float CPeakProcess::halfWidthAboveBase(const PeakResult& peak) const {
+  const int n = sampleCount();
+  const int a = std::clamp(peak.lStart, 0, std::max(n - 1, 0));
+  const int b = std::clamp(peak.lEnd, 0, std::max(n - 1, 0));
+  if (b - a < 2) return 0.0f;
+  bool found = false;
+  BaseLine base = FindBaseLine(peak, found);
+  if (!found) base = BaseLine{peak.lStart, peak.lEnd, peak.fStartValue, peak.fEndValue};
+  const float sign = peak.lPositive ? 1.0f : -1.0f;
+  std::vector<float> d(static_cast<std::size_t>(b - a + 1));
+  for (int i = a; i <= b; ++i)
+    d[static_cast<std::size_t>(i - a)] = sign * (m_vSamples[i] - base.valueAt(i));
+  const int last = b - a;
+  // The crossings of half the top, walking out from the top; -1 where a flank stays above it.
+  const auto crossings = [last](const std::vector<float>& y, int top, float level) {
+    int l = top, r = top;
+    while (l > 0 && y[static_cast<std::size_t>(l)] > level) --l;
+    while (r < last && y[static_cast<std::size_t>(r)] > level) ++r;
+    return std::pair{y[static_cast<std::size_t>(l)] > level ? -1 : l,
+                     y[static_cast<std::size_t>(r)] > level ? -1 : r};
+  };
+  const auto topOf = [](const std::vector<float>& y) {
+    return static_cast<int>(std::max_element(y.begin(), y.end()) - y.begin());
+  };
+  // A first look on the raw heights sets the smoothing: a thirty-second part of the width
+  // widens a smooth peak by far less than a sample's noise narrows it.
+  const int rawTop = topOf(d);
+  const auto [rl, rr] = crossings(d, rawTop, 0.5f * d[static_cast<std::size_t>(rawTop)]);
+  if (rl < 0 || rr < 0) return 0.0f;
+  const int half = (rr - rl) / 64;
+  std::vector<float> s(d.size());
+  double sum = 0.0;
+  int from = 0, to = -1;  // the window summed
+  for (int i = 0; i <= last; ++i) {
+    const int lo = std::max(0, i - half), hi = std::min(last, i + half);
+    while (to < hi) sum += d[static_cast<std::size_t>(++to)];
+    while (from < lo) sum -= d[static_cast<std::size_t>(from++)];
+    s[static_cast<std::size_t>(i)] = static_cast<float>(sum / (hi - lo + 1));
+  }
+  const int top = topOf(s);
+  const float level = 0.5f * s[static_cast<std::size_t>(top)];
+  const auto [l, r] = crossings(s, top, level);
+  if (l < 0 || r < 0 || l == top || r == top) return 0.0f;
+  // Between the last sample under the level and the first over it, on each flank.
+  const auto at = [&](int below, int above) {
+    const float y0 = s[static_cast<std::size_t>(below)], y1 = s[static_cast<std::size_t>(above)];
+    const float f = y1 > y0 ? (level - y0) / (y1 - y0) : 0.0f;
+    return static_cast<float>(below) + f * static_cast<float>(above - below);
+  };
+  return (at(r, r - 1) - at(l, l + 1)) * minutesPerSample();
 }
 
 void CPeakProcess::measurePeak(PeakResult& p) {

@@ -299,6 +299,11 @@ class CPeakProcess {
   PeakResult& ComputePeakHeight(int k, const BaseLine& seg);
   float FindWidthAtLevel(int a, int b, float retTime, float apexValue, bool negative, float level,
                          int* left = nullptr, int* right = nullptr) const;
+  // The width at half height above the peak's baseline piece (its chord without one), on the
+  // samples smoothed over a small part of that width and between interpolated crossings: what
+  // the noise at its top and the slope of its baseline leave of its width. 0 when a flank does
+  // not fall to half its height.
+  float halfWidthAboveBase(const PeakResult& peak) const;
   void ComputePeakArea(int k);
   void ComputerArea(bool tails);
   void RecomputePeak(int k, std::optional<BaseLine> seg, bool results, bool tails);
@@ -807,6 +812,9 @@ class CPeakProcess {
   bool passesMinimumsSettling(PeakResult& p) const;
   bool passesAreaMinimum(const PeakResult& p, bool subtractChord) const;
   bool passesOtherMinimums(const PeakResult& p, bool subtractChord, bool checkWidth) const;
+  // A clear peak that the raw half width puts under the width threshold is measured again
+  // (halfWidthAboveBase).
+  bool clearPeakWideEnough(const PeakResult& p, float least) const;
 
   EngineHost* host_ = nullptr;
   NotCopied<RawScan> rawScan_;

@@ -185,8 +185,17 @@ bool CPeakProcess::passesOtherMinimums(const PeakResult& p, bool subtractChord,
   float h = p.fHeight;
   if (subtractChord) h -= (p.fStartValue + p.fEndValue) / 2.0f;
   if (!(m_pParam->MinHeight <= std::fabs(h) * 1000.0f)) return false;
-  return !checkWidth ||
-         p.fHalfWidth >= GetWidthThreshold(static_cast<float>(p.lStart) * minutesPerSample());
+  if (!checkWidth) return true;
+  const float least = GetWidthThreshold(static_cast<float>(p.lStart) * minutesPerSample());
+  return p.fHalfWidth >= least || clearPeakWideEnough(p, least);
+}
+
+bool CPeakProcess::clearPeakWideEnough(const PeakResult& p, float least) const {
+  // The raw half width is taken in whole samples, from the highest sample of a noisy top and on
+  // the raw signal: a clear peak as wide as the threshold comes out a sample or so short in
+  // some draws of the noise, and one on a steep rise never falls back to its half height at all.
+  return !m_vSamples.empty() && heightAboveChord(p) > kClearPeak * noiseLevel() &&
+         halfWidthAboveBase(p) >= least;
 }
 
 int CPeakProcess::PeakIndexAt(int i, bool forStart) const {

@@ -17,6 +17,9 @@
 //       the selected sweep cases again over N other draws of their noise, listing the peaks that
 //       fail: how a change holds up beyond the one draw each case is tuned with; -d and -s list
 //       each draw as they list a case
+//   engine_shapes -D N [-d] [-s] [TEXT...]
+//       the selected sweep cases with their Nth other draw of the noise (as -n numbers them) in
+//       place of their own: for looking at a draw that fails
 //   engine_shapes -x
 //       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
 //       that is meant to keep every result shows the same hash before and after
@@ -209,7 +212,7 @@ int main(int argc, char** argv) {
     return againstTable(argv[2], argv[argc - 1], verbose);
   }
   bool dump = false;
-  int draws = 0;
+  int draws = 0, oneDraw = 0;
   std::vector<std::string> words;
   int a = 1;
   for (; a < argc && argv[a][0] == '-'; ++a) {
@@ -219,6 +222,8 @@ int main(int argc, char** argv) {
       stages = true;
     else if (std::strcmp(argv[a], "-n") == 0 && a + 1 < argc)
       draws = std::max(0, std::atoi(argv[++a]));
+    else if (std::strcmp(argv[a], "-D") == 0 && a + 1 < argc)
+      oneDraw = std::max(0, std::atoi(argv[++a]));
     else if (std::strcmp(argv[a], "-m") == 0 && a + 1 < argc)
       modelFile = argv[++a];
     else if (std::strcmp(argv[a], "-w") == 0 && a + 1 < argc)
@@ -238,7 +243,11 @@ int main(int argc, char** argv) {
   int cases = 0, failed = 0;
   std::vector<SweepCase> all = kv::test::shapes::sweep();
   for (SweepCase& c : kv::test::shapes::runShapes()) all.push_back(std::move(c));
-  for (const SweepCase& c : all) {
+  for (SweepCase& c : all) {
+    if (oneDraw > 0) {
+      c.run.seed += 104729u * static_cast<unsigned>(oneDraw);
+      c.name += " draw " + std::to_string(oneDraw);
+    }
     const std::string label = c.kind + " " + c.name;
     bool match = true;
     for (const std::string& w : words) match = match && label.find(w) != std::string::npos;

@@ -1,12 +1,18 @@
 // Thresholds in force at a time and the small tests built on them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/engine/engine_fixture.h"
 
 namespace kv {
 namespace {
 
+using test::Chromatogram;
 using test::Engine;
+
+// A Gaussian's width at half height, in standard deviations: 2 sqrt(2 ln 2).
+constexpr double kHalfWidthPerSd = 2.3548200450309493;
 
 TEST(Thresholds, VariableParameterTimeHalvesSlopeAndDoublesWidth) {
   Engine t(std::vector<float>(100, 0.0f));
@@ -154,6 +160,51 @@ TEST(Thresholds, PeakIndexAt) {
   EXPECT_EQ(t.e.PeakIndexAt(35, false), 0);
   EXPECT_EQ(t.e.PeakIndexAt(70, true), 2);  // past the last peak
   EXPECT_EQ(t.e.PeakIndexAt(70, false), 1);
+}
+
+// The width at half height above the chord: on a baseline rising 80 mV/min the raw signal never
+// falls back to half the height after the apex, and the noise at the top does not narrow it.
+TEST(Thresholds, HalfWidthAboveTheBase) {
+  struct Case {
+    double risePerMin, noise;
+    unsigned seed;
+  };
+  const int apex = 3000, sd = 250;
+  for (const Case c : {Case{0, 0, 1}, Case{80, 0, 1}, Case{80, 0.02, 1}, Case{80, 0.02, 2},
+                       Case{80, 0.02, 3}, Case{10, 0.02, 4}}) {
+    Engine t(Chromatogram(6000, 1.0f)
+                 .gauss(apex, sd, 15)
+                 .drift(c.risePerMin / 3000.0)  // 20 ms samples
+                 .noise(c.noise, c.seed)
+                 .v,
+             20);
+    PeakResult p;
+    p.lPositive = 1;
+    p.lStart = apex - 4 * sd;
+    p.lEnd = apex + 4 * sd;
+    p.fStartValue = t.e.m_vSamples[p.lStart];
+    p.fEndValue = t.e.m_vSamples[p.lEnd];
+    const double samples = t.e.halfWidthAboveBase(p) / t.e.minutesPerSample();
+    EXPECT_NEAR(samples, kHalfWidthPerSd * sd, 1.0) << c.risePerMin << " " << c.seed;
+  }
+}
+
+// A clear peak half a sample wider at half height than the method's minimum width (sd 30 s is
+// 70.645 s) is kept in every draw of the noise, one four samples narrower than it never.
+TEST(Thresholds, ClearPeakAtTheMinimumWidth) {
+  for (unsigned seed = 1; seed <= 12; ++seed)
+    for (const float minWidth : {70.6f, 71.0f}) {
+      Engine t(Chromatogram(4800, 1.0f).gauss(2400, 300, 100).noise(0.05, seed).v, 100);
+      t.method.MinWidth = minWidth;
+      t.method.MinHeight = 5000.0f;
+      const auto& peaks = t.run().m_vPeaks;
+      if (minWidth > kHalfWidthPerSd * 30.0) {
+        EXPECT_TRUE(peaks.empty()) << seed;
+        continue;
+      }
+      ASSERT_EQ(peaks.size(), 1u) << seed;
+      EXPECT_NEAR(t.e.apexIndexOf(peaks[0]), 2400, 30) << seed;
+    }
 }
 
 }  // namespace
