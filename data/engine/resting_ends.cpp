@@ -23,12 +23,12 @@ class RestingWalk {
     wide_ = std::max(1, width_ / 4);
     // A rise or a fall counts where it stands clear of the noise of the means too: with few
     // samples to a width they scatter by more than a small part of the height.
-    const float spread = noise / std::sqrt(static_cast<float>(2 * half_ + 1));
-    rise_ = std::max(0.5f * near, 3.0f * spread);
+    spread_ = noise / std::sqrt(static_cast<float>(2 * half_ + 1));
+    rise_ = std::max(0.5f * near, 3.0f * spread_);
     // The means come down to the baseline within a quarter of that part of the height, less two
     // deviations of their own noise: where that noise is not small beside the band, a dip of it on
     // the last of a small peak's tail would end the peak there, up the tail.
-    down_ = 0.25f * near - 2.0f * spread;
+    down_ = 0.25f * near - 2.0f * spread_;
     // The signal's level at i is the model's median over an eighth of the width each way (its
     // variance some pi/2 times a mean's), untouched by a single sample far off.
     const float median = 1.57f / static_cast<float>(2 * std::max(1, width_ / 8) + 1);
@@ -80,9 +80,17 @@ class RestingWalk {
       }
       low = std::min(low, mean);
       const int inner = i - dir * width_;
-      if (mean > low + rise_ || ((dir > 0 ? inner >= from : inner <= from) &&
-                                 std::fabs(mean - meanAt(inner)) <= 0.5f * near))
+      if (mean > low + rise_) return {reached, false};
+      if ((dir > 0 ? inner >= from : inner <= from) &&
+          std::fabs(mean - meanAt(inner)) <= 0.5f * near) {
+        // A tail that came down from above half that part of the height to within it and levels
+        // off there rests where it levels: a slow tail's last fall over a width may be less than
+        // the band the means must reach.
+        const float top = meanAt(from) - model_.levelAt(from);
+        if (reached == from && top > 0.5f * near && o <= 0.5f * near && top - o > 4.0f * spread_)
+          return {i, false};
         return {reached, false};
+      }
     }
     // Not down to the baseline within reach (the caller decides what the end does then).
     return {reached, true};
@@ -101,7 +109,7 @@ class RestingWalk {
   const engine::BaselineModel& model_;
   int width_, outward_, half_ = 1, wide_ = 1, lo_ = 0, hi_ = 0;
   bool walking_ = false;
-  float rise_ = 0.0f, fall_ = 0.0f, down_ = 0.0f;
+  float rise_ = 0.0f, fall_ = 0.0f, down_ = 0.0f, spread_ = 0.0f;
   // The walk's running sums, kept for the thread's next walk.
   static inline thread_local std::vector<double> sums_;
 };
