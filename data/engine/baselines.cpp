@@ -252,8 +252,8 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
   // (A peak of the noise keeps its samples as anchors, and the first test settles it.)
   const engine::BaselineModel* model = baselineModel();
   if (!midNoiseAnchors_.value || !model || model->stretches().empty()) return true;
+  if (anchorsOnSample(move.s0, a) || anchorsOnSample(move.e0, b)) return true;
   const float vs = anchorLevel(move.s0, a), ve = anchorLevel(move.e0, b);
-  if (vs == sampleAt(move.s0) || ve == sampleAt(move.e0)) return true;
   // A moved point still rests where it stands within the wander and, towards the peaks, as a
   // peak's end does (see restingEnd), within a small part of the lowest one's height: with a
   // wander as large as the noise, the last of a small peak's tail lies within it, and an end taken

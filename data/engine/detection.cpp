@@ -765,18 +765,26 @@ float CPeakProcess::anchorLevel(int i, int k) const {
   return anchorLevel(i, k, validPeak(k) ? heightAboveChord(m_vPeaks[k]) : 0.0f);
 }
 
-float CPeakProcess::anchorLevel(int i, int k, float height) const {
+bool CPeakProcess::anchorsOnSample(int i, int k) const {
+  return anchorsOnSample(i, k, validPeak(k) ? heightAboveChord(m_vPeaks[k]) : 0.0f);
+}
+
+bool CPeakProcess::anchorsOnSample(int i, int k, float height) const {
   // A peak of the noise itself keeps its samples: its baseline does not matter, and the median is
   // taken only for the peaks that do. Nor does a peak ten thousand times higher than the noise
   // need it: there the sample is the level.
-  if (!midNoiseAnchors_.value || !validPeak(k) || m_lSamplePeriod <= 0) return sampleAt(i);
+  if (!midNoiseAnchors_.value || !validPeak(k) || m_lSamplePeriod <= 0) return true;
   const float noise = noiseLevel();
-  if (!(height > kClearOfNoise * noise) || !(noise * 1e4f > height)) return sampleAt(i);
+  if (!(height > kClearOfNoise * noise) || !(noise * 1e4f > height)) return true;
   // Where a neighbour that stands clear of the noise touches the peak, the baseline meets the
   // signal in a valley, at its bottom.
-  if ((k > 0 && m_vPeaks[k - 1].lEnd == i && standsClearOfNoise(m_vPeaks[k - 1])) ||
-      (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i && standsClearOfNoise(m_vPeaks[k + 1])))
-    return sampleAt(i);
+  return (k > 0 && m_vPeaks[k - 1].lEnd == i && standsClearOfNoise(m_vPeaks[k - 1])) ||
+         (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i &&
+          standsClearOfNoise(m_vPeaks[k + 1]));
+}
+
+float CPeakProcess::anchorLevel(int i, int k, float height) const {
+  if (anchorsOnSample(i, k, height)) return sampleAt(i);
   const float halfWidth = m_vPeaks[k].fHalfWidth / minutesPerSample();
   return levelAround(i, static_cast<int>(std::clamp(halfWidth / 4.0f, 1.0f, 32.0f)));
 }

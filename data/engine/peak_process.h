@@ -561,6 +561,10 @@ class CPeakProcess {
   // that stands clear of the noise: the anchor is as exact as that one needs.
   float anchorLevel(int i, int k) const;
   float anchorLevel(int i, int k, float lowest) const;
+  // Whether anchorLevel keeps the sample itself at i (a valley with a neighbour, a peak of the
+  // noise, one far above it): a median that happens to equal the sample is no such end.
+  bool anchorsOnSample(int i, int k) const;
+  bool anchorsOnSample(int i, int k, float height) const;
   // The level a run's line takes at its end i (peak k's bound, `lowest` as above): the resting
   // baseline's where the end is a valley on it (see baseline_model.h), the middle of the noise
   // there where the valley lies just below it, anchorLevel's elsewhere.

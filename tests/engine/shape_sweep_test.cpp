@@ -264,23 +264,26 @@ TEST(RunShapes, ATailingPeakEndsOnTheRestingBaselineAtEverySamplingRate) {
 // A slowly tailing peak (the tail two or three deviations long) at a noise of a two-hundredth of
 // its height ends where its tail levels off within a small part of its height of the resting
 // baseline, though its last fall over a width is less than the band an end must reach: not where
-// the slope tests left it, up the tail. Over several draws of the noise.
+// the slope tests left it, up the tail. Nor does its baseline follow a tangent up its front from
+// an end whose median level happens to equal its sample there. Over the sweep's own draws of the
+// noise (engine_shapes -n) and several more.
 TEST(RunShapes, ASlowTailEndsWhereItLevelsOffOnTheBaseline) {
-  const struct {
-    double ratio;
-    const char* name;
-  } tails[] = {{2.0, "100ms tailing tau/sd 2.0 S/N 200"}, {3.0, "100ms tailing tau/sd 3.0 S/N 200"}};
-  for (const auto& [ratio, name] : tails) {
-    test::KnownRun r;
-    r.period = 100;
-    const double sd = test::shapes::samplesOf(100, 4), tau = ratio * sd;
-    r.peaks = {{sd * 14, sd, tau, 40}};
-    r.count = static_cast<int>(sd * 28 + 8 * tau);
-    r.noise = 40.0 / 200;
-    r.level = 2;
-    r.driftPerMin = 0.2;
-    checkOverSeeds(r, "tail", name, 1, 30);
+  int tails = 0;
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    if (c.kind != "tail" || (c.name != "100ms tailing tau/sd 2.0 S/N 200" &&
+                             c.name != "100ms tailing tau/sd 3.0 S/N 200"))
+      continue;
+    ++tails;
+    for (unsigned draw = 0; draw <= 10; ++draw) {
+      SweepCase other = c;
+      other.run.seed = c.run.seed + 104729u * draw;
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
+      Tally tally;
+      EXPECT_TRUE(check(other, tally, false));
+    }
+    checkOverSeeds(c.run, c.kind, c.name, 1, 30);
   }
+  EXPECT_EQ(tails, 2);
 }
 
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
