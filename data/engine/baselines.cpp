@@ -733,11 +733,13 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     // run, see anchorLevel).
     const BaseLine level = it->second;
     const BaseLine d{level.lStart, level.lEnd, sampleAt(level.lStart), sampleAt(level.lEnd)};
-    if (!takesOwnPiece(k, a, level, d, rangeFirstEnd)) {
+    const bool sags = k < to && !marks.inRange(k + 1) && sagsToNext(k, level, d);
+    if (!sags && !takesOwnPiece(k, a, level, d, rangeFirstEnd)) {
       pieceOnRun(k, level, d, measure, hints);
       continue;
     }
-    const bool leaves = k < to && !marks.inRange(k + 1) && leavesRunAtValley(k, level, d);
+    const bool leaves =
+        sags || (k < to && !marks.inRange(k + 1) && leavesRunAtValley(k, level, d));
     setCode(m_vPeaks[k], 'B', 'B');
     if (measure)
       SetValleyToValley(k, k, true);
@@ -772,6 +774,18 @@ bool CPeakProcess::leavesRunAtValley(int k, const BaseLine& level, const BaseLin
   if (!(sign * (q.fStartValue - level.valueAt(q.lStart)) > kClearOfNoise * noiseLevel()))
     return false;
   return cutsChord(p, d.valueAt(p.lStart), d.valueAt(p.lEnd));
+}
+
+bool CPeakProcess::sagsToNext(int k, const BaseLine& level, const BaseLine& d) const {
+  // The first member of a run ends in its valley with the next one on a piece of its own where
+  // the run's line passes under that valley as a chord does under a rise that bends away from
+  // the peaks: the members after it start from the valley.
+  const PeakResult& p = m_vPeaks[k];
+  const PeakResult& q = m_vPeaks[k + 1];
+  if (p.lStart != level.lStart || q.lEnd > level.lEnd || q.lPositive != p.lPositive ||
+      p.bManual || q.bManual || q.lStart < p.lEnd)
+    return false;
+  return lineSagsUnderValley(p, q, d);
 }
 
 bool CPeakProcess::takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d,

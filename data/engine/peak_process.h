@@ -418,6 +418,12 @@ class CPeakProcess {
   // Whether the signal in the gap between p and q (apart, where the model knows no level there)
   // lies on the baseline: it does not bulge up between their ends.
   bool gapRests(const PeakResult& p, const PeakResult& q) const;
+  // Whether a run's line passes under the valley between p and q because the baseline bends away
+  // from it there, not because p's tail holds the valley up (see rise_bend.cpp).
+  bool lineSagsUnderValley(const PeakResult& p, const PeakResult& q, const BaseLine& line) const;
+  // How far from its apex peak p falls to half its height above the line, on the side after it
+  // (after) or before it; none within its bounds.
+  std::optional<int> halfReach(const PeakResult& p, const BaseLine& line, bool after) const;
   // Whether peak p stands clear of the noise, and both above the chord between its ends and
   // above the resting baseline by more than the baseline wanders there (see
   // BaselineModel::standsOut); false outside a full run.
@@ -693,6 +699,7 @@ class CPeakProcess {
   // Whether peak k, taking a piece of its own, leaves its run at the valley before peak k + 1
   // (see assignPieces).
   bool leavesRunAtValley(int k, const BaseLine& level, const BaseLine& d) const;
+  bool sagsToNext(int k, const BaseLine& level, const BaseLine& d) const;
   // The steps of widenOnRises: whether peak k (apex at apex) stands on a hump or on a rise of the
   // baseline; skimOffHump where its flanks show it on a hump (beside a valley so marked); the
   // span of its own width on a rise.

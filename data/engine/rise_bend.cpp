@@ -1,7 +1,8 @@
 // A peak spanned over its own width on a rise that bends (a gradient approaching its end level):
 // the straight piece from foot to foot sags below the bent baseline, and the area between the two
 // counts as the peak's. The feet move in until the area above the piece is what the peak holds
-// above the bent baseline.
+// above the bent baseline. A run's line from foot to foot sags below such a rise in the same way,
+// under the valleys between its peaks.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -110,6 +111,55 @@ void CPeakProcess::narrowOnBentRise(int k, int centre, int sd, int& start, int& 
       break;
     }
   }
+}
+
+std::optional<int> CPeakProcess::halfReach(const PeakResult& p, const BaseLine& line,
+                                           bool after) const {
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int apex = apexIndexOf(p);
+  const int last = std::min(p.lEnd, sampleCount() - 1), first = std::max(p.lStart, 0);
+  if (!(first < apex && apex < last)) return std::nullopt;
+  const float half = 0.5f * sign * (m_vSamples[apex] - line.valueAt(apex));
+  if (!(half > 0.0f)) return std::nullopt;
+  const int dir = after ? 1 : -1;
+  for (int i = apex; i >= first && i <= last; i += dir)
+    if (sign * (m_vSamples[i] - line.valueAt(i)) < half) return std::abs(i - apex);
+  return std::nullopt;
+}
+
+bool CPeakProcess::lineSagsUnderValley(const PeakResult& p, const PeakResult& q,
+                                       const BaseLine& line) const {
+  // Beyond the valley, short of where q's front begins (three of its half reaches before its
+  // apex, where a Gaussian holds 0.2 % of its height), what stands above the line is p's tail or
+  // the baseline itself. A tail falls off at least as fast as an exponential whose half-life is
+  // p's half reach on that side (an exponentially modified Gaussian's does); taken a quarter
+  // longer, and half as much again, for where the noise puts the half. Where the height above
+  // the line falls off much more slowly, the line passes under the baseline there, as a chord
+  // does under a rise that bends away from the peaks, and the valley is the baseline's.
+  const std::optional<int> tail = halfReach(p, line, true), front = halfReach(q, line, false);
+  if (!tail || !front || *tail < 2 || *front < 2) return false;
+  const int valley = p.lEnd == q.lStart ? p.lEnd : FindValleyAfter(p.lEnd, q.lStart);
+  const int before = apexIndexOf(q) - 3 * *front;
+  const int apart = before - valley;
+  if (apart < *tail) return false;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int half = std::clamp(*tail / 4, 1, 32);
+  const auto above = [&](int i) { return sign * (levelAround(i, half) - line.valueAt(i)); };
+  const float clear = kClearOfNoise * noiseLevel();
+  const float atValley = above(valley);
+  if (!(atValley > clear)) return false;
+  const float tailLeft =
+      atValley * static_cast<float>(std::exp2(-static_cast<double>(apart) / (1.25 * *tail)));
+  // Nor does the height above the line grow by more than a sag would there: a bend that holds
+  // up the valley lowers the line under the two alike, as (x - start)(end - x) between the line's
+  // ends (half as much again for a bend that is not even). More is q's front, or a peak unseen.
+  const auto sag = [&](int i) {
+    return static_cast<double>(i - line.lStart) * static_cast<double>(line.lEnd - i);
+  };
+  if (!(valley > line.lStart && before < line.lEnd)) return false;
+  const float grows = static_cast<float>(1.5 * sag(before) / sag(valley));
+  const float seen = above(before);
+  return seen > 1.5f * tailLeft + clear && seen <= grows * atValley + clear;
 }
 
 }  // namespace kv

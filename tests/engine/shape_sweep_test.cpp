@@ -109,6 +109,23 @@ TEST(RunShapes, PeaksOnTheSteepestPartOfACurvedRiseStartFromTheValleyBeforeThem)
             2);
 }
 
+// On the steep part of a curved rise a run's line from one valley to the end of the peak after
+// the next passes under the valley between the two whether or not it cuts the first peak: each
+// ends in that valley on a piece of its own. Over the draws of the noise where the line missed
+// the first peak.
+TEST(RunShapes, PeaksOnACurvedRiseEndInTheValleyTheLineFromTheValleyBeforePassesUnder) {
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    if (c.kind != "curve" || c.name != "50ms 60 mV approached over 1 min") continue;
+    for (unsigned draw : {2u, 4u, 5u, 7u, 8u, 9u}) {
+      SweepCase other = c;
+      other.run.seed = c.run.seed + 104729u * draw;
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
+      Tally tally;
+      EXPECT_TRUE(check(other, tally, false));
+    }
+  }
+}
+
 // A low peak close behind a bigger one on the bend of a gradient that approaches its end level
 // spans its own width: the straight piece between its feet passes below the bent baseline, and
 // what lies between the two is not the peak's.
