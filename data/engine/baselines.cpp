@@ -777,12 +777,12 @@ bool CPeakProcess::leavesRunAtValley(int k, const BaseLine& level, const BaseLin
 }
 
 bool CPeakProcess::sagsToNext(int k, const BaseLine& level, const BaseLine& d) const {
-  // The first member of a run ends in its valley with the next one on a piece of its own where
-  // the run's line passes under that valley as a chord does under a rise that bends away from
-  // the peaks: the members after it start from the valley.
+  // A member of a run ends in its valley with the next one on a piece of its own where the run's
+  // line passes under that valley as a chord does under a rise that bends away from the peaks:
+  // the members after it start from the valley.
   const PeakResult& p = m_vPeaks[k];
   const PeakResult& q = m_vPeaks[k + 1];
-  if (p.lStart != level.lStart || q.lEnd > level.lEnd || q.lPositive != p.lPositive ||
+  if (q.lEnd > level.lEnd || q.lPositive != p.lPositive ||
       p.bManual || q.bManual || q.lStart < p.lEnd)
     return false;
   return lineSagsUnderValley(p, q, d);

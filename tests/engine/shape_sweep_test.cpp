@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/engine/run_shapes.h"
 #include "tests/engine/shape_sweep.h"
@@ -114,9 +115,15 @@ TEST(RunShapes, PeaksOnTheSteepestPartOfACurvedRiseStartFromTheValleyBeforeThem)
 // ends in that valley on a piece of its own. Over the draws of the noise where the line missed
 // the first peak.
 TEST(RunShapes, PeaksOnACurvedRiseEndInTheValleyTheLineFromTheValleyBeforePassesUnder) {
+  const std::map<std::string, std::vector<unsigned>> draws = {
+      {"50ms 60 mV approached over 1 min", {2, 4, 5, 7, 8, 9}},
+      {"50ms 20 mV approached over 1 min", {2}}};
+  int seen = 0;
   for (const SweepCase& c : test::shapes::runShapes()) {
-    if (c.kind != "curve" || c.name != "50ms 60 mV approached over 1 min") continue;
-    for (unsigned draw : {2u, 4u, 5u, 7u, 8u, 9u}) {
+    const auto it = draws.find(c.name);
+    if (c.kind != "curve" || it == draws.end()) continue;
+    ++seen;
+    for (unsigned draw : it->second) {
       SweepCase other = c;
       other.run.seed = c.run.seed + 104729u * draw;
       SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
@@ -124,6 +131,7 @@ TEST(RunShapes, PeaksOnACurvedRiseEndInTheValleyTheLineFromTheValleyBeforePasses
       EXPECT_TRUE(check(other, tally, false));
     }
   }
+  EXPECT_EQ(seen, 2);
 }
 
 // A low peak close behind a bigger one on the bend of a gradient that approaches its end level
