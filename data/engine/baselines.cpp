@@ -260,13 +260,25 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
   // back up there lifts the line under the whole peak.
   const float lowest = lowestClearHeight(a, b);
   const float sign = positive ? 1.0f : -1.0f;
-  const auto rests = [&](int from, int to) {
-    if (to == from) return true;
-    const float off = sign * (model->signalAt(to) - model->levelAt(to));
-    const float wander = restingTolerance(to);
+  const auto restsAt = [&](int i) {
+    const float off = sign * (model->signalAt(i) - model->levelAt(i));
+    const float wander = restingTolerance(i);
     const float up = lowest > 0.0f ? std::min(wander, kRestingShare * lowest) : wander;
     return off >= -wander && off <= up;
   };
+  // Ends that rest so already stay where a moved one's level would pull the line down by more than
+  // twice the noise: the line between them is the baseline's, and its tangent point is only the
+  // deepest dip of a slow noise or an interference, whose level, the middle of less than one
+  // period of that noise, lies in the dip too.
+  if (restsAt(move.s0) && restsAt(move.e0)) {
+    const BaseLine line{move.s0, move.e0, vs, ve};
+    const float clear = 2.0f * noiseLevel();
+    const auto sinks = [&](int from, int to, int k) {
+      return to != from && sign * (line.valueAt(to) - anchorLevel(to, k)) > clear;
+    };
+    if (sinks(move.s0, move.s, a) || sinks(move.e0, move.e, b)) return false;
+  }
+  const auto rests = [&](int from, int to) { return to == from || restsAt(to); };
   if (rests(move.s0, move.s) && rests(move.e0, move.e)) return true;
   PeakResult span = m_vPeaks[a];
   span.lEnd = move.e0;

@@ -245,6 +245,16 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
   checkOverSeeds(r, "growing", "1.2 mV sd 27 samples touching a 61 mV one", 1, 16, 0.03);
 }
 
+// A wide peak in pink noise and an interference whose ends rest on the baseline keeps them: the
+// tangent between them would only find the interference's deepest troughs, and the line through
+// the middle of the noise there lies well under the baseline.
+TEST(RunShapes, AWidePeakWhoseEndsRestKeepsThemOutOfTheInterferencesTroughs) {
+  EXPECT_EQ(checkShapes([](const SweepCase& c) {
+              return c.kind == "pink" && c.name == "sd 60s, 0.5 mV interference, S/N 30";
+            }),
+            1);
+}
+
 // A small peak after one ten times higher, at a resolution of 1.0 or 1.5 and with the noise at a
 // fiftieth of its height, ends where its tail comes down to the resting baseline: a dip of the
 // noise of the means on the last of its tail does not end it there, nor does a dip of a single
