@@ -145,6 +145,14 @@ bool CPeakProcess::footOnBaseline(int k, float width) const {
   const BaseLine chord{p.lStart, p.lEnd, p.fStartValue, p.fEndValue};
   const int apex = apexIndexOf(p);
   const float height = model->signalAt(apex) - chord.valueAt(apex);
+  // Half as far out on both sides at once, a Gaussian has come down to a fifth of a percent and a
+  // tail or a front stands high on one side only: a peak standing high on both there stands on a
+  // hump that the chord passes under.
+  const int nearReach = reach / 2;
+  if (apex - nearReach > p.lStart && apex + nearReach < p.lEnd &&
+      model->signalAt(apex - nearReach) - chord.valueAt(apex - nearReach) > kFootShare * height &&
+      model->signalAt(apex + nearReach) - chord.valueAt(apex + nearReach) > kFootShare * height)
+    return false;
   for (const int e : {p.lStart, p.lEnd}) {
     const bool before = e == p.lStart;
     // An end in a valley with a neighbour is the neighbour's to judge.

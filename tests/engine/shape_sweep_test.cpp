@@ -245,6 +245,26 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
   checkOverSeeds(r, "growing", "1.2 mV sd 27 samples touching a 61 mV one", 1, 16, 0.03);
 }
 
+// A peak on the crest of a gentle wave of the baseline (2 mV every minute), taken with the whole
+// wave from trough to trough, holds the wave's crest within a few of its own widths, where a low
+// foot would lie: it is skimmed off the crest over every draw of the noise, not only where the
+// noise happens to widen it enough.
+TEST(ShapeSweep, APeakOnAGentleWavesCrestIsSkimmedOffItOverDraws) {
+  int draws = 0;
+  for (const SweepCase& c : test::shapes::sweep()) {
+    if (c.kind != "wander" || c.name != "50ms 2.0 mV every 1 min") continue;
+    for (unsigned d = 1; d <= 10; ++d) {
+      SweepCase other = c;
+      other.run.seed = c.run.seed + 104729u * d;
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(d));
+      Tally tally;
+      EXPECT_TRUE(check(other, tally, false));
+      ++draws;
+    }
+  }
+  EXPECT_EQ(draws, 10);
+}
+
 // A wide peak in pink noise and an interference whose ends rest on the baseline keeps them: the
 // tangent between them would only find the interference's deepest troughs, and the line through
 // the middle of the noise there lies well under the baseline.
