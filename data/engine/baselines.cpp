@@ -1114,7 +1114,14 @@ bool CPeakProcess::standsOnHump(int k, int apex) const {
   const PeakResult& p = m_vPeaks[k];
   const int fall = p.lEnd - apex, rise = apex - p.lStart;
   const float height = std::fabs(p.fHeight);
-  const float halfWidth = p.fHalfWidth / minutesPerSample();
+  // Its half height can lie on the hump itself, which widens it far beyond what its own flanks
+  // say (a Gaussian is 2.355 standard deviations wide there; half as wide again leaves room for a
+  // tail or a front): then the flanks' width is its own.
+  float halfWidth = p.fHalfWidth / minutesPerSample();
+  int centre = 0, sd = 0;
+  if (steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
+      steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd))
+    halfWidth = std::min(halfWidth, 1.5f * 2.355f * static_cast<float>(sd));
   // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
   // far where it stands far out of the noise.
   return !footOnBaseline(k, halfWidth) && ((static_cast<float>(rise) > 3.0f * halfWidth &&

@@ -245,14 +245,12 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
   checkOverSeeds(r, "growing", "1.2 mV sd 27 samples touching a 61 mV one", 1, 16, 0.03);
 }
 
-// A peak on the crest of a gentle wave of the baseline (2 mV every minute), taken with the whole
-// wave from trough to trough, holds the wave's crest within a few of its own widths, where a low
-// foot would lie: it is skimmed off the crest over every draw of the noise, not only where the
-// noise happens to widen it enough.
-TEST(ShapeSweep, APeakOnAGentleWavesCrestIsSkimmedOffItOverDraws) {
+// The sweep case `kind` `name` over draws 1..10 of its noise (the seeds engine_shapes -n takes),
+// each held to the case's own bounds.
+void checkDraws(const std::string& kind, const std::string& name) {
   int draws = 0;
   for (const SweepCase& c : test::shapes::sweep()) {
-    if (c.kind != "wander" || c.name != "50ms 2.0 mV every 1 min") continue;
+    if (c.kind != kind || c.name != name) continue;
     for (unsigned d = 1; d <= 10; ++d) {
       SweepCase other = c;
       other.run.seed = c.run.seed + 104729u * d;
@@ -263,6 +261,16 @@ TEST(ShapeSweep, APeakOnAGentleWavesCrestIsSkimmedOffItOverDraws) {
     }
   }
   EXPECT_EQ(draws, 10);
+}
+
+// A peak on the crest of a wave of the baseline, taken with the whole wave from trough to trough,
+// is skimmed off the crest over every draw of the noise, not only where the noise happens to
+// widen it enough: on a gentle wave (2 mV every minute) its foot test three half widths out
+// lies near the troughs, but half as far out the crest still stands high on both sides; on a
+// steep one (10 mV) its half height lies on the crest, far wider than its own flanks.
+TEST(ShapeSweep, APeakOnAWavesCrestIsSkimmedOffItOverDraws) {
+  checkDraws("wander", "50ms 2.0 mV every 1 min");
+  checkDraws("hump", "50ms 10 mV every 1 min, sd2s");
 }
 
 // A wide peak in pink noise and an interference whose ends rest on the baseline keeps them: the
