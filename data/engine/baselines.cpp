@@ -1124,10 +1124,11 @@ bool CPeakProcess::standsOnHump(int k, int apex) const {
     halfWidth = std::min(halfWidth, 1.5f * 2.355f * static_cast<float>(sd));
   // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
   // far where it stands far out of the noise.
+  const float widthMinutes = halfWidth * minutesPerSample();
   return !footOnBaseline(k, halfWidth) && ((static_cast<float>(rise) > 3.0f * halfWidth &&
                                             static_cast<float>(fall) > 3.0f * halfWidth) ||
                                            (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
-                                            std::fabs(p.fArea) > 1.1f * height * p.fHalfWidth));
+                                            std::fabs(p.fArea) > 1.1f * height * widthMinutes));
 }
 
 bool CPeakProcess::standsOnRise(int k, int apex, float clear) const {

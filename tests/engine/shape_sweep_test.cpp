@@ -246,14 +246,16 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
 }
 
 // The sweep case `kind` `name` over draws 1..10 of its noise (the seeds engine_shapes -n takes),
-// each held to the case's own bounds.
-void checkDraws(const std::string& kind, const std::string& name) {
+// each held to the case's own bounds, or those of `loose` peaks to `shortfall`.
+void checkDraws(const std::string& kind, const std::string& name,
+                const std::vector<std::size_t>& loose = {}, double shortfall = 0) {
   int draws = 0;
   for (const SweepCase& c : test::shapes::sweep()) {
     if (c.kind != kind || c.name != name) continue;
     for (unsigned d = 1; d <= 10; ++d) {
       SweepCase other = c;
       other.run.seed = c.run.seed + 104729u * d;
+      for (std::size_t k : loose) other.want[k].shortfall = shortfall;
       SCOPED_TRACE(c.name + ", draw " + std::to_string(d));
       Tally tally;
       EXPECT_TRUE(check(other, tally, false));
@@ -271,6 +273,10 @@ void checkDraws(const std::string& kind, const std::string& name) {
 TEST(ShapeSweep, APeakOnAWavesCrestIsSkimmedOffItOverDraws) {
   checkDraws("wander", "50ms 2.0 mV every 1 min");
   checkDraws("hump", "50ms 10 mV every 1 min, sd2s");
+  // The crests' peaks (the first and third) are held to the case's bounds; the two in the
+  // troughs, on a baseline bending by a sixth of their height within their width, read some 30 %
+  // low on some draws.
+  checkDraws("wander", "50ms 10.0 mV every 1 min", {1, 3}, 0.35);
 }
 
 // A wide peak in pink noise and an interference whose ends rest on the baseline keeps them: the
