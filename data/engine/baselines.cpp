@@ -267,14 +267,16 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
     return off >= -wander && off <= up;
   };
   // Ends that rest so already stay where a moved one's level would pull the line down by more than
-  // twice the noise: the line between them is the baseline's, and its tangent point is only the
-  // deepest dip of a slow noise or an interference, whose level, the middle of less than one
-  // period of that noise, lies in the dip too.
+  // twice the noise but no further than the baseline's wander: the line between them is the
+  // baseline's, and its tangent point is only the deepest dip of a slow noise or an interference,
+  // whose level, the middle of less than one period of that noise, lies in the dip too. Where the
+  // signal lies below the line by more than the wander, the line cuts through it and moves.
   if (restsAt(move.s0) && restsAt(move.e0)) {
     const BaseLine line{move.s0, move.e0, vs, ve};
     const float clear = 2.0f * noiseLevel();
     const auto sinks = [&](int from, int to, int k) {
-      return to != from && sign * (line.valueAt(to) - anchorLevel(to, k)) > clear;
+      const float below = sign * (line.valueAt(to) - anchorLevel(to, k));
+      return to != from && below > clear && below <= restingTolerance(to);
     };
     if (sinks(move.s0, move.s, a) || sinks(move.e0, move.e, b)) return false;
   }
