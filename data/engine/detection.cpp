@@ -447,7 +447,7 @@ int CPeakProcess::meetPeakBefore(PeakResult& candidate, PeakResult* pending) {
   if (k < -0.005f &&
       static_cast<std::int64_t>(a) - prev->lEnd <
           2 * static_cast<std::int64_t>(m_lPeakWidthSamples) &&
-      !fallsToNewLevel(*prev, a)) {
+      !fallsToNewLevel(*prev, a) && !standsUpBetween(*prev, a)) {
     // The signal was still falling: the earlier peak ends here.
     prev->lEnd = a;
     prev->fEndValue = candidate.fStartValue;
@@ -459,6 +459,14 @@ int CPeakProcess::meetPeakBefore(PeakResult& candidate, PeakResult* pending) {
   if (FloatEqual(prev->fEndValue, candidate.fStartValue) && a - prev->lEnd < joinGap)
     candidate.lStart = prev->lEnd;
   return touching;
+}
+
+bool CPeakProcess::standsUpBetween(const PeakResult& p, int a) const {
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const float clear = kClearOfNoise * noiseLevel();
+  for (int i = p.lEnd + 1; i < a; ++i)
+    if (!(sign * (m_vSamples[i] - p.fEndValue) <= clear)) return true;
+  return false;
 }
 
 int CPeakProcess::keepIfShaped(PeakResult& candidate, bool pending, bool& over) {
@@ -649,7 +657,9 @@ bool CPeakProcess::fallCutShort(int k, int apex) const {
 void CPeakProcess::keepSpikesOut() {
   // Slower than a second per sample the one-sample glitches in the peaks' direction stay in the
   // samples (one may be a peak). One that stands at a peak's foot, where the signal about it is
-  // still level with the peak's end, is not the peak's: the peak ends before it.
+  // still level with the peak's end, is not the peak's: the peak ends before it. Being the highest
+  // sample it may have been taken for the apex; the peak's own top is then the highest of the
+  // rest, which must stand clear of the noise for the peak to be more than the glitch.
   if (m_lSamplePeriod < 1000 || m_vPeaks.empty()) return;
   const float clear = kClearOfNoise * noiseLevel();
   const auto level = [&](int a, int b, float at) {
@@ -663,23 +673,42 @@ void CPeakProcess::keepSpikesOut() {
                                         [](int i, const PeakResult& p) { return i < p.lStart; });
     if (after == m_vPeaks.begin()) continue;
     PeakResult& p = *(after - 1);
-    const int apex = apexIndexOf(p);
-    if (p.bManual || g.index <= p.lStart || g.index >= p.lEnd || g.index == apex ||
+    if (p.bManual || g.index <= p.lStart || g.index >= p.lEnd ||
         (g.value > g.level) != (p.lPositive != 0))
       continue;
-    if (g.index < apex && g.index + 1 < apex && std::fabs(g.level - p.fStartValue) <= clear &&
+    const bool tookApex = g.index == apexIndexOf(p);
+    const std::optional<int> apex = tookApex ? topBesides(p, g.index, clear) : apexIndexOf(p);
+    if (!apex) continue;
+    if (g.index < *apex && g.index + 1 < *apex && std::fabs(g.level - p.fStartValue) <= clear &&
         level(p.lStart, g.index - 1, p.fStartValue)) {
       p.lStart = g.index + 1;
       p.fStartValue = m_vSamples[p.lStart];
-    } else if (g.index > apex && g.index - 1 > apex && std::fabs(g.level - p.fEndValue) <= clear &&
+    } else if (g.index > *apex && g.index - 1 > *apex &&
+               std::fabs(g.level - p.fEndValue) <= clear &&
                level(g.index + 1, p.lEnd, p.fEndValue)) {
       p.lEnd = g.index - 1;
       p.fEndValue = m_vSamples[p.lEnd];
     } else {
       continue;
     }
-    p.fArea = rawAreaWhenRead(p);
+    if (tookApex) {
+      ComputePeakData(p);
+      p.fHalfWidth = FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, sampleAt(apexIndexOf(p)),
+                                      p.lPositive == 0, 0.0f);
+    } else {
+      p.fArea = rawAreaWhenRead(p);
+    }
   }
+}
+
+std::optional<int> CPeakProcess::topBesides(const PeakResult& p, int skip, float clear) const {
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  std::optional<int> top;
+  for (int i = p.lStart; i <= p.lEnd; ++i)
+    if (i != skip && (!top || sign * (m_vSamples[i] - m_vSamples[*top]) > 0.0f)) top = i;
+  const BaseLine chord{p.lStart, p.lEnd, p.fStartValue, p.fEndValue};
+  if (!top || !(sign * (m_vSamples[*top] - chord.valueAt(*top)) > clear)) return std::nullopt;
+  return top;
 }
 
 bool CPeakProcess::continuesTail(int k, const PeakResult& c) const {

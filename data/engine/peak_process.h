@@ -202,6 +202,9 @@ class CPeakProcess {
   // peak's foot, on the level of the peak's end, is left out of the peak (a full run, after
   // detection).
   void keepSpikesOut();
+  // The extreme sample of p other than sample skip, where it stands more than `clear` beyond the
+  // chord between p's ends; none otherwise.
+  std::optional<int> topBesides(const PeakResult& p, int skip, float clear) const;
   bool IsUpSlopeAt(int i) const;
   bool IsDownSlopeAt(int i) const;
   int ComputePeakStart(int start, const FlankMap& rising, bool positive) const;
@@ -642,6 +645,9 @@ class CPeakProcess {
   // signal still falls into the candidate, and the candidate starts at its end when the two meet
   // at one level. The index of the listed peak ending where the candidate starts, else -1.
   int meetPeakBefore(PeakResult& candidate, PeakResult* pending);
+  // Whether a sample between p's end and sample a stands clear of the noise beyond p's end (in
+  // p's direction): the signal does not fall on through there (a spike stands in the gap).
+  bool standsUpBetween(const PeakResult& p, int a) const;
   // Lists the candidate when its apex is centred, its base is not over range (`over` tells), it
   // has a width and stands as a peak between its ends: 1 when listed.
   int keepIfShaped(PeakResult& candidate, bool pending, bool& over);

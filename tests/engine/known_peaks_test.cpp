@@ -145,6 +145,32 @@ TEST(KnownPeaks, ASmallPeakLowOnATailIsFoundInNearlyEveryDraw) {
   EXPECT_GE(own, 8);
 }
 
+// At a second per sample a one-sample glitch may be a peak of its own, but a glitch on the foot of
+// a peak, before its rise or after its fall, is never its neighbour's: the peak is reported and
+// measured without it, whatever the noise draws about them.
+TEST(KnownPeaks, GlitchAtTheFootOfASlowPeak) {
+  struct Place {
+    const char* name;
+    double offset;  // from the apex, in sigmas
+  };
+  for (const Place place : {Place{"before", -4.0}, Place{"after", 4.0}})
+    for (double height : {20.0, 80.0})
+      for (unsigned seed = 1; seed <= 12; ++seed) {
+        KnownRun r;
+        r.period = 1000;
+        r.count = 360;
+        r.level = 3;
+        r.noise = 0.02;
+        r.seed = 7919u * seed + static_cast<unsigned>(height);
+        r.peaks = {{180, 8, 0, 30}};
+        r.glitches = {{static_cast<int>(180 + place.offset * 8), height}};
+        char name[64];
+        std::snprintf(name, sizeof name, "glitch %s %+.0f mV seed %u", place.name, height, seed);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(check({name, r, 0.03}, false), 0);
+      }
+}
+
 // The tally within the strict tolerances, for the record.
 TEST(KnownPeaks, TallyWithinTheStrictTolerances) {
   int total = 0, strict = 0;
