@@ -188,6 +188,8 @@ void CPeakProcess::detectAtCoarserScales() {
     std::vector<float>* bunched = bunchedAt(m_vSamples, b, sixteenToo, scratch, bounds);
     coarse.m_vSamples.swap(*bunched);
     const AreasPending unread(coarse, true, AreasPending::AtEnd::Unread);
+    // Its noise is that of the bunched samples, asked for at many candidates: measured once.
+    const RunNoise noise(coarse);
     coarse.DetectPeaks(0, 0, 0);
     CoarseScale scale{coarse, b, bounds ? &*bounds : nullptr, m_vPeaks.begin(), 0, {}};
     const int w = coarse.GetWidthInSamples(0);
