@@ -78,6 +78,54 @@ float quantile(std::vector<float>& values, int part) {
   return *at;
 }
 
+// A region's scale is its narrower neighbour's width; a neighbour this many times wider than it,
+// and so far off that its reach ends this many narrow widths short of the narrow apex, takes the
+// part of the region within its reach: out to two of its widths (nearly five deviations of a
+// Gaussian) its own flank stands above the baseline, as its feet there show (see levelUnder).
+constexpr int kMuchWider = 4;
+constexpr int kFarApart = 8;
+constexpr float kWideReach = 2.0f;
+
+// The parts of a region between two peaks, each judged at its own scale (see kMuchWider): at a
+// narrow neighbour's scale, a ripple's fall onto a wide peak's rising flank looks as flat as a
+// resting signal, and the model took stretches high on the flank, even on the top, for the
+// baseline. `g` holds the narrower scale; the parts go to `out` in order.
+void splitNearWide(const Region& g, const ModelPeak* before, const ModelPeak* after,
+                   std::vector<Region>& out) {
+  const auto reachOf = [](const ModelPeak* p) {
+    return static_cast<std::int32_t>(kWideReach * static_cast<float>(p->width));
+  };
+  const std::int32_t apart = kFarApart * g.scale;
+  const bool wideBefore = before && before->width >= kMuchWider * g.scale &&
+                          g.hi - g.lo - reachOf(before) >= apart;
+  const bool wideAfter = after && after->width >= kMuchWider * g.scale &&
+                         g.hi - g.lo - reachOf(after) >= apart;
+  const std::int32_t near = wideBefore ? std::min(g.hi, g.lo + reachOf(before)) : g.lo;
+  const std::int32_t far = wideAfter ? std::max(near, g.hi - reachOf(after)) : g.hi;
+  if (near > g.lo) {
+    Region w = g;
+    w.hi = near;
+    w.scale = before->width;
+    w.gapHi = std::min(g.gapHi, near);
+    out.push_back(w);
+  }
+  if (far > near || (near == g.lo && far == g.hi)) {
+    Region m = g;
+    m.lo = near;
+    m.hi = far;
+    m.gapLo = std::max(g.gapLo, near);
+    m.gapHi = std::min(g.gapHi, far);
+    out.push_back(m);
+  }
+  if (far < g.hi) {
+    Region w = g;
+    w.lo = far;
+    w.scale = after->width;
+    w.gapLo = std::max(g.gapLo, far);
+    out.push_back(w);
+  }
+}
+
 std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int minWidth) {
   std::vector<Region> out;
   const int floor = std::max(4, minWidth);
@@ -94,7 +142,11 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
     g.gapLo = r == 0 ? 0 : g.lo + peaks[r - 1].width;
     g.gapHi = r == count ? n - 1 : g.hi - peaks[r].width;
     g.afterPeak = r > 0;
-    out.push_back(g);
+    if (r == 0 || r == count) {
+      out.push_back(g);
+      continue;
+    }
+    splitNearWide(g, &peaks[r - 1], &peaks[r], out);
   }
   return out;
 }

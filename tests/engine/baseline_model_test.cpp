@@ -225,6 +225,25 @@ TEST(BaselineModel, AWidePeakAmongTheCrestsOfAnInterferenceStandsOut) {
   EXPECT_TRUE(m.standsOut(wide));
 }
 
+// A wide peak whose only narrow neighbours lie far off, under an interference whose falls cancel
+// the rise of its flanks: at the neighbours' scale its flanks and top hold flat spots, yet the
+// signal rests nowhere on it, and the level under it is the baseline's (3 mV), not its flank's.
+TEST(BaselineModel, AWidePeakFarFromNarrowNeighboursRestsNowhereOnItsFlanks) {
+  const int n = 6000, period = 70, apex = 3000, sd = 300;
+  test::Chromatogram t(n, 3.0f);
+  for (int i = 0; i < n; ++i)
+    t.v[static_cast<std::size_t>(i)] += static_cast<float>(2.0 * std::sin(2 * M_PI * i / period));
+  t.gauss(apex, sd, 260).noise(0.05, 5);
+  const std::vector<ModelPeak> peaks{{150, 23}, {apex, 706}, {5850, 23}};
+  const BaselineModel m(t.v, 0.05f, peaks, 10);
+  // Beyond three deviations the peak stands less than 3 mV above the baseline.
+  for (const RestingStretch& s : m.stretches())
+    EXPECT_TRUE(s.last < apex - 3 * sd || s.first > apex + 3 * sd)
+        << "rests at " << s.first << ".." << s.last << " (" << s.firstLevel << " mV)";
+  for (const int at : {apex - 3 * sd, apex, apex + 3 * sd})
+    EXPECT_NEAR(m.levelAt(at), 3.0, 2.0 + m.wanderAt(at)) << "sample " << at;
+}
+
 // A trace too short for the model's scales, and one with no peaks at all: no crash, and the level
 // is still the signal's own.
 TEST(BaselineModel, ShortAndPeaklessTracesGiveTheSignalsLevel) {
