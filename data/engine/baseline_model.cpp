@@ -19,6 +19,8 @@ constexpr float kNoiseRange = 6.0f;
 constexpr float kWanderRange = 3.0f;
 // How many tolerances a slow drift moves the signal by within a window at most.
 constexpr float kSlowDrift = 2.0f;
+// A drift is steady where no more than one in this many regions about drifts the other way.
+constexpr std::size_t kSteadyShare = 8;
 // How far (in scales) the typical wander between peaks is looked for about a stretch: far enough
 // to reach past a crowd of peaks or a long tail, where no window is flat.
 constexpr int kWanderReach = 32;
@@ -207,6 +209,13 @@ float aboutRegion(const std::vector<Region>& regions, std::size_t r, Figure figu
   return std::isfinite(m) ? m : 0.0f;
 }
 
+// Whether nearly all of the drifts about a region (`near`) go the way `slope` does.
+bool steadyDrift(const std::vector<float>& near, float slope) {
+  if (near.size() < 4) return false;
+  const auto same = std::count_if(near.begin(), near.end(), [&](float d) { return d * slope > 0; });
+  return static_cast<std::size_t>(same) * kSteadyShare >= near.size() * (kSteadyShare - 1);
+}
+
 // The tolerance of each region: the noise of its bunches, or the median typical wander of the
 // regions about it, never more than twice the median wander of all windows between the peaks of
 // the run (in a crowd of peaks the only windows between them lie on the tails).
@@ -223,8 +232,11 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
     const float bunchNoise = noise / std::sqrt(static_cast<float>(bunchSize(g.scale)));
     g.tolerance = std::max(kNoiseRange * bunchNoise, kWanderRange * wander);
     // A slow drift moves the signal within a peak's width by a few times the tolerance at most;
-    // more is a bend of the baseline (a wave, a rise) that no straight stretch follows.
-    if (std::fabs(g.slope) * kBunches > kSlowDrift * g.tolerance) g.slope = 0;
+    // more is a bend of the baseline (a wave, a rise) that no straight stretch follows, unless
+    // the regions about all drift the same way (`near` holds their drifts now): under wide peaks
+    // a steady drift moves the signal by more than their bunches' small noise.
+    if (std::fabs(g.slope) * kBunches > kSlowDrift * g.tolerance && !steadyDrift(near, g.slope))
+      g.slope = 0;
   }
 }
 

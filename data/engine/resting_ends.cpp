@@ -67,6 +67,9 @@ class RestingWalk {
   End walk(int from, int stop, int dir, bool out, float near) const {
     int reached = from;
     float low = meanAt(from);
+    // An end whose mean already lies down on the baseline, and whose signal falls no further, is
+    // where the walk would stop.
+    if (out && low - model_.levelAt(from) <= down_ && !fallsOn(from)) return {from, false};
     for (int i = from + dir; dir > 0 ? i <= stop : i >= stop; i += dir) {
       const float mean = meanAt(i);
       const float o = mean - model_.levelAt(i);

@@ -82,6 +82,14 @@ std::vector<ModelCase> cases() {
        {{1200, 30, 20}, {2500, 30, 80}, {4700, 60, 10}},
        0.01,
        0},
+      // Wide peaks on a slow steady drift: over one of their widths the drift moves the signal by
+      // far more than the noise of their wide bunches, and the gaps still rest.
+      {"slow drift under wide peaks",
+       20000,
+       [](int i) { return 1.0 + 7e-5 * i; },
+       {{3000, 150, 5}, {8000, 150, 30}, {13000, 160, 3}, {18000, 170, 20}},
+       0.01,
+       0},
       // Gradient runs: the baseline rises at first and levels off, gently or steeply.
       {"curved gradient",
        8000,
