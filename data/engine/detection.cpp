@@ -629,11 +629,21 @@ void CPeakProcess::keepRisingFlanksOwn() {
     if (p.lStart >= limit || fallCutShort(k, apex)) continue;
     const int from = static_cast<int>(limit);
     const int s = p.lPositive ? FindValleyAfter(from, apex) : FindApexAfter(from, apex);
-    if (s <= p.lStart || s >= apex) continue;
+    if (s <= p.lStart || s >= apex || frontComesBackLevel(p, s)) continue;
     p.lStart = s;
     p.fStartValue = m_vSamples[s];
     p.fArea = rawAreaWhenRead(p);
   }
+}
+
+bool CPeakProcess::frontComesBackLevel(const PeakResult& p, int s) const {
+  // A baseline that rises (a drift, a gradient, the way back from a dip) stays up after the
+  // peak. A long front that the peak's end comes back down to the level of is the peak's own: a
+  // fronting peak leaves the resting baseline long before its apex.
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const float rise = sign * (m_vSamples[s] - p.fStartValue);
+  return rise > kClearOfNoise * noiseLevel() &&
+         std::fabs(p.fEndValue - p.fStartValue) <= 0.5f * rise;
 }
 
 bool CPeakProcess::fallCutShort(int k, int apex) const {

@@ -194,6 +194,8 @@ class CPeakProcess {
   // peak, more than half its height above its start, and where the peaks that follow it valley to
   // valley end the signal is back at the level of its start (no rise of the baseline under them).
   bool fallCutShort(int k, int apex) const;
+  // Whether the signal after the peak is back at its start's level, well below the rise to s.
+  bool frontComesBackLevel(const PeakResult& p, int s) const;
   // A peak with a piece of its own on the steep part of a rise (or fall) of the baseline spans
   // its own width, which its steepest rise and fall show, instead of ending where the signal
   // turns up again (a full run, after the baselines).

@@ -64,8 +64,8 @@ class RestingWalk {
     int at;              // where the end goes
     bool throughToStop;  // the walk went all the way without coming down to the baseline
   };
-  End walk(int from, int stop, int dir, bool out, float near) const {
-    int reached = from;
+  End walk(int from, int stop, int dir, bool out, float near, float settled) const {
+    int reached = from, lowest = from;
     float low = meanAt(from);
     // An end whose mean already lies down on the baseline, and whose signal falls no further, is
     // where the walk would stop.
@@ -81,9 +81,17 @@ class RestingWalk {
         if (!fallsOn(i)) return {i, false};
         if (reached == from) reached = i;
       }
-      low = std::min(low, mean);
+      if (mean < low) {
+        low = mean;
+        lowest = i;
+      }
       const int inner = i - dir * width_;
-      if (mean > low + rise_) return {reached, false};
+      if (mean > low + rise_) {
+        // A rise of the noise on a long front or tail, after it came down to within the
+        // baseline's settling band though not below it: the end rests at that lowest point.
+        if (reached == from && low - model_.levelAt(lowest) <= settled) return {lowest, false};
+        return {reached, false};
+      }
       if ((dir > 0 ? inner >= from : inner <= from) &&
           std::fabs(mean - meanAt(inner)) <= 0.5f * near) {
         // A tail that came down from above half that part of the height to within it and levels
@@ -216,9 +224,10 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   // Where the signal holds its level for a width on the way (it rests at a level the model does
   // not know: after a step, on a plateau, on a drift), or rises again beyond its lowest point (a
   // valley before a rise of the baseline, or before another peak), the end stays, or goes where
-  // the signal first came to the baseline on the way.
+  // the signal first came to the baseline on the way (to its lowest point, where that lies within
+  // the settling band).
   walk.start(from, stop);
-  const RestingWalk::End end = walk.walk(from, stop, dir, out, near);
+  const RestingWalk::End end = walk.walk(from, stop, dir, out, near, settled);
   // Not down to the baseline within reach: the end stays, unless the walk met a standing
   // neighbour's end and the signal came down on the way to near the baseline: the valley with it
   // is the lowest its foot comes.

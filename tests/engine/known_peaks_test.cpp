@@ -171,6 +171,37 @@ TEST(KnownPeaks, GlitchAtTheFootOfASlowPeak) {
       }
 }
 
+// A fronting peak leaves the resting baseline long before its apex, its front several times as
+// long as its fall: the whole front is its own, on a slight drift too, whatever the noise draws.
+// In strong noise the means wiggle up on the way down the front, short of the baseline, in a few
+// draws out of a hundred: the front is still the peak's there.
+TEST(KnownPeaks, AFrontingPeakKeepsItsWholeFront) {
+  struct Front {
+    int period;        // ms
+    double sd, ratio;  // samples; front over deviation
+    double noise, tolerance;
+    int seeds;
+  };
+  for (const Front f : {Front{20, 200, 2, 0.02, 0.03, 12},
+                        Front{100, 40, 1, 40.0 / 30, 0.10, 200}})
+    for (int seed = 1; seed <= f.seeds; ++seed) {
+      KnownRun r;
+      r.period = f.period;
+      const double tau = f.ratio * f.sd;
+      r.peaks = {{f.sd * 14 + 6 * tau, f.sd, -tau, 40}};
+      r.count = static_cast<int>(r.peaks[0].centre + f.sd * 14);
+      r.noise = f.noise;
+      r.level = 2;
+      r.driftPerMin = 0.2;
+      r.seed = 104729u * static_cast<unsigned>(seed) + static_cast<unsigned>(f.ratio * f.sd);
+      char name[64];
+      std::snprintf(name, sizeof name, "%dms fronting tau/sd %.0f seed %d", f.period, f.ratio,
+                    seed);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(check({name, r, f.tolerance}, false), 0);
+    }
+}
+
 // The tally within the strict tolerances, for the record.
 TEST(KnownPeaks, TallyWithinTheStrictTolerances) {
   int total = 0, strict = 0;
