@@ -1081,7 +1081,8 @@ void CPeakProcess::widenOnRises() {
   // hump as one peak from trough to trough, or sharing a valley on the hump's flank with it over
   // a line under the whole hump, it reached far beyond its own width: where its own four
   // standard deviations each way end short of its ends, on the hump's flanks well above the
-  // line, the peak spans them (or the valley), and the hump is the baseline's.
+  // line, the peak spans them (or the valley), and the hump is the baseline's. One left with its
+  // feet far out on a wave's flank has them moved in where the wave bends away from it.
   const float clear = kClearOfNoise * noiseLevel();
   for (int k = 0; k < peakCount(); ++k) {
     const PeakResult& p = m_vPeaks[k];
@@ -1103,7 +1104,22 @@ void CPeakProcess::widenOnRises() {
         skimIfOnHump(k, apex, hump, besideBefore, besideAfter, chord))
       continue;
     if (rise && !drops) spanOnRise(k, apex);
+    else if (hump && !drops) narrowOnHumpFlank(k, apex);
   }
+}
+
+void CPeakProcess::narrowOnHumpFlank(int k, int apex) {
+  // A peak on a hump's flank, not skimmed off it, keeps its feet; only where the hump bends away
+  // from the peak between them do they move in (the straight piece sags below the bent baseline).
+  const PeakResult& p = m_vPeaks[k];
+  int centre = 0, sd = 0;
+  if (!steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) ||
+      !steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd))
+    return;
+  int start = p.lStart, end = p.lEnd;
+  narrowOnBentRise(k, centre, sd, start, end, true);
+  if (start == p.lStart && end == p.lEnd) return;
+  spanOwnWidth(k, start, end);
 }
 
 bool CPeakProcess::standsOnHump(int k, int apex) const {

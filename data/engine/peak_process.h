@@ -710,22 +710,33 @@ class CPeakProcess {
   bool sagsToNext(int k, const BaseLine& level, const BaseLine& d) const;
   // The steps of widenOnRises: whether peak k (apex at apex) stands on a hump or on a rise of the
   // baseline; skimOffHump where its flanks show it on a hump (beside a valley so marked); the
-  // span of its own width on a rise.
+  // span of its own width on a rise; on a hump it is not skimmed off, its feet moved in where the
+  // hump bends away from it (narrowOnBentRise over its own width).
   bool standsOnHump(int k, int apex) const;
   bool standsOnRise(int k, int apex, float clear) const;
   bool skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,
                     const BaseLine& chord);
   void spanOnRise(int k, int apex);
+  void narrowOnHumpFlank(int k, int apex);
   // The bend of the baseline about peak k (centre and standard deviation sd from its flanks): the
   // coefficient of the square in a parabola through its levels beyond the peak's feet; none where
   // the neighbours leave no room or it stands within the noise. The feet start..end of a peak
-  // spanned on a rise moved in where the rise bends away from it (see rise_bend.cpp).
+  // spanned on a rise moved in where the rise bends away from it (see rise_bend.cpp); with
+  // ownWidth, feet that may lie far beyond the peak's own width, on a wave that turns the other
+  // way out there: the sag is judged over its own width, and the levels beyond a foot must bend
+  // the same way themselves.
   std::optional<double> bendOfRise(int k, int centre, int sd) const;
+  // Where peak j's foot lies (after: its foot after the apex; none: the run's first or last
+  // sample), for the room a neighbour leaves; whether the levels beyond one of peak k's feet bend
+  // as bend does themselves.
+  int neighbourFoot(int j, bool after) const;
+  bool bendShowsBeside(int k, int centre, int sd, double bend) const;
   // The bend where a neighbour crowds one side (roomAfter: the side after the peak has room
   // samples beyond its foot, else the side before), where it moves the levels by more than margin.
   std::optional<double> bendBesideCrowd(int centre, int sd, bool roomAfter, int room,
                                         double margin) const;
-  void narrowOnBentRise(int k, int centre, int sd, int& start, int& end) const;
+  void narrowOnBentRise(int k, int centre, int sd, int& start, int& end,
+                        bool ownWidth = false) const;
   // The steps of skimOffHump. Its sides: which end at a valley shared with the hump, which at the
   // peak's own foot short of the hump, whether it stands half way up a wave; levels are medians
   // over half samples each way. None when the peak cannot be skimmed off a hump.

@@ -11,6 +11,35 @@
 
 namespace kv {
 
+int CPeakProcess::neighbourFoot(int j, bool after) const {
+  const int n = sampleCount();
+  if (!validPeak(j)) return after ? 0 : n - 1;
+  const PeakResult& q = m_vPeaks[j];
+  const int own = static_cast<int>(1.7f * q.fHalfWidth / minutesPerSample());
+  return std::clamp(apexIndexOf(q) + (after ? own : -own), 0, n - 1);
+}
+
+bool CPeakProcess::bendShowsBeside(int k, int centre, int sd, double bend) const {
+  // The levels beyond one of the feet bend the same way themselves, clear of the noise. A tail
+  // beyond the end (or a front before the start) makes the slopes on the two sides differ as a
+  // bend away from the peak does, but it bends the other way: it flattens out as it falls.
+  const int n = sampleCount();
+  const int reach = 4 * sd, half = std::clamp(sd / 4, 1, 32);
+  const double margin = kClearOfNoise * noiseLevel();
+  for (const bool after : {false, true}) {
+    const int foot = after ? centre + reach : centre - reach;
+    const int dir = after ? 1 : -1;
+    const int limit = after ? neighbourFoot(k + 1, false) : neighbourFoot(k - 1, true);
+    const int room = std::min(2 * reach, std::abs(limit - foot));
+    const int far = foot + dir * room;
+    if (room < 4 || (after ? far >= n || far > limit : far < 0 || far < limit)) continue;
+    const double curve = levelAround(foot, half) - 2.0 * levelAround(foot + dir * room / 2, half) +
+                         levelAround(far, half);
+    if (curve * bend > 0 && std::fabs(curve) > margin) return true;
+  }
+  return false;
+}
+
 std::optional<double> CPeakProcess::bendOfRise(int k, int centre, int sd) const {
   // The rise's slope just beyond each of the peak's feet (four standard deviations out), over as
   // many samples on both sides as the neighbours leave before their own feet (four of their
@@ -21,14 +50,8 @@ std::optional<double> CPeakProcess::bendOfRise(int k, int centre, int sd) const 
   const int reach = 4 * sd;
   const int before = centre - reach, after = centre + reach;
   if (before < 0 || after >= n) return std::nullopt;
-  const auto footOf = [&](int j, bool lower) {
-    if (!validPeak(j)) return lower ? 0 : n - 1;
-    const PeakResult& q = m_vPeaks[j];
-    const int own = static_cast<int>(1.7f * q.fHalfWidth / minutesPerSample());
-    return std::clamp(apexIndexOf(q) + (lower ? own : -own), 0, n - 1);
-  };
-  const int roomBefore = std::min(before - footOf(k - 1, true), reach);
-  const int roomAfter = std::min(footOf(k + 1, false) - after, reach);
+  const int roomBefore = std::min(before - neighbourFoot(k - 1, true), reach);
+  const int roomAfter = std::min(neighbourFoot(k + 1, false) - after, reach);
   // A shorter step shows the slope no better than the noise of the levels.
   const int least = std::max(2, sd / 4);
   if (roomBefore < least && roomAfter < least) return std::nullopt;
@@ -82,25 +105,31 @@ std::optional<double> CPeakProcess::bendBesideCrowd(int centre, int sd, bool roo
              : std::nullopt;
 }
 
-void CPeakProcess::narrowOnBentRise(int k, int centre, int sd, int& start, int& end) const {
+void CPeakProcess::narrowOnBentRise(int k, int centre, int sd, int& start, int& end,
+                                    bool ownWidth) const {
   const PeakResult& p = m_vPeaks[k];
   const std::optional<double> bend = bendOfRise(k, centre, sd);
   const double sign = p.lPositive ? 1.0 : -1.0;
   // Only a rise bending away from the peak lies above the piece; under one bending towards it the
   // piece passes above, and moving the feet in would take yet more off.
   if (!bend || !(sign * *bend < 0)) return;
+  if (ownWidth && !bendShowsBeside(k, centre, sd, *bend)) return;
   const int half = std::clamp(sd / 4, 1, 32);
-  const auto areaAbove = [&] {
-    return chordArea(start, end, levelAround(start, half), levelAround(end, half),
-                     p.lPositive != 0);
+  const auto areaAbove = [&](int a, int b) {
+    return chordArea(a, b, levelAround(a, half), levelAround(b, half), p.lPositive != 0);
   };
-  // The bent baseline lies above the straight piece by bend · span³ / 6 in all.
-  const double span = end - start;
-  const float target = areaAbove() + static_cast<float>(sign * *bend * span * span * span / 6.0);
+  // The bent baseline lies above the straight piece by bend · span³ / 6 in all. The bend is the
+  // one seen just beyond the peak's own feet; a wave turns the other way further out, so feet far
+  // beyond them take the peak's area over its own width (four deviations each way) as the target.
+  const int from = ownWidth ? std::max(start, centre - 4 * sd) : start;
+  const int to = ownWidth ? std::min(end, centre + 4 * sd) : end;
+  const double span = to - from;
+  const float target =
+      areaAbove(from, to) + static_cast<float>(sign * *bend * span * span * span / 6.0);
   // The foot further out moves first: there the peak has the least left, and the piece sags the
   // same whichever end moves.
   const int step = std::max(1, sd / 8);
-  while (areaAbove() > target) {
+  while (areaAbove(start, end) > target) {
     if (centre - start >= end - centre && centre - start > 2 * sd) {
       start += step;
     } else if (end - centre > 2 * sd) {

@@ -2,8 +2,10 @@
 // pass; the tally by kind is printed for the record (KV_SWEEP_VERBOSE prints every peak).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -246,16 +248,16 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
 }
 
 // The sweep case `kind` `name` over draws 1..10 of its noise (the seeds engine_shapes -n takes),
-// each held to the case's own bounds, or those of `loose` peaks to `shortfall`.
+// each held to the case's own bounds as `bounds` changes them.
 void checkDraws(const std::string& kind, const std::string& name,
-                const std::vector<std::size_t>& loose = {}, double shortfall = 0) {
+                const std::function<void(SweepCase&)>& bounds) {
   int draws = 0;
   for (const SweepCase& c : test::shapes::sweep()) {
     if (c.kind != kind || c.name != name) continue;
     for (unsigned d = 1; d <= 10; ++d) {
       SweepCase other = c;
       other.run.seed = c.run.seed + 104729u * d;
-      for (std::size_t k : loose) other.want[k].shortfall = shortfall;
+      bounds(other);
       SCOPED_TRACE(c.name + ", draw " + std::to_string(d));
       Tally tally;
       EXPECT_TRUE(check(other, tally, false));
@@ -263,6 +265,14 @@ void checkDraws(const std::string& kind, const std::string& name,
     }
   }
   EXPECT_EQ(draws, 10);
+}
+
+// ... or those of `loose` peaks loosened to `shortfall`.
+void checkDraws(const std::string& kind, const std::string& name,
+                const std::vector<std::size_t>& loose = {}, double shortfall = 0) {
+  checkDraws(kind, name, [&](SweepCase& c) {
+    for (std::size_t k : loose) c.want[k].shortfall = shortfall;
+  });
 }
 
 // A peak on the crest of a wave of the baseline, taken with the whole wave from trough to trough,
@@ -277,6 +287,19 @@ TEST(ShapeSweep, APeakOnAWavesCrestIsSkimmedOffItOverDraws) {
   // troughs, on a baseline bending by a sixth of their height within their width, read some 30 %
   // low on some draws.
   checkDraws("wander", "50ms 10.0 mV every 1 min", {1, 3}, 0.35);
+}
+
+// A peak on a wave's flank or crest, whose feet lie far out on the wave (on the trough beyond,
+// where a noise blip on the way down took the end with it), measures its area above the bent
+// baseline: the straight piece from foot to foot sagged below the wave by a quarter to a third of
+// the peak's area on some draws. Every peak of these waves is held to 18 % over every draw.
+TEST(ShapeSweep, APeakOnAWavesFlankKeepsItsAreaOverDraws) {
+  const auto tight = [](SweepCase& c) {
+    for (test::shapes::Want& w : c.want) w.tolerance = std::min(w.tolerance, 0.18);
+  };
+  for (const char* name : {"50ms 5 mV every 2 min, sd4s", "50ms 2 mV every 2 min, sd2s",
+                           "50ms 2 mV every 4 min, sd4s", "50ms 3.5 mV every 1.5 min, sd3s"})
+    checkDraws("hump", name, tight);
 }
 
 // A wide peak in pink noise and an interference whose ends rest on the baseline keeps them: the
