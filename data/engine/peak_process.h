@@ -731,6 +731,8 @@ class CPeakProcess {
   // as bend does themselves.
   int neighbourFoot(int j, bool after) const;
   bool bendShowsBeside(int k, int centre, int sd, double bend) const;
+  // The bend of the levels from peak k's own foot out to a foot start or end far beyond it.
+  std::optional<double> bendOutToFoot(int k, int centre, int sd, int start, int end) const;
   // The bend where a neighbour crowds one side (roomAfter: the side after the peak has room
   // samples beyond its foot, else the side before), where it moves the levels by more than margin.
   std::optional<double> bendBesideCrowd(int centre, int sd, bool roomAfter, int room,

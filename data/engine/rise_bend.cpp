@@ -40,6 +40,33 @@ bool CPeakProcess::bendShowsBeside(int k, int centre, int sd, double bend) const
   return false;
 }
 
+std::optional<double> CPeakProcess::bendOutToFoot(int k, int centre, int sd, int start,
+                                                  int end) const {
+  // A foot far beyond the peak's own width (a gentle wave bends too little just beyond it to
+  // show): the levels from its own foot out to that foot bend away from the peak, clear of the
+  // noise, where a tail or a front would flatten out.
+  const PeakResult& p = m_vPeaks[k];
+  const double sign = p.lPositive ? 1.0 : -1.0;
+  const int reach = 4 * sd, half = std::clamp(sd / 4, 1, 32);
+  const double margin = kClearOfNoise * noiseLevel();
+  std::optional<double> bend;
+  int widest = 0;
+  for (const bool after : {false, true}) {
+    const int own = after ? centre + reach : centre - reach;
+    const int room = after ? end - own : own - start;
+    if (room < reach || room <= widest) continue;
+    const int dir = after ? 1 : -1;
+    const double curve = levelAround(own, half) -
+                         2.0 * levelAround(own + dir * room / 2, half) +
+                         levelAround(own + dir * room, half);
+    if (!(sign * curve < -margin)) continue;
+    const double step = 0.5 * room;
+    bend = curve / (step * step * 2.0);
+    widest = room;
+  }
+  return bend;
+}
+
 std::optional<double> CPeakProcess::bendOfRise(int k, int centre, int sd) const {
   // The rise's slope just beyond each of the peak's feet (four standard deviations out), over as
   // many samples on both sides as the neighbours leave before their own feet (four of their
@@ -108,12 +135,16 @@ std::optional<double> CPeakProcess::bendBesideCrowd(int centre, int sd, bool roo
 void CPeakProcess::narrowOnBentRise(int k, int centre, int sd, int& start, int& end,
                                     bool ownWidth) const {
   const PeakResult& p = m_vPeaks[k];
-  const std::optional<double> bend = bendOfRise(k, centre, sd);
+  std::optional<double> bend = bendOfRise(k, centre, sd);
   const double sign = p.lPositive ? 1.0 : -1.0;
   // Only a rise bending away from the peak lies above the piece; under one bending towards it the
   // piece passes above, and moving the feet in would take yet more off.
+  const bool away = bend && sign * *bend < 0;
+  if (ownWidth && !(away && bendShowsBeside(k, centre, sd, *bend)))
+    bend = bendOutToFoot(k, centre, sd, start, end);
+  else if (!away)
+    return;
   if (!bend || !(sign * *bend < 0)) return;
-  if (ownWidth && !bendShowsBeside(k, centre, sd, *bend)) return;
   const int half = std::clamp(sd / 4, 1, 32);
   const auto areaAbove = [&](int a, int b) {
     return chordArea(a, b, levelAround(a, half), levelAround(b, half), p.lPositive != 0);

@@ -297,8 +297,9 @@ TEST(ShapeSweep, APeakOnAWavesFlankKeepsItsAreaOverDraws) {
   const auto tight = [](SweepCase& c) {
     for (test::shapes::Want& w : c.want) w.tolerance = std::min(w.tolerance, 0.18);
   };
-  for (const char* name : {"50ms 5 mV every 2 min, sd4s", "50ms 2 mV every 2 min, sd2s",
-                           "50ms 2 mV every 4 min, sd4s", "50ms 3.5 mV every 1.5 min, sd3s"})
+  for (const char* name :
+       {"50ms 5 mV every 2 min, sd4s", "50ms 2 mV every 2 min, sd2s", "50ms 2 mV every 4 min, sd4s",
+        "50ms 2 mV every 4 min, sd2s", "50ms 3.5 mV every 1.5 min, sd3s"})
     checkDraws("hump", name, tight);
 }
 
