@@ -858,14 +858,15 @@ bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
   return false;
 }
 
-bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& centre,
-                                  int& sd) const {
+bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
+                                  int reach) const {
   const float sign = p.lPositive ? 1.0f : -1.0f;
   int steepUp = -1, steepDown = -1;
   float most = -HUGE_VALF, least = HUGE_VALF;
   // The rising side before the apex, the falling one after it: two plain walks over the samples.
   const float* s = m_vSamples.data();
-  const int from = std::max(p.lStart + h, 0), to = std::min(p.lEnd, sampleCount() - 1) - h;
+  const int first = std::max(p.lStart, apex - reach), last = std::min(p.lEnd, apex + reach);
+  const int from = std::max(first + h, 0), to = std::min(last, sampleCount() - 1) - h;
   for (int i = from; i <= to && i < apex; ++i) {
     const float slope = sign * (s[i + h] - s[i - h]);
     if (slope > most) most = slope, steepUp = i;
@@ -1135,10 +1136,13 @@ bool CPeakProcess::standsOnHump(int k, int apex) const {
   // Its half height can lie on the hump itself, which widens it far beyond what its own flanks
   // say (a Gaussian is 2.355 standard deviations wide there; half as wide again leaves room for a
   // tail or a front): then the flanks' width is its own.
+  // Flanks that narrow the width lie within a third of it from the apex: the search needs to
+  // look no further than the width itself (a long hump's span is many widths).
   float halfWidth = p.fHalfWidth / minutesPerSample();
+  const int reach = std::max(1, static_cast<int>(halfWidth));
   int centre = 0, sd = 0;
-  if (steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) &&
-      steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd))
+  if (steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd, reach) &&
+      steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd, reach))
     halfWidth = std::min(halfWidth, 1.5f * 2.355f * static_cast<float>(sd));
   // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
   // far where it stands far out of the noise.

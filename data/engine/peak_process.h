@@ -7,6 +7,7 @@
 // Units: samples in the signal unit (mV), times in minutes, one sample lasts
 // m_lSamplePeriod / 60000 minutes.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -459,8 +460,9 @@ class CPeakProcess {
   float restingTolerance(int i) const;
   // Peak p's steepest rise before its apex and steepest fall after it, on slopes over h samples
   // each way: a Gaussian's lie a standard deviation from its centre. False when they do not
-  // frame the apex so.
-  bool steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd) const;
+  // frame the apex so. Only samples within `reach` of the apex are looked at.
+  bool steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
+                      int reach = std::numeric_limits<int>::max() / 2) const;
   // Peak k (with a piece of its own) spans start..end over a line through the middle of the
   // noise there, and is measured again on it.
   void spanOwnWidth(int k, int start, int end);
