@@ -86,7 +86,7 @@ float quantile(std::vector<float>& values, int part) {
 // Gaussian) its own flank stands above the baseline, as its feet there show (see levelUnder).
 constexpr int kMuchWider = 4;
 constexpr int kFarApart = 8;
-constexpr float kWideReach = 2.0f;
+constexpr int kWideReach = 2;
 
 // The parts of a region between two peaks, each judged at its own scale (see kMuchWider): at a
 // narrow neighbour's scale, a ripple's fall onto a wide peak's rising flank looks as flat as a
@@ -94,16 +94,20 @@ constexpr float kWideReach = 2.0f;
 // baseline. `g` holds the narrower scale; the parts go to `out` in order.
 void splitNearWide(const Region& g, const ModelPeak* before, const ModelPeak* after,
                    std::vector<Region>& out) {
+  // In 64 bits: widths come from the method and the data, and may be absurd.
   const auto reachOf = [](const ModelPeak* p) {
-    return static_cast<std::int32_t>(kWideReach * static_cast<float>(p->width));
+    return std::int64_t{kWideReach} * p->width;
   };
-  const std::int32_t apart = kFarApart * g.scale;
-  const bool wideBefore = before && before->width >= kMuchWider * g.scale &&
-                          g.hi - g.lo - reachOf(before) >= apart;
-  const bool wideAfter = after && after->width >= kMuchWider * g.scale &&
-                         g.hi - g.lo - reachOf(after) >= apart;
-  const std::int32_t near = wideBefore ? std::min(g.hi, g.lo + reachOf(before)) : g.lo;
-  const std::int32_t far = wideAfter ? std::max(near, g.hi - reachOf(after)) : g.hi;
+  const std::int64_t apart = std::int64_t{kFarApart} * g.scale, span = std::int64_t{g.hi} - g.lo;
+  const bool wideBefore = before && before->width >= std::int64_t{kMuchWider} * g.scale &&
+                          span - reachOf(before) >= apart;
+  const bool wideAfter = after && after->width >= std::int64_t{kMuchWider} * g.scale &&
+                         span - reachOf(after) >= apart;
+  // Both lie within g.lo..g.hi, so they fit its type.
+  const auto near = static_cast<std::int32_t>(
+      wideBefore ? std::min<std::int64_t>(g.hi, g.lo + reachOf(before)) : g.lo);
+  const auto far = static_cast<std::int32_t>(
+      wideAfter ? std::max<std::int64_t>(near, g.hi - reachOf(after)) : g.hi);
   if (near > g.lo) {
     Region w = g;
     w.hi = near;
