@@ -881,6 +881,13 @@ bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& cen
   return sd >= 2 && std::abs(centre - apex) <= sd;
 }
 
+bool CPeakProcess::ownFlanks(const PeakResult& p, int apex, int& centre, int& sd,
+                             int reach) const {
+  // The slopes over a quarter of the method's width, then over a quarter of the peak's own.
+  return steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd, reach) &&
+         steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd, reach);
+}
+
 void CPeakProcess::spanOwnWidth(int k, int start, int end) {
   PeakResult& p = m_vPeaks[k];
   m_mapBaseLine.erase({p.lStart, p.lEnd});
@@ -1114,9 +1121,7 @@ void CPeakProcess::narrowOnHumpFlank(int k, int apex) {
   // from the peak between them do they move in (the straight piece sags below the bent baseline).
   const PeakResult& p = m_vPeaks[k];
   int centre = 0, sd = 0;
-  if (!steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) ||
-      !steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd))
-    return;
+  if (!ownFlanks(p, apex, centre, sd)) return;
   int start = p.lStart, end = p.lEnd;
   narrowOnBentRise(k, centre, sd, start, end, true);
   if (start == p.lStart && end == p.lEnd) return;
@@ -1141,8 +1146,7 @@ bool CPeakProcess::standsOnHump(int k, int apex) const {
   float halfWidth = p.fHalfWidth / minutesPerSample();
   const int reach = std::max(1, static_cast<int>(halfWidth));
   int centre = 0, sd = 0;
-  if (steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd, reach) &&
-      steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd, reach))
+  if (ownFlanks(p, apex, centre, sd, reach))
     halfWidth = std::min(halfWidth, 1.5f * 2.355f * static_cast<float>(sd));
   // A peak that stands on the resting baseline with a low foot is on no hump: its foot reaches
   // far where it stands far out of the noise.
@@ -1173,10 +1177,7 @@ bool CPeakProcess::skimIfOnHump(int k, int apex, bool hump, bool besideBefore, b
                                 const BaseLine& chord) {
   const PeakResult& p = m_vPeaks[k];
   int centre = 0, sd = 0;
-  // The slopes over a quarter of the method's width, then of the peak's own.
-  if (!steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd) ||
-      !steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd))
-    return false;
+  if (!ownFlanks(p, apex, centre, sd)) return false;
   const bool valleyBefore = besideBefore && broadHumpBeside(k, false, sd);
   const bool valleyAfter = besideAfter && broadHumpBeside(k, true, sd);
   return (hump || valleyBefore || valleyAfter) &&

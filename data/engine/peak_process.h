@@ -463,6 +463,10 @@ class CPeakProcess {
   // frame the apex so. Only samples within `reach` of the apex are looked at.
   bool steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
                       int reach = std::numeric_limits<int>::max() / 2) const;
+  // Its flanks found twice: first on slopes over a quarter of the method's width, then over a
+  // quarter of the width they show.
+  bool ownFlanks(const PeakResult& p, int apex, int& centre, int& sd,
+                 int reach = std::numeric_limits<int>::max() / 2) const;
   // Peak k (with a piece of its own) spans start..end over a line through the middle of the
   // noise there, and is measured again on it.
   void spanOwnWidth(int k, int start, int end);
@@ -733,6 +737,9 @@ class CPeakProcess {
   // as bend does themselves.
   int neighbourFoot(int j, bool after) const;
   bool bendShowsBeside(int k, int centre, int sd, double bend) const;
+  // The second difference of the levels (means over `half` each way) at from, half `room` on
+  // in direction `dir`, and `room` on: how they bend over that stretch.
+  double curveFrom(int from, int dir, int room, int half) const;
   // The bend of the levels from peak k's own foot out to a foot start or end far beyond it.
   std::optional<double> bendOutToFoot(int k, int centre, int sd, int start, int end) const;
   // The bend where a neighbour crowds one side (roomAfter: the side after the peak has room

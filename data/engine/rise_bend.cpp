@@ -11,6 +11,18 @@
 
 namespace kv {
 
+namespace {
+
+// Levels are taken as means over a quarter of a deviation each way, at most 32 samples.
+int levelHalf(int sd) { return std::clamp(sd / 4, 1, 32); }
+
+}  // namespace
+
+double CPeakProcess::curveFrom(int from, int dir, int room, int half) const {
+  return levelAround(from, half) - 2.0 * levelAround(from + dir * room / 2, half) +
+         levelAround(from + dir * room, half);
+}
+
 int CPeakProcess::neighbourFoot(int j, bool after) const {
   const int n = sampleCount();
   if (!validPeak(j)) return after ? 0 : n - 1;
@@ -24,7 +36,7 @@ bool CPeakProcess::bendShowsBeside(int k, int centre, int sd, double bend) const
   // beyond the end (or a front before the start) makes the slopes on the two sides differ as a
   // bend away from the peak does, but it bends the other way: it flattens out as it falls.
   const int n = sampleCount();
-  const int reach = 4 * sd, half = std::clamp(sd / 4, 1, 32);
+  const int reach = 4 * sd, half = levelHalf(sd);
   const double margin = kClearOfNoise * noiseLevel();
   for (const bool after : {false, true}) {
     const int foot = after ? centre + reach : centre - reach;
@@ -33,8 +45,7 @@ bool CPeakProcess::bendShowsBeside(int k, int centre, int sd, double bend) const
     const int room = std::min(2 * reach, std::abs(limit - foot));
     const int far = foot + dir * room;
     if (room < 4 || (after ? far >= n || far > limit : far < 0 || far < limit)) continue;
-    const double curve = levelAround(foot, half) - 2.0 * levelAround(foot + dir * room / 2, half) +
-                         levelAround(far, half);
+    const double curve = curveFrom(foot, dir, room, half);
     if (curve * bend > 0 && std::fabs(curve) > margin) return true;
   }
   return false;
@@ -47,7 +58,7 @@ std::optional<double> CPeakProcess::bendOutToFoot(int k, int centre, int sd, int
   // noise, where a tail or a front would flatten out.
   const PeakResult& p = m_vPeaks[k];
   const double sign = p.lPositive ? 1.0 : -1.0;
-  const int reach = 4 * sd, half = std::clamp(sd / 4, 1, 32);
+  const int reach = 4 * sd, half = levelHalf(sd);
   const double margin = kClearOfNoise * noiseLevel();
   std::optional<double> bend;
   int widest = 0;
@@ -56,9 +67,7 @@ std::optional<double> CPeakProcess::bendOutToFoot(int k, int centre, int sd, int
     const int room = after ? end - own : own - start;
     if (room < reach || room <= widest) continue;
     const int dir = after ? 1 : -1;
-    const double curve = levelAround(own, half) -
-                         2.0 * levelAround(own + dir * room / 2, half) +
-                         levelAround(own + dir * room, half);
+    const double curve = curveFrom(own, dir, room, half);
     if (!(sign * curve < -margin)) continue;
     const double step = 0.5 * room;
     bend = curve / (step * step * 2.0);
@@ -92,7 +101,7 @@ std::optional<double> CPeakProcess::bendOfRise(int k, int centre, int sd) const 
   if (roomBefore < least || roomAfter < least)
     return bendBesideCrowd(centre, sd, roomAfter >= least, std::max(roomBefore, roomAfter), margin);
   const int room = std::min(roomBefore, roomAfter);
-  const int half = std::clamp(sd / 4, 1, 32);
+  const int half = levelHalf(sd);
   const double up = levelAround(after + room, half) - levelAround(after, half);
   const double down = levelAround(before, half) - levelAround(before - room, half);
   const double change = up - down;
@@ -110,7 +119,7 @@ std::optional<double> CPeakProcess::bendBesideCrowd(int centre, int sd, bool roo
   // holds little) must bear it out: steeper than the line between the feet where the rise
   // flattens out, less steep where it steepens.
   const int reach = 4 * sd;
-  const int half = std::clamp(sd / 4, 1, 32);
+  const int half = levelHalf(sd);
   const double x1 = centre - reach, x2 = centre + reach;
   const double x3 = roomAfter ? x2 + room : x1 - room;
   const double y1 = levelAround(centre - reach, half), y2 = levelAround(centre + reach, half);
@@ -145,7 +154,7 @@ void CPeakProcess::narrowOnBentRise(int k, int centre, int sd, int& start, int& 
   else if (!away)
     return;
   if (!bend || !(sign * *bend < 0)) return;
-  const int half = std::clamp(sd / 4, 1, 32);
+  const int half = levelHalf(sd);
   const auto areaAbove = [&](int a, int b) {
     return chordArea(a, b, levelAround(a, half), levelAround(b, half), p.lPositive != 0);
   };
