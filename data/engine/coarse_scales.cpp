@@ -91,14 +91,16 @@ std::vector<float>* bunchedAt(const std::vector<float>& samples, int b, bool six
 
 // The raised threshold ends a peak where its flanks still rise over the noise. The ends of
 // coarse peak k (points sP..eP of cv) move out to the tangent points of the flanks within one
-// peak's span (never into the next peak of this scale): on a straight baseline, drifting or not,
-// the chord between them is the baseline itself.
-void tangentEnds(const std::vector<float>& cv, const std::vector<PeakResult>& peaks, std::size_t k,
-                 int& sP, int& eP) {
+// peak's span (never into the next peak of this scale, as detected): on a straight baseline,
+// drifting or not, the chord between them is the baseline itself.
+void tangentEnds(const std::vector<float>& cv, const std::vector<PeakResult>& peaks,
+                 const std::vector<std::int32_t>& detectedStarts, std::size_t k, int& sP,
+                 int& eP) {
   const int points = static_cast<int>(cv.size());
   const int span = eP - sP;
-  const int rightCap = k + 1 < peaks.size() ? peaks[k + 1].lStart : points - 1;
-  const int leftCap = k > 0 ? peaks[k - 1].lEnd : 0;
+  const int rightCap = k + 1 < peaks.size() ? detectedStarts[k + 1] : points - 1;
+  // A front trimmed off a rising baseline does not move back out onto that rise.
+  const int leftCap = sP != detectedStarts[k] ? sP : (k > 0 ? peaks[k - 1].lEnd : 0);
   int bestEnd = eP;
   for (int j = eP + 1; j <= std::min(rightCap, eP + 2 * span); ++j)
     if ((cv[j] - cv[sP]) * static_cast<float>(bestEnd - sP) <=
@@ -139,6 +141,9 @@ struct CPeakProcess::CoarseScale {
     PeakResult peak;
   };
   std::vector<Replacement> replacements;
+  // The starts of the coarse peaks as detected, before the rise of the baseline before a peak
+  // was taken off its front.
+  std::vector<std::int32_t> detectedStarts;
 };
 
 void CPeakProcess::detectAtCoarserScales() {
@@ -191,7 +196,12 @@ void CPeakProcess::detectAtCoarserScales() {
     // Its noise is that of the bunched samples, asked for at many candidates: measured once.
     const RunNoise noise(coarse);
     coarse.DetectPeaks(0, 0, 0);
-    CoarseScale scale{coarse, b, bounds ? &*bounds : nullptr, m_vPeaks.begin(), 0, {}};
+    CoarseScale scale{coarse, b, bounds ? &*bounds : nullptr, m_vPeaks.begin(), 0, {}, {}};
+    scale.detectedStarts.reserve(coarse.m_vPeaks.size());
+    for (const PeakResult& c : coarse.m_vPeaks) scale.detectedStarts.push_back(c.lStart);
+    // A wide peak on a plateau after a rise of the baseline is seen at a coarse scale as one with
+    // that rise: its own front is found as it is in the finer list.
+    coarse.keepRisingFlanksOwn();
     const int w = coarse.GetWidthInSamples(0);
     for (std::size_t k = 0; k < coarse.m_vPeaks.size(); ++k)
       // Peaks narrow at this scale were seen better at a finer one.
@@ -265,7 +275,7 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
     if (held >= 0.9 * area) return;
   }
   int sP = c.lStart, eP = c.lEnd;
-  if (c.lPositive) tangentEnds(cv, s.coarse.m_vPeaks, k, sP, eP);
+  if (c.lPositive) tangentEnds(cv, s.coarse.m_vPeaks, s.detectedStarts, k, sP, eP);
   // A change of the baseline's level is no peak; and a peak the finer scale found whole (or a
   // member of a pair) stands out of the hump by a large part of its height above its higher end:
   // the hump is that peak on a moving baseline, or the pair, not a wide peak cut into fragments by

@@ -415,6 +415,26 @@ TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
   FAIL() << "the case is gone from the sweep";
 }
 
+// A wide peak alone on the plateau long after a slow rise of the baseline is found and measured
+// over the draws of the noise: where the noise about its flat top cuts it into pieces at the
+// detector's own width, the coarser scales, which see the rise and the peak as one hump, find the
+// peak's own front where the rise has levelled off.
+TEST(ShapeSweep, AWidePeakOnThePlateauAfterASlowRiseIsFoundOverTheDraws) {
+  int seen = 0;
+  for (const SweepCase& c : test::shapes::sweep()) {
+    if (c.kind != "rise" || c.name.find("at 10 mV/min, plateau") == std::string::npos) continue;
+    ++seen;
+    for (unsigned draw = 1; draw <= 10; ++draw) {
+      SweepCase other = c;
+      other.run.seed = c.run.seed + 104729u * draw;
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
+      Tally tally;
+      EXPECT_TRUE(check(other, tally, false));
+    }
+  }
+  EXPECT_EQ(seen, 12);
+}
+
 // A long run of peaks of every size on a slowly rising baseline reads as separate peaks: those the
 // signal leaves back on the baseline have baselines of their own, and the run's figures stay near
 // the truth (a chain of valleys whose line starts far back reads small peaks several times high).
