@@ -250,7 +250,8 @@ void CPeakProcess::findPeaks() {
   keepTailsWhole();
   keepRisingFlanksOwn();
   keepSpikesOut();
-  stepDone("tails kept whole, rising flanks and spikes");
+  dropBaselineCrests();
+  stepDone("tails kept whole, rising flanks, spikes and crests");
 }
 
 void CPeakProcess::settleTails() {

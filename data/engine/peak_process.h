@@ -205,6 +205,13 @@ class CPeakProcess {
   // peak's foot, on the level of the peak's end, is left out of the peak (a full run, after
   // detection).
   void keepSpikesOut();
+  // A peak whose every side that no neighbour shares bends down from its end to its apex, with
+  // no foot, is the crest of a hump of the baseline: it is dropped (a full run, after detection).
+  void dropBaselineCrests();
+  // Whether p's flank from foot to apex bends down all the way, clear of the noise.
+  bool flankBendsDown(const PeakResult& p, int foot, int apex) const;
+  // Whether peak k's side after (or before) its apex ends on its own, where its foot can show.
+  bool sideIsFree(int k, bool after) const;
   // The extreme sample of p other than sample skip, where it stands more than `clear` beyond the
   // chord between p's ends; none otherwise.
   std::optional<int> topBesides(const PeakResult& p, int skip, float clear) const;

@@ -344,6 +344,25 @@ TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
             2);
 }
 
+// ... over the draws of the noise: where the noise joins the hump's rise and its short fall into
+// the valley before the next peak into one candidate, the crest is still no peak.
+TEST(RunShapes, TheCrestOfABroadHumpIsNoPeakOverDraws) {
+  int seen = 0;
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    if (c.kind != "curve" || c.name.find("hump") == std::string::npos) continue;
+    ++seen;
+    for (unsigned draw = 1; draw <= 10; ++draw) {
+      SweepCase other = c;
+      other.run.seed = c.run.seed + 104729u * draw;
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
+      Tally tally;
+      EXPECT_TRUE(check(other, tally, false));
+      EXPECT_EQ(tally.falsePeaks, 0);
+    }
+  }
+  EXPECT_EQ(seen, 2);
+}
+
 // A tailing peak ends where its tail comes down to the resting baseline at the scale of its
 // width, sampled at 50 or at 10 Hz alike: a rise of the means within their noise, or a dip of the
 // noise below the line between its ends, does not stop it up the tail.
