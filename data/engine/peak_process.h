@@ -779,6 +779,8 @@ class CPeakProcess {
                            std::vector<std::int32_t>& lasts) const;
   std::vector<int> tailCandidates() const;
   int lastRiderOf(int f, int last) const;
+  // k's end pulled back to its successor's start where it lies past it (true when it moved).
+  bool endBeforeSuccessor(int k);
   // The steps of BuildTailBaseLines: the first peak of the run that leads into tailing peak f;
   // f's range removed once nothing rides on its tail (true when no range is left); the pieces of
   // range f..l and of the run a.. that leads into it.

@@ -187,10 +187,7 @@ bool CPeakProcess::UpdateTailRanges(bool recompute) {
     for (std::int32_t b : m_vTailStart) {
       if (b < 0 || b >= n - 1) continue;
       if (staysFirst[static_cast<std::size_t>(b)]) continue;
-      PeakResult& p = m_vPeaks[b];
-      p.lEnd = m_vPeaks[b + 1].lStart;
-      p.fEndValue = sampleAt(p.lEnd);
-      if (recompute) RecomputePeak(b, std::nullopt, false, false);
+      if (endBeforeSuccessor(b) && recompute) RecomputePeak(b, std::nullopt, false, false);
     }
   }
   m_vTailStart = std::move(firsts);
@@ -283,11 +280,21 @@ int CPeakProcess::runIntoTail(int f) const {
   return a;
 }
 
-bool CPeakProcess::dropBareTail(int f) {
-  // Nothing rides on the tail any more: the peak ends again where its successor starts.
-  PeakResult& p = m_vPeaks[f];
-  p.lEnd = f + 1 < peakCount() ? m_vPeaks[f + 1].lStart : sampleCount() - 1;
+bool CPeakProcess::endBeforeSuccessor(int k) {
+  // A peak that spanned the riders on its tail ends again where the next one starts. One that ends
+  // before it keeps its own end: that is where it came back to its baseline, and carried on it
+  // could run down a level change onto a far lower line.
+  PeakResult& p = m_vPeaks[k];
+  const int bound = k + 1 < peakCount() ? m_vPeaks[k + 1].lStart : sampleCount() - 1;
+  if (p.lEnd <= bound) return false;
+  p.lEnd = bound;
   p.fEndValue = sampleAt(p.lEnd);
+  return true;
+}
+
+bool CPeakProcess::dropBareTail(int f) {
+  // Nothing rides on the tail any more.
+  endBeforeSuccessor(f);
   removeTailRanges(f, f, false);
   if (!m_vTailStart.empty()) return false;
   RecomputePeak(f, std::nullopt, false, false);

@@ -1,6 +1,7 @@
 #pragma once
 // Synthetic chromatograms for the engine tests: Gaussian and tailing peaks on a flat, drifting
 // or noisy baseline.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -38,6 +39,14 @@ struct Chromatogram {
   Chromatogram& drift(double perSample) {
     for (std::size_t i = 0; i < v.size(); ++i)
       v[i] += static_cast<float>(perSample * static_cast<double>(i));
+    return *this;
+  }
+  // A level change of h (mV) that begins at sample at and is complete over samples later.
+  Chromatogram& step(double at, double h, double over) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const double x = static_cast<double>(i) - at;
+      if (x > 0) v[i] += static_cast<float>(over > 0 ? h * std::min(x / over, 1.0) : h);
+    }
     return *this;
   }
   Chromatogram& noise(double sd, unsigned seed) {

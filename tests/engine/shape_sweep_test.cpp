@@ -67,6 +67,30 @@ void checkOverSeeds(test::KnownRun r, const std::string& kind, const std::string
   }
 }
 
+// Bumps of the noise beside a step of the baseline are no peaks: one just before a fall keeps its
+// own end rather than being measured down to the foot of the fall. Over the draws of the noise
+// where they were.
+TEST(ShapeSweep, BumpsOfTheNoiseBesideABaselineStepAreNoPeaks) {
+  const std::map<std::string, std::vector<unsigned>> draws = {
+      {"20ms -20 mV over 20 s", {7, 15}},
+      {"20ms -20 mV over 0 s", {25}},
+      {"20ms -5 mV over 3 s", {18}}};
+  int seen = 0;
+  for (const SweepCase& c : test::shapes::sweep()) {
+    const auto it = draws.find(c.name);
+    if (c.kind != "step" || it == draws.end()) continue;
+    ++seen;
+    for (unsigned draw : it->second) {
+      SweepCase other = c;
+      other.run.seed = c.run.seed + 104729u * draw;
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
+      Tally tally;
+      EXPECT_TRUE(check(other, tally, false));
+    }
+  }
+  EXPECT_EQ(seen, 3);
+}
+
 // The shapes of real runs (tests/engine/run_shapes.h): the tally by kind, for the record.
 TEST(RunShapes, TallyByKind) {
   const bool verbose = std::getenv("KV_SWEEP_VERBOSE") != nullptr;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -226,14 +228,43 @@ TEST_F(ListFixture, SteepRiderEndsTheRange) {
 }
 
 TEST_F(ListFixture, GoneRangePutsTheTailingPeaksEndBack) {
-  add(100, 400, 1, 0.05f);  // spans its former riders
-  add(200, 300, 1, 0.05f);
-  add(300, 400, 1, 0.05f);
-  t.e.AddSplit(0, 2);
-  EXPECT_TRUE(t.e.UpdateTailRanges(false));
+  // One that spans its former riders ends where the next starts; one that ends before that keeps
+  // its end.
+  for (const auto& [end, kept] : {std::pair{400, 200}, std::pair{150, 150}}) {
+    t.e.m_vPeaks.clear();
+    add(100, end, 1, 0.05f);
+    add(200, 300, 1, 0.05f);
+    add(300, 400, 1, 0.05f);
+    t.e.AddSplit(0, 2);
+    EXPECT_TRUE(t.e.UpdateTailRanges(false));
+    EXPECT_EQ(t.e.m_bTailPeak, 0);
+    EXPECT_EQ(t.e.m_vPeaks[0].lEnd, kept);
+    EXPECT_FALSE(t.e.UpdateTailRanges(false));  // nothing changed any more
+  }
+}
+
+TEST(Tailing, BareTailKeepsItsEndAboveALevelDrop) {
+  // The baseline falls from 25 to 5 mV over samples 200..1200. Before the baselines a peak's
+  // height is its raw level, so a one-sample-wide bump at 25 mV looks steep enough to carry the
+  // peak after the fall as a rider; that rider lies below the line and is dropped.
+  test::Engine t{Chromatogram(2000, 25.0f).step(200, -20.0, 1000).v};
+  for (const auto& [start, end, height, halfWidth] :
+       {std::tuple{100, 180, 25.1f, 0.0005f}, std::tuple{1300, 1400, 5.1f, 0.05f}}) {
+    PeakResult p;
+    p.lStart = start;
+    p.lEnd = end;
+    p.lPositive = 1;
+    p.fStartValue = t.e.m_vSamples[start];
+    p.fEndValue = t.e.m_vSamples[end];
+    p.fHeight = height;
+    p.fHalfWidth = halfWidth;
+    p.fRetTime = static_cast<float>((start + end) / 2) * t.e.minutesPerSample();
+    t.e.m_vPeaks.push_back(p);
+  }
+  t.e.BuildBaseLines(1);
   EXPECT_EQ(t.e.m_bTailPeak, 0);
-  EXPECT_EQ(t.e.m_vPeaks[0].lEnd, 200);
-  EXPECT_FALSE(t.e.UpdateTailRanges(false));  // nothing changed any more
+  // Its end stays where it came back to its level, not at the foot of the fall.
+  EXPECT_EQ(t.e.m_vPeaks[0].lEnd, 180);
 }
 
 }  // namespace
