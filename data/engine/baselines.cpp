@@ -527,9 +527,11 @@ void CPeakProcess::BuildBaseLines(int rederiveTails) {
   } else {
     // A peak that does not stand clear of the noise shares no baseline: the valleys next to it are
     // the noise's, not valleys between peaks, and a line drawn through them from a neighbour far
-    // off would lift it and its neighbours off the baseline around them.
+    // off would lift it and its neighbours off the baseline around them. The riders of a range keep
+    // to their tailing peak; the peak after the last rider is judged as any other, or it would
+    // share the range's line across any gap or change of level.
     for (int k = 0; k + 1 < peakCount(); ++k) {
-      if (marks.inRange(k)) continue;
+      if (marks.inRange(k + 1) && !marks.start(k + 1)) continue;
       const PeakResult& p = m_vPeaks[k];
       const PeakResult& q = m_vPeaks[k + 1];
       if (IsSpanWiderThan(q.lStart - p.lEnd, p.fHalfWidth) ||

@@ -68,13 +68,14 @@ void checkOverSeeds(test::KnownRun r, const std::string& kind, const std::string
 }
 
 // Bumps of the noise beside a step of the baseline are no peaks: one just before a fall keeps its
-// own end rather than being measured down to the foot of the fall. Over the draws of the noise
-// where they were.
+// own end rather than being measured down to the foot of the fall, and one after a rise does not
+// share the line of a tail range before it. Over the draws of the noise where they were.
 TEST(ShapeSweep, BumpsOfTheNoiseBesideABaselineStepAreNoPeaks) {
   const std::map<std::string, std::vector<unsigned>> draws = {
       {"20ms -20 mV over 20 s", {7, 15}},
       {"20ms -20 mV over 0 s", {25}},
-      {"20ms -5 mV over 3 s", {18}}};
+      {"20ms -5 mV over 3 s", {18}},
+      {"20ms +5 mV over 0 s", {22}}};
   int seen = 0;
   for (const SweepCase& c : test::shapes::sweep()) {
     const auto it = draws.find(c.name);
@@ -88,7 +89,7 @@ TEST(ShapeSweep, BumpsOfTheNoiseBesideABaselineStepAreNoPeaks) {
       EXPECT_TRUE(check(other, tally, false));
     }
   }
-  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(seen, 4);
 }
 
 // The shapes of real runs (tests/engine/run_shapes.h): the tally by kind, for the record.
