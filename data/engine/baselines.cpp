@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #if defined(__SSE2__)
@@ -238,10 +239,31 @@ void CPeakProcess::AddBaseLineSegment(int* s, int* e, int a, int b, bool positiv
   if (!s || !e) return;
   const int s0 = *s, e0 = *e;
   AdjustToTangent(s, e, a, b, positive);
+  if (*s != s0 && valleyHolds({s0, e0, *s, *e}, a, b, positive)) *s = s0;
+  if (*e != e0 && valleyHolds({e0, s0, *e, *s}, b, a, positive)) *e = e0;
   if ((*s != s0 || *e != e0) && !tangentCounts({s0, e0, *s, *e}, a, b, positive)) {
     *s = s0;
     *e = e0;
   }
+}
+
+bool CPeakProcess::valleyHolds(const TangentMove& move, int k, int other, bool positive) const {
+  // Here s0 is the end that moved (peak k's), e0 the line's other end (peak other's). An end in a
+  // valley that rests on the baseline, where the model knows the level on both sides, takes the
+  // baseline's level there (see runAnchor). The tangent's point beside it is the deepest dip of
+  // the noise, and where it lies beyond the reach of the valley's own level, up a peak's foot,
+  // its level would lift the line: the valley stays unless the signal's level there lies below
+  // the line from the valley by more than the noise. Within that reach the point measures the
+  // valley itself, and it moves as any other end.
+  const engine::BaselineModel* model = baselineModel();
+  if (!midNoiseAnchors_.value || !model || !positive ||
+      std::abs(move.s - move.s0) <= anchorReach(k) || !model->restsAround(move.s0))
+    return false;
+  const float lowest = lowestClearHeight(std::min(k, other), std::max(k, other));
+  const std::optional<float> level = restingValleyLevel(move.s0, k, lowest);
+  if (!level) return false;
+  const BaseLine line = lineThrough(move.s0, *level, move.e0, anchorLevel(move.e0, other));
+  return line.valueAt(move.s) - anchorLevel(move.s, k) <= 2.0f * noiseLevel();
 }
 
 bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool positive) const {
@@ -666,20 +688,24 @@ float CPeakProcess::runAnchor(int i, int k, float lowest) const {
   // and a valley just above it is measured down to it. One just below it, within the wander,
   // takes the middle of its own noise: the line passes neither above the signal there nor
   // through the one sample of the valley's bottom, which lies in the noise's dips.
+  if (const std::optional<float> level = restingValleyLevel(i, k, lowest)) return *level;
+  return anchorLevel(i, k, lowest);
+}
+
+std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest) const {
   // (Between two peaks that stand clear of the noise: a peak of the noise keeps its samples.)
   const auto clearAt = [&](int j) { return validPeak(j) && standsClearOfNoise(m_vPeaks[j]); };
   const bool valley =
       clearAt(k) && ((k > 0 && m_vPeaks[k - 1].lEnd == i && clearAt(k - 1)) ||
                      (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i && clearAt(k + 1)));
-  if (const engine::BaselineModel* model = baselineModel();
-      valley && model && !model->stretches().empty() && m_vPeaks[k].lPositive) {
-    const float level = model->levelAt(i);
-    const float above = model->signalAt(i) - level;
-    if (above >= 0.0f && above <= std::max(restingTolerance(i), kRestingShare * lowest))
-      return level;
-    if (above < 0.0f && above >= -restingTolerance(i)) return level + above;
-  }
-  return anchorLevel(i, k, lowest);
+  const engine::BaselineModel* model = baselineModel();
+  if (!valley || !model || model->stretches().empty() || !m_vPeaks[k].lPositive)
+    return std::nullopt;
+  const float level = model->levelAt(i);
+  const float above = model->signalAt(i) - level;
+  if (above >= 0.0f && above <= std::max(restingTolerance(i), kRestingShare * lowest)) return level;
+  if (above < 0.0f && above >= -restingTolerance(i)) return level + above;
+  return std::nullopt;
 }
 
 void CPeakProcess::moveEndWithPiece(int k, int e) {

@@ -824,8 +824,12 @@ bool CPeakProcess::anchorsOnSample(int i, int k, float height) const {
 
 float CPeakProcess::anchorLevel(int i, int k, float height) const {
   if (anchorsOnSample(i, k, height)) return sampleAt(i);
+  return levelAround(i, anchorReach(k));
+}
+
+int CPeakProcess::anchorReach(int k) const {
   const float halfWidth = m_vPeaks[k].fHalfWidth / minutesPerSample();
-  return levelAround(i, static_cast<int>(std::clamp(halfWidth / 4.0f, 1.0f, 32.0f)));
+  return static_cast<int>(std::clamp(halfWidth / 4.0f, 1.0f, 32.0f));
 }
 
 float CPeakProcess::levelAround(int i, int half) const {

@@ -419,6 +419,11 @@ class CPeakProcess {
     int s0, e0, s, e;
   };
   bool tangentCounts(const TangentMove& move, int a, int b, bool positive) const;
+  // Whether the end s0 of peak k, moved to s by the tangent, stays where it was: a valley that
+  // rests on the baseline, left for a point beyond the reach of its own level where the signal
+  // does not sink below the line from it to the other end e0 (peak other's). The move's e is not
+  // read.
+  bool valleyHolds(const TangentMove& move, int k, int other, bool positive) const;
   // Whether the valley between peaks j and k = j + 1 lies on the run's resting baseline (see
   // baseline_model.h): in a stretch where the signal rests, or within the wander there (a few
   // noise widths of its level at least); or, where the run's line passes below the baseline there
@@ -589,10 +594,15 @@ class CPeakProcess {
   // noise, one far above it): a median that happens to equal the sample is no such end.
   bool anchorsOnSample(int i, int k) const;
   bool anchorsOnSample(int i, int k, float height) const;
+  // How many samples on either side of an end of peak k anchorLevel takes its median over.
+  int anchorReach(int k) const;
   // The level a run's line takes at its end i (peak k's bound, `lowest` as above): the resting
   // baseline's where the end is a valley on it (see baseline_model.h), the middle of the noise
   // there where the valley lies just below it, anchorLevel's elsewhere.
   float runAnchor(int i, int k, float lowest) const;
+  // runAnchor's level where the end is a valley between two peaks clear of the noise that rests
+  // on the model's baseline or just below it; nothing elsewhere.
+  std::optional<float> restingValleyLevel(int i, int k, float lowest) const;
   class MidNoiseAnchors {
    public:
     explicit MidNoiseAnchors(CPeakProcess& e) : e_(e), was_(e.midNoiseAnchors_.value) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/run_shapes.h"
@@ -272,12 +273,14 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
   checkOverSeeds(r, "growing", "1.2 mV sd 27 samples touching a 61 mV one", 1, 16, 0.03);
 }
 
-// The sweep case `kind` `name` over draws 1..10 of its noise (the seeds engine_shapes -n takes),
-// each held to the case's own bounds as `bounds` changes them.
+// The sweep case (or shape of real runs) `kind` `name` over draws 1..10 of its noise (the seeds
+// engine_shapes -n takes), each held to the case's own bounds as `bounds` changes them.
 void checkDraws(const std::string& kind, const std::string& name,
                 const std::function<void(SweepCase&)>& bounds) {
   int draws = 0;
-  for (const SweepCase& c : test::shapes::sweep()) {
+  std::vector<SweepCase> cases = test::shapes::sweep();
+  for (SweepCase& c : test::shapes::runShapes()) cases.push_back(std::move(c));
+  for (const SweepCase& c : cases) {
     if (c.kind != kind || c.name != name) continue;
     for (unsigned d = 1; d <= 10; ++d) {
       SweepCase other = c;
@@ -298,6 +301,19 @@ void checkDraws(const std::string& kind, const std::string& name,
   checkDraws(kind, name, [&](SweepCase& c) {
     for (std::size_t k : loose) c.want[k].shortfall = shortfall;
   });
+}
+
+// Wide, low peaks that share a valley with a neighbour, where the signal has come down to the
+// baseline between them, start or end there: the deepest dip of the noise a little way up their
+// own foot is no tangent point, and a line from the middle of the noise there, up the foot, cut
+// 3 % off such a peak (a 1.15 mV one after a 120 mV one in the second run's own draw; others in
+// some draws of the third run).
+TEST(ShapeSweep, AWidePeakKeepsTheRestingValleyItSharesOverDraws) {
+  EXPECT_EQ(checkShapes([](const SweepCase& c) {
+              return c.kind == "growing" && c.name == "30 peaks at 100ms, run 2";
+            }),
+            1);
+  checkDraws("growing", "30 peaks at 100ms, run 3");
 }
 
 // A peak on the crest of a wave of the baseline, taken with the whole wave from trough to trough,
