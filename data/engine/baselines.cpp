@@ -1310,20 +1310,27 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
 bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
   PeakResult& p = m_vPeaks[k];
   const PeakResult& q = m_vPeaks[k - 1];
-  if (q.lEnd != p.lStart || q.lPositive != p.lPositive || p.bManual) return false;
+  if (q.lEnd > p.lStart || q.lPositive != p.lPositive || p.bManual) return false;
   const float sign = p.lPositive ? 1.0f : -1.0f;
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
+  const auto above = [&](int i) { return sign * (m_vSamples[i] - line.valueAt(i)); };
+  const float clear = kClearOfNoise * noiseLevel();
+  // It starts in the valley its neighbour ends in. Detection may leave a few samples between the
+  // two: the signal there stays on the flank, clear of the line (a stretch that comes down to the
+  // line parts them).
+  const int start = std::max(q.lEnd, 0);
+  for (int i = start; i < p.lStart; ++i)
+    if (!(above(i) > clear)) return false;
   // Its start, a valley on the neighbour's flank, stands clear of the line; the neighbour stands
   // out of its own chord four times as high as the peak rises above its start.
-  const float rise = sign * (m_vSamples[apex] - p.fStartValue);
-  const auto above = [&](int i) { return sign * (m_vSamples[i] - line.valueAt(i)); };
-  if (!(above(p.lStart) > kClearOfNoise * noiseLevel() && heightAboveChord(q) > 4.0f * rise))
-    return false;
+  const float startValue = start == p.lStart ? p.fStartValue : m_vSamples[start];
+  const float rise = sign * (m_vSamples[apex] - startValue);
+  if (!(above(start) > clear && heightAboveChord(q) > 4.0f * rise)) return false;
   if (apex >= p.lEnd) return false;
   // Its own down-slope ends where the line from its start falls most steeply onto the tail, and
   // the tail goes on there: half as far again, the signal still stands half as high above the
   // line (the flank of a peak of its own would have fallen to a quarter).
-  const int end = MinSlopePoint(apex + 1, p.lEnd, p.lStart);
+  const int end = MinSlopePoint(apex + 1, p.lEnd, start);
   if (!(end > apex && end < p.lEnd)) return false;
   const std::int64_t past = end + (std::int64_t{end} - apex) / 2;
   const int further = static_cast<int>(std::min<std::int64_t>(p.lEnd, past));
@@ -1336,12 +1343,13 @@ bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
   }
   // ... and there the tail stands clear of the noise above the line: a signal back on the line
   // within the noise is no tail, and the peak's flank ends on the line beside it.
-  if (!(above(further) >= 0.5f * above(end)) || !(above(end) > kClearOfNoise * noiseLevel()))
-    return false;
+  if (!(above(further) >= 0.5f * above(end)) || !(above(end) > clear)) return false;
   if (k + 1 >= peakCount() || m_vPeaks[k + 1].lStart != p.lEnd) {
     p.lEnd = end;
     p.fEndValue = m_vSamples[end];
   }
+  p.lStart = start;
+  p.fStartValue = startValue;
   return true;
 }
 

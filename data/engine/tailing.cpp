@@ -161,6 +161,9 @@ int CPeakProcess::lastRiderOf(int f, int last) const {
   for (int k = f + 1; k < last; ++k) {
     const PeakResult& p = m_vPeaks[k];
     if (riderSteepness(p) > GetTailThreshold(p.fHalfWidth)) return k - 1;
+    // A rider stands lower than the peak whose tail it rides: a taller one is a peak of its own
+    // (a steep spike of the noise before it carries nothing).
+    if (std::fabs(p.fHeight) > std::fabs(m_vPeaks[f].fHeight)) return k - 1;
     const float S = GetSlopeThreshold(static_cast<float>(p.lStart) * minutesPerSample());
     // Indices of a stored list may lie anywhere: the differences are taken in 64 bits.
     const int from =
