@@ -971,7 +971,11 @@ bool CPeakProcess::broadHumpBeside(int k, bool endSide, int sd) const {
   const float fallen = sign * (2.0f * levelAround(apex, half) - levelAround(apex - reach, half) -
                                levelAround(apex + reach, half));
   const float height = std::fabs(q.fHeight);
-  return height > 0.0f && fallen < 2.0f * height * (1.0f - std::exp(-2.0f / 9.0f));
+  // Its far side alone falls as little: the near one may be k's own flank, which rises.
+  const int far = endSide ? apex + reach : apex - reach;
+  const float farFall = sign * (levelAround(apex, half) - levelAround(far, half));
+  const float share = 1.0f - std::exp(-2.0f / 9.0f);
+  return height > 0.0f && fallen < 2.0f * height * share && farFall < height * share;
 }
 
 float CPeakProcess::chordArea(int start, int end, float startLevel, float endLevel,
@@ -1016,7 +1020,12 @@ std::optional<CPeakProcess::HumpSides> CPeakProcess::humpSides(int k, int centre
   // (a tail beyond a peak's foot bends up).
   sides.shortBefore = !valleyBefore && centre - 5 * sd <= p.lStart;
   sides.shortAfter = !valleyAfter && centre + 5 * sd >= p.lEnd;
-  if (sides.ownBefore() && sides.ownAfter()) return std::nullopt;
+  // Beside a valley it shares with the hump, a peak whose other foot is its own, free of any
+  // neighbour, is skimmed from that foot to the valley.
+  if (sides.ownBefore() && sides.ownAfter()) {
+    if (!(valleyBefore || valleyAfter) || touchesNeighbour(k, valleyBefore)) return std::nullopt;
+    return sides;
+  }
   if (!sides.shortBefore && !sides.shortAfter) return sides;
   const float sign = p.lPositive ? 1.0f : -1.0f;
   const int dir = sides.shortBefore ? 1 : -1;
@@ -1035,6 +1044,12 @@ std::optional<CPeakProcess::HumpSides> CPeakProcess::humpSides(int k, int centre
   sides.onWave = climb > 0.5f * std::fabs(p.fHeight);
   if (!(curve < 0.0f) && !sides.onWave) return std::nullopt;
   return sides;
+}
+
+bool CPeakProcess::touchesNeighbour(int k, bool endSide) const {
+  const int j = endSide ? k + 1 : k - 1;
+  if (!validPeak(j)) return false;
+  return endSide ? m_vPeaks[j].lStart <= m_vPeaks[k].lEnd : m_vPeaks[j].lEnd >= m_vPeaks[k].lStart;
 }
 
 float CPeakProcess::footLevel(int i, bool valley, int half) const {

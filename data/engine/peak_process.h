@@ -776,6 +776,8 @@ class CPeakProcess {
   };
   std::optional<HumpSides> humpSides(int k, int centre, int sd, bool valleyBefore,
                                      bool valleyAfter) const;
+  // Whether peak k's start (endSide false) or end meets its neighbour's.
+  bool touchesNeighbour(int k, bool endSide) const;
   // A foot's level: the valley's sample, or the signal's level about a free foot.
   float footLevel(int i, bool valley, int half) const;
   // Whether the feet at start and end stand on the hump clear above the line under it (chord),
