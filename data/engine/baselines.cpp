@@ -302,6 +302,18 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
     };
     if (sinks(move.s0, move.s, a) || sinks(move.e0, move.e, b)) return false;
   }
+  // A point the tangent reached through a dip of the noise on a flank: its sample lies far below
+  // its level, which stands above the line between the ends' levels by more than the noise and a
+  // small part of the lowest peak. Moved there, the line would rise under the peak, not meet a
+  // signal that cuts it.
+  const BaseLine ends{move.s0, move.e0, vs, ve};
+  const auto lifts = [&](int from, int to, int k) {
+    if (to == from) return false;
+    const float level = anchorLevel(to, k);
+    return sign * (level - ends.valueAt(to)) > std::max(noiseLevel(), kRestingShare * lowest) &&
+           sign * (level - sampleAt(to)) > 2.0f * noiseLevel();
+  };
+  if (lifts(move.s0, move.s, a) || lifts(move.e0, move.e, b)) return false;
   const auto rests = [&](int from, int to) { return to == from || restsAt(to); };
   if (rests(move.s0, move.s) && rests(move.e0, move.e)) return true;
   PeakResult span = m_vPeaks[a];

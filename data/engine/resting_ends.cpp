@@ -213,6 +213,12 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   if (!(std::fabs(off) > settled) && !falling) return from;
   // Above the baseline the end moves out, below it (the foot of a negative neighbour) in.
   const bool out = off > 0 || (falling && off >= -settled);
+  // Below the baseline the end moves in only where the signal lies lower than a dip of the noise
+  // puts the model's median over an eighth of the width each way (such a dip before a
+  // peak is no negative neighbour's foot: moved in, the end would stand on the peak's flank).
+  const float median = 1.57f / static_cast<float>(2 * std::max(1, width / 8) + 1);
+  const float dip = 3.0f * noiseLevel() * std::sqrt(median);
+  if (!out && off >= -dip) return from;
   const int dir = out == endSide ? 1 : -1;
   const int stop = out ? bound : apex;
   if (dir > 0 ? stop <= from : stop >= from) return from;
