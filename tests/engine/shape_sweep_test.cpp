@@ -344,6 +344,35 @@ TEST(ShapeSweep, APeakOnAWavesFlankKeepsItsAreaOverDraws) {
     checkDraws("hump", name, tight);
 }
 
+// A narrow spike of the noise before a big tailing or fronting peak carries no riders: the big
+// peak is no rider on the spike's tail, left under a line through the raw samples at its ends
+// once the noise's peaks on its tail are refused. Over draws of the noise.
+TEST(RunShapes, ABigPeakIsNoRiderOnASpikeOfTheNoiseBeforeIt) {
+  checkDraws("tail", "20ms tailing tau/sd 2.0 S/N 30");
+  checkDraws("front", "20ms fronting tau/sd 2.0 S/N 30");
+}
+
+// A rider down a big peak's tail whose detected start lies a few samples after the big peak's end,
+// the signal between them still high on the tail, is skimmed off the tail as a touching one is:
+// not dropped to the baseline with the tail under it counted in. Over draws of the noise.
+TEST(ShapeSweep, ARiderApartFromItsParentByAFewSamplesIsSkimmedOffTheTail) {
+  checkDraws("rider", "50ms 20 mV 40 s down the tail");
+}
+
+// A peak on a hump's rising flank whose start lies within its own five deviations and whose end is
+// the valley with the hump's crest is skimmed from its foot to the valley: not measured down to
+// the line under the whole hump. Over draws of the noise.
+TEST(ShapeSweep, APeakInAValleyWithAHumpAndOnItsOwnFootIsSkimmedOffTheHump) {
+  checkDraws("hump", "50ms 7.5 mV every 1.5 min, sd3s");
+}
+
+// An isolated peak in white noise keeps its start where a dip of the noise on its front lets a
+// tangent from its end touch the signal: the line would rise to the level there, above the
+// baseline. Over draws of the noise.
+TEST(ShapeSweep, AnIsolatedPeaksStartIsNotTakenUpItsFrontByADipOfTheNoise) {
+  checkDraws("isolated", "100ms sd2s S/N 50");
+}
+
 // A wide peak in pink noise and an interference whose ends rest on the baseline keeps them: the
 // tangent between them would only find the interference's deepest troughs, and the line through
 // the middle of the noise there lies well under the baseline.

@@ -227,6 +227,16 @@ TEST_F(ListFixture, SteepRiderEndsTheRange) {
   EXPECT_EQ(l, (std::vector<std::int32_t>{1}));
 }
 
+TEST_F(ListFixture, RiderTallerThanTheTailingPeakEndsTheRange) {
+  add(100, 200, 10, 0.0005f);  // a spike of the noise: steep, but low
+  add(200, 300, 1, 0.05f);
+  add(300, 400, 50, 0.3f);  // wide and far taller: a peak of its own, not a rider
+  add(400, 500, 1, 0.05f);
+  const auto [f, l] = ranges();
+  EXPECT_EQ(f, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(l, (std::vector<std::int32_t>{1}));
+}
+
 TEST_F(ListFixture, GoneRangePutsTheTailingPeaksEndBack) {
   // One that spans its former riders ends where the next starts; one that ends before that keeps
   // its end.
