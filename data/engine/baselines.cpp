@@ -1343,9 +1343,11 @@ bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
   const auto above = [&](int i) { return sign * (m_vSamples[i] - line.valueAt(i)); };
   const float clear = kClearOfNoise * noiseLevel();
   // It starts in the valley its neighbour ends in. Detection may leave a few samples between the
-  // two: the signal there stays on the flank, clear of the line (a stretch that comes down to the
-  // line parts them).
+  // two (no more than a quarter of its half width): the signal there stays on the flank, clear of
+  // the line (a stretch that comes down to the line parts them).
   const int start = std::max(q.lEnd, 0);
+  if (static_cast<float>(p.lStart - start) > 0.25f * p.fHalfWidth / minutesPerSample())
+    return false;
   for (int i = start; i < p.lStart; ++i)
     if (!(above(i) > clear)) return false;
   // Its start, a valley on the neighbour's flank, stands clear of the line; the neighbour stands
