@@ -35,6 +35,7 @@ struct Region {
   float slope = 0.0f;                 // the baseline's drift per bunch about the region
   float tolerance = 0.0f;             // how far a resting window may wander
   bool afterPeak = false;             // an apex bounds it at its start
+  int behind = 0;                     // that peak's width
 };
 
 // The means of the bunches of q samples from `from`, as many as fit up to `to`.
@@ -148,6 +149,7 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
     g.gapLo = r == 0 ? 0 : g.lo + peaks[r - 1].width;
     g.gapHi = r == count ? n - 1 : g.hi - peaks[r].width;
     g.afterPeak = r > 0;
+    g.behind = r > 0 ? peaks[r - 1].width : 0;
     if (r == 0 || r == count) {
       out.push_back(g);
       continue;
@@ -300,6 +302,38 @@ void restingRuns(const Region& g, const std::vector<float>& b, std::size_t befor
   }
 }
 
+// A region judged at a narrow neighbour's scale that begins on the apex of a much wider peak
+// (one nearer than splitNearWide lets take that peak's scale) holds the last of the wide peak's
+// tail as short runs, each flat at the narrow scale, that join into one stretch falling down the
+// tail. A window there does not rest while it stands above the window one of the wide peak's
+// widths further on (or the region's last) and above the line the runs take from there (that
+// window's own level where less than a narrow width of them is left to fit a line to) by more
+// than the baseline typically wanders. The runs it passes go.
+void settleWideTail(const Region& g, const std::vector<float>& b, std::size_t before,
+                    std::size_t windows, std::vector<WindowRun>& runs) {
+  const float wander = g.tolerance / kWanderRange;
+  const auto mean = [&](std::size_t j) { return windowAt(b, j + before).mean; };
+  const std::size_t step = static_cast<std::size_t>(g.behind / bunchSize(g.scale));
+  const std::size_t last = runs.back().last;
+  std::size_t k = 0, j = runs.front().first;
+  while (k < runs.size()) {
+    if (j > runs[k].last) {
+      if (++k < runs.size()) j = runs[k].first;
+      continue;
+    }
+    const std::size_t ahead = std::min(j + step, windows - 1);
+    if (ahead < j + kBunches) break;
+    const float line = ahead + kBunches <= last ? lineAt(mean, ahead, last, j) : mean(ahead);
+    if (!(mean(j) - mean(ahead) > wander && mean(j) - line > wander)) break;
+    ++j;
+  }
+  runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(k));
+  if (runs.empty() || runs.front().first >= j) return;
+  WindowRun& r = runs.front();
+  r.first = j;
+  if (r.last >= r.first + 3 * kBunches) r.from = r.first + kBunches;
+}
+
 // The first run after a peak may begin on the last of its tail, where every window is flat but
 // the signal still comes down. A window there does not rest while it stands above both the window
 // a width further on and the line the run takes from there by more than the baseline typically
@@ -308,8 +342,12 @@ void restingRuns(const Region& g, const std::vector<float>& b, std::size_t befor
 // begins still carries a little of the tail: where the run is long enough, its level is the line
 // fitted through its windows from a width further on.
 void settleTail(const Region& g, const std::vector<float>& b, std::size_t before,
-                std::vector<WindowRun>& runs) {
+                std::size_t windows, std::vector<WindowRun>& runs) {
   if (!g.afterPeak || runs.empty()) return;
+  if (g.behind >= std::int64_t{kMuchWider} * g.scale) {
+    settleWideTail(g, b, before, windows, runs);
+    return;
+  }
   const float wander = g.tolerance / kWanderRange;
   const auto mean = [&](std::size_t j) { return windowAt(b, j + before).mean; };
   WindowRun& r = runs.front();
@@ -341,7 +379,7 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
   if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < bunches.before + inRegion)
     return;
   restingRuns(g, b, before, static_cast<std::size_t>(inRegion - kBunches + 1), runs);
-  settleTail(g, b, before, runs);
+  settleTail(g, b, before, static_cast<std::size_t>(inRegion - kBunches + 1), runs);
   const auto startOf = [&](std::size_t j) {
     return static_cast<std::int32_t>(g.lo + static_cast<std::int64_t>(j) * q);
   };

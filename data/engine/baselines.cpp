@@ -717,7 +717,22 @@ std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest
   const float above = model->signalAt(i) - level;
   if (above >= 0.0f && above <= std::max(restingTolerance(i), kRestingShare * lowest)) return level;
   if (above < 0.0f && above >= -restingTolerance(i)) return level + above;
+  // Further below, beside a crest of the noise, the trough's bottom lies deeper than the
+  // baseline by the noise's own swing, and the middle of the noise there (over less than its
+  // period) deep in the trough too: the line takes the resting level.
+  if (valleyWithCrest(i, k)) return level;
   return std::nullopt;
+}
+
+bool CPeakProcess::valleyWithCrest(int i, int k) const {
+  const engine::BaselineModel* model = baselineModel();
+  if (!model || !model->restsAt(i)) return false;
+  int j = -1;
+  if (k > 0 && m_vPeaks[k - 1].lEnd == i)
+    j = k - 1;
+  else if (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i)
+    j = k + 1;
+  return j >= 0 && standsOutOfWander(m_vPeaks[k]) != standsOutOfWander(m_vPeaks[j]);
 }
 
 void CPeakProcess::moveEndWithPiece(int k, int e) {

@@ -598,11 +598,16 @@ class CPeakProcess {
   int anchorReach(int k) const;
   // The level a run's line takes at its end i (peak k's bound, `lowest` as above): the resting
   // baseline's where the end is a valley on it (see baseline_model.h), the middle of the noise
-  // there where the valley lies just below it, anchorLevel's elsewhere.
+  // there where the valley lies just below it, the resting level where it lies further below
+  // beside a crest of the noise (see valleyWithCrest), anchorLevel's elsewhere.
   float runAnchor(int i, int k, float lowest) const;
   // runAnchor's level where the end is a valley between two peaks clear of the noise that rests
   // on the model's baseline or just below it; nothing elsewhere.
   std::optional<float> restingValleyLevel(int i, int k, float lowest) const;
+  // Whether the valley at i between peak k and its neighbour there lies where the signal rests,
+  // between a peak that stands out of the baseline's wander and one that does not (a crest of an
+  // interference or a slow noise): its bottom is a trough of that noise, not the peak's foot.
+  bool valleyWithCrest(int i, int k) const;
   class MidNoiseAnchors {
    public:
     explicit MidNoiseAnchors(CPeakProcess& e) : e_(e), was_(e.midNoiseAnchors_.value) {

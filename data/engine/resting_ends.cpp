@@ -43,6 +43,7 @@ class RestingWalk {
     sums_.assign(static_cast<std::size_t>(std::max(hi_ - lo_ + 2, 1)), 0.0);
     for (int i = lo_; i <= hi_; ++i) sums_[i - lo_ + 1] = sums_[i - lo_] + v_[i];
     walking_ = true;
+    allowForRipple(from, stop);
   }
   float meanAt(int i) const { return mean(i, half_); }
   // How far the means must rise again beyond their lowest point to count.
@@ -108,6 +109,40 @@ class RestingWalk {
   }
 
  private:
+  // Where the baseline itself ripples (an interference, a slow noise), the means ripple by as much
+  // where the signal rests ahead of the walk, over some periods of that noise: a rise within three
+  // times their deviation from the resting level is no more a neighbour than the noise of white
+  // means is (their deviation alone, where that is all the signal holds).
+  void allowForRipple(int from, int stop) {
+    const engine::RestingStretch* s = stretchAhead(from, stop);
+    if (!s) return;
+    const int a = std::max({s->first, lo_ + half_, std::min(from, stop)});
+    const int b = std::min({s->last, hi_ - half_, std::max(from, stop)});
+    if (b - a < 4 * half_) return;
+    // Some 64 means across it are enough to tell their deviation.
+    const int step = std::max(1, (b - a) / 64);
+    double square = 0;
+    int count = 0;
+    for (int i = a; i <= b; i += step) {
+      const double off = mean(i, half_) - s->levelAt(i);
+      square += off * off;
+      ++count;
+    }
+    rise_ = std::max(rise_, 3.0f * static_cast<float>(std::sqrt(square / count)));
+  }
+  // The first stretch where the signal rests from `from` on towards `stop`.
+  const engine::RestingStretch* stretchAhead(int from, int stop) const {
+    const std::vector<engine::RestingStretch>& all = model_.stretches();
+    if (stop >= from) {
+      const auto it = std::find_if(all.begin(), all.end(),
+                                   [&](const engine::RestingStretch& x) { return x.last > from; });
+      return it == all.end() ? nullptr : &*it;
+    }
+    const auto it = std::find_if(all.rbegin(), all.rend(),
+                                 [&](const engine::RestingStretch& x) { return x.first < from; });
+    return it == all.rend() ? nullptr : &*it;
+  }
+
   float mean(int i, int half) const {
     const int a = std::clamp(i - half, lo_, hi_), b = std::clamp(i + half, lo_, hi_);
     if (walking_) return static_cast<float>((sums_[b - lo_ + 1] - sums_[a - lo_]) / (b - a + 1));

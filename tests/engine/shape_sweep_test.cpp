@@ -383,6 +383,31 @@ TEST(RunShapes, AWidePeakWhoseEndsRestKeepsThemOutOfTheInterferencesTroughs) {
             1);
 }
 
+// A wide peak in pink noise and an interference keeps its area over every draw of the noise. Its
+// tail runs on under the crests up to a narrow one within two of its widths, where every short
+// stretch of it looks flat at the crest's scale: the signal rests only where the tail has come
+// down (it ended two deviations out, 13 % low). Walking out to the baseline, the end passes the
+// ripple the interference leaves in its means (it stopped at the first, 10 % low). And an end in a
+// valley with a crest of the interference lies on the resting level, not on the trough's bottom
+// some 4 mV deeper (3 to 4 % high at 2 mV).
+TEST(RunShapes, AWidePeakInPinkNoiseAndAnInterferenceKeepsItsAreaOverDraws) {
+  int seen = 0;
+  for (const SweepCase& c : test::shapes::runShapes()) {
+    if (c.kind != "pink" || (c.name != "sd 60s, 0.5 mV interference, S/N 30" &&
+                             c.name != "sd 60s, 2.0 mV interference, S/N 150"))
+      continue;
+    ++seen;
+    for (unsigned draw = 0; draw <= 10; ++draw) {
+      SweepCase other = c;
+      other.run.seed = c.run.seed + 104729u * draw;
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
+      Tally tally;
+      EXPECT_TRUE(check(other, tally, false));
+    }
+  }
+  EXPECT_EQ(seen, 2);
+}
+
 // A small peak after one ten times higher, at a resolution of 1.0 or 1.5 and with the noise at a
 // fiftieth of its height, ends where its tail comes down to the resting baseline: a dip of the
 // noise of the means on the last of its tail does not end it there, nor does a dip of a single
