@@ -35,7 +35,7 @@ struct Region {
   float slope = 0.0f;                 // the baseline's drift per bunch about the region
   float tolerance = 0.0f;             // how far a resting window may wander
   bool afterPeak = false;             // an apex bounds it at its start
-  int behind = 0;                     // that peak's width
+  int behind = 0;                     // that peak's width, where wide tails settle
 };
 
 // The means of the bunches of q samples from `from`, as many as fit up to `to`.
@@ -133,7 +133,8 @@ void splitNearWide(const Region& g, const ModelPeak* before, const ModelPeak* af
   }
 }
 
-std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int minWidth) {
+std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int minWidth,
+                              bool wideTails) {
   std::vector<Region> out;
   const int floor = std::max(4, minWidth);
   const std::size_t count = peaks.size();
@@ -149,7 +150,7 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
     g.gapLo = r == 0 ? 0 : g.lo + peaks[r - 1].width;
     g.gapHi = r == count ? n - 1 : g.hi - peaks[r].width;
     g.afterPeak = r > 0;
-    g.behind = r > 0 ? peaks[r - 1].width : 0;
+    g.behind = wideTails && r > 0 ? peaks[r - 1].width : 0;
     if (r == 0 || r == count) {
       out.push_back(g);
       continue;
@@ -418,6 +419,17 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
   }
 }
 
+// Whether a peak is so much wider than the one after it that the region between them is judged
+// at the narrow one's scale, and the last of the wide one's tail settles (see settleWideTail).
+bool hasWideTail(const std::vector<ModelPeak>& peaks, int minWidth) {
+  const int floor = std::max(4, minWidth);
+  for (std::size_t r = 1; r < peaks.size(); ++r) {
+    const int scale = std::max(floor, std::min(peaks[r - 1].width, peaks[r].width));
+    if (peaks[r - 1].width >= std::int64_t{kMuchWider} * scale) return true;
+  }
+  return false;
+}
+
 // A short stretch (less than two widths) between two others, all within this many of its
 // scales, that stands above the line joining them by more than its wander, and above both, is a
 // flat valley between peaks, not the baseline. (A long one is a level the baseline holds after a
@@ -543,24 +555,28 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
                              const std::vector<ModelPeak>& peaks, int minWidth)
     : v_(&v), noise_(noise) {
   if (v.size() < 2 * kBunches) return;
-  build(peaks, minWidth);
+  build(peaks, minWidth, false);
   // Peaks that stand no higher above the baseline than it wanders are the baseline's own humps
   // (a smooth noise, the column's bleed): the model is made again at the scale of the others.
-  // Where it knows no level near a peak, the peak stays.
+  // Where it knows no level near a peak, the peak stays. The last of a wide peak's tail settles
+  // (see settleWideTail) only among the peaks that stand: among them all, the stretches it takes
+  // away would leave the small peaks on it with no level near, standing.
   if (stretches_.empty()) return;
   std::vector<ModelPeak> standing;
   for (const ModelPeak& p : peaks)
     if (standsOut(p)) standing.push_back(p);
-  if (standing.size() < peaks.size()) build(standing, minWidth);
+  if (standing.size() < peaks.size() || hasWideTail(standing, minWidth))
+    build(standing, minWidth, true);
 }
 
-void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth) {
+void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, bool wideTails) {
   const std::vector<float>& v = *v_;
   stretches_.clear();
   region_.clear();
   scale_.clear();
   tolerance_.clear();
-  std::vector<Region> regions = regionsOf(static_cast<int>(v.size()), peaks, minWidth);
+  std::vector<Region> regions =
+      regionsOf(static_cast<int>(v.size()), peaks, minWidth, wideTails);
   // Each region's bunches serve both its measure and its stretches.
   std::vector<RegionBunches> bunches(regions.size());
   std::vector<float> region, steps, run;

@@ -67,8 +67,9 @@ class BaselineModel {
   bool standsOut(const ModelPeak& p) const;
 
  private:
-  // The stretches, scales and wander of the samples for these peaks.
-  void build(const std::vector<ModelPeak>& peaks, int minWidth);
+  // The stretches, scales and wander of the samples for these peaks; with `wideTails`, the last
+  // of a much wider peak's tail before a narrow neighbour settles at the wide peak's width.
+  void build(const std::vector<ModelPeak>& peaks, int minWidth, bool wideTails);
   // The stretch holding i, or the first one after it (stretches_.size() when none).
   std::size_t stretchFrom(std::int32_t i) const;
   // The part of the run between apexes that holds i.
