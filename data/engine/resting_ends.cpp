@@ -109,10 +109,10 @@ class RestingWalk {
   }
 
  private:
-  // Where the baseline itself ripples (an interference, a slow noise), the means ripple by as much
-  // where the signal rests ahead of the walk, over some periods of that noise: a rise within three
-  // times their deviation from the resting level is no more a neighbour than the noise of white
-  // means is (their deviation alone, where that is all the signal holds).
+  // Where the baseline itself ripples (an interference, a slow noise), the means ripple as much
+  // where the signal rests ahead of the walk: a rise counts only where it also stands clear of
+  // three times their deviation from the resting level there. (On white noise that deviation is
+  // the means' own noise, which a rise already stands clear of.)
   void allowForRipple(int from, int stop) {
     const engine::RestingStretch* s = stretchAhead(from, stop);
     if (!s) return;

@@ -386,10 +386,10 @@ TEST(RunShapes, AWidePeakWhoseEndsRestKeepsThemOutOfTheInterferencesTroughs) {
 // A wide peak in pink noise and an interference keeps its area over every draw of the noise. Its
 // tail runs on under the crests up to a narrow one within two of its widths, where every short
 // stretch of it looks flat at the crest's scale: the signal rests only where the tail has come
-// down (it ended two deviations out, 13 % low). Walking out to the baseline, the end passes the
-// ripple the interference leaves in its means (it stopped at the first, 10 % low). And an end in a
-// valley with a crest of the interference lies on the resting level, not on the trough's bottom
-// some 4 mV deeper (3 to 4 % high at 2 mV).
+// down (on one draw it ended two deviations out, 13 % low). Walking out to the baseline, an end
+// passes the ripple the interference leaves in its means (on another it stopped at the first,
+// 10 % low). And an end in a valley with a crest of the interference lies on the resting level,
+// not on the trough's bottom 4 to 5 mV deeper (3 to 4 % high at 2 mV).
 TEST(RunShapes, AWidePeakInPinkNoiseAndAnInterferenceKeepsItsAreaOverDraws) {
   int seen = 0;
   for (const SweepCase& c : test::shapes::runShapes()) {
