@@ -1325,7 +1325,7 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
     return false;
   // Where the signal is straight about the valley it rests there, whatever the model knows.
   if (straightAboutValley(p, q)) return true;
-  if (gapRests(p, q)) return true;
+  if (gapRests(p, q) || (line && gapUnderBentRise(j, k, *line))) return true;
   // The model is a lower envelope: it judges the valleys between positive peaks.
   if (!p.lPositive || model->stretches().empty()) return false;
   const int valley = p.lEnd == q.lStart ? p.lEnd : FindValleyAfter(p.lEnd, q.lStart);

@@ -439,6 +439,12 @@ class CPeakProcess {
   // Whether a run's line passes under the valley between p and q because the baseline bends away
   // from it there, not because p's tail holds the valley up (see rise_bend.cpp).
   bool lineSagsUnderValley(const PeakResult& p, const PeakResult& q, const BaseLine& line) const;
+  // Whether the line of a run passes under the gap between peaks j and k = j + 1 as far as the
+  // bend of the rise beside the run sags a chord there (see rise_bend.cpp).
+  bool gapUnderBentRise(int j, int k, const BaseLine& line) const;
+  // The bend (second-order coefficient) of the baseline about a run's line, from the feet of the
+  // runs beside it; none where they are not apart from it or disagree.
+  std::optional<double> bendAcrossRun(int j, const BaseLine& line) const;
   // How far from its apex peak p falls to half its height above the line, on the side after it
   // (after) or before it; none within its bounds.
   std::optional<int> halfReach(const PeakResult& p, const BaseLine& line, bool after) const;

@@ -5,6 +5,8 @@
 // under the valleys between its peaks.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "data/engine/peak_process.h"
@@ -229,6 +231,57 @@ bool CPeakProcess::lineSagsUnderValley(const PeakResult& p, const PeakResult& q,
   const float grows = static_cast<float>(1.5 * sag(before) / sag(valley));
   const float seen = above(before);
   return seen > 1.5f * tailLeft + clear && seen <= grows * atValley + clear;
+}
+
+std::optional<double> CPeakProcess::bendAcrossRun(int j, const BaseLine& line) const {
+  // The bend of the baseline seen at the feet beside the run: the parabola through the run's two
+  // ends and the end of the peak before it, and the one through its ends and the start of the
+  // peak after it. Both must bend the same way (a rise that starts or levels off just beside the
+  // run bends the other way there); the stronger is taken, as a foot beside the run that a
+  // neighbour's flank still holds up a little bends its parabola less.
+  const auto startsBefore = [](const PeakResult& x, int i) { return x.lStart < i; };
+  const auto leftOf = std::lower_bound(m_vPeaks.begin(), m_vPeaks.end(), line.lStart, startsBefore);
+  const auto rightOf = std::lower_bound(m_vPeaks.begin(), m_vPeaks.end(), line.lEnd, startsBefore);
+  if (leftOf == m_vPeaks.begin() || rightOf == m_vPeaks.end()) return std::nullopt;
+  const PeakResult& left = *std::prev(leftOf);
+  const PeakResult& right = *rightOf;
+  const std::int32_t positive = m_vPeaks[j].lPositive;
+  if (left.lPositive != positive || right.lPositive != positive) return std::nullopt;
+  const int x0 = left.lEnd, x1 = line.lStart, x2 = line.lEnd, x3 = right.lStart;
+  // Feet shared with the peaks beside it are valleys, not the baseline.
+  const int least = std::max(4, anchorReach(j));
+  if (x1 - x0 < least || x3 - x2 < least || x2 - x1 < 2 * least) return std::nullopt;
+  const int half = std::clamp(least / 2, 1, 32);
+  const double y0 = levelAround(x0, half), y1 = levelAround(x1, half), y2 = levelAround(x2, half),
+               y3 = levelAround(x3, half);
+  const auto bendOf = [](double a, double ya, double b, double yb, double c, double yc) {
+    return ((yc - yb) / (c - b) - (yb - ya) / (b - a)) / (c - a);
+  };
+  const double before = bendOf(x0, y0, x1, y1, x2, y2), after = bendOf(x1, y1, x2, y2, x3, y3);
+  if (!(before * after > 0.0)) return std::nullopt;
+  return std::fabs(before) > std::fabs(after) ? before : after;
+}
+
+bool CPeakProcess::gapUnderBentRise(int j, int k, const BaseLine& line) const {
+  // Two peaks apart share a line that passes far under the signal in the gap between them, as
+  // far as a chord sags under the rise bending away from the peaks there: the gap is the
+  // baseline's, however short it is. The sag may be half as much again as the even bend gives
+  // (a rise that levels off bends more at its start); a valley held up by the peaks' own flanks
+  // stands higher than that.
+  const PeakResult& p = m_vPeaks[j];
+  const PeakResult& q = m_vPeaks[k];
+  if (q.lStart <= p.lEnd || !(line.lStart < p.lEnd && q.lStart < line.lEnd)) return false;
+  const std::optional<double> bend = bendAcrossRun(j, line);
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  if (!bend || !(sign * *bend < 0.0)) return false;
+  const float clear = kClearOfNoise * noiseLevel();
+  const int half = std::clamp(anchorReach(j) / 2, 1, 32);
+  for (const int i : {p.lEnd, q.lStart}) {
+    const float above = sign * (levelAround(i, half) - line.valueAt(i));
+    const double sag = -sign * *bend * static_cast<double>(i - line.lStart) * (line.lEnd - i);
+    if (!(above > clear) || !(above <= 1.5 * sag + clear)) return false;
+  }
+  return true;
 }
 
 }  // namespace kv

@@ -303,6 +303,15 @@ void checkDraws(const std::string& kind, const std::string& name,
   });
 }
 
+// A low peak a little ahead of a big one on the steep bend of a rise that approaches its end
+// level, the two apart, stands on the baseline in the gap between them: the line from the low
+// one's start to the big one's end sags under the gap by half the low peak's height, as far as
+// the rise bends seen at the feet of the peaks beside them, and a drop down to it read the low
+// peak half as large again on some draws, however short the gap.
+TEST(ShapeSweep, PeaksApartOnTheBendOfARiseStandOnTheGapBetweenThemOverDraws) {
+  checkDraws("curve", "200ms 60 mV approached over 1 min");
+}
+
 // Wide, low peaks that share a valley with a neighbour, where the signal has come down to the
 // baseline between them, start or end there: the deepest dip of the noise a little way up their
 // own foot is no tangent point, and a line from the middle of the noise there, up the foot, cut
