@@ -30,6 +30,7 @@ struct Region {
   std::int32_t lo = 0, hi = 0;        // its samples
   std::int32_t gapLo = 0, gapHi = 0;  // the part clear of the peaks' tops
   int scale = 0;                      // the narrower neighbour's width
+  int wide = 0;                       // the wider neighbour's width
   float typical = NAN;                // the median wander of windows in the clear part
   float drift = NAN;                  // the median step between bunches there
   float slope = 0.0f;                 // the baseline's drift per bunch about the region
@@ -81,34 +82,38 @@ float quantile(std::vector<float>& values, int part) {
   return *at;
 }
 
-// A region's scale is its narrower neighbour's width; a neighbour this many times wider than it,
-// and so far off that its reach ends this many narrow widths short of the narrow apex, takes the
-// part of the region within its reach: out to two of its widths (nearly five deviations of a
-// Gaussian) its own flank stands above the baseline, as its feet there show (see levelUnder).
+// A region's scale is its narrower neighbour's width; a peak this many times wider than it whose
+// reach ends this many narrow widths short of the region's far end takes the part of the region
+// within its reach: out to two of its widths (nearly five deviations of a Gaussian) its own flank
+// stands above the baseline, as its feet there show (see levelUnder). That peak need not be a
+// neighbour: a wide peak's flank runs on past the narrow peaks that ride it.
 constexpr int kMuchWider = 4;
 constexpr int kFarApart = 8;
 constexpr int kWideReach = 2;
 
-// The parts of a region between two peaks, each judged at its own scale (see kMuchWider): at a
-// narrow neighbour's scale, a ripple's fall onto a wide peak's rising flank looks as flat as a
-// resting signal, and the model took stretches high on the flank, even on the top, for the
-// baseline. `g` holds the narrower scale; the parts go to `out` in order.
+// The parts of a region, each judged at its own scale (see kMuchWider): at a narrow neighbour's
+// scale, a ripple's fall onto a wide peak's rising flank looks as flat as a resting signal, and
+// the model took stretches high on the flank, even on the top, for the baseline. `g` holds the
+// narrower scale; `before` and `after` are the peaks whose reach runs furthest into it from
+// either side (none at the run's ends); the parts go to `out` in order.
 void splitNearWide(const Region& g, const ModelPeak* before, const ModelPeak* after,
                    std::vector<Region>& out) {
   // In 64 bits: widths come from the method and the data, and may be absurd.
   const auto reachOf = [](const ModelPeak* p) {
     return std::int64_t{kWideReach} * p->width;
   };
-  const std::int64_t apart = std::int64_t{kFarApart} * g.scale, span = std::int64_t{g.hi} - g.lo;
+  const std::int64_t apart = std::int64_t{kFarApart} * g.scale;
+  const std::int64_t endOfBefore = before ? before->apex + reachOf(before) : g.lo;
+  const std::int64_t startOfAfter = after ? after->apex - reachOf(after) : g.hi;
   const bool wideBefore = before && before->width >= std::int64_t{kMuchWider} * g.scale &&
-                          span - reachOf(before) >= apart;
+                          endOfBefore > g.lo && g.hi - endOfBefore >= apart;
   const bool wideAfter = after && after->width >= std::int64_t{kMuchWider} * g.scale &&
-                         span - reachOf(after) >= apart;
+                         startOfAfter < g.hi && startOfAfter - g.lo >= apart;
   // Both lie within g.lo..g.hi, so they fit its type.
-  const auto near = static_cast<std::int32_t>(
-      wideBefore ? std::min<std::int64_t>(g.hi, g.lo + reachOf(before)) : g.lo);
-  const auto far = static_cast<std::int32_t>(
-      wideAfter ? std::max<std::int64_t>(near, g.hi - reachOf(after)) : g.hi);
+  const auto near =
+      static_cast<std::int32_t>(wideBefore ? std::min<std::int64_t>(g.hi, endOfBefore) : g.lo);
+  const auto far =
+      static_cast<std::int32_t>(wideAfter ? std::max<std::int64_t>(near, startOfAfter) : g.hi);
   if (near > g.lo) {
     Region w = g;
     w.hi = near;
@@ -133,11 +138,33 @@ void splitNearWide(const Region& g, const ModelPeak* before, const ModelPeak* af
   }
 }
 
+// For each k, the peak of peaks[0, k) whose reach (kWideReach of its widths) ends last
+// (`forward`), or of peaks[k, count) the one whose reach begins first (of equal ones the nearer);
+// null where there is none.
+std::vector<const ModelPeak*> furthestReaches(const std::vector<ModelPeak>& peaks, bool forward) {
+  const std::size_t count = peaks.size();
+  std::vector<const ModelPeak*> out(count + 1, nullptr);
+  const auto end = [forward](const ModelPeak& p) {
+    const std::int64_t reach = std::int64_t{kWideReach} * p.width;
+    return forward ? p.apex + reach : reach - p.apex;
+  };
+  for (std::size_t step = 0; step < count; ++step) {
+    const std::size_t from = forward ? step : count - step;
+    const std::size_t to = forward ? step + 1 : count - step - 1;
+    const ModelPeak& p = peaks[forward ? step : to];
+    const ModelPeak* best = out[from];
+    out[to] = !best || end(p) >= end(*best) ? &p : best;
+  }
+  return out;
+}
+
 std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int minWidth,
                               bool wideTails) {
   std::vector<Region> out;
   const int floor = std::max(4, minWidth);
   const std::size_t count = peaks.size();
+  const std::vector<const ModelPeak*> before = furthestReaches(peaks, true);
+  const std::vector<const ModelPeak*> after = furthestReaches(peaks, false);
   for (std::size_t r = 0; r <= count; ++r) {
     Region g;
     g.lo = r == 0 ? 0 : std::clamp(peaks[r - 1].apex, 0, n - 1);
@@ -147,15 +174,15 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
     if (r > 0) scale = std::min(scale, peaks[r - 1].width);
     if (r < count) scale = std::min(scale, peaks[r].width);
     g.scale = count == 0 ? floor : std::max(floor, scale);
+    g.wide = g.scale;
+    if (r > 0) g.wide = std::max(g.wide, peaks[r - 1].width);
+    if (r < count) g.wide = std::max(g.wide, peaks[r].width);
     g.gapLo = r == 0 ? 0 : g.lo + peaks[r - 1].width;
     g.gapHi = r == count ? n - 1 : g.hi - peaks[r].width;
     g.afterPeak = r > 0;
     g.behind = wideTails && r > 0 ? peaks[r - 1].width : 0;
-    if (r == 0 || r == count) {
-      out.push_back(g);
-      continue;
-    }
-    splitNearWide(g, &peaks[r - 1], &peaks[r], out);
+    // A wide peak's flank may reach past narrow peaks beside it.
+    splitNearWide(g, before[r], after[r], out);
   }
   return out;
 }
@@ -433,7 +460,9 @@ bool hasWideTail(const std::vector<ModelPeak>& peaks, int minWidth) {
 // A short stretch (less than two widths) between two others, all within this many of its
 // scales, that stands above the line joining them by more than its wander, and above both, is a
 // flat valley between peaks, not the baseline. (A long one is a level the baseline holds after a
-// step; one between a lower and a higher one the baseline passes on its way up or down.)
+// step; one between a lower and a higher one the baseline passes on its way up or down.) Its
+// scale here is the wider of the peaks about it: a small rider's width says nothing of how far
+// its big neighbours' flanks reach, and the short valleys beside it are flat at its own scale.
 constexpr int kEnvelopeReach = 8;
 
 // The stretches that stand above the line of their neighbours, as above, taken out until none is
@@ -594,7 +623,7 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
     addStretches(g, bunches[r], steps, runs, stretches_);
   }
   std::vector<int> scales;
-  for (const RestingStretch& st : stretches_) scales.push_back(scale_[regionOf(st.first)]);
+  for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);
   keepLowerEnvelope(stretches_, scales);
 }
 

@@ -252,6 +252,28 @@ TEST(BaselineModel, AWidePeakFarFromNarrowNeighboursRestsNowhereOnItsFlanks) {
     EXPECT_NEAR(m.levelAt(at), 3.0, 2.0 + m.wanderAt(at)) << "sample " << at;
 }
 
+// A wide peak with narrow ones riding its flanks (and others far off on the baseline): beyond
+// the riders the flank still falls for well over a width, slowly enough to look flat at the
+// riders' scale, and stands above the baseline (3 mV) by some 0.7 mV three deviations out. The
+// signal rests nowhere within three deviations of the wide apex, whatever the narrow peaks beside.
+TEST(BaselineModel, AWidePeaksFlankRestsNowhereBeyondTheNarrowPeaksRidingIt) {
+  const int n = 12000, apex = 6000, sd = 600;
+  const std::vector<ModelPeak> peaks{
+      {300, 30}, {1200, 30}, {4540, 36}, {apex, 1413}, {7510, 18}, {10800, 30}, {11700, 30}};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::Chromatogram t(n, 3.0f);
+    t.gauss(apex, sd, 65);
+    for (const ModelPeak& p : peaks)
+      if (p.apex != apex) t.gauss(p.apex, p.width / 2.355, 2.0);
+    t.noise(0.05, seed);
+    const BaselineModel m(t.v, 0.05f, peaks, 10);
+    for (const RestingStretch& s : m.stretches())
+      EXPECT_TRUE(s.last < apex - 3 * sd || s.first > apex + 3 * sd)
+          << "rests at " << s.first << ".." << s.last << " (" << s.firstLevel << " mV)";
+  }
+}
+
 // A trace too short for the model's scales, and one with no peaks at all: no crash, and the level
 // is still the signal's own.
 TEST(BaselineModel, ShortAndPeaklessTracesGiveTheSignalsLevel) {

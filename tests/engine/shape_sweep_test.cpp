@@ -325,6 +325,14 @@ TEST(ShapeSweep, AWidePeakKeepsTheRestingValleyItSharesOverDraws) {
   checkDraws("growing", "30 peaks at 100ms, run 3");
 }
 
+// A 0.53 mV peak between a 55 mV one tailing onto it and a 36 mV one, measured high on the tail
+// and so a quarter of its own width: the short valleys beside it are flat at that width, and in
+// some draws of the noise they were taken for the baseline (0.6 and 0.2 mV up), which cut some
+// 80 % off it. Over draws of the noise of the whole run.
+TEST(ShapeSweep, ASmallPeakBetweenBigOnesKeepsItsBaselineOverDraws) {
+  checkDraws("growing", "30 peaks at 100ms, run 2");
+}
+
 // A peak on the crest of a wave of the baseline, taken with the whole wave from trough to trough,
 // is skimmed off the crest over every draw of the noise, not only where the noise happens to
 // widen it enough: on a gentle wave (2 mV every minute) its foot test three half widths out
