@@ -37,6 +37,11 @@ struct Region {
   float tolerance = 0.0f;             // how far a resting window may wander
   bool afterPeak = false;             // an apex bounds it at its start
   int behind = 0;                     // that peak's width, where wide tails settle
+  // Where one of its apexes is a narrow peak within the reach of the much wider peak at its other
+  // end: that narrow apex and width, and whether the wide apex lies after it.
+  std::int32_t rider = -1;
+  int riderWidth = 0;
+  bool wideAfter = false;
 };
 
 // The means of the bunches of q samples from `from`, as many as fit up to `to`.
@@ -158,6 +163,21 @@ std::vector<const ModelPeak*> furthestReaches(const std::vector<ModelPeak>& peak
   return out;
 }
 
+// Marks a region whose narrow apex lies within the reach of the much wider peak at its other end
+// (see Region::rider): the whole region lies on that peak's flank.
+void markRider(Region& g, const ModelPeak& before, const ModelPeak& after) {
+  const std::int64_t wideAt = std::int64_t{kMuchWider} * g.scale;
+  if (before.width >= wideAt && before.apex + std::int64_t{kWideReach} * before.width >= g.hi) {
+    g.rider = g.hi;
+    g.riderWidth = g.scale;
+    g.wideAfter = false;
+  } else if (after.width >= wideAt && after.apex - std::int64_t{kWideReach} * after.width <= g.lo) {
+    g.rider = g.lo;
+    g.riderWidth = g.scale;
+    g.wideAfter = true;
+  }
+}
+
 std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int minWidth,
                               bool wideTails) {
   std::vector<Region> out;
@@ -181,6 +201,7 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
     g.gapHi = r == count ? n - 1 : g.hi - peaks[r].width;
     g.afterPeak = r > 0;
     g.behind = wideTails && r > 0 ? peaks[r - 1].width : 0;
+    if (r > 0 && r < count) markRider(g, peaks[r - 1], peaks[r]);
     // A wide peak's flank may reach past narrow peaks beside it.
     splitNearWide(g, before[r], after[r], out);
   }
@@ -522,6 +543,69 @@ float medianAround(const std::vector<float>& v, std::int32_t i, int half) {
   return window[count / 2];
 }
 
+// How far a rider's apex stands above the higher of the lowest points on either side of it within
+// kWideReach of its widths (each point the median of a quarter width about it).
+float riderProminence(const std::vector<float>& v, std::int32_t apex, int width) {
+  const int half = std::max(1, width / 8);
+  const float top = medianAround(v, apex, half);
+  float left = top, right = top;
+  const int step = std::max(1, width / 4);
+  const auto at = [&](std::int64_t i) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(i, 0, std::ssize(v) - 1));
+  };
+  for (std::int64_t k = step; k <= std::int64_t{kWideReach} * width; k += step) {
+    left = std::min(left, medianAround(v, at(apex - k), half));
+    right = std::min(right, medianAround(v, at(apex + k), half));
+  }
+  return top - std::max(left, right);
+}
+
+// A narrow peak within a much wider one's reach that stands no clearer of its surroundings than
+// the baseline wanders is a bump of the noise on the wide peak's flank, and the region between
+// it and the wide apex lies on that flank. Judged at the bump's narrow scale, stretches up the
+// flank rest, and were taken for the baseline under the wide peak. A stretch there stands above
+// the baseline where it lies higher, by more than it wanders, than where the signal rests on the
+// bump's far side; a valley that comes down to that level stays (a real peak's, or where the wide
+// peak's width overstates its reach, as a tailing peak's front). The stretches that go are taken
+// out of `stretches`.
+void dropFlankStretches(const std::vector<Region>& regions, const std::vector<float>& v,
+                        std::vector<RestingStretch>& stretches) {
+  std::vector<bool> drop(stretches.size(), false);
+  const auto firstEndingFrom = [&](std::int32_t i) {
+    return static_cast<std::size_t>(
+        std::partition_point(stretches.begin(), stretches.end(),
+                             [i](const RestingStretch& st) { return st.last < i; }) -
+        stretches.begin());
+  };
+  for (const Region& g : regions) {
+    if (g.rider < 0) continue;
+    if (riderProminence(v, g.rider, g.riderWidth) > BaselineModel::kStandsOut * g.tolerance)
+      continue;
+    // The level beside the bump, on its side away from the wide peak.
+    const std::size_t next = firstEndingFrom(g.rider);
+    const RestingStretch* beside = nullptr;
+    if (g.wideAfter) {
+      if (next > 0) beside = &stretches[next - 1];
+    } else {
+      std::size_t k = next;
+      while (k < stretches.size() && stretches[k].first <= g.rider) ++k;
+      if (k < stretches.size()) beside = &stretches[k];
+    }
+    if (!beside) continue;
+    const float level = g.wideAfter ? beside->lastLevel : beside->firstLevel;
+    for (std::size_t k = firstEndingFrom(g.lo); k < stretches.size(); ++k) {
+      const RestingStretch& st = stretches[k];
+      if (st.first > g.hi) break;
+      if (st.first < g.lo || st.last > g.hi) continue;
+      if (std::min(st.firstLevel, st.lastLevel) - level > st.wander) drop[k] = true;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < stretches.size(); ++k)
+    if (!drop[k]) stretches[kept++] = stretches[k];
+  stretches.resize(kept);
+}
+
 // A window moved by more samples than this is sorted afresh.
 constexpr int kMostMoved = 8;
 
@@ -622,6 +706,7 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
     tolerance_.push_back(g.tolerance);
     addStretches(g, bunches[r], steps, runs, stretches_);
   }
+  dropFlankStretches(regions, v, stretches_);
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);
   keepLowerEnvelope(stretches_, scales);

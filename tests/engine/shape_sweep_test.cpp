@@ -425,6 +425,30 @@ TEST(RunShapes, AWidePeakInPinkNoiseAndAnInterferenceKeepsItsAreaOverDraws) {
   EXPECT_EQ(seen, 2);
 }
 
+// A wide peak in pink noise whose flanks carry bumps of the noise within two of its widths, taken
+// for narrow peaks: between a bump and the apex the flank looks flat at the bump's scale, and the
+// baseline was taken up it (the peak 11 to 16 % low). Draws where such bumps stand out.
+TEST(RunShapes, AWidePeakInPinkNoiseKeepsItsFlanksPastNoiseBumpsOnThem) {
+  const struct {
+    const char* name;
+    unsigned draw;
+  } draws[] = {{"sd 60s, 0.5 mV interference, S/N 150", 10},
+               {"sd 60s, 2.0 mV interference, S/N 150", 16},
+               {"sd 60s, 2.0 mV interference, S/N 150", 26}};
+  const std::vector<SweepCase> cases = test::shapes::runShapes();
+  for (const auto& d : draws) {
+    const auto c = std::find_if(cases.begin(), cases.end(), [&](const SweepCase& x) {
+      return x.kind == "pink" && x.name == d.name;
+    });
+    ASSERT_NE(c, cases.end()) << d.name;
+    SweepCase other = *c;
+    other.run.seed = c->run.seed + 104729u * d.draw;
+    SCOPED_TRACE(std::string(d.name) + ", draw " + std::to_string(d.draw));
+    Tally tally;
+    EXPECT_TRUE(check(other, tally, false));
+  }
+}
+
 // A small peak after one ten times higher, at a resolution of 1.0 or 1.5 and with the noise at a
 // fiftieth of its height, ends where its tail comes down to the resting baseline: a dip of the
 // noise of the means on the last of its tail does not end it there, nor does a dip of a single
