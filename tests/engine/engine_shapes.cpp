@@ -31,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/src_file.h"
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
   for (SweepCase& c : kv::test::shapes::runShapes()) all.push_back(std::move(c));
   for (SweepCase& c : all) {
     if (oneDraw > 0) {
-      c.run.seed += 104729u * static_cast<unsigned>(oneDraw);
+      c = kv::test::shapes::drawn(std::move(c), static_cast<unsigned>(oneDraw));
       c.name += " draw " + std::to_string(oneDraw);
     }
     const std::string label = c.kind + " " + c.name;
@@ -254,8 +255,7 @@ int main(int argc, char** argv) {
     if (!match) continue;
     if (draws > 0) {
       for (int d = 1; d <= draws; ++d) {
-        SweepCase other = c;
-        other.run.seed = c.run.seed + 104729u * static_cast<unsigned>(d);
+        SweepCase other = kv::test::shapes::drawn(c, static_cast<unsigned>(d));
         other.name += " draw " + std::to_string(d);
         ++cases;
         if (!check(other, tallies[c.kind], false)) ++failed;

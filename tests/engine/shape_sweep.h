@@ -473,6 +473,13 @@ inline int holderOf(const CPeakProcess& e, int i) {
   return found;
 }
 
+// The case with its noise drawn again, the `draw`th time (0 is its own draw): the draws
+// engine_shapes -n and -D take, and the tests over draws.
+inline SweepCase drawn(SweepCase c, unsigned draw) {
+  c.run.seed += 104729u * draw;
+  return c;
+}
+
 // Checks one case and adds it to the tally; returns whether it passed, printing a line for each
 // true peak that did not (every peak when verbose).
 inline bool check(const SweepCase& c, Tally& tally, bool verbose) {

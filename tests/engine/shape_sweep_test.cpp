@@ -52,6 +52,54 @@ int checkShapes(Pick picked) {
   return cases;
 }
 
+// Every case of the sweep and shape of real runs that `picked` chooses, over the draws of its
+// noise that `drawsOf` lists for it (see test::shapes::drawn), each held to its bounds as
+// `bounds` changes them; how many cases there were, and the tally over all their draws.
+struct Draws {
+  int cases = 0;
+  Tally tally;
+};
+Draws checkDrawsOf(const std::function<bool(const SweepCase&)>& picked,
+                   const std::function<std::vector<unsigned>(const SweepCase&)>& drawsOf,
+                   const std::function<void(SweepCase&)>& bounds = {}) {
+  Draws out;
+  std::vector<SweepCase> cases = test::shapes::sweep();
+  for (SweepCase& c : test::shapes::runShapes()) cases.push_back(std::move(c));
+  for (const SweepCase& c : cases) {
+    if (!picked(c)) continue;
+    ++out.cases;
+    for (unsigned d : drawsOf(c)) {
+      SweepCase other = test::shapes::drawn(c, d);
+      if (bounds) bounds(other);
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(d));
+      EXPECT_TRUE(check(other, out.tally, false));
+    }
+  }
+  return out;
+}
+
+// Draws first..last.
+std::function<std::vector<unsigned>(const SweepCase&)> drawRange(unsigned first, unsigned last) {
+  return [first, last](const SweepCase&) {
+    std::vector<unsigned> d;
+    for (unsigned i = first; i <= last; ++i) d.push_back(i);
+    return d;
+  };
+}
+
+// The draws listed for each case of `kind` by name; only those cases.
+struct ListedDraws {
+  std::string kind;
+  std::map<std::string, std::vector<unsigned>> byName;
+  bool picks(const SweepCase& c) const { return c.kind == kind && byName.count(c.name) > 0; }
+  std::vector<unsigned> of(const SweepCase& c) const { return byName.at(c.name); }
+};
+int checkListedDraws(const ListedDraws& l) {
+  return checkDrawsOf([&](const SweepCase& c) { return l.picks(c); },
+                      [&](const SweepCase& c) { return l.of(c); })
+      .cases;
+}
+
 // The run `r` drawn with each noise seed of first..last, held to its bounds as a case of `kind`;
 // where `second` is given, the second true peak must be held to that tolerance (it stands apart).
 void checkOverSeeds(test::KnownRun r, const std::string& kind, const std::string& name,
@@ -72,25 +120,12 @@ void checkOverSeeds(test::KnownRun r, const std::string& kind, const std::string
 // own end rather than being measured down to the foot of the fall, and one after a rise does not
 // share the line of a tail range before it. Over the draws of the noise where they were.
 TEST(ShapeSweep, BumpsOfTheNoiseBesideABaselineStepAreNoPeaks) {
-  const std::map<std::string, std::vector<unsigned>> draws = {
-      {"20ms -20 mV over 20 s", {7, 15}},
-      {"20ms -20 mV over 0 s", {25}},
-      {"20ms -5 mV over 3 s", {18}},
-      {"20ms +5 mV over 0 s", {22}}};
-  int seen = 0;
-  for (const SweepCase& c : test::shapes::sweep()) {
-    const auto it = draws.find(c.name);
-    if (c.kind != "step" || it == draws.end()) continue;
-    ++seen;
-    for (unsigned draw : it->second) {
-      SweepCase other = c;
-      other.run.seed = c.run.seed + 104729u * draw;
-      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
-      Tally tally;
-      EXPECT_TRUE(check(other, tally, false));
-    }
-  }
-  EXPECT_EQ(seen, 4);
+  EXPECT_EQ(checkListedDraws({"step",
+                              {{"20ms -20 mV over 20 s", {7, 15}},
+                               {"20ms -20 mV over 0 s", {25}},
+                               {"20ms -5 mV over 3 s", {18}},
+                               {"20ms +5 mV over 0 s", {22}}}}),
+            4);
 }
 
 // The shapes of real runs (tests/engine/run_shapes.h): the tally by kind, for the record.
@@ -143,23 +178,10 @@ TEST(RunShapes, PeaksOnTheSteepestPartOfACurvedRiseStartFromTheValleyBeforeThem)
 // ends in that valley on a piece of its own. Over the draws of the noise where the line missed
 // the first peak.
 TEST(RunShapes, PeaksOnACurvedRiseEndInTheValleyTheLineFromTheValleyBeforePassesUnder) {
-  const std::map<std::string, std::vector<unsigned>> draws = {
-      {"50ms 60 mV approached over 1 min", {2, 4, 5, 7, 8, 9}},
-      {"50ms 20 mV approached over 1 min", {2}}};
-  int seen = 0;
-  for (const SweepCase& c : test::shapes::runShapes()) {
-    const auto it = draws.find(c.name);
-    if (c.kind != "curve" || it == draws.end()) continue;
-    ++seen;
-    for (unsigned draw : it->second) {
-      SweepCase other = c;
-      other.run.seed = c.run.seed + 104729u * draw;
-      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
-      Tally tally;
-      EXPECT_TRUE(check(other, tally, false));
-    }
-  }
-  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(checkListedDraws({"curve",
+                              {{"50ms 60 mV approached over 1 min", {2, 4, 5, 7, 8, 9}},
+                               {"50ms 20 mV approached over 1 min", {2}}}}),
+            2);
 }
 
 // A low peak close behind a bigger one on the bend of a gradient that approaches its end level
@@ -277,22 +299,10 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
 // engine_shapes -n takes), each held to the case's own bounds as `bounds` changes them.
 void checkDraws(const std::string& kind, const std::string& name,
                 const std::function<void(SweepCase&)>& bounds) {
-  int draws = 0;
-  std::vector<SweepCase> cases = test::shapes::sweep();
-  for (SweepCase& c : test::shapes::runShapes()) cases.push_back(std::move(c));
-  for (const SweepCase& c : cases) {
-    if (c.kind != kind || c.name != name) continue;
-    for (unsigned d = 1; d <= 10; ++d) {
-      SweepCase other = c;
-      other.run.seed = c.run.seed + 104729u * d;
-      bounds(other);
-      SCOPED_TRACE(c.name + ", draw " + std::to_string(d));
-      Tally tally;
-      EXPECT_TRUE(check(other, tally, false));
-      ++draws;
-    }
-  }
-  EXPECT_EQ(draws, 10);
+  EXPECT_EQ(checkDrawsOf([&](const SweepCase& c) { return c.kind == kind && c.name == name; },
+                         drawRange(1, 10), bounds)
+                .cases,
+            1);
 }
 
 // ... or those of `loose` peaks loosened to `shortfall`.
@@ -408,45 +418,24 @@ TEST(RunShapes, AWidePeakWhoseEndsRestKeepsThemOutOfTheInterferencesTroughs) {
 // 10 % low). And an end in a valley with a crest of the interference lies on the resting level,
 // not on the trough's bottom 4 to 5 mV deeper (3 to 4 % high at 2 mV).
 TEST(RunShapes, AWidePeakInPinkNoiseAndAnInterferenceKeepsItsAreaOverDraws) {
-  int seen = 0;
-  for (const SweepCase& c : test::shapes::runShapes()) {
-    if (c.kind != "pink" || (c.name != "sd 60s, 0.5 mV interference, S/N 30" &&
-                             c.name != "sd 60s, 2.0 mV interference, S/N 150"))
-      continue;
-    ++seen;
-    for (unsigned draw = 0; draw <= 10; ++draw) {
-      SweepCase other = c;
-      other.run.seed = c.run.seed + 104729u * draw;
-      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
-      Tally tally;
-      EXPECT_TRUE(check(other, tally, false));
-    }
-  }
-  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(checkDrawsOf(
+                [](const SweepCase& c) {
+                  return c.kind == "pink" && (c.name == "sd 60s, 0.5 mV interference, S/N 30" ||
+                                              c.name == "sd 60s, 2.0 mV interference, S/N 150");
+                },
+                drawRange(0, 10))
+                .cases,
+            2);
 }
 
 // A wide peak in pink noise whose flanks carry bumps of the noise within two of its widths, taken
 // for narrow peaks: between a bump and the apex the flank looks flat at the bump's scale, and the
 // baseline was taken up it (the peak 11 to 16 % low). Draws where such bumps stand out.
 TEST(RunShapes, AWidePeakInPinkNoiseKeepsItsFlanksPastNoiseBumpsOnThem) {
-  const struct {
-    const char* name;
-    unsigned draw;
-  } draws[] = {{"sd 60s, 0.5 mV interference, S/N 150", 10},
-               {"sd 60s, 2.0 mV interference, S/N 150", 16},
-               {"sd 60s, 2.0 mV interference, S/N 150", 26}};
-  const std::vector<SweepCase> cases = test::shapes::runShapes();
-  for (const auto& d : draws) {
-    const auto c = std::find_if(cases.begin(), cases.end(), [&](const SweepCase& x) {
-      return x.kind == "pink" && x.name == d.name;
-    });
-    ASSERT_NE(c, cases.end()) << d.name;
-    SweepCase other = *c;
-    other.run.seed = c->run.seed + 104729u * d.draw;
-    SCOPED_TRACE(std::string(d.name) + ", draw " + std::to_string(d.draw));
-    Tally tally;
-    EXPECT_TRUE(check(other, tally, false));
-  }
+  EXPECT_EQ(checkListedDraws({"pink",
+                              {{"sd 60s, 0.5 mV interference, S/N 150", {10}},
+                               {"sd 60s, 2.0 mV interference, S/N 150", {16, 26}}}}),
+            2);
 }
 
 // A small peak after one ten times higher, at a resolution of 1.0 or 1.5 and with the noise at a
@@ -483,20 +472,13 @@ TEST(RunShapes, PeaksOnABroadHumpOfTheBaselineAreEachReported) {
 // ... over the draws of the noise: where the noise joins the hump's rise and its short fall into
 // the valley before the next peak into one candidate, the crest is still no peak.
 TEST(RunShapes, TheCrestOfABroadHumpIsNoPeakOverDraws) {
-  int seen = 0;
-  for (const SweepCase& c : test::shapes::runShapes()) {
-    if (c.kind != "curve" || c.name.find("hump") == std::string::npos) continue;
-    ++seen;
-    for (unsigned draw = 1; draw <= 10; ++draw) {
-      SweepCase other = c;
-      other.run.seed = c.run.seed + 104729u * draw;
-      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
-      Tally tally;
-      EXPECT_TRUE(check(other, tally, false));
-      EXPECT_EQ(tally.falsePeaks, 0);
-    }
-  }
-  EXPECT_EQ(seen, 2);
+  const Draws d = checkDrawsOf(
+      [](const SweepCase& c) {
+        return c.kind == "curve" && c.name.find("hump") != std::string::npos;
+      },
+      drawRange(1, 10));
+  EXPECT_EQ(d.cases, 2);
+  EXPECT_EQ(d.tally.falsePeaks, 0);
 }
 
 // A tailing peak ends where its tail comes down to the resting baseline at the scale of its
@@ -522,13 +504,10 @@ TEST(RunShapes, ASlowTailEndsWhereItLevelsOffOnTheBaseline) {
                              c.name != "100ms tailing tau/sd 3.0 S/N 200"))
       continue;
     ++tails;
-    for (unsigned draw = 0; draw <= 10; ++draw) {
-      SweepCase other = c;
-      other.run.seed = c.run.seed + 104729u * draw;
-      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
-      Tally tally;
-      EXPECT_TRUE(check(other, tally, false));
-    }
+    EXPECT_EQ(checkDrawsOf([&](const SweepCase& x) { return x.kind == c.kind && x.name == c.name; },
+                           drawRange(0, 10))
+                  .cases,
+              1);
     checkOverSeeds(c.run, c.kind, c.name, 1, 30);
   }
   EXPECT_EQ(tails, 2);
@@ -575,19 +554,14 @@ TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
 // detector's own width, the coarser scales, which see the rise and the peak as one hump, find the
 // peak's own front where the rise has levelled off.
 TEST(ShapeSweep, AWidePeakOnThePlateauAfterASlowRiseIsFoundOverTheDraws) {
-  int seen = 0;
-  for (const SweepCase& c : test::shapes::sweep()) {
-    if (c.kind != "rise" || c.name.find("at 10 mV/min, plateau") == std::string::npos) continue;
-    ++seen;
-    for (unsigned draw = 1; draw <= 10; ++draw) {
-      SweepCase other = c;
-      other.run.seed = c.run.seed + 104729u * draw;
-      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
-      Tally tally;
-      EXPECT_TRUE(check(other, tally, false));
-    }
-  }
-  EXPECT_EQ(seen, 12);
+  EXPECT_EQ(checkDrawsOf(
+                [](const SweepCase& c) {
+                  return c.kind == "rise" &&
+                         c.name.find("at 10 mV/min, plateau") != std::string::npos;
+                },
+                drawRange(1, 10))
+                .cases,
+            12);
 }
 
 // A long run of peaks of every size on a slowly rising baseline reads as separate peaks: those the
