@@ -10,20 +10,23 @@
 namespace kv {
 
 bool CPeakProcess::flankBendsDown(const PeakResult& p, int foot, int apex) const {
-  // The flank in four parts, the levels at every three of their ends in a row: each bends down
-  // clear of the noise. Over a peak's own foot the outermost bends up (a Gaussian's from four
-  // deviations out by a tenth of its height, from one and a half by 2 %), however far out the
-  // foot lies.
+  // The flank in four parts, the levels at every three of their ends in a row: each bends down,
+  // and together clear of the noise. Over a peak's own foot the outermost bends up (a Gaussian's
+  // from four deviations out by a tenth of its height, from one and a half by 2 %), however far
+  // out the foot lies. A gentle hump bends too little in any one part to clear the noise alone,
+  // but bends the same way in all three.
   const int quarter = std::abs(apex - foot) / 4;
   if (quarter < 4) return false;
   const int dir = apex > foot ? 1 : -1;
   const int half = std::clamp(quarter / 4, 1, 32);
   const double sign = p.lPositive ? 1.0 : -1.0;
-  const double margin = kClearOfNoise * noiseLevel();
-  for (int j = 0; j < 3; ++j)
-    if (!(sign * curveFrom(foot + dir * j * quarter, dir, 2 * quarter, half) < -margin))
-      return false;
-  return true;
+  double whole = 0.0;
+  for (int j = 0; j < 3; ++j) {
+    const double curve = sign * curveFrom(foot + dir * j * quarter, dir, 2 * quarter, half);
+    if (!(curve < 0.0)) return false;
+    whole += curve;
+  }
+  return whole < -kClearOfNoise * noiseLevel();
 }
 
 bool CPeakProcess::sideIsFree(int k, bool after) const {

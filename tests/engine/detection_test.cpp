@@ -349,12 +349,15 @@ TEST(Detection, ASmallPeakOnAShouldersTopIsNoNoiseOfTheValley) {
 // its short fall into the valley before the next peak into one candidate, whose own rise (twice
 // its fall) lies on the hump's crest. That crest bends down all the way from its start to its top
 // and is no peak; a peak whose start lies as far out on the crest keeps it, and so does the peak
-// after the crest once the crest is gone. The same for a dip with negative peaks in it.
+// after the crest once the crest is gone. The same for a dip with negative peaks in it, and for a
+// hump a quarter as high, whose crest bends too little in any one part of it to clear the noise
+// alone; a small peak on that gentle crest, 50 times the noise, stays.
 TEST(Detection, TheCrestOfABroadHumpIsNoPeak) {
   struct Row {
     const char* name;
     std::vector<std::pair<int, int>> found;  // bounds after detection
     std::vector<int> kept;                   // the starts left
+    float small = 0.0f;                      // a peak on the crest at 1800 (deviation 40)
   };
   const Row rows[] = {
       {"crest sharing its fall with the next peak", {{1532, 1926}, {1926, 2300}}, {1926}},
@@ -362,38 +365,43 @@ TEST(Detection, TheCrestOfABroadHumpIsNoPeak) {
        {{1700, 2300}, {2300, 2700}},
        {1700, 2300}},
       {"peak before the hump, free on both sides", {{560, 880}}, {560}},
+      {"small peak on the crest, free on both sides", {{1640, 1960}}, {1640}, 1.0f},
   };
-  for (const float sign : {1.0f, -1.0f}) {
-    // 100 ms samples, 20 uV of noise: a 40 mV hump (deviation 480 samples) at 1800, 15 mV peaks
-    // (deviation 40) at 720 and 2040.
-    std::vector<float> v = Chromatogram(5400, 1.0f)
-                               .gauss(1800, 480, 40)
-                               .gauss(720, 40, 15)
-                               .gauss(2040, 40, 15)
-                               .noise(0.02, 11)
-                               .v;
-    for (float& x : v) x *= sign;
-    for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(row.name) + (sign > 0 ? "" : ", negative"));
-      Engine t(v, 100, Engine::AsOpened{});
-      for (const auto& [a, b] : row.found) {
-        PeakResult p;
-        p.lStart = a;
-        p.lEnd = b;
-        p.fStartValue = v[a];
-        p.fEndValue = v[b];
-        p.lPositive = sign > 0 ? 1 : 0;
-        const auto top = std::max_element(v.begin() + a, v.begin() + b + 1, [&](float x, float y) {
-                           return sign * x < sign * y;
-                         }) - v.begin();
-        p.fRetTime = static_cast<float>(top) * t.e.minutesPerSample();
-        p.fHeight = v[top];
-        t.e.m_vPeaks.push_back(p);
+  for (const float hump : {40.0f, 10.0f}) {
+    for (const float sign : {1.0f, -1.0f}) {
+      for (const Row& row : rows) {
+        // 100 ms samples, 20 uV of noise: a hump (deviation 480 samples) at 1800, 15 mV peaks
+        // (deviation 40) at 720 and 2040.
+        std::vector<float> v = Chromatogram(5400, 1.0f)
+                                   .gauss(1800, 480, hump)
+                                   .gauss(1800, 40, row.small)
+                                   .gauss(720, 40, 15)
+                                   .gauss(2040, 40, 15)
+                                   .noise(0.02, 11)
+                                   .v;
+        for (float& x : v) x *= sign;
+        SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(static_cast<int>(hump)) +
+                     " mV hump" + (sign > 0 ? "" : ", negative"));
+        Engine t(v, 100, Engine::AsOpened{});
+        for (const auto& [a, b] : row.found) {
+          PeakResult p;
+          p.lStart = a;
+          p.lEnd = b;
+          p.fStartValue = v[a];
+          p.fEndValue = v[b];
+          p.lPositive = sign > 0 ? 1 : 0;
+          const auto top = std::max_element(v.begin() + a, v.begin() + b + 1,
+                                            [&](float x, float y) { return sign * x < sign * y; }) -
+                           v.begin();
+          p.fRetTime = static_cast<float>(top) * t.e.minutesPerSample();
+          p.fHeight = v[top];
+          t.e.m_vPeaks.push_back(p);
+        }
+        t.e.dropBaselineCrests();
+        std::vector<int> starts;
+        for (const PeakResult& p : t.e.m_vPeaks) starts.push_back(p.lStart);
+        EXPECT_EQ(starts, row.kept);
       }
-      t.e.dropBaselineCrests();
-      std::vector<int> starts;
-      for (const PeakResult& p : t.e.m_vPeaks) starts.push_back(p.lStart);
-      EXPECT_EQ(starts, row.kept);
     }
   }
 }
