@@ -771,6 +771,19 @@ float BaselineModel::levelAt(std::int32_t i) const {
   return std::max(std::min(line, signal), floor - wanderAt(i));
 }
 
+float BaselineModel::lineAt(std::int32_t i) const {
+  const std::size_t k = stretchFrom(i);
+  if (k < stretches_.size() && stretches_[k].first <= i) return stretches_[k].levelAt(i);
+  const RestingStretch* before = k > 0 ? &stretches_[k - 1] : nullptr;
+  const RestingStretch* after = k < stretches_.size() ? &stretches_[k] : nullptr;
+  if (before && after)
+    return before->lastLevel + (after->firstLevel - before->lastLevel) *
+                                   static_cast<float>(i - before->last) /
+                                   static_cast<float>(after->first - before->last);
+  if (before || after) return before ? before->lastLevel : after->firstLevel;
+  return signalAt(i);
+}
+
 bool BaselineModel::standsOut(const ModelPeak& p) const {
   if (!restsWithin(p.apex - 4 * p.width, p.apex + 4 * p.width)) return true;
   return signalAt(p.apex) - levelUnder(p) > kStandsOut * wanderAt(p.apex);

@@ -56,6 +56,9 @@ class BaselineModel {
   // The baseline's level at sample i: a stretch's line, or between stretches the line joining
   // them, lowered to the signal's own level where that lies lower.
   float levelAt(std::int32_t i) const;
+  // The line levelAt follows at i before it is lowered to the signal: where the signal stands
+  // above it, as on a peak's flank, the same level, without the signal's median.
+  float lineAt(std::int32_t i) const;
   // How far the flat signal wanders about i: the stretch's own wander, or between stretches the
   // smaller of its neighbours'.
   float wanderAt(std::int32_t i) const;

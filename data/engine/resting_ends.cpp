@@ -32,8 +32,8 @@ class RestingWalk {
     // The signal's level at i is the model's median over an eighth of the width each way (its
     // variance some pi/2 times a mean's), untouched by a single sample far off.
     const float median = 1.57f / static_cast<float>(2 * std::max(1, width_ / 8) + 1);
-    fall_ = std::max(0.25f * near,
-                     3.0f * noise * std::sqrt(median + 1.0f / static_cast<float>(2 * wide_ + 1)));
+    noiseFall_ = 3.0f * noise * std::sqrt(median + 1.0f / static_cast<float>(2 * wide_ + 1));
+    fall_ = std::max(0.25f * near, noiseFall_);
   }
 
   // The running sums, for a walk (most ends are judged where they are, from a mean or two).
@@ -48,16 +48,23 @@ class RestingWalk {
   float meanAt(int i) const { return mean(i, half_); }
   // How far the means must rise again beyond their lowest point to count.
   float rise() const { return rise_; }
+  // How the signal comes down beyond i: by more than the band and the noise over the next width,
+  // or by less, as a slow tail still decaying (see stillDecays), or not at all.
+  enum class Fall { none, steep, decaying };
+  Fall fallAt(int i) const {
+    const int ahead = std::clamp(i + outward_ * width_, lo_ + wide_, hi_ - wide_);
+    if ((ahead - i) * outward_ < width_ / 2) return Fall::none;
+    const float here = model_.signalAt(i) - model_.levelAt(i);
+    const float beyond = mean(ahead, wide_) - model_.levelAt(ahead);
+    // Nor is a fall within the baseline's own wander there (a slow noise, an interference) one.
+    const float wander = model_.wanderAt(i);
+    if (here - beyond > std::max(fall_, wander)) return Fall::steep;
+    return stillDecays(i, ahead, here, beyond, std::max(noiseFall_, wander)) ? Fall::decaying
+                                                                              : Fall::none;
+  }
   // Whether the signal a width further out than i lies lower, below the model's level, than at i:
   // a tail still coming down.
-  bool fallsOn(int i) const {
-    const int ahead = std::clamp(i + outward_ * width_, lo_ + wide_, hi_ - wide_);
-    if ((ahead - i) * outward_ < width_ / 2) return false;
-    const float here = model_.signalAt(i) - model_.levelAt(i);
-    // Nor is a fall within the baseline's own wander there (a slow noise, an interference) one.
-    return here - (mean(ahead, wide_) - model_.levelAt(ahead)) >
-           std::max(fall_, model_.wanderAt(i));
-  }
+  bool fallsOn(int i) const { return fallAt(i) != Fall::none; }
 
   // The end's walk from `from` towards `stop` (dir 1 or -1): out of the peak to where the signal
   // comes down to the baseline, or in to where it comes up to it from below (see restingEnd).
@@ -71,17 +78,26 @@ class RestingWalk {
     // An end whose mean already lies down on the baseline, and whose signal falls no further, is
     // where the walk would stop.
     if (out && low - model_.levelAt(from) <= down_ && !fallsOn(from)) return {from, false};
-    for (int i = from + dir; dir > 0 ? i <= stop : i >= stop; i += dir) {
+    // Within the band but still decaying as a slow tail does: it has not come to rest there.
+    bool decaying = false;
+    int step = 1;
+    for (int i = from + dir; dir > 0 ? i <= stop : i >= stop; i += dir * step) {
       const float mean = meanAt(i);
       const float o = mean - model_.levelAt(i);
       if (!out) {
         if (o >= -0.25f * near) return {i, false};
         continue;
       }
+      decaying = false;
       if (o <= down_) {
-        if (!fallsOn(i)) return {i, false};
+        const Fall fall = fallAt(i);
+        if (fall == Fall::none) return {i, false};
         if (reached == from) reached = i;
+        decaying = fall == Fall::decaying;
       }
+      // A slow tail comes to rest over no less than the means' own reach: it is looked at that
+      // often.
+      step = decaying ? half_ : 1;
       if (mean < low) {
         low = mean;
         lowest = i;
@@ -93,7 +109,7 @@ class RestingWalk {
         if (reached == from && low - model_.levelAt(lowest) <= settled) return {lowest, false};
         return {reached, false};
       }
-      if ((dir > 0 ? inner >= from : inner <= from) &&
+      if (!decaying && (dir > 0 ? inner >= from : inner <= from) &&
           std::fabs(mean - meanAt(inner)) <= 0.5f * near) {
         // A tail that came down from above half that part of the height to within it and levels
         // off there rests where it levels: a slow tail's last fall over a width may be less than
@@ -104,6 +120,8 @@ class RestingWalk {
         return {reached, false};
       }
     }
+    // Still decaying at the bound of its reach: the end goes as far as it may.
+    if (decaying) return {stop, false};
     // Not down to the baseline within reach (the caller decides what the end does then).
     return {reached, true};
   }
@@ -151,11 +169,39 @@ class RestingWalk {
     return static_cast<float>(sum / (b - a + 1));
   }
 
+  // Whether a tail that came down clearly over the width before i still stands above where its
+  // own decay leads: three means a width apart on an exponential fall by a constant ratio, and
+  // what is left of it at i is the next fall over one less that ratio. A slow tail's last fall
+  // over a width is less than the band an end must reach and than the baseline's wander, yet
+  // what it leaves stands above the baseline for a long way and holds much area.
+  bool stillDecays(int i, int ahead, float here, float beyond, float clear) const {
+    const float falls = here - beyond;
+    // A fall this small leaves no more than the noise, even on the slowest tail.
+    if (!(falls * kSlowestTailLeaves > noiseFall_)) return false;
+    const int behind = i - (ahead - i);
+    if (behind < lo_ + wide_ || behind > hi_ - wide_) return false;
+    // A width in, up the tail, the signal stands above the line the baseline's level follows.
+    const float before = mean(behind, wide_) - model_.lineAt(behind);
+    const float fell = before - here;
+    if (!(fell > clear)) return false;
+    const float ratio = falls / fell;
+    // A fall that does not slow by more than the noise is a drift's, not a decay; one that quick
+    // is a peak's own foot (a Gaussian falls ever faster), or a tail that has run its course
+    // within a width.
+    if (!(fell - falls > noiseFall_) || ratio > kSlowestTail || ratio < kQuickestTail)
+      return false;
+    return falls / (1.0f - ratio) > noiseFall_;
+  }
+  // What a tail keeps of its fall from one width to the next: decay lengths from a third of the
+  // width to some four widths.
+  static constexpr float kSlowestTail = 0.8f, kQuickestTail = 0.05f;
+  static constexpr float kSlowestTailLeaves = 1.0f / (1.0f - kSlowestTail);
+
   const float* v_;
   const engine::BaselineModel& model_;
   int width_, outward_, half_ = 1, wide_ = 1, lo_ = 0, hi_ = 0;
   bool walking_ = false;
-  float rise_ = 0.0f, fall_ = 0.0f, down_ = 0.0f, spread_ = 0.0f;
+  float rise_ = 0.0f, fall_ = 0.0f, noiseFall_ = 0.0f, down_ = 0.0f, spread_ = 0.0f;
   // The walk's running sums, kept for the thread's next walk.
   static inline thread_local std::vector<double> sums_;
 };

@@ -214,5 +214,33 @@ TEST(KnownPeaks, TallyWithinTheStrictTolerances) {
               strict, total);
 }
 
+// A tall peak whose tail decays over one to a few of its widths: the tail's last fall over a
+// width is less than the band an end must come down to, yet what it leaves there stands above the
+// baseline for a long way. The end comes down to where the tail has come to rest, within a
+// thousandth of the height, and the area lacks no more than the last of the tail.
+TEST(KnownPeaks, ASlowTailEndsWhereItHasComeDown) {
+  for (double tauRatio : {3.0, 5.0})
+    for (double sd : {20.0, 40.0})
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        KnownRun r;
+        r.period = 100;
+        r.level = 1;
+        r.noise = 0.02;
+        r.seed = seed * 31u + static_cast<unsigned>(tauRatio * 7 + sd);
+        r.peaks = {{sd * 15, sd, tauRatio * sd, 88}};
+        r.count = static_cast<int>(sd * 30 + 20 * tauRatio * sd);
+        char name[64];
+        std::snprintf(name, sizeof name, "tau/sd %.0f sd %.0f seed %u", tauRatio, sd, seed);
+        SCOPED_TRACE(name);
+        const KnownRun::Truth truth = r.truth();
+        const std::vector<double> clean = r.clean();
+        test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+        const PeakResult* p = peakHolding(t.run(), truth.apex[0]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_LE(clean[static_cast<std::size_t>(p->lEnd)], 0.001 * 88);
+        EXPECT_NEAR(p->fArea / truth.area[0], 1.0, 0.004);
+      }
+}
+
 }  // namespace
 }  // namespace kv
