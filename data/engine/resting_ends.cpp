@@ -251,7 +251,11 @@ bool CPeakProcess::footOnBaseline(int k, float width) const {
     const int j = before ? k - 1 : k + 1;
     if (j >= 0 && j < peakCount() && (before ? m_vPeaks[j].lEnd : m_vPeaks[j].lStart) == e)
       continue;
-    if (std::fabs(model->signalAt(e) - model->levelAt(e)) > restingTolerance(e)) return false;
+    // An end back within a small part of the height of the baseline rests on it, as a valley
+    // does: between stretches far apart the model's line is a guess to within more than the
+    // wander, where a tall peak's slow tail ends.
+    const float resting = std::max(restingTolerance(e), kRestingShare * height);
+    if (std::fabs(model->signalAt(e) - model->levelAt(e)) > resting) return false;
     // Its foot reaches past a few widths, no more than a small part of its height above the chord.
     const int i = before ? apex - reach : apex + reach;
     if (before ? i <= e : i >= e) return false;
