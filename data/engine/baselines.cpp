@@ -293,11 +293,11 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
   // baseline's, and its tangent point is only the deepest dip of a slow noise or an interference,
   // whose level, the middle of less than one period of that noise, lies in the dip too. Where the
   // signal lies below the line by more than the wander, the line cuts through it and moves.
+  const BaseLine ends{move.s0, move.e0, vs, ve};
   if (restsAt(move.s0) && restsAt(move.e0)) {
-    const BaseLine line{move.s0, move.e0, vs, ve};
     const float clear = 2.0f * noiseLevel();
     const auto sinks = [&](int from, int to, int k) {
-      const float below = sign * (line.valueAt(to) - anchorLevel(to, k));
+      const float below = sign * (ends.valueAt(to) - anchorLevel(to, k));
       return to != from && below > clear && below <= restingTolerance(to);
     };
     if (sinks(move.s0, move.s, a) || sinks(move.e0, move.e, b)) return false;
@@ -306,7 +306,6 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
   // its level, which stands above the line between the ends' levels by more than the noise and a
   // small part of the lowest peak. Moved there, the line would rise under the peak, not meet a
   // signal that cuts it.
-  const BaseLine ends{move.s0, move.e0, vs, ve};
   const auto lifts = [&](int from, int to, int k) {
     if (to == from) return false;
     const float level = anchorLevel(to, k);
@@ -802,13 +801,14 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     // run, see anchorLevel).
     const BaseLine level = it->second;
     const BaseLine d{level.lStart, level.lEnd, sampleAt(level.lStart), sampleAt(level.lEnd)};
-    const bool sags = k < to && !marks.inRange(k + 1) && sagsToNext(k, level, d);
+    // The next member, outside any tail range, may start a run of its own at the valley.
+    const bool nextFree = k < to && !marks.inRange(k + 1);
+    const bool sags = nextFree && sagsToNext(k, level, d);
     if (!sags && !takesOwnPiece(k, a, level, d, rangeFirstEnd)) {
       pieceOnRun(k, level, d, measure, hints);
       continue;
     }
-    const bool leaves =
-        sags || (k < to && !marks.inRange(k + 1) && leavesRunAtValley(k, level, d));
+    const bool leaves = sags || (nextFree && leavesRunAtValley(k, level, d));
     setCode(m_vPeaks[k], 'B', 'B');
     if (measure)
       SetValleyToValley(k, k, true);
