@@ -1343,10 +1343,13 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
   if (above <= std::max(wander, 0.25f * kRestingShare * lower)) return true;
   // A valley a little higher still rests when the run's line passes below the baseline there by
   // more than the wander and a small part of the lower peak (by what would change its area by a
-  // percent or so): drawn through the valley, the line would be the baseline's.
+  // percent or so): drawn through the valley, the line would be the baseline's. A little higher
+  // is within half that small part, as for an end above the baseline (see restingEnd): a valley
+  // the whole part up, where a wide peak's slow tail meets its neighbour's front, lifts the line
+  // under the lower peak by as much and takes some three percent off its area.
   if (!line) return false;
   return line->valueAt(valley) < level - std::max(wander, 0.125f * kRestingShare * lower) &&
-         above <= kRestingShare * lower;
+         above <= 0.5f * kRestingShare * lower;
 }
 
 bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
