@@ -335,6 +335,14 @@ TEST(ShapeSweep, AWidePeakKeepsTheRestingValleyItSharesOverDraws) {
   checkDraws("growing", "30 peaks at 100ms, run 3");
 }
 
+// Two wide peaks of a run whose widths grow, where the slow tail of the one meets the front of the
+// next a little above the baseline (one to two percent of the lower one's height): the valley does
+// not rest, and a line through it under the lower peak took some three percent off its area in
+// some draws of the noise. A drop line parts them.
+TEST(ShapeSweep, AValleyALittleAboveTheBaselineIsPartedByADropLineOverDraws) {
+  checkDraws("growing", "30 peaks at 100ms, run 1");
+}
+
 // A 0.53 mV peak between a 55 mV one tailing onto it and a 36 mV one, measured high on the tail
 // and so a quarter of its own width: the short valleys beside it are flat at that width, and in
 // some draws of the noise they were taken for the baseline (0.6 and 0.2 mV up), which cut some
