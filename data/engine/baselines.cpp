@@ -282,10 +282,13 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
   // back up there lifts the line under the whole peak.
   const float lowest = lowestClearHeight(a, b);
   const float sign = positive ? 1.0f : -1.0f;
-  const auto restsAt = [&](int i) {
+  // A point the tangent moves to rests above the baseline only within half that part, as an end
+  // placed there does (see restingEnd): both feet of a Gaussian that high take a fortieth of its
+  // area off.
+  const auto restsAt = [&](int i, float share) {
     const float off = sign * (model->signalAt(i) - model->levelAt(i));
     const float wander = restingTolerance(i);
-    const float up = lowest > 0.0f ? std::min(wander, kRestingShare * lowest) : wander;
+    const float up = lowest > 0.0f ? std::min(wander, share * kRestingShare * lowest) : wander;
     return off >= -wander && off <= up;
   };
   // Ends that rest so already stay where a moved one's level would pull the line down by more than
@@ -294,7 +297,7 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
   // whose level, the middle of less than one period of that noise, lies in the dip too. Where the
   // signal lies below the line by more than the wander, the line cuts through it and moves.
   const BaseLine ends{move.s0, move.e0, vs, ve};
-  if (restsAt(move.s0) && restsAt(move.e0)) {
+  if (restsAt(move.s0, 1.0f) && restsAt(move.e0, 1.0f)) {
     const float clear = 2.0f * noiseLevel();
     const auto sinks = [&](int from, int to, int k) {
       const float below = sign * (ends.valueAt(to) - anchorLevel(to, k));
@@ -313,7 +316,7 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
            sign * (level - sampleAt(to)) > 2.0f * noiseLevel();
   };
   if (lifts(move.s0, move.s, a) || lifts(move.e0, move.e, b)) return false;
-  const auto rests = [&](int from, int to) { return to == from || restsAt(to); };
+  const auto rests = [&](int from, int to) { return to == from || restsAt(to, 0.5f); };
   if (rests(move.s0, move.s) && rests(move.e0, move.e)) return true;
   PeakResult span = m_vPeaks[a];
   span.lEnd = move.e0;
@@ -700,7 +703,31 @@ float CPeakProcess::runAnchor(int i, int k, float lowest) const {
   // takes the middle of its own noise: the line passes neither above the signal there nor
   // through the one sample of the valley's bottom, which lies in the noise's dips.
   if (const std::optional<float> level = restingValleyLevel(i, k, lowest)) return *level;
-  return anchorLevel(i, k, lowest);
+  if (anchorsOnSample(i, k, lowest)) return sampleAt(i);
+  const float anchor = levelAround(i, anchorReach(k));
+  if (const std::optional<float> level = restingFootLevel(i, k, lowest, anchor)) return *level;
+  return anchor;
+}
+
+std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
+                                                    float anchor) const {
+  const engine::BaselineModel* model = baselineModel();
+  if (!midNoiseAnchors_.value || !model || model->stretches().empty() || !validPeak(k) ||
+      !model->restsAt(i))
+    return std::nullopt;
+  // (An end placed by hand keeps the level it was placed on.)
+  const PeakResult& p = m_vPeaks[k];
+  if ((i != p.lStart && i != p.lEnd) || p.bManual || !p.lPositive) return std::nullopt;
+  // A free foot that rests on the baseline, within its wander or a small part of the peak's
+  // height above it, takes the baseline's level: the median about it lies on the last of the
+  // peak's front or tail, and that foot's height lifts the line under the whole peak. (A peak
+  // no higher than the baseline wanders is measured as it stands.)
+  const float wander = restingTolerance(i);
+  if (!(lowest > engine::BaselineModel::kStandsOut * wander)) return std::nullopt;
+  const float level = model->levelAt(i);
+  const float above = anchor - level;
+  if (above >= 0.0f && above <= std::max(wander, kRestingShare * lowest)) return level;
+  return std::nullopt;
 }
 
 std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest) const {
