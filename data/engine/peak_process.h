@@ -468,6 +468,13 @@ class CPeakProcess {
   // down to the baseline and falls no further, or inwards to where it comes up to it from below
   // (the foot of a negative neighbour). Its own end otherwise.
   int restingEnd(int k, bool endSide, int bound) const;
+  // Where peak k starts when the last stretch where the signal rests before its apex ends after
+  // its start, and the chord from its start passes under the signal there (the baseline bends
+  // at the top of a climb): at that stretch's end, where the signal lies within half `settled`
+  // of its level. Its own start otherwise.
+  int startPastClimb(int k, float settled) const;
+  // How many deviations of its means the chord must pass under the stretch's end by.
+  static constexpr float kDriftClear = 30.0f;
   // Whether the walk from peak k's end (endSide) ends at sample i, in a valley with a neighbour
   // that stands out of the wander and meets k there: the signal fell on the way by more than its
   // means scatter (fell > 0) and lies within a small part of k's height of the baseline there

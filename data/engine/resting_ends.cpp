@@ -295,6 +295,10 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   // finds at the edge of a stretch carries the last of a tail.
   const float settled = std::min(off > 0 ? 0.5f * near : near, 2.0f * model.wanderAt(from));
   const bool falling = walk.fallsOn(from);
+  if (!endSide) {
+    const int start = startPastClimb(k, settled);
+    if (start != from) return start;
+  }
   if (!(std::fabs(off) > settled) && !falling) return from;
   // Above the baseline the end moves out, below it (the foot of a negative neighbour) in.
   const bool out = off > 0 || (falling && off >= -settled);
@@ -329,6 +333,47 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
                : from;
   }
   return end.at;
+}
+
+int CPeakProcess::startPastClimb(int k, float settled) const {
+  const engine::BaselineModel& model = *baselineModel();
+  const PeakResult& p = m_vPeaks[k];
+  const int from = p.lStart, apex = apexIndexOf(p);
+  // The last stretch where the signal rests before the apex.
+  const std::vector<engine::RestingStretch>& all = model.stretches();
+  const auto after = std::partition_point(
+      all.begin(), all.end(), [apex](const engine::RestingStretch& x) { return x.last < apex; });
+  if (after == all.begin()) return from;
+  const engine::RestingStretch& s = *(after - 1);
+  // A start out on (or before) a stretch where the signal rests lies on the baseline: the peak
+  // leaves it where the stretch ends. Where the baseline bends there (a climb that levels off),
+  // the chord from further out cuts under it and takes the corner between them for the peak's;
+  // on a level or straight one the start may stay.
+  if (!(s.last > from)) return from;
+  // The stretch's last windows may reach onto the foot: the start goes to the last point on the
+  // way out where the signal lies within half `settled` of the level.
+  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int step = std::max(1, width / 16);
+  int at = s.last;
+  while (std::fabs(model.signalAt(at) - s.levelAt(at)) > 0.5f * settled) {
+    at -= step;
+    if (at <= std::max(from, s.first)) return from;
+  }
+  // The chord from the start to the end passes under the signal there by more than an end may
+  // lie off the baseline (on a straight climb both ends lie on it, and so does the chord), and
+  // clear of the noise by far: a slow front stands within the noise of its means for a width or
+  // more, and the model may take it for a stretch that climbs.
+  const int half = std::max(1, width / 8);
+  const auto meanAt = [&](int i) {
+    const int a = std::max(0, i - half), b = std::min(sampleCount() - 1, i + half);
+    double sum = 0;
+    for (int j = a; j <= b; ++j) sum += m_vSamples[j];
+    return static_cast<float>(sum / (b - a + 1));
+  };
+  const BaseLine chord{from, p.lEnd, meanAt(from), meanAt(p.lEnd)};
+  const float under = meanAt(at) - chord.valueAt(at);
+  const float noise = noiseLevel() / std::sqrt(static_cast<float>(2 * half + 1));
+  return under > settled && under > kDriftClear * noise ? at : from;
 }
 
 bool CPeakProcess::valleyEnd(int k, bool endSide, int i, float fell, float above) const {

@@ -242,5 +242,45 @@ TEST(KnownPeaks, ASlowTailEndsWhereItHasComeDown) {
       }
 }
 
+// Peaks on a baseline that climbs steadily (a column's bleed as the oven heats) up to shortly
+// before the last of them, and stays level after it (the oven holds), on a smooth trace. Where
+// the signal rests on the climb, the last peak starts where it leaves it: not far back down the
+// climb, where the chord to its end passes under the bend of the baseline and takes the corner
+// between them for the peak's area (some 10 to 20 % here). In some draws the baseline model finds
+// no resting stretch on the last climb and the start stays down it; most draws it does.
+TEST(KnownPeaks, APeakPastAClimbStartsWhereItLeavesIt) {
+  struct Case {
+    double sd, perMin, height;  // samples, the climb in mV a minute, the last peak in mV
+  };
+  int draws = 0, right = 0;
+  for (const Case c : {Case{60, 0.18, 0.4}, Case{60, 0.3, 1.0}, Case{40, 0.2, 0.5}})
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+      KnownRun r;
+      r.period = 40;
+      r.level = 1.5;
+      r.noise = 0.001;
+      r.noiseSmoothing = 5;
+      r.quantum = 0.001;
+      r.seed = seed * 17u + static_cast<unsigned>(c.sd);
+      r.driftPerMin = c.perMin;
+      for (int k = 1; k <= 8; ++k) r.peaks.push_back({40.0 * k * c.sd, c.sd, 0, 0.15 * k});
+      const double centre = 360 * c.sd;
+      r.peaks.push_back({centre, c.sd, 0, c.height});
+      r.count = static_cast<int>(centre + 30 * c.sd);
+      // The climb ends three deviations before the last centre.
+      const double top = centre - 3 * c.sd, rest = r.count - top;
+      r.steps = {{top, -c.perMin * r.minutesPerSample() * rest, rest}};
+      const KnownRun::Truth truth = r.truth();
+      test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+      const PeakResult* p = peakHolding(t.run(), truth.apex.back());
+      ASSERT_NE(p, nullptr);
+      ++draws;
+      // Within two widths at half height of the top, and the area true within 3 %.
+      right += p->lStart >= top - 2 * 2.355 * c.sd &&
+               std::fabs(p->fArea / truth.area.back() - 1.0) <= 0.03;
+    }
+  EXPECT_GE(right, 12) << "of " << draws;
+}
+
 }  // namespace
 }  // namespace kv
