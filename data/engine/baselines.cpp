@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "data/engine/extreme_search.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/tail_lookup.h"
@@ -945,17 +946,23 @@ bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& cen
   const float sign = p.lPositive ? 1.0f : -1.0f;
   int steepUp = -1, steepDown = -1;
   float most = -HUGE_VALF, least = HUGE_VALF;
-  // The rising side before the apex, the falling one after it: two plain walks over the samples.
-  const float* s = m_vSamples.data();
+  // The rising side before the apex, the falling one after it: the first steepest slope of each.
   const int first = std::max(p.lStart, apex - reach), last = std::min(p.lEnd, apex + reach);
   const int from = std::max(first + h, 0), to = std::min(last, sampleCount() - 1) - h;
-  for (int i = from; i <= to && i < apex; ++i) {
-    const float slope = sign * (s[i + h] - s[i - h]);
-    if (slope > most) most = slope, steepUp = i;
+  const auto slopesFrom = [&](int i) {
+    return engine::Slopes{m_vSamples.data() + i, h, sign};
+  };
+  if (const int up = std::min(to, apex - 1) - from + 1; up > 0) {
+    most = engine::extremeOf<true>(slopesFrom(from), up, most);
+    if (most > -HUGE_VALF)
+      steepUp = from + static_cast<int>(engine::firstReaching<true>(slopesFrom(from), up, most));
   }
-  for (int i = std::max(from, apex + 1); i <= to; ++i) {
-    const float slope = sign * (s[i + h] - s[i - h]);
-    if (slope < least) least = slope, steepDown = i;
+  const int downFrom = std::max(from, apex + 1);
+  if (const int down = to - downFrom + 1; down > 0) {
+    least = engine::extremeOf<false>(slopesFrom(downFrom), down, least);
+    if (least < HUGE_VALF)
+      steepDown = downFrom +
+                  static_cast<int>(engine::firstReaching<false>(slopesFrom(downFrom), down, least));
   }
   if (steepUp < 0 || steepDown < 0 || !(most > 0.0f) || !(least < 0.0f)) return false;
   sd = (steepDown - steepUp) / 2;

@@ -5,8 +5,8 @@
 // is no number is never beaten. Only comparisons are made, so the order of the lanes does not
 // matter.
 //
-// The values are the samples themselves (Samples) or the samples above a straight line
-// (AboveLine), each computed with the same float operations a sample-by-sample walk makes.
+// The values are the samples themselves (Samples), the samples above a straight line
+// (AboveLine) or the slopes between samples either side (Slopes), each computed with the same float operations a sample-by-sample walk makes.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -41,6 +41,20 @@ struct AboveLine {
     const __m128 line =
         _mm_add_ps(_mm_set1_ps(start), _mm_mul_ps(_mm_set1_ps(slope), _mm_cvtepi32_ps(x)));
     return _mm_sub_ps(_mm_loadu_ps(p + j), line);
+  }
+#endif
+};
+
+// sign * (p[j + h] - p[j - h]): the slope over 2h samples about j, turned by sign (+1 or -1).
+struct Slopes {
+  const float* p;
+  std::ptrdiff_t h;
+  float sign;
+  float at(std::ptrdiff_t j) const { return sign * (p[j + h] - p[j - h]); }
+#if defined(__SSE2__)
+  __m128 load(std::ptrdiff_t j) const {
+    return _mm_mul_ps(_mm_set1_ps(sign),
+                      _mm_sub_ps(_mm_loadu_ps(p + j + h), _mm_loadu_ps(p + j - h)));
   }
 #endif
 };
