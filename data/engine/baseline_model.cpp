@@ -8,6 +8,17 @@
 
 namespace kv::engine {
 
+// The bunches a region's windows are judged on: its own and a width either side of it (across the
+// apexes about it), where a resting window may lie no lower. `before` is how many lie before the
+// region's first sample `lo`; they start at the same phase, so the region's own are the same
+// sums. Each is q samples.
+struct RegionBunches {
+  std::vector<float> means;
+  std::int64_t before = 0;
+  std::int32_t lo = 0;
+  int q = 0;
+};
+
 namespace {
 
 // A window is this many bunches: one peak width, each bunch a quarter of it.
@@ -44,12 +55,26 @@ struct Region {
   bool wideAfter = false;
 };
 
-// The means of the bunches of q samples from `from`, as many as fit up to `to`.
+// The means of the bunches of q samples from `from`, as many as fit up to `to`, after the first
+// out.size() of them (already there). Four bunches are summed side by side, each in its own order:
+// the sums do not wait on each other.
 void bunchesOf(const std::vector<float>& v, std::int64_t from, std::int64_t to, int q,
                std::vector<float>& out) {
-  out.clear();
   const std::int64_t count = (to - from + 1) / q;
-  for (std::int64_t j = 0; j < count; ++j) {
+  std::int64_t j = static_cast<std::int64_t>(out.size());
+  if (j >= count) {
+    out.resize(static_cast<std::size_t>(count));
+    return;
+  }
+  out.reserve(static_cast<std::size_t>(count));
+  for (; j + 4 <= count; j += 4) {
+    const float* s = v.data() + from + j * q;
+    double sum[4] = {0, 0, 0, 0};
+    for (int k = 0; k < q; ++k)
+      for (int b = 0; b < 4; ++b) sum[b] += s[std::int64_t{b} * q + k];
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<float>(sum[b] / q));
+  }
+  for (; j < count; ++j) {
     const float* s = v.data() + from + j * q;
     double sum = 0;
     for (int k = 0; k < q; ++k) sum += s[k];
@@ -208,20 +233,26 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
   return out;
 }
 
-// The bunches a region's windows are judged on: its own and a width either side of it (across the
-// apexes about it), where a resting window may lie no lower. `before` is how many lie before the
-// region's first sample; they start at the same phase, so the region's own are the same sums.
-struct RegionBunches {
-  std::vector<float> means;
-  std::int64_t before = 0;
-};
 void bunchRegion(const std::vector<float>& v, const Region& g, RegionBunches& out) {
-  const int q = bunchSize(g.scale);
-  out.before = std::min<std::int64_t>(g.lo / q, kBunches);
-  bunchesOf(v, g.lo - out.before * q,
+  out.lo = g.lo;
+  out.q = bunchSize(g.scale);
+  out.before = std::min<std::int64_t>(g.lo / out.q, kBunches);
+  bunchesOf(v, g.lo - out.before * out.q,
             std::min<std::int64_t>(static_cast<std::int64_t>(v.size()) - 1,
-                                   g.hi + std::int64_t{kBunches} * q),
-            q, out.means);
+                                   g.hi + std::int64_t{kBunches} * out.q),
+            out.q, out.means);
+}
+
+// The bunches of the model made before for a region that starts where g does at the same bunch
+// size: they start at the same sample, and the ones both reach are the same sums. `next` walks
+// `earlier` (in order of lo, as the regions are) and is moved past what g's successors cannot use.
+std::vector<float> earlierBunches(const Region& g, std::vector<RegionBunches>& earlier,
+                                  std::size_t& next) {
+  while (next < earlier.size() && earlier[next].lo < g.lo) ++next;
+  const int q = bunchSize(g.scale);
+  for (std::size_t k = next; k < earlier.size() && earlier[k].lo == g.lo; ++k)
+    if (earlier[k].q == q) return std::move(earlier[k].means);
+  return {};
 }
 
 // The median wander of the windows that lie in a region's clear part, and their median drift;
@@ -668,7 +699,8 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
                              const std::vector<ModelPeak>& peaks, int minWidth)
     : v_(&v), noise_(noise) {
   if (v.size() < 2 * kBunches) return;
-  build(peaks, minWidth, false);
+  std::vector<RegionBunches> bunches;
+  build(peaks, minWidth, false, bunches);
   // Peaks that stand no higher above the baseline than it wanders are the baseline's own humps
   // (a smooth noise, the column's bleed): the model is made again at the scale of the others.
   // Where it knows no level near a peak, the peak stays. The last of a wide peak's tail settles
@@ -679,10 +711,11 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
   for (const ModelPeak& p : peaks)
     if (standsOut(p)) standing.push_back(p);
   if (standing.size() < peaks.size() || hasWideTail(standing, minWidth))
-    build(standing, minWidth, true);
+    build(standing, minWidth, true, bunches);
 }
 
-void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, bool wideTails) {
+void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, bool wideTails,
+                          std::vector<RegionBunches>& bunches) {
   const std::vector<float>& v = *v_;
   stretches_.clear();
   region_.clear();
@@ -690,11 +723,14 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   tolerance_.clear();
   std::vector<Region> regions =
       regionsOf(static_cast<int>(v.size()), peaks, minWidth, wideTails);
-  // Each region's bunches serve both its measure and its stretches.
-  std::vector<RegionBunches> bunches(regions.size());
+  // Each region's bunches serve both its measure and its stretches; a model made again takes
+  // over those its regions share with the one before.
+  std::vector<RegionBunches> earlier = std::move(bunches);
+  bunches.assign(regions.size(), {});
   std::vector<float> region, steps, run;
   std::vector<WindowRun> runs;
-  for (std::size_t r = 0; r < regions.size(); ++r) {
+  for (std::size_t r = 0, next = 0; r < regions.size(); ++r) {
+    bunches[r].means = earlierBunches(regions[r], earlier, next);
     bunchRegion(v, regions[r], bunches[r]);
     measureClearPart(regions[r], bunches[r], region, steps, run);
   }

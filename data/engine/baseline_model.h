@@ -32,6 +32,8 @@ struct RestingStretch {
   }
 };
 
+struct RegionBunches;
+
 class BaselineModel {
  public:
   // A peak shapes the model when its apex stands above the baseline by more than this many times
@@ -72,7 +74,9 @@ class BaselineModel {
  private:
   // The stretches, scales and wander of the samples for these peaks; with `wideTails`, the last
   // of a much wider peak's tail before a narrow neighbour settles at the wide peak's width.
-  void build(const std::vector<ModelPeak>& peaks, int minWidth, bool wideTails);
+  // `bunches` holds the bunch means of each region made before, and is left with this model's.
+  void build(const std::vector<ModelPeak>& peaks, int minWidth, bool wideTails,
+             std::vector<RegionBunches>& bunches);
   // The stretch holding i, or the first one after it (stretches_.size() when none).
   std::size_t stretchFrom(std::int32_t i) const;
   // The part of the run between apexes that holds i.
