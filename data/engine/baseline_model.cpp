@@ -82,24 +82,32 @@ void bunchesOf(const std::vector<float>& v, std::int64_t from, std::int64_t to, 
   }
 }
 
-// Range and mean of the window of bunches j..j+kBunches-1, and its range about the line through
-// its first and last bunch: how much it wanders besides a slope (a tail's smooth fall, or a
-// drift, hardly at all).
-struct WindowFigures {
-  float range, mean, wander;
-};
-WindowFigures windowAt(const std::vector<float>& b, std::size_t j) {
-  float low = b[j], high = b[j], sum = 0, above = 0, below = 0;
-  const float step = (b[j + kBunches - 1] - b[j]) / (kBunches - 1);
+// The mean and the range of the window of bunches j..j+kBunches-1.
+float windowMean(const std::vector<float>& b, std::size_t j) {
+  float sum = 0;
+  for (std::size_t k = j; k < j + kBunches; ++k) sum += b[k];
+  return sum / kBunches;
+}
+float windowRange(const std::vector<float>& b, std::size_t j) {
+  float low = b[j], high = b[j];
   for (std::size_t k = j; k < j + kBunches; ++k) {
     low = std::min(low, b[k]);
     high = std::max(high, b[k]);
-    sum += b[k];
+  }
+  return high - low;
+}
+
+// The window's range about the line through its first and last bunch: how much it wanders
+// besides a slope (a tail's smooth fall, or a drift, hardly at all).
+float windowWander(const std::vector<float>& b, std::size_t j) {
+  float above = 0, below = 0;
+  const float step = (b[j + kBunches - 1] - b[j]) / (kBunches - 1);
+  for (std::size_t k = j; k < j + kBunches; ++k) {
     const float off = b[k] - (b[j] + step * static_cast<float>(k - j));
     above = std::max(above, off);
     below = std::min(below, off);
   }
-  return {high - low, sum / kBunches, above - below};
+  return above - below;
 }
 
 int bunchSize(int scale) { return std::max(1, scale / kBunches); }
@@ -268,7 +276,7 @@ void measureClearPart(Region& g, const RegionBunches& bunches, std::vector<float
     const std::int64_t to = from + static_cast<std::int64_t>(kBunches) * q - 1;
     if (from < g.gapLo || to > g.gapHi) continue;
     const std::size_t at = static_cast<std::size_t>(j + bunches.before);
-    const float wander = windowAt(bunches.means, at).wander;
+    const float wander = windowWander(bunches.means, at);
     if (std::isfinite(wander)) region.push_back(wander);
     const float step = (bunches.means[at + kBunches - 1] - bunches.means[at]) / (kBunches - 1);
     if (std::isfinite(step)) steps.push_back(step);
@@ -362,14 +370,13 @@ void restingRuns(const Region& g, const std::vector<float>& b, std::size_t befor
   bool open = false;
   for (std::size_t j = 0; j < windows; ++j) {
     const std::size_t at = j + before;
-    const WindowFigures w = windowAt(b, at);
-    bool flat = w.range <= g.tolerance;
+    bool flat = windowRange(b, at) <= g.tolerance;
     if (flat) {
       const std::size_t from = at >= reach ? at - reach : 0;
       const std::size_t to = std::min(b.size(), at + kBunches + reach);
       const float low = *std::min_element(b.begin() + static_cast<std::ptrdiff_t>(from),
                                           b.begin() + static_cast<std::ptrdiff_t>(to));
-      flat = w.mean <= low + g.tolerance;
+      flat = windowMean(b, at) <= low + g.tolerance;
     }
     if (!flat) {
       open = false;
@@ -392,7 +399,7 @@ void restingRuns(const Region& g, const std::vector<float>& b, std::size_t befor
 void settleWideTail(const Region& g, const std::vector<float>& b, std::size_t before,
                     std::size_t windows, std::vector<WindowRun>& runs) {
   const float wander = g.tolerance / kWanderRange;
-  const auto mean = [&](std::size_t j) { return windowAt(b, j + before).mean; };
+  const auto mean = [&](std::size_t j) { return windowMean(b, j + before); };
   const std::size_t step = static_cast<std::size_t>(g.behind / bunchSize(g.scale));
   const std::size_t last = runs.back().last;
   std::size_t k = 0, j = runs.front().first;
@@ -429,7 +436,7 @@ void settleTail(const Region& g, const std::vector<float>& b, std::size_t before
     return;
   }
   const float wander = g.tolerance / kWanderRange;
-  const auto mean = [&](std::size_t j) { return windowAt(b, j + before).mean; };
+  const auto mean = [&](std::size_t j) { return windowMean(b, j + before); };
   WindowRun& r = runs.front();
   const std::size_t was = r.first;
   while (r.first + kBunches <= r.last && mean(r.first) - mean(r.first + kBunches) > wander &&
@@ -466,7 +473,7 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
   // A window's mean with the drift put back.
   const auto levelOf = [&](std::size_t j) {
     const std::size_t at = j + before;
-    return windowAt(b, at).mean + g.slope * (static_cast<float>(at) + 0.5f * (kBunches - 1));
+    return windowMean(b, at) + g.slope * (static_cast<float>(at) + 0.5f * (kBunches - 1));
   };
   for (const WindowRun& run : runs) {
     RestingStretch s;
