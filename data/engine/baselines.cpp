@@ -949,9 +949,7 @@ bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& cen
   // The rising side before the apex, the falling one after it: the first steepest slope of each.
   const int first = std::max(p.lStart, apex - reach), last = std::min(p.lEnd, apex + reach);
   const int from = std::max(first + h, 0), to = std::min(last, sampleCount() - 1) - h;
-  const auto slopesFrom = [&](int i) {
-    return engine::Slopes{m_vSamples.data() + i, h, sign};
-  };
+  const auto slopesFrom = [&](int i) { return engine::Slopes{m_vSamples.data() + i, h, sign}; };
   if (const int up = std::min(to, apex - 1) - from + 1; up > 0) {
     most = engine::extremeOf<true>(slopesFrom(from), up, most);
     if (most > -HUGE_VALF)

@@ -6,7 +6,8 @@
 // matter.
 //
 // The values are the samples themselves (Samples), the samples above a straight line
-// (AboveLine) or the slopes between samples either side (Slopes), each computed with the same float operations a sample-by-sample walk makes.
+// (AboveLine) or the slopes between samples either side (Slopes), each computed with the same
+// float operations a sample-by-sample walk makes.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
