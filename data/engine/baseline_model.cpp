@@ -755,17 +755,27 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   keepLowerEnvelope(stretches_, scales);
 }
 
+// Both are asked mostly near where they were asked last: that answer is tried first.
 std::size_t BaselineModel::stretchFrom(std::int32_t i) const {
   // The first stretch that ends at or after i.
-  return static_cast<std::size_t>(
+  const std::size_t h = lastStretch_, count = stretches_.size();
+  if (h <= count && (h == 0 || stretches_[h - 1].last < i) &&
+      (h == count || stretches_[h].last >= i))
+    return h;
+  lastStretch_ = static_cast<std::size_t>(
       std::partition_point(stretches_.begin(), stretches_.end(),
                            [i](const RestingStretch& s) { return s.last < i; }) -
       stretches_.begin());
+  return lastStretch_;
 }
 
 std::size_t BaselineModel::regionOf(std::int32_t i) const {
+  const std::size_t h = lastRegion_, count = region_.size();
+  if (h < count && region_[h] <= i && (h + 1 == count || i < region_[h + 1])) return h;
   const auto after = std::upper_bound(region_.begin(), region_.end(), i);
-  return after == region_.begin() ? 0 : static_cast<std::size_t>(after - region_.begin() - 1);
+  lastRegion_ =
+      after == region_.begin() ? 0 : static_cast<std::size_t>(after - region_.begin() - 1);
+  return lastRegion_;
 }
 
 bool BaselineModel::restsAt(std::int32_t i) const {

@@ -81,6 +81,8 @@ class BaselineModel {
   std::size_t stretchFrom(std::int32_t i) const;
   // The part of the run between apexes that holds i.
   std::size_t regionOf(std::int32_t i) const;
+  // Their last answers.
+  mutable std::size_t lastStretch_ = 0, lastRegion_ = 0;
 
   // The baseline's level under a peak's apex: the level there, or for a peak much wider than the
   // scale there whose top the model took for a resting stretch, the line between its feet.
