@@ -40,7 +40,9 @@ class RestingWalk {
   void start(int from, int stop) {
     lo_ = std::max(0, std::min(from, stop) - width_ - wide_);
     hi_ = std::min(hi_, std::max(from, stop) + width_ + wide_);
-    sums_.assign(static_cast<std::size_t>(std::max(hi_ - lo_ + 2, 1)), 0.0);
+    // Every sum is written: the buffer need not be cleared first.
+    sums_.resize(static_cast<std::size_t>(std::max(hi_ - lo_ + 2, 1)));
+    sums_[0] = 0.0;
     for (int i = lo_; i <= hi_; ++i) sums_[i - lo_ + 1] = sums_[i - lo_] + v_[i];
     walking_ = true;
     allowForRipple(from, stop);
