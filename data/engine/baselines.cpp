@@ -934,11 +934,17 @@ void CPeakProcess::pieceOnRun(int k, const BaseLine& level, const BaseLine& d, b
 
 bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
   const BaseLine chord{p.lStart, p.lEnd, vs, ve};
-  const float sign = p.lPositive ? 1.0f : -1.0f, clear = kClearOfNoise * noiseLevel();
-  const int last = std::min(p.lEnd, sampleCount() - 1);
-  for (int i = std::max(p.lStart, 0); i <= last; ++i)
-    if (sign * (chord.valueAt(i) - m_vSamples[i]) > clear) return true;
-  return false;
+  const float clear = kClearOfNoise * noiseLevel();
+  const int first = std::max(p.lStart, 0), last = std::min(p.lEnd, sampleCount() - 1);
+  if (last < first) return false;
+  // The samples less the chord, with the float operations of its valueAt (0 on a chord of one
+  // sample): the chord passes a positive peak's samples by more than `clear` where the lowest of
+  // them lies below -clear, a negative one's where the highest lies above clear.
+  const engine::AboveLine above{m_vSamples.data() + first, p.lStart == p.lEnd ? 0.0f : vs,
+                                chord.slope(), first - p.lStart};
+  const std::ptrdiff_t count = last - first + 1;
+  return p.lPositive ? engine::extremeOf<false>(above, count, HUGE_VALF) < -clear
+                     : engine::extremeOf<true>(above, count, -HUGE_VALF) > clear;
 }
 
 bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
