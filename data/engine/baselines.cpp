@@ -219,20 +219,32 @@ int extremeSlopePoint(int g, int h, int r, At at) {
   return best < 0 ? g : best;
 }
 
+// The same search over g..h inside the samples, with r outside g..h, four lanes at a time.
+template <bool steeper>
+int extremeSlopePointOf(const float* v, int g, int h, int r) {
+  if (h < g) return g;
+  const engine::SlopesFrom slopes{v + g, v[r], g - r};
+  return g + static_cast<int>(engine::firstBestIndex<steeper>(slopes, h - g + 1, slopes.at(0)));
+}
+
 }  // namespace
 
 int CPeakProcess::MinSlopePoint(int g, int h, int r) const {
   const int n = sampleCount();
   // Inside the samples (as the tangent walks ask) the reads need no clamping.
-  if (std::min({g, r}) >= 0 && std::max({h, r}) < n)
+  if (std::min({g, r}) >= 0 && std::max({h, r}) < n) {
+    if (r < g || r > h) return extremeSlopePointOf<false>(m_vSamples.data(), g, h, r);
     return extremeSlopePoint<false>(g, h, r, [&](int j) { return m_vSamples[j]; });
+  }
   return extremeSlopePoint<false>(g, h, r, [&](int j) { return sampleAt(j); });
 }
 
 int CPeakProcess::MaxSlopePoint(int l, int m, int r) const {
   const int n = sampleCount();
-  if (std::min({l, r}) >= 0 && std::max({m, r}) < n)
+  if (std::min({l, r}) >= 0 && std::max({m, r}) < n) {
+    if (r < l || r > m) return extremeSlopePointOf<true>(m_vSamples.data(), l, m, r);
     return extremeSlopePoint<true>(l, m, r, [&](int j) { return m_vSamples[j]; });
+  }
   return extremeSlopePoint<true>(l, m, r, [&](int j) { return sampleAt(j); });
 }
 

@@ -6,8 +6,8 @@
 // matter.
 //
 // The values are the samples themselves (Samples), the samples above a straight line
-// (AboveLine) or the slopes between samples either side (Slopes), each computed with the same
-// float operations a sample-by-sample walk makes.
+// (AboveLine), the slopes between samples either side (Slopes) or from one point (SlopesFrom),
+// each computed with the same float operations a sample-by-sample walk makes.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -56,6 +56,23 @@ struct Slopes {
   __m128 load(std::ptrdiff_t j) const {
     return _mm_mul_ps(_mm_set1_ps(sign),
                       _mm_sub_ps(_mm_loadu_ps(p + j + h), _mm_loadu_ps(p + j - h)));
+  }
+#endif
+};
+
+// (p[j] - from) / (offset + j): the slope to sample j from a point `offset` samples before p.
+struct SlopesFrom {
+  const float* p;
+  float from;
+  std::int32_t offset;  // offset + j must stay an int32 over the stretch, and never be 0
+  float at(std::ptrdiff_t j) const {
+    return (p[j] - from) / static_cast<float>(offset + static_cast<std::int32_t>(j));
+  }
+#if defined(__SSE2__)
+  __m128 load(std::ptrdiff_t j) const {
+    const __m128i x = _mm_add_epi32(_mm_set1_epi32(offset + static_cast<std::int32_t>(j)),
+                                    _mm_set_epi32(3, 2, 1, 0));
+    return _mm_div_ps(_mm_sub_ps(_mm_loadu_ps(p + j), _mm_set1_ps(from)), _mm_cvtepi32_ps(x));
   }
 #endif
 };
