@@ -397,7 +397,13 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
     candidate.fStartValue = pending->fStartValue;
     return accepted;
   }
-  if (accepted == 0 && joinHalves(*pending, candidate)) return 1;
+  if (accepted == 0) {
+    if (joinHalves(*pending, candidate)) return 1;
+  } else if (topOfHeld(*pending, candidate)) {
+    // A small peak that is only the top of the rise held back, cut off by the noise, takes the
+    // rise with it.
+    return takeTopOfHeld(*pending, candidate);
+  }
   acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
   return accepted;
 }
@@ -459,6 +465,74 @@ int CPeakProcess::meetPeakBefore(PeakResult& candidate, PeakResult* pending) {
   if (FloatEqual(prev->fEndValue, candidate.fStartValue) && a - prev->lEnd < joinGap)
     candidate.lStart = prev->lEnd;
   return touching;
+}
+
+int CPeakProcess::takeTopOfHeld(PeakResult& pending, PeakResult& candidate) {
+  // The noise cut the held-back rise about its top, and the top alone passed as a small peak: the
+  // candidate's fall is the rise's fall, and the two are one peak. Where the two together do not
+  // stand as a peak yet, the fall goes on past the candidate: the rise takes the top in and waits.
+  // The top was listed last but for the peaks it passed over; a top too flat to list is not.
+  const auto listed = std::find_if(m_vPeaks.rbegin(), m_vPeaks.rend(), [&](const PeakResult& p) {
+    return p.lStart == candidate.lStart && p.lEnd == candidate.lEnd;
+  });
+  const bool wasListed = listed != m_vPeaks.rend();
+  if (wasListed) m_vPeaks.erase(std::next(listed).base());
+  PeakResult whole;
+  whole.lPositive = candidate.lPositive;
+  if (acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0) return 1;
+  if (!goesOnFalling(candidate)) {
+    // The top ends in a valley: it is a small peak of its own, and the rise is tried alone.
+    if (wasListed) InsertPeak(candidate);
+    acceptCandidate(pending, pending.lStart, pending.lEnd, nullptr);
+    return 1;
+  }
+  pending.lEnd = candidate.lEnd;
+  pending.fEndValue = candidate.fEndValue;
+  candidate = pending;
+  return 0;
+}
+
+bool CPeakProcess::fallsFromTop(const PeakResult& rise, const PeakResult& c) const {
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  return sign * (rise.fEndValue - c.fEndValue) > kClearOfNoise * noiseLevel() || goesOnFalling(c);
+}
+
+bool CPeakProcess::goesOnFalling(const PeakResult& c) const {
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  const int last = std::min(sampleCount() - 1, c.lEnd + GetWidthInSamples(c.lEnd));
+  float low = sign * c.fEndValue;
+  for (int i = c.lEnd + 1; i <= last; ++i) low = std::min(low, sign * m_vSamples[i]);
+  return sign * c.fEndValue - low > kClearOfNoise * noiseLevel();
+}
+
+bool CPeakProcess::fallsBackAfter(const PeakResult& rise) const {
+  // Within the rise's own length past its top the signal comes back down by a good part of the
+  // rise (a quarter, as a coarser scale asks of a hump it takes).
+  const float sign = rise.lPositive ? 1.0f : -1.0f;
+  const float top = sign * rise.fEndValue;
+  const int last = static_cast<int>(
+      std::min<std::int64_t>(sampleCount() - 1, std::int64_t{rise.lEnd} + (rise.lEnd - rise.lStart)));
+  float low = top;
+  for (int i = rise.lEnd + 1; i <= last; ++i) low = std::min(low, sign * m_vSamples[i]);
+  const float up = top - sign * rise.fStartValue, down = top - low;
+  return std::min(up, down) >= 0.25f * std::max(up, down);
+}
+
+bool CPeakProcess::topOfHeld(const PeakResult& pending, const PeakResult& candidate) const {
+  // The candidate starts on the held-back rise, before its end, no lower than its end by more
+  // than the noise, and rises no further than the noise reaches: nothing between the rise and the
+  // candidate's fall drops below the rise's top, and the candidate is that top and the fall from
+  // it, not a peak of its own. The rise itself stands clear of the noise (the noise's own rises
+  // are left alone). A peak whose signal falls back as a hump's does is left to the coarser
+  // scales, which see it whole.
+  const float sign = candidate.lPositive ? 1.0f : -1.0f;
+  const float clear = kClearOfNoise * noiseLevel();
+  return pending.lPositive == candidate.lPositive && pending.lStart < candidate.lStart &&
+         candidate.lStart < pending.lEnd && pending.lEnd < candidate.lEnd &&
+         sign * (pending.fEndValue - pending.fStartValue) > clear &&
+         sign * (pending.fEndValue - candidate.fStartValue) <= clear &&
+         sign * (sampleAt(apexIndexOf(candidate)) - candidate.fStartValue) <= clear &&
+         fallsFromTop(pending, candidate) && !fallsBackAfter(pending);
 }
 
 bool CPeakProcess::standsUpBetween(const PeakResult& p, int a) const {

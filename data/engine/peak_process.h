@@ -694,6 +694,20 @@ class CPeakProcess {
   // Whether a sample between p's end and sample a stands clear of the noise beyond p's end (in
   // p's direction): the signal does not fall on through there (a spike stands in the gap).
   bool standsUpBetween(const PeakResult& p, int a) const;
+  // Whether the candidate, listed, is only the top of the held-back rise and the fall from it,
+  // which the noise cut apart.
+  bool topOfHeld(const PeakResult& pending, const PeakResult& candidate) const;
+  // Whether the signal falls back after the rise as after a hump's top: such a peak, wider than
+  // the noise lets the slope tests see, is found whole at a coarser scale.
+  bool fallsBackAfter(const PeakResult& rise) const;
+  // Whether the signal falls on past c's end by more than the noise within a width.
+  bool goesOnFalling(const PeakResult& c) const;
+  // Whether c falls from the top of the rise: it ends below the top by more than the noise, or
+  // the signal falls on past its end.
+  bool fallsFromTop(const PeakResult& rise, const PeakResult& c) const;
+  // Lists the held-back rise and the candidate, its top, as one peak (1), or holds the rise back
+  // with the top taken in (0).
+  int takeTopOfHeld(PeakResult& pending, PeakResult& candidate);
   // Lists the candidate when its apex is centred, its base is not over range (`over` tells), it
   // has a width and stands as a peak between its ends: 1 when listed.
   int keepIfShaped(PeakResult& candidate, bool pending, bool& over);

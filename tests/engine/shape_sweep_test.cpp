@@ -313,6 +313,23 @@ void checkDraws(const std::string& kind, const std::string& name,
   });
 }
 
+// A clear peak whose top the noise cuts off its rise: the top alone passes as a small peak, and
+// the rise held back to be joined to it was refused again and lost, and the peak with it (on a
+// steep rise of the baseline, where the fall goes on past the top's end; and a low shoulder before
+// a big peak, where the top falls into the valley). The rise takes its top along. Over draws of the
+// noise where it was lost and the draws around them.
+TEST(ShapeSweep, APeakWhoseTopTheNoiseCutsOffItsRiseIsFoundOverDraws) {
+  EXPECT_EQ(checkDrawsOf(
+                [](const SweepCase& c) {
+                  return c.kind == "rise" && (c.name == "20ms 100 mV at 80 mV/min" ||
+                                              c.name == "50ms 60 mV at 80 mV/min");
+                },
+                drawRange(1, 30))
+                .cases,
+            2);
+  EXPECT_EQ(checkListedDraws({"crowd", {{"120 peaks at 40ms", {24}}}}), 1);
+}
+
 // A low peak a little ahead of a big one on the steep bend of a rise that approaches its end
 // level, the two apart, stands on the baseline in the gap between them: the line from the low
 // one's start to the big one's end sags under the gap by half the low peak's height, as far as
