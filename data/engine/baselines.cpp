@@ -1398,8 +1398,39 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
   // the whole part up, where a wide peak's slow tail meets its neighbour's front, lifts the line
   // under the lower peak by as much and takes some three percent off its area.
   if (!line) return false;
-  return line->valueAt(valley) < level - std::max(wander, 0.125f * kRestingShare * lower) &&
-         above <= 0.5f * kRestingShare * lower;
+  return (line->valueAt(valley) < level - std::max(wander, 0.125f * kRestingShare * lower) &&
+          above <= 0.5f * kRestingShare * lower) ||
+         valleyOnRelaxedTail(j, k, valley, *line);
+}
+
+bool CPeakProcess::valleyOnRelaxedTail(int j, int k, int valley, const BaseLine& line) const {
+  // Beside a much bigger peak whose tail has relaxed to a small part of its height, a valley deep
+  // below the smaller peak is where the baseline comes closest to the signal: a line that passes
+  // under it by a large part of the smaller one's height (on a long crowded stretch the run's
+  // line joins feet far away) gives the smaller one the bigger one's tail under it.
+  const PeakResult& p = m_vPeaks[j];
+  const PeakResult& q = m_vPeaks[k];
+  if (!p.lPositive || !standsClearOfNoise(p) || !standsClearOfNoise(q)) return false;
+  const auto above = [&](int i) { return m_vSamples[i] - line.valueAt(i); };
+  const int apexP = apexIndexOf(p), apexQ = apexIndexOf(q);
+  const float hp = above(apexP), hq = above(apexQ);
+  const bool pSmaller = hp < hq;
+  const float smaller = std::min(hp, hq), bigger = std::max(hp, hq);
+  const float lift = levelAround(valley, anchorReach(pSmaller ? j : k)) - line.valueAt(valley);
+  if (!(lift > kClearOfNoise * noiseLevel() && lift >= kRelaxedLift * smaller &&
+        lift <= kDeepLift * smaller && lift <= kRelaxedTail * bigger))
+    return false;
+  // A tail, not a steep flank: from the valley towards the bigger apex it doubles its height no
+  // nearer than kTailReach of the way to the smaller apex on the other side. A Gaussian's flank
+  // a few widths out is gone under the smaller peak, and there the valley is a drop line's.
+  const int bigApex = pSmaller ? apexQ : apexP, smallApex = pSmaller ? apexP : apexQ;
+  const int reach =
+      static_cast<int>(std::ceil(kTailReach * static_cast<float>(std::abs(smallApex - valley))));
+  if (reach == 0 || reach > std::abs(bigApex - valley)) return false;
+  const int dir = bigApex > valley ? 1 : -1;
+  for (int i = valley + dir; i != valley + reach * dir; i += dir)
+    if (above(i) >= 2.0f * lift) return false;
+  return true;
 }
 
 bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {

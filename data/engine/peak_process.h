@@ -427,9 +427,13 @@ class CPeakProcess {
   // Whether the valley between peaks j and k = j + 1 lies on the run's resting baseline (see
   // baseline_model.h): in a stretch where the signal rests, or within the wander there (a few
   // noise widths of its level at least); or, where the run's line passes below the baseline there
-  // by more than that, within a small part of the lower peak's height of it. A run's line ends
-  // there and the next one starts (in a full run, which has the model).
+  // by more than that, within a small part of the lower peak's height of it; or, beside a much
+  // bigger peak, on its relaxed tail (valleyOnRelaxedTail). A run's line ends there and the next
+  // one starts (in a full run, which has the model).
   bool valleyRests(int j, int k, const BaseLine* line = nullptr) const;
+  // Whether that valley, beside a much bigger peak whose flank has come down to a small part of
+  // its height there, stands above the run's line by a large part of the smaller one's height.
+  bool valleyOnRelaxedTail(int j, int k, int valley, const BaseLine& line) const;
   // Whether the signal is straight about the valley where p ends and q starts, as the baseline is
   // there (see the body for how straight).
   bool straightAboutValley(const PeakResult& p, const PeakResult& q) const;
@@ -540,6 +544,13 @@ class CPeakProcess {
   // A valley that stands no more than this part of the lower neighbour's height above the
   // resting baseline is back on it.
   static constexpr float kRestingShare = 0.02f;
+  // A valley beside a much bigger peak is the baseline's where it stands above the run's line by
+  // kRelaxedLift to kDeepLift of the smaller peak's height and at most kRelaxedTail of the
+  // bigger's, on a tail that doubles no nearer than kTailReach of the way to the smaller apex.
+  static constexpr float kRelaxedLift = 0.2f;
+  static constexpr float kDeepLift = 0.4f;
+  static constexpr float kRelaxedTail = 0.03f;
+  static constexpr float kTailReach = 0.6f;
   // A peak's foot stands no higher than this part of its height above the chord between its ends
   // (nor holds more of its area) kFootReach widths from its apex; a hump under it does.
   static constexpr float kFootShare = 0.05f;

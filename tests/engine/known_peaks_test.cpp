@@ -282,5 +282,43 @@ TEST(KnownPeaks, APeakPastAClimbStartsWhereItLeavesIt) {
   EXPECT_GE(right, 12) << "of " << draws;
 }
 
+// A crowded run on a baseline that rises and levels off (no resting stretch from the first peak to
+// the last): a 0.6 mV peak starts where the 38 mV one before it has tailed off to a small part of
+// its height, and a 49 mV one follows. The run's line, from its first foot to its last, passes
+// well under the curving baseline there; dropped to it, the small peak took the band between the
+// two and the big one's tail for its own (some 25 % over its own curve). From the valley, where
+// the baseline comes closest, it keeps its own area within 20 %, and the big one within 3 %.
+TEST(KnownPeaks, ASmallPeakOnARelaxedTailStartsFromTheValley) {
+  int draws = 0, small = 0, big = 0;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    KnownRun r;
+    r.period = 40;
+    r.count = 6000;
+    r.level = 1.2;
+    r.noise = 0.002;
+    r.noiseSmoothing = 3;
+    r.quantum = 0.001;
+    r.seed = seed;
+    r.approaches = {{0, 1.0, 1500}};
+    r.peaks = {{500, 14, 20, 6},   {700, 15, 25, 4.5}, {880, 15, 30, 12},  {1100, 16, 30, 9},
+               {1330, 16, 35, 20}, {1560, 17, 40, 14}, {1800, 17, 60, 38}, {2180, 16, 0, 0.6},
+               {2420, 18, 50, 49}, {2800, 18, 40, 20}, {3100, 18, 40, 12}};
+    const KnownRun::Truth truth = r.truth();
+    const std::vector<double> own = r.ownAreas();
+    test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+    const CPeakProcess& e = t.run();
+    const PeakResult* p = peakHolding(e, truth.apex[6]);
+    const PeakResult* q = peakHolding(e, truth.apex[7]);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(p, q);
+    ++draws;
+    small += std::fabs(q->fArea / own[7] - 1.0) <= 0.2;
+    big += std::fabs(p->fArea / own[6] - 1.0) <= 0.03;
+  }
+  EXPECT_GE(small, 9) << "of " << draws;
+  EXPECT_GE(big, 9) << "of " << draws;
+}
+
 }  // namespace
 }  // namespace kv
