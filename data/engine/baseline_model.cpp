@@ -48,6 +48,7 @@ struct Region {
   float tolerance = 0.0f;             // how far a resting window may wander
   bool afterPeak = false;             // an apex bounds it at its start
   int behind = 0;                     // that peak's width, where wide tails settle
+  int ahead = 0;                      // the width of the peak whose apex ends it (0: none)
   // Where one of its apexes is a narrow peak within the reach of the much wider peak at its other
   // end: that narrow apex and width, and whether the wide apex lies after it.
   std::int32_t rider = -1;
@@ -156,6 +157,7 @@ void splitNearWide(const Region& g, const ModelPeak* before, const ModelPeak* af
     Region w = g;
     w.hi = near;
     w.scale = before->width;
+    w.ahead = near == g.hi ? g.ahead : 0;
     w.gapHi = std::min(g.gapHi, near);
     out.push_back(w);
   }
@@ -165,6 +167,7 @@ void splitNearWide(const Region& g, const ModelPeak* before, const ModelPeak* af
     m.hi = far;
     m.gapLo = std::max(g.gapLo, near);
     m.gapHi = std::min(g.gapHi, far);
+    m.ahead = far == g.hi ? g.ahead : 0;
     out.push_back(m);
   }
   if (far < g.hi) {
@@ -234,6 +237,7 @@ std::vector<Region> regionsOf(int n, const std::vector<ModelPeak>& peaks, int mi
     g.gapHi = r == count ? n - 1 : g.hi - peaks[r].width;
     g.afterPeak = r > 0;
     g.behind = wideTails && r > 0 ? peaks[r - 1].width : 0;
+    g.ahead = r < count ? peaks[r].width : 0;
     if (r > 0 && r < count) markRider(g, peaks[r - 1], peaks[r]);
     // A wide peak's flank may reach past narrow peaks beside it.
     splitNearWide(g, before[r], after[r], out);
@@ -335,10 +339,10 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
 }
 
 // A run of resting windows first..last of a region. Its level is the line through the means of
-// its first and last windows, or where `from` lies further in, the line fitted through the means
-// of windows from..last.
+// its first and last windows, or where `from` or `to` lies further in, the line fitted through
+// the means of windows from..to.
 struct WindowRun {
-  std::size_t first = 0, last = 0, from = 0;
+  std::size_t first = 0, last = 0, from = 0, to = 0;
 };
 
 // The least-squares line through the means of windows a..b (`mean` gives them), at window x.
@@ -381,10 +385,10 @@ void restingRuns(const Region& g, const std::vector<float>& b, std::size_t befor
     if (!flat) {
       open = false;
     } else if (open) {
-      runs.back().last = j;
+      runs.back().last = runs.back().to = j;
     } else {
       open = true;
-      runs.push_back({j, j, j});
+      runs.push_back({j, j, j, j});
     }
   }
 }
@@ -445,10 +449,49 @@ void settleTail(const Region& g, const std::vector<float>& b, std::size_t before
   if (r.first != was && r.last >= r.first + 3 * kBunches) r.from = r.first + kBunches;
 }
 
-// The stretches of a region where the signal rests (see restingRuns, settleTail), appended to
-// `out`; a stretch that continues the last one there joins it.
-void addStretches(const Region& g, const RegionBunches& bunches, std::vector<float>& detrended,
-                  std::vector<WindowRun>& runs, std::vector<RestingStretch>& out) {
+// A window on a peak's own front ends within a width of its apex: ending further out, it lies two
+// widths and more (five deviations) out where a Gaussian's front has hardly begun, and a rise
+// there is a longer front's (a fronting peak's, which the resting walk follows out) or the
+// baseline's own. In half widths.
+constexpr int kFrontReach = 2;
+
+// The last run before a peak may end on the first of its front, as the first one after a peak
+// begins on the last of its tail (see settleTail): a window there stands above both the window a
+// width before it and the line the run takes up to there by more than the baseline typically
+// wanders. Only where the windows are that peak's own width: there its front climbs within the
+// last few of them, while a far wider peak's front seen through narrow windows climbs as slowly
+// as a bend of the baseline does. The run keeps its windows (a start on them still rests), but
+// its level is the line up to the last window before the front (`to`), with `settle` only (see
+// BaselineModel's constructor). A short run is left as it is. Whether the run ends on a front.
+bool settleFront(const Region& g, const std::vector<float>& b, std::size_t before,
+                 std::vector<WindowRun>& runs, bool settle) {
+  if (g.ahead <= 0 || g.ahead > g.scale || runs.empty()) return false;
+  WindowRun& r = runs.back();
+  if (r.last < r.first + 2 * kBunches) return false;
+  const float wander = g.tolerance / kWanderRange;
+  const auto mean = [&](std::size_t j) { return windowMean(b, j + before); };
+  // Only windows that end where the peak's own front rises: near enough to its apex.
+  const std::int64_t q = bunchSize(g.scale);
+  const auto nearApex = [&](std::size_t j) {
+    const std::int64_t end = g.lo + (static_cast<std::int64_t>(j) + kBunches) * q;
+    return 2 * (g.hi - end) <= std::int64_t{kFrontReach} * g.ahead;
+  };
+  std::size_t last = r.last;
+  while (last >= r.from + kBunches && nearApex(last) &&
+         mean(last) - mean(last - kBunches) > wander &&
+         mean(last) - lineAt(mean, r.from, last - kBunches, last) > wander)
+    --last;
+  const bool onFront = last != r.last;
+  if (settle) r.to = last;
+  return onFront;
+}
+
+// The stretches of a region where the signal rests (see restingRuns, settleTail, settleFront),
+// appended to `out`; a stretch that continues the last one there joins it. Whether the last run
+// ends on the front of the peak after it (its level leaves them out only with `settleFronts`).
+bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<float>& detrended,
+                  std::vector<WindowRun>& runs, std::vector<RestingStretch>& out,
+                  bool settleFronts) {
   const int q = bunchSize(g.scale);
   // Judged on the bunches less the baseline's drift about the region: a slow drift under wide
   // peaks moves the signal by more than it wanders within one of their widths. (Most regions
@@ -464,9 +507,10 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
   const std::size_t before = static_cast<std::size_t>(bunches.before);
   const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
   if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < bunches.before + inRegion)
-    return;
+    return false;
   restingRuns(g, b, before, static_cast<std::size_t>(inRegion - kBunches + 1), runs);
   settleTail(g, b, before, static_cast<std::size_t>(inRegion - kBunches + 1), runs);
+  const bool onFront = settleFront(g, b, before, runs, settleFronts);
   const auto startOf = [&](std::size_t j) {
     return static_cast<std::int32_t>(g.lo + static_cast<std::int64_t>(j) * q);
   };
@@ -484,14 +528,15 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     if (run.from != run.first) {
       // A window's centre lies half a window on from its start; one window on is q samples.
       const double out = static_cast<double>(half) / q;
-      s.firstLevel = lineAt(levelOf, run.from, run.last, static_cast<double>(run.first) - out);
-      s.lastLevel = lineAt(levelOf, run.from, run.last, static_cast<double>(run.last) + out);
+      s.firstLevel = lineAt(levelOf, run.from, run.to, static_cast<double>(run.first) - out);
+      s.lastLevel = lineAt(levelOf, run.from, run.to, static_cast<double>(run.last) + out);
     } else {
-      const float firstMean = levelOf(run.first), lastMean = levelOf(run.last);
-      const float span = static_cast<float>(run.last - run.first) * static_cast<float>(q);
-      const float slope = span > 0 ? (lastMean - firstMean) / span : 0.0f;
+      // Through the first and the `to` window, carried on past the windows on a front.
+      const float firstMean = levelOf(run.first), toMean = levelOf(run.to);
+      const float span = static_cast<float>(run.to - run.first) * static_cast<float>(q);
+      const float slope = span > 0 ? (toMean - firstMean) / span : 0.0f;
       s.firstLevel = firstMean - slope * half;
-      s.lastLevel = lastMean + slope * half;
+      s.lastLevel = toMean + slope * (half + static_cast<float>((run.last - run.to) * q));
     }
     s.wander = g.tolerance;
     if (!out.empty() && s.first <= out.back().last + q) {
@@ -503,6 +548,7 @@ void addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
       out.push_back(s);
     }
   }
+  return onFront;
 }
 
 // Whether a peak is so much wider than the one after it that the region between them is judged
@@ -707,21 +753,22 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
     : v_(&v), noise_(noise) {
   if (v.size() < 2 * kBunches) return;
   std::vector<RegionBunches> bunches;
-  build(peaks, minWidth, false, bunches);
+  const bool onFront = build(peaks, minWidth, false, bunches);
   // Peaks that stand no higher above the baseline than it wanders are the baseline's own humps
   // (a smooth noise, the column's bleed): the model is made again at the scale of the others.
-  // Where it knows no level near a peak, the peak stays. The last of a wide peak's tail settles
-  // (see settleWideTail) only among the peaks that stand: among them all, the stretches it takes
-  // away would leave the small peaks on it with no level near, standing.
+  // Where it knows no level near a peak, the peak stays. The last of a wide peak's tail and the
+  // first of a front settle (see settleWideTail, settleFront) only among the peaks that stand:
+  // among them all, the stretches they take away would leave the small peaks on them with no
+  // level near, or lower the level under a hump of the baseline, standing.
   if (stretches_.empty()) return;
   std::vector<ModelPeak> standing;
   for (const ModelPeak& p : peaks)
     if (standsOut(p)) standing.push_back(p);
-  if (standing.size() < peaks.size() || hasWideTail(standing, minWidth))
+  if (standing.size() < peaks.size() || hasWideTail(standing, minWidth) || onFront)
     build(standing, minWidth, true, bunches);
 }
 
-void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, bool wideTails,
+bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, bool settle,
                           std::vector<RegionBunches>& bunches) {
   const std::vector<float>& v = *v_;
   stretches_.clear();
@@ -729,13 +776,14 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   scale_.clear();
   tolerance_.clear();
   std::vector<Region> regions =
-      regionsOf(static_cast<int>(v.size()), peaks, minWidth, wideTails);
+      regionsOf(static_cast<int>(v.size()), peaks, minWidth, settle);
   // Each region's bunches serve both its measure and its stretches; a model made again takes
   // over those its regions share with the one before.
   std::vector<RegionBunches> earlier = std::move(bunches);
   bunches.assign(regions.size(), {});
   std::vector<float> region, steps, run;
   std::vector<WindowRun> runs;
+  bool onFront = false;
   for (std::size_t r = 0, next = 0; r < regions.size(); ++r) {
     bunches[r].means = earlierBunches(regions[r], earlier, next);
     bunchRegion(v, regions[r], bunches[r]);
@@ -747,12 +795,13 @@ void BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
     region_.push_back(g.lo);
     scale_.push_back(g.scale);
     tolerance_.push_back(g.tolerance);
-    addStretches(g, bunches[r], steps, runs, stretches_);
+    onFront = addStretches(g, bunches[r], steps, runs, stretches_, settle) || onFront;
   }
   dropFlankStretches(regions, v, stretches_);
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);
   keepLowerEnvelope(stretches_, scales);
+  return onFront;
 }
 
 // Both are asked mostly near where they were asked last: that answer is tried first.

@@ -72,10 +72,12 @@ class BaselineModel {
   bool standsOut(const ModelPeak& p) const;
 
  private:
-  // The stretches, scales and wander of the samples for these peaks; with `wideTails`, the last
-  // of a much wider peak's tail before a narrow neighbour settles at the wide peak's width.
-  // `bunches` holds the bunch means of each region made before, and is left with this model's.
-  void build(const std::vector<ModelPeak>& peaks, int minWidth, bool wideTails,
+  // The stretches, scales and wander of the samples for these peaks; with `settle`, the last of
+  // a much wider peak's tail before a narrow neighbour settles at the wide peak's width, and the
+  // level of the last resting stretch before a peak leaves out the first of its front. `bunches`
+  // holds the bunch means of each region made before, and is left with this model's. Whether
+  // such a stretch ends on a front.
+  bool build(const std::vector<ModelPeak>& peaks, int minWidth, bool settle,
              std::vector<RegionBunches>& bunches);
   // The stretch holding i, or the first one after it (stretches_.size() when none).
   std::size_t stretchFrom(std::int32_t i) const;

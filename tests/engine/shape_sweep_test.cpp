@@ -425,6 +425,13 @@ TEST(ShapeSweep, AnIsolatedPeaksStartIsNotTakenUpItsFrontByADipOfTheNoise) {
   checkDraws("isolated", "100ms sd2s S/N 50");
 }
 
+// A wide isolated peak at S/N 20 starts from the level the signal rests at before its front: the
+// last resting stretch before it may run onto the first of the front, and a level taken from the
+// whole stretch stood above the baseline and cut a tenth off the peak in some draws.
+TEST(ShapeSweep, AWidePeaksLevelBeforeItIsTakenFromBeforeItsFrontOverDraws) {
+  checkDraws("isolated", "100ms sd2s S/N 20");
+}
+
 // A wide peak in pink noise and an interference whose ends rest on the baseline keeps them: the
 // tangent between them would only find the interference's deepest troughs, and the line through
 // the middle of the noise there lies well under the baseline.
