@@ -242,6 +242,19 @@ TEST(KnownPeaks, ASlowTailEndsWhereItHasComeDown) {
       }
 }
 
+// A run sampled as the real GC-FID trace is (40 ms, one-count steps of a microvolt), with smooth
+// noise.
+KnownRun smoothTrace(double level, double noise, double smoothing, unsigned seed) {
+  KnownRun r;
+  r.period = 40;
+  r.level = level;
+  r.noise = noise;
+  r.noiseSmoothing = smoothing;
+  r.quantum = 0.001;
+  r.seed = seed;
+  return r;
+}
+
 // Peaks on a baseline that climbs steadily (a column's bleed as the oven heats) up to shortly
 // before the last of them, and stays level after it (the oven holds), on a smooth trace. Where
 // the signal rests on the climb, the last peak starts where it leaves it: not far back down the
@@ -255,13 +268,7 @@ TEST(KnownPeaks, APeakPastAClimbStartsWhereItLeavesIt) {
   int draws = 0, right = 0;
   for (const Case c : {Case{60, 0.18, 0.4}, Case{60, 0.3, 1.0}, Case{40, 0.2, 0.5}})
     for (unsigned seed = 1; seed <= 10; ++seed) {
-      KnownRun r;
-      r.period = 40;
-      r.level = 1.5;
-      r.noise = 0.001;
-      r.noiseSmoothing = 5;
-      r.quantum = 0.001;
-      r.seed = seed * 17u + static_cast<unsigned>(c.sd);
+      KnownRun r = smoothTrace(1.5, 0.001, 5, seed * 17u + static_cast<unsigned>(c.sd));
       r.driftPerMin = c.perMin;
       for (int k = 1; k <= 8; ++k) r.peaks.push_back({40.0 * k * c.sd, c.sd, 0, 0.15 * k});
       const double centre = 360 * c.sd;
@@ -291,14 +298,8 @@ TEST(KnownPeaks, APeakPastAClimbStartsWhereItLeavesIt) {
 TEST(KnownPeaks, ASmallPeakOnARelaxedTailStartsFromTheValley) {
   int draws = 0, small = 0, big = 0;
   for (unsigned seed = 1; seed <= 10; ++seed) {
-    KnownRun r;
-    r.period = 40;
+    KnownRun r = smoothTrace(1.2, 0.002, 3, seed);
     r.count = 6000;
-    r.level = 1.2;
-    r.noise = 0.002;
-    r.noiseSmoothing = 3;
-    r.quantum = 0.001;
-    r.seed = seed;
     r.approaches = {{0, 1.0, 1500}};
     r.peaks = {{500, 14, 20, 6},   {700, 15, 25, 4.5}, {880, 15, 30, 12},  {1100, 16, 30, 9},
                {1330, 16, 35, 20}, {1560, 17, 40, 14}, {1800, 17, 60, 38}, {2180, 16, 0, 0.6},
