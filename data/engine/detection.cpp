@@ -399,6 +399,12 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
   }
   if (accepted == 0) {
     if (joinHalves(*pending, candidate)) return 1;
+    if (continuesRise(*pending, candidate)) {
+      // Held back as one rise: its fall, when it comes, is tried with all of it.
+      candidate.lStart = pending->lStart;
+      candidate.fStartValue = pending->fStartValue;
+      return 0;
+    }
   } else if (topOfHeld(*pending, candidate)) {
     // A small peak that is only the top of the rise held back, cut off by the noise, takes the
     // rise with it.
@@ -595,6 +601,19 @@ bool CPeakProcess::joinHalves(const PeakResult& pending, const PeakResult& candi
   PeakResult whole;
   whole.lPositive = candidate.lPositive;
   return acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0;
+}
+
+bool CPeakProcess::continuesRise(const PeakResult& pending, const PeakResult& candidate) const {
+  // A refused candidate that starts about the top of the held-back rise and climbs past it is
+  // more of that rise, cut by the noise on a broad front: dropping the lower part would leave the
+  // peak starting high on its own flank.
+  const float sign = candidate.lPositive ? 1.0f : -1.0f;
+  const float clear = kClearOfNoise * noiseLevel();
+  return pending.lPositive == candidate.lPositive && pending.lStart < candidate.lStart &&
+         candidate.lStart <= pending.lEnd && pending.lEnd < candidate.lEnd &&
+         sign * (pending.fEndValue - pending.fStartValue) > clear &&
+         sign * (pending.fEndValue - candidate.fStartValue) <= clear &&
+         sign * (candidate.fEndValue - pending.fEndValue) > 0.0f;
 }
 
 void CPeakProcess::keepTailsWhole() {

@@ -725,6 +725,7 @@ class CPeakProcess {
   bool standsAsPeak(const PeakResult& candidate) const;
   // Lists the two refused halves of one peak cut about its top as the peak: true when listed.
   bool joinHalves(const PeakResult& pending, const PeakResult& candidate);
+  bool continuesRise(const PeakResult& pending, const PeakResult& candidate) const;
   // IsApexCentred for q, a quarter of the width in samples at the peak's start.
   bool apexCentred(PeakResult& peak, int q) const;
   BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search

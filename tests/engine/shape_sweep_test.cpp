@@ -330,6 +330,19 @@ TEST(ShapeSweep, APeakWhoseTopTheNoiseCutsOffItsRiseIsFoundOverDraws) {
   EXPECT_EQ(checkListedDraws({"crowd", {{"120 peaks at 40ms", {24}}}}), 1);
 }
 
+// A broad low peak whose front the noise cuts in two: the upper part of the rise, refused on its
+// own, carries the lower part with it, so the peak starts at its foot and not high on its flank.
+// Over the draws of the noise of the case where the peak was measured as a sliver at its apex.
+TEST(ShapeSweep, ABroadPeakWhoseFrontTheNoiseCutsStartsAtItsFoot) {
+  EXPECT_EQ(checkDrawsOf(
+                [](const SweepCase& c) {
+                  return c.kind == "isolated" && c.name == "20ms sd2s S/N 20";
+                },
+                drawRange(1, 30))
+                .cases,
+            1);
+}
+
 // A low peak a little ahead of a big one on the steep bend of a rise that approaches its end
 // level, the two apart, stands on the baseline in the gap between them: the line from the low
 // one's start to the big one's end sags under the gap by half the low peak's height, as far as
