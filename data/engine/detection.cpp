@@ -398,13 +398,7 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
     return accepted;
   }
   if (accepted == 0) {
-    if (joinHalves(*pending, candidate)) return 1;
-    if (continuesRise(*pending, candidate)) {
-      // Held back as one rise: its fall, when it comes, is tried with all of it.
-      candidate.lStart = pending->lStart;
-      candidate.fStartValue = pending->fStartValue;
-      return 0;
-    }
+    if (const int joined = joinWithHeld(*pending, candidate); joined >= 0) return joined;
   } else if (topOfHeld(*pending, candidate)) {
     // A small peak that is only the top of the rise held back, cut off by the noise, takes the
     // rise with it.
@@ -601,6 +595,15 @@ bool CPeakProcess::joinHalves(const PeakResult& pending, const PeakResult& candi
   PeakResult whole;
   whole.lPositive = candidate.lPositive;
   return acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0;
+}
+
+int CPeakProcess::joinWithHeld(const PeakResult& pending, PeakResult& candidate) {
+  if (joinHalves(pending, candidate)) return 1;
+  if (!continuesRise(pending, candidate)) return -1;
+  // Held back as one rise: its fall, when it comes, is tried with all of it.
+  candidate.lStart = pending.lStart;
+  candidate.fStartValue = pending.fStartValue;
+  return 0;
 }
 
 bool CPeakProcess::continuesRise(const PeakResult& pending, const PeakResult& candidate) const {

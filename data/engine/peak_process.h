@@ -725,7 +725,11 @@ class CPeakProcess {
   bool standsAsPeak(const PeakResult& candidate) const;
   // Lists the two refused halves of one peak cut about its top as the peak: true when listed.
   bool joinHalves(const PeakResult& pending, const PeakResult& candidate);
+  // Whether the refused candidate starts about the top of the held-back rise and climbs past it.
   bool continuesRise(const PeakResult& pending, const PeakResult& candidate) const;
+  // A refused candidate beside the rise held back: listed joined with it (1), held back in its
+  // place as the whole rise (0, when it continues it), or neither (-1).
+  int joinWithHeld(const PeakResult& pending, PeakResult& candidate);
   // IsApexCentred for q, a quarter of the width in samples at the peak's start.
   bool apexCentred(PeakResult& peak, int q) const;
   BaseLine findPiece(const PeakResult& peak, bool& found) const;  // FindBaseLine's search
