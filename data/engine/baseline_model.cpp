@@ -818,6 +818,11 @@ std::size_t BaselineModel::stretchFrom(std::int32_t i) const {
   return lastStretch_;
 }
 
+const RestingStretch* BaselineModel::lastStretchBefore(std::int32_t i) const {
+  const std::size_t k = stretchFrom(i);
+  return k == 0 ? nullptr : &stretches_[k - 1];
+}
+
 std::size_t BaselineModel::regionOf(std::int32_t i) const {
   const std::size_t h = lastRegion_, count = region_.size();
   if (h < count && region_[h] <= i && (h + 1 == count || i < region_[h + 1])) return h;

@@ -48,6 +48,8 @@ class BaselineModel {
                 int minWidth);
 
   const std::vector<RestingStretch>& stretches() const { return stretches_; }
+  // The last stretch that ends before sample i, or none.
+  const RestingStretch* lastStretchBefore(std::int32_t i) const;
 
   // Whether sample i lies in a stretch where the signal rests; whether one of a..b does.
   bool restsAt(std::int32_t i) const;

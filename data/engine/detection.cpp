@@ -500,9 +500,15 @@ bool CPeakProcess::fallsFromTop(const PeakResult& rise, const PeakResult& c) con
 bool CPeakProcess::goesOnFalling(const PeakResult& c) const {
   const float sign = c.lPositive ? 1.0f : -1.0f;
   const int last = std::min(sampleCount() - 1, c.lEnd + GetWidthInSamples(c.lEnd));
-  float low = sign * c.fEndValue;
-  for (int i = c.lEnd + 1; i <= last; ++i) low = std::min(low, sign * m_vSamples[i]);
+  const float low = lowestOf(c.lEnd + 1, last, c.fEndValue, c.lPositive);
   return sign * c.fEndValue - low > kClearOfNoise * noiseLevel();
+}
+
+float CPeakProcess::lowestOf(int first, int last, float init, bool positive) const {
+  const std::ptrdiff_t count = std::max(0, last - first + 1);
+  const float* p = m_vSamples.data() + std::min(first, sampleCount());
+  return positive ? engine::extremeOf<false>(p, count, init)
+                  : -engine::extremeOf<true>(p, count, init);
 }
 
 bool CPeakProcess::fallsBackAfter(const PeakResult& rise) const {
@@ -512,8 +518,7 @@ bool CPeakProcess::fallsBackAfter(const PeakResult& rise) const {
   const float top = sign * rise.fEndValue;
   const int last = static_cast<int>(
       std::min<std::int64_t>(sampleCount() - 1, std::int64_t{rise.lEnd} + (rise.lEnd - rise.lStart)));
-  float low = top;
-  for (int i = rise.lEnd + 1; i <= last; ++i) low = std::min(low, sign * m_vSamples[i]);
+  const float low = lowestOf(rise.lEnd + 1, last, rise.fEndValue, rise.lPositive);
   const float up = top - sign * rise.fStartValue, down = top - low;
   return std::min(up, down) >= 0.25f * std::max(up, down);
 }
@@ -526,13 +531,19 @@ bool CPeakProcess::topOfHeld(const PeakResult& pending, const PeakResult& candid
   // are left alone). A peak whose signal falls back as a hump's does is left to the coarser
   // scales, which see it whole.
   const float sign = candidate.lPositive ? 1.0f : -1.0f;
+  return startsAtTopOfHeld(pending, candidate) && candidate.lStart < pending.lEnd &&
+         sign * (sampleAt(apexIndexOf(candidate)) - candidate.fStartValue) <=
+             kClearOfNoise * noiseLevel() &&
+         fallsFromTop(pending, candidate) && !fallsBackAfter(pending);
+}
+
+bool CPeakProcess::startsAtTopOfHeld(const PeakResult& pending, const PeakResult& candidate) const {
+  const float sign = candidate.lPositive ? 1.0f : -1.0f;
   const float clear = kClearOfNoise * noiseLevel();
   return pending.lPositive == candidate.lPositive && pending.lStart < candidate.lStart &&
-         candidate.lStart < pending.lEnd && pending.lEnd < candidate.lEnd &&
+         candidate.lStart <= pending.lEnd && pending.lEnd < candidate.lEnd &&
          sign * (pending.fEndValue - pending.fStartValue) > clear &&
-         sign * (pending.fEndValue - candidate.fStartValue) <= clear &&
-         sign * (sampleAt(apexIndexOf(candidate)) - candidate.fStartValue) <= clear &&
-         fallsFromTop(pending, candidate) && !fallsBackAfter(pending);
+         sign * (pending.fEndValue - candidate.fStartValue) <= clear;
 }
 
 bool CPeakProcess::standsUpBetween(const PeakResult& p, int a) const {
@@ -611,11 +622,7 @@ bool CPeakProcess::continuesRise(const PeakResult& pending, const PeakResult& ca
   // more of that rise, cut by the noise on a broad front: dropping the lower part would leave the
   // peak starting high on its own flank.
   const float sign = candidate.lPositive ? 1.0f : -1.0f;
-  const float clear = kClearOfNoise * noiseLevel();
-  return pending.lPositive == candidate.lPositive && pending.lStart < candidate.lStart &&
-         candidate.lStart <= pending.lEnd && pending.lEnd < candidate.lEnd &&
-         sign * (pending.fEndValue - pending.fStartValue) > clear &&
-         sign * (pending.fEndValue - candidate.fStartValue) <= clear &&
+  return startsAtTopOfHeld(pending, candidate) &&
          sign * (candidate.fEndValue - pending.fEndValue) > 0.0f;
 }
 

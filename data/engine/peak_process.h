@@ -713,6 +713,12 @@ class CPeakProcess {
   bool fallsBackAfter(const PeakResult& rise) const;
   // Whether the signal falls on past c's end by more than the noise within a width.
   bool goesOnFalling(const PeakResult& c) const;
+  // The lowest of `init` and samples first..last (a negative peak's highest), times the peak's
+  // sign: how far down its side the signal comes there.
+  float lowestOf(int first, int last, float init, bool positive) const;
+  // Whether the candidate starts on the held-back rise, no lower than its top by more than the
+  // noise, and ends past it, the rise standing clear of the noise.
+  bool startsAtTopOfHeld(const PeakResult& pending, const PeakResult& candidate) const;
   // Whether c falls from the top of the rise: it ends below the top by more than the noise, or
   // the signal falls on past its end.
   bool fallsFromTop(const PeakResult& rise, const PeakResult& c) const;

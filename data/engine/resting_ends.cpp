@@ -342,11 +342,9 @@ int CPeakProcess::startPastClimb(int k, float settled) const {
   const PeakResult& p = m_vPeaks[k];
   const int from = p.lStart, apex = apexIndexOf(p);
   // The last stretch where the signal rests before the apex.
-  const std::vector<engine::RestingStretch>& all = model.stretches();
-  const auto after = std::partition_point(
-      all.begin(), all.end(), [apex](const engine::RestingStretch& x) { return x.last < apex; });
-  if (after == all.begin()) return from;
-  const engine::RestingStretch& s = *(after - 1);
+  const engine::RestingStretch* before = model.lastStretchBefore(apex);
+  if (!before) return from;
+  const engine::RestingStretch& s = *before;
   // A start out on (or before) a stretch where the signal rests lies on the baseline: the peak
   // leaves it where the stretch ends. Where the baseline bends there (a climb that levels off),
   // the chord from further out cuts under it and takes the corner between them for the peak's;
