@@ -956,6 +956,7 @@ int CPeakProcess::InsertPeak(PeakResult& candidate) {
                 : std::partition_point(m_vPeaks.begin(), m_vPeaks.end(), [&](const PeakResult& p) {
                     return p.lStart <= candidate.lStart;
                   });
+  const int start = candidate.lStart, end = candidate.lEnd;
   if (it != m_vPeaks.end() && it->lStart < candidate.lEnd) candidate.lEnd = it->lStart;
   const auto pos = it - m_vPeaks.begin();
   // Detection over a range of an existing list can find a peak already there: a candidate is
@@ -968,6 +969,9 @@ int CPeakProcess::InsertPeak(PeakResult& candidate) {
       candidate.fStartValue = sampleAt(candidate.lStart);
     }
   }
+  // A candidate cut to fit is measured on what it keeps: its area was summed over its old span.
+  if (candidate.lStart != start || candidate.lEnd != end)
+    candidate.fArea = rawAreaWhenRead(candidate);
   if (it == m_vPeaks.end() && m_vPeaks.size() == m_vPeaks.capacity())
     roomToAppend(candidate.lEnd);  // it holds no longer after this
   m_vPeaks.insert(m_vPeaks.begin() + pos, candidate);

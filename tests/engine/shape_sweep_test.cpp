@@ -373,6 +373,17 @@ TEST(ShapeSweep, AValleyALittleAboveTheBaselineIsPartedByADropLineOverDraws) {
   checkDraws("growing", "30 peaks at 100ms, run 1");
 }
 
+// A peak whose start detection moved on to the end of the peak before it, where the two
+// overlapped, is measured over the samples it keeps: its area, summed over its span before the
+// move, counted the samples it gave up (a 1.1 mV peak beside a 3.4 mV one read 18 and 23 % high,
+// a 0.7 mV one beside a 7.7 mV one 28 %). Over the draws of the noise where it did.
+TEST(ShapeSweep, APeakCutToFitAfterItsNeighbourIsMeasuredOverWhatItKeeps) {
+  EXPECT_EQ(
+      checkListedDraws(
+          {"growing", {{"30 peaks at 100ms, run 1", {12, 27}}, {"30 peaks at 50ms, run 1", {21}}}}),
+      2);
+}
+
 // A 0.53 mV peak between a 55 mV one tailing onto it and a 36 mV one, measured high on the tail
 // and so a quarter of its own width: the short valleys beside it are flat at that width, and in
 // some draws of the noise they were taken for the baseline (0.6 and 0.2 mV up), which cut some
