@@ -717,7 +717,14 @@ float CPeakProcess::runAnchor(int i, int k, float lowest) const {
   // through the one sample of the valley's bottom, which lies in the noise's dips.
   if (const std::optional<float> level = restingValleyLevel(i, k, lowest)) return *level;
   if (anchorsOnSample(i, k, lowest)) return sampleAt(i);
-  const float anchor = levelAround(i, anchorReach(k));
+  const int reach = anchorReach(k);
+  const float anchor = levelAround(i, reach);
+  // An end a few samples along such a valley's bottom from its neighbour's (a tangent took one of
+  // the two there) takes the baseline's level too where the middle of the samples about it lies
+  // up both flanks, above that level by more than a valley resting on it may.
+  if (const std::optional<float> level = restingValleyLevel(i, k, lowest, reach);
+      level && anchor - *level > std::max(restingTolerance(i), kRestingShare * lowest))
+    return *level;
   if (const std::optional<float> level = restingFootLevel(i, k, lowest, anchor)) return *level;
   return anchor;
 }
@@ -743,12 +750,14 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   return std::nullopt;
 }
 
-std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest) const {
+std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest, int reach) const {
   // (Between two peaks that stand clear of the noise: a peak of the noise keeps its samples.)
+  // The neighbour's foot meets i, or lies up to `reach` samples beyond it.
   const auto clearAt = [&](int j) { return validPeak(j) && standsClearOfNoise(m_vPeaks[j]); };
+  const auto within = [&](int gap) { return gap >= 0 && gap <= reach; };
   const bool valley =
-      clearAt(k) && ((k > 0 && m_vPeaks[k - 1].lEnd == i && clearAt(k - 1)) ||
-                     (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i && clearAt(k + 1)));
+      clearAt(k) && ((k > 0 && within(i - m_vPeaks[k - 1].lEnd) && clearAt(k - 1)) ||
+                     (k + 1 < peakCount() && within(m_vPeaks[k + 1].lStart - i) && clearAt(k + 1)));
   const engine::BaselineModel* model = baselineModel();
   if (!valley || !model || model->stretches().empty() || !m_vPeaks[k].lPositive)
     return std::nullopt;

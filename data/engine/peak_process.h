@@ -626,8 +626,9 @@ class CPeakProcess {
   // beside a crest of the noise (see valleyWithCrest), anchorLevel's elsewhere.
   float runAnchor(int i, int k, float lowest) const;
   // runAnchor's level where the end is a valley between two peaks clear of the noise that rests
-  // on the model's baseline or just below it; nothing elsewhere.
-  std::optional<float> restingValleyLevel(int i, int k, float lowest) const;
+  // on the model's baseline or just below it (the neighbour's foot at i, or up to `reach`
+  // samples beyond it); nothing elsewhere.
+  std::optional<float> restingValleyLevel(int i, int k, float lowest, int reach = 0) const;
   // runAnchor's level where the end is a free foot, the middle of the noise about it at
   // `anchor`, that rests on the model's baseline; nothing elsewhere.
   std::optional<float> restingFootLevel(int i, int k, float lowest, float anchor) const;

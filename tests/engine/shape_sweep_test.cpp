@@ -384,6 +384,15 @@ TEST(ShapeSweep, APeakCutToFitAfterItsNeighbourIsMeasuredOverWhatItKeeps) {
       2);
 }
 
+// Two peaks that meet in a valley resting on the baseline, where a tangent takes one of their
+// ends a few samples along the valley's bottom: the other end, alone there now, takes the
+// baseline's level as the valley did, not the middle of the samples about it, which lies up both
+// flanks (half a millivolt above the bottom under a 4.4 and a 4.8 mV peak, which read 16 and 19 %
+// low). Over the draws of the noise where it did.
+TEST(ShapeSweep, AnEndATangentLeftAloneInARestingValleyKeepsTheValleysLevel) {
+  EXPECT_EQ(checkListedDraws({"crowd", {{"200 peaks at 100ms", {10, 28}}}}), 1);
+}
+
 // A 0.53 mV peak between a 55 mV one tailing onto it and a 36 mV one, measured high on the tail
 // and so a quarter of its own width: the short valleys beside it are flat at that width, and in
 // some draws of the noise they were taken for the baseline (0.6 and 0.2 mV up), which cut some
