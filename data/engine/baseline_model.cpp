@@ -362,6 +362,26 @@ float lineAt(const Mean& mean, std::size_t a, std::size_t b, double x) {
   return static_cast<float>((sy - slope * sx) / n + slope * x);
 }
 
+// The lowest of the bunches `back` before bunch i up to i, asked for i in rising order: the
+// bunches it may still give are kept in rising order of index and of value.
+class FrontLow {
+ public:
+  FrontLow(const std::vector<float>& b, std::size_t back) : b_(b), back_(back) {}
+  float lowestUpTo(std::size_t i) {
+    for (; next_ <= i; ++next_) {
+      while (kept_.size() > first_ && !(b_[kept_.back()] < b_[next_])) kept_.pop_back();
+      kept_.push_back(next_);
+    }
+    while (first_ < kept_.size() && kept_[first_] + back_ < i) ++first_;
+    return b_[kept_[first_]];
+  }
+
+ private:
+  const std::vector<float>& b_;
+  std::size_t back_, next_ = 0, first_ = 0;
+  std::vector<std::size_t> kept_;
+};
+
 // The runs of windows of a region whose bunch means stay within the tolerance of each other, and
 // no higher than the tolerance above the lowest bunch about them (a flat top or a shoulder high on
 // a peak does not rest). `b` are the bunch means the windows are judged on, `before` of them lie
@@ -370,6 +390,13 @@ void restingRuns(const Region& g, const std::vector<float>& b, std::size_t befor
                  std::size_t windows, std::vector<WindowRun>& runs) {
   // A window rests no higher than the lowest bunch a width either side of it.
   const std::size_t reach = kBunches;
+  // Within the reach of a much wider peak after the region, no higher than the lowest bunch one
+  // of that peak's widths before it either: seen through narrow windows, that peak's front
+  // climbs in steps, and a slow noise makes some of them as flat as a resting signal.
+  const int q = bunchSize(g.scale);
+  const bool wideAhead = g.ahead >= std::int64_t{kMuchWider} * g.scale;
+  const std::int64_t frontFrom = std::int64_t{g.hi} - std::int64_t{kWideReach} * g.ahead;
+  FrontLow front(b, wideAhead ? static_cast<std::size_t>(g.ahead / q) : 0);
   runs.clear();
   bool open = false;
   for (std::size_t j = 0; j < windows; ++j) {
@@ -382,6 +409,9 @@ void restingRuns(const Region& g, const std::vector<float>& b, std::size_t befor
                                           b.begin() + static_cast<std::ptrdiff_t>(to));
       flat = windowMean(b, at) <= low + g.tolerance;
     }
+    const std::int64_t end = g.lo + (static_cast<std::int64_t>(j) + kBunches) * q - 1;
+    if (flat && wideAhead && end >= frontFrom)
+      flat = windowMean(b, at) <= front.lowestUpTo(at) + g.tolerance;
     if (!flat) {
       open = false;
     } else if (open) {

@@ -54,6 +54,54 @@ float humpHeight(const std::vector<float>& v, int s, int e, bool positive) {
   return std::min(rise, fall) >= 0.25f * std::max(rise, fall) ? std::min(rise, fall) : 0.0f;
 }
 
+// A coarse peak's hump: points s..e of the bunched samples v, each `b` samples and `perPoint`
+// minutes, and its height above the chord between its ends. Positive only.
+struct Hump {
+  const std::vector<float>& v;
+  int b, s, e;
+  double perPoint;
+  float height;
+  float above(int j) const {
+    return v[j] - (v[s] + (v[e] - v[s]) * static_cast<float>(j - s) / static_cast<float>(e - s));
+  }
+  // Its width at half its height, in minutes.
+  double halfWidth() const {
+    int top = s;
+    for (int j = s; j <= e; ++j)
+      if (above(j) > above(top)) top = j;
+    const float half = 0.5f * above(top);
+    int a = top, z = top;
+    while (a > s && above(a - 1) >= half) --a;
+    while (z < e && above(z + 1) >= half) ++z;
+    return (z - a + 1) * perPoint;
+  }
+};
+
+// Finer peaks nearly this wide as a hump (or as much wider) are of its own width; ends this part
+// of its height above its chord stand high on it.
+constexpr double kSameWidth = 0.75;
+constexpr float kCutHigh = 0.1f;
+
+// Whether the finer peak f is the hump itself with the feet of its flanks cut off: a slow noise
+// (a pink one, a wander) hides them from the finer scale's slope tests, and its ends stop up
+// there. As wide as the hump, it ends high on both flanks (below their middle), and the hump comes
+// down most of the way from there within one of its widths further out. A peak on a rise of the
+// baseline ends on the level the rise holds beside it; the members of a pair, and a peak on a
+// broad hump of the baseline, are narrower than the hump.
+bool cutShort(const PeakResult& f, const Hump& h, double humpWidth) {
+  if (!f.lPositive || h.e <= h.s) return false;
+  if (!(f.fHalfWidth >= kSameWidth * humpWidth && kSameWidth * f.fHalfWidth <= humpWidth))
+    return false;
+  const int reach = static_cast<int>(f.fHalfWidth / h.perPoint);
+  const auto highOnFlank = [&](int sample, int outward) {
+    const int j = std::clamp(sample / h.b, h.s, h.e);
+    const float at = h.above(j);
+    if (!(at > kCutHigh * h.height && at < 0.5f * h.height)) return false;
+    return h.above(std::clamp(j + outward * reach, h.s, h.e)) < 0.5f * at;
+  };
+  return highOnFlank(f.lStart, -1) && highOnFlank(f.lEnd, 1);
+}
+
 CoarseScratch& coarseScratch() {
   thread_local CoarseScratch scratch;
   return scratch;
@@ -284,9 +332,12 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
   if (!(hump > 0.0f)) return;
   // So does a hump carrying peaks far narrower than itself that stand out of it by a good part of
   // its height and clear of the noise: a broad hump of the baseline with peaks on it. (A piece
-  // of a smooth peak that narrow stands hardly above its own chord.)
+  // of a smooth peak that narrow stands hardly above its own chord.) A finer peak cut short on
+  // the hump's flanks is the hump itself.
+  const Hump whole{cv, b, sP, eP, b * mps, hump};
+  const double humpWidth = c.lPositive && eP > sP ? whole.halfWidth() : 0.0;
   for (auto f = first; f != last; ++f)
-    if (f->lPositive == c.lPositive &&
+    if (f->lPositive == c.lPositive && !cutShort(*f, whole, humpWidth) &&
         (heightAboveChord(*f) >= 0.5f * hump || carriedByHump(*f, hump, c.fHalfWidth)))
       return;
   q.lStart = nearestMean(m_vSamples, cv, b, sP);

@@ -503,6 +503,18 @@ TEST(RunShapes, AWidePeakInPinkNoiseKeepsItsFlanksPastNoiseBumpsOnThem) {
             2);
 }
 
+// A wide peak in pink noise and an interference is measured down to the feet of both flanks.
+// Where the noise hid the feet from a finer scale, the peak found there ended high on both flanks
+// and barred the whole one a coarser scale found (35 % low). Where a crest of the interference
+// stood out as a narrow peak some three widths before it, the front looked flat in steps at the
+// crest's scale and the resting level was taken up it (27 % low).
+TEST(RunShapes, AWidePeakInPinkNoiseIsMeasuredDownToTheFeetOfItsFlanks) {
+  EXPECT_EQ(checkListedDraws({"pink",
+                              {{"sd 30s, 2.0 mV interference, S/N 30", {30}},
+                               {"sd 30s, 0.5 mV interference, S/N 30", {22}}}}),
+            2);
+}
+
 // A small peak after one ten times higher, at a resolution of 1.0 or 1.5 and with the noise at a
 // fiftieth of its height, ends where its tail comes down to the resting baseline: a dip of the
 // noise of the means on the last of its tail does not end it there, nor does a dip of a single
