@@ -84,22 +84,45 @@ constexpr float kCutHigh = 0.1f;
 
 // Whether the finer peak f is the hump itself with the feet of its flanks cut off: a slow noise
 // (a pink one, a wander) hides them from the finer scale's slope tests, and its ends stop up
-// there. As wide as the hump, it ends high on both flanks (below their middle), and the hump comes
-// down most of the way from there within one of its widths further out. A peak on a rise of the
-// baseline ends on the level the rise holds beside it; the members of a pair, and a peak on a
-// broad hump of the baseline, are narrower than the hump.
+// there. As wide as the hump, it ends high on both flanks (below their middle), or on one only by
+// twice as much (a dip of the noise ended it there at a valley with a fragment of that flank)
+// while the other reaches the foot; and the hump comes down most of the way from such an end
+// within one of its widths further out. A peak on a rise of the baseline ends on the level the
+// rise holds beside it; a peak on a broad hump of the baseline is narrower than the hump.
 bool cutShort(const PeakResult& f, const Hump& h, double humpWidth) {
   if (!f.lPositive || h.e <= h.s) return false;
   if (!(f.fHalfWidth >= kSameWidth * humpWidth && kSameWidth * f.fHalfWidth <= humpWidth))
     return false;
   const int reach = static_cast<int>(f.fHalfWidth / h.perPoint);
-  const auto highOnFlank = [&](int sample, int outward) {
+  const auto highOnFlank = [&](int sample, int outward, float share) {
     const int j = std::clamp(sample / h.b, h.s, h.e);
     const float at = h.above(j);
-    if (!(at > kCutHigh * h.height && at < 0.5f * h.height)) return false;
+    if (!(at > share * h.height && at < 0.5f * h.height)) return false;
     return h.above(std::clamp(j + outward * reach, h.s, h.e)) < 0.5f * at;
   };
-  return highOnFlank(f.lStart, -1) && highOnFlank(f.lEnd, 1);
+  const auto onFoot = [&](int sample) {
+    return !(h.above(std::clamp(sample / h.b, h.s, h.e)) > kCutHigh * h.height);
+  };
+  if (highOnFlank(f.lStart, -1, kCutHigh) && highOnFlank(f.lEnd, 1, kCutHigh)) return true;
+  return (highOnFlank(f.lStart, -1, 2.0f * kCutHigh) && onFoot(f.lEnd)) ||
+         (highOnFlank(f.lEnd, 1, 2.0f * kCutHigh) && onFoot(f.lStart));
+}
+
+// The one finer peak of first..last (whose apexes the hump holds) that is the hump itself cut
+// short, or last. Only one as wide as the hump may be: two are a pair, whose second member the
+// hump's width at half height may leave out.
+std::vector<PeakResult>::iterator cutShortMember(std::vector<PeakResult>::iterator first,
+                                                 std::vector<PeakResult>::iterator last,
+                                                 const Hump& h) {
+  if (h.e <= h.s) return last;
+  const double width = h.halfWidth();
+  auto wide = last;
+  for (auto f = first; f != last; ++f) {
+    if (!f->lPositive || !(f->fHalfWidth >= kSameWidth * width)) continue;
+    if (wide != last) return last;
+    wide = f;
+  }
+  return wide != last && cutShort(*wide, h, width) ? wide : last;
 }
 
 CoarseScratch& coarseScratch() {
@@ -334,10 +357,10 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
   // its height and clear of the noise: a broad hump of the baseline with peaks on it. (A piece
   // of a smooth peak that narrow stands hardly above its own chord.) A finer peak cut short on
   // the hump's flanks is the hump itself.
-  const Hump whole{cv, b, sP, eP, b * mps, hump};
-  const double humpWidth = c.lPositive && eP > sP ? whole.halfWidth() : 0.0;
+  const auto self =
+      c.lPositive ? cutShortMember(first, last, {cv, b, sP, eP, b * mps, hump}) : last;
   for (auto f = first; f != last; ++f)
-    if (f->lPositive == c.lPositive && !cutShort(*f, whole, humpWidth) &&
+    if (f != self && f->lPositive == c.lPositive &&
         (heightAboveChord(*f) >= 0.5f * hump || carriedByHump(*f, hump, c.fHalfWidth)))
       return;
   q.lStart = nearestMean(m_vSamples, cv, b, sP);

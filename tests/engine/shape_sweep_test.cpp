@@ -505,12 +505,13 @@ TEST(RunShapes, AWidePeakInPinkNoiseKeepsItsFlanksPastNoiseBumpsOnThem) {
 
 // A wide peak in pink noise and an interference is measured down to the feet of both flanks.
 // Where the noise hid the feet from a finer scale, the peak found there ended high on both flanks
-// and barred the whole one a coarser scale found (35 % low). Where a crest of the interference
-// stood out as a narrow peak some three widths before it, the front looked flat in steps at the
-// crest's scale and the resting level was taken up it (27 % low).
+// (35 % low), or on one at half height, at a valley with a fragment of it (15 % low), and barred
+// the whole one a coarser scale found. Where a crest of the interference stood out as a narrow
+// peak some three widths before it, the front looked flat in steps at the crest's scale and the
+// resting level was taken up it (27 % low).
 TEST(RunShapes, AWidePeakInPinkNoiseIsMeasuredDownToTheFeetOfItsFlanks) {
   EXPECT_EQ(checkListedDraws({"pink",
-                              {{"sd 30s, 2.0 mV interference, S/N 30", {30}},
+                              {{"sd 30s, 2.0 mV interference, S/N 30", {15, 30}},
                                {"sd 30s, 0.5 mV interference, S/N 30", {22}}}}),
             2);
 }
