@@ -204,6 +204,7 @@ void CPeakProcess::Integrate(int full) {
       findPeaks();
       model.emplace(*this);
       reachRestingBaseline();
+      endBeforeSettling();
       stepDone("ends on the resting baseline");
     }
     {

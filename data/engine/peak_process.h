@@ -128,6 +128,12 @@ class CPeakProcess {
   // where it comes back (see restingEnd), unless a standing neighbour meets it first; the peaks of
   // the noise on the stretches it takes over go (a full run, after detection).
   void reachRestingBaseline();
+  // A peak whose fall turns at a knee into a straight, even fall down to its end ends at the
+  // knee: past it the baseline settles (a full run, after reachRestingBaseline).
+  void endBeforeSettling();
+  // Where peak k's fall turns, clear of the noise and the wander, from a peak's slowing fall into
+  // an even one that holds to its end; its own end otherwise.
+  int kneeBeforeSettling(int k) const;
   void reset();  // peaks and both baseline maps
   void clampRange(int& first, int& last) const;
   void invertRange(int first, int last);  // mirror samples about the chord

@@ -1,0 +1,116 @@
+// A peak whose fall turns at a knee into a straight, even fall ends at the knee: past it the
+// baseline settles, a slower process than the peak's own, not the last of its tail.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "data/engine/peak_process.h"
+
+namespace kv {
+
+namespace {
+
+// The mean over 2 half + 1 samples about sample i, read once.
+float meanAround(const std::vector<float>& v, int i, int half) {
+  const int a = std::max(0, i - half), b = std::min(static_cast<int>(v.size()) - 1, i + half);
+  double sum = 0;
+  for (int k = a; k <= b; ++k) sum += v[k];
+  return static_cast<float>(sum / (b - a + 1));
+}
+
+// The means over 2 half + 1 samples about the samples from a on, from running sums made as far
+// as they are read: most walks stop within a few steps. One at a time on a thread: they share
+// the buffer.
+class FlankMeans {
+ public:
+  FlankMeans(const std::vector<float>& v, int a, int half)
+      : v_(v), half_(half), lo_(std::max(0, a - half)), last_(static_cast<int>(v.size()) - 1) {
+    sums_.assign(1, 0.0);
+  }
+  float at(int i) const {
+    const int a = std::clamp(i - half_, lo_, last_), b = std::clamp(i + half_, lo_, last_);
+    for (int k = lo_ + static_cast<int>(sums_.size()) - 1; k <= b; ++k)
+      sums_.push_back(sums_.back() + v_[k]);
+    return static_cast<float>((sums_[b - lo_ + 1] - sums_[a - lo_]) / (b - a + 1));
+  }
+
+ private:
+  const std::vector<float>& v_;
+  int half_, lo_, last_;
+  // Kept for the thread's next peak.
+  static inline thread_local std::vector<double> sums_;
+};
+
+// The falls are taken over a quarter of the peak's width. Where they first hold even (within a
+// quarter) from one step to the next, a peak's own fall, Gaussian or tailing, has slowed into it
+// step by step: two steps further in it fell some two times as fast as the even fall (a tail that
+// keeps three quarters of its fall from one step to the next: 1 / 0.75^2 against the mean of 1
+// and 0.75). One that fell more than this many times as fast there dropped into the even fall at
+// a knee: a second, slower fall took over from the peak's.
+constexpr float kKnee = 6.0f;
+constexpr float kEven = 0.75f;
+// The falls stand this many deviations of their own noise clear.
+constexpr float kClearFall = 4.0f;
+
+}  // namespace
+
+int CPeakProcess::kneeBeforeSettling(int k) const {
+  const PeakResult& p = m_vPeaks[k];
+  const int apex = apexIndexOf(p), end = p.lEnd;
+  const int width = std::max(4, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int step = std::max(2, width / 4);
+  // Half a width out, a Gaussian is past its inflection: its fall slows from there on.
+  const int first = apex + width / 2;
+  if (!p.lPositive || p.bManual || end - first < 3 * step || !standsOutOfWander(p)) return end;
+  const int half = std::max(1, width / 8);
+  const float clear = kClearFall * noiseLevel() * std::sqrt(2.0f / (2.0f * half + 1.0f));
+  // A peak that starts on a fall (a taller neighbour's tail, a falling baseline) falls on with it
+  // past its own: that fall is no settling after it.
+  if (p.lStart >= step &&
+      meanAround(m_vSamples, p.lStart - step, half) - meanAround(m_vSamples, p.lStart, half) > clear)
+    return end;
+  const FlankMeans m(m_vSamples, first - 2 * step, half);
+  const auto fall = [&](int x) { return m.at(x) - m.at(x + step); };
+  // What falls past a knee is more than the small part of the height an end may rest off the
+  // baseline by: the walk stops where less than that is left.
+  const float endLevel = meanAround(m_vSamples, end, half);
+  const float least = kRestingShare * (m.at(apex) - endLevel);
+  // Whether two falls differ by a quarter is told only where that quarter stands clear of their
+  // noise.
+  const float judged = clear / (1.0f - kEven);
+  // The knee is looked for at a finer pace than the falls are taken over: the signal turns into
+  // the even fall within a step.
+  const int pace = std::max(1, step / 4);
+  for (int x = first; end - x >= 2 * step; x += pace) {
+    const float left = m.at(x) - endLevel;
+    if (!(left > least)) return end;
+    const float d1 = fall(x), d2 = fall(x + step);
+    const float lo = std::min(d1, d2), hi = std::max(d1, d2);
+    // Down into the noise without holding even: a peak's own fall to its end.
+    if (!(lo > judged)) return end;
+    // Even about the flank's steepest fall, before the fall has begun to slow, says nothing.
+    if (!(lo >= kEven * hi) || !(fall(x - step) < fall(x - 2 * step))) continue;
+    const float even = 0.5f * (d1 + d2);
+    if (!(fall(x - 2 * step) > kKnee * even)) return end;
+    // What falls past the knee stands clear of the baseline's wander; and the fall stays even, or
+    // dies out, down to the end: one that steepens again runs into a neighbour or a shoulder.
+    if (!(left > engine::BaselineModel::kStandsOut * baselineModel()->wanderAt(x))) return end;
+    for (int y = x + pace; end - y >= step; y += pace)
+      if (fall(y) > even + clear) return end;
+    return x;
+  }
+  return end;
+}
+
+void CPeakProcess::endBeforeSettling() {
+  for (int k = 0; k < peakCount(); ++k) {
+    PeakResult& p = m_vPeaks[k];
+    const int e = kneeBeforeSettling(k);
+    if (e == p.lEnd) continue;
+    p.lEnd = e;
+    p.fEndValue = m_vSamples[e];
+    p.fArea = rawAreaWhenRead(p);
+  }
+}
+
+}  // namespace kv
