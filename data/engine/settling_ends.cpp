@@ -64,9 +64,10 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
   if (!p.lPositive || p.bManual || end - first < 3 * step || !standsOutOfWander(p)) return end;
   const int half = std::max(1, width / 8);
   const float clear = kClearFall * noiseLevel() * std::sqrt(2.0f / (2.0f * half + 1.0f));
-  // A peak that starts on a fall (a taller neighbour's tail, a falling baseline) falls on with it
-  // past its own: that fall is no settling after it.
-  if (p.lStart >= step &&
+  // A peak that starts on a taller neighbour's fall falls on with that neighbour's tail past its
+  // own: that fall is no settling after it.
+  if (k > 0 && m_vPeaks[k - 1].lEnd + step >= p.lStart &&
+      sampleAt(apexIndexOf(m_vPeaks[k - 1])) > sampleAt(apex) && p.lStart >= step &&
       meanAround(m_vSamples, p.lStart - step, half) - meanAround(m_vSamples, p.lStart, half) > clear)
     return end;
   const FlankMeans m(m_vSamples, first - 2 * step, half);
