@@ -94,10 +94,12 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
     const float even = 0.5f * (d1 + d2);
     if (!(fall(x - 2 * step) > kKnee * even)) return end;
     // What falls past the knee stands clear of the baseline's wander; and the fall stays even, or
-    // dies out, down to the end: one that steepens again runs into a neighbour or a shoulder.
-    if (!(left > engine::BaselineModel::kStandsOut * baselineModel()->wanderAt(x))) return end;
+    // dies out, down to the end, within that wander (a settling baseline ripples as a resting one
+    // does): one that steepens again by more runs into a neighbour or a shoulder.
+    const float wander = baselineModel()->wanderAt(x);
+    if (!(left > engine::BaselineModel::kStandsOut * wander)) return end;
     for (int y = x + pace; end - y >= step; y += pace)
-      if (fall(y) > even + clear) return end;
+      if (fall(y) > even + std::max(clear, wander)) return end;
     return x;
   }
   return end;
