@@ -29,12 +29,31 @@ class FlankMeans {
   }
   float at(int i) const {
     const int a = std::clamp(i - half_, lo_, last_), b = std::clamp(i + half_, lo_, last_);
-    for (int k = lo_ + static_cast<int>(sums_.size()) - 1; k <= b; ++k)
-      sums_.push_back(sums_.back() + v_[k]);
+    if (b - lo_ + 1 >= static_cast<int>(sums_.size())) extendTo(b);
     return static_cast<float>((sums_[b - lo_ + 1] - sums_[a - lo_]) / (b - a + 1));
   }
 
  private:
+  // The sums up to sample b, four samples to one addition to the running total: the additions of
+  // one long chain would each wait for the one before.
+  void extendTo(int b) const {
+    const std::size_t have = sums_.size();
+    const int from = lo_ + static_cast<int>(have) - 1, count = b - from + 1;
+    sums_.resize(have + static_cast<std::size_t>(count));
+    double* s = sums_.data() + have;
+    const float* x = v_.data() + from;
+    double total = s[-1];
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+      const double a0 = x[k], a1 = a0 + x[k + 1], a2 = a1 + x[k + 2], a3 = a2 + x[k + 3];
+      s[k] = total + a0;
+      s[k + 1] = total + a1;
+      s[k + 2] = total + a2;
+      s[k + 3] = total = total + a3;
+    }
+    for (; k < count; ++k) s[k] = total = total + x[k];
+  }
+
   const std::vector<float>& v_;
   int half_, lo_, last_;
   // Kept for the thread's next peak.
@@ -49,6 +68,8 @@ class FlankMeans {
 // a knee: a second, slower fall took over from the peak's.
 constexpr float kKnee = 6.0f;
 constexpr float kEven = 0.75f;
+// How many widths past its apex a peak's fall is looked at for a knee.
+constexpr int kKneeReach = 4;
 // The falls stand this many deviations of their own noise clear.
 constexpr float kClearFall = 4.0f;
 
@@ -82,7 +103,10 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
   // The knee is looked for at a finer pace than the falls are taken over: the signal turns into
   // the even fall within a step.
   const int pace = std::max(1, step / 4);
-  for (int x = first; end - x >= 2 * step; x += pace) {
+  // A peak's own fall, a tail with a decay of up to some four widths among them, has slowed into
+  // an even one well within four widths of its apex: further out the fall is its tail's.
+  const int last = std::min(end - 2 * step, apex + kKneeReach * width);
+  for (int x = first; x <= last; x += pace) {
     const float left = m.at(x) - endLevel;
     if (!(left > least)) return end;
     const float d1 = fall(x), d2 = fall(x + step);
