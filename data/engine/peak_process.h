@@ -128,7 +128,7 @@ class CPeakProcess {
   // where it comes back (see restingEnd), unless a standing neighbour meets it first; the peaks of
   // the noise on the stretches it takes over go (a full run, after detection).
   void reachRestingBaseline();
-  // A peak whose fall turns at a knee into a straight, even fall down to its end ends at the
+  // A peak whose fall drops at a knee into a much slower, even fall down to its end ends at the
   // knee: past it the baseline settles (a full run, after reachRestingBaseline).
   void endBeforeSettling();
   // Where peak k's fall turns, clear of the noise and the wander, from a peak's slowing fall into

@@ -1,4 +1,4 @@
-// A peak whose fall turns at a knee into a straight, even fall ends at the knee: past it the
+// A peak whose fall drops at a knee into a much slower, even fall ends at the knee: past it the
 // baseline settles, a slower process than the peak's own, not the last of its tail.
 #include <algorithm>
 #include <cmath>
