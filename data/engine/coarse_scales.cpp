@@ -46,12 +46,14 @@ struct CoarseScratch {
 // How far the points s..e come back down after their extreme: its height above the higher end
 // (the lower one of a negative stretch); 0 for a stretch whose ends differ by most of its height
 // (a rise, a step, the way back from a dip), a change of the baseline's level rather than a hump.
+float humpOf(float rise, float fall) {
+  return std::min(rise, fall) >= 0.25f * std::max(rise, fall) ? std::min(rise, fall) : 0.0f;
+}
 float humpHeight(const std::vector<float>& v, int s, int e, bool positive) {
   const float sign = positive ? 1.0f : -1.0f;
   float top = sign * v[s];
   for (int j = s; j <= e; ++j) top = std::max(top, sign * v[j]);
-  const float rise = top - sign * v[s], fall = top - sign * v[e];
-  return std::min(rise, fall) >= 0.25f * std::max(rise, fall) ? std::min(rise, fall) : 0.0f;
+  return humpOf(top - sign * v[s], top - sign * v[e]);
 }
 
 // A coarse peak's hump: points s..e of the bunched samples v, each `b` samples and `perPoint`
@@ -242,6 +244,7 @@ void CPeakProcess::detectAtCoarserScales() {
 
   CoarseScratch& scratch = coarseScratch();
   std::optional<AreaBounds> bounds;
+  std::vector<WideSpan> wideSpans;
   static_assert(kScaleStep == 4, "the first scale also yields the bounds of areas");
   for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
     if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
@@ -276,13 +279,40 @@ void CPeakProcess::detectAtCoarserScales() {
     const int w = coarse.GetWidthInSamples(0);
     for (std::size_t k = 0; k < coarse.m_vPeaks.size(); ++k)
       // Peaks narrow at this scale were seen better at a finer one.
-      if (!(coarse.m_vPeaks[k].fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample()))
+      if (!(coarse.m_vPeaks[k].fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample())) {
         takeWidePeak(scale, k);
+        noteWideSpan(coarse, k, b, wideSpans);
+      }
     replaceFinerPeaks(scale);
     coarse.m_vSamples.swap(*bunched);
     if (lastScale) break;
   }
   if (bounds) scratch.totals = std::move(*bounds).release();
+  settleWideSpans(wideSpans, sigma);
+}
+
+void CPeakProcess::settleWideSpans(const std::vector<WideSpan>& spans, float sigma) {
+  // Within a peak seen whole at a coarse scale, the finer pieces that remain, split by the noise
+  // at no valley, are one, and one that starts high on a front no other peak holds takes it.
+  // (Joined while the scales go on, they would hold the area of a wide peak whose fragments a
+  // coarser scale takes whole.)
+  for (const WideSpan& span : spans) {
+    joinNoiseSplits(span, sigma);
+    reachDownFreeFront(span);
+  }
+}
+
+void CPeakProcess::noteWideSpan(const CPeakProcess& coarse, std::size_t k, int b,
+                                std::vector<WideSpan>& spans) const {
+  const PeakResult& c = coarse.m_vPeaks[k];
+  // As humpHeight, with the top the coarse peak's apex.
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  const float top = sign * coarse.sampleAt(coarse.apexIndexOf(c));
+  const float hump = humpOf(top - sign * c.fStartValue, top - sign * c.fEndValue);
+  // Only a clear peak at this scale: the humps of a slow noise are left as they are.
+  if (hump > kClearPeak * coarse.noiseLevel())
+    spans.push_back({c.lStart * b, std::min(c.lEnd * b + b - 1, sampleCount() - 1), hump,
+                     c.fHalfWidth, c.lPositive != 0});
 }
 
 CPeakProcess::FinerHold CPeakProcess::heldByFiner(const CoarseScale& s, const PeakResult& q,

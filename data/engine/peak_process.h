@@ -175,6 +175,30 @@ class CPeakProcess {
   FinerHold heldByFiner(const CoarseScale& s, const PeakResult& q,
                         std::vector<PeakResult>::iterator& last) const;
   void takeWidePeak(CoarseScale& s, std::size_t k);
+  // A wide peak a coarse scale saw clear of its noise: its samples, how high it stands as a hump,
+  // its half width (minutes) and direction. After the scales, the finer peaks within it are
+  // looked at again.
+  struct WideSpan {
+    int from, to;
+    float hump, halfWidth;
+    bool positive;
+  };
+  // Notes coarse peak k (of the scale of b) as a wide span, if it stands clear of its noise.
+  void noteWideSpan(const CPeakProcess& coarse, std::size_t k, int b,
+                    std::vector<WideSpan>& spans) const;
+  // The finer peaks within the spans after the scales (below).
+  void settleWideSpans(const std::vector<WideSpan>& spans, float sigma);
+  // Adjacent finer peaks that make up most of the span's hump and meet within it at no valley
+  // over their own width (see splitByNoise) become one; sigma is the noise of single samples.
+  void joinNoiseSplits(const WideSpan& span, float sigma);
+  // Whether f and g, g starting where f ends, meet at a dip of the noise near the top of a peak
+  // they make up most of (as high as half the hump).
+  bool splitByNoise(const PeakResult& f, const PeakResult& g, float sigma, float hump) const;
+  // The finer peak the span's hump is, starting high on its front where no other peak holds the
+  // front, starts at the front's lowest point within the span instead.
+  void reachDownFreeFront(const WideSpan& span);
+  static constexpr float kFreeFrontWidth = 2.0f;  // times its half width: at least the hump's
+  static constexpr float kFreeFrontRise = 0.5f;   // of the hump's height
   // Whether finer peak f is a peak of its own on a hump this high and wide (widths in minutes).
   bool carriedByHump(const PeakResult& f, float hump, float humpWidth) const;
   static constexpr float kCarriedShare = 0.2f;     // of the hump's height

@@ -343,6 +343,22 @@ TEST(ShapeSweep, ABroadPeakWhoseFrontTheNoiseCutsStartsAtItsFoot) {
             1);
 }
 
+// A broad peak in noise as high as twenty times the noise reads whole over the draws of its noise:
+// where a dip of the noise near its top split it into a front piece and a top piece, the split
+// does not last (the front piece was later cut to a sliver and the peak read as its top alone), and
+// where the rise before its top was dropped as no peak of its own, the peak starts at its foot.
+// The whole of it was read as 1 % to 3 % of its area in a draw of each case.
+TEST(ShapeSweep, ABroadPeakSplitNearItsTopOrMissingItsFrontReadsWholeOverDraws) {
+  EXPECT_EQ(checkDrawsOf(
+                [](const SweepCase& c) {
+                  return c.kind == "isolated" &&
+                         (c.name == "20ms sd5s S/N 20" || c.name == "100ms sd5s S/N 20");
+                },
+                drawRange(1, 30))
+                .cases,
+            2);
+}
+
 // A low peak a little ahead of a big one on the steep bend of a rise that approaches its end
 // level, the two apart, stands on the baseline in the gap between them: the line from the low
 // one's start to the big one's end sags under the gap by half the low peak's height, as far as
