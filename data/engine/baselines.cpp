@@ -732,12 +732,15 @@ float CPeakProcess::runAnchor(int i, int k, float lowest) const {
 std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
                                                     float anchor) const {
   const engine::BaselineModel* model = baselineModel();
-  if (!midNoiseAnchors_.value || !model || model->stretches().empty() || !validPeak(k) ||
-      !model->restsAt(i))
+  if (!midNoiseAnchors_.value || !model || model->stretches().empty() || !validPeak(k))
     return std::nullopt;
   // (An end placed by hand keeps the level it was placed on.)
   const PeakResult& p = m_vPeaks[k];
   if ((i != p.lStart && i != p.lEnd) || p.bManual || !p.lPositive) return std::nullopt;
+  // The same for a foot just short of a stretch where the signal rests: the line between the
+  // stretches gives its level from hundreds of samples, the median about the foot from a few
+  // dozen, and those stand on the last of the front or the tail.
+  if (!model->restsAt(i) && !restsBeside(i, i == p.lEnd, p)) return std::nullopt;
   // A free foot that rests on the baseline, within its wander or a small part of the peak's
   // height above it, takes the baseline's level: the median about it lies on the last of the
   // peak's front or tail, and that foot's height lifts the line under the whole peak. (A peak
@@ -748,6 +751,16 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   const float above = anchor - level;
   if (above >= 0.0f && above <= std::max(wander, kRestingShare * lowest)) return level;
   return std::nullopt;
+}
+
+bool CPeakProcess::restsBeside(int i, bool endSide, const PeakResult& p) const {
+  const engine::BaselineModel& model = *baselineModel();
+  if (!model.restsAround(i)) return false;
+  // As far out as an end may move to rest on the baseline (see restingSpan): two widths.
+  const float width = p.fHalfWidth / minutesPerSample();
+  const engine::RestingStretch* before = model.lastStretchBefore(i);
+  const int gap = endSide ? (before + 1)->first - i : i - before->last;
+  return gap >= 0 && static_cast<float>(gap) <= 2.0f * width;
 }
 
 std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest, int reach) const {

@@ -662,6 +662,9 @@ class CPeakProcess {
   // runAnchor's level where the end is a free foot, the middle of the noise about it at
   // `anchor`, that rests on the model's baseline; nothing elsewhere.
   std::optional<float> restingFootLevel(int i, int k, float lowest, float anchor) const;
+  // Whether the signal rests close beside end i of p, outside it, where the model knows the level
+  // at i as the line between two stretches.
+  bool restsBeside(int i, bool endSide, const PeakResult& p) const;
   // Whether the valley at i between peak k and its neighbour there lies where the signal rests,
   // between a peak that stands out of the baseline's wander and one that does not (a crest of an
   // interference or a slow noise): its bottom is a trough of that noise, not the peak's foot.

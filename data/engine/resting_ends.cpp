@@ -111,8 +111,11 @@ class RestingWalk {
         if (reached == from && low - model_.levelAt(lowest) <= settled) return {lowest, false};
         return {reached, false};
       }
+      // Levelled over the width, judged from the wider means off the baseline's line: those over a
+      // sixteenth of the width scatter by half the band where a tail comes down, and on a drift
+      // the line climbs or falls by as much as the last of a slow tail does over a width.
       if (!decaying && (dir > 0 ? inner >= from : inner <= from) &&
-          std::fabs(mean - meanAt(inner)) <= 0.5f * near) {
+          std::fabs(wideOff(i) - wideOff(inner)) <= 0.5f * near) {
         // A tail that came down from above half that part of the height to within it and levels
         // off there rests where it levels: a slow tail's last fall over a width may be less than
         // the band the means must reach.
@@ -163,6 +166,8 @@ class RestingWalk {
     return it == all.rend() ? nullptr : &*it;
   }
 
+  // The mean over a quarter of the width about i, off the line the baseline's level follows.
+  float wideOff(int i) const { return mean(i, wide_) - model_.lineAt(i); }
   float mean(int i, int half) const {
     const int a = std::clamp(i - half, lo_, hi_), b = std::clamp(i + half, lo_, hi_);
     if (walking_) return static_cast<float>((sums_[b - lo_ + 1] - sums_[a - lo_]) / (b - a + 1));

@@ -295,6 +295,42 @@ TEST(RunShapes, AValleyOnTheRestingBaselineIsLeveledFromTheMiddleOfTheNoise) {
   checkOverSeeds(r, "growing", "1.2 mV sd 27 samples touching a 61 mV one", 1, 16, 0.03);
 }
 
+// A tailing peak alone at a moderate signal-to-noise ratio (40 mV over noise of 0.4 mV), on a
+// drifting baseline: its tail comes down into the noise a width or so short of where the signal
+// rests again. The line's end there takes the resting baseline's level, not the median of the
+// samples about it, which stands on the last of the tail; and the end goes on to where the tail
+// levels off against the baseline's line, not against the drift. Over draws of the noise where
+// the line ended up the tail (3 to 6 % short) and the draws around them.
+TEST(RunShapes, ATailingPeakAtModerateNoiseEndsOnTheRestingBaselineOverDraws) {
+  struct Shape {
+    int period;       // ms
+    double tauPerSd;  // the exponential's time constant over the Gaussian's deviation
+    double driftPerMin;
+    unsigned seed;
+  };
+  for (const Shape& s : {Shape{100, 2.0, -0.5, 1402}, Shape{250, 2.0, 0.2, 1550},
+                         Shape{250, 2.0, 1.0, 1567}, Shape{1000, 3.0, 0.2, 2400}}) {
+    test::KnownRun r;
+    r.period = s.period;
+    const double sd = test::shapes::samplesOf(s.period, 4);
+    r.peaks = {{sd * 14, sd, s.tauPerSd * sd, 40}};
+    r.count = static_cast<int>(sd * 28 + 8 * s.tauPerSd * sd);
+    r.noise = 0.4;
+    r.level = 2;
+    r.driftPerMin = s.driftPerMin;
+    char name[64];
+    std::snprintf(name, sizeof name, "%d ms, tau/sd %.0f, drift %.1f mV/min", s.period,
+                  s.tauPerSd, s.driftPerMin);
+    for (unsigned draw = 0; draw <= 10; ++draw) {
+      r.seed = s.seed + 104729u * draw;
+      const SweepCase c{"tail", name, r, test::shapes::wantsOf(r, r.noise), {}};
+      SCOPED_TRACE(c.name + ", draw " + std::to_string(draw));
+      Tally tally;
+      EXPECT_TRUE(check(c, tally, false));
+    }
+  }
+}
+
 // The sweep case (or shape of real runs) `kind` `name` over draws 1..10 of its noise (the seeds
 // engine_shapes -n takes), each held to the case's own bounds as `bounds` changes them.
 void checkDraws(const std::string& kind, const std::string& name,
