@@ -722,7 +722,8 @@ void CPeakProcess::keepRisingFlanksOwn() {
   // width) is the baseline rising (a drift steeper than the slope threshold, a gradient, the way
   // back from a dip): the peak's own flank starts at its lowest point within that reach of the
   // apex. A fall cut short by a larger neighbour's front is no measure of the peak: a shoulder or a
-  // long front before it is its own where the baseline comes back to its start's level after them.
+  // long front before it is its own where the baseline comes back to its start's level after them,
+  // and so is a front that climbs ever faster into the peak (a drift climbs evenly).
   for (int k = 0; k < peakCount(); ++k) {
     PeakResult& p = m_vPeaks[k];
     if (p.bManual) continue;
@@ -732,7 +733,7 @@ void CPeakProcess::keepRisingFlanksOwn() {
     if (p.lStart >= limit || fallCutShort(k, apex)) continue;
     const int from = static_cast<int>(limit);
     const int s = p.lPositive ? FindValleyAfter(from, apex) : FindApexAfter(from, apex);
-    if (s <= p.lStart || s >= apex || frontComesBackLevel(p, s)) continue;
+    if (s <= p.lStart || s >= apex || frontComesBackLevel(p, s) || riseSteepens(p, s)) continue;
     p.lStart = s;
     p.fStartValue = m_vSamples[s];
     p.fArea = rawAreaWhenRead(p);

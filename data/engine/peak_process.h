@@ -128,6 +128,10 @@ class CPeakProcess {
   // where it comes back (see restingEnd), unless a standing neighbour meets it first; the peaks of
   // the noise on the stretches it takes over go (a full run, after detection).
   void reachRestingBaseline();
+  // Where the signal rests nowhere (a steady drift) the model knows no baseline to walk out to:
+  // a peak that stands clear of the noise still starts out along its own front (see
+  // startBeforeFront), no further than its neighbour's end.
+  void startOutAlongFronts();
   // A peak whose fall drops at a knee into a much slower, even fall down to its end ends at the
   // knee: past it the baseline settles (a full run, after reachRestingBaseline).
   void endBeforeSettling();
@@ -219,7 +223,8 @@ class CPeakProcess {
   bool smallAfter(const PeakResult& before, const PeakResult& q, std::int32_t positive,
                   std::int64_t near) const;
   // A peak's rising flank is its own only as far as it is no more than twice as long as its fall
-  // (and a width): a longer rise before it is the baseline's (a full run, after detection).
+  // (and a width): a longer rise before it is the baseline's, unless it climbs ever faster into
+  // the peak as a fronting peak's front does (a full run, after detection).
   void keepRisingFlanksOwn();
   // Whether peak k's fall says nothing of its width: it ends in a valley on the front of the next
   // peak, more than half its height above its start, and where the peaks that follow it valley to
@@ -227,6 +232,18 @@ class CPeakProcess {
   bool fallCutShort(int k, int apex) const;
   // Whether the signal after the peak is back at its start's level, well below the rise to s.
   bool frontComesBackLevel(const PeakResult& p, int s) const;
+  // Whether the rise from the peak's start to s climbs ever faster, clear of the noise, at a pace
+  // that leads up to its apex: a fronting peak's own front, not a baseline rising at an even or
+  // slowing pace (see frontPace).
+  bool riseSteepens(const PeakResult& p, int s) const;
+  // A fronting peak's leading slope between samples a and c: how high above the baseline it
+  // stands at c, and over how many samples it climbs by a factor e. Nothing where the slope does
+  // not steepen clearly there, or too slowly to come near the apex's height.
+  struct FrontPace {
+    float front;
+    float decay;
+  };
+  std::optional<FrontPace> frontPace(const PeakResult& p, int a, int c) const;
   // A peak with a piece of its own on the steep part of a rise (or fall) of the baseline spans
   // its own width, which its steepest rise and fall show, instead of ending where the signal
   // turns up again (a full run, after the baselines).
@@ -507,6 +524,10 @@ class CPeakProcess {
   // at the top of a climb): at that stretch's end, where the signal lies within half `settled`
   // of its level. Its own start otherwise.
   int startPastClimb(int k, float settled) const;
+  // Where peak k starts when it starts on its own steepening front (see frontPace), for where the
+  // baseline model knows no resting level before it: out along the front's pace, no further than
+  // bound, to where it has come down to a small part of the height. Its own start otherwise.
+  int startBeforeFront(int k, int bound) const;
   // How many deviations of its means the chord must pass under the stretch's end by.
   static constexpr float kDriftClear = 30.0f;
   // Whether the walk from peak k's end (endSide) ends at sample i, in a valley with a neighbour

@@ -397,7 +397,11 @@ bool CPeakProcess::valleyEnd(int k, bool endSide, int i, float fell, float above
 void CPeakProcess::reachRestingBaseline() {
   // Where the signal never rests (a steady drift, a gradient from start to end) the model knows
   // no level.
-  if (!baselineModel() || baselineModel()->stretches().empty() || m_vPeaks.empty()) return;
+  if (!baselineModel() || m_vPeaks.empty()) return;
+  if (baselineModel()->stretches().empty()) {
+    startOutAlongFronts();
+    return;
+  }
   const int n = peakCount();
   // The peaks that stand out of the wander bound the others' reach; those that also stand on
   // the resting baseline reach out to it.
@@ -441,8 +445,15 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   const int low = std::max({0, before >= 0 ? m_vPeaks[before].lEnd : 0, p.lStart - 2 * width});
   const int last = sampleCount() - 1;
   const int high = std::min({last, after < n ? m_vPeaks[after].lStart : last, p.lEnd + 2 * width});
-  const int start =
-      before >= 0 && m_vPeaks[before].lEnd == p.lStart ? p.lStart : restingEnd(k, false, low);
+  int start = p.lStart;
+  if (before < 0 || m_vPeaks[before].lEnd != p.lStart) {
+    start = restingEnd(k, false, low);
+    // Where the model knows no resting level before the peak, a fronting peak's start goes at
+    // least as far out as its front's pace leads.
+    if (!baselineModel()->lastStretchBefore(apexIndexOf(p)))
+      if (const int front = startBeforeFront(k, low); front < p.lStart)
+        start = std::min(start, front);
+  }
   const int end =
       after < n && m_vPeaks[after].lStart == p.lEnd ? p.lEnd : restingEnd(k, true, high);
   return {start, end};

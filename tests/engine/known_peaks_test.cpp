@@ -174,16 +174,20 @@ TEST(KnownPeaks, GlitchAtTheFootOfASlowPeak) {
 // A fronting peak leaves the resting baseline long before its apex, its front several times as
 // long as its fall: the whole front is its own, on a slight drift too, whatever the noise draws.
 // In strong noise the means wiggle up on the way down the front, short of the baseline, in a few
-// draws out of a hundred: the front is still the peak's there.
+// draws out of a hundred: the front is still the peak's there. A front three times the deviation
+// climbs ever faster for longer than twice the fall: no rising baseline, on a steep drift where
+// the signal rests nowhere too.
 TEST(KnownPeaks, AFrontingPeakKeepsItsWholeFront) {
   struct Front {
     int period;        // ms
     double sd, ratio;  // samples; front over deviation
     double noise, tolerance;
     int seeds;
+    double drift = 0.2;  // mV/min
   };
-  for (const Front f : {Front{20, 200, 2, 0.02, 0.03, 12},
-                        Front{100, 40, 1, 40.0 / 30, 0.10, 200}})
+  for (const Front f : {Front{20, 200, 2, 0.02, 0.03, 12}, Front{100, 40, 1, 40.0 / 30, 0.10, 200},
+                        Front{20, 200, 3, 0.02, 0.03, 8}, Front{100, 40, 3, 0.02, 0.03, 8, 1.0},
+                        Front{250, 16, 3, 0.02, 0.03, 8, 1.0}})
     for (int seed = 1; seed <= f.seeds; ++seed) {
       KnownRun r;
       r.period = f.period;
@@ -192,11 +196,11 @@ TEST(KnownPeaks, AFrontingPeakKeepsItsWholeFront) {
       r.count = static_cast<int>(r.peaks[0].centre + f.sd * 14);
       r.noise = f.noise;
       r.level = 2;
-      r.driftPerMin = 0.2;
+      r.driftPerMin = f.drift;
       r.seed = 104729u * static_cast<unsigned>(seed) + static_cast<unsigned>(f.ratio * f.sd);
-      char name[64];
-      std::snprintf(name, sizeof name, "%dms fronting tau/sd %.0f seed %d", f.period, f.ratio,
-                    seed);
+      char name[80];
+      std::snprintf(name, sizeof name, "%dms fronting tau/sd %.0f drift %.1f seed %d", f.period,
+                    f.ratio, f.drift, seed);
       SCOPED_TRACE(name);
       EXPECT_EQ(check({name, r, f.tolerance}, false), 0);
     }
