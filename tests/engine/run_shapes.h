@@ -79,27 +79,49 @@ inline void curvedRises(std::vector<SweepCase>& out) {
   }
 }
 
+// A tailing (ratio > 0) or fronting peak alone: `ratio` is its exponential's length over the
+// Gaussian's deviation; on a baseline drifting by `drift` mV/min. The sweep's own drift, 0.2,
+// leaves the name without it.
+inline void tailOrFront(std::vector<SweepCase>& out, double ratio, double snr, int period,
+                        double drift) {
+  KnownRun r;
+  r.period = period;
+  const double sd = samplesOf(period, 4);
+  const double tau = ratio * sd;
+  r.peaks = {{sd * 14 + 6 * std::max(-tau, 0.0), sd, tau, 40}};
+  r.count = static_cast<int>(r.peaks[0].centre + sd * 14 + 8 * std::max(tau, 0.0));
+  r.noise = 40 / snr;
+  r.level = 2;
+  r.driftPerMin = drift;
+  const bool ownDrift = drift == 0.2;
+  r.seed = static_cast<unsigned>(ratio * 100 + snr + period + 1000 +
+                                 (ownDrift ? 0 : drift * 10 + 7));
+  char name[96];
+  const int n = std::snprintf(name, sizeof name, "%dms %s tau/sd %.1f S/N %.0f", period,
+                              ratio > 0 ? "tailing" : "fronting", std::fabs(ratio), snr);
+  if (!ownDrift) std::snprintf(name + n, sizeof name - n, " drift %.1f", drift);
+  out.push_back({ratio > 0 ? "tail" : "front", name, r, wantsOf(r, r.noise), {}});
+}
+
 // Tailing and fronting peaks alone, over the ratio of the exponential to the Gaussian's
 // deviation and the signal-to-noise ratio.
 inline void tailsAndFronts(std::vector<SweepCase>& out) {
   for (double ratio : {0.5, 1.0, 2.0, 3.0, -0.5, -1.0, -2.0})
     for (double snr : {30.0, 200.0, 2000.0})
-      for (int period : {20, 100}) {
-        KnownRun r;
-        r.period = period;
-        const double sd = samplesOf(period, 4);
-        const double tau = ratio * sd;
-        r.peaks = {{sd * 14 + 6 * std::max(-tau, 0.0), sd, tau, 40}};
-        r.count = static_cast<int>(r.peaks[0].centre + sd * 14 + 8 * std::max(tau, 0.0));
-        r.noise = 40 / snr;
-        r.level = 2;
-        r.driftPerMin = 0.2;
-        r.seed = static_cast<unsigned>(ratio * 100 + snr + period + 1000);
-        char name[96];
-        std::snprintf(name, sizeof name, "%dms %s tau/sd %.1f S/N %.0f", period,
-                      ratio > 0 ? "tailing" : "fronting", std::fabs(ratio), snr);
-        out.push_back({ratio > 0 ? "tail" : "front", name, r, wantsOf(r, r.noise), {}});
-      }
+      for (int period : {20, 100}) tailOrFront(out, ratio, snr, period, 0.2);
+}
+
+// ... and further out: longer tails and fronts, S/N 100, a baseline falling or rising faster,
+// sampled down to once a second.
+inline void moreTailsAndFronts(std::vector<SweepCase>& out) {
+  const auto inFirstGrid = [](double ratio, double snr, int period, double drift) {
+    return ratio >= -2.0 && ratio <= 3.0 && snr != 100.0 && period <= 100 && drift == 0.2;
+  };
+  for (double ratio : {0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, -0.5, -1.0, -2.0, -3.0})
+    for (double snr : {30.0, 100.0, 200.0, 2000.0})
+      for (double drift : {0.2, -0.5, 1.0})
+        for (int period : {20, 100, 250, 1000})
+          if (!inFirstGrid(ratio, snr, period, drift)) tailOrFront(out, ratio, snr, period, drift);
 }
 
 // A small peak before or after a big one, up to a thousand times smaller.
@@ -280,6 +302,7 @@ inline std::vector<SweepCase> runShapes() {
   std::vector<SweepCase> out;
   curvedRises(out);
   tailsAndFronts(out);
+  moreTailsAndFronts(out);
   unequalNeighbours(out);
   negativeBeside(out);
   pinkNoise(out);

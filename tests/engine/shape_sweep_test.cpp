@@ -616,7 +616,12 @@ TEST(RunShapes, TheCrestOfABroadHumpIsNoPeakOverDraws) {
 // noise below the line between its ends, does not stop it up the tail.
 TEST(RunShapes, ATailingPeakEndsOnTheRestingBaselineAtEverySamplingRate) {
   EXPECT_EQ(checkShapes([](const SweepCase& c) {
-              return c.kind == "tail" && c.name.find("tau/sd 1.0") != std::string::npos;
+              for (const char* period : {"20ms", "100ms"})
+                for (const char* snr : {"30", "200", "2000"})
+                  if (c.kind == "tail" &&
+                      c.name == std::string(period) + " tailing tau/sd 1.0 S/N " + snr)
+                    return true;
+              return false;
             }),
             6);
 }
