@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/engine/peak_process.h"
+#include "data/engine/window_means.h"
 
 namespace kv {
 
@@ -24,15 +25,6 @@ constexpr int kWindowShare = 4;
 constexpr double kSampleReach = 6.0;
 // The two must rise this part of the coarse hump's height from their lower end.
 constexpr double kHumpShare = 0.5;
-
-// Mean of v over a..b (clipped to v), signed so that the peaks' direction is up.
-double meanOver(const std::vector<float>& v, int a, int b, double sign) {
-  a = std::max(a, 0);
-  b = std::min(b, static_cast<int>(v.size()) - 1);
-  double s = 0.0;
-  for (int i = a; i <= b; ++i) s += v[i];
-  return sign * s / std::max(1, b - a + 1);
-}
 
 // The highest of the means of m consecutive samples within a..b (m <= b - a + 1), signed.
 double highestMean(const std::vector<float>& v, int a, int b, int m, double sign) {
@@ -71,12 +63,12 @@ bool CPeakProcess::splitByNoise(const PeakResult& f, const PeakResult& g, float 
   // by it without a pass over the pieces.
   const PeakResult& h = fHigher ? f : g;
   const int a = std::clamp((fHigher ? fApex : gApex) - m / 2, h.lStart, h.lEnd - m + 1);
-  const double valley = meanOver(m_vSamples, f.lEnd - m / 2, f.lEnd - m / 2 + m - 1, sign);
-  if (meanOver(m_vSamples, a, a + m - 1, sign) - valley > margin) return false;
+  const double valley = sign * meanOver(m_vSamples, f.lEnd - m / 2, f.lEnd - m / 2 + m - 1);
+  if (sign * meanOver(m_vSamples, a, a + m - 1) - valley > margin) return false;
   // Small peaks of the noise, or of an interference on the hump's flanks, are left alone: the two
   // together make up most of the hump (the higher apex bounds the averages from above).
-  const double lowerEnd = std::min(meanOver(m_vSamples, f.lStart, f.lStart + m - 1, sign),
-                                   meanOver(m_vSamples, g.lEnd - m + 1, g.lEnd, sign));
+  const double lowerEnd = std::min(sign * meanOver(m_vSamples, f.lStart, f.lStart + m - 1),
+                                   sign * meanOver(m_vSamples, g.lEnd - m + 1, g.lEnd));
   if (!(rawTop - lowerEnd >= kHumpShare * hump)) return false;
   const double higherTop = std::max(highestMean(m_vSamples, f.lStart, f.lEnd, m, sign),
                                     highestMean(m_vSamples, g.lStart, g.lEnd, m, sign));

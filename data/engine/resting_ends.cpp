@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/engine/peak_process.h"
+#include "data/engine/window_means.h"
 
 namespace kv {
 
@@ -369,12 +370,7 @@ int CPeakProcess::startPastClimb(int k, float settled) const {
   // clear of the noise by far: a slow front stands within the noise of its means for a width or
   // more, and the model may take it for a stretch that climbs.
   const int half = std::max(1, width / 8);
-  const auto meanAt = [&](int i) {
-    const int a = std::max(0, i - half), b = std::min(sampleCount() - 1, i + half);
-    double sum = 0;
-    for (int j = a; j <= b; ++j) sum += m_vSamples[j];
-    return static_cast<float>(sum / (b - a + 1));
-  };
+  const auto meanAt = [&](int i) { return meanAbout(m_vSamples, i, half); };
   const BaseLine chord{from, p.lEnd, meanAt(from), meanAt(p.lEnd)};
   const float under = meanAt(at) - chord.valueAt(at);
   const float noise = noiseLevel() / std::sqrt(static_cast<float>(2 * half + 1));

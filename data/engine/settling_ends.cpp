@@ -5,18 +5,11 @@
 #include <vector>
 
 #include "data/engine/peak_process.h"
+#include "data/engine/window_means.h"
 
 namespace kv {
 
 namespace {
-
-// The mean over 2 half + 1 samples about sample i, read once.
-float meanAround(const std::vector<float>& v, int i, int half) {
-  const int a = std::max(0, i - half), b = std::min(static_cast<int>(v.size()) - 1, i + half);
-  double sum = 0;
-  for (int k = a; k <= b; ++k) sum += v[k];
-  return static_cast<float>(sum / (b - a + 1));
-}
 
 // The means over 2 half + 1 samples about the samples from a on, from running sums made as far
 // as they are read: most walks stop within a few steps. One at a time on a thread: they share
@@ -89,13 +82,13 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
   // own: that fall is no settling after it.
   if (k > 0 && m_vPeaks[k - 1].lEnd + step >= p.lStart &&
       sampleAt(apexIndexOf(m_vPeaks[k - 1])) > sampleAt(apex) && p.lStart >= step &&
-      meanAround(m_vSamples, p.lStart - step, half) - meanAround(m_vSamples, p.lStart, half) > clear)
+      meanAbout(m_vSamples, p.lStart - step, half) - meanAbout(m_vSamples, p.lStart, half) > clear)
     return end;
   const FlankMeans m(m_vSamples, first - 2 * step, half);
   const auto fall = [&](int x) { return m.at(x) - m.at(x + step); };
   // What falls past a knee is more than the small part of the height an end may rest off the
   // baseline by: the walk stops where less than that is left.
-  const float endLevel = meanAround(m_vSamples, end, half);
+  const float endLevel = meanAbout(m_vSamples, end, half);
   const float least = kRestingShare * (m.at(apex) - endLevel);
   // Whether two falls differ by a quarter is told only where that quarter stands clear of their
   // noise.

@@ -1,0 +1,24 @@
+// Means of the samples over a window, clipped to the run: the engine's plain way of reading a
+// level through the noise where a running sum is not worth keeping.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+namespace kv {
+
+// The mean of v over the samples a..b, clipped to v; 0 when nothing is left of the window.
+inline double meanOver(const std::vector<float>& v, int a, int b) {
+  a = std::max(a, 0);
+  b = std::min(b, static_cast<int>(v.size()) - 1);
+  double sum = 0.0;
+  for (int i = a; i <= b; ++i) sum += v[i];
+  return sum / std::max(1, b - a + 1);
+}
+
+// The mean of v over the 2 half + 1 samples about sample i, clipped to v.
+inline float meanAbout(const std::vector<float>& v, int i, int half) {
+  return static_cast<float>(meanOver(v, i - half, i + half));
+}
+
+}  // namespace kv
