@@ -128,8 +128,7 @@ class RestingWalk {
     }
     // Still decaying at the bound of its reach: the end goes as far as it may.
     if (decaying) return {stop, false};
-    // Not down to the baseline within reach (the caller decides what the end does then).
-    return {reached, true};
+    return atBound(from, stop, dir, out, reached, lowest, low);
   }
 
  private:
@@ -167,6 +166,27 @@ class RestingWalk {
     return it == all.rend() ? nullptr : &*it;
   }
 
+  // Where a walk from `from` that came to the bound of its reach without a rise or a level ends
+  // (`reached` where it first came down to the baseline, `lowest` its lowest point, of mean `low`).
+  End atBound(int from, int stop, int dir, bool out, int reached, int lowest, float low) const {
+    // Still falling over the last width before the bound by more than the noise of the means
+    // over it: a long tail, not a rise of the baseline the model does not know. The end goes out
+    // to the lowest the tail came, where it leaves least of the area out.
+    if (out && reached == from && stillFallsBefore(stop, dir) && low < meanAt(from) - rise_)
+      return {lowest, false};
+    // Not down to the baseline within reach (the caller decides what the end does then).
+    return {reached, true};
+  }
+  // Whether the wide means off the baseline's line fall over the width before `stop` by more
+  // than three deviations of the difference of two of them, and by less than over the width
+  // before that: a tail slows as it comes down, the edge of a step the walk goes down does not.
+  bool stillFallsBefore(int stop, int dir) const {
+    const int inner = stop - dir * width_, further = stop - 2 * dir * width_;
+    if (std::min(inner, further) < lo_ || std::max(inner, further) > hi_) return false;
+    const float clear = 3.0f * spread_ * std::sqrt(2.0f * (2 * half_ + 1) / (2 * wide_ + 1));
+    const float last = wideOff(inner) - wideOff(stop);
+    return last > clear && wideOff(further) - wideOff(inner) > last;
+  }
   // The mean over a quarter of the width about i, off the line the baseline's level follows.
   float wideOff(int i) const { return mean(i, wide_) - model_.lineAt(i); }
   float mean(int i, int half) const {

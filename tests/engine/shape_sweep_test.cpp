@@ -648,6 +648,22 @@ TEST(RunShapes, ASlowTailEndsWhereItLevelsOffOnTheBaseline) {
   EXPECT_EQ(tails, 2);
 }
 
+// A long tail (four to six deviations of its peak's Gaussian) at a noise of a thirtieth to a
+// hundredth of its height, on a falling or climbing baseline, still falls at the scale of its width
+// all the way out to the bound of its end's reach: the end goes out along it to where it came
+// lowest, not back to where detection left it, a fifth of the height up the tail. Over the
+// sweep's own draws of the noise where it stayed there.
+TEST(RunShapes, AnEndGoesOutAlongALongTailThatStillFallsAtTheBoundOfItsReach) {
+  const std::vector<std::string> names = {"100ms tailing tau/sd 4.0 S/N 30 drift -0.5",
+                                          "100ms tailing tau/sd 4.0 S/N 100 drift -0.5",
+                                          "20ms tailing tau/sd 5.0 S/N 30 drift 1.0",
+                                          "100ms tailing tau/sd 6.0 S/N 100 drift -0.5"};
+  const auto listed = [&](const SweepCase& c) {
+    return c.kind == "tail" && std::find(names.begin(), names.end(), c.name) != names.end();
+  };
+  EXPECT_EQ(checkDrawsOf(listed, drawRange(0, 10)).cases, 4);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
