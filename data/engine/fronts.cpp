@@ -2,17 +2,17 @@
 // peak's own, however long it is, and the peak starts where it has come down to the baseline.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <optional>
 #include <vector>
 
 #include "data/engine/peak_process.h"
+#include "data/engine/window_means.h"
 
 namespace kv {
 
 std::optional<CPeakProcess::FrontPace> CPeakProcess::frontPace(const PeakResult& p, int a,
                                                                int c) const {
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int width = halfWidthSamples(p);
   const int half = std::max(1, width / 8);
   const int apex = apexIndexOf(p);
   if (a - half < 0 || c + half >= sampleCount() || c - a < 2 * half || apex <= c)
@@ -23,10 +23,7 @@ std::optional<CPeakProcess::FrontPace> CPeakProcess::frontPace(const PeakResult&
   // Means first, which most rises fail at once (as cheap as the width they read); the judge is
   // the medians, which a single sample far off (a glitch at the foot) does not lift.
   const float* v = m_vSamples.data();
-  const auto meanAt = [&](int i) {
-    return static_cast<float>(std::accumulate(v + i - half, v + i + half + 1, 0.0) /
-                              (2 * half + 1));
-  };
+  const auto meanAt = [&](int i) { return meanAbout(m_vSamples, i, half); };
   const float spread = noiseLevel() / std::sqrt(static_cast<float>(2 * half + 1));
   if (!(sign * (meanAt(c) - 2.0f * meanAt(b) + meanAt(a)) >
         std::max(kClearOfNoise * spread, 0.0005f * height)))
@@ -68,7 +65,7 @@ std::optional<CPeakProcess::FrontPace> CPeakProcess::frontPace(const PeakResult&
 
 bool CPeakProcess::riseSteepens(const PeakResult& p, int s) const {
   // The means stay inside the way, off the foot of the peak that rises past s.
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int width = halfWidthSamples(p);
   const int half = std::max(1, width / 8);
   return frontPace(p, p.lStart + half, s - half).has_value();
 }
@@ -77,7 +74,7 @@ int CPeakProcess::startBeforeFront(int k, int bound) const {
   const PeakResult& p = m_vPeaks[k];
   const int from = p.lStart, apex = apexIndexOf(p);
   // The slope over the width before the start, in halves of a width.
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int width = halfWidthSamples(p);
   const std::optional<FrontPace> pace = frontPace(p, from - width, from);
   if (!pace) return from;
   // Out to where the front stands half the part of the height an end rests within: what it holds
@@ -97,7 +94,7 @@ void CPeakProcess::startOutAlongFronts() {
   for (int k = 0; k < n; ++k) {
     PeakResult& p = m_vPeaks[k];
     if (!p.bManual && !standsClearOfNoise(p)) continue;
-    const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+    const int width = halfWidthSamples(p);
     const int low = std::max({0, before >= 0 ? m_vPeaks[before].lEnd : 0, p.lStart - 2 * width});
     const int start = p.bManual ? p.lStart : startBeforeFront(k, low);
     before = k;
@@ -109,10 +106,7 @@ void CPeakProcess::startOutAlongFronts() {
     p.fStartValue = m_vSamples[start];
     p.fArea = rawAreaWhenRead(p);
   }
-  std::size_t kept = 0;
-  for (int k = 0; k < n; ++k)
-    if (!gone[k]) m_vPeaks[kept++] = m_vPeaks[k];
-  m_vPeaks.resize(kept);
+  dropGone(gone);
 }
 
 }  // namespace kv

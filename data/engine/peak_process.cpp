@@ -55,6 +55,10 @@ float CPeakProcess::minutesPerSample() const {
   return static_cast<float>(m_lSamplePeriod) * 0.1f / 6000.0f;
 }
 
+int CPeakProcess::halfWidthSamples(const PeakResult& p) const {
+  return std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+}
+
 int CPeakProcess::apexIndexOf(const PeakResult& p) const {
   if (m_lSamplePeriod <= 0) return 0;
   // Rounded: the retention time is an index times a float step, and truncating it back can land

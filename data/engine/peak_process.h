@@ -145,6 +145,7 @@ class CPeakProcess {
   int peakCount() const { return static_cast<int>(m_vPeaks.size()); }
   float minutesPerSample() const;              // period x 0.1 / 6000, single precision
   int apexIndexOf(const PeakResult& p) const;  // fRetTime x 60000 / period, rounded
+  int halfWidthSamples(const PeakResult& p) const;  // fHalfWidth in samples, at least 1
 
   // ---- Thresholds and time-programmed parameters ----------------------------------------
   std::vector<int> GetEventsOfType(int type) const;
@@ -923,6 +924,7 @@ class CPeakProcess {
   // (gone marks it when nothing is left of it).
   std::pair<int, int> restingSpan(int k, int before, int after) const;
   void yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone);
+  void dropGone(const std::vector<bool>& gone);  // the peaks yieldToSpan marked gone leave
   // The two forms of AdjustPeakEnd at sample x: tailing peak f's range f..l closed at its rider k,
   // f ending at x; peak k's end nearer x moved to x (none when the click leaves it alone). Each
   // gives the peak's new piece.

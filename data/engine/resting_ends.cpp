@@ -244,7 +244,7 @@ bool CPeakProcess::standsOutOfWander(const PeakResult& p) const {
     return false;
   // A crest of a slow noise or an interference stands above its chord, between the troughs
   // about it, by more than the wander, but not above the baseline: it bounds no peak's reach.
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int width = halfWidthSamples(p);
   return model->standsOut({apex, width});
 }
 
@@ -312,7 +312,7 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   const float off = model.signalAt(from) - model.levelAt(from);
   // The samples are weighed by their means over a sixteenth of the width (the noise of single
   // samples aside), and over a quarter of it a width further out.
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int width = halfWidthSamples(p);
   RestingWalk walk(m_vSamples.data(), sampleCount(), model, width, endSide ? 1 : -1, noiseLevel(),
                    near);
   // An end far from any neighbour (a tail, a foot) comes down to within the wander: a long tail
@@ -378,7 +378,7 @@ int CPeakProcess::startPastClimb(int k, float settled) const {
   if (!(s.last > from)) return from;
   // The stretch's last windows may reach onto the foot: the start goes to the last point on the
   // way out where the signal lies within half `settled` of the level.
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int width = halfWidthSamples(p);
   const int step = std::max(1, width / 16);
   int at = s.last;
   while (std::fabs(model.signalAt(at) - s.levelAt(at)) > 0.5f * settled) {
@@ -446,8 +446,12 @@ void CPeakProcess::reachRestingBaseline() {
     }
     before = k;
   }
+  dropGone(gone);
+}
+
+void CPeakProcess::dropGone(const std::vector<bool>& gone) {
   std::size_t kept = 0;
-  for (int k = 0; k < n; ++k)
+  for (std::size_t k = 0; k < gone.size(); ++k)
     if (!gone[k]) m_vPeaks[kept++] = m_vPeaks[k];
   m_vPeaks.resize(kept);
 }
@@ -455,7 +459,7 @@ void CPeakProcess::reachRestingBaseline() {
 std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) const {
   const int n = peakCount();
   const PeakResult& p = m_vPeaks[k];
-  const int width = std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+  const int width = halfWidthSamples(p);
   // Never into a standing neighbour, nor further than two widths: a foot that has not come down
   // to the baseline by then stands on a baseline that climbs or falls (a wave, a drift).
   const int low = std::max({0, before >= 0 ? m_vPeaks[before].lEnd : 0, p.lStart - 2 * width});
