@@ -86,10 +86,17 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
     return end;
   const FlankMeans m(m_vSamples, first - 2 * step, half);
   const auto fall = [&](int x) { return m.at(x) - m.at(x + step); };
-  // What falls past a knee is more than the small part of the height an end may rest off the
-  // baseline by: the walk stops where less than that is left.
+  // What the peak would keep past a knee is more than the small part of the height an end may
+  // rest off the baseline by: the walk stops where less than that is left, over the end's level
+  // or, where the end rests higher than the start (the baseline rose under the peak), over the
+  // chord between them.
   const float endLevel = meanAbout(m_vSamples, end, half);
   const float least = kRestingShare * (m.at(apex) - endLevel);
+  const float startLevel = meanAbout(m_vSamples, p.lStart, half);
+  const auto chordAt = [&](int x) {
+    return startLevel + (endLevel - startLevel) * static_cast<float>(x - p.lStart) /
+                            static_cast<float>(end - p.lStart);
+  };
   // Whether two falls differ by a quarter is told only where that quarter stands clear of their
   // noise.
   const float judged = clear / (1.0f - kEven);
@@ -100,8 +107,9 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
   // an even one well within four widths of its apex: further out the fall is its tail's.
   const int last = std::min(end - 2 * step, apex + kKneeReach * width);
   for (int x = first; x <= last; x += pace) {
-    const float left = m.at(x) - endLevel;
-    if (!(left > least)) return end;
+    const float level = m.at(x);
+    const float kept = std::max(level - endLevel, level - chordAt(x));
+    if (!(kept > least)) return end;
     const float d1 = fall(x), d2 = fall(x + step);
     const float lo = std::min(d1, d2), hi = std::max(d1, d2);
     // Down into the noise without holding even: a peak's own fall to its end.
@@ -110,11 +118,12 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
     if (!(lo >= kEven * hi) || !(fall(x - step) < fall(x - 2 * step))) continue;
     const float even = 0.5f * (d1 + d2);
     if (!(fall(x - 2 * step) > kKnee * even)) return end;
-    // What falls past the knee stands clear of the baseline's wander; and the fall stays even, or
-    // dies out, down to the end, within that wander (a settling baseline ripples as a resting one
-    // does): one that steepens again by more runs into a neighbour or a shoulder.
+    // What the peak would keep past the knee stands clear of the baseline's wander; and the fall
+    // stays even, or dies out, down to the end, within that wander (a settling baseline ripples
+    // as a resting one does): one that steepens again by more runs into a neighbour or a
+    // shoulder.
     const float wander = baselineModel()->wanderAt(x);
-    if (!(left > engine::BaselineModel::kStandsOut * wander)) return end;
+    if (!(kept > engine::BaselineModel::kStandsOut * wander)) return end;
     for (int y = x + pace; end - y >= step; y += pace)
       if (fall(y) > even + std::max(clear, wander)) return end;
     return x;
