@@ -598,7 +598,34 @@ bool hasWideTail(const std::vector<ModelPeak>& peaks, int minWidth) {
 // step; one between a lower and a higher one the baseline passes on its way up or down.) Its
 // scale here is the wider of the peaks about it: a small rider's width says nothing of how far
 // its big neighbours' flanks reach, and the short valleys beside it are flat at its own scale.
+// The same holds for a few such stretches in a row: the two feet of a narrow peak down in a
+// trough between wide humps are both flat valleys, and each would keep the other as its
+// neighbour.
 constexpr int kEnvelopeReach = 8;
+// The most short stretches in a row judged together.
+constexpr std::size_t kValleysInRow = 4;
+
+// Whether stretches k..m, short and within reach of their neighbours k - 1 and m + 1 (`before`
+// and `after`), all stand above the line joining those two, and above both.
+bool flatValleys(const std::vector<RestingStretch>& stretches, const std::vector<int>& scales,
+                 const RestingStretch& before, std::size_t k, std::size_t m) {
+  const RestingStretch& after = stretches[m + 1];
+  const auto line = [&](std::int32_t i) {
+    return before.lastLevel + (after.firstLevel - before.lastLevel) *
+                                  static_cast<float>(i - before.last) /
+                                  static_cast<float>(after.first - before.last);
+  };
+  const float higher = std::max(before.lastLevel, after.firstLevel);
+  for (std::size_t j = k; j <= m; ++j) {
+    const RestingStretch& s = stretches[j];
+    const std::int64_t reach = std::int64_t{kEnvelopeReach} * scales[j];
+    if (after.first - before.last > 2 * reach || s.last - s.first >= 2 * scales[j]) return false;
+    if (!(s.firstLevel - line(s.first) > s.wander && s.lastLevel - line(s.last) > s.wander &&
+          std::min(s.firstLevel, s.lastLevel) > higher))
+      return false;
+  }
+  return true;
+}
 
 // The stretches that stand above the line of their neighbours, as above, taken out until none is
 // left: what remains is a lower envelope at the scale of the peaks.
@@ -607,27 +634,20 @@ void keepLowerEnvelope(std::vector<RestingStretch>& stretches, std::vector<int>&
     changed = false;
     std::size_t kept = 0;
     for (std::size_t k = 0; k < stretches.size(); ++k) {
-      const RestingStretch& s = stretches[k];
-      if (kept > 0 && k + 1 < stretches.size()) {
-        const RestingStretch& before = stretches[kept - 1];
-        const RestingStretch& after = stretches[k + 1];
-        const std::int64_t reach = std::int64_t{kEnvelopeReach} * scales[k];
-        if (after.first - before.last <= 2 * reach && s.last - s.first < 2 * scales[k]) {
-          const auto line = [&](std::int32_t i) {
-            return before.lastLevel + (after.firstLevel - before.lastLevel) *
-                                          static_cast<float>(i - before.last) /
-                                          static_cast<float>(after.first - before.last);
-          };
-          const float higher = std::max(before.lastLevel, after.firstLevel);
-          if (s.firstLevel - line(s.first) > s.wander && s.lastLevel - line(s.last) > s.wander &&
-              std::min(s.firstLevel, s.lastLevel) > higher) {
-            changed = true;
-            continue;
-          }
+      if (kept > 0) {
+        // The fewest stretches from k on that stand above their neighbours' line together.
+        std::size_t m = k;
+        while (m + 1 < stretches.size() && m - k < kValleysInRow &&
+               !flatValleys(stretches, scales, stretches[kept - 1], k, m))
+          ++m;
+        if (m + 1 < stretches.size() && m - k < kValleysInRow) {
+          changed = true;
+          k = m;
+          continue;
         }
       }
       scales[kept] = scales[k];
-      stretches[kept++] = s;
+      stretches[kept++] = stretches[k];
     }
     stretches.resize(kept);
     scales.resize(kept);

@@ -461,10 +461,23 @@ TEST(ShapeSweep, ASmallPeakBetweenBigOnesKeepsItsBaselineOverDraws) {
 TEST(ShapeSweep, APeakOnAWavesCrestIsSkimmedOffItOverDraws) {
   checkDraws("wander", "50ms 2.0 mV every 1 min");
   checkDraws("hump", "50ms 10 mV every 1 min, sd2s");
-  // The crests' peaks (the first and third) are held to the case's bounds; the two in the
-  // troughs, on a baseline bending by a sixth of their height within their width, read some 30 %
-  // low on some draws.
-  checkDraws("wander", "50ms 10.0 mV every 1 min", {1, 3}, 0.35);
+  checkDraws("wander", "50ms 10.0 mV every 1 min");
+}
+
+// A narrow peak down in a trough of a steep wave (10 mV every minute under 20 mV peaks): its
+// feet, where the wave's fall meets its rise, are as flat at its scale as the wave's empty
+// troughs, but stand a sixth of its height above them, and the wave goes on down under it. Taken
+// for the baseline, they cut some 30 % off it; over the draws of the noise where they did, it is
+// measured down towards the troughs' level and holds to 25 %.
+TEST(ShapeSweep, ANarrowPeaksFeetInAWavesTroughAreNoBaselineOverDraws) {
+  EXPECT_EQ(checkDrawsOf(
+                [](const SweepCase& c) {
+                  return c.kind == "wander" && c.name == "50ms 10.0 mV every 1 min";
+                },
+                [](const SweepCase&) { return std::vector<unsigned>{1, 21}; },
+                [](SweepCase& c) { c.want[1].shortfall = 0; })
+                .cases,
+            1);
 }
 
 // A peak on a wave's flank or crest, whose feet lie far out on the wave (on the trough beyond,
