@@ -479,11 +479,14 @@ void settleTail(const Region& g, const std::vector<float>& b, std::size_t before
   if (r.first != was && r.last >= r.first + 3 * kBunches) r.from = r.first + kBunches;
 }
 
-// A window on a peak's own front ends within a width of its apex: ending further out, it lies two
-// widths and more (five deviations) out where a Gaussian's front has hardly begun, and a rise
-// there is a longer front's (a fronting peak's, which the resting walk follows out) or the
-// baseline's own. In half widths.
+// A window on a Gaussian's own front ends within a width of its apex: ending further out, it lies
+// two widths and more (five deviations) out where such a front has hardly begun, and a rise there
+// is a longer front's (a fronting peak's) or the baseline's own. In half widths.
 constexpr int kFrontReach = 2;
+// Further out, a fronting peak's front climbs on toward its apex as the windows slide out along
+// it, while a wander of the baseline lifts a single window clear of the one before: a climb that
+// holds over this many windows there is a front.
+constexpr std::size_t kLongFrontWindows = 2;
 
 // The last run before a peak may end on the first of its front, as the first one after a peak
 // begins on the last of its tail (see settleTail): a window there stands above both the window a
@@ -500,17 +503,24 @@ bool settleFront(const Region& g, const std::vector<float>& b, std::size_t befor
   if (r.last < r.first + 2 * kBunches) return false;
   const float wander = g.tolerance / kWanderRange;
   const auto mean = [&](std::size_t j) { return windowMean(b, j + before); };
-  // Only windows that end where the peak's own front rises: near enough to its apex.
+  // Windows that end near its apex lie on a Gaussian's own front.
   const std::int64_t q = bunchSize(g.scale);
   const auto nearApex = [&](std::size_t j) {
     const std::int64_t end = g.lo + (static_cast<std::int64_t>(j) + kBunches) * q;
     return 2 * (g.hi - end) <= std::int64_t{kFrontReach} * g.ahead;
   };
+  const auto climbs = [&](std::size_t j) {
+    return j >= r.from + kBunches && mean(j) - mean(j - kBunches) > wander &&
+           mean(j) - lineAt(mean, r.from, j - kBunches, j) > wander;
+  };
   std::size_t last = r.last;
-  while (last >= r.from + kBunches && nearApex(last) &&
-         mean(last) - mean(last - kBunches) > wander &&
-         mean(last) - lineAt(mean, r.from, last - kBunches, last) > wander)
-    --last;
+  while (nearApex(last) && climbs(last)) --last;
+  // A long front's foot, seen through windows of the peak's own width, rests as flat as the
+  // baseline does: left in, it lifts the level the run carries on under the peak, and the start
+  // looks rested high on the front.
+  std::size_t far = last;
+  while (climbs(far)) --far;
+  if (last - far >= kLongFrontWindows) last = far;
   const bool onFront = last != r.last;
   if (settle) r.to = last;
   return onFront;

@@ -502,6 +502,21 @@ TEST(RunShapes, ABigPeakIsNoRiderOnASpikeOfTheNoiseBeforeIt) {
   checkDraws("front", "20ms fronting tau/sd 2.0 S/N 30");
 }
 
+// A long front sampled coarsely (four to sixteen samples to a deviation) climbs so gently at its
+// foot that windows of the peak's width rest there as flat as on the baseline: the level under
+// the peak does not climb with the front, and the start goes out to its foot, not high on it.
+// Over draws of the noise where the start stood high on the front.
+TEST(ShapeSweep, ACoarselySampledLongFrontStartsAtItsFoot) {
+  EXPECT_EQ(
+      checkListedDraws({"front",
+                        {{"1000ms fronting tau/sd 3.0 S/N 30 drift -0.5", {1, 2, 3, 4, 7, 9, 10}},
+                         {"250ms fronting tau/sd 3.0 S/N 30 drift -0.5", {4, 8, 9}},
+                         {"1000ms fronting tau/sd 2.0 S/N 200 drift -0.5", {4, 7, 8, 9}},
+                         {"250ms fronting tau/sd 3.0 S/N 30 drift 1.0", {7, 8, 10}},
+                         {"1000ms fronting tau/sd 3.0 S/N 100 drift -0.5", {2, 6, 7, 10}}}}),
+      5);
+}
+
 // A rider down a big peak's tail whose detected start lies a few samples after the big peak's end,
 // the signal between them still high on the tail, is skimmed off the tail as a touching one is:
 // not dropped to the baseline with the tail under it counted in. Over draws of the noise.
