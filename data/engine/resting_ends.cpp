@@ -120,9 +120,7 @@ class RestingWalk {
         // A tail that came down from above half that part of the height to within it and levels
         // off there rests where it levels: a slow tail's last fall over a width may be less than
         // the band the means must reach.
-        const float top = meanAt(from) - model_.levelAt(from);
-        if (reached == from && top > 0.5f * near && o <= 0.5f * near && top - o > 4.0f * spread_)
-          return {i, false};
+        if (reached == from && cameDownTo(from, i, near)) return {i, false};
         return {reached, false};
       }
     }
@@ -186,6 +184,19 @@ class RestingWalk {
     const float clear = 3.0f * spread_ * std::sqrt(2.0f * (2 * half_ + 1) / (2 * wide_ + 1));
     const float last = wideOff(inner) - wideOff(stop);
     return last > clear && wideOff(further) - wideOff(inner) > last;
+  }
+  // Whether the signal stood above half the band at `from` and came down to it by i, by more than
+  // the noise of the means both ways. At i the mean over a quarter of the width judges it, to
+  // within three of its own deviations: with a few samples to a width the narrow means scatter by
+  // more than the band, and a tail that came down was let go out only where the noise happened to
+  // sit low.
+  bool cameDownTo(int from, int i, float near) const {
+    const float top = meanAt(from) - model_.levelAt(from);
+    const float wideSpread =
+        spread_ * std::sqrt(static_cast<float>(2 * half_ + 1) / static_cast<float>(2 * wide_ + 1));
+    const float at = wideOff(i);
+    return top > 0.5f * near && at <= 0.5f * near + 3.0f * wideSpread &&
+           top - at > 3.0f * std::hypot(spread_, wideSpread);
   }
   // The mean over a quarter of the width about i, off the line the baseline's level follows.
   float wideOff(int i) const { return mean(i, wide_) - model_.lineAt(i); }

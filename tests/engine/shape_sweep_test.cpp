@@ -692,6 +692,22 @@ TEST(RunShapes, AnEndGoesOutAlongALongTailThatStillFallsAtTheBoundOfItsReach) {
   EXPECT_EQ(checkDrawsOf(listed, drawRange(0, 10)).cases, 4);
 }
 
+// With a few samples to a width (one a second) or a noise of a thirtieth to a hundredth of the
+// height, the means over a sixteenth of the width scatter by more than the band an end comes down
+// to: an end walked out along a front or a tail that levels off onto the baseline stayed up on
+// it, a tenth of the height up, unless the noise sat low just where it levelled. Over the sweep's
+// own draw and the draws of the noise where the end stayed up.
+TEST(RunShapes, AnEndGoesOutToWhereAFlankLevelsOffWithinTheNoiseOfItsMeans) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 3.0 S/N 30", {0}},
+                               {"250ms tailing tau/sd 3.0 S/N 30", {15, 17}},
+                               {"250ms tailing tau/sd 3.0 S/N 30 drift -0.5", {1, 12}},
+                               {"250ms tailing tau/sd 3.0 S/N 100", {2, 8}},
+                               {"250ms tailing tau/sd 4.0 S/N 30", {4, 14, 30}},
+                               {"1000ms tailing tau/sd 4.0 S/N 100", {12}}}}),
+            6);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
