@@ -126,7 +126,7 @@ class RestingWalk {
     }
     // Still decaying at the bound of its reach: the end goes as far as it may.
     if (decaying) return {stop, false};
-    return atBound(from, stop, dir, out, reached, lowest, low);
+    return atBound(from, stop, dir, out, {reached, lowest, low}, near);
   }
 
  private:
@@ -164,16 +164,27 @@ class RestingWalk {
     return it == all.rend() ? nullptr : &*it;
   }
 
-  // Where a walk from `from` that came to the bound of its reach without a rise or a level ends
-  // (`reached` where it first came down to the baseline, `lowest` its lowest point, of mean `low`).
-  End atBound(int from, int stop, int dir, bool out, int reached, int lowest, float low) const {
-    // Still falling over the last width before the bound by more than the noise of the means
-    // over it: a long tail, not a rise of the baseline the model does not know. The end goes out
-    // to the lowest the tail came, where it leaves least of the area out.
-    if (out && reached == from && stillFallsBefore(stop, dir) && low < meanAt(from) - rise_)
-      return {lowest, false};
+  // What a walk met on its way: where it first came down to the baseline, and its lowest point
+  // and the mean there.
+  struct Met {
+    int reached, lowest;
+    float low;
+  };
+  // Where a walk from `from` that came to the bound of its reach without a rise or a level ends.
+  End atBound(int from, int stop, int dir, bool out, const Met& met, float near) const {
+    if (out && met.reached == from) {
+      // Still falling over the last width before the bound by more than the noise of the means
+      // over it: a long tail, not a rise of the baseline the model does not know. The end goes
+      // out to the lowest the tail came, where it leaves least of the area out.
+      if (stillFallsBefore(stop, dir) && met.low < meanAt(from) - rise_) return {met.lowest, false};
+      // Come down to the band by the bound, by the wide means, though the narrow ones never dipped
+      // their noise's depth below it and the tail never levelled over a width: the last of a slow
+      // tail at a low signal-to-noise ratio, still falling, by less than the noise of the means
+      // shows. The end goes out to the bound, leaving out no more of the tail than lies beyond.
+      if (cameDownTo(from, stop, near)) return {stop, false};
+    }
     // Not down to the baseline within reach (the caller decides what the end does then).
-    return {reached, true};
+    return {met.reached, true};
   }
   // Whether the wide means off the baseline's line fall over the width before `stop` by more
   // than three deviations of the difference of two of them, and by less than over the width

@@ -708,6 +708,24 @@ TEST(RunShapes, AnEndGoesOutToWhereAFlankLevelsOffWithinTheNoiseOfItsMeans) {
             6);
 }
 
+// A slow tail at a noise of a thirtieth to a hundredth of the height, at four samples to a
+// deviation or more: its end's walk reaches the bound of its reach with the wide means down at
+// the band, though the narrow ones never dipped their noise's depth below it and the tail still
+// falls over the last width by more than a level's allowance. The end goes out to the bound, not
+// back to where detection left it, a tenth of the height up the tail. Over the sweep's own draws
+// and the draws of the noise where it stayed there.
+TEST(RunShapes, AnEndGoesOutToItsBoundWhereASlowTailCameDownByThen) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"250ms tailing tau/sd 3.0 S/N 30 drift 1.0", {0, 11, 21, 28}},
+                               {"250ms tailing tau/sd 5.0 S/N 30 drift 1.0", {0}},
+                               {"250ms tailing tau/sd 3.0 S/N 30", {8, 21}},
+                               {"250ms tailing tau/sd 4.0 S/N 30 drift 1.0", {3, 5, 14, 26}},
+                               {"1000ms tailing tau/sd 3.0 S/N 30", {11, 19}},
+                               {"1000ms tailing tau/sd 4.0 S/N 30", {3, 11}},
+                               {"1000ms tailing tau/sd 3.0 S/N 100", {12}}}}),
+            7);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
