@@ -51,32 +51,6 @@ void CPeakProcess::log(const std::string& line) const {
   if (host_) host_->logText(line);
 }
 
-float CPeakProcess::minutesPerSample() const {
-  return static_cast<float>(m_lSamplePeriod) * 0.1f / 6000.0f;
-}
-
-int CPeakProcess::halfWidthSamples(const PeakResult& p) const {
-  return std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
-}
-
-int CPeakProcess::apexIndexOf(const PeakResult& p) const {
-  if (m_lSamplePeriod <= 0) return 0;
-  // Rounded: the retention time is an index times a float step, and truncating it back can land
-  // one sample early (before the start of a peak whose maximum is its first sample).
-  const double x = static_cast<double>(p.fRetTime) * 60000.0 / m_lSamplePeriod + 0.5;
-  // floor without the library call where x is an index (asked per peak many times over).
-  if (x > -2147483648.0 && x < 2147483647.0) {
-    const int t = static_cast<int>(x);
-    return static_cast<double>(t) > x ? t - 1 : t;
-  }
-  return engine::toIntSat(std::floor(x));
-}
-
-float CPeakProcess::sampleAt(int i) const {
-  if (m_vSamples.empty()) return 0.0f;
-  return m_vSamples[static_cast<std::size_t>(std::clamp(i, 0, sampleCount() - 1))];
-}
-
 float CPeakProcess::zeroOffset() const {
   return (m_pParam && m_pParam->UseZero) ? m_pParam->ZeroValue : 0.0f;
 }

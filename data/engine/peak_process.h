@@ -6,6 +6,8 @@
 //
 // Units: samples in the signal unit (mV), times in minutes, one sample lasts
 // m_lSamplePeriod / 60000 minutes.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -16,6 +18,7 @@
 
 #include "data/engine/baseline_model.h"
 #include "data/engine/engine_host.h"
+#include "data/engine/numeric.h"
 #include "data/engine/sample_buffer.h"
 #include "data/engine/tail_lookup.h"
 #include "data/peak_records.h"
@@ -1034,5 +1037,33 @@ class CPeakProcess {
   // Called when the list is full and a detection appends to it.
   void roomToAppend(int reached);
 };
+
+// The small services below are asked per peak and per sample millions of times over a run, from
+// every part of the engine: inline.
+inline float CPeakProcess::minutesPerSample() const {
+  return static_cast<float>(m_lSamplePeriod) * 0.1f / 6000.0f;
+}
+
+inline int CPeakProcess::halfWidthSamples(const PeakResult& p) const {
+  return std::max(1, static_cast<int>(p.fHalfWidth / minutesPerSample()));
+}
+
+inline int CPeakProcess::apexIndexOf(const PeakResult& p) const {
+  if (m_lSamplePeriod <= 0) return 0;
+  // Rounded: the retention time is an index times a float step, and truncating it back can land
+  // one sample early (before the start of a peak whose maximum is its first sample).
+  const double x = static_cast<double>(p.fRetTime) * 60000.0 / m_lSamplePeriod + 0.5;
+  // floor without the library call where x is an index (asked per peak many times over).
+  if (x > -2147483648.0 && x < 2147483647.0) {
+    const int t = static_cast<int>(x);
+    return static_cast<double>(t) > x ? t - 1 : t;
+  }
+  return engine::toIntSat(std::floor(x));
+}
+
+inline float CPeakProcess::sampleAt(int i) const {
+  if (m_vSamples.empty()) return 0.0f;
+  return m_vSamples[static_cast<std::size_t>(std::clamp(i, 0, sampleCount() - 1))];
+}
 
 }  // namespace kv
