@@ -64,10 +64,7 @@ bool CPeakProcess::validRange(std::size_t r) const {
   return false;
 }
 
-float CPeakProcess::noiseLevel() const {
-  if (runNoise_.value) return *runNoise_.value;
-  return engine::turningNoiseOf(m_vSamples);
-}
+float CPeakProcess::noiseOfSamples() const { return engine::turningNoiseOf(m_vSamples); }
 
 CPeakProcess::RunNoise::RunNoise(CPeakProcess& e) : e_(e) {
   e_.runNoise_.value = engine::turningNoiseOf(e_.m_vSamples);

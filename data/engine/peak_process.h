@@ -160,6 +160,7 @@ class CPeakProcess {
   bool IsBeforeLockTime(float t) const;
   bool HasVariableParamTime() const;
   int GetWidthInSamples(int i) const;
+  int widthInSamplesAt(int i) const;  // GetWidthInSamples from the method's thresholds
   float GetSlope(int from, int to) const;
   static float segmentSlope(const BaseLine& seg) { return seg.slope(); }
   float GetTailThreshold(float halfWidth) const;
@@ -593,6 +594,7 @@ class CPeakProcess {
   };
   // The noise of the samples: the standard deviation of single samples about the signal.
   float noiseLevel() const;
+  float noiseOfSamples() const;  // noiseLevel when no run holds it
   // A difference of the signal stands clear of the noise when it exceeds this many standard
   // deviations of it: more than the noise of a few thousand samples reaches.
   static constexpr float kClearOfNoise = 8.0f;
@@ -1059,6 +1061,16 @@ inline int CPeakProcess::apexIndexOf(const PeakResult& p) const {
     return static_cast<double>(t) > x ? t - 1 : t;
   }
   return engine::toIntSat(std::floor(x));
+}
+
+inline int CPeakProcess::GetWidthInSamples(int i) const {
+  if (fixedWidth_) return *fixedWidth_;
+  return widthInSamplesAt(i);
+}
+
+inline float CPeakProcess::noiseLevel() const {
+  if (runNoise_.value) return *runNoise_.value;
+  return noiseOfSamples();
 }
 
 inline float CPeakProcess::sampleAt(int i) const {

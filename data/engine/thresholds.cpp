@@ -89,8 +89,7 @@ bool CPeakProcess::HasVariableParamTime() const {
   return m_pParam && !FloatEqual(m_pParam->VarParamTime, kNoTime);
 }
 
-int CPeakProcess::GetWidthInSamples(int i) const {
-  if (fixedWidth_) return *fixedWidth_;
+int CPeakProcess::widthInSamplesAt(int i) const {
   if (!m_pParam || m_lSamplePeriod <= 0) return 50;
   float w = GetWidthThreshold(static_cast<float>(i) * minutesPerSample());
   if (FloatEqual(w, 0.0f)) w = 0.016666668f;
