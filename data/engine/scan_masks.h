@@ -15,6 +15,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Eight lanes where the processor has them, chosen when the run starts (the same compares, so
+// the same bits).
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KV_SCAN_EIGHT_LANES 1
+#include <immintrin.h>
+#endif
 
 #include "data/engine/derivative_signs.h"
 #include "data/float_math.h"
@@ -34,7 +40,19 @@ class ScanMasks {
   static constexpr int kWords = DerivativeSigns::kBlock / 64;
   using Words = std::array<std::uint64_t, kWords>;
 
-  ScanMasks(const std::vector<float>& v, const ScanThresholds& t) : v_(v), t_(t) {}
+  // eightLanes: the tables sixteen samples at a time in two vectors of eight, where the
+  // processor has them (tests ask for either way).
+  ScanMasks(const std::vector<float>& v, const ScanThresholds& t,
+            bool eightLanes = hasEightLanes())
+      : v_(v), t_(t), eightLanes_(eightLanes) {}
+  static bool hasEightLanes() {
+#if defined(KV_SCAN_EIGHT_LANES)
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+#else
+    return false;
+#endif
+  }
 
   // The tables of samples i .. i + kBlock - 1 (those of them in the run), i >= 1; prevDeriv is
   // the derivative of sample i - 1.
@@ -170,6 +188,13 @@ class ScanMasks {
   // clamped are made one at a time.
   void tables(Words& pos, Words& neg, Words& zero, Words& small, Words& falls) {
     int j = 0;
+#if defined(KV_SCAN_EIGHT_LANES)
+    if (eightLanes_) {
+      j = eightLaneTables(pos, neg, zero, small, falls);
+      for (; j < count_; ++j) scalarAt(j, falls);
+      return;
+    }
+#endif
 #if defined(__SSE2__)
     // Locals: the stores below may alias any member as far as the compiler knows.
     const int count = count_, width = t_.width;
@@ -232,6 +257,57 @@ class ScanMasks {
 #endif
     for (; j < count_; ++j) scalarAt(j, falls);
   }
+#if defined(KV_SCAN_EIGHT_LANES)
+  // The loop of tables above with each vector of four made one of eight: the sixteen bits of a
+  // table are the sign masks of two vectors. Returns where the whole sixteens end.
+  __attribute__((target("avx"))) int eightLaneTables(Words& pos, Words& neg, Words& zero,
+                                                     Words& small, Words& falls) {
+    const int count = count_, width = t_.width;
+    const std::int64_t n = static_cast<std::int64_t>(v_.size());
+    const std::int64_t lo = std::max<std::int64_t>(0, -std::int64_t{width} - base_);
+    const std::int64_t hi = std::min<std::int64_t>(count, n - width - base_);
+    const float* x = v_.data() + base_;
+    const __m256 margin = _mm256_set1_ps(1.001e-4f), minusMargin = _mm256_set1_ps(-1.001e-4f),
+                 large = _mm256_set1_ps(999.0f),
+                 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 rise = _mm256_set1_ps(t_.rise), fall = _mm256_set1_ps(-t_.rise),
+                 zeroShift = _mm256_set1_ps(t_.zero), over = _mm256_set1_ps(1000.0f);
+    int j = 0;
+    for (; j + 16 <= count; j += 16) {
+      const float* p = x + j;
+      const __m256 c0 = _mm256_loadu_ps(p), c1 = _mm256_loadu_ps(p + 8);
+      const __m256 b0 = _mm256_loadu_ps(p - 1), b1 = _mm256_loadu_ps(p + 7);
+      const __m256 d0 = _mm256_sub_ps(c0, b0), d1 = _mm256_sub_ps(c1, b1);
+      putSixteen(pos, j, _mm256_cmp_ps(d0, margin, _CMP_GT_OS),
+                 _mm256_cmp_ps(d1, margin, _CMP_GT_OS));
+      putSixteen(neg, j, _mm256_cmp_ps(d0, minusMargin, _CMP_LT_OS),
+                 _mm256_cmp_ps(d1, minusMargin, _CMP_LT_OS));
+      putSixteen(zero, j, _mm256_cmp_ps(c0, b0, _CMP_EQ_OQ), _mm256_cmp_ps(c1, b1, _CMP_EQ_OQ));
+      putSixteen(small, j, _mm256_cmp_ps(_mm256_and_ps(c0, absMask), large, _CMP_LT_OS),
+                 _mm256_cmp_ps(_mm256_and_ps(c1, absMask), large, _CMP_LT_OS));
+      if (j < lo || j + 16 > hi) {
+        for (int m = j; m < j + 16; ++m) scalarAt(m, falls);
+        continue;
+      }
+      const float* f = p + width;
+      const __m256 e0 = _mm256_sub_ps(_mm256_loadu_ps(f), c0),
+                   e1 = _mm256_sub_ps(_mm256_loadu_ps(f + 8), c1);
+      putSixteen(ups, j,
+                 _mm256_andnot_ps(_mm256_cmp_ps(_mm256_add_ps(c0, zeroShift), over, _CMP_GT_OS),
+                                  _mm256_cmp_ps(e0, rise, _CMP_GT_OS)),
+                 _mm256_andnot_ps(_mm256_cmp_ps(_mm256_add_ps(c1, zeroShift), over, _CMP_GT_OS),
+                                  _mm256_cmp_ps(e1, rise, _CMP_GT_OS)));
+      putSixteen(falls, j, _mm256_cmp_ps(e0, fall, _CMP_LT_OS), _mm256_cmp_ps(e1, fall, _CMP_LT_OS));
+    }
+    return j;
+  }
+  __attribute__((target("avx"))) static void putSixteen(Words& m, int at, __m256 a, __m256 b) {
+    const auto bits =
+        static_cast<std::uint16_t>(_mm256_movemask_ps(a) | (_mm256_movemask_ps(b) << 8));
+    std::memcpy(reinterpret_cast<unsigned char*>(m.data()) + (at >> 3), &bits, sizeof bits);
+  }
+#endif
+
   void scalarAt(int j, Words& falls) {
     const int i = base_ + j;
     setBit(ups, j, upAt(i));
@@ -269,6 +345,7 @@ class ScanMasks {
 
   const std::vector<float>& v_;
   ScanThresholds t_;
+  bool eightLanes_;
   int base_ = 0, count_ = 0;
   Words flats_{};
   std::uint32_t flatsMade_ = 0;  // bit k: word k of flats_ is made for this block

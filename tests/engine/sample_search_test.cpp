@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/engine/derivative_signs.h"
@@ -98,8 +99,11 @@ TEST(SampleSearch, ScanMasksFollowTheirTests) {
     // A stretch of equal values and both zeros: derivatives of 0 on either side.
     for (int k = 10; k < std::min(row.n, 30); ++k)
       v[static_cast<std::size_t>(k)] = k < 20 ? 3.0f : -0.0f;
-    for (const int first : {1, 2, 63, 65}) {
-      if (first >= row.n) continue;
+    // Both ways of making the tables: four lanes, and eight where the processor has them.
+    for (const auto& [eight, first] : {std::pair{false, 1}, {false, 2}, {false, 63}, {false, 65},
+                                       {true, 1}, {true, 2}, {true, 63}, {true, 65}}) {
+      if (first >= row.n || (eight && !engine::ScanMasks::hasEightLanes())) continue;
+      SCOPED_TRACE(::testing::Message() << (eight ? "eight" : "four") << " lanes from " << first);
       const engine::ScanThresholds t{row.width, row.rise, row.zero, row.flatSpan, row.flatLimit};
       const auto far = [&](int i) {
         return v[static_cast<std::size_t>(std::clamp(static_cast<std::int64_t>(i) + row.width,
@@ -107,7 +111,7 @@ TEST(SampleSearch, ScanMasksFollowTheirTests) {
                                                      static_cast<std::int64_t>(row.n - 1)))];
       };
       engine::DerivativeSigns d(v);
-      engine::ScanMasks m(v, t);
+      engine::ScanMasks m(v, t, eight);
       float prev = first == 2 ? nan : (first == 63 ? -0.0f : 0.0f);
       for (int base = first; base < row.n; base += d.blockSize()) {
         d.fill(base);
