@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/engine/vector_lanes.h"
+
 namespace kv::engine {
 
 struct Glitch {
@@ -17,6 +19,9 @@ struct Glitch {
 // stands off the mean of its two neighbours by more than eight times the noise, and by more than
 // twice as much as those neighbours differ from each other and from their own outer neighbours:
 // the flanks of a peak, however sharp, change from sample to sample by more than that.
-std::vector<Glitch> findGlitches(const std::vector<float>& v, float noise);
+// eightLanes: the first test eight samples to a vector where the processor has them (the
+// same results; tests ask for either way).
+std::vector<Glitch> findGlitches(const std::vector<float>& v, float noise,
+                                 bool eightLanes = hasEightLanes());
 
 }  // namespace kv::engine

@@ -15,14 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Eight lanes where the processor has them, chosen when the run starts (the same compares, so
-// the same bits).
-#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define KV_SCAN_EIGHT_LANES 1
-#include <immintrin.h>
-#endif
 
 #include "data/engine/derivative_signs.h"
+#include "data/engine/vector_lanes.h"
 #include "data/float_math.h"
 
 namespace kv::engine {
@@ -45,14 +40,6 @@ class ScanMasks {
   ScanMasks(const std::vector<float>& v, const ScanThresholds& t,
             bool eightLanes = hasEightLanes())
       : v_(v), t_(t), eightLanes_(eightLanes) {}
-  static bool hasEightLanes() {
-#if defined(KV_SCAN_EIGHT_LANES)
-    static const bool has = __builtin_cpu_supports("avx");
-    return has;
-#else
-    return false;
-#endif
-  }
 
   // The tables of samples i .. i + kBlock - 1 (those of them in the run), i >= 1; prevDeriv is
   // the derivative of sample i - 1.
@@ -188,7 +175,7 @@ class ScanMasks {
   // clamped are made one at a time.
   void tables(Words& pos, Words& neg, Words& zero, Words& small, Words& falls) {
     int j = 0;
-#if defined(KV_SCAN_EIGHT_LANES)
+#if defined(KV_EIGHT_LANES)
     if (eightLanes_) {
       j = eightLaneTables(pos, neg, zero, small, falls);
       for (; j < count_; ++j) scalarAt(j, falls);
@@ -257,7 +244,7 @@ class ScanMasks {
 #endif
     for (; j < count_; ++j) scalarAt(j, falls);
   }
-#if defined(KV_SCAN_EIGHT_LANES)
+#if defined(KV_EIGHT_LANES)
   // The loop of tables above with each vector of four made one of eight: the sixteen bits of a
   // table are the sign masks of two vectors. Returns where the whole sixteens end.
   __attribute__((target("avx"))) int eightLaneTables(Words& pos, Words& neg, Words& zero,

@@ -31,5 +31,21 @@ TEST(Glitches, OneSampleOffAgreeingNeighbours) {
   EXPECT_TRUE(engine::findGlitches(test::Chromatogram(400).gauss(200, 1.5, 100.0).v, 0.0f).empty());
 }
 
+// The first test is made on vectors of samples: a glitch is found wherever it falls in them, the
+// same with four lanes as with eight (where the processor has them), up to the last but two.
+TEST(Glitches, FoundAtEveryPlaceInTheVectors) {
+  for (const bool eight : {false, true}) {
+    if (eight && !engine::hasEightLanes()) continue;
+    for (int at = 2; at < 150; ++at) {
+      test::Chromatogram c(at < 140 ? 152 : at + 3, 1.0f);
+      c.noise(0.01, static_cast<unsigned>(at));
+      c.v[static_cast<std::size_t>(at)] += 1.0f;
+      const std::vector<engine::Glitch> found = engine::findGlitches(c.v, 0.01f, eight);
+      ASSERT_EQ(found.size(), 1u) << (eight ? "eight" : "four") << " lanes, glitch at " << at;
+      EXPECT_EQ(found[0].index, at);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kv

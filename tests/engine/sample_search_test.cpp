@@ -102,7 +102,7 @@ TEST(SampleSearch, ScanMasksFollowTheirTests) {
     // Both ways of making the tables: four lanes, and eight where the processor has them.
     for (const auto& [eight, first] : {std::pair{false, 1}, {false, 2}, {false, 63}, {false, 65},
                                        {true, 1}, {true, 2}, {true, 63}, {true, 65}}) {
-      if (first >= row.n || (eight && !engine::ScanMasks::hasEightLanes())) continue;
+      if (first >= row.n || (eight && !engine::hasEightLanes())) continue;
       SCOPED_TRACE(::testing::Message() << (eight ? "eight" : "four") << " lanes from " << first);
       const engine::ScanThresholds t{row.width, row.rise, row.zero, row.flatSpan, row.flatLimit};
       const auto far = [&](int i) {
