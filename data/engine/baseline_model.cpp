@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "data/engine/bunching.h"
+
 namespace kv::engine {
 
 // The bunches a region's windows are judged on: its own and a width either side of it (across the
@@ -57,8 +59,7 @@ struct Region {
 };
 
 // The means of the bunches of q samples from `from`, as many as fit up to `to`, after the first
-// out.size() of them (already there). Four bunches are summed side by side, each in its own order:
-// the sums do not wait on each other.
+// out.size() of them (already there).
 void bunchesOf(const std::vector<float>& v, std::int64_t from, std::int64_t to, int q,
                std::vector<float>& out) {
   const std::int64_t count = (to - from + 1) / q;
@@ -67,20 +68,8 @@ void bunchesOf(const std::vector<float>& v, std::int64_t from, std::int64_t to, 
     out.resize(static_cast<std::size_t>(count));
     return;
   }
-  out.reserve(static_cast<std::size_t>(count));
-  for (; j + 4 <= count; j += 4) {
-    const float* s = v.data() + from + j * q;
-    double sum[4] = {0, 0, 0, 0};
-    for (int k = 0; k < q; ++k)
-      for (int b = 0; b < 4; ++b) sum[b] += s[std::int64_t{b} * q + k];
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<float>(sum[b] / q));
-  }
-  for (; j < count; ++j) {
-    const float* s = v.data() + from + j * q;
-    double sum = 0;
-    for (int k = 0; k < q; ++k) sum += s[k];
-    out.push_back(static_cast<float>(sum / q));
-  }
+  out.resize(static_cast<std::size_t>(count));
+  bunchMeans(v.data() + from + j * q, static_cast<std::size_t>(count - j), q, out.data() + j);
 }
 
 // The mean and the range of the window of bunches j..j+kBunches-1.

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "data/engine/vector_lanes.h"
+
 namespace kv::engine {
 
 namespace {
@@ -51,11 +53,47 @@ inline void storeMeans(float* to, __m128d s, __m128d divisor) {
 }
 #endif
 
+#if defined(KV_EIGHT_LANES)
+// Four bunches side by side in one vector of four doubles: four samples of each are loaded at
+// once and turned across, so that each add takes the next sample of all four, in order. Returns
+// where the whole fours end.
+__attribute__((target("avx"))) std::size_t fourBunchesAtOnce(const float* x, std::size_t count,
+                                                             int b, float* out) {
+  const __m256d divisor = _mm256_set1_pd(static_cast<double>(b));
+  const auto step = static_cast<std::size_t>(b);
+  std::size_t j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const float* p = x + j * step;
+    __m256d s = _mm256_setzero_pd();
+    std::size_t k = 0;
+    for (; k + 4 <= step; k += 4) {
+      __m128 r0 = _mm_loadu_ps(p + k), r1 = _mm_loadu_ps(p + step + k),
+             r2 = _mm_loadu_ps(p + 2 * step + k), r3 = _mm_loadu_ps(p + 3 * step + k);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r0: sample k of the four bunches, r1: k + 1, ...
+      s = _mm256_add_pd(s, _mm256_cvtps_pd(r0));
+      s = _mm256_add_pd(s, _mm256_cvtps_pd(r1));
+      s = _mm256_add_pd(s, _mm256_cvtps_pd(r2));
+      s = _mm256_add_pd(s, _mm256_cvtps_pd(r3));
+    }
+    for (; k < step; ++k)
+      s = _mm256_add_pd(s, _mm256_cvtps_pd(_mm_set_ps(p[3 * step + k], p[2 * step + k],
+                                                      p[step + k], p[k])));
+    _mm_storeu_ps(out + j, _mm256_cvtpd_ps(_mm256_div_pd(s, divisor)));
+  }
+  return j;
+}
+#endif
+
 }  // namespace
 
-void bunchMeans(const float* x, std::size_t count, int b, float* out) {
+void bunchMeans(const float* x, std::size_t count, int b, float* out, bool eightLanes) {
   if (b <= 0) return;
   std::size_t j = 0;
+#if defined(KV_EIGHT_LANES)
+  if (eightLanes) j = fourBunchesAtOnce(x, count, b, out);
+#else
+  (void)eightLanes;
+#endif
 #if defined(__SSE2__)
   if (b % 4 == 0) {
     const __m128d divisor = _mm_set1_pd(static_cast<double>(b));
@@ -75,8 +113,16 @@ void bunchMeans(const float* x, std::size_t count, int b, float* out) {
     }
   }
 #endif
-  for (; j < count; ++j)
-    out[j] = static_cast<float>(sumOf(x + j * static_cast<std::size_t>(b), b) / b);
+  // Four bunches side by side, each in its own order: the sums do not wait on each other.
+  const auto step = static_cast<std::size_t>(b);
+  for (; j + 4 <= count; j += 4) {
+    const float* p = x + j * step;
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    for (std::size_t k = 0; k < step; ++k)
+      for (std::size_t c = 0; c < 4; ++c) sum[c] += p[c * step + k];
+    for (std::size_t c = 0; c < 4; ++c) out[j + c] = static_cast<float>(sum[c] / b);
+  }
+  for (; j < count; ++j) out[j] = static_cast<float>(sumOf(x + j * step, b) / b);
 }
 
 namespace {

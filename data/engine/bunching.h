@@ -4,12 +4,16 @@
 #include <cstddef>
 #include <vector>
 
+#include "data/engine/vector_lanes.h"
+
 namespace kv::engine {
 
 // out[j] = float((((0.0 + x[jb]) + x[jb + 1]) + ... + x[jb + b - 1]) / b) for j < count: each
 // bunch summed in order, in double, from +0.0. The result is the same bit for bit on every path,
-// infinities and signed zeros included (a NaN stays a NaN).
-void bunchMeans(const float* x, std::size_t count, int b, float* out);
+// infinities and signed zeros included (a NaN stays a NaN). eightLanes: four bunches at a time
+// where the processor has the lanes (tests ask for either way).
+void bunchMeans(const float* x, std::size_t count, int b, float* out,
+                bool eightLanes = hasEightLanes());
 
 // What bunchFoursAndSixteens finds besides the means.
 struct SixteenTotals {

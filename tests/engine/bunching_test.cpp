@@ -66,12 +66,17 @@ TEST(Bunching, SameAsSequentialSumsOnAwkwardSamples) {
   x[500] = nan;
   x[777] = 3.0e38f;
   x[778] = 3.0e38f;
-  for (int b : {1, 2, 4, 16, 64, 256}) {
-    // Odd and even counts, so that the tail after the paired bunches is taken too.
-    for (std::size_t count : {x.size() / b, x.size() / b - 1, std::size_t{1}, std::size_t{0}}) {
-      SCOPED_TRACE(testing::Message() << "b " << b << " count " << count);
+  // Four lanes, and eight where the processor has them.
+  for (const auto& [eight, b] : {std::pair{false, 1}, {false, 2}, {false, 4}, {false, 16},
+                                 {false, 64}, {false, 256}, {false, 7}, {true, 1},  {true, 2},
+                                 {true, 4},   {true, 7},    {true, 16}, {true, 256}}) {
+    if (eight && !engine::hasEightLanes()) continue;
+    // Counts of every remainder, so that the tails after the bunches taken together are too.
+    for (std::size_t count : {x.size() / b, x.size() / b - 1, x.size() / b - 2, x.size() / b - 3,
+                              std::size_t{5}, std::size_t{1}, std::size_t{0}}) {
+      SCOPED_TRACE(testing::Message() << "b " << b << " count " << count << " eight " << eight);
       std::vector<float> out(count + 1, 42.0f);
-      engine::bunchMeans(x.data(), count, b, out.data());
+      engine::bunchMeans(x.data(), count, b, out.data(), eight);
       for (std::size_t j = 0; j < count; ++j) {
         const float want = sequentialMean(x.data() + j * b, b);
         if (std::isnan(want))
