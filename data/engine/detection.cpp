@@ -243,8 +243,8 @@ int bestBefore(const std::vector<float>& v, int a, int b) {
   const float* s = v.data();
   const float last = s[b];
   if (last != last) return b;
-  const float m = engine::extremeOf<Larger>(s + lo, b - lo, last);
-  return lo + static_cast<int>(engine::firstReaching<Larger>(s + lo, b - lo + 1, m));
+  return lo + static_cast<int>(
+                  engine::firstAtExtreme<Larger>(engine::Samples{s + lo}, b - lo, b - lo + 1, last));
 }
 }  // namespace
 

@@ -240,16 +240,25 @@ TEST(SampleSearch, ExtremeSearchesMatchTheWalk) {
           << from << "+" << count;
       ASSERT_EQ(engine::firstBestIndex<false>(line, count, odd),
                 walk<false>(above, from, count, odd));
+      // The first sample at the extreme: four lanes, and eight where the processor has them.
+      const engine::Samples samples{v.data() + from};
+      ASSERT_EQ(engine::firstAtExtreme<true>(samples, count, count, odd),
+                engine::firstReaching<true>(samples, count,
+                                            engine::extremeOf<true>(samples, count, odd)));
+      ASSERT_EQ(engine::firstAtExtreme<false>(line, count - 1, count, odd),
+                engine::firstReaching<false>(line, count,
+                                             engine::extremeOf<false>(line, count - 1, odd)));
     }
   }
 }
 
-// The first hit at every position around the four- and eight-value blocks, a later equal value
-// that must not win, and values that are no number or infinite around it.
+// The first hit at every position around the blocks of four, eight and sixteen values (four lanes,
+// and eight where the processor has them), a later equal value that must not win, and values that
+// are no number or infinite around it.
 TEST(SampleSearch, SearchesFindTheFirstAtEveryBlockEdge) {
   const float nan = std::numeric_limits<float>::quiet_NaN(),
               inf = std::numeric_limits<float>::infinity();
-  for (int count = 0; count <= 20; ++count) {
+  for (int count = 0; count <= 40; ++count) {
     for (int at = 0; at <= count; ++at) {  // at == count: nothing reaches the level
       SCOPED_TRACE(std::to_string(count) + " values, first hit at " + std::to_string(at));
       std::vector<float> v(static_cast<std::size_t>(count) + 1);
@@ -270,6 +279,15 @@ TEST(SampleSearch, SearchesFindTheFirstAtEveryBlockEdge) {
         EXPECT_EQ(engine::firstBestIndex<true>(v.data(), count, v[0]),
                   walk<true>(v, 0, count, v[0]));
       }
+#if defined(KV_EIGHT_LANES)
+      if (engine::hasEightLanes()) {
+        const engine::Samples samples{v.data()}, flipped{mirrored.data()};
+        EXPECT_EQ(engine::firstReachingEight<true>(samples, count, 0.0f), at);
+        EXPECT_EQ(engine::extremeOfEight<true>(samples, count, -1.0f), at < count ? 0.0f : -1.0f);
+        EXPECT_EQ(engine::firstReachingEight<false>(flipped, count, 0.0f), at);
+        EXPECT_EQ(engine::extremeOfEight<false>(flipped, count, 1.0f), at < count ? 0.0f : 1.0f);
+      }
+#endif
     }
   }
 }
