@@ -726,6 +726,20 @@ TEST(RunShapes, AnEndGoesOutToItsBoundWhereASlowTailCameDownByThen) {
             7);
 }
 
+// A clear tailing peak (40 mV at a thirtieth of that in noise) in a short run sampled coarsely,
+// four minutes at one or four samples a second and three or four samples to a deviation, is cut
+// by the noise into pieces none of which holds it: it is taken whole from the bunched samples,
+// not lost. Over the sweep's own draw and the draws of the noise where it was not found.
+TEST(RunShapes, AClearPeakOfAShortCoarselySampledRunIsFound) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 4.0 S/N 30", {0, 5, 12, 15, 21}},
+                               {"1000ms tailing tau/sd 3.0 S/N 30", {2, 20, 24}},
+                               {"1000ms tailing tau/sd 4.0 S/N 30 drift -0.5", {4, 8, 17}},
+                               {"1000ms tailing tau/sd 4.0 S/N 30 drift 1.0", {7, 15, 23}},
+                               {"250ms tailing tau/sd 4.0 S/N 30 drift 1.0", {11, 13, 25}}}}),
+            5);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
