@@ -192,6 +192,20 @@ void tangentEnds(const std::vector<float>& cv, const std::vector<PeakResult>& pe
   sP = bestStart;
 }
 
+// The method of a scale whose width is `span` samples, its slope threshold raised to the floor
+// of the scale's noise (uV/min).
+AnalysisParam scaleMethod(const AnalysisParam& p, float minWidth, float slope, float floor,
+                          int span) {
+  AnalysisParam method = p;
+  method.MinWidth = minWidth * static_cast<float>(span);
+  method.Slope = std::max(slope, floor);
+  for (HandEvent& ev : method.HandEvents) {
+    if (ev.EventType == 1) ev.Value *= static_cast<float>(span);
+    if (ev.EventType == 2) ev.Value = std::max(ev.Value, floor * 0.001f);
+  }
+  return method;
+}
+
 // Of the samples of point's bunch, the one nearest the bunch's mean: the baseline runs between
 // single samples, and the noise of one sample should not tilt it.
 int nearestMean(const std::vector<float>& v, const std::vector<float>& cv, int b, int point) {
@@ -223,6 +237,12 @@ struct CPeakProcess::CoarseScale {
   std::vector<std::int32_t> detectedStarts;
 };
 
+// Where no coarser scale follows (the run is too short for it) and the last one's width is a
+// single point (a sample a second or slower), it looks again with a width of two points: its
+// slope tests compare neighbouring points only, and a slow tail's fall from one to the next may
+// stay under the margin, so that the peak shows no apex there; over two points it does. That
+// second look only brings back peaks lost at every scale: a peak standing clear of the noise about
+// the apex found there was found, and the steps after this pass take its tail in.
 void CPeakProcess::detectAtCoarserScales() {
   const int n = sampleCount();
   if (!m_pParam || m_lSamplePeriod <= 0 || n < kMinPoints * kScaleStep) return;
@@ -235,40 +255,37 @@ void CPeakProcess::detectAtCoarserScales() {
   // Nothing to do while the method's own threshold stands clear of the noise.
   if (kNoiseMargin * std::sqrt(2.0f) * sigma <= slope * 0.001f * widthMin) return;
 
-  // The slope (uV/min) whose rise over one width is the noise margin of the scale of b samples.
-  auto floorAt = [&](int b) {
+  // The slope (uV/min) whose rise over one width (of `points` bunched points) is the noise margin
+  // of the scale of b samples.
+  auto floorAt = [&](int b, int points) {
     const float noise = sigma / std::sqrt(static_cast<float>(b));
-    const float spanMin = widthMin * static_cast<float>(b);
+    const float spanMin = widthMin * static_cast<float>(b * points);
     return kNoiseMargin * std::sqrt(2.0f) * noise / spanMin * 1000.0f;
   };
   // Whether the loop below goes on to the scale of 16: then the pass over the samples for the
   // scale of 4 bunches them by 16 as well.
-  const bool sixteenToo = !(floorAt(4) <= slope) && n / 16 >= kMinPoints &&
+  const bool sixteenToo = !(floorAt(4, 1) <= slope) && n / 16 >= kMinPoints &&
                           m_lSamplePeriod <= std::numeric_limits<std::int32_t>::max() / 16;
 
   CoarseScratch& scratch = coarseScratch();
   std::optional<AreaBounds> bounds;
   std::vector<WideSpan> wideSpans;
   static_assert(kScaleStep == 4, "the first scale also yields the bounds of areas");
-  for (int b = kScaleStep; n / b >= kMinPoints && b <= (1 << 20); b *= kScaleStep) {
+  std::vector<float>* bunched = nullptr;
+  float clear = 0.0f;  // the height a finer peak found in the second look stands clear by
+  for (int b = kScaleStep, wide = 1; n / b >= kMinPoints && b <= (1 << 20);) {
     if (m_lSamplePeriod > std::numeric_limits<std::int32_t>::max() / b) break;
-    const float floor = floorAt(b);
+    const float floor = floorAt(b, wide);
 
     CPeakProcess coarse;
-    AnalysisParam method = p;
-    method.MinWidth = minWidth * static_cast<float>(b);
-    method.Slope = std::max(slope, floor);
+    AnalysisParam method = scaleMethod(p, minWidth, slope, floor, b * wide);
     // The last scale needed is the first whose noise stays under the method's own threshold:
     // there the detector sees the signal as if it were clean, and finds peaks of any width.
     const bool lastScale = floor <= slope;
-    for (HandEvent& ev : method.HandEvents) {
-      if (ev.EventType == 1) ev.Value *= static_cast<float>(b);
-      if (ev.EventType == 2) ev.Value = std::max(ev.Value, floor * 0.001f);
-    }
     coarse.m_pParam = &method;
     coarse.m_lSamplePeriod = m_lSamplePeriod * b;
-    coarse.m_lPeakWidthSamples = std::max(1, m_lPeakWidthSamples / b);
-    std::vector<float>* bunched = bunchedAt(m_vSamples, b, sixteenToo, scratch, bounds);
+    coarse.m_lPeakWidthSamples = std::max(wide, m_lPeakWidthSamples / b);
+    if (wide == 1) bunched = bunchedAt(m_vSamples, b, sixteenToo, scratch, bounds);
     coarse.m_vSamples.swap(*bunched);
     const AreasPending unread(coarse, true, AreasPending::AtEnd::Unread);
     // Its noise is that of the bunched samples, asked for at many candidates: measured once.
@@ -283,13 +300,23 @@ void CPeakProcess::detectAtCoarserScales() {
     const int w = coarse.GetWidthInSamples(0);
     for (std::size_t k = 0; k < coarse.m_vPeaks.size(); ++k)
       // Peaks narrow at this scale were seen better at a finer one.
-      if (!(coarse.m_vPeaks[k].fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample())) {
+      if (!(coarse.m_vPeaks[k].fHalfWidth < static_cast<float>(w) * coarse.minutesPerSample()) &&
+          !(wide > 1 && holdsClearPeakAt(coarse.apexIndexOf(coarse.m_vPeaks[k]) * b + b / 2,
+                                         clear))) {
         takeWidePeak(scale, k);
         noteWideSpan(coarse, k, b, wideSpans);
       }
     replaceFinerPeaks(scale);
     coarse.m_vSamples.swap(*bunched);
-    if (lastScale) break;
+    if (lastScale || wide > 1) break;
+    if (n / (b * kScaleStep) >= kMinPoints) {
+      b *= kScaleStep;
+    } else if (w == 1) {
+      wide = 2;
+      clear = kClearOfNoise * engine::turningNoiseOf(m_vSamples);
+    } else {
+      break;
+    }
   }
   if (bounds) scratch.totals = std::move(*bounds).release();
   settleWideSpans(wideSpans, sigma);
@@ -347,6 +374,12 @@ CPeakProcess::FinerHold CPeakProcess::heldByFiner(const CoarseScale& s, const Pe
   if (enoughSoFar) return FinerHold::Enough;
   return heldHigh * (1.0 + 1e-9) < 0.9 * areaLow * (1.0 - 1e-9) ? FinerHold::TooLittle
                                                                 : FinerHold::Open;
+}
+
+bool CPeakProcess::holdsClearPeakAt(int sample, float clear) const {
+  const auto f = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
+                                      [&](const PeakResult& q) { return q.lEnd < sample; });
+  return f != m_vPeaks.end() && f->lStart <= sample && heightAboveChord(*f) > clear;
 }
 
 bool CPeakProcess::carriedByHump(const PeakResult& f, float hump, float humpWidth) const {

@@ -184,6 +184,8 @@ class CPeakProcess {
   FinerHold heldByFiner(const CoarseScale& s, const PeakResult& q,
                         std::vector<PeakResult>::iterator& last) const;
   void takeWidePeak(CoarseScale& s, std::size_t k);
+  // Whether a finer peak holding the sample stands out of its chord by more than `clear`.
+  bool holdsClearPeakAt(int sample, float clear) const;
   // A wide peak a coarse scale saw clear of its noise: its samples, how high it stands as a hump,
   // its half width (minutes) and direction. After the scales, the finer peaks within it are
   // looked at again.

@@ -740,6 +740,19 @@ TEST(RunShapes, AClearPeakOfAShortCoarselySampledRunIsFound) {
             5);
 }
 
+// A clear peak with a slow tail (five or six deviations long) at a sample a second: at the scale
+// of 4 its tail falls from one point to the next by less than the margin, so that it shows no
+// apex there, and the run is too short for the scale of 16. It is found over two points, not
+// lost. Over the sweep's own draw and the draws of the noise where it was not found.
+TEST(RunShapes, AClearPeakWithASlowTailAtASampleASecondIsFound) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 6.0 S/N 30 drift -0.5", {0, 3, 15, 17}},
+                               {"1000ms tailing tau/sd 6.0 S/N 30", {5, 12, 13}},
+                               {"1000ms tailing tau/sd 6.0 S/N 30 drift 1.0", {1, 11, 19}},
+                               {"1000ms tailing tau/sd 5.0 S/N 30 drift 1.0", {17, 23}}}}),
+            4);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
