@@ -135,6 +135,9 @@ class CPeakProcess {
   // a peak that stands clear of the noise still starts out along its own front (see
   // startBeforeFront), no further than its neighbour's end.
   void startOutAlongFronts();
+  // ... and ends out along its own tail where that still decays at its end (see endAfterTail),
+  // no further than the next such peak's start.
+  void endOutAlongTails();
   // A peak whose fall drops at a knee into a much slower, even fall down to its end ends at the
   // knee: past it the baseline settles (a full run, after reachRestingBaseline).
   void endBeforeSettling();
@@ -535,6 +538,14 @@ class CPeakProcess {
   // baseline model knows no resting level before it: out along the front's pace, no further than
   // bound, to where it has come down to a small part of the height. Its own start otherwise.
   int startBeforeFront(int k, int bound) const;
+  // A tailing peak's trailing slope over the width and a half before sample `at`, off the line
+  // under it (a drift of any slope): how high the tail stands at `at`, and over how many samples
+  // it falls by a factor e. Nothing where the fall does not slow clearly, as a decay does.
+  std::optional<FrontPace> tailPace(const PeakResult& p, int at) const;
+  // Where peak k ends when its tail still decays at `at`: out along the tail's pace, no further
+  // than bound, to where it has come down to within the band a resting end comes down to. `at`
+  // otherwise.
+  int endAfterTail(int k, int at, int bound) const;
   // How many deviations of its means the chord must pass under the stretch's end by.
   static constexpr float kDriftClear = 30.0f;
   // Whether the walk from peak k's end (endSide) ends at sample i, in a valley with a neighbour

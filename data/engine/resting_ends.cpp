@@ -438,6 +438,7 @@ void CPeakProcess::reachRestingBaseline() {
   if (!baselineModel() || m_vPeaks.empty()) return;
   if (baselineModel()->stretches().empty()) {
     startOutAlongFronts();
+    endOutAlongTails();
     return;
   }
   const int n = peakCount();
@@ -496,9 +497,10 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
       if (const int front = startBeforeFront(k, low); front < p.lStart)
         start = std::min(start, front);
   }
-  const int end =
-      after < n && m_vPeaks[after].lStart == p.lEnd ? p.lEnd : restingEnd(k, true, high);
-  return {start, end};
+  if (after < n && m_vPeaks[after].lStart == p.lEnd) return {start, p.lEnd};
+  // A tail that still decays where the walk let it rest lies over a drift that keeps its sum
+  // flat: the model took the last of it for a resting stretch.
+  return {start, endAfterTail(k, restingEnd(k, true, high), high)};
 }
 
 void CPeakProcess::yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone) {

@@ -753,6 +753,22 @@ TEST(RunShapes, AClearPeakWithASlowTailAtASampleASecondIsFound) {
             4);
 }
 
+// A long tail (four to six deviations) on a quiet baseline drifting down or up: where the drift
+// climbs about as fast as the last of the tail falls, their sum lies as flat as a resting signal
+// (the model took it for a resting stretch, or found none at all), and the end stayed where the
+// tail still stood a percent or two of the height above the baseline, the line to it cutting
+// 3 to 8 % off the area. The end goes out along the tail's own decay. Over the sweep's own draws
+// and ten more, at 20 ms to a second a sample.
+TEST(RunShapes, ALongTailOnADriftEndsWhereItsDecayHasComeDownOverDraws) {
+  const auto picked = [](const SweepCase& c) {
+    if (c.kind != "tail" || c.name.find("S/N 2000 drift") == std::string::npos) return false;
+    for (const char* ratio : {"tau/sd 4.0", "tau/sd 5.0", "tau/sd 6.0"})
+      if (c.name.find(ratio) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_EQ(checkDrawsOf(picked, drawRange(0, 10)).cases, 24);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
