@@ -491,16 +491,25 @@ bool settleFront(const Region& g, const std::vector<float>& b, std::size_t befor
   WindowRun& r = runs.back();
   if (r.last < r.first + 2 * kBunches) return false;
   const float wander = g.tolerance / kWanderRange;
-  const auto mean = [&](std::size_t j) { return windowMean(b, j + before); };
   // Windows that end near its apex lie on a Gaussian's own front.
   const std::int64_t q = bunchSize(g.scale);
   const auto nearApex = [&](std::size_t j) {
     const std::int64_t end = g.lo + (static_cast<std::int64_t>(j) + kBunches) * q;
     return 2 * (g.hi - end) <= std::int64_t{kFrontReach} * g.ahead;
   };
+  // Judged on the levels with the region's drift put back: a long front's foot in the clear part
+  // lifts the drift the region takes, and less that drift the front climbs no more than the
+  // baseline does. A drift the run really follows its own line follows too: the rise over a width
+  // counts beyond the line's.
+  const auto level = [&](std::size_t j) {
+    return windowMean(b, j + before) + g.slope * static_cast<float>(j + before);
+  };
   const auto climbs = [&](std::size_t j) {
-    return j >= r.from + kBunches && mean(j) - mean(j - kBunches) > wander &&
-           mean(j) - lineAt(mean, r.from, j - kBunches, j) > wander;
+    if (j < r.from + kBunches) return false;
+    const float line = lineAt(level, r.from, j - kBunches, j);
+    const float lineRise = line - lineAt(level, r.from, j - kBunches, j - kBunches);
+    return level(j) - level(j - kBunches) - std::max(lineRise, 0.0f) > wander &&
+           level(j) - line > wander;
   };
   std::size_t last = r.last;
   while (nearApex(last) && climbs(last)) --last;
@@ -568,11 +577,13 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
       s.lastLevel = toMean + slope * (half + static_cast<float>((run.last - run.to) * q));
     }
     s.wander = g.tolerance;
+    s.endsOnFront = onFront && &run == &runs.back();
     if (!out.empty() && s.first <= out.back().last + q) {
       RestingStretch& earlier = out.back();
       earlier.last = s.last;
       earlier.lastLevel = s.lastLevel;
       earlier.wander = std::max(earlier.wander, s.wander);
+      earlier.endsOnFront = s.endsOnFront;
     } else {
       out.push_back(s);
     }
@@ -884,6 +895,12 @@ std::size_t BaselineModel::regionOf(std::int32_t i) const {
 bool BaselineModel::restsAt(std::int32_t i) const {
   const std::size_t k = stretchFrom(i);
   return k < stretches_.size() && stretches_[k].first <= i;
+}
+
+bool BaselineModel::frontAfter(std::int32_t i) const {
+  const std::size_t k = stretchFrom(i);
+  if (k < stretches_.size() && stretches_[k].first <= i) return stretches_[k].endsOnFront;
+  return k > 0 && stretches_[k - 1].endsOnFront;
 }
 
 bool BaselineModel::restsWithin(std::int32_t a, std::int32_t b) const {

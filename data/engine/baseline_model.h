@@ -25,6 +25,8 @@ struct RestingStretch {
   std::int32_t first = 0, last = 0;
   float firstLevel = 0.0f, lastLevel = 0.0f;
   float wander = 0.0f;
+  // Whether it ends on the first of the front of the peak after it (see settleFront).
+  bool endsOnFront = false;
   float levelAt(std::int32_t i) const {
     if (last == first) return firstLevel;
     return firstLevel + (lastLevel - firstLevel) * static_cast<float>(i - first) /
@@ -53,6 +55,8 @@ class BaselineModel {
 
   // Whether sample i lies in a stretch where the signal rests; whether one of a..b does.
   bool restsAt(std::int32_t i) const;
+  // Whether the stretch that holds sample i, or the last one before it, ends on a peak's front.
+  bool frontAfter(std::int32_t i) const;
   bool restsWithin(std::int32_t a, std::int32_t b) const;
   // Whether the signal rests somewhere before sample i and somewhere after it: its level there is
   // the line between two known ones.

@@ -748,8 +748,17 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   const float wander = restingTolerance(i);
   if (!(lowest > engine::BaselineModel::kStandsOut * wander)) return std::nullopt;
   const float level = model->levelAt(i);
+  const float allowed = std::max(wander, kRestingShare * lowest);
   const float above = anchor - level;
-  if (above >= 0.0f && above <= std::max(wander, kRestingShare * lowest)) return level;
+  if (above >= 0.0f && above <= allowed) return level;
+  // A start that stopped up a long front, where the stretch before it ends on that front, has
+  // half the samples about it on the climb, and their median stands higher above the baseline
+  // than a resting foot may. The samples just before it lie lower down the climb: where they
+  // rest on the baseline, so does the start. (Elsewhere such a rise is the baseline's own.)
+  if (above <= allowed || i != p.lStart || !model->frontAfter(i)) return std::nullopt;
+  const int reach = anchorReach(k);
+  const float outside = levelAround(i - reach, reach) - level;
+  if (outside >= -wander && outside <= allowed) return level;
   return std::nullopt;
 }
 

@@ -517,6 +517,33 @@ TEST(ShapeSweep, ACoarselySampledLongFrontStartsAtItsFoot) {
       5);
 }
 
+// A long front's foot in the part of a region clear of peaks lifts the drift the region takes
+// away; less that drift, the foot climbs no faster than the baseline and the run before the peak
+// carried its level on up the front. Coarsely sampled fronts, with and without a drift, at their
+// own noise (draw 0) and over draws where the start stood high on the front.
+TEST(ShapeSweep, ALongFrontIsSeenWithTheRegionsDriftPutBack) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"1000ms fronting tau/sd 2.0 S/N 30", {0, 6, 7, 8}},
+                               {"1000ms fronting tau/sd 2.0 S/N 30 drift 1.0", {0, 3, 4, 7, 8}},
+                               {"1000ms fronting tau/sd 3.0 S/N 100", {0, 2, 3, 4, 6, 8}},
+                               {"1000ms fronting tau/sd 3.0 S/N 200 drift 1.0", {0, 1, 3, 4, 9}},
+                               {"250ms fronting tau/sd 3.0 S/N 100 drift 1.0", {2, 4, 5, 8, 9}},
+                               {"100ms fronting tau/sd 3.0 S/N 100 drift 1.0", {0, 1, 3}}}}),
+            6);
+}
+
+// A start that stopped high up a long front has half the samples about it on the front: their
+// middle stands above the resting level by more than a resting foot may, while the samples just
+// before the start rest on it. The start takes the resting level, not the middle about it. Over
+// draws where a bump of the noise on the front held the start up there.
+TEST(ShapeSweep, AStartHighOnALongFrontTakesTheRestingLevel) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"100ms fronting tau/sd 2.0 S/N 30", {12}},
+                               {"100ms fronting tau/sd 3.0 S/N 30 drift -0.5", {12}},
+                               {"250ms fronting tau/sd 3.0 S/N 30 drift 1.0", {19}}}}),
+            3);
+}
+
 // A rider down a big peak's tail whose detected start lies a few samples after the big peak's end,
 // the signal between them still high on the tail, is skimmed off the tail as a touching one is:
 // not dropped to the baseline with the tail under it counted in. Over draws of the noise.
