@@ -95,6 +95,19 @@ struct SlopesFrom {
 #endif
 };
 
+#if defined(__SSE2__)
+// The largest (Larger = true) or smallest of the eight lanes of a and b, which hold numbers only.
+template <bool Larger>
+inline float foldLanes(__m128 a, __m128 b) {
+  __m128 m = Larger ? _mm_max_ps(a, b) : _mm_min_ps(a, b);
+  const __m128 swapped = _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2));
+  m = Larger ? _mm_max_ps(m, swapped) : _mm_min_ps(m, swapped);
+  const __m128 next = _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1));
+  m = Larger ? _mm_max_ps(m, next) : _mm_min_ps(m, next);
+  return _mm_cvtss_f32(m);
+}
+#endif
+
 // The larger (Larger = true) or smaller of init and every value of [0, count) that is a number,
 // as "x > best" (or "x < best") keeps it. Only the value; -0 and +0 count as equal.
 template <bool Larger, class Values>
@@ -126,12 +139,7 @@ requires(!std::is_pointer_v<Values>) inline float extremeOf(const Values& values
       i = count;
     }
     // The lanes hold numbers only (or the start value): fold them to one, then compare once.
-    __m128 m = Larger ? _mm_max_ps(m0, m1) : _mm_min_ps(m0, m1);
-    const __m128 swapped = _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2));
-    m = Larger ? _mm_max_ps(m, swapped) : _mm_min_ps(m, swapped);
-    const __m128 next = _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1));
-    m = Larger ? _mm_max_ps(m, next) : _mm_min_ps(m, next);
-    const float x = _mm_cvtss_f32(m);
+    const float x = foldLanes<Larger>(m0, m1);
     if (Larger ? x > best : x < best) best = x;
   }
 #endif
@@ -197,12 +205,7 @@ __attribute__((target("avx"))) float extremeOfEight(const Values& values, std::p
     }
     const __m256 m8 = Larger ? _mm256_max_ps(m0, m1) : _mm256_min_ps(m0, m1);
     const __m128 lo = _mm256_castps256_ps128(m8), hi = _mm256_extractf128_ps(m8, 1);
-    __m128 m = Larger ? _mm_max_ps(lo, hi) : _mm_min_ps(lo, hi);
-    const __m128 swapped = _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2));
-    m = Larger ? _mm_max_ps(m, swapped) : _mm_min_ps(m, swapped);
-    const __m128 next = _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1));
-    m = Larger ? _mm_max_ps(m, next) : _mm_min_ps(m, next);
-    const float x = _mm_cvtss_f32(m);
+    const float x = foldLanes<Larger>(lo, hi);
     if (Larger ? x > best : x < best) best = x;
   }
   for (; i < count; ++i) {
