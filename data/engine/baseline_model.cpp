@@ -444,6 +444,52 @@ void settleWideTail(const Region& g, const std::vector<float>& b, std::size_t be
   if (r.last >= r.first + 3 * kBunches) r.from = r.first + kBunches;
 }
 
+// Beyond the first few windows, a long tail falls on as the windows slide out along it, while a
+// wander of the baseline drops a single window below the one before: a fall that holds over this
+// many windows is the peak's tail.
+constexpr std::size_t kLongTailWindows = 3;
+
+// A long tail seen through windows of the peak's own width falls so slowly that its last windows
+// are flat, and noise breaks them into short runs that join into one stretch (see addStretches):
+// a first run too short to settle alone (see settleTail) begins that stretch high on the tail.
+// Judged over the runs that join it, on the levels with the region's drift put back (the tail's
+// foot in the clear part steepens the drift the region takes, and less that drift the tail falls
+// no more than the baseline does): a window does not rest while it stands above both the window a
+// width on and the line the joined runs take from there by more than the baseline typically
+// wanders, the fall counted beyond the line's own. The runs it passes go. (A long first run is
+// left to settleTail: a slow wander of the baseline falls as steadily along one.)
+void settleLongTail(const Region& g, const std::vector<float>& b, std::size_t before,
+                    std::vector<WindowRun>& runs) {
+  std::size_t joined = 0;
+  while (joined + 1 < runs.size() && runs[joined + 1].first <= runs[joined].last + kBunches)
+    ++joined;
+  if (joined == 0 || runs.front().last >= runs.front().first + kBunches) return;
+  const std::size_t last = runs[joined].last;
+  const float wander = g.tolerance / kWanderRange;
+  const auto level = [&](std::size_t j) {
+    return windowMean(b, j + before) + g.slope * static_cast<float>(j + before);
+  };
+  const auto falls = [&](std::size_t j) {
+    if (j + 2 * kBunches > last) return false;
+    const float line = lineAt(level, j + kBunches, last, j);
+    const float lineFall = line - lineAt(level, j + kBunches, last, j + kBunches);
+    return level(j) - level(j + kBunches) - std::max(lineFall, 0.0f) > wander &&
+           level(j) - line > wander;
+  };
+  const std::size_t start = runs.front().first;
+  std::size_t j = start;
+  while (falls(j)) ++j;
+  if (j - start < kLongTailWindows) return;
+  std::size_t k = 0;
+  while (k < runs.size() && runs[k].last < j) ++k;
+  runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(k));
+  if (runs.empty() || runs.front().first >= j) return;
+  WindowRun& r = runs.front();
+  r.first = j;
+  r.from = r.last >= r.first + 3 * kBunches ? r.first + kBunches : r.first;
+  r.to = std::max(r.to, r.from);
+}
+
 // The first run after a peak may begin on the last of its tail, where every window is flat but
 // the signal still comes down. A window there does not rest while it stands above both the window
 // a width further on and the line the run takes from there by more than the baseline typically
@@ -466,6 +512,7 @@ void settleTail(const Region& g, const std::vector<float>& b, std::size_t before
          mean(r.first) - lineAt(mean, r.first + kBunches, r.last, r.first) > wander)
     ++r.first;
   if (r.first != was && r.last >= r.first + 3 * kBunches) r.from = r.first + kBunches;
+  settleLongTail(g, b, before, runs);
 }
 
 // A window on a Gaussian's own front ends within a width of its apex: ending further out, it lies

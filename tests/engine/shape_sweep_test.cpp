@@ -532,6 +532,22 @@ TEST(ShapeSweep, ALongFrontIsSeenWithTheRegionsDriftPutBack) {
             6);
 }
 
+// A long tail seen through windows of the peak's own width falls so slowly that its last windows
+// rest as flat as the baseline, and noise breaks them into short runs that join into one stretch:
+// its first run, too short to settle alone, began the stretch high on the tail and the end walk
+// judged against that level (the peak 13 to 27 % short). Coarsely sampled tails, with and without
+// a drift, at their own noise (draw 0) and over draws where the stretch began on the tail.
+TEST(ShapeSweep, ALongTailBrokenIntoShortRunsIsNoResting) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 5.0 S/N 30 drift -0.5", {0, 28}},
+                               {"1000ms tailing tau/sd 3.0 S/N 30", {4, 21}},
+                               {"1000ms tailing tau/sd 6.0 S/N 30", {16, 21, 29}},
+                               {"1000ms tailing tau/sd 2.0 S/N 100 drift 1.0", {9, 28}},
+                               {"250ms tailing tau/sd 6.0 S/N 30 drift -0.5", {11, 14, 27}},
+                               {"1000ms tailing tau/sd 5.0 S/N 200", {3}}}}),
+            6);
+}
+
 // A start that stopped high up a long front has half the samples about it on the front: their
 // middle stands above the resting level by more than a resting foot may, while the samples just
 // before the start rest on it. The start takes the resting level, not the middle about it. Over
