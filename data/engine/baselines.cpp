@@ -751,6 +751,13 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   const float allowed = std::max(wander, kRestingShare * lowest);
   const float above = anchor - level;
   if (above >= 0.0f && above <= allowed) return level;
+  // Below the resting level, within its wander, the few samples about the foot may lie on a dip
+  // of the noise: where coarse sampling gives the median only a handful of samples, it scatters
+  // by more than the share of the height an end may rest off the line. The wider median outward
+  // from the foot gives the level then, never above the resting one.
+  if (above < 0.0f && above >= -wander)
+    if (const std::optional<float> outward = outwardFootLevel(i, k, lowest))
+      return std::min(level, *outward);
   // A start that stopped up a long front, where the stretch before it ends on that front, has
   // half the samples about it on the climb, and their median stands higher above the baseline
   // than a resting foot may. The samples just before it lie lower down the climb: where they
@@ -760,6 +767,19 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   const float outside = levelAround(i - reach, reach) - level;
   if (outside >= -wander && outside <= allowed) return level;
   return std::nullopt;
+}
+
+std::optional<float> CPeakProcess::outwardFootLevel(int i, int k, float lowest) const {
+  // A median of n samples scatters by 1.2533 noise / sqrt(n); three of those lie within the
+  // share of the lowest height.
+  const float spread = 3.0f * 1.2533f * noiseLevel() / (kRestingShare * lowest);
+  const int reach = anchorReach(k);
+  const float half = std::ceil((spread * spread - 1.0f) / 2.0f);
+  if (!(half > static_cast<float>(reach))) return std::nullopt;
+  const int wide = static_cast<int>(std::min(half, 32.0f));
+  // The window keeps the anchor's own samples inside the peak and reaches out from there.
+  const int out = (i == m_vPeaks[k].lEnd ? 1 : -1) * (wide - reach);
+  return levelAround(i + out, wide);
 }
 
 bool CPeakProcess::restsBeside(int i, bool endSide, const PeakResult& p) const {

@@ -702,6 +702,10 @@ class CPeakProcess {
   // runAnchor's level where the end is a free foot, the middle of the noise about it at
   // `anchor`, that rests on the model's baseline; nothing elsewhere.
   std::optional<float> restingFootLevel(int i, int k, float lowest, float anchor) const;
+  // The level of the samples about foot i of peak k, reaching outward from the peak as far as
+  // the median's noise needs to lie well inside the share of `lowest` an end may rest off the
+  // baseline; nothing where the anchor's own reach already does.
+  std::optional<float> outwardFootLevel(int i, int k, float lowest) const;
   // Whether the signal rests close beside end i of p, outside it, where the model knows the level
   // at i as the line between two stretches.
   bool restsBeside(int i, bool endSide, const PeakResult& p) const;

@@ -128,6 +128,20 @@ TEST(ShapeSweep, BumpsOfTheNoiseBesideABaselineStepAreNoPeaks) {
             4);
 }
 
+// A tailing peak sampled coarsely at moderate noise ends on a foot where a handful of samples
+// lie in a dip of the noise: the line there takes the level of the samples out from the foot, not
+// of that dip. Over the draws of the noise where the end's level sank with the dip.
+TEST(ShapeSweep, ACoarselySampledTailEndsAboveTheNoisesDipOverDraws) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 0.5 S/N 30", {26}},
+                               {"1000ms tailing tau/sd 0.5 S/N 30 drift -0.5", {1, 25}},
+                               {"1000ms tailing tau/sd 0.5 S/N 30 drift 1.0", {9, 19, 22}},
+                               {"1000ms tailing tau/sd 1.0 S/N 30", {18, 27}},
+                               {"1000ms tailing tau/sd 1.0 S/N 30 drift -0.5", {29, 30}},
+                               {"1000ms tailing tau/sd 2.0 S/N 30 drift 1.0", {19}}}}),
+            6);
+}
+
 // The shapes of real runs (tests/engine/run_shapes.h): the tally by kind, for the record.
 TEST(RunShapes, TallyByKind) {
   const bool verbose = std::getenv("KV_SWEEP_VERBOSE") != nullptr;
