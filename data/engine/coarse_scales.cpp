@@ -313,7 +313,7 @@ void CPeakProcess::detectAtCoarserScales() {
       b *= kScaleStep;
     } else if (w == 1) {
       wide = 2;
-      clear = kClearOfNoise * engine::turningNoiseOf(m_vSamples);
+      clear = kClearOfNoise * noiseLevel();
     } else {
       break;
     }

@@ -27,7 +27,7 @@ std::optional<CPeakProcess::FrontPace> CPeakProcess::tailPace(const PeakResult& 
   // differences shrink by the tail's ratio r over a step, whatever the line's slope.
   const float first = (m[0] - m[1]) - (m[1] - m[2]), second = (m[1] - m[2]) - (m[2] - m[3]);
   // A difference of two differences of means carries six times a mean's variance.
-  const float spread = noiseLevel() / std::sqrt(static_cast<float>(2 * half + 1));
+  const float spread = spreadOfMean(noiseLevel(), half);
   const float clear = kClearOfNoise * spread * std::sqrt(6.0f);
   if (!(second > clear) || !(first > second)) return std::nullopt;
   const float ratio = second / first;
@@ -51,7 +51,7 @@ int CPeakProcess::endAfterTail(int k, int at, int bound) const {
   const float sign = p.lPositive ? 1.0f : -1.0f;
   const float height = sign * (sampleAt(apex) - sampleAt(at)) + pace->front;
   const int half = std::max(1, halfWidthSamples(p) / 8);
-  const float spread = noiseLevel() / std::sqrt(static_cast<float>(2 * half + 1));
+  const float spread = spreadOfMean(noiseLevel(), half);
   const float rest = std::max(0.25f * kRestingShare * height, kClearOfNoise * spread);
   if (!(pace->front > rest)) return at;
   const int out = static_cast<int>(std::ceil(pace->decay * std::log(pace->front / rest)));

@@ -24,7 +24,7 @@ std::optional<CPeakProcess::FrontPace> CPeakProcess::frontPace(const PeakResult&
   // the medians, which a single sample far off (a glitch at the foot) does not lift.
   const float* v = m_vSamples.data();
   const auto meanAt = [&](int i) { return meanAbout(m_vSamples, i, half); };
-  const float spread = noiseLevel() / std::sqrt(static_cast<float>(2 * half + 1));
+  const float spread = spreadOfMean(noiseLevel(), half);
   if (!(sign * (meanAt(c) - 2.0f * meanAt(b) + meanAt(a)) >
         std::max(kClearOfNoise * spread, 0.0005f * height)))
     return std::nullopt;

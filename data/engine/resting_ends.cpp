@@ -24,7 +24,7 @@ class RestingWalk {
     wide_ = std::max(1, width_ / 4);
     // A rise or a fall counts where it stands clear of the noise of the means too: with few
     // samples to a width they scatter by more than a small part of the height.
-    spread_ = noise / std::sqrt(static_cast<float>(2 * half_ + 1));
+    spread_ = spreadOfMean(noise, half_);
     rise_ = std::max(0.5f * near, 3.0f * spread_);
     // The means come down to the baseline within a quarter of that part of the height, less two
     // deviations of their own noise: where that noise is not small beside the band, a dip of it on
@@ -415,7 +415,7 @@ int CPeakProcess::startPastClimb(int k, float settled) const {
   const auto meanAt = [&](int i) { return meanAbout(m_vSamples, i, half); };
   const BaseLine chord{from, p.lEnd, meanAt(from), meanAt(p.lEnd)};
   const float under = meanAt(at) - chord.valueAt(at);
-  const float noise = noiseLevel() / std::sqrt(static_cast<float>(2 * half + 1));
+  const float noise = spreadOfMean(noiseLevel(), half);
   return under > settled && under > kDriftClear * noise ? at : from;
 }
 

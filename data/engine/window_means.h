@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kv {
@@ -19,6 +20,11 @@ inline double meanOver(const std::vector<float>& v, int a, int b) {
 // The mean of v over the 2 half + 1 samples about sample i, clipped to v.
 inline float meanAbout(const std::vector<float>& v, int i, int half) {
   return static_cast<float>(meanOver(v, i - half, i + half));
+}
+
+// How far a mean of 2 half + 1 samples scatters, where one sample scatters by `noise`.
+inline float spreadOfMean(float noise, int half) {
+  return noise / std::sqrt(static_cast<float>(2 * half + 1));
 }
 
 }  // namespace kv
