@@ -206,6 +206,23 @@ std::ptrdiff_t walk(const std::vector<float>& v, std::ptrdiff_t from, std::ptrdi
   return at;
 }
 
+// The search for the first value at the extreme, written out: the best of init and the values of
+// [0, reach) as "x > best" keeps it, then the first of [0, count) that reaches it (count if none).
+template <bool Larger>
+std::ptrdiff_t firstAt(const std::vector<float>& v, std::ptrdiff_t from, std::ptrdiff_t reach,
+                       std::ptrdiff_t count, float init) {
+  float best = init;
+  for (std::ptrdiff_t k = 0; k < reach; ++k) {
+    const float x = v[static_cast<std::size_t>(from + k)];
+    if (Larger ? x > best : x < best) best = x;
+  }
+  for (std::ptrdiff_t k = 0; k < count; ++k) {
+    const float x = v[static_cast<std::size_t>(from + k)];
+    if (Larger ? x >= best : x <= best) return k;
+  }
+  return count;
+}
+
 TEST(SampleSearch, ExtremeSearchesMatchTheWalk) {
   std::mt19937 gen(99);
   for (unsigned seed = 1; seed <= 10; ++seed) {
@@ -243,11 +260,9 @@ TEST(SampleSearch, ExtremeSearchesMatchTheWalk) {
       // The first sample at the extreme: four lanes, and eight where the processor has them.
       const engine::Samples samples{v.data() + from};
       ASSERT_EQ(engine::firstAtExtreme<true>(samples, count, count, odd),
-                engine::firstReaching<true>(samples, count,
-                                            engine::extremeOf<true>(samples, count, odd)));
+                firstAt<true>(v, from, count, count, odd));
       ASSERT_EQ(engine::firstAtExtreme<false>(line, count - 1, count, odd),
-                engine::firstReaching<false>(line, count,
-                                             engine::extremeOf<false>(line, count - 1, odd)));
+                firstAt<false>(above, from, count - 1, count, odd));
     }
   }
 }
