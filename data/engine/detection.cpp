@@ -14,6 +14,7 @@
 #include "data/engine/peak_scan.h"
 #include "data/engine/spare_lists.h"
 #include "data/engine/tail_lookup.h"
+#include "data/engine/window_means.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -840,12 +841,13 @@ bool CPeakProcess::changesLevel(const PeakResult& p) const {
   const auto& v = m_vSamples;
   const float sign = p.lPositive ? 1.0f : -1.0f;
   // The higher end (the lower one of a negative peak) must be a valley: the peak rises clearly
-  // above it (see kRisesOutOfValley), and the signal beyond it stands clear of the noise above it,
-  // within twice the reach from the apex to that end and one nominal width. Where the signal far
-  // beyond (eight times that reach) settles at the valley's level again, the peak must also rise
-  // above the valley by a tenth of its rise from the lower end: less is the overshoot of a step (a
-  // peak on a long rise falls back as little, but the signal goes on rising beyond it). The
-  // valley's level is taken from the samples around it: an end is a dip of the noise.
+  // above it (see kRisesOutOfValley), or the samples about its top do (see meanRisesOutOfValley),
+  // and the signal beyond it stands clear of the noise above it, within twice the reach from the
+  // apex to that end and one nominal width. Where the signal far beyond (eight times that reach)
+  // settles at the valley's level again, the peak must also rise above the valley by a tenth of
+  // its rise from the lower end: less is the overshoot of a step (a peak on a long rise falls back
+  // as little, but the signal goes on rising beyond it). The valley's level is taken from the
+  // samples around it: an end is a dip of the noise.
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
   const bool endHigher = sign * (p.fEndValue - p.fStartValue) > 0.0f;
   const int end = endHigher ? p.lEnd : p.lStart;
@@ -855,7 +857,8 @@ bool CPeakProcess::changesLevel(const PeakResult& p) const {
   const float clear = kClearOfNoise * noiseLevel();
   const float lower = sign * (endHigher ? p.fStartValue : p.fEndValue);
   const float top = sign * v[apex];
-  if (!(top - valley > kRisesOutOfValley * noiseLevel())) return true;
+  if (!(top - valley > kRisesOutOfValley * noiseLevel()) && !meanRisesOutOfValley(p, apex, end, w))
+    return true;
   if (!(top - valley >= 0.1f * (top - lower))) {
     const std::int64_t far = endHigher ? end + 8 * reach : end - 8 * reach;
     if (far >= 0 && far < n) {
@@ -868,6 +871,19 @@ bool CPeakProcess::changesLevel(const PeakResult& p) const {
   for (int i = from; i <= to; ++i)
     if (sign * v[i] - valley > clear) return false;
   return true;
+}
+
+bool CPeakProcess::meanRisesOutOfValley(const PeakResult& p, int apex, int end, int w) const {
+  // A broad peak beside a shallow valley rises out of it by less than the noise of one sample
+  // reaches, but the means of the samples about its top and about the valley part clearly: the
+  // mean about the top of a level change, the highest of the noise there, is the level's own. On
+  // a smooth signal whose noise is slight a ripple parts the means as clearly: the rise must also
+  // reach the least height the method asks of a peak.
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const int half = std::max(1, w / 4);
+  const float rise = sign * (meanAbout(m_vSamples, apex, half) - meanAbout(m_vSamples, end, half));
+  const float least = m_pParam ? 0.001f * m_pParam->MinHeight : 0.0f;
+  return rise > kClearOfNoise * spreadOfMean(noiseLevel(), half) && rise >= least;
 }
 
 bool CPeakProcess::fallsToNewLevel(const PeakResult& p, int end) const {

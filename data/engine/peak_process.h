@@ -668,6 +668,10 @@ class CPeakProcess {
   // the baseline's level (a rise, a step, the way back from a dip) rather than a peak: its higher
   // end is no valley, the signal does not rise again beyond it.
   bool changesLevel(const PeakResult& candidate) const;
+  // Whether the mean of the samples about p's apex stands above the mean about its higher end
+  // `end` (over a quarter of the width w on each side) clear of the noise of such means, and by
+  // no less than the method's minimum height.
+  bool meanRisesOutOfValley(const PeakResult& p, int apex, int end, int w) const;
   // Whether candidate c, which starts where peak k ends, goes on falling below it: k's tail.
   bool continuesTail(int k, const PeakResult& c) const;
   // Whether peak p, ending at `end` instead, would be a change of the baseline's level.

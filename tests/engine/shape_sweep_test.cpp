@@ -467,6 +467,38 @@ TEST(ShapeSweep, ASmallPeakBetweenBigOnesKeepsItsBaselineOverDraws) {
   checkDraws("growing", "30 peaks at 100ms, run 2");
 }
 
+// A clear low peak beside a much bigger one whose flank fills the valley between them to a few
+// times the noise of one sample: it is reported on its own, between its neighbours' apexes and
+// about its own, over every draw of the noise. Its valley's one-sample rise was taken for the top
+// of a level change in some draws: a 0.57 mV peak before a 112 mV one was lost (draws 4, 9 and 17
+// of 30), a 0.53 mV one on a 55 mV one's tail merged into it (draws 13 and 22). The first one's
+// area is not held here: no drop line parts it from the flank that fills its valley.
+TEST(ShapeSweep, ALowPeakInAShallowValleyBesideABigOneIsFoundOverDraws) {
+  const auto cases = test::shapes::runShapes();
+  const auto low = std::find_if(cases.begin(), cases.end(), [](const SweepCase& c) {
+    return c.kind == "growing" && c.name == "30 peaks at 50ms, run 3";
+  });
+  ASSERT_NE(low, cases.end());
+  const std::size_t k = 3;  // 0.57 mV, after a 31 mV peak and before a 112 mV one
+  ASSERT_LT(low->run.peaks[k].height, 0.01 * low->run.peaks[k + 1].height);
+  for (unsigned d = 1; d <= 30; ++d) {
+    SCOPED_TRACE("draw " + std::to_string(d));
+    const SweepCase c = test::shapes::drawn(*low, d);
+    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    test::shapes::applyMethod(c, t.method);
+    const CPeakProcess& e = t.run();
+    const std::vector<int> apex = c.run.truth().apex;
+    const int h = test::shapes::holderOf(e, apex[k]);
+    EXPECT_GE(h, 0);
+    if (h < 0) continue;
+    const PeakResult& p = e.m_vPeaks[h];
+    EXPECT_GT(p.lStart, apex[k - 1]);
+    EXPECT_LT(p.lEnd, apex[k + 1]);
+    EXPECT_LE(std::abs(e.apexIndexOf(p) - apex[k]), c.run.peaks[k].sigma / 2);
+  }
+  EXPECT_EQ(checkListedDraws({"growing", {{"30 peaks at 100ms, run 2", {13, 22}}}}), 1);
+}
+
 // A peak on the crest of a wave of the baseline, taken with the whole wave from trough to trough,
 // is skimmed off the crest over every draw of the noise, not only where the noise happens to
 // widen it enough: on a gentle wave (2 mV every minute) its foot test three half widths out
