@@ -593,6 +593,19 @@ bool CPeakProcess::standsAsPeak(const PeakResult& candidate) const {
          !(std::fabs(fs - fe) >= kLevelChange * (std::max(fs, fe) - h) && changesLevel(candidate));
 }
 
+int CPeakProcess::topGap(const PeakResult& pending, const PeakResult& candidate) const {
+  // The slope tests look one width ahead: the noise about a top may end the held half a width or
+  // two before the other half starts. The samples between are then the top itself, all above
+  // both cuts. (A short run sampled coarsely has no coarser scale to find the peak whole.)
+  const int gap = candidate.lStart - pending.lEnd;
+  if (gap <= 0 || gap > 2 * std::max(1, GetWidthInSamples(pending.lEnd))) return 0;
+  const float sign = candidate.lPositive ? 1.0f : -1.0f;
+  const float floor = std::max(sign * pending.fEndValue, sign * candidate.fStartValue);
+  for (int i = pending.lEnd + 1; i < candidate.lStart; ++i)
+    if (!(sign * m_vSamples[i] > floor)) return 0;
+  return gap;
+}
+
 bool CPeakProcess::joinHalves(const PeakResult& pending, const PeakResult& candidate) {
   // A refused candidate that falls from where the refused one held back rises to (or from before
   // that) may be the second half of one peak cut about its top, where the noise decides the slope
@@ -600,7 +613,8 @@ bool CPeakProcess::joinHalves(const PeakResult& pending, const PeakResult& candi
   // peak.
   const float sign = candidate.lPositive ? 1.0f : -1.0f;
   if (pending.lPositive != candidate.lPositive || !(pending.lStart < candidate.lStart) ||
-      !(candidate.lStart <= pending.lEnd) || !(pending.lEnd < candidate.lEnd) ||
+      !(candidate.lStart <= pending.lEnd + topGap(pending, candidate)) ||
+      !(pending.lEnd < candidate.lEnd) ||
       !(sign * (pending.fEndValue - pending.fStartValue) > 0.0f) ||
       !(sign * (candidate.fStartValue - candidate.fEndValue) > 0.0f))
     return false;

@@ -15,11 +15,14 @@ namespace kv {
 std::optional<CPeakProcess::FrontPace> CPeakProcess::tailPace(const PeakResult& p, int at) const {
   const int width = halfWidthSamples(p);
   const int half = std::max(1, width / 8);
-  const int step = std::max(half, width / 2);
   // From a width and a half past the apex on, where a Gaussian's own foot has come down to a
-  // five-hundredth of its height: nearer, its foot falls in steps that slow like a decay's.
-  if (at - 3 * step - half < apexIndexOf(p) + 3 * width / 2 || at + half >= sampleCount())
-    return std::nullopt;
+  // five-hundredth of its height: nearer, its foot falls in steps that slow like a decay's. The
+  // steps are half a width, or shorter where the end lies nearer (a slow tail's end may lie
+  // little more than three widths out), down to a quarter width: shorter steps fall by too little
+  // to be read.
+  const int from = apexIndexOf(p) + 3 * width / 2;
+  const int step = std::min(std::max(half, width / 2), (at - half - from) / 3);
+  if (step < std::max(half, width / 4) || at + half >= sampleCount()) return std::nullopt;
   const float sign = p.lPositive ? 1.0f : -1.0f;
   float m[4];
   for (int j = 0; j < 4; ++j) m[j] = sign * meanAbout(m_vSamples, at - (3 - j) * step, half);
@@ -45,14 +48,16 @@ int CPeakProcess::endAfterTail(int k, int at, int bound) const {
   const PeakResult& p = m_vPeaks[k];
   const std::optional<FrontPace> pace = tailPace(p, at);
   if (!pace) return at;
-  // Out to where the tail has come within a quarter of the part of the height an end rests
-  // within, as a walk's means must come down to, or into the noise of the means.
+  // Out to where the tail has come within a twentieth of the part of the height an end rests
+  // within, or into the noise of the means. The baseline is drawn to the end's own level, so what
+  // is left of the tail there is lost twice over: beside the tail beyond, a wedge under the whole
+  // peak. A quarter of that part, left at the end, lost a percent and more of a slow tail's area.
   const int apex = apexIndexOf(p);
   const float sign = p.lPositive ? 1.0f : -1.0f;
   const float height = sign * (sampleAt(apex) - sampleAt(at)) + pace->front;
   const int half = std::max(1, halfWidthSamples(p) / 8);
   const float spread = spreadOfMean(noiseLevel(), half);
-  const float rest = std::max(0.25f * kRestingShare * height, kClearOfNoise * spread);
+  const float rest = std::max(0.05f * kRestingShare * height, kClearOfNoise * spread);
   if (!(pace->front > rest)) return at;
   const int out = static_cast<int>(std::ceil(pace->decay * std::log(pace->front / rest)));
   return std::max(at, std::min(bound, at + out));

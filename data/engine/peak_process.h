@@ -813,6 +813,9 @@ class CPeakProcess {
   bool standsAsPeak(const PeakResult& candidate) const;
   // Lists the two refused halves of one peak cut about its top as the peak: true when listed.
   bool joinHalves(const PeakResult& pending, const PeakResult& candidate);
+  // How many samples past the held half the candidate may start and still be its other half:
+  // the samples between must be the top between the cuts.
+  int topGap(const PeakResult& pending, const PeakResult& candidate) const;
   // Whether the refused candidate starts about the top of the held-back rise and climbs past it.
   bool continuesRise(const PeakResult& pending, const PeakResult& candidate) const;
   // A refused candidate beside the rise held back: listed joined with it (1), held back in its

@@ -858,6 +858,41 @@ TEST(RunShapes, ALongTailOnADriftEndsWhereItsDecayHasComeDownOverDraws) {
   EXPECT_EQ(checkDrawsOf(picked, drawRange(0, 10)).cases, 24);
 }
 
+// A tail (two or three deviations long) on a baseline that climbs: where the climb matches the
+// tail's fall the sum lies flat, and the end stopped there with the tail still a two-hundredth of
+// the height up, the line to it cutting 1 to 2 % off the area without any noise. Far enough past
+// the apex the tail's pace is read over shorter steps, and the end goes out along the decay to a
+// small part of that. Noise-free, over the sweep's own draw and ten more, within 1 %; and at a
+// two-hundredth of the height in noise, over the draws where the end stayed up the tail and cut
+// 3 to 4 % off.
+TEST(RunShapes, ATailOnAClimbingBaselineEndsWhereItsDecayHasComeDownOverDraws) {
+  const auto noiseFree = [](const SweepCase& c) {
+    if (c.kind != "tail" || c.name.find("S/N 2000 drift 1.0") == std::string::npos) return false;
+    for (const char* period : {"20ms ", "100ms ", "250ms "})
+      for (const char* ratio : {"tau/sd 2.0", "tau/sd 3.0"})
+        if (c.name.rfind(period, 0) == 0 && c.name.find(ratio) != std::string::npos) return true;
+    return false;
+  };
+  const auto withinOnePercent = [](SweepCase& c) {
+    for (auto& w : c.want) w.tolerance = 0.01;
+  };
+  EXPECT_EQ(checkDrawsOf(noiseFree, drawRange(0, 10), withinOnePercent).cases, 6);
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"20ms tailing tau/sd 3.0 S/N 200 drift 1.0", {6, 7, 10, 27}},
+                               {"20ms tailing tau/sd 2.0 S/N 200 drift 1.0", {17}},
+                               {"20ms tailing tau/sd 3.0 S/N 2000 drift -0.5", {23}}}}),
+            3);
+}
+
+// A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
+// noise cuts twice a couple of samples apart: the rise ends before the fall starts, each half is
+// refused on its own (its ends differ by most of its height), and the two were not joined across
+// the samples between, the top itself, so the peak was lost. The run is too short to be bunched.
+// Over the sweep's own draw and the draw of the noise where it was lost.
+TEST(ShapeSweep, APeakWhoseTopTheNoiseCutsWithAGapBetweenTheHalvesIsFound) {
+  EXPECT_EQ(checkListedDraws({"tail", {{"1000ms tailing tau/sd 2.0 S/N 30", {0, 1}}}}), 1);
+}
+
 // A peak on the steepest part of a rise, which spans its own width, keeps it when its piece is
 // built again (as an analyst's operation nearby does) and when the range is integrated again.
 TEST(ShapeSweep, APeakOnASteepRiseKeepsItsWidthWhenItsPieceIsBuiltAgain) {
