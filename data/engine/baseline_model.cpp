@@ -523,6 +523,8 @@ constexpr int kFrontReach = 2;
 // it, while a wander of the baseline lifts a single window clear of the one before: a climb that
 // holds over this many windows there is a front.
 constexpr std::size_t kLongFrontWindows = 2;
+// How many deviations of a window's mean its level stands above that line on the front's foot.
+constexpr float kFootClear = 3.0f;
 
 // The last run before a peak may end on the first of its front, as the first one after a peak
 // begins on the last of its tail (see settleTail): a window there stands above both the window a
@@ -565,7 +567,18 @@ bool settleFront(const Region& g, const std::vector<float>& b, std::size_t befor
   // looks rested high on the front.
   std::size_t far = last;
   while (climbs(far)) --far;
-  if (last - far >= kLongFrontWindows) last = far;
+  if (last - far >= kLongFrontWindows) {
+    last = far;
+    // Below the wander an exponential foot climbs on for a window or more, lifting the level's
+    // line at its end: a window there still stands above the line the windows before it take by
+    // more than the noise of a window's mean. (The tolerance holds kNoiseRange deviations of a
+    // bunch's mean at least, a window's mean scatters by half of one; where the baseline wanders,
+    // the tolerance grows with it.)
+    const float spread = g.tolerance / (2.0f * kNoiseRange);
+    while (last >= r.from + 2 * kBunches &&
+           level(last) - lineAt(level, r.from, last - kBunches, last) > kFootClear * spread)
+      --last;
+  }
   const bool onFront = last != r.last;
   if (settle) r.to = last;
   return onFront;

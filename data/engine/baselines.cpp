@@ -765,7 +765,11 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   if (above <= allowed || i != p.lStart || !model->frontAfter(i)) return std::nullopt;
   const int reach = anchorReach(k);
   const float outside = levelAround(i - reach, reach) - level;
-  if (outside >= -wander && outside <= allowed) return level;
+  // (To within two deviations of that median's own noise: at a low signal-to-noise ratio it
+  // scatters by a good part of the band.)
+  const float scatter =
+      2.0f * 1.2533f * noiseLevel() / std::sqrt(static_cast<float>(2 * reach + 1));
+  if (outside >= -wander && outside <= allowed + scatter) return level;
   return std::nullopt;
 }
 

@@ -120,13 +120,25 @@ class RestingWalk {
         // A tail that came down from above half that part of the height to within it and levels
         // off there rests where it levels: a slow tail's last fall over a width may be less than
         // the band the means must reach.
-        if (reached == from && cameDownTo(from, i, near)) return {i, false};
+        if (reached == from && (cameDownTo(from, i, near) || cameDownFront(from, i, near)))
+          return {i, false};
         return {reached, false};
       }
     }
     // Still decaying at the bound of its reach: the end goes as far as it may.
     if (decaying) return {stop, false};
     return atBound(from, stop, dir, out, {reached, lowest, low}, near);
+  }
+
+  // Whether the wide means off the baseline's line fall over the width before `stop` by more
+  // than three deviations of the difference of two of them, and by less than over the width
+  // before that: a tail slows as it comes down, the edge of a step the walk goes down does not.
+  bool stillFallsBefore(int stop, int dir) const {
+    const int inner = stop - dir * width_, further = stop - 2 * dir * width_;
+    if (std::min(inner, further) < lo_ || std::max(inner, further) > hi_) return false;
+    const float clear = 3.0f * spread_ * std::sqrt(2.0f * (2 * half_ + 1) / (2 * wide_ + 1));
+    const float last = wideOff(inner) - wideOff(stop);
+    return last > clear && wideOff(further) - wideOff(inner) > last;
   }
 
  private:
@@ -186,15 +198,16 @@ class RestingWalk {
     // Not down to the baseline within reach (the caller decides what the end does then).
     return {met.reached, true};
   }
-  // Whether the wide means off the baseline's line fall over the width before `stop` by more
-  // than three deviations of the difference of two of them, and by less than over the width
-  // before that: a tail slows as it comes down, the edge of a step the walk goes down does not.
-  bool stillFallsBefore(int stop, int dir) const {
-    const int inner = stop - dir * width_, further = stop - 2 * dir * width_;
-    if (std::min(inner, further) < lo_ || std::max(inner, further) > hi_) return false;
-    const float clear = 3.0f * spread_ * std::sqrt(2.0f * (2 * half_ + 1) / (2 * wide_ + 1));
-    const float last = wideOff(inner) - wideOff(stop);
-    return last > clear && wideOff(further) - wideOff(inner) > last;
+  // Whether a start on a front the model saw (the stretch before it ends on that front) stood
+  // above half the band and came down to within it by i, to within three deviations of the wide
+  // mean there: the signal at the start lies on the climb, not on a plateau or a step, and at a
+  // low signal-to-noise ratio the narrow mean there scatters by as much as the foot stands high.
+  bool cameDownFront(int from, int i, float near) const {
+    if (outward_ > 0 || !model_.frontAfter(from)) return false;
+    const float wideSpread =
+        spread_ * std::sqrt(static_cast<float>(2 * half_ + 1) / static_cast<float>(2 * wide_ + 1));
+    return meanAt(from) - model_.levelAt(from) > 0.5f * near &&
+           wideOff(i) <= 0.5f * near + 3.0f * wideSpread;
   }
   // Whether the signal stood above half the band at `from` and came down to it by i, by more than
   // the noise of the means both ways. At i the mean over a quarter of the width judges it, to
@@ -255,6 +268,13 @@ class RestingWalk {
   // The walk's running sums, kept for the thread's next walk.
   static inline thread_local std::vector<double> sums_;
 };
+
+// Whether a start's walk that went through to its bound `stop` without coming down stands on a
+// front the model saw, still coming down there as an exponential foot does (see restingEnd).
+bool startGoesOnDownFront(const engine::BaselineModel& model, const RestingWalk& walk,
+                          bool endSide, int from, int stop, int dir) {
+  return !endSide && model.frontAfter(from) && walk.stillFallsBefore(stop, dir);
+}
 
 }  // namespace
 
@@ -375,8 +395,12 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   const RestingWalk::End end = walk.walk(from, stop, dir, out, near, settled);
   // Not down to the baseline within reach: the end stays, unless the walk met a standing
   // neighbour's end and the signal came down on the way to near the baseline: the valley with it
-  // is the lowest its foot comes.
+  // is the lowest its foot comes. A start on a front the model saw (its last stretch ends on it)
+  // that still comes down at the bound as an exponential foot does, ever more slowly, goes to the
+  // bound: the front reaches further than the walk may, and the bound leaves the least of it out.
+  // (Along a long front the ripple the walk allows for is measured on the front itself.)
   if (end.throughToStop && out && end.at == from) {
+    if (startGoesOnDownFront(model, walk, endSide, from, stop, dir)) return stop;
     const float fell = walk.meanAt(from) - walk.meanAt(stop) - walk.rise();
     return valleyEnd(k, endSide, stop, fell, walk.meanAt(stop) - model.levelAt(stop) - near)
                ? stop

@@ -578,6 +578,24 @@ TEST(ShapeSweep, ALongFrontIsSeenWithTheRegionsDriftPutBack) {
             6);
 }
 
+// Below the wander, a long front's exponential foot climbs on for a window or more of the peak's
+// width; left in the run before the peak, it lifted the level's line at its end, and the start
+// stopped where the signal met that line, a fiftieth of the height up the foot (the peak 3 to 5 %
+// short at S/N 100 to 200). Coarsely sampled fronts, with and without a drift, over draws where
+// the start stood high on the foot; and at S/N 30 draws where the start walked out to its bound
+// still on the front, or to where the wide means came down to the baseline.
+TEST(ShapeSweep, ALongFrontsFootBelowTheWanderLiftsNoLevel) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"1000ms fronting tau/sd 2.0 S/N 100", {3, 4, 11}},
+                               {"1000ms fronting tau/sd 2.0 S/N 100 drift -0.5", {7, 13, 18, 26}},
+                               {"1000ms fronting tau/sd 3.0 S/N 100 drift -0.5", {5, 17, 18, 29}},
+                               {"1000ms fronting tau/sd 3.0 S/N 200", {4, 26}},
+                               {"250ms fronting tau/sd 3.0 S/N 100 drift -0.5", {1, 11, 16, 19}},
+                               {"1000ms fronting tau/sd 3.0 S/N 30", {2, 25, 27}},
+                               {"250ms fronting tau/sd 3.0 S/N 30 drift -0.5", {15, 24}}}}),
+            7);
+}
+
 // A long tail seen through windows of the peak's own width falls so slowly that its last windows
 // rest as flat as the baseline, and noise breaks them into short runs that join into one stretch:
 // its first run, too short to settle alone, began the stretch high on the tail and the end walk
