@@ -15,6 +15,7 @@
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
 #include "data/engine/tail_lookup.h"
+#include "data/engine/window_means.h"
 #include "data/float_math.h"
 
 namespace kv {
@@ -767,16 +768,15 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   const float outside = levelAround(i - reach, reach) - level;
   // (To within two deviations of that median's own noise: at a low signal-to-noise ratio it
   // scatters by a good part of the band.)
-  const float scatter =
-      2.0f * 1.2533f * noiseLevel() / std::sqrt(static_cast<float>(2 * reach + 1));
+  const float scatter = 2.0f * kMedianSpread * spreadOfMean(noiseLevel(), reach);
   if (outside >= -wander && outside <= allowed + scatter) return level;
   return std::nullopt;
 }
 
 std::optional<float> CPeakProcess::outwardFootLevel(int i, int k, float lowest) const {
-  // A median of n samples scatters by 1.2533 noise / sqrt(n); three of those lie within the
-  // share of the lowest height.
-  const float spread = 3.0f * 1.2533f * noiseLevel() / (kRestingShare * lowest);
+  // A median of n samples scatters by kMedianSpread noise / sqrt(n); three of those lie within
+  // the share of the lowest height.
+  const float spread = 3.0f * kMedianSpread * noiseLevel() / (kRestingShare * lowest);
   const int reach = anchorReach(k);
   const float half = std::ceil((spread * spread - 1.0f) / 2.0f);
   if (!(half > static_cast<float>(reach))) return std::nullopt;

@@ -27,4 +27,7 @@ inline float spreadOfMean(float noise, int half) {
   return noise / std::sqrt(static_cast<float>(2 * half + 1));
 }
 
+// A median of normal samples scatters by this many times as far as their mean does.
+inline constexpr float kMedianSpread = 1.2533f;
+
 }  // namespace kv
