@@ -2,6 +2,7 @@
 // baseline and ends where it comes back to it, not where the slope tests happened to fire.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "data/engine/peak_process.h"
@@ -106,12 +107,9 @@ class RestingWalk {
         lowest = i;
       }
       const int inner = i - dir * width_;
-      if (mean > low + rise_) {
-        // A rise of the noise on a long front or tail, after it came down to within the
-        // baseline's settling band though not below it: the end rests at that lowest point.
-        if (reached == from && low - model_.levelAt(lowest) <= settled) return {lowest, false};
-        return {reached, false};
-      }
+      if (mean > low + rise_)
+        if (const std::optional<int> at = endOnRise(from, i, {reached, lowest, low}, settled))
+          return {*at, false};
       // Levelled over the width, judged from the wider means off the baseline's line: those over a
       // sixteenth of the width scatter by half the band where a tail comes down, and on a drift
       // the line climbs or falls by as much as the last of a slow tail does over a width.
@@ -204,8 +202,7 @@ class RestingWalk {
   // low signal-to-noise ratio the narrow mean there scatters by as much as the foot stands high.
   bool cameDownFront(int from, int i, float near) const {
     if (outward_ > 0 || !model_.frontAfter(from)) return false;
-    const float wideSpread =
-        spread_ * std::sqrt(static_cast<float>(2 * half_ + 1) / static_cast<float>(2 * wide_ + 1));
+    const float wideSpread = this->wideSpread();
     return meanAt(from) - model_.levelAt(from) > 0.5f * near &&
            wideOff(i) <= 0.5f * near + 3.0f * wideSpread;
   }
@@ -216,11 +213,40 @@ class RestingWalk {
   // sit low.
   bool cameDownTo(int from, int i, float near) const {
     const float top = meanAt(from) - model_.levelAt(from);
-    const float wideSpread =
-        spread_ * std::sqrt(static_cast<float>(2 * half_ + 1) / static_cast<float>(2 * wide_ + 1));
+    const float wideSpread = this->wideSpread();
     const float at = wideOff(i);
     return top > 0.5f * near && at <= 0.5f * near + 3.0f * wideSpread &&
            top - at > 3.0f * std::hypot(spread_, wideSpread);
+  }
+  // How far the means over a quarter of the width scatter.
+  float wideSpread() const {
+    return spread_ *
+           std::sqrt(static_cast<float>(2 * half_ + 1) / static_cast<float>(2 * wide_ + 1));
+  }
+  // Where the end goes on a rise of the narrow means at i beyond their lowest point: where the
+  // walk first came down to the baseline, or nowhere yet (the walk goes on).
+  std::optional<int> endOnRise(int from, int i, const Met& met, float settled) const {
+    const bool up = met.reached == from;
+    // A rise of the noise on a long front or tail, after it came down to within the baseline's
+    // settling band though not below it: the end rests at that lowest point.
+    if (up && met.low - model_.levelAt(met.lowest) <= settled) return met.lowest;
+    // Still up the tail, the end would stay where it is: not on a bump of the noise on a tail that
+    // still comes down.
+    if (up && noiseOnFall(met.lowest, i)) return std::nullopt;
+    return met.reached;
+  }
+  // Whether a rise of the narrow means to i from their lowest point is a bump of their noise on a
+  // tail that still comes down: the lowest point of a long walk is a dip of the noise some
+  // deviations down, and at a low signal-to-noise ratio a bump rises from it by the means' reach.
+  // The wide means tell: they do not rise from the lowest point by more than three deviations of
+  // the difference of two of them, and they fell by more than that over the width before i (on a
+  // plateau or a step the model does not know they hold level; where the baseline ripples they
+  // ripple with it, and a real rise lifts them too).
+  bool noiseOnFall(int lowest, int i) const {
+    const float clear = 3.0f * std::sqrt(2.0f) * wideSpread();
+    const int inner = i - outward_ * width_;
+    return mean(i, wide_) - mean(lowest, wide_) <= clear &&
+           mean(inner, wide_) - mean(i, wide_) > clear;
   }
   // The mean over a quarter of the width about i, off the line the baseline's level follows.
   float wideOff(int i) const { return mean(i, wide_) - model_.lineAt(i); }

@@ -142,6 +142,29 @@ TEST(ShapeSweep, ACoarselySampledTailEndsAboveTheNoisesDipOverDraws) {
             6);
 }
 
+// A tail at S/N 30 whose walk out to the baseline passes a bump of the noise on its last part:
+// the narrow means rose from a dip of their noise by their own reach, the rise was taken for a
+// valley before another rise, and the end stayed up the tail, cutting 10 to 60 % off the area.
+// Such a bump counts only where the wide means rise with it, or have stopped coming down. Over
+// the draws of the noise where the end stayed up the tail (a front's start alike), at the
+// tolerance the sweep sets from the generated truth.
+TEST(ShapeSweep, ATailsEndWalksPastABumpOfTheNoiseOverDraws) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"250ms tailing tau/sd 3.0 S/N 30", {27}},
+                               {"250ms tailing tau/sd 3.0 S/N 30 drift -0.5", {13, 21}},
+                               {"20ms tailing tau/sd 4.0 S/N 30 drift -0.5", {11}},
+                               {"250ms tailing tau/sd 4.0 S/N 30 drift 1.0", {18}},
+                               {"250ms tailing tau/sd 5.0 S/N 30", {19, 24}},
+                               {"100ms tailing tau/sd 6.0 S/N 30", {8, 30}},
+                               {"250ms tailing tau/sd 6.0 S/N 30", {0, 7}},
+                               {"250ms tailing tau/sd 6.0 S/N 30 drift 1.0", {20, 25}}}}),
+            8);
+  EXPECT_EQ(checkListedDraws({"front", {{"250ms fronting tau/sd 3.0 S/N 30 drift 1.0", {27}}}}), 1);
+  // A bump of the noise on a level the model does not know (the top of a step down, which its
+  // line crosses) still stops the walk: the wide means hold level there.
+  EXPECT_EQ(checkListedDraws({"step", {{"100ms -1 mV over 20 s", {15}}}}), 1);
+}
+
 // The shapes of real runs (tests/engine/run_shapes.h): the tally by kind, for the record.
 TEST(RunShapes, TallyByKind) {
   const bool verbose = std::getenv("KV_SWEEP_VERBOSE") != nullptr;
