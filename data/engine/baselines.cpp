@@ -748,6 +748,8 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   // no higher than the baseline wanders is measured as it stands.)
   const float wander = restingTolerance(i);
   if (!(lowest > engine::BaselineModel::kStandsOut * wander)) return std::nullopt;
+  // Where the baseline ripples faster than the peak is wide, the middle of the ripple.
+  if (const std::optional<float> past = levelPastRipple(i, k)) return *past;
   const float level = model->levelAt(i);
   const float allowed = std::max(wander, kRestingShare * lowest);
   const float above = anchor - level;
@@ -807,6 +809,10 @@ std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest
   const engine::BaselineModel* model = baselineModel();
   if (!valley || !model || model->stretches().empty() || !m_vPeaks[k].lPositive)
     return std::nullopt;
+  // Beside a crest of a ripple faster than the peak is wide, the middle of the ripple.
+  if (const std::optional<float> past = levelPastRipple(i, k);
+      past && rippleCrestBeside(i, k, lowest))
+    return *past;
   const float level = model->levelAt(i);
   const float above = model->signalAt(i) - level;
   if (above >= 0.0f && above <= std::max(restingTolerance(i), kRestingShare * lowest)) return level;
@@ -816,6 +822,14 @@ std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest
   // period) deep in the trough too: the line takes the resting level.
   if (valleyWithCrest(i, k)) return level;
   return std::nullopt;
+}
+
+bool CPeakProcess::rippleCrestBeside(int i, int k, float lowest) const {
+  const PeakResult& p = m_vPeaks[k];
+  if ((i != p.lStart && i != p.lEnd) || p.bManual || !p.lPositive) return false;
+  if (!(lowest > engine::BaselineModel::kStandsOut * restingTolerance(i))) return false;
+  const int j = i == p.lStart ? k - 1 : k + 1;
+  return j >= 0 && j < peakCount() && !standsOutOfWander(m_vPeaks[j]) && standsOutOfWander(p);
 }
 
 bool CPeakProcess::valleyWithCrest(int i, int k) const {

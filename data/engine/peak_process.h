@@ -710,6 +710,19 @@ class CPeakProcess {
   // the median's noise needs to lie well inside the share of `lowest` an end may rest off the
   // baseline; nothing where the anchor's own reach already does.
   std::optional<float> outwardFootLevel(int i, int k, float lowest) const;
+  // The level of free foot i of peak k where the resting baseline ripples over more samples than
+  // the anchor's median spans: the mean outward over half the peak's width, along the model's
+  // line; nothing where no ripple shows there, or the window holds a step, a rise or a tail.
+  std::optional<float> levelPastRipple(int i, int k) const;
+  // Where that window ends: half peak k's width out from its end i, or the next peak out there
+  // that stands out of the wander.
+  int rippleWindowEnd(int i, int k) const;
+  // Whether half peak k's width spans three of its ends' median's spans: enough for that window.
+  bool rippleWindowFits(int k) const;
+  // The ripple counts where the means about the window's line swing by this many times their
+  // noise; the median at a foot lies off the window's level by at most the wander and this many
+  // swings.
+  static constexpr float kRippleClear = 3.0f, kRippleReach = 2.0f;
   // Whether the signal rests close beside end i of p, outside it, where the model knows the level
   // at i as the line between two stretches.
   bool restsBeside(int i, bool endSide, const PeakResult& p) const;
@@ -717,6 +730,9 @@ class CPeakProcess {
   // between a peak that stands out of the baseline's wander and one that does not (a crest of an
   // interference or a slow noise): its bottom is a trough of that noise, not the peak's foot.
   bool valleyWithCrest(int i, int k) const;
+  // Whether end i of peak k, standing out of the wander and `lowest` clear of it, meets a crest of
+  // the baseline's own ripple there (a neighbour that does not stand out of the wander).
+  bool rippleCrestBeside(int i, int k, float lowest) const;
   class MidNoiseAnchors {
    public:
     explicit MidNoiseAnchors(CPeakProcess& e) : e_(e), was_(e.midNoiseAnchors_.value) {
