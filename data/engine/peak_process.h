@@ -719,6 +719,8 @@ class CPeakProcess {
   int rippleWindowEnd(int i, int k) const;
   // Whether half peak k's width spans three of its ends' median's spans: enough for that window.
   bool rippleWindowFits(int k) const;
+  // Half the span of the means that tell the ripple in that window.
+  int rippleHalf(int k) const;
   // The ripple counts where the means about the window's line swing by this many times their
   // noise; the median at a foot lies off the window's level by at most the wander and this many
   // swings.

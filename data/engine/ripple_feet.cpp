@@ -48,11 +48,20 @@ float rippleOver(const std::vector<float>& v, int i, int far, int half) {
 
 }  // namespace
 
+int CPeakProcess::rippleHalf(int k) const {
+  // Three means over the median's own span side by side where the window holds them, over half
+  // of it where it does not.
+  const int reach = std::max(1, anchorReach(k));
+  const int window = std::max(1, halfWidthSamples(m_vPeaks[k]) / 2) + 1;
+  return window >= 3 * (2 * reach + 1) ? reach : std::max(1, reach / 2);
+}
+
 bool CPeakProcess::rippleWindowFits(int k) const {
   // Half the peak's width outward holds three of the median's spans side by side at least: where
   // the median's own samples span nearly as much, it reads the level as well as the window does.
   const int reach = std::max(1, anchorReach(k));
-  return std::max(1, halfWidthSamples(m_vPeaks[k]) / 2) + 1 >= 3 * (2 * reach + 1);
+  const int window = std::max(1, halfWidthSamples(m_vPeaks[k]) / 2) + 1;
+  return window > 2 * reach + 1 && window >= 3 * (2 * rippleHalf(k) + 1);
 }
 
 int CPeakProcess::rippleWindowEnd(int i, int k) const {
@@ -75,19 +84,19 @@ int CPeakProcess::rippleWindowEnd(int i, int k) const {
 
 std::optional<float> CPeakProcess::levelPastRipple(int i, int k) const {
   if (!rippleWindowFits(k)) return std::nullopt;
-  const int reach = std::max(1, anchorReach(k));
-  // A ripple that stands out of the noise of the median's means shows in the baseline's wander.
-  const float clear = kRippleClear * spreadOfMean(noiseLevel(), reach);
+  const int reach = std::max(1, anchorReach(k)), half = rippleHalf(k);
+  // A ripple that stands out of the noise of the means shows in the baseline's wander.
+  const float clear = kRippleClear * spreadOfMean(noiseLevel(), half);
   const float wander = restingTolerance(i);
   if (!(wander > clear)) return std::nullopt;
   // The means the median spans swing about their line by more than their noise: a ripple. (Read
   // first over half the width: the reach of a neighbour that cuts the window short costs more.)
   const int dir = i == m_vPeaks[k].lEnd ? 1 : -1;
   const int whole = std::clamp(i + dir * halfWidthSamples(m_vPeaks[k]) / 2, 0, sampleCount() - 1);
-  const float rippleOverWhole = rippleOver(m_vSamples, i, whole, reach);
+  const float rippleOverWhole = rippleOver(m_vSamples, i, whole, half);
   if (!(rippleOverWhole > clear)) return std::nullopt;
   const int far = rippleWindowEnd(i, k);
-  const float ripple = far == whole ? rippleOverWhole : rippleOver(m_vSamples, i, far, reach);
+  const float ripple = far == whole ? rippleOverWhole : rippleOver(m_vSamples, i, far, half);
   if (!(ripple > clear)) return std::nullopt;
   // The window's halves agree about the line the model's resting level follows within the
   // baseline's wander: no step, rise or tail in it.

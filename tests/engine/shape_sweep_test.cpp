@@ -706,13 +706,14 @@ TEST(RunShapes, AWidePeakInPinkNoiseAndAnInterferenceKeepsItsAreaOverDraws) {
 // A wide peak in pink noise and an interference whose period is a tenth of its width or less: its
 // feet lie in the interference's troughs (tangents and valleys find them there), and the median of
 // a few dozen samples about them reads the trough, 1 to 3 mV under the resting middle, all along
-// the peak (11 to 26 % high at S/N 30). Draws where the feet lie deepest, free or beside a crest.
+// the peak (10 to 26 % high at S/N 30). Draws where the feet lie deepest, free or beside a crest.
 TEST(RunShapes, AWidePeakInPinkNoiseAndAnInterferenceRestsOnTheMiddleOfTheRipple) {
   EXPECT_EQ(checkListedDraws({"pink",
                               {{"sd 60s, 2.0 mV interference, S/N 30", {20, 27}},
                                {"sd 30s, 2.0 mV interference, S/N 30", {25}},
-                               {"sd 30s, 0.5 mV interference, S/N 30", {14}}}}),
-            3);
+                               {"sd 30s, 0.5 mV interference, S/N 30", {14}},
+                               {"sd 10s, 2.0 mV interference, S/N 30", {2}}}}),
+            4);
 }
 
 // A wide peak in pink noise whose flanks carry bumps of the noise within two of its widths, taken
