@@ -521,7 +521,8 @@ void settleTail(const Region& g, const std::vector<float>& b, std::size_t before
 constexpr int kFrontReach = 2;
 // Further out, a fronting peak's front climbs on toward its apex as the windows slide out along
 // it, while a wander of the baseline lifts a single window clear of the one before: a climb that
-// holds over this many windows there is a front.
+// holds over this many windows there (clear of the wander, or of the noise below a window that
+// is) is a front.
 constexpr std::size_t kLongFrontWindows = 2;
 // How many deviations of a window's mean its level stands above that line on the front's foot.
 constexpr float kFootClear = 3.0f;
@@ -567,18 +568,20 @@ bool settleFront(const Region& g, const std::vector<float>& b, std::size_t befor
   // looks rested high on the front.
   std::size_t far = last;
   while (climbs(far)) --far;
-  if (last - far >= kLongFrontWindows) {
-    last = far;
-    // Below the wander an exponential foot climbs on for a window or more, lifting the level's
-    // line at its end: a window there still stands above the line the windows before it take by
-    // more than the noise of a window's mean. (The tolerance holds kNoiseRange deviations of a
-    // bunch's mean at least, a window's mean scatters by half of one; where the baseline wanders,
-    // the tolerance grows with it.)
-    const float spread = g.tolerance / (2.0f * kNoiseRange);
-    while (last >= r.from + 2 * kBunches &&
-           level(last) - lineAt(level, r.from, last - kBunches, last) > kFootClear * spread)
-      --last;
-  }
+  // Below the wander an exponential foot climbs on for a window or more, lifting the level's
+  // line at its end: a window there still stands above the line the windows before it take by
+  // more than the noise of a window's mean. (The tolerance holds kNoiseRange deviations of a
+  // bunch's mean at least, a window's mean scatters by half of one; where the baseline wanders,
+  // the tolerance grows with it.) Past a single window that climbs clear of the wander, such a
+  // foot is the rest of the front: where the two hold over kLongFrontWindows together, as on a
+  // coarsely sampled or noisy front whose foot climbs in a few windows, the run ends before them.
+  const float spread = g.tolerance / (2.0f * kNoiseRange);
+  std::size_t foot = far;
+  if (far != last)
+    while (foot >= r.from + 2 * kBunches &&
+           level(foot) - lineAt(level, r.from, foot - kBunches, foot) > kFootClear * spread)
+      --foot;
+  if (last - foot >= kLongFrontWindows) last = foot;
   const bool onFront = last != r.last;
   if (settle) r.to = last;
   return onFront;

@@ -619,6 +619,24 @@ TEST(ShapeSweep, ALongFrontsFootBelowTheWanderLiftsNoLevel) {
             7);
 }
 
+// A front whose foot climbs clear of the wander over one window only, then below it over the
+// windows before (a coarsely sampled or noisy front, often on a drift), is a front all the same:
+// its foot left in the run before the peak tilted the level's line up at its end, and the start
+// stood on a baseline a hundredth of the height or more above the true one (the peak 3 to 9 %
+// short at S/N 100 to 200). Over the draws where it did.
+TEST(ShapeSweep, AFrontClearOfTheWanderInOneWindowLiftsNoLevel) {
+  EXPECT_EQ(
+      checkListedDraws({"front",
+                        {{"250ms fronting tau/sd 3.0 S/N 100 drift 1.0", {0, 6, 11, 13}},
+                         {"1000ms fronting tau/sd 2.0 S/N 200 drift -0.5", {5, 10, 14, 22, 29}},
+                         {"1000ms fronting tau/sd 3.0 S/N 200 drift -0.5", {1, 3, 4, 8, 9}},
+                         {"250ms fronting tau/sd 2.0 S/N 100 drift -0.5", {2, 6, 9, 12}},
+                         {"1000ms fronting tau/sd 2.0 S/N 100 drift 1.0", {12, 16, 22, 24}},
+                         {"1000ms fronting tau/sd 1.0 S/N 100 drift -0.5", {18, 29, 30}},
+                         {"100ms fronting tau/sd 3.0 S/N 100 drift -0.5", {11, 14, 17}}}}),
+      7);
+}
+
 // A long tail seen through windows of the peak's own width falls so slowly that its last windows
 // rest as flat as the baseline, and noise breaks them into short runs that join into one stretch:
 // its first run, too short to settle alone, began the stretch high on the tail and the end walk
