@@ -572,15 +572,15 @@ bool settleFront(const Region& g, const std::vector<float>& b, std::size_t befor
   // line at its end: a window there still stands above the line the windows before it take by
   // more than the noise of a window's mean. (The tolerance holds kNoiseRange deviations of a
   // bunch's mean at least, a window's mean scatters by half of one; where the baseline wanders,
-  // the tolerance grows with it.) Past a single window that climbs clear of the wander, such a
-  // foot is the rest of the front: where the two hold over kLongFrontWindows together, as on a
-  // coarsely sampled or noisy front whose foot climbs in a few windows, the run ends before them.
+  // the tolerance grows with it.) Such a foot is the rest of the front, whether or not a window
+  // past it climbs clear of the wander (a coarsely sampled or noisy front may climb in a few
+  // windows, each by a little less than the wander): where the two hold over kLongFrontWindows
+  // together, the run ends before them.
   const float spread = g.tolerance / (2.0f * kNoiseRange);
   std::size_t foot = far;
-  if (far != last)
-    while (foot >= r.from + 2 * kBunches &&
-           level(foot) - lineAt(level, r.from, foot - kBunches, foot) > kFootClear * spread)
-      --foot;
+  while (foot >= r.from + 2 * kBunches &&
+         level(foot) - lineAt(level, r.from, foot - kBunches, foot) > kFootClear * spread)
+    --foot;
   if (last - foot >= kLongFrontWindows) last = foot;
   const bool onFront = last != r.last;
   if (settle) r.to = last;

@@ -637,6 +637,25 @@ TEST(ShapeSweep, AFrontClearOfTheWanderInOneWindowLiftsNoLevel) {
       7);
 }
 
+// A front whose foot climbs in a few windows, each by a little less than the wander (none clear of
+// it), stands above the line of the windows before it all the same: left in the run before the
+// peak, it tilted the level's line up at its end and the start stood high on the foot (the peak 3
+// to 4 % short at S/N 100 to 200, over 10 % at S/N 30). At its own noise (draw 0) and over the
+// draws where it did.
+TEST(ShapeSweep, AFrontBelowTheWanderInEveryWindowLiftsNoLevel) {
+  EXPECT_EQ(
+      checkListedDraws({"front",
+                        {{"1000ms fronting tau/sd 2.0 S/N 200 drift -0.5", {0, 15, 18}},
+                         {"1000ms fronting tau/sd 3.0 S/N 100 drift 1.0", {20, 24}},
+                         {"250ms fronting tau/sd 3.0 S/N 100 drift -0.5", {7, 14}},
+                         {"1000ms fronting tau/sd 2.0 S/N 100 drift -0.5", {1}},
+                         {"250ms fronting tau/sd 2.0 S/N 100 drift -0.5", {5}},
+                         {"1000ms fronting tau/sd 3.0 S/N 200 drift -0.5", {10}},
+                         {"1000ms fronting tau/sd 0.5 S/N 30 drift 1.0", {14}},
+                         {"250ms fronting tau/sd 3.0 S/N 30 drift 1.0", {17}}}}),
+      8);
+}
+
 // A long tail seen through windows of the peak's own width falls so slowly that its last windows
 // rest as flat as the baseline, and noise breaks them into short runs that join into one stretch:
 // its first run, too short to settle alone, began the stretch high on the tail and the end walk
