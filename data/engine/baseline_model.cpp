@@ -303,6 +303,21 @@ bool steadyDrift(const std::vector<float>& near, float slope) {
   return static_cast<std::size_t>(same) * kSteadyShare >= near.size() * (kSteadyShare - 1);
 }
 
+// The slowest of the drifts about a region (`near`) when they all go one way and it is slow
+// enough (at most `most` a bunch), else none. A long front's foot in the clear part before its
+// peak steepens that region's drift, and with few regions about it sets their median: the slowest
+// is the baseline's own.
+float slowestCommonDrift(const std::vector<float>& near, float most) {
+  if (near.size() < 2) return 0.0f;
+  const bool up = near.front() > 0.0f;
+  float slowest = near.front();
+  for (const float d : near) {
+    if (!(up ? d > 0.0f : d < 0.0f)) return 0.0f;
+    if (std::fabs(d) < std::fabs(slowest)) slowest = d;
+  }
+  return std::fabs(slowest) <= most ? slowest : 0.0f;
+}
+
 // The tolerance of each region: the noise of its bunches, or the median typical wander of the
 // regions about it, never more than twice the median wander of all windows between the peaks of
 // the run (in a crowd of peaks the only windows between them lie on the tails).
@@ -323,7 +338,7 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
     // the regions about all drift the same way (`near` holds their drifts now): under wide peaks
     // a steady drift moves the signal by more than their bunches' small noise.
     if (std::fabs(g.slope) * kBunches > kSlowDrift * g.tolerance && !steadyDrift(near, g.slope))
-      g.slope = 0;
+      g.slope = slowestCommonDrift(near, kSlowDrift * g.tolerance / kBunches);
   }
 }
 

@@ -637,6 +637,25 @@ TEST(ShapeSweep, AFrontClearOfTheWanderInOneWindowLiftsNoLevel) {
       7);
 }
 
+// With one peak in the run there are two regions to read the drift from, and a long front's foot
+// (or a long tail) in one of them steepens its drift: their median took that one, too steep for a
+// slow drift, and the run was left with no drift at all. Windows a peak wide then climbed by more
+// than the wander, the run before the front had no resting stretch, and the start was cut high on
+// the front's foot (the peak 3 to 13 % short). At its own noise (draw 0) and over the draws where
+// it did.
+TEST(ShapeSweep, ALongFlankLeavesTheSlowerDriftOfTheRun) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"20ms fronting tau/sd 3.0 S/N 100 drift 1.0",
+                                {0, 1, 4, 14, 20, 23, 25, 26, 29, 30}},
+                               {"100ms fronting tau/sd 3.0 S/N 200 drift 1.0", {6, 8, 22}},
+                               {"1000ms fronting tau/sd 2.0 S/N 2000 drift 1.0", {1, 9, 11, 17}}}}),
+            3);
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"100ms tailing tau/sd 4.0 S/N 200 drift 1.0", {3, 14, 20, 21}},
+                               {"100ms tailing tau/sd 6.0 S/N 200 drift 1.0", {9}}}}),
+            2);
+}
+
 // A front whose foot climbs in a few windows, each by a little less than the wander (none clear of
 // it), stands above the line of the windows before it all the same: left in the run before the
 // peak, it tilted the level's line up at its end and the start stood high on the foot (the peak 3
