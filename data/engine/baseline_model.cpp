@@ -459,6 +459,25 @@ void settleWideTail(const Region& g, const std::vector<float>& b, std::size_t be
   if (r.last >= r.first + 3 * kBunches) r.from = r.first + kBunches;
 }
 
+// The window level at j of a region's bunches b (the region's windows start at `before`) with the
+// region's drift put back: a long front's foot or tail in the clear part steepens the drift the
+// region takes, and less that drift the flank climbs or falls no more than the baseline does.
+float levelWithDrift(const Region& g, const std::vector<float>& b, std::size_t before,
+                     std::size_t j) {
+  return windowMean(b, j + before) + g.slope * static_cast<float>(j + before);
+}
+
+// Whether window j stands above window m (a width nearer the resting run) by more than `wander`
+// beyond what the line the run's windows a..b take rises over that step, and above that line
+// itself: a flank, not a wander of the baseline nor a drift the run follows.
+template <class Level>
+bool standsOffLine(const Level& level, std::size_t j, std::size_t m, std::size_t a, std::size_t b,
+                   float wander) {
+  const float line = lineAt(level, a, b, j);
+  const float lineStep = line - lineAt(level, a, b, m);
+  return level(j) - level(m) - std::max(lineStep, 0.0f) > wander && level(j) - line > wander;
+}
+
 // Beyond the first few windows, a long tail falls on as the windows slide out along it, while a
 // wander of the baseline drops a single window below the one before: a fall that holds over this
 // many windows is the peak's tail.
@@ -481,15 +500,10 @@ void settleLongTail(const Region& g, const std::vector<float>& b, std::size_t be
   if (joined == 0 || runs.front().last >= runs.front().first + kBunches) return;
   const std::size_t last = runs[joined].last;
   const float wander = g.tolerance / kWanderRange;
-  const auto level = [&](std::size_t j) {
-    return windowMean(b, j + before) + g.slope * static_cast<float>(j + before);
-  };
+  const auto level = [&](std::size_t j) { return levelWithDrift(g, b, before, j); };
   const auto falls = [&](std::size_t j) {
-    if (j + 2 * kBunches > last) return false;
-    const float line = lineAt(level, j + kBunches, last, j);
-    const float lineFall = line - lineAt(level, j + kBunches, last, j + kBunches);
-    return level(j) - level(j + kBunches) - std::max(lineFall, 0.0f) > wander &&
-           level(j) - line > wander;
+    return j + 2 * kBunches <= last &&
+           standsOffLine(level, j, j + kBunches, j + kBunches, last, wander);
   };
   const std::size_t start = runs.front().first;
   std::size_t j = start;
@@ -562,19 +576,12 @@ bool settleFront(const Region& g, const std::vector<float>& b, std::size_t befor
     const std::int64_t end = g.lo + (static_cast<std::int64_t>(j) + kBunches) * q;
     return 2 * (g.hi - end) <= std::int64_t{kFrontReach} * g.ahead;
   };
-  // Judged on the levels with the region's drift put back: a long front's foot in the clear part
-  // lifts the drift the region takes, and less that drift the front climbs no more than the
-  // baseline does. A drift the run really follows its own line follows too: the rise over a width
-  // counts beyond the line's.
-  const auto level = [&](std::size_t j) {
-    return windowMean(b, j + before) + g.slope * static_cast<float>(j + before);
-  };
+  // Judged on the levels with the region's drift put back (see levelWithDrift). A drift the run
+  // really follows its own line follows too: the rise over a width counts beyond the line's.
+  const auto level = [&](std::size_t j) { return levelWithDrift(g, b, before, j); };
   const auto climbs = [&](std::size_t j) {
-    if (j < r.from + kBunches) return false;
-    const float line = lineAt(level, r.from, j - kBunches, j);
-    const float lineRise = line - lineAt(level, r.from, j - kBunches, j - kBunches);
-    return level(j) - level(j - kBunches) - std::max(lineRise, 0.0f) > wander &&
-           level(j) - line > wander;
+    return j >= r.from + kBunches &&
+           standsOffLine(level, j, j - kBunches, r.from, j - kBunches, wander);
   };
   std::size_t last = r.last;
   while (nearApex(last) && climbs(last)) --last;

@@ -730,6 +730,10 @@ float CPeakProcess::runAnchor(int i, int k, float lowest) const {
   return anchor;
 }
 
+bool CPeakProcess::isFreeFoot(int i, const PeakResult& p) {
+  return (i == p.lStart || i == p.lEnd) && !p.bManual && p.lPositive;
+}
+
 std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
                                                     float anchor) const {
   const engine::BaselineModel* model = baselineModel();
@@ -737,7 +741,7 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
     return std::nullopt;
   // (An end placed by hand keeps the level it was placed on.)
   const PeakResult& p = m_vPeaks[k];
-  if ((i != p.lStart && i != p.lEnd) || p.bManual || !p.lPositive) return std::nullopt;
+  if (!isFreeFoot(i, p)) return std::nullopt;
   // The same for a foot just short of a stretch where the signal rests: the line between the
   // stretches gives its level from hundreds of samples, the median about the foot from a few
   // dozen, and those stand on the last of the front or the tail.
@@ -826,8 +830,8 @@ std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest
 
 bool CPeakProcess::rippleCrestBeside(int i, int k, float lowest) const {
   const PeakResult& p = m_vPeaks[k];
-  if ((i != p.lStart && i != p.lEnd) || p.bManual || !p.lPositive) return false;
-  if (!(lowest > engine::BaselineModel::kStandsOut * restingTolerance(i))) return false;
+  if (!isFreeFoot(i, p) || !(lowest > engine::BaselineModel::kStandsOut * restingTolerance(i)))
+    return false;
   const int j = i == p.lStart ? k - 1 : k + 1;
   return j >= 0 && j < peakCount() && !standsOutOfWander(m_vPeaks[j]) && standsOutOfWander(p);
 }

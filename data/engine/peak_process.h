@@ -706,6 +706,9 @@ class CPeakProcess {
   // runAnchor's level where the end is a free foot, the middle of the noise about it at
   // `anchor`, that rests on the model's baseline; nothing elsewhere.
   std::optional<float> restingFootLevel(int i, int k, float lowest, float anchor) const;
+  // Whether sample i is an end of positive peak p that was not placed by hand: a foot whose level
+  // the resting baseline may give.
+  static bool isFreeFoot(int i, const PeakResult& p);
   // The level of the samples about foot i of peak k, reaching outward from the peak as far as
   // the median's noise needs to lie well inside the share of `lowest` an end may rest off the
   // baseline; nothing where the anchor's own reach already does.
@@ -717,10 +720,9 @@ class CPeakProcess {
   // Where that window ends: half peak k's width out from its end i, or the next peak out there
   // that stands out of the wander.
   int rippleWindowEnd(int i, int k) const;
-  // Whether half peak k's width spans three of its ends' median's spans: enough for that window.
-  bool rippleWindowFits(int k) const;
-  // Half the span of the means that tell the ripple in that window.
-  int rippleHalf(int k) const;
+  // Half the span of the means that tell the ripple in that window; nothing where half peak k's
+  // width does not hold three of them and more than its ends' median spans.
+  std::optional<int> rippleHalf(int k) const;
   // The ripple counts where the means about the window's line swing by this many times their
   // noise; the median at a foot lies off the window's level by at most the wander and this many
   // swings.

@@ -134,7 +134,7 @@ class RestingWalk {
   bool stillFallsBefore(int stop, int dir) const {
     const int inner = stop - dir * width_, further = stop - 2 * dir * width_;
     if (std::min(inner, further) < lo_ || std::max(inner, further) > hi_) return false;
-    const float clear = 3.0f * spread_ * std::sqrt(2.0f * (2 * half_ + 1) / (2 * wide_ + 1));
+    const float clear = 3.0f * std::sqrt(2.0f) * wideSpread();
     const float last = wideOff(inner) - wideOff(stop);
     return last > clear && wideOff(further) - wideOff(inner) > last;
   }
@@ -201,10 +201,7 @@ class RestingWalk {
   // mean there: the signal at the start lies on the climb, not on a plateau or a step, and at a
   // low signal-to-noise ratio the narrow mean there scatters by as much as the foot stands high.
   bool cameDownFront(int from, int i, float near) const {
-    if (outward_ > 0 || !model_.frontAfter(from)) return false;
-    const float wideSpread = this->wideSpread();
-    return meanAt(from) - model_.levelAt(from) > 0.5f * near &&
-           wideOff(i) <= 0.5f * near + 3.0f * wideSpread;
+    return outward_ <= 0 && model_.frontAfter(from) && cameIntoBand(from, i, near);
   }
   // Whether the signal stood above half the band at `from` and came down to it by i, by more than
   // the noise of the means both ways. At i the mean over a quarter of the width judges it, to
@@ -212,11 +209,14 @@ class RestingWalk {
   // more than the band, and a tail that came down was let go out only where the noise happened to
   // sit low.
   bool cameDownTo(int from, int i, float near) const {
-    const float top = meanAt(from) - model_.levelAt(from);
-    const float wideSpread = this->wideSpread();
-    const float at = wideOff(i);
-    return top > 0.5f * near && at <= 0.5f * near + 3.0f * wideSpread &&
-           top - at > 3.0f * std::hypot(spread_, wideSpread);
+    return cameIntoBand(from, i, near) && meanAt(from) - model_.levelAt(from) - wideOff(i) >
+                                              3.0f * std::hypot(spread_, wideSpread());
+  }
+  // Whether the narrow mean at `from` stood above half the band and the wide mean at i lies
+  // within it, to within three of its deviations.
+  bool cameIntoBand(int from, int i, float near) const {
+    return meanAt(from) - model_.levelAt(from) > 0.5f * near &&
+           wideOff(i) <= 0.5f * near + 3.0f * wideSpread();
   }
   // How far the means over a quarter of the width scatter.
   float wideSpread() const {

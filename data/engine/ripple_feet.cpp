@@ -48,20 +48,15 @@ float rippleOver(const std::vector<float>& v, int i, int far, int half) {
 
 }  // namespace
 
-int CPeakProcess::rippleHalf(int k) const {
-  // Three means over the median's own span side by side where the window holds them, over half
-  // of it where it does not.
+std::optional<int> CPeakProcess::rippleHalf(int k) const {
+  // Three means over the median's own span side by side where half the peak's width outward holds
+  // them, over half of it where it does not; nothing where the median's own samples span nearly
+  // as much as that window (the median reads the level as well as the window does).
   const int reach = std::max(1, anchorReach(k));
   const int window = std::max(1, halfWidthSamples(m_vPeaks[k]) / 2) + 1;
-  return window >= 3 * (2 * reach + 1) ? reach : std::max(1, reach / 2);
-}
-
-bool CPeakProcess::rippleWindowFits(int k) const {
-  // Half the peak's width outward holds three of the median's spans side by side at least: where
-  // the median's own samples span nearly as much, it reads the level as well as the window does.
-  const int reach = std::max(1, anchorReach(k));
-  const int window = std::max(1, halfWidthSamples(m_vPeaks[k]) / 2) + 1;
-  return window > 2 * reach + 1 && window >= 3 * (2 * rippleHalf(k) + 1);
+  const int half = window >= 3 * (2 * reach + 1) ? reach : std::max(1, reach / 2);
+  if (!(window > 2 * reach + 1 && window >= 3 * (2 * half + 1))) return std::nullopt;
+  return half;
 }
 
 int CPeakProcess::rippleWindowEnd(int i, int k) const {
@@ -83,8 +78,9 @@ int CPeakProcess::rippleWindowEnd(int i, int k) const {
 }
 
 std::optional<float> CPeakProcess::levelPastRipple(int i, int k) const {
-  if (!rippleWindowFits(k)) return std::nullopt;
-  const int reach = std::max(1, anchorReach(k)), half = rippleHalf(k);
+  const std::optional<int> spans = rippleHalf(k);
+  if (!spans) return std::nullopt;
+  const int reach = std::max(1, anchorReach(k)), half = *spans;
   // A ripple that stands out of the noise of the means shows in the baseline's wander.
   const float clear = kRippleClear * spreadOfMean(noiseLevel(), half);
   const float wander = restingTolerance(i);
