@@ -1183,10 +1183,13 @@ std::optional<CPeakProcess::HumpSides> CPeakProcess::humpSides(int k, int centre
   const int reach = std::min(8 * sd, sides.shortBefore ? p.lEnd - centre : centre - p.lStart);
   const int far = centre + dir * reach;
   if (reach < 6 * sd || far < 0 || far >= n) return std::nullopt;
-  const int half = sides.half;
-  const float curve = sign * (levelAround(centre + dir * 4 * sd, half) -
-                              2.0f * levelAround(centre + dir * (4 * sd + reach) / 2, half) +
-                              levelAround(far, half));
+  // The bend is read on means over windows that meet between the three points: a tail's decay
+  // bends up, and at a low S/N the medians of a few samples bend it down about as often.
+  const int half = std::max(sides.half, (reach - 4 * sd) / 4);
+  const float curve =
+      sign * (meanAbout(m_vSamples, centre + dir * 4 * sd, half) -
+              2.0f * meanAbout(m_vSamples, centre + dir * (4 * sd + reach) / 2, half) +
+              meanAbout(m_vSamples, far, half));
   // Or the peak stands half way up a wave: the long side's end lies lower than the short
   // side's by half the peak's height and more.
   const float climb =

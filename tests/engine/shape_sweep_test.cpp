@@ -142,6 +142,18 @@ TEST(ShapeSweep, ACoarselySampledTailEndsAboveTheNoisesDipOverDraws) {
             6);
 }
 
+// A heavy tail at S/N 30 is no hump under its peak: read over a few samples, the noise bent its
+// decay down between four and eight standard deviations out, and the peak was skimmed off the
+// tail at four of them, keeping a third of its area. Over the draws of the noise where it was, at
+// the tolerance the sweep sets from the generated truth.
+TEST(ShapeSweep, AHeavyTailIsNoHumpUnderItsPeakOverDraws) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 5.0 S/N 30", {1, 2, 9}},
+                               {"1000ms tailing tau/sd 5.0 S/N 30 drift -0.5", {4}},
+                               {"1000ms tailing tau/sd 6.0 S/N 30 drift 1.0", {7, 10}}}}),
+            3);
+}
+
 // A tail at S/N 30 whose walk out to the baseline passes a bump of the noise on its last part:
 // the narrow means rose from a dip of their noise by their own reach, the rise was taken for a
 // valley before another rise, and the end stayed up the tail, cutting 10 to 60 % off the area.
