@@ -527,8 +527,13 @@ class CPeakProcess {
   // the baseline by more than a small part of its height, or below which the signal still comes
   // down a width further out (a tail), outwards (no further than bound) to where the signal comes
   // down to the baseline and falls no further, or inwards to where it comes up to it from below
-  // (the foot of a negative neighbour). Its own end otherwise.
-  int restingEnd(int k, bool endSide, int bound) const;
+  // (the foot of a negative neighbour). Its own end otherwise. It still falls where the walk came
+  // to the bound on a tail still coming down there.
+  struct RestingEnd {
+    int at;
+    bool stillFalls = false;
+  };
+  RestingEnd restingEnd(int k, bool endSide, int bound) const;
   // Where peak k starts when the last stretch where the signal rests before its apex ends after
   // its start, and the chord from its start passes under the signal there (the baseline bends
   // at the top of a climb): at that stretch's end, where the signal lies within half `settled`

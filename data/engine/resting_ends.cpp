@@ -73,8 +73,9 @@ class RestingWalk {
   // The end's walk from `from` towards `stop` (dir 1 or -1): out of the peak to where the signal
   // comes down to the baseline, or in to where it comes up to it from below (see restingEnd).
   struct End {
-    int at;              // where the end goes
-    bool throughToStop;  // the walk went all the way without coming down to the baseline
+    int at;                   // where the end goes
+    bool throughToStop;       // the walk went all the way without coming down to the baseline
+    bool stillFalls = false;  // it reached the bound on a tail that still came down there
   };
   End walk(int from, int stop, int dir, bool out, float near, float settled) const {
     int reached = from, lowest = from;
@@ -124,7 +125,7 @@ class RestingWalk {
       }
     }
     // Still decaying at the bound of its reach: the end goes as far as it may.
-    if (decaying) return {stop, false};
+    if (decaying) return {stop, false, true};
     return atBound(from, stop, dir, out, {reached, lowest, low}, near);
   }
 
@@ -137,6 +138,13 @@ class RestingWalk {
     const float clear = 3.0f * std::sqrt(2.0f) * wideSpread();
     const float last = wideOff(inner) - wideOff(stop);
     return last > clear && wideOff(further) - wideOff(inner) > last;
+  }
+  // Whether those falls shrink as a tail's decay does, by no less than the slowest tail's ratio
+  // over a width: past its middle the flank of a wave the model does not know slows too, but only
+  // a little from one width to the next.
+  bool decaysBefore(int stop, int dir) const {
+    const int inner = stop - dir * width_, further = stop - 2 * dir * width_;
+    return wideOff(inner) - wideOff(stop) < kSlowestTail * (wideOff(further) - wideOff(inner));
   }
 
  private:
@@ -186,7 +194,8 @@ class RestingWalk {
       // Still falling over the last width before the bound by more than the noise of the means
       // over it: a long tail, not a rise of the baseline the model does not know. The end goes
       // out to the lowest the tail came, where it leaves least of the area out.
-      if (stillFallsBefore(stop, dir) && met.low < meanAt(from) - rise_) return {met.lowest, false};
+      if (stillFallsBefore(stop, dir) && met.low < meanAt(from) - rise_)
+        return {met.lowest, false, decaysBefore(stop, dir)};
       // Come down to the band by the bound, by the wide means, though the narrow ones never dipped
       // their noise's depth below it and the tail never levelled over a width: the last of a slow
       // tail at a low signal-to-noise ratio, still falling, by less than the noise of the means
@@ -369,7 +378,7 @@ bool CPeakProcess::footOnBaseline(int k, float width) const {
          inside + outside <= kFootArea * height * width;
 }
 
-int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
+CPeakProcess::RestingEnd CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   const engine::BaselineModel& model = *baselineModel();
   const PeakResult& p = m_vPeaks[k];
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
@@ -393,9 +402,9 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   const bool falling = walk.fallsOn(from);
   if (!endSide) {
     const int start = startPastClimb(k, settled);
-    if (start != from) return start;
+    if (start != from) return {start};
   }
-  if (!(std::fabs(off) > settled) && !falling) return from;
+  if (!(std::fabs(off) > settled) && !falling) return {from};
   // Above the baseline the end moves out, below it (the foot of a negative neighbour) in.
   const bool out = off > 0 || (falling && off >= -settled);
   // Below the baseline the end moves in only where the signal lies lower than a dip of the noise
@@ -403,14 +412,14 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   // peak is no negative neighbour's foot: moved in, the end would stand on the peak's flank).
   const float median = 1.57f / static_cast<float>(2 * std::max(1, width / 8) + 1);
   const float dip = 3.0f * noiseLevel() * std::sqrt(median);
-  if (!out && off >= -dip) return from;
+  if (!out && off >= -dip) return {from};
   const int dir = out == endSide ? 1 : -1;
   const int stop = out ? bound : apex;
-  if (dir > 0 ? stop <= from : stop >= from) return from;
+  if (dir > 0 ? stop <= from : stop >= from) return {from};
   // Outwards only where the model knows the level: the signal rests somewhere on the way, or the
   // end lies between two stretches where it does (not where the baseline climbs a rise the model
   // has no stretch on, beyond its last one).
-  if (out && !model.restsWithin(from, stop) && !model.restsAround(from)) return from;
+  if (out && !model.restsWithin(from, stop) && !model.restsAround(from)) return {from};
   // It stops where the signal comes to the baseline (up to it from below) and falls no further.
   // Where the signal holds its level for a width on the way (it rests at a level the model does
   // not know: after a step, on a plateau, on a drift), or rises again beyond its lowest point (a
@@ -426,13 +435,13 @@ int CPeakProcess::restingEnd(int k, bool endSide, int bound) const {
   // bound: the front reaches further than the walk may, and the bound leaves the least of it out.
   // (Along a long front the ripple the walk allows for is measured on the front itself.)
   if (end.throughToStop && out && end.at == from) {
-    if (startGoesOnDownFront(model, walk, endSide, from, stop, dir)) return stop;
+    if (startGoesOnDownFront(model, walk, endSide, from, stop, dir)) return {stop};
     const float fell = walk.meanAt(from) - walk.meanAt(stop) - walk.rise();
-    return valleyEnd(k, endSide, stop, fell, walk.meanAt(stop) - model.levelAt(stop) - near)
-               ? stop
-               : from;
+    return {valleyEnd(k, endSide, stop, fell, walk.meanAt(stop) - model.levelAt(stop) - near)
+                ? stop
+                : from};
   }
-  return end.at;
+  return {end.at, end.stillFalls};
 }
 
 int CPeakProcess::startPastClimb(int k, float settled) const {
@@ -537,10 +546,10 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   // to the baseline by then stands on a baseline that climbs or falls (a wave, a drift).
   const int low = std::max({0, before >= 0 ? m_vPeaks[before].lEnd : 0, p.lStart - 2 * width});
   const int last = sampleCount() - 1;
-  const int high = std::min({last, after < n ? m_vPeaks[after].lStart : last, p.lEnd + 2 * width});
+  const int room = std::min(last, after < n ? m_vPeaks[after].lStart : last);
   int start = p.lStart;
   if (before < 0 || m_vPeaks[before].lEnd != p.lStart) {
-    start = restingEnd(k, false, low);
+    start = restingEnd(k, false, low).at;
     // Where the model knows no resting level before the peak, a fronting peak's start goes at
     // least as far out as its front's pace leads.
     if (!baselineModel()->lastStretchBefore(apexIndexOf(p)))
@@ -548,9 +557,17 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
         start = std::min(start, front);
   }
   if (after < n && m_vPeaks[after].lStart == p.lEnd) return {start, p.lEnd};
+  // A tail that still comes down at the bound is no foot on a drift: two widths further out on it
+  // (a slow tail found by its steep part ends many widths past that).
+  int high = std::min(room, p.lEnd + 2 * width);
+  RestingEnd end = restingEnd(k, true, high);
+  while (end.stillFalls && high < room) {
+    high = std::min(room, high + 2 * width);
+    end = restingEnd(k, true, high);
+  }
   // A tail that still decays where the walk let it rest lies over a drift that keeps its sum
   // flat: the model took the last of it for a resting stretch.
-  return {start, endAfterTail(k, restingEnd(k, true, high), high)};
+  return {start, endAfterTail(k, end.at, high)};
 }
 
 void CPeakProcess::yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone) {

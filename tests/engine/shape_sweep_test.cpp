@@ -154,6 +154,21 @@ TEST(ShapeSweep, AHeavyTailIsNoHumpUnderItsPeakOverDraws) {
             3);
 }
 
+// A slow tail whose steep part alone was found still comes down, as a decay does, two widths past
+// that end, where the walk out to the baseline was bounded: the end stopped there, 5 to 20 % of
+// the area short. Such a tail is walked on two widths at a time while it still decays. Over the
+// draws of the noise where the end stopped at the bound.
+TEST(ShapeSweep, ASlowTailIsWalkedOnWhileItStillDecaysOverDraws) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"100ms tailing tau/sd 4.0 S/N 100", {4}},
+                               {"250ms tailing tau/sd 4.0 S/N 30 drift 1.0", {2}},
+                               {"250ms tailing tau/sd 6.0 S/N 30", {3}},
+                               {"1000ms tailing tau/sd 6.0 S/N 30 drift 1.0", {3}},
+                               {"100ms tailing tau/sd 6.0 S/N 100 drift 1.0", {4, 8}},
+                               {"250ms tailing tau/sd 6.0 S/N 100 drift 1.0", {3, 10}}}}),
+            6);
+}
+
 // A tail at S/N 30 whose walk out to the baseline passes a bump of the noise on its last part:
 // the narrow means rose from a dip of their noise by their own reach, the rise was taken for a
 // valley before another rise, and the end stayed up the tail, cutting 10 to 60 % off the area.
