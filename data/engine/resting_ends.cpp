@@ -216,10 +216,15 @@ class RestingWalk {
   // the noise of the means both ways. At i the mean over a quarter of the width judges it, to
   // within three of its own deviations: with a few samples to a width the narrow means scatter by
   // more than the band, and a tail that came down was let go out only where the noise happened to
-  // sit low.
+  // sit low. At `from` the narrow mean judges it, or the wide one just outside it: on a tail at a
+  // low signal-to-noise ratio the narrow mean there as often sits low by its noise, and the end
+  // stayed up the tail.
   bool cameDownTo(int from, int i, float near) const {
-    return cameIntoBand(from, i, near) && meanAt(from) - model_.levelAt(from) - wideOff(i) >
-                                              3.0f * std::hypot(spread_, wideSpread());
+    if (!cameIntoBand(from, i, near)) return false;
+    const float narrowFall = meanAt(from) - model_.levelAt(from) - wideOff(i);
+    const float wideFall = wideOff(from + outward_ * wide_) - wideOff(i);
+    return narrowFall > 3.0f * std::hypot(spread_, wideSpread()) ||
+           wideFall > 3.0f * std::sqrt(2.0f) * wideSpread();
   }
   // Whether the narrow mean at `from` stood above half the band and the wide mean at i lies
   // within it, to within three of its deviations.

@@ -169,6 +169,21 @@ TEST(ShapeSweep, ASlowTailIsWalkedOnWhileItStillDecaysOverDraws) {
             6);
 }
 
+// A tail whose walk out levels off on the baseline a width or more past its end came down to it
+// from that end, by the wide means there: the narrow mean at the end, over a few samples, sat low
+// by its noise as often as not, and the end stayed up the tail, 6 to 12 % short. Over the draws
+// of the noise where it stayed.
+TEST(ShapeSweep, ATailThatCameDownIsJudgedOnWideMeansOverDraws) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"250ms tailing tau/sd 4.0 S/N 30 drift -0.5", {1}},
+                               {"1000ms tailing tau/sd 5.0 S/N 30 drift -0.5", {7}},
+                               {"1000ms tailing tau/sd 5.0 S/N 100 drift 1.0", {6}},
+                               {"100ms tailing tau/sd 6.0 S/N 30", {5}},
+                               {"1000ms tailing tau/sd 6.0 S/N 30", {7}},
+                               {"1000ms tailing tau/sd 6.0 S/N 100", {2}}}}),
+            6);
+}
+
 // A tail at S/N 30 whose walk out to the baseline passes a bump of the noise on its last part:
 // the narrow means rose from a dip of their noise by their own reach, the rise was taken for a
 // valley before another rise, and the end stayed up the tail, cutting 10 to 60 % off the area.
