@@ -553,7 +553,8 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   const int last = sampleCount() - 1;
   const int room = std::min(last, after < n ? m_vPeaks[after].lStart : last);
   int start = p.lStart;
-  if (before < 0 || m_vPeaks[before].lEnd != p.lStart) {
+  const bool startsFree = before < 0 || m_vPeaks[before].lEnd != p.lStart;
+  if (startsFree) {
     start = restingEnd(k, false, low).at;
     // Where the model knows no resting level before the peak, a fronting peak's start goes at
     // least as far out as its front's pace leads.
@@ -563,10 +564,12 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   }
   if (after < n && m_vPeaks[after].lStart == p.lEnd) return {start, p.lEnd};
   // A tail that still comes down at the bound is no foot on a drift: two widths further out on it
-  // (a slow tail found by its steep part ends many widths past that).
+  // (a slow tail found by its steep part ends many widths past that). Not so for a peak that
+  // starts in a valley with the one before it: it may ride on that one's tail, which comes down
+  // beyond it.
   int high = std::min(room, p.lEnd + 2 * width);
   RestingEnd end = restingEnd(k, true, high);
-  while (end.stillFalls && high < room) {
+  while (startsFree && end.stillFalls && high < room) {
     high = std::min(room, high + 2 * width);
     end = restingEnd(k, true, high);
   }

@@ -167,6 +167,9 @@ TEST(ShapeSweep, ASlowTailIsWalkedOnWhileItStillDecaysOverDraws) {
                                {"100ms tailing tau/sd 6.0 S/N 100 drift 1.0", {4, 8}},
                                {"250ms tailing tau/sd 6.0 S/N 100 drift 1.0", {3, 10}}}}),
             6);
+  // A rider on a slow tail is not walked on down its parent's tail, which still decays beyond it
+  // (walked on, it took twice its own area).
+  EXPECT_EQ(checkListedDraws({"rider", {{"50ms 3 mV 80 s down the tail", {29}}}}), 1);
 }
 
 // A tail whose walk out levels off on the baseline a width or more past its end came down to it
