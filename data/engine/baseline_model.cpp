@@ -347,6 +347,9 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
 // the means of windows from..to.
 struct WindowRun {
   std::size_t first = 0, last = 0, from = 0, to = 0;
+  // Joined from shorter runs with the windows between them (see settleFront): two single
+  // windows set no level for so long a run, its level is fitted through them all.
+  bool joined = false;
 };
 
 // The least-squares line through the means of windows a..b (`mean` gives them), at window x.
@@ -563,11 +566,16 @@ constexpr float kFootClear = 3.0f;
 // last few of them, while a far wider peak's front seen through narrow windows climbs as slowly
 // as a bend of the baseline does. The run keeps its windows (a start on them still rests), but
 // its level is the line up to the last window before the front (`to`), with `settle` only (see
-// BaselineModel's constructor). A short run is left as it is. Whether the run ends on a front.
+// BaselineModel's constructor). A short stretch is left as it is. Whether it ends on a front.
 bool settleFront(const Region& g, const std::vector<float>& b, std::size_t before,
                  std::vector<WindowRun>& runs, bool settle) {
   if (g.ahead <= 0 || g.ahead > g.scale || runs.empty()) return false;
-  WindowRun& r = runs.back();
+  // Judged over the runs that join into the last stretch (see addStretches): noise breaks a
+  // long front's flat foot and the resting windows before it into short runs as it does a long
+  // tail (see settleLongTail), and the stretch they join carries its level up the foot.
+  std::size_t joined = runs.size() - 1;
+  while (joined > 0 && runs[joined].first <= runs[joined - 1].last + kBunches) --joined;
+  WindowRun r{runs[joined].first, runs.back().last, runs[joined].from, runs.back().to};
   if (r.last < r.first + 2 * kBunches) return false;
   const float wander = g.tolerance / kWanderRange;
   // Windows that end near its apex lie on a Gaussian's own front.
@@ -605,7 +613,15 @@ bool settleFront(const Region& g, const std::vector<float>& b, std::size_t befor
     --foot;
   if (last - foot >= kLongFrontWindows) last = foot;
   const bool onFront = last != r.last;
-  if (settle) r.to = last;
+  if (!settle) return onFront;
+  if (!onFront) {
+    runs.back().to = runs.back().last;
+    return false;
+  }
+  r.to = last;
+  r.joined = joined + 1 < runs.size();
+  runs.resize(joined);
+  runs.push_back(r);
   return onFront;
 }
 
@@ -648,7 +664,7 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     s.last = startOf(run.last) + kBunches * q - 1;
     // The line through the windows' centres, carried out to the stretch's ends.
     const float half = 0.5f * static_cast<float>(kBunches * q - 1);
-    if (run.from != run.first) {
+    if (run.from != run.first || run.joined) {
       // A window's centre lies half a window on from its start; one window on is q samples.
       const double out = static_cast<double>(half) / q;
       s.firstLevel = lineAt(levelOf, run.from, run.to, static_cast<double>(run.first) - out);
