@@ -720,6 +720,23 @@ TEST(ShapeSweep, AFrontBelowTheWanderInEveryWindowLiftsNoLevel) {
       8);
 }
 
+// A long front's foot and the resting windows before it, broken by the noise into short runs that
+// join into one stretch, are judged over all those runs: the last run alone was too short to tell
+// the foot from a rest, the stretch carried its level up the foot, and the start stood on that
+// level (the peak 3 to 8 % short at S/N 100 to 200, 10 to 20 % at S/N 30). Over the draws where
+// it did.
+TEST(ShapeSweep, AFrontsFootBrokenIntoShortRunsLiftsNoLevel) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"1000ms fronting tau/sd 2.0 S/N 100", {14, 30}},
+                               {"1000ms fronting tau/sd 2.0 S/N 100 drift 1.0", {17, 28}},
+                               {"1000ms fronting tau/sd 3.0 S/N 100", {7, 16}},
+                               {"1000ms fronting tau/sd 3.0 S/N 30", {21}},
+                               {"100ms fronting tau/sd 3.0 S/N 100 drift -0.5", {13}},
+                               {"250ms fronting tau/sd 3.0 S/N 100 drift 1.0", {7}},
+                               {"1000ms fronting tau/sd 3.0 S/N 200 drift -0.5", {28}}}}),
+            7);
+}
+
 // A long tail seen through windows of the peak's own width falls so slowly that its last windows
 // rest as flat as the baseline, and noise breaks them into short runs that join into one stretch:
 // its first run, too short to settle alone, began the stretch high on the tail and the end walk
