@@ -1410,10 +1410,14 @@ bool CPeakProcess::straightAboutValley(const PeakResult& p, const PeakResult& q)
   // neighbour's tail only where it flattens into the valley, where the noise hides its bend. The
   // levels are medians over a quarter of each reach (the valley's over the narrower one's): the
   // noise sets none of them, and a sharp valley keeps its bottom.
-  const auto armOf = [&](const PeakResult& x) {
-    return static_cast<int>(std::clamp(x.fHalfWidth / minutesPerSample() / 2.0f, 1.0f, 1e6f));
+  // Never past a peak's apex: beyond it lies the far flank, lower than the top, and two tops close
+  // beside a shallow valley would pass for a straight stretch through it.
+  const auto armOf = [&](const PeakResult& x, int valley) {
+    const int arm =
+        static_cast<int>(std::clamp(x.fHalfWidth / minutesPerSample() / 2.0f, 1.0f, 1e6f));
+    return std::clamp(std::abs(apexIndexOf(x) - valley), 1, arm);
   };
-  const int armP = armOf(p), armQ = armOf(q);
+  const int armP = armOf(p, p.lEnd), armQ = armOf(q, q.lStart);
   const auto halfOf = [](int arm) { return std::clamp(arm / 4, 0, 32); };
   const int half = halfOf(std::min(armP, armQ));
   const float bottom = 0.5f * (levelAround(p.lEnd, half) + levelAround(q.lStart, half));
