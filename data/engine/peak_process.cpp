@@ -201,7 +201,10 @@ void CPeakProcess::Integrate(int full) {
   ApplyHandEvents();
   m_bInteractive = 1;
 
-  if (!m_bScanData) settleTails();
+  if (!m_bScanData) {
+    settleTails();
+    splitAtHiddenValleys();
+  }
 
   keepApexesInside();
   IdentifyAll();

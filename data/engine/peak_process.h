@@ -269,6 +269,16 @@ class CPeakProcess {
   bool flankBendsDown(const PeakResult& p, int foot, int apex) const;
   // Whether peak k's side after (or before) its apex ends on its own, where its foot can show.
   bool sideIsFree(int k, bool after) const;
+  // A peak whose flank holds a second top behind a valley clear of the noise, which the slope
+  // tests looked past (it lies within one width of the top), is split there by a drop line onto
+  // its baseline (a full run, once the baselines are settled).
+  void splitAtHiddenValleys();
+  // The valley on peak p's flank from foot towards its apex that parts a top of its own from the
+  // apex clearly, if any.
+  std::optional<int> hiddenValleyOf(const PeakResult& p, int foot) const;
+  // Whether the top of p beyond the valley from its apex, and the apex, stand about as high
+  // above p's piece: the two are a pair of peaks.
+  bool topsAlike(const PeakResult& p, const BaseLine& piece, int valley) const;
   // The extreme sample of p other than sample skip, where it stands more than `clear` beyond the
   // chord between p's ends; none otherwise.
   std::optional<int> topBesides(const PeakResult& p, int skip, float clear) const;

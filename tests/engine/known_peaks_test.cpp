@@ -325,5 +325,40 @@ TEST(KnownPeaks, ASmallPeakOnARelaxedTailStartsFromTheValley) {
   EXPECT_GE(big, 9) << "of " << draws;
 }
 
+// Two tops with a shallow valley between them, as a smooth GC trace shows them: a peak and a
+// taller one whose front climbs out of the valley steeply within a second of the first top. The
+// slope tests, looking a second ahead of that top, may land on the climb and see no fall; the
+// valley, from half a percent to a few percent of the lower top deep, stands far clear of the
+// noise all the same. Nor is it a resting stretch of the baseline: the signal rises from it to
+// both tops. Two peaks, each with its own area within 15 % (the drop line at the valley shares
+// out their overlap).
+TEST(KnownPeaks, TwoTopsWithAShallowValleyAreTwoPeaks) {
+  struct Pair {
+    double sd1, sd2, gap, height2;  // samples, samples, samples, mV (the first is 2 mV high)
+  };
+  for (const Pair c : {Pair{30, 35, 75, 2.5}, Pair{30, 30, 65, 2.0}, Pair{35, 50, 100, 3.0}})
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      KnownRun r = smoothTrace(0.3, 0.0005, 3, seed * 31u + static_cast<unsigned>(c.sd1));
+      r.count = 2400;
+      r.peaks = {{1000, c.sd1, 0, 2.0}, {1000 + c.gap, c.sd2, 0, c.height2}};
+      const KnownRun::Truth truth = r.truth();
+      const std::vector<double> own = r.ownAreas();
+      test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+      const CPeakProcess& e = t.run();
+      char name[80];
+      std::snprintf(name, sizeof name, "sd %.0f and %.0f, %.0f apart, seed %u", c.sd1, c.sd2,
+                    c.gap, seed);
+      SCOPED_TRACE(name);
+      const PeakResult* p = peakHolding(e, truth.apex[0]);
+      const PeakResult* q = peakHolding(e, truth.apex[1]);
+      ASSERT_NE(p, nullptr);
+      ASSERT_NE(q, nullptr);
+      EXPECT_NE(p, q);
+      if (p == q) continue;
+      EXPECT_NEAR(p->fArea / own[0], 1.0, 0.15);
+      EXPECT_NEAR(q->fArea / own[1], 1.0, 0.15);
+    }
+}
+
 }  // namespace
 }  // namespace kv
