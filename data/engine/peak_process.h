@@ -987,6 +987,11 @@ class CPeakProcess {
   // standing peaks before and after it; peak j of the noise beside it gives way to that span
   // (gone marks it when nothing is left of it).
   std::pair<int, int> restingSpan(int k, int before, int after) const;
+  // The start of peak k on a front whose walk met its bound two widths out: further out, while
+  // the front still comes down, up to `neighbourEnd` (a standing neighbour's end) and kFrontReach
+  // widths.
+  int startFurtherDownFront(int k, int bound, int neighbourEnd) const;
+  static constexpr int kFrontReach = 12;
   void yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone);
   void dropGone(const std::vector<bool>& gone);  // the peaks yieldToSpan marked gone leave
   // The two forms of AdjustPeakEnd at sample x: tailing peak f's range f..l closed at its rider k,

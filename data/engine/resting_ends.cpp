@@ -548,14 +548,17 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   const PeakResult& p = m_vPeaks[k];
   const int width = halfWidthSamples(p);
   // Never into a standing neighbour, nor further than two widths: a foot that has not come down
-  // to the baseline by then stands on a baseline that climbs or falls (a wave, a drift).
-  const int low = std::max({0, before >= 0 ? m_vPeaks[before].lEnd : 0, p.lStart - 2 * width});
+  // to the baseline by then stands on a baseline that climbs or falls (a wave, a drift), unless
+  // it is the foot of a front the model saw that still comes down there.
+  const int neighbourEnd = std::max(0, before >= 0 ? m_vPeaks[before].lEnd : 0);
+  const int low = std::max(neighbourEnd, p.lStart - 2 * width);
   const int last = sampleCount() - 1;
   const int room = std::min(last, after < n ? m_vPeaks[after].lStart : last);
   int start = p.lStart;
   const bool startsFree = before < 0 || m_vPeaks[before].lEnd != p.lStart;
   if (startsFree) {
     start = restingEnd(k, false, low).at;
+    if (start == low) start = startFurtherDownFront(k, low, neighbourEnd);
     // Where the model knows no resting level before the peak, a fronting peak's start goes at
     // least as far out as its front's pace leads.
     if (!baselineModel()->lastStretchBefore(apexIndexOf(p)))
@@ -576,6 +579,26 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   // A tail that still decays where the walk let it rest lies over a drift that keeps its sum
   // flat: the model took the last of it for a resting stretch.
   return {start, endAfterTail(k, end.at, high)};
+}
+
+int CPeakProcess::startFurtherDownFront(int k, int bound, int neighbourEnd) const {
+  const PeakResult& p = m_vPeaks[k];
+  // Only a start on a front the model saw: a foot still high two widths out on a wave or a drift
+  // stands on the baseline's own rise.
+  if (!baselineModel()->frontAfter(p.lStart)) return bound;
+  // A slow front still comes down, ever more slowly, where the two widths end: its start goes on
+  // out a width at a time while each walk finds no rest before its bound, up to a standing
+  // neighbour (the noise peaks on the way are part of the front).
+  const int width = halfWidthSamples(p);
+  int start = bound;
+  for (int reach = 3; reach <= kFrontReach && start > neighbourEnd; ++reach) {
+    const int further = std::max(neighbourEnd, p.lStart - reach * width);
+    const int next = restingEnd(k, false, further).at;
+    if (next >= start) break;
+    start = next;
+    if (next != further) break;
+  }
+  return start;
 }
 
 void CPeakProcess::yieldToSpan(int j, int k, int start, int end, std::vector<bool>& gone) {
