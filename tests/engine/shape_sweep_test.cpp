@@ -737,6 +737,20 @@ TEST(ShapeSweep, AFrontsFootBrokenIntoShortRunsLiftsNoLevel) {
             7);
 }
 
+// A slow front still coming down two widths before the detected start reaches further: the start
+// goes on out while the front keeps falling, over the noise peaks on it, rather than stopping two
+// widths out some 10 to 20 % of the height up the front (the peak 10 to 30 % short at S/N 30).
+// Over the draws where it stopped.
+TEST(ShapeSweep, ASlowFrontsStartGoesOnPastTwoWidths) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"1000ms fronting tau/sd 3.0 S/N 30", {19, 26}},
+                               {"1000ms fronting tau/sd 3.0 S/N 30 drift -0.5", {23}},
+                               {"100ms fronting tau/sd 3.0 S/N 30 drift -0.5", {24}},
+                               {"100ms fronting tau/sd 3.0 S/N 30 drift 1.0", {10, 25}},
+                               {"250ms fronting tau/sd 3.0 S/N 30", {1}}}}),
+            5);
+}
+
 // A long tail seen through windows of the peak's own width falls so slowly that its last windows
 // rest as flat as the baseline, and noise breaks them into short runs that join into one stretch:
 // its first run, too short to settle alone, began the stretch high on the tail and the end walk
