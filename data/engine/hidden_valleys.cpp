@@ -38,11 +38,29 @@ Dip deepestDip(const std::vector<float>& v, int from, int to) {
   return dip;
 }
 
+// How deep that fall is, by values alone: a pass the compiler keeps free of branches, so the
+// peaks with no fall worth a look cost little.
+float deepestFall(const std::vector<float>& v, int from, int to) {
+  const int dir = to > from ? 1 : -1;
+  float top = v[from], depth = 0.0f;
+  for (int i = from; i != to; i += dir) {
+    top = std::max(top, v[i]);
+    depth = std::max(depth, top - v[i]);
+  }
+  return depth;
+}
+
 }  // namespace
 
 std::optional<int> CPeakProcess::hiddenValleyOf(const PeakResult& p, int foot) const {
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
   if (std::abs(apex - foot) < 3) return std::nullopt;
+  // Clear of the noise sample by sample and as medians about the top and the valley (a dip of
+  // the noise is a sample or two deep, a glitch one sample high), and as deep as the least peak
+  // the method asks for; the top before the valley rises from the foot as far.
+  const float least =
+      std::max(kClearOfNoise * noiseLevel(), m_pParam ? 0.001f * m_pParam->MinHeight : 0.0f);
+  if (!(deepestFall(m_vSamples, foot, apex) > least)) return std::nullopt;
   const Dip dip = deepestDip(m_vSamples, foot, apex);
   if (dip.valley < 0) return std::nullopt;
   // The valley lies within the width the slope tests look ahead, and the test from the top
@@ -52,11 +70,6 @@ std::optional<int> CPeakProcess::hiddenValleyOf(const PeakResult& p, int foot) c
   if (std::abs(dip.valley - dip.top) > w ||
       (foot < apex ? IsDownSlopeAt(dip.top + 1) : IsUpSlopeAt(dip.top - 1 - w)))
     return std::nullopt;
-  // Clear of the noise sample by sample and as medians about the top and the valley (a dip of
-  // the noise is a sample or two deep, a glitch one sample high), and as deep as the least peak
-  // the method asks for; the top before the valley rises from the foot as far.
-  const float least =
-      std::max(kClearOfNoise * noiseLevel(), m_pParam ? 0.001f * m_pParam->MinHeight : 0.0f);
   const int half = std::max(1, w / 4);
   const float depth = levelAround(dip.top, half) - levelAround(dip.valley, half);
   const float rise = m_vSamples[dip.top] - m_vSamples[foot];
