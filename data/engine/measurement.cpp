@@ -307,8 +307,15 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
   if (const int j = firstFrom(lastAbove, b, negative); j <= b) right = j;
   // No sample falls back to the level. A peak that ends falling, at a valley above the level
   // (one of a fused pair), is as wide as its reach to that end; a width of 0 would have a clear
-  // peak refused. Where nothing falls at all the width is 0, never an undefined value.
-  if (right < 0 && b > g && fallen(b) == false && (negative ? s[b] > v : s[b] < v)) right = b;
+  // peak refused. Where nothing falls at all the width is 0, never an undefined value. Falling is
+  // read on the flank, not against the apex: on a steep baseline the valley may stand higher than
+  // the apex taken above the line.
+  const auto fallsToEnd = [&] {
+    const auto flankTop = negative ? std::min_element(s.begin() + g, s.begin() + b + 1)
+                                   : std::max_element(s.begin() + g, s.begin() + b + 1);
+    return negative ? s[b] > std::min(v, *flankTop) : s[b] < std::max(v, *flankTop);
+  };
+  if (right < 0 && b > g && fallen(b) == false && fallsToEnd()) right = b;
   if (right < left) right = left;
   if (outLeft) *outLeft = left;
   if (outRight) *outRight = right;

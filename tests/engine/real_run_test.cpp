@@ -48,7 +48,8 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
   // back on the baseline after it: its fall, cut short there, says nothing of how long its front
   // may be, and none loses the foot of its front as a rise of the baseline.
   for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
-    if (std::fabs(rows[k].end - rows[k + 1].start) < 0.001 && rows[k + 1].area > 10 * rows[k].area) {
+    if (std::fabs(rows[k].end - rows[k + 1].start) < 0.001 &&
+        rows[k + 1].area > 10 * rows[k].area) {
       EXPECT_GT(r.deviation[k], -0.1) << "the peak at " << rows[k].rt << " min";
     }
   }
@@ -60,6 +61,16 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
       continue;
     const double start = e.m_vPeaks[p].lStart * e.minutesPerSample() + shift;
     EXPECT_NEAR(start, rows[k].start, 0.04) << "the peak at " << rows[k].rt << " min";
+  }
+  // Every matched peak has a width at half height, about within its extent in the table: one cut at
+  // a valley above its half height (the first of the flat-topped pair at 2.29 min, on the steep
+  // climb out of the solvent's dip) is as wide as its reach to the valley, never 0.
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const int p = r.peakOf[k];
+    if (p < 0) continue;
+    EXPECT_GT(e.m_vPeaks[p].fHalfWidth, 0.0f) << "the peak at " << rows[k].rt << " min";
+    EXPECT_LE(e.m_vPeaks[p].fHalfWidth, 1.25 * (rows[k].end - rows[k].start))
+        << "the peak at " << rows[k].rt << " min";
   }
 }
 
