@@ -1,12 +1,13 @@
 // Prints how the engine integrates the generated shapes of the sweep (tests/engine/shape_sweep.h)
 // and chromatogram files: for looking at a case while working on the engine.
 //
-//   engine_shapes [-d] [-s] [-w DIR] [-h H] [-r FIRST LAST] [TEXT...]
+//   engine_shapes [-d] [-p] [-s] [-w DIR] [-h H] [-r FIRST LAST] [TEXT...]
 //       every sweep case whose kind and name contain all the TEXTs; -d also lists its peaks and
 //       baseline pieces, -s the peaks after each step of the run (-m FILE with it: the baseline
 //       model of the detected peaks written to FILE), -w DIR writes each case to DIR as a
 //       chromatogram file (KIND-N.src) for opening in the program; -h leaves out peaks lower than
-//       H above the chord between their ends, -r those outside the samples FIRST..LAST
+//       H above the chord between their ends, -r those outside the samples FIRST..LAST; -p with -d
+//       lists each sample of that range beside the true baseline, peaks and noise
 //   engine_shapes [-s] [-h H] [-r FIRST LAST] FILE.src...
 //       the peaks of the files, integrated with their own methods
 //   engine_shapes -t TABLE.tsv [-v] FILE.src
@@ -87,6 +88,9 @@ void listPeaks(const CPeakProcess& e) {
     std::printf("\n");
   }
 }
+
+// With -p and -d: each sample of the shown range beside the true baseline and peaks under it.
+bool samplesShown = false;
 
 // With -w: the folder the selected cases are written to as chromatogram files.
 const char* writeTo = nullptr;
@@ -182,6 +186,14 @@ void showCase(const SweepCase& c, bool dump) {
     }
     listPeaks(e);
     truthOf = nullptr;
+    if (samplesShown) {
+      const std::vector<double> base = c.run.baseline(), clean = c.run.clean();
+      const std::vector<float>& v = e.m_vSamples;
+      const int from = std::max(0, firstShown), to = std::min<int>(lastShown, int(v.size()) - 1);
+      for (int i = from; i <= to; ++i)
+        std::printf("    %7d %10.4f  base %10.4f  peaks %10.4f  noise %+8.4f\n", i, v[i], base[i],
+                    clean[i], v[i] - base[i] - clean[i]);
+    }
   }
 }
 
@@ -221,6 +233,8 @@ int main(int argc, char** argv) {
       dump = true;
     else if (std::strcmp(argv[a], "-s") == 0)
       stages = true;
+    else if (std::strcmp(argv[a], "-p") == 0)
+      samplesShown = true;
     else if (std::strcmp(argv[a], "-n") == 0 && a + 1 < argc)
       draws = std::max(0, std::atoi(argv[++a]));
     else if (std::strcmp(argv[a], "-D") == 0 && a + 1 < argc)
