@@ -30,6 +30,11 @@ constexpr int kBunches = 4;
 constexpr float kNoiseRange = 6.0f;
 // ...or within this many times the range the windows between the peaks typically show.
 constexpr float kWanderRange = 3.0f;
+// A stretch lies on one line where its end windows' means lie within this many deviations of a
+// window's mean (half a bunch's) of the line fitted through all its windows...
+constexpr float kStraightWithin = 6.0f;
+// ...where its windows wander no more than this many times the range their noise gives.
+constexpr float kNoiseBound = 1.5f;
 // How many tolerances a slow drift moves the signal by within a window at most.
 constexpr float kSlowDrift = 2.0f;
 // A drift is steady where no more than one in this many regions about drifts the other way.
@@ -48,6 +53,7 @@ struct Region {
   float drift = NAN;                  // the median step between bunches there
   float slope = 0.0f;                 // the baseline's drift per bunch about the region
   float tolerance = 0.0f;             // how far a resting window may wander
+  float bunchNoise = 0.0f;            // the deviation of a bunch's mean from the noise alone
   bool afterPeak = false;             // an apex bounds it at its start
   int behind = 0;                     // that peak's width, where wide tails settle
   int ahead = 0;                      // the width of the peak whose apex ends it (0: none)
@@ -332,6 +338,7 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
     g.slope = aboutRegion(
         regions, r, [](const Region& x) { return x.drift; }, near);
     const float bunchNoise = noise / std::sqrt(static_cast<float>(bunchSize(g.scale)));
+    g.bunchNoise = bunchNoise;
     g.tolerance = std::max(kNoiseRange * bunchNoise, kWanderRange * wander);
     // A slow drift moves the signal within a peak's width by a few times the tolerance at most;
     // more is a bend of the baseline (a wave, a rise) that no straight stretch follows, unless
@@ -664,14 +671,26 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     s.last = startOf(run.last) + kBunches * q - 1;
     // The line through the windows' centres, carried out to the stretch's ends.
     const float half = 0.5f * static_cast<float>(kBunches * q - 1);
-    if (run.from != run.first || run.joined) {
-      // A window's centre lies half a window on from its start; one window on is q samples.
-      const double out = static_cast<double>(half) / q;
-      s.firstLevel = lineAt(levelOf, run.from, run.to, static_cast<double>(run.first) - out);
-      s.lastLevel = lineAt(levelOf, run.from, run.to, static_cast<double>(run.last) + out);
+    // A window's centre lies half a window on from its start; one window on is q samples.
+    const double beyond = static_cast<double>(half) / q;
+    const auto fitted = [&](double x) { return lineAt(levelOf, run.from, run.to, x); };
+    const float firstMean = levelOf(run.first), toMean = levelOf(run.to);
+    // A stretch's own windows give its level where they lie on one line within the noise of a
+    // window's mean: the fit through all of them lies far nearer the baseline than the mean of
+    // its first or last window alone, which carries that window's noise and any of a peak's foot
+    // it holds onto the peak. Not where the fit would be carried past windows left out (a front's
+    // foot), nor where the baseline wanders well beyond its noise (there the level by the peak is
+    // what the ends show), nor where the stretch bends (a baseline settling after the solvent).
+    const float within = kStraightWithin * 0.5f * g.bunchNoise;
+    const bool noiseBound = g.tolerance <= kNoiseBound * kNoiseRange * g.bunchNoise;
+    const bool straight = run.to == run.last && noiseBound &&
+                          std::fabs(fitted(run.first) - firstMean) <= within &&
+                          std::fabs(fitted(run.to) - toMean) <= within;
+    if (run.from != run.first || run.joined || straight) {
+      s.firstLevel = fitted(static_cast<double>(run.first) - beyond);
+      s.lastLevel = fitted(static_cast<double>(run.last) + beyond);
     } else {
       // Through the first and the `to` window, carried on past the windows on a front.
-      const float firstMean = levelOf(run.first), toMean = levelOf(run.to);
       const float span = static_cast<float>(run.to - run.first) * static_cast<float>(q);
       const float slope = span > 0 ? (toMean - firstMean) / span : 0.0f;
       s.firstLevel = firstMean - slope * half;

@@ -14,10 +14,10 @@
 //       the peaks of the file read against another data system's peak table of the same run
 //       (tests/engine/reference_table.h): matched rows, area deviations, baseline marks; -v lists
 //       every row
-//   engine_shapes -n N [-d] [-s] [TEXT...]
+//   engine_shapes -n N [-a] [-d] [-s] [TEXT...]
 //       the selected sweep cases again over N other draws of their noise, listing the peaks that
-//       fail: how a change holds up beyond the one draw each case is tuned with; -d and -s list
-//       each draw as they list a case
+//       fail (with -a every peak): how a change holds up beyond the one draw each case is tuned
+//       with; -d and -s list each draw as they list a case
 //   engine_shapes -D N [-d] [-s] [TEXT...]
 //       the selected sweep cases with their Nth other draw of the noise (as -n numbers them) in
 //       place of their own: for looking at a draw that fails
@@ -88,6 +88,9 @@ void listPeaks(const CPeakProcess& e) {
     std::printf("\n");
   }
 }
+
+// With -a and -n: a line for every true peak of every draw, not only those that fail.
+bool allLines = false;
 
 // With -p and -d: each sample of the shown range beside the true baseline and peaks under it.
 bool samplesShown = false;
@@ -235,6 +238,8 @@ int main(int argc, char** argv) {
       stages = true;
     else if (std::strcmp(argv[a], "-p") == 0)
       samplesShown = true;
+    else if (std::strcmp(argv[a], "-a") == 0)
+      allLines = true;
     else if (std::strcmp(argv[a], "-n") == 0 && a + 1 < argc)
       draws = std::max(0, std::atoi(argv[++a]));
     else if (std::strcmp(argv[a], "-D") == 0 && a + 1 < argc)
@@ -272,7 +277,7 @@ int main(int argc, char** argv) {
         SweepCase other = kv::test::shapes::drawn(c, static_cast<unsigned>(d));
         other.name += " draw " + std::to_string(d);
         ++cases;
-        if (!check(other, tallies[c.kind], false)) ++failed;
+        if (!check(other, tallies[c.kind], allLines)) ++failed;
         showCase(other, dump);
       }
       continue;
