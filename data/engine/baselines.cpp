@@ -1480,7 +1480,31 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
   if (!line) return false;
   return (line->valueAt(valley) < level - std::max(wander, 0.125f * kRestingShare * lower) &&
           above <= 0.5f * kRestingShare * lower) ||
-         valleyOnRelaxedTail(j, k, valley, *line);
+         valleyOnRelaxedTail(j, k, valley, *line) || valleyOnHump(j, k, valley, *line);
+}
+
+bool CPeakProcess::valleyOnHump(int j, int k, int valley, const BaseLine& line) const {
+  // Peaks apart (their Gaussian flanks meet at a hundredth of their heights) whose valley stands
+  // above the run's line by more than half of what the bigger one rises above its valleys (more
+  // than its flank or tail gives there), and on the line through the outer ends of the two:
+  // something far wider than either lies under all three points (a broad hump of the baseline),
+  // and a line under it would give them its area. A crowd of tailing peaks, whose valleys all
+  // stand on the tails, keeps its line: there the bigger peak rises far above the lift.
+  const PeakResult& p = m_vPeaks[j];
+  const PeakResult& q = m_vPeaks[k];
+  if (!p.lPositive || !standsClearOfNoise(p) || !standsClearOfNoise(q)) return false;
+  const int apexP = apexIndexOf(p), apexQ = apexIndexOf(q);
+  const float sigmas = (halfWidthSamples(p) + halfWidthSamples(q)) / 2.355f;
+  if (static_cast<float>(apexQ - apexP) < kApart * 2.0f * sigmas) return false;
+  const auto levelAt = [&](int i, int r) { return levelAround(i, anchorReach(r)); };
+  const float v = levelAt(valley, j), u = levelAt(p.lStart, j), w = levelAt(q.lEnd, k);
+  const float lift = v - line.valueAt(valley);
+  const BaseLine outer{p.lStart, q.lEnd, u, w};
+  const float riseP = m_vSamples[apexP] - BaseLine{p.lStart, valley, u, v}.valueAt(apexP);
+  const float riseQ = m_vSamples[apexQ] - BaseLine{valley, q.lEnd, v, w}.valueAt(apexQ);
+  const float bigger = std::max(riseP, riseQ);
+  return lift > kClearOfNoise * noiseLevel() && lift > kHumpLift * bigger &&
+         std::fabs(v - outer.valueAt(valley)) <= kOnOuterLine * lift;
 }
 
 bool CPeakProcess::valleyOnRelaxedTail(int j, int k, int valley, const BaseLine& line) const {

@@ -501,6 +501,15 @@ class CPeakProcess {
   // Whether that valley, beside a much bigger peak whose flank has come down to a small part of
   // its height there, stands above the run's line by a large part of the smaller one's height.
   bool valleyOnRelaxedTail(int j, int k, int valley, const BaseLine& line) const;
+  // Whether that valley, between two peaks apart, stands far above the run's line on a broad hump
+  // of the baseline that the peaks' outer ends lie on as well.
+  bool valleyOnHump(int j, int k, int valley, const BaseLine& line) const;
+  // Resolution (apex distance over four mean deviations) from which two peaks count as apart; the
+  // lift of the valley above the line, in rises of the bigger peak above its valleys, that no
+  // flank or tail of theirs gives; how near the line through their outer ends it lies, in lifts.
+  static constexpr float kApart = 1.5f;
+  static constexpr float kHumpLift = 0.5f;
+  static constexpr float kOnOuterLine = 0.25f;
   // Whether the signal is straight about the valley where p ends and q starts, as the baseline is
   // there (see the body for how straight).
   bool straightAboutValley(const PeakResult& p, const PeakResult& q) const;

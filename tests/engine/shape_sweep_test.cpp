@@ -1160,6 +1160,29 @@ TEST(ShapeSweep, AGcFidLikeRunKeepsItsPeaksApart) {
   EXPECT_LE(r.strayed, 2);
 }
 
+// Small peaks on a broad hump of the baseline (2 mV, a deviation of 0.7 min, under the GC-FID-like
+// run's crowd from 3 to 6 min), each far apart from its neighbours: their valleys rest on the
+// hump, yet one line ran under the hump from the foot of a peak before it to one after, and gave
+// each peak on it the hump's area there (+4,400 % for a 0.19 mV peak, +210 % for a 1.7 mV one).
+TEST(ShapeSweep, SmallPeaksOnABroadHumpAreNotMeasuredDownToALineUnderIt) {
+  test::shapes::SweepCase c = test::shapes::fidLike();
+  const double perMin = 60000.0 / c.run.period;
+  c.run.dips = {{4.5 * perMin, 0.7 * perMin, 0, -2.0}};
+  test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+  const CPeakProcess& e = t.run();
+  const std::vector<double> own = c.run.ownAreas();
+  const test::KnownRun::Truth truth = c.run.truth();
+  // The true peaks of 0.19, 1.75 and 32.5 mV on the hump's crest and falling side, within the
+  // run's tolerances for their heights (they read +4,400 %, +210 % and +9.9 %).
+  const std::pair<std::size_t, double> held[] = {{5, 0.10}, {7, 0.03}, {8, 0.03}};
+  for (const auto& [k, tolerance] : held) {
+    SCOPED_TRACE("true peak " + std::to_string(k));
+    const int h = test::shapes::holderOf(e, truth.apex[k]);
+    ASSERT_GE(h, 0);
+    EXPECT_NEAR(e.m_vPeaks[static_cast<std::size_t>(h)].fArea / own[k], 1.0, tolerance);
+  }
+}
+
 // A coarsely sampled peak's resting stretches each took their level from the mean of their first
 // and last window alone: one window's noise, and the foot of the peak it holds, tilted the line
 // by a few hundredths of the height at the peak's ends (the peak 3 to 6 % short at S/N 100, 10 to
