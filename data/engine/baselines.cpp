@@ -776,6 +776,11 @@ std::optional<float> CPeakProcess::restingFootLevel(int i, int k, float lowest,
   // scatters by a good part of the band.)
   const float scatter = 2.0f * kMedianSpread * spreadOfMean(noiseLevel(), reach);
   if (outside >= -wander && outside <= allowed + scatter) return level;
+  // A long front's foot reaches past where the start may go, and the samples just before it still
+  // stand up the climb: a width further out they have come down to rest.
+  const int further = std::max(0, i - halfWidthSamples(p) - reach);
+  const float beyond = levelAround(further, reach) - model->levelAt(further);
+  if (beyond >= -wander && beyond <= allowed + scatter && beyond < outside) return level;
   return std::nullopt;
 }
 
