@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "data/engine/bunching.h"
 
@@ -359,6 +360,13 @@ struct WindowRun {
   bool joined = false;
 };
 
+// The middle of the windows a stretch that ends on a front takes its level from (`at`, a sample)
+// and their mean level there: the one point of its line that its few windows fix well.
+struct LevelAnchor {
+  double at = 0.0;
+  float level = 0.0f;
+};
+
 // The least-squares line through the means of windows a..b (`mean` gives them), at window x.
 template <class Mean>
 float lineAt(const Mean& mean, std::size_t a, std::size_t b, double x) {
@@ -632,24 +640,27 @@ bool settleFront(const Region& g, const std::vector<float>& b, std::size_t befor
   return onFront;
 }
 
+// The bunch means a region's windows are judged on: less the baseline's drift about the region,
+// as a slow drift under wide peaks moves the signal by more than it wanders within one of their
+// widths. (Most regions have none, and are judged on the bunches themselves.)
+const std::vector<float>& lessDrift(const Region& g, const RegionBunches& bunches,
+                                    std::vector<float>& detrended) {
+  if (g.slope == 0.0f) return bunches.means;
+  detrended.resize(bunches.means.size());
+  for (std::size_t k = 0; k < detrended.size(); ++k)
+    detrended[k] = bunches.means[k] - g.slope * static_cast<float>(k);
+  return detrended;
+}
+
 // The stretches of a region where the signal rests (see restingRuns, settleTail, settleFront),
 // appended to `out`; a stretch that continues the last one there joins it. Whether the last run
-// ends on the front of the peak after it (its level leaves them out only with `settleFronts`).
+// ends on the front of the peak after it (its level leaves them out only with `settleFronts`, and
+// then `anchor` is where that level is known best: see carryOverFront).
 bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<float>& detrended,
                   std::vector<WindowRun>& runs, std::vector<RestingStretch>& out,
-                  bool settleFronts) {
+                  bool settleFronts, std::optional<LevelAnchor>& anchor) {
   const int q = bunchSize(g.scale);
-  // Judged on the bunches less the baseline's drift about the region: a slow drift under wide
-  // peaks moves the signal by more than it wanders within one of their widths. (Most regions
-  // have none, and are judged on the bunches themselves.)
-  const std::vector<float>* means = &bunches.means;
-  if (g.slope != 0.0f) {
-    detrended.resize(bunches.means.size());
-    for (std::size_t k = 0; k < detrended.size(); ++k)
-      detrended[k] = bunches.means[k] - g.slope * static_cast<float>(k);
-    means = &detrended;
-  }
-  const std::vector<float>& b = *means;
+  const std::vector<float>& b = lessDrift(g, bunches, detrended);
   const std::size_t before = static_cast<std::size_t>(bunches.before);
   const std::int64_t inRegion = (std::int64_t{g.hi} - g.lo + 1) / q;
   if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < bunches.before + inRegion)
@@ -698,6 +709,12 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     }
     s.wander = g.tolerance;
     s.endsOnFront = onFront && &run == &runs.back();
+    if (s.endsOnFront && settleFronts) {
+      const std::size_t a = run.from != run.first || run.joined || straight ? run.from : run.first;
+      const double middle = 0.5 * static_cast<double>(a + run.to);
+      anchor = LevelAnchor{static_cast<double>(startOf(0)) + middle * q + half,
+                           lineAt(levelOf, a, run.to, middle)};
+    }
     if (!out.empty() && s.first <= out.back().last + q) {
       RestingStretch& earlier = out.back();
       earlier.last = s.last;
@@ -709,6 +726,44 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     }
   }
   return onFront;
+}
+
+// A stretch that ends on a front (`stretch`, its index), the anchor of its level, and the apex
+// after the peak whose front it ends on (`beyond`).
+struct FrontAnchor {
+  std::size_t stretch = 0;
+  LevelAnchor anchor;
+  std::int32_t beyond = 0;
+};
+
+// The level of a stretch that ends on a front, carried from its anchor toward the next stretch
+// after that peak (before the apex beyond it). The windows before a front's foot are few and the
+// foot already lifts the last of them: the slope they take between themselves is noisy and tilted
+// up, and carried on to the peak's start it sets the start far off the baseline. The anchor and
+// the level after the peak lie a peak and more apart and fix the baseline's drift far better.
+void carryOverFront(std::vector<RestingStretch>& stretches, const FrontAnchor& f) {
+  if (f.stretch + 1 >= stretches.size()) return;
+  RestingStretch& s = stretches[f.stretch];
+  const RestingStretch& next = stretches[f.stretch + 1];
+  if (next.first > f.beyond) return;
+  const double middle = 0.5 * (static_cast<double>(next.first) + next.last);
+  if (!(middle > f.anchor.at)) return;
+  const double slope = (next.levelAt(static_cast<std::int32_t>(middle)) - f.anchor.level) /
+                       (middle - f.anchor.at);
+  const auto joined = [&](std::int32_t i) {
+    return static_cast<float>(f.anchor.level + slope * (i - f.anchor.at));
+  };
+  // Only where the baseline runs on one line from the one stretch to the other: the line keeps
+  // within the wander of the next stretch's own, and of this one's but where this one's stands
+  // higher by its end (the foot it carries). Across a bend of the baseline under the peak (a
+  // rise, a step) each keeps its own.
+  const auto near = [](float a, float b, float wander) { return std::fabs(a - b) <= wander; };
+  if (!near(joined(next.first), next.firstLevel, next.wander) ||
+      !near(joined(next.last), next.lastLevel, next.wander) ||
+      !near(joined(s.first), s.firstLevel, s.wander) || joined(s.last) - s.lastLevel > s.wander)
+    return;
+  s.firstLevel = joined(s.first);
+  s.lastLevel = joined(s.last);
 }
 
 // Whether a peak is so much wider than the one after it that the region between them is judged
@@ -963,6 +1018,7 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   bunches.assign(regions.size(), {});
   std::vector<float> region, steps, run;
   std::vector<WindowRun> runs;
+  std::vector<FrontAnchor> fronts;
   bool onFront = false;
   for (std::size_t r = 0, next = 0; r < regions.size(); ++r) {
     bunches[r].means = earlierBunches(regions[r], earlier, next);
@@ -975,8 +1031,12 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
     region_.push_back(g.lo);
     scale_.push_back(g.scale);
     tolerance_.push_back(g.tolerance);
-    onFront = addStretches(g, bunches[r], steps, runs, stretches_, settle) || onFront;
+    std::optional<LevelAnchor> anchor;
+    onFront = addStretches(g, bunches[r], steps, runs, stretches_, settle, anchor) || onFront;
+    if (anchor && r + 1 < regions.size())
+      fronts.push_back({stretches_.size() - 1, *anchor, regions[r + 1].hi});
   }
+  for (const FrontAnchor& f : fronts) carryOverFront(stretches_, f);
   dropFlankStretches(regions, v, stretches_);
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);

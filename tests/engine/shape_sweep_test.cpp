@@ -664,13 +664,35 @@ TEST(ShapeSweep, ALongFrontsFootBelowTheWanderLiftsNoLevel) {
             7);
 }
 
-// Still open: on a falling drift the windows before the foot descend while the foot's first
-// windows climb, and the run's level, taken from its first window to the last one below the foot,
-// comes out flat: the start stands high on the foot (draw 16: 1.84 mV where the baseline lies at
-// 1.40, a hundredth of the height). It passed only while its end stood as far below the true
-// baseline.
-TEST(ShapeSweep, DISABLED_AFrontsFootOnAFallingDriftLiftsNoStart) {
+// On a falling drift the windows before a front's foot descend while the foot's first windows
+// climb, and the run's level, taken from its first window to the last one below the foot, came out
+// flat: the start stood high on the foot (draw 16: 1.84 mV where the baseline lies at 1.40, a
+// hundredth of the height). Its level runs from the middle of those windows toward the level
+// after the peak.
+TEST(ShapeSweep, AFrontsFootOnAFallingDriftLiftsNoStart) {
   EXPECT_EQ(checkListedDraws({"front", {{"250ms fronting tau/sd 3.0 S/N 100 drift -0.5", {16}}}}), 1);
+}
+
+// The few windows before a long front's foot, the last of them already lifted by it, fix the
+// baseline's level at their middle but hardly its drift: the slope they took, carried on to the
+// peak's start, stood it a hundredth of the height and more off the baseline on a drift or none
+// (the peak 3 to 10 % short). Over the draws where it did.
+TEST(ShapeSweep, AFrontsLevelRunsOnTowardTheLevelAfterThePeak) {
+  EXPECT_EQ(
+      checkListedDraws({"front",
+                        {{"1000ms fronting tau/sd 2.0 S/N 100", {19, 21}},
+                         {"1000ms fronting tau/sd 2.0 S/N 100 drift -0.5", {11, 12, 19}},
+                         {"1000ms fronting tau/sd 2.0 S/N 100 drift 1.0", {4}},
+                         {"1000ms fronting tau/sd 2.0 S/N 30 drift -0.5", {6}},
+                         {"1000ms fronting tau/sd 3.0 S/N 100", {1, 5, 20}},
+                         {"1000ms fronting tau/sd 3.0 S/N 100 drift -0.5", {21, 26}},
+                         {"1000ms fronting tau/sd 3.0 S/N 100 drift 1.0", {7, 12, 17, 23, 26}},
+                         {"1000ms fronting tau/sd 3.0 S/N 200", {28}},
+                         {"1000ms fronting tau/sd 3.0 S/N 30 drift -0.5", {19, 25}},
+                         {"100ms fronting tau/sd 3.0 S/N 100 drift -0.5", {21}},
+                         {"250ms fronting tau/sd 3.0 S/N 100 drift -0.5", {12}},
+                         {"250ms fronting tau/sd 3.0 S/N 30", {29}}}}),
+      12);
 }
 
 // A front whose foot climbs clear of the wander over one window only, then below it over the
