@@ -139,6 +139,12 @@ class RestingWalk {
     const float last = wideOff(inner) - wideOff(stop);
     return last > clear && wideOff(further) - wideOff(inner) > last;
   }
+  // Whether the wide means fell from just past `from` to i by more than three deviations of the
+  // difference of two of them.
+  bool fellClearly(int from, int i) const {
+    if ((i - from) * outward_ <= wide_) return false;
+    return wideOff(from + outward_ * wide_) - wideOff(i) > 3.0f * std::sqrt(2.0f) * wideSpread();
+  }
   // Whether those falls shrink as a tail's decay does, by no less than the slowest tail's ratio
   // over a width: past its middle the flank of a wave the model does not know slows too, but only
   // a little from one width to the next.
@@ -201,6 +207,11 @@ class RestingWalk {
       // tail at a low signal-to-noise ratio, still falling, by less than the noise of the means
       // shows. The end goes out to the bound, leaving out no more of the tail than lies beyond.
       if (cameDownTo(from, stop, near)) return {stop, false};
+      // A tail that came down on the way by far more than the noise of the wide means, though by
+      // the bound neither to the band nor still clearly falling (at a low signal-to-noise ratio
+      // the last width's fall is lost in that noise): the end goes to the lowest the tail came,
+      // not back up at its start.
+      if (outward_ > 0 && fellClearly(from, met.lowest)) return {met.lowest, false};
     }
     // Not down to the baseline within reach (the caller decides what the end does then).
     return {met.reached, true};
@@ -574,7 +585,11 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   RestingEnd end = restingEnd(k, true, high);
   while (startsFree && end.stillFalls && high < room) {
     high = std::min(room, high + 2 * width);
-    end = restingEnd(k, true, high);
+    // A walk out to the further bound that rests sooner (on a level or a rise of the noise
+    // further down the tail) leaves the end where the tail was still seen coming down.
+    const RestingEnd further = restingEnd(k, true, high);
+    if (further.at < end.at) break;
+    end = further;
   }
   // A tail that still decays where the walk let it rest lies over a drift that keeps its sum
   // flat: the model took the last of it for a resting stretch.

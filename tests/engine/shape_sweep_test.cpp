@@ -1205,6 +1205,18 @@ TEST(ShapeSweep, SmallPeaksOnABroadHumpAreNotMeasuredDownToALineUnderIt) {
   }
 }
 
+// A coarsely sampled long tail at a low signal-to-noise ratio whose end walked two widths out and
+// came down on the way by far more than the noise, though by the bound neither into the band nor
+// still clearly falling over the last width (the noise of the means hides so small a fall): the end
+// stayed where it was, high up the tail (the peak 15 to 33 % short). It goes to the lowest point
+// the tail came down to. Over the draws where it stayed.
+TEST(ShapeSweep, ATailThatCameDownToTheBoundEndsAtItsLowestPoint) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 4.0 S/N 30 drift 1.0", {100}},
+                               {"1000ms tailing tau/sd 5.0 S/N 30 drift -0.5", {39}}}}),
+            2);
+}
+
 // A coarsely sampled peak's resting stretches each took their level from the mean of their first
 // and last window alone: one window's noise, and the foot of the peak it holds, tilted the line
 // by a few hundredths of the height at the peak's ends (the peak 3 to 6 % short at S/N 100, 10 to
