@@ -537,6 +537,41 @@ void settleLongTail(const Region& g, const std::vector<float>& b, std::size_t be
   r.to = std::max(r.to, r.from);
 }
 
+// How many deviations of a window's mean the windows on a tail's foot stand above the line the
+// windows past it take.
+constexpr float kTailFootClear = 3.0f;
+
+// Below the wander a tail's exponential foot falls on for a few windows more, each by less than
+// the wander but all the same way: a line fitted through them tilts, and the level it gives at
+// the run's start, where the peak's end comes down to it, stands on the tail. A width of windows
+// at the start of the fit that stands above the line the run's far half takes (where the tail has
+// long gone) by more than kTailFootClear deviations of a window's mean, and by more than the
+// baseline typically wanders, is that foot: the level is fitted from past it. The run keeps its windows (a start on them still rests), as a run ending on
+// a front's foot does, and as there the level leaves the foot out with `settle` only (see
+// BaselineModel's constructor). Whether the first run after a peak begins on such a foot.
+bool settleTailFoot(const Region& g, const std::vector<float>& b, std::size_t before,
+                    std::vector<WindowRun>& runs, bool settle) {
+  if (!g.afterPeak || runs.empty()) return false;
+  WindowRun& r = runs.front();
+  if (r.joined) return false;
+  const float spread = g.tolerance / (2.0f * kNoiseRange);
+  const auto level = [&](std::size_t j) { return levelWithDrift(g, b, before, j); };
+  const auto onFoot = [&](std::size_t j) {
+    const std::size_t far = std::max(j + 2 * kBunches, (j + r.to) / 2);
+    // The level is carried back to the run's start from the windows past the foot: they must
+    // span twice as far as it is carried, or the noise of their slope outweighs the foot.
+    if (far + kBunches > r.to || r.to - (j + 1) < 2 * (j + 1 - r.first)) return false;
+    float off = 0;
+    for (std::size_t k = j; k < j + kBunches; ++k) off += level(k) - lineAt(level, far, r.to, k);
+    return off / kBunches > std::max(kTailFootClear * spread, g.tolerance / kWanderRange);
+  };
+  std::size_t from = r.from;
+  while (onFoot(from)) ++from;
+  const bool found = from != r.from;
+  if (settle) r.from = from;
+  return found;
+}
+
 // The first run after a peak may begin on the last of its tail, where every window is flat but
 // the signal still comes down. A window there does not rest while it stands above both the window
 // a width further on and the line the run takes from there by more than the baseline typically
@@ -652,10 +687,11 @@ const std::vector<float>& lessDrift(const Region& g, const RegionBunches& bunche
   return detrended;
 }
 
-// The stretches of a region where the signal rests (see restingRuns, settleTail, settleFront),
-// appended to `out`; a stretch that continues the last one there joins it. Whether the last run
-// ends on the front of the peak after it (its level leaves them out only with `settleFronts`, and
-// then `anchor` is where that level is known best: see carryOverFront).
+// The stretches of a region where the signal rests (see restingRuns, settleTail, settleTailFoot,
+// settleFront), appended to `out`; a stretch that continues the last one there joins it. Whether
+// the last run ends on the front of the peak after it or the first begins on the foot of the
+// tail before it (the levels leave them out only with `settleFronts`; for a front, `anchor` is
+// then where its level is known best: see carryOverFront).
 bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<float>& detrended,
                   std::vector<WindowRun>& runs, std::vector<RestingStretch>& out,
                   bool settleFronts, std::optional<LevelAnchor>& anchor) {
@@ -666,8 +702,12 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
   if (inRegion < kBunches || static_cast<std::int64_t>(b.size()) < bunches.before + inRegion)
     return false;
   restingRuns(g, b, before, static_cast<std::size_t>(inRegion - kBunches + 1), runs);
+  const std::size_t firstRun = runs.empty() ? 0 : runs.front().first;
   settleTail(g, b, before, static_cast<std::size_t>(inRegion - kBunches + 1), runs);
+  // Only a run that began on the tail (settleTail moved its start) has its foot to leave out.
+  const bool onTail = !runs.empty() && runs.front().first != firstRun;
   const bool onFront = settleFront(g, b, before, runs, settleFronts);
+  const bool onFoot = onTail && settleTailFoot(g, b, before, runs, settleFronts);
   const auto startOf = [&](std::size_t j) {
     return static_cast<std::int32_t>(g.lo + static_cast<std::int64_t>(j) * q);
   };
@@ -725,7 +765,7 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
       out.push_back(s);
     }
   }
-  return onFront;
+  return onFront || onFoot;
 }
 
 // A stretch that ends on a front (`stretch`, its index), the anchor of its level, and the apex
@@ -988,18 +1028,19 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
     : v_(&v), noise_(noise) {
   if (v.size() < 2 * kBunches) return;
   std::vector<RegionBunches> bunches;
-  const bool onFront = build(peaks, minWidth, false, bunches);
+  const bool settles = build(peaks, minWidth, false, bunches);
   // Peaks that stand no higher above the baseline than it wanders are the baseline's own humps
   // (a smooth noise, the column's bleed): the model is made again at the scale of the others.
-  // Where it knows no level near a peak, the peak stays. The last of a wide peak's tail and the
-  // first of a front settle (see settleWideTail, settleFront) only among the peaks that stand:
-  // among them all, the stretches they take away would leave the small peaks on them with no
-  // level near, or lower the level under a hump of the baseline, standing.
+  // Where it knows no level near a peak, the peak stays. The last of a wide peak's tail, a tail's
+  // foot and the first of a front settle (see settleWideTail, settleTailFoot, settleFront) only
+  // among the peaks that stand: among them all, the stretches they take away would leave the
+  // small peaks on them with no level near, or lower the level under a hump of the baseline,
+  // standing.
   if (stretches_.empty()) return;
   std::vector<ModelPeak> standing;
   for (const ModelPeak& p : peaks)
     if (standsOut(p)) standing.push_back(p);
-  if (standing.size() < peaks.size() || hasWideTail(standing, minWidth) || onFront)
+  if (standing.size() < peaks.size() || hasWideTail(standing, minWidth) || settles)
     build(standing, minWidth, true, bunches);
 }
 

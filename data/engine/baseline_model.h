@@ -82,7 +82,7 @@ class BaselineModel {
   // a much wider peak's tail before a narrow neighbour settles at the wide peak's width, and the
   // level of the last resting stretch before a peak leaves out the first of its front. `bunches`
   // holds the bunch means of each region made before, and is left with this model's. Whether
-  // such a stretch ends on a front.
+  // such a stretch ends on a front, or one begins on a tail's foot.
   bool build(const std::vector<ModelPeak>& peaks, int minWidth, bool settle,
              std::vector<RegionBunches>& bunches);
   // The stretch holding i, or the first one after it (stretches_.size() when none).

@@ -1217,6 +1217,20 @@ TEST(ShapeSweep, ATailThatCameDownToTheBoundEndsAtItsLowestPoint) {
             2);
 }
 
+// After a coarsely sampled long tail the first resting stretch begins on the tail's foot, which
+// still falls for a few windows by less than the wander: the line fitted through them tilted, and
+// the level at the stretch's start, where the peak ends, stood on the tail (the peak 3 to 20 %
+// short). The level is fitted from past the foot. Over the draws where the tilted level cut the
+// peak short, and one where the lower level leaves the tail unrested at the bound of its walk.
+TEST(ShapeSweep, TheLevelAfterATailLeavesTheTailsFootOut) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 4.0 S/N 100 drift -0.5", {34}},
+                               {"1000ms tailing tau/sd 6.0 S/N 30", {73}},
+                               {"1000ms tailing tau/sd 6.0 S/N 30 drift -0.5", {31}},
+                               {"1000ms tailing tau/sd 5.0 S/N 30 drift -0.5", {12}}}}),
+            4);
+}
+
 // A coarsely sampled peak's resting stretches each took their level from the mean of their first
 // and last window alone: one window's noise, and the foot of the peak it holds, tilted the line
 // by a few hundredths of the height at the peak's ends (the peak 3 to 6 % short at S/N 100, 10 to
