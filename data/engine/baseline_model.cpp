@@ -537,18 +537,19 @@ void settleLongTail(const Region& g, const std::vector<float>& b, std::size_t be
   r.to = std::max(r.to, r.from);
 }
 
-// How many deviations of a window's mean the windows on a tail's foot stand above the line the
-// windows past it take.
-constexpr float kTailFootClear = 3.0f;
+// How many deviations of a window's mean the windows on a peak's foot (a tail's last, a front's
+// first) stand above the line the resting windows beside them take.
+constexpr float kFootClear = 3.0f;
 
 // Below the wander a tail's exponential foot falls on for a few windows more, each by less than
 // the wander but all the same way: a line fitted through them tilts, and the level it gives at
 // the run's start, where the peak's end comes down to it, stands on the tail. A width of windows
 // at the start of the fit that stands above the line the run's far half takes (where the tail has
-// long gone) by more than kTailFootClear deviations of a window's mean, and by more than the
-// baseline typically wanders, is that foot: the level is fitted from past it. The run keeps its windows (a start on them still rests), as a run ending on
-// a front's foot does, and as there the level leaves the foot out with `settle` only (see
-// BaselineModel's constructor). Whether the first run after a peak begins on such a foot.
+// long gone) by more than kFootClear deviations of a window's mean, and by more than the
+// baseline typically wanders, is that foot: the level is fitted from past it. The run keeps its
+// windows (a start on them still rests), as a run ending on a front's foot does, and as there the
+// level leaves the foot out with `settle` only (see BaselineModel's constructor). Whether the
+// first run after a peak begins on such a foot.
 bool settleTailFoot(const Region& g, const std::vector<float>& b, std::size_t before,
                     std::vector<WindowRun>& runs, bool settle) {
   if (!g.afterPeak || runs.empty()) return false;
@@ -563,7 +564,7 @@ bool settleTailFoot(const Region& g, const std::vector<float>& b, std::size_t be
     if (far + kBunches > r.to || r.to - (j + 1) < 2 * (j + 1 - r.first)) return false;
     float off = 0;
     for (std::size_t k = j; k < j + kBunches; ++k) off += level(k) - lineAt(level, far, r.to, k);
-    return off / kBunches > std::max(kTailFootClear * spread, g.tolerance / kWanderRange);
+    return off / kBunches > std::max(kFootClear * spread, g.tolerance / kWanderRange);
   };
   std::size_t from = r.from;
   while (onFoot(from)) ++from;
@@ -606,8 +607,6 @@ constexpr int kFrontReach = 2;
 // holds over this many windows there (clear of the wander, or of the noise below a window that
 // is) is a front.
 constexpr std::size_t kLongFrontWindows = 2;
-// How many deviations of a window's mean its level stands above that line on the front's foot.
-constexpr float kFootClear = 3.0f;
 
 // The last run before a peak may end on the first of its front, as the first one after a peak
 // begins on the last of its tail (see settleTail): a window there stands above both the window a
@@ -737,7 +736,9 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     const bool straight = run.to == run.last && noiseBound &&
                           std::fabs(fitted(run.first) - firstMean) <= within &&
                           std::fabs(fitted(run.to) - toMean) <= within;
-    if (run.from != run.first || run.joined || straight) {
+    // The windows the level is fitted through: from..to, or all but the first few skipped.
+    const bool fitsWindows = run.from != run.first || run.joined || straight;
+    if (fitsWindows) {
       s.firstLevel = fitted(static_cast<double>(run.first) - beyond);
       s.lastLevel = fitted(static_cast<double>(run.last) + beyond);
     } else {
@@ -750,7 +751,7 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
     s.wander = g.tolerance;
     s.endsOnFront = onFront && &run == &runs.back();
     if (s.endsOnFront && settleFronts) {
-      const std::size_t a = run.from != run.first || run.joined || straight ? run.from : run.first;
+      const std::size_t a = fitsWindows ? run.from : run.first;
       const double middle = 0.5 * static_cast<double>(a + run.to);
       anchor = LevelAnchor{static_cast<double>(startOf(0)) + middle * q + half,
                            lineAt(levelOf, a, run.to, middle)};
@@ -1060,7 +1061,7 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   std::vector<float> region, steps, run;
   std::vector<WindowRun> runs;
   std::vector<FrontAnchor> fronts;
-  bool onFront = false;
+  bool settles = false;
   for (std::size_t r = 0, next = 0; r < regions.size(); ++r) {
     bunches[r].means = earlierBunches(regions[r], earlier, next);
     bunchRegion(v, regions[r], bunches[r]);
@@ -1073,7 +1074,7 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
     scale_.push_back(g.scale);
     tolerance_.push_back(g.tolerance);
     std::optional<LevelAnchor> anchor;
-    onFront = addStretches(g, bunches[r], steps, runs, stretches_, settle, anchor) || onFront;
+    settles = addStretches(g, bunches[r], steps, runs, stretches_, settle, anchor) || settles;
     if (anchor && r + 1 < regions.size())
       fronts.push_back({stretches_.size() - 1, *anchor, regions[r + 1].hi});
   }
@@ -1082,7 +1083,7 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);
   keepLowerEnvelope(stretches_, scales);
-  return onFront;
+  return settles;
 }
 
 // Both are asked mostly near where they were asked last: that answer is tried first.

@@ -83,7 +83,8 @@ bool CPeakProcess::topsAlike(const PeakResult& p, const BaseLine& piece, int val
   // A top far lower than the apex rides on its flank, as a rider rides on a tail (see
   // ridesOnTail): it stays part of the peak. Heights above the peak's piece.
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
-  const auto [first, last] = valley < apex ? std::pair{p.lStart, valley} : std::pair{valley, p.lEnd};
+  const auto [first, last] =
+      valley < apex ? std::pair{p.lStart, valley} : std::pair{valley, p.lEnd};
   float top = -HUGE_VALF;
   for (int i = first; i <= last; ++i) top = std::max(top, m_vSamples[i] - piece.valueAt(i));
   return 4.0f * top >= m_vSamples[apex] - piece.valueAt(apex);

@@ -139,11 +139,10 @@ class RestingWalk {
     const float last = wideOff(inner) - wideOff(stop);
     return last > clear && wideOff(further) - wideOff(inner) > last;
   }
-  // Whether the wide means fell from just past `from` to i by more than three deviations of the
-  // difference of two of them.
+  // Whether i lies beyond the wide mean just past `from`, and the wide means fell from there to i
+  // (see wideFellFrom).
   bool fellClearly(int from, int i) const {
-    if ((i - from) * outward_ <= wide_) return false;
-    return wideOff(from + outward_ * wide_) - wideOff(i) > 3.0f * std::sqrt(2.0f) * wideSpread();
+    return (i - from) * outward_ > wide_ && wideFellFrom(from, i);
   }
   // Whether those falls shrink as a tail's decay does, by no less than the slowest tail's ratio
   // over a width: past its middle the flank of a wave the model does not know slows too, but only
@@ -233,9 +232,12 @@ class RestingWalk {
   bool cameDownTo(int from, int i, float near) const {
     if (!cameIntoBand(from, i, near)) return false;
     const float narrowFall = meanAt(from) - model_.levelAt(from) - wideOff(i);
-    const float wideFall = wideOff(from + outward_ * wide_) - wideOff(i);
-    return narrowFall > 3.0f * std::hypot(spread_, wideSpread()) ||
-           wideFall > 3.0f * std::sqrt(2.0f) * wideSpread();
+    return narrowFall > 3.0f * std::hypot(spread_, wideSpread()) || wideFellFrom(from, i);
+  }
+  // Whether the wide mean just past `from` stands above the one at i by more than three
+  // deviations of the difference of two of them.
+  bool wideFellFrom(int from, int i) const {
+    return wideOff(from + outward_ * wide_) - wideOff(i) > 3.0f * std::sqrt(2.0f) * wideSpread();
   }
   // Whether the narrow mean at `from` stood above half the band and the wide mean at i lies
   // within it, to within three of its deviations.

@@ -670,7 +670,8 @@ TEST(ShapeSweep, ALongFrontsFootBelowTheWanderLiftsNoLevel) {
 // hundredth of the height). Its level runs from the middle of those windows toward the level
 // after the peak.
 TEST(ShapeSweep, AFrontsFootOnAFallingDriftLiftsNoStart) {
-  EXPECT_EQ(checkListedDraws({"front", {{"250ms fronting tau/sd 3.0 S/N 100 drift -0.5", {16}}}}), 1);
+  EXPECT_EQ(
+      checkListedDraws({"front", {{"250ms fronting tau/sd 3.0 S/N 100 drift -0.5", {16}}}}), 1);
 }
 
 // The few windows before a long front's foot, the last of them already lifted by it, fix the
