@@ -180,6 +180,7 @@ void CPeakProcess::Integrate(int full) {
       model.emplace(*this);
       reachRestingBaseline();
       endBeforeSettling();
+      feetOnSlopes();
       stepDone("ends on the resting baseline");
     }
     {

@@ -144,6 +144,14 @@ class CPeakProcess {
   // Where peak k's fall turns, clear of the noise and the wander, from a peak's slowing fall into
   // an even one that holds to its end; its own end otherwise.
   int kneeBeforeSettling(int k) const;
+  // A peak whose side runs on past its own foot along an even slope of the baseline (a broad
+  // hump's flank) into its neighbour ends that side at its foot (a full run, after
+  // endBeforeSettling).
+  void feetOnSlopes();
+  // Where peak k's side (its end with endSide) comes to its own foot (four standard deviations
+  // from the centre its flanks frame) with an even slope of the baseline running on from there
+  // to its bound; none otherwise.
+  std::optional<int> footOnSlope(int k, int centre, int sd, bool endSide) const;
   void reset();  // peaks and both baseline maps
   void clampRange(int& first, int& last) const;
   void invertRange(int first, int last);  // mirror samples about the chord
@@ -519,9 +527,12 @@ class CPeakProcess {
   // Whether a run's line passes under the valley between p and q because the baseline bends away
   // from it there, not because p's tail holds the valley up (see rise_bend.cpp).
   bool lineSagsUnderValley(const PeakResult& p, const PeakResult& q, const BaseLine& line) const;
-  // Whether the line of a run passes under the gap between peaks j and k = j + 1 as far as the
-  // bend of the rise beside the run sags a chord there (see rise_bend.cpp).
+  // Whether the line of a run passes under the gap (or the valley) between peaks j and k = j + 1
+  // as far as the bend of the rise beside the run sags a chord there (see rise_bend.cpp).
   bool gapUnderBentRise(int j, int k, const BaseLine& line) const;
+  // What peak k's own flank, the Gaussian its steepest slopes frame, holds at sample i above the
+  // level there; infinite where they frame none.
+  float ownFlankAt(int k, int i) const;
   // The bend (second-order coefficient) of the baseline about a run's line, from the feet of the
   // runs beside it; none where they are not apart from it or disagree.
   std::optional<double> bendAcrossRun(int j, const BaseLine& line) const;

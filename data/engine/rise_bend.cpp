@@ -262,15 +262,30 @@ std::optional<double> CPeakProcess::bendAcrossRun(int j, const BaseLine& line) c
   return std::fabs(before) > std::fabs(after) ? before : after;
 }
 
+float CPeakProcess::ownFlankAt(int k, int i) const {
+  const PeakResult& p = m_vPeaks[k];
+  const int apex = apexIndexOf(p);
+  int centre = 0, sd = 0;
+  if (!(p.lStart < apex && apex < p.lEnd) || !ownFlanks(p, apex, centre, sd)) return HUGE_VALF;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const float height = sign * (sampleAt(apex) - sampleAt(i));
+  const double z = static_cast<double>(i - centre) / sd;
+  return height * static_cast<float>(std::exp(-0.5 * z * z));
+}
+
 bool CPeakProcess::gapUnderBentRise(int j, int k, const BaseLine& line) const {
   // Two peaks apart share a line that passes far under the signal in the gap between them, as
   // far as a chord sags under the rise bending away from the peaks there: the gap is the
   // baseline's, however short it is. The sag may be half as much again as the even bend gives
   // (a rise that levels off bends more at its start); a valley held up by the peaks' own flanks
-  // stands higher than that.
+  // stands higher than that. Two peaks that meet in a valley (small peaks on a broad hump's
+  // crest) part there only where their own flanks, read as Gaussians from their steepest slopes,
+  // hold up no more than a quarter of what the valley stands above the line: two wide peaks on a
+  // flat baseline, whose valley stands on their flanks, keep the line, however little the
+  // levels' noise makes the rise bend.
   const PeakResult& p = m_vPeaks[j];
   const PeakResult& q = m_vPeaks[k];
-  if (q.lStart <= p.lEnd || !(line.lStart < p.lEnd && q.lStart < line.lEnd)) return false;
+  if (q.lStart < p.lEnd || !(line.lStart < p.lEnd && q.lStart < line.lEnd)) return false;
   const std::optional<double> bend = bendAcrossRun(j, line);
   const float sign = p.lPositive ? 1.0f : -1.0f;
   if (!bend || !(sign * *bend < 0.0)) return false;
@@ -280,6 +295,8 @@ bool CPeakProcess::gapUnderBentRise(int j, int k, const BaseLine& line) const {
     const float above = sign * (levelAround(i, half) - line.valueAt(i));
     const double sag = -sign * *bend * static_cast<double>(i - line.lStart) * (line.lEnd - i);
     if (!(above > clear) || !(above <= 1.5 * sag + clear)) return false;
+    if (q.lStart == p.lEnd && !(ownFlankAt(j, i) + ownFlankAt(k, i) <= 0.25f * above))
+      return false;
   }
   return true;
 }

@@ -1206,6 +1206,42 @@ TEST(ShapeSweep, SmallPeaksOnABroadHumpAreNotMeasuredDownToALineUnderIt) {
   }
 }
 
+// Small peaks on the flanks of a taller broad hump (10 and 40 mV, a deviation of 1.5 min): the
+// hump's own slope clears the detection threshold, so a peak started at the end of the one before,
+// far down the flank, or ended at the start of the next, and a line from there ran under the hump
+// (+920 % for a 0.32 mV peak on the rising flank, +5,900 % and +100 % for a 1.8 mV and a 32 mV
+// peak on the falling one). Past its own foot the signal runs on along the hump's slope: the
+// peak ends there.
+TEST(ShapeSweep, PeaksOnAHumpsFlankEndWhereTheyLeaveIt) {
+  struct Held {
+    double height;
+    std::size_t peak;
+    double tolerance;
+  };
+  for (const Held& held : {Held{10.0, 2, 0.10}, Held{40.0, 8, 0.03}, Held{40.0, 9, 0.03}}) {
+    test::shapes::SweepCase c = test::shapes::fidLike();
+    const double perMin = 60000.0 / c.run.period;
+    c.run.dips = {{4.5 * perMin, 1.5 * perMin, 0, -held.height}};
+    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    const CPeakProcess& e = t.run();
+    const std::vector<double> own = c.run.ownAreas();
+    SCOPED_TRACE("hump " + std::to_string(held.height) + " mV, true peak " +
+                 std::to_string(held.peak));
+    const int h = test::shapes::holderOf(e, c.run.truth().apex[held.peak]);
+    ASSERT_GE(h, 0);
+    EXPECT_NEAR(e.m_vPeaks[static_cast<std::size_t>(h)].fArea / own[held.peak], 1.0,
+                held.tolerance);
+  }
+}
+
+// Two wide peaks (a deviation of 3 s at 100 Hz) meet in a valley their own flanks hold 0.3 mV up,
+// on a flat baseline: the levels' noise beside the pair bends the baseline a little, and the
+// chord under a bend that small sags as far under a valley this wide. The pair keeps its line
+// (parted at the valley, the smaller peak lost 3 %). Over the draws where it did.
+TEST(ShapeSweep, AValleyHeldUpByItsPeaksFlanksKeepsTheirLine) {
+  EXPECT_EQ(checkListedDraws({"rate", {{"100 Hz sd 3s", {8, 13, 28, 29}}}}), 1);
+}
+
 // A coarsely sampled long tail at a low signal-to-noise ratio whose end walked two widths out and
 // came down on the way by far more than the noise, though by the bound neither into the band nor
 // still clearly falling over the last width (the noise of the means hides so small a fall): the end
