@@ -37,8 +37,6 @@ std::optional<int> CPeakProcess::footOnSlope(int k, int centre, int sd, bool end
   const int dir = endSide ? 1 : -1;
   const int foot = centre + dir * kOwnFoot * sd;
   if (dir * (bound - foot) < kRunPastFoot * sd) return std::nullopt;
-  // Only a side that runs on into its neighbour: one that ends short of it ended where the slope
-  // fell back under the threshold, or where the walk out to the resting baseline put it.
   if (!touchesNeighbour(k, endSide)) return std::nullopt;
   const float sign = p.lPositive ? 1.0f : -1.0f;
   const int half = std::max(1, sd / 2), step = 2 * sd;
@@ -69,10 +67,17 @@ std::optional<int> CPeakProcess::footOnSlope(int k, int centre, int sd, bool end
 void CPeakProcess::feetOnSlopes() {
   for (int k = 0; k < peakCount(); ++k) {
     PeakResult& p = m_vPeaks[k];
-    if (p.bManual) continue;
+    // Only a side that runs on into its neighbour: one that ends short of it ended where the
+    // slope fell back under the threshold, or where the walk out to the resting baseline put it.
+    if (p.bManual || !(touchesNeighbour(k, false) || touchesNeighbour(k, true)) ||
+        !standsClearOfNoise(p))
+      continue;
     const int apex = apexIndexOf(p);
     int centre = 0, sd = 0;
-    if (!(p.lStart < apex && apex < p.lEnd) || !ownFlanks(p, apex, centre, sd)) continue;
+    // A peak's own flanks lie within a few of its widths of its apex (the one it shows above the
+    // hump, or the method's): the long side on the hump need not be read for them.
+    const int reach = 3 * std::max(halfWidthSamples(p), GetWidthInSamples(apex));
+    if (!(p.lStart < apex && apex < p.lEnd) || !ownFlanks(p, apex, centre, sd, reach)) continue;
     const std::optional<int> before = footOnSlope(k, centre, sd, false);
     const std::optional<int> after = footOnSlope(k, centre, sd, true);
     if (!before && !after) continue;
