@@ -1234,6 +1234,17 @@ TEST(ShapeSweep, PeaksOnAHumpsFlankEndWhereTheyLeaveIt) {
   }
 }
 
+// A peak on a wave's flank whose side runs on down into the wave's trough: the wave's slope slows
+// there as a tail's does, and the side keeps its bound (ended at the peak's foot half way up the
+// flank, the peak shared a line from there to the far side of the wave's crest, taken as a peak
+// beside it: +58 % and +60 %). Over the draws where it did.
+TEST(ShapeSweep, ASideRunningIntoATroughKeepsItsBound) {
+  EXPECT_EQ(checkListedDraws({"hump",
+                              {{"50ms 10 mV every 2 min, sd2s", {16}},
+                               {"50ms 10 mV every 4 min, sd4s", {28}}}}),
+            2);
+}
+
 // Two wide peaks (a deviation of 3 s at 100 Hz) meet in a valley their own flanks hold 0.3 mV up,
 // on a flat baseline: the levels' noise beside the pair bends the baseline a little, and the
 // chord under a bend that small sags as far under a valley this wide. The pair keeps its line
