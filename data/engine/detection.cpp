@@ -749,9 +749,7 @@ void CPeakProcess::keepRisingFlanksOwn() {
     const int from = static_cast<int>(limit);
     const int s = p.lPositive ? FindValleyAfter(from, apex) : FindApexAfter(from, apex);
     if (s <= p.lStart || s >= apex || frontComesBackLevel(p, s) || riseSteepens(p, s)) continue;
-    p.lStart = s;
-    p.fStartValue = m_vSamples[s];
-    p.fArea = rawAreaWhenRead(p);
+    setRawSpan(p, s, p.lEnd);
   }
 }
 

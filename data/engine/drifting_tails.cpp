@@ -77,9 +77,7 @@ void CPeakProcess::endOutAlongTails() {
     if (end <= p.lEnd) continue;
     // The peaks of the noise on the tail it takes over are part of it.
     for (int j = k + 1; j < after; ++j) yieldToSpan(j, k, p.lStart, end, gone);
-    p.lEnd = end;
-    p.fEndValue = m_vSamples[end];
-    p.fArea = rawAreaWhenRead(p);
+    setRawSpan(p, p.lStart, end);
   }
   dropGone(gone);
 }

@@ -102,9 +102,7 @@ void CPeakProcess::startOutAlongFronts() {
     // The peaks of the noise on the front it takes over are part of it.
     for (int j = k - 1; j >= 0 && m_vPeaks[j].lEnd > start; --j)
       yieldToSpan(j, k, start, p.lEnd, gone);
-    p.lStart = start;
-    p.fStartValue = m_vSamples[start];
-    p.fArea = rawAreaWhenRead(p);
+    setRawSpan(p, start, p.lEnd);
   }
   dropGone(gone);
 }

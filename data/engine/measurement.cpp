@@ -104,6 +104,14 @@ float CPeakProcess::rawAreaWhenRead(const PeakResult& p) const {
   return tokenOf(pending.list.size() - 1);
 }
 
+void CPeakProcess::setRawSpan(PeakResult& p, int start, int end) const {
+  p.lStart = start;
+  p.lEnd = end;
+  p.fStartValue = m_vSamples[start];
+  p.fEndValue = m_vSamples[end];
+  p.fArea = rawAreaWhenRead(p);
+}
+
 void CPeakProcess::takeChord(PeakResult& p, float chord) const {
   PendingAreas& pending = pendingAreas_.value;
   if (pending.on && pending.unread) {

@@ -1064,6 +1064,8 @@ class CPeakProcess {
   };
   // rawArea(p), or a token for it while areas wait.
   float rawAreaWhenRead(const PeakResult& p) const;
+  // p spans start..end, its ends at the samples there, its raw area summed for them (when read).
+  void setRawSpan(PeakResult& p, int start, int end) const;
   // fArea becomes |fArea - chord|, at once or when it is read.
   void takeChord(PeakResult& p, float chord) const;
   // The waiting area of p summed now; nothing when it holds its sum already.

@@ -537,13 +537,7 @@ void CPeakProcess::reachRestingBaseline() {
     for (int j = before + 1; j < after; ++j)
       if (j != k) yieldToSpan(j, k, start, end, gone);
     PeakResult& p = m_vPeaks[k];
-    if (start != p.lStart || end != p.lEnd) {
-      p.lStart = start;
-      p.lEnd = end;
-      p.fStartValue = m_vSamples[start];
-      p.fEndValue = m_vSamples[end];
-      p.fArea = rawAreaWhenRead(p);
-    }
+    if (start != p.lStart || end != p.lEnd) setRawSpan(p, start, end);
     before = k;
   }
   dropGone(gone);
@@ -630,11 +624,7 @@ void CPeakProcess::yieldToSpan(int j, int k, int start, int end, std::vector<boo
     q.lStart = end;
     gone[j] = q.lEnd <= q.lStart;
   }
-  if (!gone[j]) {
-    q.fStartValue = m_vSamples[q.lStart];
-    q.fEndValue = m_vSamples[q.lEnd];
-    q.fArea = rawAreaWhenRead(q);
-  }
+  if (!gone[j]) setRawSpan(q, q.lStart, q.lEnd);
 }
 
 }  // namespace kv

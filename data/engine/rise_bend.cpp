@@ -291,12 +291,13 @@ bool CPeakProcess::gapUnderBentRise(int j, int k, const BaseLine& line) const {
   if (!bend || !(sign * *bend < 0.0)) return false;
   const float clear = kClearOfNoise * noiseLevel();
   const int half = std::clamp(anchorReach(j) / 2, 1, 32);
+  const bool valley = q.lStart == p.lEnd;
   for (const int i : {p.lEnd, q.lStart}) {
     const float above = sign * (levelAround(i, half) - line.valueAt(i));
     const double sag = -sign * *bend * static_cast<double>(i - line.lStart) * (line.lEnd - i);
     if (!(above > clear) || !(above <= 1.5 * sag + clear)) return false;
-    if (q.lStart == p.lEnd && !(ownFlankAt(j, i) + ownFlankAt(k, i) <= 0.25f * above))
-      return false;
+    // A valley is one point: read once.
+    if (valley) return ownFlankAt(j, i) + ownFlankAt(k, i) <= 0.25f * above;
   }
   return true;
 }

@@ -136,9 +136,7 @@ void CPeakProcess::endBeforeSettling() {
     PeakResult& p = m_vPeaks[k];
     const int e = kneeBeforeSettling(k);
     if (e == p.lEnd) continue;
-    p.lEnd = e;
-    p.fEndValue = m_vSamples[e];
-    p.fArea = rawAreaWhenRead(p);
+    setRawSpan(p, p.lStart, e);
   }
 }
 

@@ -87,11 +87,7 @@ void CPeakProcess::feetOnSlopes() {
     // side on the baseline's slope the bend cannot be told from the peak's own tail or front on
     // the other side: the feet stay.
     if (before && after) narrowOnBentRise(k, centre, sd, start, end);
-    p.lStart = start;
-    p.fStartValue = m_vSamples[start];
-    p.lEnd = end;
-    p.fEndValue = m_vSamples[end];
-    p.fArea = rawAreaWhenRead(p);
+    setRawSpan(p, start, end);
   }
 }
 

@@ -112,7 +112,7 @@ std::vector<GoldenCase> cases() {
        {{263, 706, "BB", 4.17778826}, {706, 1159, "BB", 4.17750835}}},
       {"pair(20, 1, 2.0, 3, 0.01)",
        pair(20, 1, 2.0, 3, 0.01),
-       // Apart: each on its own baseline, B at the valley (+0.03 % and -0.01 %; one line under
+       // Apart: each on its own baseline, B at the valley (+0.04 % and -0.01 %; one line under
        // both through the middle of the noise gave -0.00 % and -0.00 %).
        {{263, 706, "BB", 4.17919731}, {706, 1195, "BB", 1.39246881}}},
       {"several()",
