@@ -28,6 +28,8 @@ constexpr float kEvenSlope = 1.2f;
 // However long the side, its slope out at the bound keeps two thirds of the slope at the foot:
 // one that slows more runs into a trough, where the baseline turns (a wave's).
 constexpr float kMostSlowing = 1.5f;
+// The fewest samples a deviation read from a peak's steepest flanks spans.
+constexpr int kLeastDeviation = 2;
 
 }  // namespace
 
@@ -69,10 +71,14 @@ void CPeakProcess::feetOnSlopes() {
     PeakResult& p = m_vPeaks[k];
     // Only a side that runs on into its neighbour: one that ends short of it ended where the
     // slope fell back under the threshold, or where the walk out to the resting baseline put it.
-    if (p.bManual || !(touchesNeighbour(k, false) || touchesNeighbour(k, true)) ||
-        !standsClearOfNoise(p))
-      continue;
+    // It reaches past the foot of the narrowest flanks that can frame an apex (the centre a
+    // deviation off the apex): most peaks are told so without reading a sample.
+    if (p.bManual) continue;
     const int apex = apexIndexOf(p);
+    const int least = (kOwnFoot + kRunPastFoot - 1) * kLeastDeviation;
+    const bool longBefore = touchesNeighbour(k, false) && apex - p.lStart >= least;
+    const bool longAfter = touchesNeighbour(k, true) && p.lEnd - apex >= least;
+    if (!(longBefore || longAfter) || !standsClearOfNoise(p)) continue;
     int centre = 0, sd = 0;
     // A peak's own flanks lie within a few of its widths of its apex (the one it shows above the
     // hump, or the method's): the long side on the hump need not be read for them.
