@@ -1038,7 +1038,7 @@ bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
 }
 
 bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
-                                  int reach) const {
+                                  int reach, float* steepness) const {
   const float sign = p.lPositive ? 1.0f : -1.0f;
   int steepUp = -1, steepDown = -1;
   float most = -HUGE_VALF, least = HUGE_VALF;
@@ -1059,6 +1059,7 @@ bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& cen
                   static_cast<int>(engine::firstReaching<false>(slopesFrom(downFrom), down, least));
   }
   if (steepUp < 0 || steepDown < 0 || !(most > 0.0f) || !(least < 0.0f)) return false;
+  if (steepness) *steepness = std::min(most, -least);
   sd = (steepDown - steepUp) / 2;
   centre = (steepDown + steepUp) / 2;
   return sd >= 2 && std::abs(centre - apex) <= sd;
@@ -1067,8 +1068,21 @@ bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& cen
 bool CPeakProcess::ownFlanks(const PeakResult& p, int apex, int& centre, int& sd,
                              int reach) const {
   // The slopes over a quarter of the method's width, then over a quarter of the peak's own.
-  return steepestFlanks(p, apex, std::max(1, GetWidthInSamples(apex) / 4), centre, sd, reach) &&
-         steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd, reach);
+  // Over a few samples the noise's steps can be steeper than a broad peak's flanks: the slopes
+  // are taken over twice as many samples until the gentler of the two flanks stands clear of the
+  // noise of a slope, or until they span the width the flanks show.
+  const float slopeNoise = std::sqrt(2.0f) * noiseLevel();
+  int h = std::max(1, GetWidthInSamples(apex) / 4);
+  float steepness = 0.0f;
+  if (!steepestFlanks(p, apex, h, centre, sd, reach, &steepness)) return false;
+  while (!(steepness > kSteepOverNoise * slopeNoise) && 2 * h < sd) {
+    h *= 2;
+    int wider = 0, widerSd = 0;
+    if (!steepestFlanks(p, apex, h, wider, widerSd, reach, &steepness)) break;
+    centre = wider;
+    sd = widerSd;
+  }
+  return steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd, reach);
 }
 
 void CPeakProcess::spanOwnWidth(int k, int start, int end) {

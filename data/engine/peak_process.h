@@ -593,11 +593,13 @@ class CPeakProcess {
   float restingTolerance(int i) const;
   // Peak p's steepest rise before its apex and steepest fall after it, on slopes over h samples
   // each way: a Gaussian's lie a standard deviation from its centre. False when they do not
-  // frame the apex so. Only samples within `reach` of the apex are looked at.
+  // frame the apex so. Only samples within `reach` of the apex are looked at; `steepness`, when
+  // given, takes the gentler of the two slopes.
   bool steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
-                      int reach = std::numeric_limits<int>::max() / 2) const;
-  // Its flanks found twice: first on slopes over a quarter of the method's width, then over a
-  // quarter of the width they show.
+                      int reach = std::numeric_limits<int>::max() / 2,
+                      float* steepness = nullptr) const;
+  // Its flanks found twice: first on slopes over a quarter of the method's width (longer where
+  // the noise hides the flanks on so short a slope), then over a quarter of the width they show.
   bool ownFlanks(const PeakResult& p, int apex, int& centre, int& sd,
                  int reach = std::numeric_limits<int>::max() / 2) const;
   // Peak k (with a piece of its own) spans start..end over a line through the middle of the
@@ -646,6 +648,10 @@ class CPeakProcess {
   // A difference of the signal stands clear of the noise when it exceeds this many standard
   // deviations of it: more than the noise of a few thousand samples reaches.
   static constexpr float kClearOfNoise = 8.0f;
+  // A peak's flank stands clear of the noise of a slope (the difference of two samples) when it
+  // is this many of its standard deviations steep: the steepest of a few hundred noise slopes
+  // reaches about three.
+  static constexpr float kSteepOverNoise = 6.0f;
   // A valley that stands no more than this part of the lower neighbour's height above the
   // resting baseline is back on it.
   static constexpr float kRestingShare = 0.02f;

@@ -1301,5 +1301,17 @@ TEST(ShapeSweep, ARestingStretchTakesTheLineThroughAllItsWindows) {
             4);
 }
 
+// A peak at a signal-to-noise ratio of 30, many samples wide, under a method whose width is a few
+// samples: over a slope of a sample or two the noise's steps are steeper than its flanks, and the
+// flanks read there put it a third as wide as it is. Taken for a narrow peak on a hump of its own,
+// it was cut down to its top (-91 %, -94 %, -69 %). Over the draws where it was.
+TEST(ShapeSweep, FlanksHiddenInTheNoiseOfShortSlopesAreReadOnLongerOnes) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"250ms fronting tau/sd 0.5 S/N 30 drift -0.5", {17}},
+                               {"250ms fronting tau/sd 1.0 S/N 30 drift 1.0", {20}}}}),
+            2);
+  EXPECT_EQ(checkListedDraws({"tail", {{"1000ms tailing tau/sd 6.0 S/N 30 drift -0.5", {29}}}}), 1);
+}
+
 }  // namespace
 }  // namespace kv
