@@ -546,6 +546,10 @@ class CPeakProcess {
   // Whether positive peak p stands out of the wander, and most of its height above the resting
   // baseline above that chord; false outside a full run.
   bool standsOnModel(const PeakResult& p) const;
+  // Whether positive peak p, `height` above the resting baseline, starts more than half that high
+  // on a front of its own: back from its start the signal falls steadily down to the baseline
+  // within two widths.
+  bool startsOnOwnFront(const PeakResult& p, float height) const;
   // Whether positive peak k stands on the resting baseline, on no hump of it: each of its ends
   // lies on the baseline (within its wander) or in a valley with a neighbour; a few widths (at
   // half height, `width` samples) either side of its apex its foot stands no more than a small

@@ -348,8 +348,34 @@ bool CPeakProcess::standsOnModel(const PeakResult& p) const {
   if (!model || !p.lPositive || !standsOutOfWander(p)) return false;
   const int apex = apexIndexOf(p);
   // Most of its height above the baseline its own, above the chord between its ends: not a bump
-  // high on a rise, a tail or a step whose foot the model cannot place.
-  return heightAboveChord(p) >= 0.5f * (model->signalAt(apex) - model->levelAt(apex));
+  // high on a rise, a tail or a step whose foot the model cannot place. Or it starts high on its
+  // own front, which the noise notched there.
+  const float height = model->signalAt(apex) - model->levelAt(apex);
+  return heightAboveChord(p) >= 0.5f * height || startsOnOwnFront(p, height);
+}
+
+bool CPeakProcess::startsOnOwnFront(const PeakResult& p, float height) const {
+  const engine::BaselineModel& model = *baselineModel();
+  const int start = p.lStart, width = halfWidthSamples(p);
+  const int half = std::max(1, width / 8);
+  const auto meanAt = [&](int i) { return meanAbout(m_vSamples, i, half); };
+  const auto above = [&](int i) { return meanAt(i) - model.levelAt(i); };
+  const float spread = spreadOfMean(noiseLevel(), half);
+  const float top = above(start);
+  // A start half way up and more: a valley with a neighbour, or the foot of a bump on a tail or a
+  // step, lies lower or has the signal rise again (or hold its level) before it.
+  if (!(top > 0.5f * height)) return false;
+  // Back from the start the signal falls at once, on every step while it stands above half the
+  // start's height (a step of the baseline holds its level on a plateau before a bump on it), and
+  // rises again by no more than its means' noise after, down to the baseline within two widths.
+  float last = top;
+  for (int i = start - half; i >= std::max(half, start - 2 * width); i -= half) {
+    const float now = above(i);
+    if (now < kRestingShare * height) return true;
+    if (last > 0.5f * top ? !(now < last - spread) : now > last + 2.0f * spread) return false;
+    last = std::min(last, now);
+  }
+  return false;
 }
 
 bool CPeakProcess::footOnBaseline(int k, float width) const {

@@ -1313,5 +1313,14 @@ TEST(ShapeSweep, FlanksHiddenInTheNoiseOfShortSlopesAreReadOnLongerOnes) {
   EXPECT_EQ(checkListedDraws({"tail", {{"1000ms tailing tau/sd 6.0 S/N 30 drift -0.5", {29}}}}), 1);
 }
 
+// A coarsely sampled tailing peak at a signal-to-noise ratio of 30 whose steep front the noise
+// notched three quarters of the way up: detection started it there, and with its start so high the
+// chord under it stood higher than half its height, as under a bump on a tail, so its ends stayed
+// where they were (-75 %). Back from that start the signal falls at once down to the baseline:
+// the front is its own, and it starts at the foot. Over the draw where it did not.
+TEST(ShapeSweep, AFrontNotchedByTheNoiseHighUpStartsAtItsFoot) {
+  EXPECT_EQ(checkListedDraws({"tail", {{"1000ms tailing tau/sd 5.0 S/N 30 drift 1.0", {19}}}}), 1);
+}
+
 }  // namespace
 }  // namespace kv
