@@ -593,10 +593,16 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
     start = restingEnd(k, false, low).at;
     if (start == low) start = startFurtherDownFront(k, low, neighbourEnd);
     // Where the model knows no resting level before the peak, a fronting peak's start goes at
-    // least as far out as its front's pace leads.
-    if (!baselineModel()->lastStretchBefore(apexIndexOf(p)))
+    // least as far out as its front's pace leads. So too where the walk found no rest on the way
+    // out (the last level the model knows lies beyond its reach), where the front comes down there
+    // from high at the start: a climb of the baseline bent as a front is keeps its height.
+    if (!baselineModel()->lastStretchBefore(apexIndexOf(p))) {
       if (const int front = startBeforeFront(k, low); front < p.lStart)
         start = std::min(start, front);
+    } else if (start == p.lStart) {
+      if (const int front = startBeforeFront(k, low); front < p.lStart && frontComesDown(p, front))
+        start = front;
+    }
   }
   if (after < n && m_vPeaks[after].lStart == p.lEnd) return {start, p.lEnd};
   // A tail that still comes down at the bound is no foot on a drift: two widths further out on it
@@ -616,6 +622,14 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   // A tail that still decays where the walk let it rest lies over a drift that keeps its sum
   // flat: the model took the last of it for a resting stretch.
   return {start, endAfterTail(k, end.at, high)};
+}
+
+bool CPeakProcess::frontComesDown(const PeakResult& p, int front) const {
+  const engine::BaselineModel& model = *baselineModel();
+  const int apex = apexIndexOf(p);
+  const float height = model.signalAt(apex) - model.levelAt(apex);
+  const float off = model.signalAt(p.lStart) - model.levelAt(p.lStart);
+  return off > kRestingShare * height && model.signalAt(front) - model.levelAt(front) < 0.5f * off;
 }
 
 int CPeakProcess::startFurtherDownFront(int k, int bound, int neighbourEnd) const {

@@ -1322,5 +1322,14 @@ TEST(ShapeSweep, AFrontNotchedByTheNoiseHighUpStartsAtItsFoot) {
   EXPECT_EQ(checkListedDraws({"tail", {{"1000ms tailing tau/sd 5.0 S/N 30 drift 1.0", {19}}}}), 1);
 }
 
+// A long front (a deviation of 200 samples, fronting three times as far) whose foot the resting
+// baseline's last stretch ends short of, by more than the two widths a start walks out: the start
+// stayed high on the front (-24 %), or on a front in a pink noise (-6.7 %). It goes out as far as
+// the front's pace leads, where the signal comes down there. Over the draws where it stayed.
+TEST(ShapeSweep, AStartTheRestingBaselineEndsShortOfGoesDownItsFront) {
+  EXPECT_EQ(checkListedDraws({"front", {{"20ms fronting tau/sd 3.0 S/N 200 drift -0.5", {7}}}}), 1);
+  EXPECT_EQ(checkListedDraws({"pink", {{"sd 60s, 0.5 mV interference, S/N 150", {13}}}}), 1);
+}
+
 }  // namespace
 }  // namespace kv
