@@ -365,15 +365,16 @@ bool CPeakProcess::startsOnOwnFront(const PeakResult& p, float height) const {
   // A start half way up and more: a valley with a neighbour, or the foot of a bump on a tail or a
   // step, lies lower or has the signal rise again (or hold its level) before it.
   if (!(top > 0.5f * height)) return false;
-  // Back from the start the signal falls at once, on every step while it stands above half the
-  // start's height (a step of the baseline holds its level on a plateau before a bump on it), and
-  // rises again by no more than its means' noise after, down to the baseline within two widths.
-  float last = top;
+  // Back from the start the signal comes down to the baseline within two widths, never rising
+  // above its lowest mean on the way by more than the means' noise, and is down to half the
+  // start's height a width back (a step of the baseline holds its level on a plateau before a
+  // bump on it).
+  float lowest = top;
   for (int i = start - half; i >= std::max(half, start - 2 * width); i -= half) {
     const float now = above(i);
     if (now < kRestingShare * height) return true;
-    if (last > 0.5f * top ? !(now < last - spread) : now > last + 2.0f * spread) return false;
-    last = std::min(last, now);
+    if (now > lowest + 2.0f * spread || (i <= start - width && !(now < 0.5f * top))) return false;
+    lowest = std::min(lowest, now);
   }
   return false;
 }
