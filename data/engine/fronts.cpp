@@ -73,9 +73,12 @@ bool CPeakProcess::riseSteepens(const PeakResult& p, int s) const {
 int CPeakProcess::startBeforeFront(int k, int bound) const {
   const PeakResult& p = m_vPeaks[k];
   const int from = p.lStart, apex = apexIndexOf(p);
-  // The slope over the width before the start, in halves of a width.
+  // The slope over the width before the start, in halves of a width; or over two widths, in
+  // whole ones, where the front comes down so slowly that over one its bend is lost in the noise
+  // (up to the bound: not into a neighbour).
   const int width = halfWidthSamples(p);
-  const std::optional<FrontPace> pace = frontPace(p, from - width, from);
+  std::optional<FrontPace> pace = frontPace(p, from - width, from);
+  if (!pace && from - 2 * width >= bound) pace = frontPace(p, from - 2 * width, from);
   if (!pace) return from;
   // Out to where the front stands half the part of the height an end rests within: what it holds
   // beyond is that level over one decay length.

@@ -1331,5 +1331,17 @@ TEST(ShapeSweep, AStartTheRestingBaselineEndsShortOfGoesDownItsFront) {
   EXPECT_EQ(checkListedDraws({"pink", {{"sd 60s, 0.5 mV interference, S/N 150", {13}}}}), 1);
 }
 
+// A fronting peak on a steady drift (no resting stretch anywhere), whose front comes down so slowly
+// (three times its deviation of 200 samples) that over the width before its start the bend of the
+// front stays within the noise of its medians: it started where the slope first cleared the
+// threshold (-5.0 %, and -3.0 to -4.0 % sampled once a second). Over two widths the bend is clear
+// and the start goes down the front. Over the draws where it stayed.
+TEST(ShapeSweep, ASlowFrontIsReadOverTwoWidthsWhereOneHidesItsBend) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"20ms fronting tau/sd 3.0 S/N 200 drift 1.0", {6}},
+                               {"1000ms fronting tau/sd 2.0 S/N 2000 drift 1.0", {3, 12, 28}}}}),
+            2);
+}
+
 }  // namespace
 }  // namespace kv
