@@ -578,8 +578,9 @@ class CPeakProcess {
   // bound, to where it has come down to a small part of the height. Its own start otherwise.
   int startBeforeFront(int k, int bound) const;
   // Whether positive peak p starts off the resting baseline by more than a small part of its
-  // height, and at `front`, further out on its front, the signal stands above the baseline by
-  // less than half as much.
+  // height; whether at `front`, further out on its front, the signal stands above the baseline by
+  // less than half as much as at its start.
+  bool startsOffBaseline(const PeakResult& p) const;
   bool frontComesDown(const PeakResult& p, int front) const;
   // A tailing peak's trailing slope over the width and a half before sample `at`, off the line
   // under it (a drift of any slope): how high the tail stands at `at`, and over how many samples

@@ -600,7 +600,7 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
     if (!baselineModel()->lastStretchBefore(apexIndexOf(p))) {
       if (const int front = startBeforeFront(k, low); front < p.lStart)
         start = std::min(start, front);
-    } else if (start == p.lStart) {
+    } else if (start == p.lStart && startsOffBaseline(p)) {
       if (const int front = startBeforeFront(k, low); front < p.lStart && frontComesDown(p, front))
         start = front;
     }
@@ -625,12 +625,17 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   return {start, endAfterTail(k, end.at, high)};
 }
 
-bool CPeakProcess::frontComesDown(const PeakResult& p, int front) const {
+bool CPeakProcess::startsOffBaseline(const PeakResult& p) const {
   const engine::BaselineModel& model = *baselineModel();
   const int apex = apexIndexOf(p);
   const float height = model.signalAt(apex) - model.levelAt(apex);
+  return model.signalAt(p.lStart) - model.levelAt(p.lStart) > kRestingShare * height;
+}
+
+bool CPeakProcess::frontComesDown(const PeakResult& p, int front) const {
+  const engine::BaselineModel& model = *baselineModel();
   const float off = model.signalAt(p.lStart) - model.levelAt(p.lStart);
-  return off > kRestingShare * height && model.signalAt(front) - model.levelAt(front) < 0.5f * off;
+  return model.signalAt(front) - model.levelAt(front) < 0.5f * off;
 }
 
 int CPeakProcess::startFurtherDownFront(int k, int bound, int neighbourEnd) const {
