@@ -72,6 +72,8 @@ class BaselineModel {
   float wanderAt(std::int32_t i) const;
   // The signal's own level at i, the middle of its noise over a quarter of the scale there.
   float signalAt(std::int32_t i) const;
+  // How far the signal's own level stands above the baseline at i (below it, less than 0).
+  float aboveAt(std::int32_t i) const { return signalAt(i) - levelAt(i); }
   // Whether a peak's apex stands above the baseline under it by more than kStandsOut times the
   // wander there: lower, it is a hump of the baseline itself. True where the model knows no level
   // within a few widths of it.

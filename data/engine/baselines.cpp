@@ -300,7 +300,7 @@ bool CPeakProcess::tangentCounts(const TangentMove& move, int a, int b, bool pos
   // placed there does (see restingEnd): both feet of a Gaussian that high take a fortieth of its
   // area off.
   const auto restsAt = [&](int i, float share) {
-    const float off = sign * (model->signalAt(i) - model->levelAt(i));
+    const float off = sign * model->aboveAt(i);
     const float wander = restingTolerance(i);
     const float up = lowest > 0.0f ? std::min(wander, share * kRestingShare * lowest) : wander;
     return off >= -wander && off <= up;
@@ -1037,8 +1037,8 @@ bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
                      : engine::extremeOf<true>(above, count, -HUGE_VALF) > clear;
 }
 
-bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
-                                  int reach, float* steepness) const {
+std::optional<float> CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h,
+                                                  int& centre, int& sd, int reach) const {
   const float sign = p.lPositive ? 1.0f : -1.0f;
   int steepUp = -1, steepDown = -1;
   float most = -HUGE_VALF, least = HUGE_VALF;
@@ -1058,11 +1058,11 @@ bool CPeakProcess::steepestFlanks(const PeakResult& p, int apex, int h, int& cen
       steepDown = downFrom +
                   static_cast<int>(engine::firstReaching<false>(slopesFrom(downFrom), down, least));
   }
-  if (steepUp < 0 || steepDown < 0 || !(most > 0.0f) || !(least < 0.0f)) return false;
-  if (steepness) *steepness = std::min(most, -least);
+  if (steepUp < 0 || steepDown < 0 || !(most > 0.0f) || !(least < 0.0f)) return std::nullopt;
   sd = (steepDown - steepUp) / 2;
   centre = (steepDown + steepUp) / 2;
-  return sd >= 2 && std::abs(centre - apex) <= sd;
+  if (!(sd >= 2 && std::abs(centre - apex) <= sd)) return std::nullopt;
+  return std::min(most, -least);
 }
 
 bool CPeakProcess::ownFlanks(const PeakResult& p, int apex, int& centre, int& sd,
@@ -1073,16 +1073,17 @@ bool CPeakProcess::ownFlanks(const PeakResult& p, int apex, int& centre, int& sd
   // noise of a slope, or until they span the width the flanks show.
   const float slopeNoise = std::sqrt(2.0f) * noiseLevel();
   int h = std::max(1, GetWidthInSamples(apex) / 4);
-  float steepness = 0.0f;
-  if (!steepestFlanks(p, apex, h, centre, sd, reach, &steepness)) return false;
-  while (!(steepness > kSteepOverNoise * slopeNoise) && 2 * h < sd) {
+  std::optional<float> steepness = steepestFlanks(p, apex, h, centre, sd, reach);
+  if (!steepness) return false;
+  while (!(*steepness > kSteepOverNoise * slopeNoise) && 2 * h < sd) {
     h *= 2;
     int wider = 0, widerSd = 0;
-    if (!steepestFlanks(p, apex, h, wider, widerSd, reach, &steepness)) break;
+    steepness = steepestFlanks(p, apex, h, wider, widerSd, reach);
+    if (!steepness) break;
     centre = wider;
     sd = widerSd;
   }
-  return steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd, reach);
+  return steepestFlanks(p, apex, std::max(1, sd / 4), centre, sd, reach).has_value();
 }
 
 void CPeakProcess::spanOwnWidth(int k, int start, int end) {
@@ -1483,7 +1484,7 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
   const float above = model->signalAt(valley) - level;
   const auto height = [&](const PeakResult& x) {
     const int apex = apexIndexOf(x);
-    return model->signalAt(apex) - model->levelAt(apex);
+    return model->aboveAt(apex);
   };
   const float lower = std::min(height(p), height(q));
   // Within the wander, or where the peaks' feet have come down to a half percent of the lower

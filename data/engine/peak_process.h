@@ -577,11 +577,11 @@ class CPeakProcess {
   // baseline model knows no resting level before it: out along the front's pace, no further than
   // bound, to where it has come down to a small part of the height. Its own start otherwise.
   int startBeforeFront(int k, int bound) const;
-  // Whether positive peak p starts off the resting baseline by more than a small part of its
-  // height; whether at `front`, further out on its front, the signal stands above the baseline by
-  // less than half as much as at its start.
-  bool startsOffBaseline(const PeakResult& p) const;
-  bool frontComesDown(const PeakResult& p, int front) const;
+  // Where positive peak k, starting off the resting baseline by more than a small part of its
+  // height, starts down its front (see startBeforeFront, no further than bound): only where the
+  // signal there stands above the baseline by less than half as much as at its start (a climb of
+  // the baseline bent as a front is keeps its height). Its own start otherwise.
+  int startDownFrontFromHigh(int k, int bound) const;
   // A tailing peak's trailing slope over the width and a half before sample `at`, off the line
   // under it (a drift of any slope): how high the tail stands at `at`, and over how many samples
   // it falls by a factor e. Nothing where the fall does not slow clearly, as a decay does.
@@ -601,12 +601,11 @@ class CPeakProcess {
   // the resting baseline there, never less than the noise of its level (0 outside a full run).
   float restingTolerance(int i) const;
   // Peak p's steepest rise before its apex and steepest fall after it, on slopes over h samples
-  // each way: a Gaussian's lie a standard deviation from its centre. False when they do not
-  // frame the apex so. Only samples within `reach` of the apex are looked at; `steepness`, when
-  // given, takes the gentler of the two slopes.
-  bool steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
-                      int reach = std::numeric_limits<int>::max() / 2,
-                      float* steepness = nullptr) const;
+  // each way: a Gaussian's lie a standard deviation from its centre. None when they do not
+  // frame the apex so, else the gentler of the two slopes. Only samples within `reach` of the
+  // apex are looked at.
+  std::optional<float> steepestFlanks(const PeakResult& p, int apex, int h, int& centre, int& sd,
+                                      int reach = std::numeric_limits<int>::max() / 2) const;
   // Its flanks found twice: first on slopes over a quarter of the method's width (longer where
   // the noise hides the flanks on so short a slope), then over a quarter of the width they show.
   bool ownFlanks(const PeakResult& p, int apex, int& centre, int& sd,

@@ -350,7 +350,7 @@ bool CPeakProcess::standsOnModel(const PeakResult& p) const {
   // Most of its height above the baseline its own, above the chord between its ends: not a bump
   // high on a rise, a tail or a step whose foot the model cannot place. Or it starts high on its
   // own front, which the noise notched there.
-  const float height = model->signalAt(apex) - model->levelAt(apex);
+  const float height = model->aboveAt(apex);
   return heightAboveChord(p) >= 0.5f * height || startsOnOwnFront(p, height);
 }
 
@@ -405,7 +405,7 @@ bool CPeakProcess::footOnBaseline(int k, float width) const {
     // does: between stretches far apart the model's line is a guess to within more than the
     // wander, where a tall peak's slow tail ends.
     const float resting = std::max(restingTolerance(e), kRestingShare * height);
-    if (std::fabs(model->signalAt(e) - model->levelAt(e)) > resting) return false;
+    if (std::fabs(model->aboveAt(e)) > resting) return false;
     // Its foot reaches past a few widths, no more than a small part of its height above the chord.
     const int i = before ? apex - reach : apex + reach;
     if (before ? i <= e : i >= e) return false;
@@ -427,11 +427,11 @@ CPeakProcess::RestingEnd CPeakProcess::restingEnd(int k, bool endSide, int bound
   const engine::BaselineModel& model = *baselineModel();
   const PeakResult& p = m_vPeaks[k];
   const int apex = std::clamp(apexIndexOf(p), p.lStart, p.lEnd);
-  const float height = model.signalAt(apex) - model.levelAt(apex);
+  const float height = model.aboveAt(apex);
   const int from = endSide ? p.lEnd : p.lStart;
   // An end within a small part of the height of the baseline rests on it.
   const float near = kRestingShare * height;
-  const float off = model.signalAt(from) - model.levelAt(from);
+  const float off = model.aboveAt(from);
   // The samples are weighed by their means over a sixteenth of the width (the noise of single
   // samples aside), and over a quarter of it a width further out.
   const int width = halfWidthSamples(p);
@@ -600,9 +600,8 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
     if (!baselineModel()->lastStretchBefore(apexIndexOf(p))) {
       if (const int front = startBeforeFront(k, low); front < p.lStart)
         start = std::min(start, front);
-    } else if (start == p.lStart && startsOffBaseline(p)) {
-      if (const int front = startBeforeFront(k, low); front < p.lStart && frontComesDown(p, front))
-        start = front;
+    } else if (start == p.lStart) {
+      start = startDownFrontFromHigh(k, low);
     }
   }
   if (after < n && m_vPeaks[after].lStart == p.lEnd) return {start, p.lEnd};
@@ -625,17 +624,14 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   return {start, endAfterTail(k, end.at, high)};
 }
 
-bool CPeakProcess::startsOffBaseline(const PeakResult& p) const {
+int CPeakProcess::startDownFrontFromHigh(int k, int bound) const {
   const engine::BaselineModel& model = *baselineModel();
-  const int apex = apexIndexOf(p);
-  const float height = model.signalAt(apex) - model.levelAt(apex);
-  return model.signalAt(p.lStart) - model.levelAt(p.lStart) > kRestingShare * height;
-}
-
-bool CPeakProcess::frontComesDown(const PeakResult& p, int front) const {
-  const engine::BaselineModel& model = *baselineModel();
-  const float off = model.signalAt(p.lStart) - model.levelAt(p.lStart);
-  return model.signalAt(front) - model.levelAt(front) < 0.5f * off;
+  const PeakResult& p = m_vPeaks[k];
+  // Asked first, as it is cheap: most starts rest within a small part of the height.
+  const float off = model.aboveAt(p.lStart);
+  if (!(off > kRestingShare * model.aboveAt(apexIndexOf(p)))) return p.lStart;
+  const int front = startBeforeFront(k, bound);
+  return front < p.lStart && model.aboveAt(front) < 0.5f * off ? front : p.lStart;
 }
 
 int CPeakProcess::startFurtherDownFront(int k, int bound, int neighbourEnd) const {
