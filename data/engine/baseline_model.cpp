@@ -557,19 +557,28 @@ bool settleTailFoot(const Region& g, const std::vector<float>& b, std::size_t be
   if (r.joined) return false;
   const float spread = g.tolerance / (2.0f * kNoiseRange);
   const auto level = [&](std::size_t j) { return levelWithDrift(g, b, before, j); };
+  // Judged against the windows of the whole stretch the run joins into: a short run on the foot,
+  // broken off the next by the noise, holds too few windows to fit a level through on its own.
+  std::size_t joined = 0;
+  while (joined + 1 < runs.size() && runs[joined + 1].first <= runs[joined].last + kBunches)
+    ++joined;
+  const std::size_t to = std::max(r.to, runs[joined].to);
   const auto onFoot = [&](std::size_t j) {
-    const std::size_t far = std::max(j + 2 * kBunches, (j + r.to) / 2);
+    const std::size_t far = std::max(j + 2 * kBunches, (j + to) / 2);
     // The level is carried back to the run's start from the windows past the foot: they must
     // span twice as far as it is carried, or the noise of their slope outweighs the foot.
-    if (far + kBunches > r.to || r.to - (j + 1) < 2 * (j + 1 - r.first)) return false;
+    if (far + kBunches > to || to - (j + 1) < 2 * (j + 1 - r.first)) return false;
     float off = 0;
-    for (std::size_t k = j; k < j + kBunches; ++k) off += level(k) - lineAt(level, far, r.to, k);
+    for (std::size_t k = j; k < j + kBunches; ++k) off += level(k) - lineAt(level, far, to, k);
     return off / kBunches > std::max(kFootClear * spread, g.tolerance / kWanderRange);
   };
   std::size_t from = r.from;
   while (onFoot(from)) ++from;
   const bool found = from != r.from;
-  if (settle) r.from = from;
+  if (settle && found) {
+    r.from = from;
+    r.to = to;
+  }
   return found;
 }
 

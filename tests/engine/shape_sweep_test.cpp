@@ -1343,5 +1343,13 @@ TEST(ShapeSweep, ASlowFrontIsReadOverTwoWidthsWhereOneHidesItsBend) {
             2);
 }
 
+// A short run of resting windows on a long tail's foot, broken off the long run after it by the
+// noise, took its level from its own few windows, all on the foot: the level at the peak's end
+// stood a millivolt above the baseline (the peak 6.1 % short). The foot is judged against the
+// windows of the whole stretch the runs join into, and the level fitted from past it.
+TEST(ShapeSweep, AShortRunOnATailsFootTakesTheLevelOfTheStretchItJoins) {
+  EXPECT_EQ(checkListedDraws({"tail", {{"1000ms tailing tau/sd 6.0 S/N 100", {30}}}}), 1);
+}
+
 }  // namespace
 }  // namespace kv
