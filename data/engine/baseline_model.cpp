@@ -758,6 +758,7 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
       s.lastLevel = toMean + slope * (half + static_cast<float>((run.last - run.to) * q));
     }
     s.wander = g.tolerance;
+    s.noiseBound = noiseBound;
     s.endsOnFront = onFront && &run == &runs.back();
     if (s.endsOnFront && settleFronts) {
       const std::size_t a = fitsWindows ? run.from : run.first;
@@ -770,6 +771,7 @@ bool addStretches(const Region& g, const RegionBunches& bunches, std::vector<flo
       earlier.last = s.last;
       earlier.lastLevel = s.lastLevel;
       earlier.wander = std::max(earlier.wander, s.wander);
+      earlier.noiseBound = earlier.noiseBound && s.noiseBound;
       earlier.endsOnFront = s.endsOnFront;
     } else {
       out.push_back(s);
@@ -886,6 +888,63 @@ void keepLowerEnvelope(std::vector<RestingStretch>& stretches, std::vector<int>&
     }
     stretches.resize(kept);
     scales.resize(kept);
+  }
+}
+
+// The least-squares line through the levels of resting stretches, every sample of theirs a point
+// on its stretch's own line.
+class LevelLine {
+ public:
+  void add(const RestingStretch& s) {
+    // Closed sums over x = a..b of 1, x, x^2, and of y = s.levelAt(x) = c + d x.
+    const double a = s.first, b = s.last, m = b - a + 1;
+    const double x1 = m * (a + b) / 2;
+    const auto squares = [](double t) { return t * (t + 1) * (2 * t + 1) / 6; };
+    const double x2 = squares(b) - squares(a - 1);
+    const double d = s.last > s.first ? (s.lastLevel - s.firstLevel) / (b - a) : 0.0;
+    const double c = s.firstLevel - d * a;
+    n_ += m;
+    sx_ += x1;
+    sxx_ += x2;
+    sy_ += c * m + d * x1;
+    sxy_ += c * x1 + d * x2;
+  }
+  double at(double x) const {
+    const double det = n_ * sxx_ - sx_ * sx_;
+    const double slope = det > 0 ? (n_ * sxy_ - sx_ * sy_) / det : 0.0;
+    return (sy_ - slope * sx_) / n_ + slope * x;
+  }
+
+ private:
+  double n_ = 0, sx_ = 0, sxx_ = 0, sy_ = 0, sxy_ = 0;
+};
+
+// Two resting stretches about a peak whose own lines lie on one straight line give the baseline's
+// level at its feet together: each alone carries its level out to its end from its own windows,
+// and where they are few (a coarse sampling, a low signal-to-noise ratio) that level scatters by
+// a good part of the noise, and with it the line under the whole peak. The line through both
+// fixes it from both sides. Only where each stretch's own line keeps within its wander of that
+// line at both its ends, where the signal wanders no more than its noise (on a slow wave or an
+// interference the baseline between them is no straight line), and across a gap no longer than
+// the two together (further, a bend the stretches do not show could lift it off the line). The
+// levels at the gap's two ends move; the far ends keep theirs.
+void joinStraightNeighbours(std::vector<RestingStretch>& stretches) {
+  const std::vector<RestingStretch> own = stretches;
+  for (std::size_t k = 0; k + 1 < own.size(); ++k) {
+    const RestingStretch &a = own[k], &b = own[k + 1];
+    if (!a.noiseBound || !b.noiseBound ||
+        std::int64_t{b.first} - a.last > std::int64_t{a.last} - a.first + b.last - b.first)
+      continue;
+    LevelLine both;
+    both.add(a);
+    both.add(b);
+    const auto keeps = [&](const RestingStretch& s) {
+      return std::fabs(both.at(s.first) - s.firstLevel) <= s.wander &&
+             std::fabs(both.at(s.last) - s.lastLevel) <= s.wander;
+    };
+    if (!keeps(a) || !keeps(b)) continue;
+    stretches[k].lastLevel = static_cast<float>(both.at(a.last));
+    stretches[k + 1].firstLevel = static_cast<float>(both.at(b.first));
   }
 }
 
@@ -1092,6 +1151,7 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);
   keepLowerEnvelope(stretches_, scales);
+  joinStraightNeighbours(stretches_);
   return settles;
 }
 

@@ -25,6 +25,8 @@ struct RestingStretch {
   std::int32_t first = 0, last = 0;
   float firstLevel = 0.0f, lastLevel = 0.0f;
   float wander = 0.0f;
+  // Whether its signal wanders no more than its noise lets it (no slow wave, no interference).
+  bool noiseBound = false;
   // Whether it ends on the first of the front of the peak after it (see settleFront).
   bool endsOnFront = false;
   float levelAt(std::int32_t i) const {

@@ -118,8 +118,11 @@ class RestingWalk {
           std::fabs(wideOff(i) - wideOff(inner)) <= 0.5f * near) {
         // A tail that came down from above half that part of the height to within it and levels
         // off there rests where it levels: a slow tail's last fall over a width may be less than
-        // the band the means must reach.
-        if (reached == from && (cameDownTo(from, i, near) || cameDownFront(from, i, near)))
+        // the band the means must reach. So does one that levels within it lower than the walk
+        // began, though its fall lies within the noise of the means (a low signal-to-noise ratio):
+        // it rests no worse there than up the tail.
+        if (reached == from && (cameDownTo(from, i, near) || cameDownFront(from, i, near) ||
+                                levelledLower(from, i, near)))
           return {i, false};
         return {reached, false};
       }
@@ -233,6 +236,11 @@ class RestingWalk {
     if (!cameIntoBand(from, i, near)) return false;
     const float narrowFall = meanAt(from) - model_.levelAt(from) - wideOff(i);
     return narrowFall > 3.0f * std::hypot(spread_, wideSpread()) || wideFellFrom(from, i);
+  }
+  // Whether the signal stood above half the band at `from`, the wide mean at i lies within it,
+  // and lower than the one just past `from`.
+  bool levelledLower(int from, int i, float near) const {
+    return cameIntoBand(from, i, near) && wideOff(from + outward_ * wide_) > wideOff(i);
   }
   // Whether the wide mean just past `from` stands above the one at i by more than three
   // deviations of the difference of two of them.

@@ -1351,5 +1351,34 @@ TEST(ShapeSweep, AShortRunOnATailsFootTakesTheLevelOfTheStretchItJoins) {
   EXPECT_EQ(checkListedDraws({"tail", {{"1000ms tailing tau/sd 6.0 S/N 100", {30}}}}), 1);
 }
 
+// Coarsely sampled at a low signal-to-noise ratio, each resting stretch beside a peak carried its
+// own level out to the peak's foot from a few windows, and that level scattered by a good part of
+// the noise: the line under the peak tilted (the peak 3 to 14 % short). Where the two stretches
+// lie on one line within their wander, the line through both gives the level at both feet. Over
+// draws where one stretch's own level stood off.
+TEST(ShapeSweep, TwoStretchesOnOneLineGiveTheLevelAtBothFeet) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 4.0 S/N 30 drift -0.5", {23}},
+                               {"1000ms tailing tau/sd 2.0 S/N 30 drift -0.5", {30}},
+                               {"1000ms tailing tau/sd 4.0 S/N 100", {1}},
+                               {"1000ms tailing tau/sd 6.0 S/N 100", {6}},
+                               {"250ms tailing tau/sd 0.5 S/N 30 drift -0.5", {5}}}}),
+            5);
+}
+
+// A tail's end walked out to where the means levelled off within the band of the baseline, but
+// rested there only where its fall stood three deviations of the means' noise clear: at a low
+// signal-to-noise ratio it often did not, and the end went back up the tail, to where the walk
+// began (the peak 5 to 7 % short). A tail that levels off within the band lower than where the
+// walk began rests where it levels. Over draws where the end went back.
+TEST(ShapeSweep, ATailLevelledWithinTheBandBelowItsStartRestsThere) {
+  EXPECT_EQ(checkListedDraws({"tail",
+                              {{"1000ms tailing tau/sd 3.0 S/N 100 drift 1.0", {30}},
+                               {"1000ms tailing tau/sd 5.0 S/N 100", {23}},
+                               {"1000ms tailing tau/sd 6.0 S/N 100", {8}},
+                               {"250ms tailing tau/sd 2.0 S/N 100 drift -0.5", {25}}}}),
+            4);
+}
+
 }  // namespace
 }  // namespace kv
