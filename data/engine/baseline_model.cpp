@@ -928,7 +928,29 @@ class LevelLine {
 // interference the baseline between them is no straight line), and across a gap no longer than
 // the two together (further, a bend the stretches do not show could lift it off the line). The
 // levels at the gap's two ends move; the far ends keep theirs.
-void joinStraightNeighbours(std::vector<RestingStretch>& stretches) {
+constexpr float kJoinedAbove = 3.0f;
+// Nor where the line stands above the samples at the end of either stretch that faces the peak
+// by more than this many deviations of their mean: a peak's foot lifts those samples above the
+// baseline, never below it, but a step of the baseline under the peak, within the wander of a
+// few windows, leaves the line above the lower side's samples there. Over the last quarter of
+// the stretch, and no fewer samples than a window has.
+void joinStraightNeighbours(std::vector<RestingStretch>& stretches, const std::vector<float>& v,
+                            float noise) {
+  const auto standsAbove = [&](const LevelLine& line, std::int32_t from, std::int32_t to) {
+    double sum = 0, at = 0;
+    int count = 0;
+    for (std::int32_t i = from; i <= to; ++i) {
+      if (!std::isfinite(v[i])) continue;
+      sum += v[i];
+      at += i;
+      ++count;
+    }
+    return count > 0 && line.at(at / count) - sum / count >
+                            kJoinedAbove * noise / std::sqrt(static_cast<double>(count));
+  };
+  const auto facing = [](const RestingStretch& s) {
+    return std::max<std::int32_t>(kBunches, (s.last - s.first + 1) / 4);
+  };
   const std::vector<RestingStretch> own = stretches;
   for (std::size_t k = 0; k + 1 < own.size(); ++k) {
     const RestingStretch &a = own[k], &b = own[k + 1];
@@ -942,7 +964,10 @@ void joinStraightNeighbours(std::vector<RestingStretch>& stretches) {
       return std::fabs(both.at(s.first) - s.firstLevel) <= s.wander &&
              std::fabs(both.at(s.last) - s.lastLevel) <= s.wander;
     };
-    if (!keeps(a) || !keeps(b)) continue;
+    if (!keeps(a) || !keeps(b) ||
+        standsAbove(both, std::max(a.first, a.last - facing(a) + 1), a.last) ||
+        standsAbove(both, b.first, std::min(b.last, b.first + facing(b) - 1)))
+      continue;
     stretches[k].lastLevel = static_cast<float>(both.at(a.last));
     stretches[k + 1].firstLevel = static_cast<float>(both.at(b.first));
   }
@@ -1151,7 +1176,7 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);
   keepLowerEnvelope(stretches_, scales);
-  joinStraightNeighbours(stretches_);
+  joinStraightNeighbours(stretches_, *v_, noise_);
   return settles;
 }
 

@@ -353,5 +353,39 @@ TEST(BaselineModel, StretchAfterALongTailTakesTheBaselinesLevel) {
   }
 }
 
+// A coarsely sampled peak (a deviation of 4 samples) between two short stretches of a straight,
+// drifting baseline, at a signal-to-noise ratio of 100: each stretch alone carries its level out
+// to the peak's foot from a few dozen samples, and scatters there by up to half the noise; the
+// line through both gives both feet to within a quarter of the noise, over the draws. Where the
+// baseline steps up under the peak by 3 mV (within the wander of a few windows), the foot after
+// the step keeps its own stretch's level, and the feet stay more than half the step apart.
+TEST(BaselineModel, StretchesOnOneLineGiveTheLevelAtBothFeet) {
+  constexpr int n = 160;
+  constexpr double centre = 64, sd = 4, height = 40, noise = 0.4, drift = 0.2 / 60;
+  const ModelPeak peak{static_cast<std::int32_t>(centre), static_cast<std::int32_t>(2.355 * sd)};
+  const auto feet = [&](const BaselineModel& m) {
+    const auto after = std::find_if(m.stretches().begin(), m.stretches().end(),
+                                    [&](const RestingStretch& s) { return s.first > centre; });
+    EXPECT_TRUE(after != m.stretches().begin() && after != m.stretches().end());
+    return std::pair{std::prev(after)->last, after->first};
+  };
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::Chromatogram run(n, 2.0f);
+    run.gauss(centre, sd, height).drift(drift).noise(noise, seed);
+    const BaselineModel m(run.v, static_cast<float>(noise), {peak}, 4);
+    const auto [a, b] = feet(m);
+    EXPECT_NEAR(m.levelAt(a), 2.0 + drift * a, 0.25 * noise) << "foot before, at " << a;
+    EXPECT_NEAR(m.levelAt(b), 2.0 + drift * b, 0.25 * noise) << "foot after, at " << b;
+
+    test::Chromatogram stepped(n, 2.0f);
+    stepped.gauss(centre, sd, height).step(centre, 3.0, 1).drift(drift).noise(noise, seed);
+    const BaselineModel s(stepped.v, static_cast<float>(noise), {peak}, 4);
+    const auto [c, d] = feet(s);
+    EXPECT_NEAR(s.levelAt(d), 5.0 + drift * d, 0.5 * noise) << "foot after the step, at " << d;
+    EXPECT_GT(s.levelAt(d) - s.levelAt(c), 1.5) << "feet at " << c << " and " << d;
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -1353,12 +1353,12 @@ TEST(ShapeSweep, AShortRunOnATailsFootTakesTheLevelOfTheStretchItJoins) {
 
 // Coarsely sampled at a low signal-to-noise ratio, each resting stretch beside a peak carried its
 // own level out to the peak's foot from a few windows, and that level scattered by a good part of
-// the noise: the line under the peak tilted (the peak 3 to 14 % short). Where the two stretches
+// the noise: the line under the peak tilted (the peak 3 to 20 % short). Where the two stretches
 // lie on one line within their wander, the line through both gives the level at both feet. Over
 // draws where one stretch's own level stood off.
 TEST(ShapeSweep, TwoStretchesOnOneLineGiveTheLevelAtBothFeet) {
   EXPECT_EQ(checkListedDraws({"tail",
-                              {{"1000ms tailing tau/sd 4.0 S/N 30 drift -0.5", {23}},
+                              {{"1000ms tailing tau/sd 1.0 S/N 30 drift 1.0", {19}},
                                {"1000ms tailing tau/sd 2.0 S/N 30 drift -0.5", {30}},
                                {"1000ms tailing tau/sd 4.0 S/N 100", {1}},
                                {"1000ms tailing tau/sd 6.0 S/N 100", {6}},
