@@ -919,6 +919,10 @@ class LevelLine {
   double n_ = 0, sx_ = 0, sxx_ = 0, sy_ = 0, sxy_ = 0;
 };
 
+// How many deviations of their mean the line through two stretches may stand above the samples
+// at a stretch's end that faces the peak between them (see joinStraightNeighbours).
+constexpr float kJoinedAbove = 3.0f;
+
 // Two resting stretches about a peak whose own lines lie on one straight line give the baseline's
 // level at its feet together: each alone carries its level out to its end from its own windows,
 // and where they are few (a coarse sampling, a low signal-to-noise ratio) that level scatters by
@@ -926,14 +930,12 @@ class LevelLine {
 // fixes it from both sides. Only where each stretch's own line keeps within its wander of that
 // line at both its ends, where the signal wanders no more than its noise (on a slow wave or an
 // interference the baseline between them is no straight line), and across a gap no longer than
-// the two together (further, a bend the stretches do not show could lift it off the line). The
-// levels at the gap's two ends move; the far ends keep theirs.
-constexpr float kJoinedAbove = 3.0f;
-// Nor where the line stands above the samples at the end of either stretch that faces the peak
-// by more than this many deviations of their mean: a peak's foot lifts those samples above the
-// baseline, never below it, but a step of the baseline under the peak, within the wander of a
-// few windows, leaves the line above the lower side's samples there. Over the last quarter of
-// the stretch, and no fewer samples than a window has.
+// the two together (further, a bend the stretches do not show could lift it off the line). Nor
+// where the line stands above the samples at either stretch's end that faces the peak (its last
+// quarter, and no fewer samples than a window has): a peak's foot lifts them above the baseline,
+// never below it, but a step of the baseline under the peak, within the wander of a few windows,
+// leaves the line above the lower side's samples there. The levels at the gap's two ends move;
+// the far ends keep theirs.
 void joinStraightNeighbours(std::vector<RestingStretch>& stretches, const std::vector<float>& v,
                             float noise) {
   const auto standsAbove = [&](const LevelLine& line, std::int32_t from, std::int32_t to) {
