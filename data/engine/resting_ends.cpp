@@ -124,6 +124,11 @@ class RestingWalk {
         if (reached == from && (cameDownTo(from, i, near) || cameDownFront(from, i, near) ||
                                 levelledLower(from, i, near)))
           return {i, false};
+        // Levelled within half the band over the width though still above the band, a slow
+        // tail's decay still shows where the wide means fell over that width by more than their
+        // noise, and by less than over the width before: it has not come to rest, and the walk
+        // goes on.
+        if (reached == from && stillFallsBefore(i, dir) && decaysBefore(i, dir)) continue;
         return {reached, false};
       }
     }

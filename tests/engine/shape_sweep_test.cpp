@@ -1380,5 +1380,13 @@ TEST(ShapeSweep, ATailLevelledWithinTheBandBelowItsStartRestsThere) {
             4);
 }
 
+// A slow tail (its decay four widths of its Gaussian long) at a signal-to-noise ratio of 100:
+// over a width its means fell by less than half the band while still above it, and the end's
+// walk took that for a level and went back up the tail (the peak 7.3 % short). It fell by more
+// than the noise, and by less than over the width before: still decaying, the walk goes on.
+TEST(ShapeSweep, ASlowTailStillDecayingWhereItSeemsLevelWalksOn) {
+  EXPECT_EQ(checkListedDraws({"tail", {{"250ms tailing tau/sd 6.0 S/N 100", {17}}}}), 1);
+}
+
 }  // namespace
 }  // namespace kv
