@@ -367,21 +367,53 @@ struct LevelAnchor {
   float level = 0.0f;
 };
 
-// The least-squares line through the means of windows a..b (`mean` gives them), at window x.
+// A least-squares line, from the sums over its points.
+class LineSums {
+ public:
+  void add(double x, double y) {
+    n_ += 1;
+    sx_ += x;
+    sy_ += y;
+    sxx_ += x * x;
+    sxy_ += x * y;
+  }
+  // Every sample of stretch s a point on its own line: closed sums over x = a..b of 1, x, x^2,
+  // and of y = s.levelAt(x) = c + d x.
+  void add(const RestingStretch& s) {
+    const double a = s.first, b = s.last, m = b - a + 1;
+    const double x1 = m * (a + b) / 2;
+    const auto squares = [](double t) { return t * (t + 1) * (2 * t + 1) / 6; };
+    const double x2 = squares(b) - squares(a - 1);
+    const double d = s.last > s.first ? (s.lastLevel - s.firstLevel) / (b - a) : 0.0;
+    const double c = s.firstLevel - d * a;
+    n_ += m;
+    sx_ += x1;
+    sxx_ += x2;
+    sy_ += c * m + d * x1;
+    sxy_ += c * x1 + d * x2;
+  }
+  double at(double x) const {
+    const double det = n_ * sxx_ - sx_ * sx_;
+    const double slope = det > 0 ? (n_ * sxy_ - sx_ * sy_) / det : 0.0;
+    return (sy_ - slope * sx_) / n_ + slope * x;
+  }
+
+ private:
+  double n_ = 0, sx_ = 0, sy_ = 0, sxx_ = 0, sxy_ = 0;
+};
+
+// The least-squares line through the means of windows a..b (`mean` gives them).
+template <class Mean>
+LineSums lineThrough(const Mean& mean, std::size_t a, std::size_t b) {
+  LineSums line;
+  for (std::size_t j = a; j <= b; ++j) line.add(static_cast<double>(j), mean(j));
+  return line;
+}
+
+// That line at window x.
 template <class Mean>
 float lineAt(const Mean& mean, std::size_t a, std::size_t b, double x) {
-  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (std::size_t j = a; j <= b; ++j) {
-    const double y = mean(j), t = static_cast<double>(j);
-    n += 1;
-    sx += t;
-    sy += y;
-    sxx += t * t;
-    sxy += t * y;
-  }
-  const double det = n * sxx - sx * sx;
-  const double slope = det > 0 ? (n * sxy - sx * sy) / det : 0.0;
-  return static_cast<float>((sy - slope * sx) / n + slope * x);
+  return static_cast<float>(lineThrough(mean, a, b).at(x));
 }
 
 // The lowest of the bunches `back` before bunch i up to i, asked for i in rising order: the
@@ -568,8 +600,10 @@ bool settleTailFoot(const Region& g, const std::vector<float>& b, std::size_t be
     // The level is carried back to the run's start from the windows past the foot: they must
     // span twice as far as it is carried, or the noise of their slope outweighs the foot.
     if (far + kBunches > to || to - (j + 1) < 2 * (j + 1 - r.first)) return false;
+    const LineSums line = lineThrough(level, far, to);
     float off = 0;
-    for (std::size_t k = j; k < j + kBunches; ++k) off += level(k) - lineAt(level, far, to, k);
+    for (std::size_t k = j; k < j + kBunches; ++k)
+      off += level(k) - static_cast<float>(line.at(static_cast<double>(k)));
     return off / kBunches > std::max(kFootClear * spread, g.tolerance / kWanderRange);
   };
   std::size_t from = r.from;
@@ -891,34 +925,6 @@ void keepLowerEnvelope(std::vector<RestingStretch>& stretches, std::vector<int>&
   }
 }
 
-// The least-squares line through the levels of resting stretches, every sample of theirs a point
-// on its stretch's own line.
-class LevelLine {
- public:
-  void add(const RestingStretch& s) {
-    // Closed sums over x = a..b of 1, x, x^2, and of y = s.levelAt(x) = c + d x.
-    const double a = s.first, b = s.last, m = b - a + 1;
-    const double x1 = m * (a + b) / 2;
-    const auto squares = [](double t) { return t * (t + 1) * (2 * t + 1) / 6; };
-    const double x2 = squares(b) - squares(a - 1);
-    const double d = s.last > s.first ? (s.lastLevel - s.firstLevel) / (b - a) : 0.0;
-    const double c = s.firstLevel - d * a;
-    n_ += m;
-    sx_ += x1;
-    sxx_ += x2;
-    sy_ += c * m + d * x1;
-    sxy_ += c * x1 + d * x2;
-  }
-  double at(double x) const {
-    const double det = n_ * sxx_ - sx_ * sx_;
-    const double slope = det > 0 ? (n_ * sxy_ - sx_ * sy_) / det : 0.0;
-    return (sy_ - slope * sx_) / n_ + slope * x;
-  }
-
- private:
-  double n_ = 0, sx_ = 0, sxx_ = 0, sy_ = 0, sxy_ = 0;
-};
-
 // How many deviations of their mean the line through two stretches may stand above the samples
 // at a stretch's end that faces the peak between them (see joinStraightNeighbours).
 constexpr float kJoinedAbove = 3.0f;
@@ -938,7 +944,7 @@ constexpr float kJoinedAbove = 3.0f;
 // the far ends keep theirs.
 void joinStraightNeighbours(std::vector<RestingStretch>& stretches, const std::vector<float>& v,
                             float noise) {
-  const auto standsAbove = [&](const LevelLine& line, std::int32_t from, std::int32_t to) {
+  const auto standsAbove = [&](const LineSums& line, std::int32_t from, std::int32_t to) {
     double sum = 0, at = 0;
     int count = 0;
     for (std::int32_t i = from; i <= to; ++i) {
@@ -959,7 +965,7 @@ void joinStraightNeighbours(std::vector<RestingStretch>& stretches, const std::v
     if (!a.noiseBound || !b.noiseBound ||
         std::int64_t{b.first} - a.last > std::int64_t{a.last} - a.first + b.last - b.first)
       continue;
-    LevelLine both;
+    LineSums both;
     both.add(a);
     both.add(b);
     const auto keeps = [&](const RestingStretch& s) {
