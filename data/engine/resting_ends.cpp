@@ -116,25 +116,33 @@ class RestingWalk {
       // the line climbs or falls by as much as the last of a slow tail does over a width.
       if (!decaying && (dir > 0 ? inner >= from : inner <= from) &&
           std::fabs(wideOff(i) - wideOff(inner)) <= 0.5f * near) {
-        // A tail that came down from above half that part of the height to within it and levels
-        // off there rests where it levels: a slow tail's last fall over a width may be less than
-        // the band the means must reach. So does one that levels within it lower than the walk
-        // began, though its fall lies within the noise of the means (a low signal-to-noise ratio):
-        // it rests no worse there than up the tail.
-        if (reached == from && (cameDownTo(from, i, near) || cameDownFront(from, i, near) ||
-                                levelledLower(from, i, near)))
-          return {i, false};
-        // Levelled within half the band over the width though still above the band, a slow
-        // tail's decay still shows where the wide means fell over that width by more than their
-        // noise, and by less than over the width before: it has not come to rest, and the walk
-        // goes on.
-        if (reached == from && stillFallsBefore(i, dir) && decaysBefore(i, dir)) continue;
-        return {reached, false};
+        const Levelled levelled = whenLevelled(from, i, reached, dir, near);
+        if (levelled == Levelled::goOn) continue;
+        return {levelled == Levelled::restsHere ? i : reached, false};
       }
     }
     // Still decaying at the bound of its reach: the end goes as far as it may.
     if (decaying) return {stop, false, true};
     return atBound(from, stop, dir, out, {reached, lowest, low}, near);
+  }
+
+  // What the walk out does where the signal levelled over the width before i: rest there, go on,
+  // or end where it first came down into the band (`reached`).
+  enum class Levelled { restsHere, goOn, endsAtReached };
+  Levelled whenLevelled(int from, int i, int reached, int dir, float near) const {
+    if (reached != from) return Levelled::endsAtReached;
+    // A tail that came down from above half that part of the height to within it and levels off
+    // there rests where it levels: a slow tail's last fall over a width may be less than the
+    // band the means must reach. So does one that levels within it lower than the walk began,
+    // though its fall lies within the noise of the means (a low signal-to-noise ratio): it rests
+    // no worse there than up the tail.
+    if (cameDownTo(from, i, near) || cameDownFront(from, i, near) || levelledLower(from, i, near))
+      return Levelled::restsHere;
+    // Levelled within half the band over the width though still above the band, a slow tail's
+    // decay still shows where the wide means fell over that width by more than their noise, and
+    // by less than over the width before: it has not come to rest, and the walk goes on.
+    if (stillFallsBefore(i, dir) && decaysBefore(i, dir)) return Levelled::goOn;
+    return Levelled::endsAtReached;
   }
 
   // Whether the wide means off the baseline's line fall over the width before `stop` by more
