@@ -6,6 +6,7 @@
 //
 // Units: samples in the signal unit (mV), times in minutes, one sample lasts
 // m_lSamplePeriod / 60000 minutes.
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -533,9 +534,22 @@ class CPeakProcess {
   // What peak k's own flank, the Gaussian its steepest slopes frame, holds at sample i above the
   // level there; infinite where they frame none.
   float ownFlankAt(int k, int i) const;
-  // The bend (second-order coefficient) of the baseline about a run's line, from the feet of the
-  // runs beside it; none where they are not apart from it or disagree.
-  std::optional<double> bendAcrossRun(int j, const BaseLine& line) const;
+  // The bend of the baseline about a run's line, read from the run's feet and the feet of the
+  // runs beside it (x[0], x[3]): an even bend (second-order coefficient) where the two parabolas
+  // agree, else the cubic through the four; none where the feet are not apart.
+  struct RunBend {
+    std::array<int, 4> x{};
+    std::array<double, 4> y{};
+    std::optional<double> even;
+    // How far the feet's levels scatter.
+    double levelNoise = 0.0;
+    // How far the bent baseline stands above the chord through x[1] and x[2] at sample i, and how
+    // far the feet's noise moves that (nothing for an even bend: both parabolas agree on it).
+    double aboveChord(int i) const;
+    double noiseAt(int i) const;
+    std::array<double, 4> cubicLessChord(int i) const;
+  };
+  std::optional<RunBend> bendAcrossRun(int j, const BaseLine& line) const;
   // How far from its apex peak p falls to half its height above the line, on the side after it
   // (after) or before it; none within its bounds.
   std::optional<int> halfReach(const PeakResult& p, const BaseLine& line, bool after) const;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "data/engine/peak_process.h"
+#include "data/engine/window_means.h"
 
 namespace kv {
 
@@ -233,12 +234,16 @@ bool CPeakProcess::lineSagsUnderValley(const PeakResult& p, const PeakResult& q,
   return seen > 1.5f * tailLeft + clear && seen <= grows * atValley + clear;
 }
 
-std::optional<double> CPeakProcess::bendAcrossRun(int j, const BaseLine& line) const {
+std::optional<CPeakProcess::RunBend> CPeakProcess::bendAcrossRun(int j,
+                                                                 const BaseLine& line) const {
   // The bend of the baseline seen at the feet beside the run: the parabola through the run's two
   // ends and the end of the peak before it, and the one through its ends and the start of the
-  // peak after it. Both must bend the same way (a rise that starts or levels off just beside the
-  // run bends the other way there); the stronger is taken, as a foot beside the run that a
-  // neighbour's flank still holds up a little bends its parabola less.
+  // peak after it. Where both bend the same way the stronger is taken, as a foot beside the run
+  // that a neighbour's flank still holds up a little bends its parabola less. Where they bend
+  // opposite ways the run lies across a turn of the bend (a crest's flank past its inflection),
+  // or a rise starts or levels off just beside it: the cubic through the four feet follows the
+  // first, and the second bends it less, as one foot off the rise barely moves the other three.
+  // Its bend is the baseline's only where it stands clear of what the feet's noise gives it.
   const auto startsBefore = [](const PeakResult& x, int i) { return x.lStart < i; };
   const auto leftOf = std::lower_bound(m_vPeaks.begin(), m_vPeaks.end(), line.lStart, startsBefore);
   const auto rightOf = std::lower_bound(m_vPeaks.begin(), m_vPeaks.end(), line.lEnd, startsBefore);
@@ -247,19 +252,49 @@ std::optional<double> CPeakProcess::bendAcrossRun(int j, const BaseLine& line) c
   const PeakResult& right = *rightOf;
   const std::int32_t positive = m_vPeaks[j].lPositive;
   if (left.lPositive != positive || right.lPositive != positive) return std::nullopt;
-  const int x0 = left.lEnd, x1 = line.lStart, x2 = line.lEnd, x3 = right.lStart;
+  RunBend b;
+  b.x = {left.lEnd, line.lStart, line.lEnd, right.lStart};
   // Feet shared with the peaks beside it are valleys, not the baseline.
   const int least = std::max(4, anchorReach(j));
-  if (x1 - x0 < least || x3 - x2 < least || x2 - x1 < 2 * least) return std::nullopt;
+  if (b.x[1] - b.x[0] < least || b.x[3] - b.x[2] < least || b.x[2] - b.x[1] < 2 * least)
+    return std::nullopt;
   const int half = std::clamp(least / 2, 1, 32);
-  const double y0 = levelAround(x0, half), y1 = levelAround(x1, half), y2 = levelAround(x2, half),
-               y3 = levelAround(x3, half);
-  const auto bendOf = [](double a, double ya, double b, double yb, double c, double yc) {
-    return ((yc - yb) / (c - b) - (yb - ya) / (b - a)) / (c - a);
+  for (int f = 0; f < 4; ++f) b.y[f] = levelAround(b.x[f], half);
+  b.levelNoise = kMedianSpread * spreadOfMean(noiseLevel(), half);
+  const auto bendOf = [&](int a, int c, int e) {
+    return ((b.y[e] - b.y[c]) / (b.x[e] - b.x[c]) - (b.y[c] - b.y[a]) / (b.x[c] - b.x[a])) /
+           (b.x[e] - b.x[a]);
   };
-  const double before = bendOf(x0, y0, x1, y1, x2, y2), after = bendOf(x1, y1, x2, y2, x3, y3);
-  if (!(before * after > 0.0)) return std::nullopt;
-  return std::fabs(before) > std::fabs(after) ? before : after;
+  const double before = bendOf(0, 1, 2), after = bendOf(1, 2, 3);
+  if (before * after > 0.0) b.even = std::fabs(before) > std::fabs(after) ? before : after;
+  return b;
+}
+
+std::array<double, 4> CPeakProcess::RunBend::cubicLessChord(int i) const {
+  // The weight of each foot's level in the cubic through the four at i, less its weight in the
+  // chord through the middle two.
+  std::array<double, 4> w{};
+  for (int f = 0; f < 4; ++f) {
+    w[f] = 1.0;
+    for (int g = 0; g < 4; ++g)
+      if (g != f) w[f] *= static_cast<double>(i - x[g]) / static_cast<double>(x[f] - x[g]);
+  }
+  const double t = static_cast<double>(i - x[1]) / (x[2] - x[1]);
+  w[1] -= 1.0 - t;
+  w[2] -= t;
+  return w;
+}
+
+double CPeakProcess::RunBend::aboveChord(int i) const {
+  if (even) return -*even * static_cast<double>(i - x[1]) * static_cast<double>(x[2] - i);
+  const std::array<double, 4> w = cubicLessChord(i);
+  return w[0] * y[0] + w[1] * y[1] + w[2] * y[2] + w[3] * y[3];
+}
+
+double CPeakProcess::RunBend::noiseAt(int i) const {
+  if (even) return 0.0;
+  const std::array<double, 4> w = cubicLessChord(i);
+  return levelNoise * std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2] + w[3] * w[3]);
 }
 
 float CPeakProcess::ownFlankAt(int k, int i) const {
@@ -286,16 +321,19 @@ bool CPeakProcess::gapUnderBentRise(int j, int k, const BaseLine& line) const {
   const PeakResult& p = m_vPeaks[j];
   const PeakResult& q = m_vPeaks[k];
   if (q.lStart < p.lEnd || !(line.lStart < p.lEnd && q.lStart < line.lEnd)) return false;
-  const std::optional<double> bend = bendAcrossRun(j, line);
+  const std::optional<RunBend> bend = bendAcrossRun(j, line);
   const float sign = p.lPositive ? 1.0f : -1.0f;
-  if (!bend || !(sign * *bend < 0.0)) return false;
+  if (!bend || (bend->even && !(sign * *bend->even < 0.0))) return false;
   const float clear = kClearOfNoise * noiseLevel();
   const int half = std::clamp(anchorReach(j) / 2, 1, 32);
   const bool valley = q.lStart == p.lEnd;
   for (const int i : {p.lEnd, q.lStart}) {
     const float above = sign * (levelAround(i, half) - line.valueAt(i));
-    const double sag = -sign * *bend * static_cast<double>(i - line.lStart) * (line.lEnd - i);
+    const double sag = sign * bend->aboveChord(i);
     if (!(above > clear) || !(above <= 1.5 * sag + clear)) return false;
+    // A cubic leans on its outer feet: where they lie close beside the run's ends, their noise
+    // alone bends it far between them.
+    if (!(sag > kClearOfNoise * bend->noiseAt(i))) return false;
     // A valley is one point: read once.
     if (valley) return ownFlankAt(j, i) + ownFlankAt(k, i) <= 0.25f * above;
   }

@@ -818,6 +818,29 @@ TEST(ShapeSweep, ARiderApartFromItsParentByAFewSamplesIsSkimmedOffTheTail) {
   checkDraws("rider", "50ms 20 mV 40 s down the tail");
 }
 
+// Three peaks apart on a broad hump's crest, down past where it turns from bending over to bending
+// up again: the chord from the first one's start to the last one's end sags far under the crest,
+// and the feet beside the run bend the other way, past the turn. The two small peaks stand on the
+// hump between them, each within its tolerance of its own area (17 % and 9 % over, measured down
+// to the chord).
+TEST(ShapeSweep, PeaksApartOnAHumpsCrestPastItsTurnStandOnTheHumpBetweenThem) {
+  SweepCase c = test::shapes::fidLike();
+  const double perMinute = 60000.0 / c.run.period;
+  c.run.dips = {{4.5 * perMinute, 0.7 * perMinute, 0, -10.0}};
+  test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+  test::shapes::applyMethod(c, t.method);
+  const CPeakProcess& e = t.run();
+  const test::KnownRun::Truth truth = c.run.truth();
+  const std::vector<double> own = c.run.ownAreas();
+  // The peaks at 7243, 7537 and 7772 samples; the hump's crest is at 6750, its turn at 7800.
+  for (const std::size_t k : {7u, 8u, 9u}) {
+    SCOPED_TRACE("true peak " + std::to_string(k + 1));
+    const int h = test::shapes::holderOf(e, truth.apex[k]);
+    ASSERT_GE(h, 0);
+    EXPECT_NEAR(e.m_vPeaks[h].fArea / own[k], 1.0, 0.03);
+  }
+}
+
 // A peak on a hump's rising flank whose start lies within its own five deviations and whose end is
 // the valley with the hump's crest is skimmed from its foot to the valley: not measured down to
 // the line under the whole hump. Over draws of the noise.
