@@ -719,6 +719,7 @@ float CPeakProcess::runAnchor(int i, int k, float lowest) const {
   if (const std::optional<float> level = restingValleyLevel(i, k, lowest)) return *level;
   if (anchorsOnSample(i, k, lowest)) return sampleAt(i);
   const int reach = anchorReach(k);
+  if (const std::optional<float> bottom = valleyBottom(i, k, reach)) return *bottom;
   const float anchor = levelAround(i, reach);
   // An end a few samples along such a valley's bottom from its neighbour's (a tangent took one of
   // the two there) takes the baseline's level too where the middle of the samples about it lies
@@ -728,6 +729,30 @@ float CPeakProcess::runAnchor(int i, int k, float lowest) const {
     return *level;
   if (const std::optional<float> level = restingFootLevel(i, k, lowest, anchor)) return *level;
   return anchor;
+}
+
+std::optional<float> CPeakProcess::valleyBottom(int i, int k, int reach) const {
+  // An end a few samples from a neighbour's, in the valley between the two, whose sides climb on
+  // both hands within the median's reach: the median would take its level from up the two
+  // flanks, above the signal at the end. The level there is the valley's bottom, the middle of
+  // the few samples about it. (Sides that climb no more than the baseline wanders are the
+  // noise's or the wander's.)
+  const PeakResult& p = m_vPeaks[k];
+  const bool endSide = i == p.lEnd;
+  const int j = endSide ? k + 1 : k - 1;
+  if (!validPeak(j) || !standsOutOfWander(m_vPeaks[j]) || !standsOutOfWander(p) ||
+      std::abs((endSide ? m_vPeaks[j].lStart : m_vPeaks[j].lEnd) - i) > reach)
+    return std::nullopt;
+  const int side = std::max(1, reach / 2), bottom = std::max(1, reach / 8);
+  if (i - reach < 0 || i + reach >= sampleCount()) return std::nullopt;
+  const float sign = p.lPositive ? 1.0f : -1.0f;
+  const float at = levelAround(i, bottom);
+  const float clear = std::max(kClearOfNoise * kMedianSpread * spreadOfMean(noiseLevel(), bottom),
+                               restingTolerance(i));
+  if (sign * (levelAround(i - reach + side, side) - at) > clear &&
+      sign * (levelAround(i + reach - side, side) - at) > clear)
+    return at;
+  return std::nullopt;
 }
 
 bool CPeakProcess::isFreeFoot(int i, const PeakResult& p) {

@@ -760,8 +760,13 @@ class CPeakProcess {
   // The level a run's line takes at its end i (peak k's bound, `lowest` as above): the resting
   // baseline's where the end is a valley on it (see baseline_model.h), the middle of the noise
   // there where the valley lies just below it, the resting level where it lies further below
-  // beside a crest of the noise (see valleyWithCrest), anchorLevel's elsewhere.
+  // beside a crest of the noise (see valleyWithCrest), the bottom of a valley beside a
+  // neighbour whose sides climb on both hands (see valleyBottom), anchorLevel's elsewhere.
   float runAnchor(int i, int k, float lowest) const;
+  // The level of the valley's bottom at peak k's end i, a few samples from its neighbour's, where
+  // the signal climbs clear of the noise and the wander on both hands within `reach` samples;
+  // none elsewhere.
+  std::optional<float> valleyBottom(int i, int k, int reach) const;
   // runAnchor's level where the end is a valley between two peaks clear of the noise that rests
   // on the model's baseline or just below it (the neighbour's foot at i, or up to `reach`
   // samples beyond it); nothing elsewhere.

@@ -486,6 +486,19 @@ TEST(ShapeSweep, PeaksApartOnTheBendOfARiseStandOnTheGapBetweenThemOverDraws) {
   checkDraws("curve", "200ms 60 mV approached over 1 min");
 }
 
+// On the steep part of a curved rise a peak ends some twenty samples short of the start of the
+// bigger one after it, in the valley between the two: the median about its end took its level
+// from up both sides, 0.4 mV above the signal there, and the line under the peak cut 16 to 25 %
+// off it on these draws of the noise. The end takes the valley's bottom; the peak is held to 15 %.
+TEST(ShapeSweep, AnEndBesideItsNeighbourTakesTheValleysBottomOverDraws) {
+  const auto picked = [](const SweepCase& c) {
+    return c.kind == "curve" && c.name == "200ms 60 mV approached over 3 min";
+  };
+  const auto draws = [](const SweepCase&) { return std::vector<unsigned>{3, 6, 9, 17, 21}; };
+  const auto tight = [](SweepCase& c) { c.want[2].tolerance = 0.15; };
+  EXPECT_EQ(checkDrawsOf(picked, draws, tight).cases, 1);
+}
+
 // Wide, low peaks that share a valley with a neighbour, where the signal has come down to the
 // baseline between them, start or end there: the deepest dip of the noise a little way up their
 // own foot is no tangent point, and a line from the middle of the noise there, up the foot, cut
