@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/engine/bunching.h"
+#include "data/engine/few_select.h"
 
 namespace kv::engine {
 
@@ -1000,8 +1001,7 @@ float medianAround(const std::vector<float>& v, std::int32_t i, int half) {
     if (std::isfinite(v[static_cast<std::size_t>(k)]))
       window[count++] = v[static_cast<std::size_t>(k)];
   if (count == 0) return v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))];
-  std::nth_element(window, window + count / 2, window + count);
-  return window[count / 2];
+  return nthOfFew(window, count, count / 2);
 }
 
 // How far a rider's apex stands above the higher of the lowest points on either side of it within
@@ -1115,9 +1115,9 @@ float BaselineModel::medianNear(std::int32_t i, int half) const {
       if (std::isfinite(v[static_cast<std::size_t>(k)]))
         w.values.push_back(v[static_cast<std::size_t>(k)]);
     w.sorted = false;
-    const auto middle = w.values.begin() + static_cast<std::ptrdiff_t>(w.values.size() / 2);
-    std::nth_element(w.values.begin(), middle, w.values.end());
-    w.median = w.values.empty() ? v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))] : *middle;
+    const int count = static_cast<int>(w.values.size());
+    w.median = count == 0 ? v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))]
+                          : nthOfFew(w.values.data(), count, count / 2);
   }
   w.from = span.from;
   w.to = span.to;

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "data/engine/extreme_search.h"
+#include "data/engine/few_select.h"
 #include "data/engine/glitches.h"
 #include "data/engine/numeric.h"
 #include "data/engine/peak_process.h"
@@ -974,8 +975,7 @@ float CPeakProcess::levelAround(int i, int half) const {
   for (int k = from; k <= to; ++k)
     if (m_vSamples[k] == m_vSamples[k]) window[count++] = m_vSamples[k];
   if (count == 0) return sampleAt(i);
-  std::nth_element(window, window + count / 2, window + count);
-  return window[count / 2];
+  return engine::nthOfFew(window, count, count / 2);
 }
 
 int CPeakProcess::InsertPeak(PeakResult& candidate) {
