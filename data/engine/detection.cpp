@@ -1,6 +1,7 @@
 // Peak detection: the main derivative-driven detector, boundary refinement, acceptance, the
 // scan detector, the rejection passes and the small services of the on-line detector.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -53,6 +54,12 @@ std::int64_t allowanceIncrement(float f, float m, int w) {
   return toIntSat((f / m - 1.0f) * static_cast<float>(w));
 }
 
+// A float other than a NaN as an unsigned number of the same order: the two zeros as one.
+std::uint32_t orderedBits(float x) {
+  const std::uint32_t bits = x == 0.0f ? 0u : std::bit_cast<std::uint32_t>(x);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
 // Index differences against the allowance compare as unsigned 32-bit numbers: a point that lies
 // before the current result always counts as far away.
 bool farAway(std::int32_t diff, std::int64_t allowance) {
@@ -62,23 +69,26 @@ bool farAway(std::int32_t diff, std::int64_t allowance) {
 }  // namespace
 
 const CPeakProcess::FlankMap& CPeakProcess::FlankPoints::ordered() {
-  // Among equal values the insertion order decides which index stays. Points arrive with
-  // non-decreasing indices, so ordering by (value, index) keeps that order without a stable sort.
-  // Equal values collapse in place: the ordered points are the kept front of the same list.
-  // (Compared plainly: a pair's own ordering goes through three-way comparisons, slower here.)
-  std::sort(raw_.begin(), raw_.end(), [](const auto& a, const auto& b) {
-    return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
-  });
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < raw_.size(); ++k) {
-    if (kept > 0 && !(raw_[kept - 1].first < raw_[k].first)) {
-      if (replace_) raw_[kept - 1].second = raw_[k].second;
+  // Among equal values the insertion order decides which index stays. Each point is sorted as one
+  // integer: its value turned to order as an unsigned number (the two zeros as one, as they
+  // compare), then its place in the list, which keeps the order of arrival among equal values
+  // (indices never decrease). On noise each compare of a sort is a coin toss the processor
+  // mispredicts: one of integers costs less than two of floats and one of indices.
+  keys_.clear();
+  for (std::size_t k = 0; k < raw_.size(); ++k)
+    keys_.push_back(std::uint64_t{orderedBits(raw_[k].first)} << 32 | k);
+  std::sort(keys_.begin(), keys_.end());
+  // Equal values collapse into the first of them.
+  ordered_.clear();
+  for (const std::uint64_t key : keys_) {
+    const auto& point = raw_[static_cast<std::uint32_t>(key)];
+    if (!ordered_.empty() && !(ordered_.back().first < point.first)) {
+      if (replace_) ordered_.back().second = point.second;
       continue;
     }
-    raw_[kept++] = raw_[k];
+    ordered_.push_back(point);
   }
-  raw_.resize(kept);
-  return raw_;
+  return ordered_;
 }
 
 std::optional<std::int32_t> CPeakProcess::FlankPoints::lowestWithin(std::int64_t w) const {

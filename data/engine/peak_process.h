@@ -41,14 +41,15 @@ class CPeakProcess {
       if (value == value) raw_.emplace_back(value, index);
     }
     void clear() { raw_.clear(); }
-    const FlankMap& ordered();  // valid until the next put or clear
+    const FlankMap& ordered();  // valid until the next put, clear or ordered
     // When every point lies less than w samples from every other: the index of the lowest value
     // as ordered () would keep it, without ordering the points.
     std::optional<std::int32_t> lowestWithin(std::int64_t w) const;
 
    private:
     bool replace_;
-    FlankMap raw_;
+    FlankMap raw_, ordered_;
+    std::vector<std::uint64_t> keys_;  // ordered()'s sort keys, kept for their room
   };
 
   CPeakProcess() = default;
