@@ -92,8 +92,9 @@ int firstHolding(const float* padded, const RankTest& t, bool eightLanes) {
 }  // namespace
 
 float nthOfFew(float* x, int count, int k, bool eightLanes) {
-  // A partition of so few values mispredicts too little to pay for the counting.
-  if (count <= kFewestCounted) {
+  // A partition of so few values mispredicts too little to pay for the counting; more than the
+  // padded room holds are partitioned too.
+  if (count <= kFewestCounted || count > kMostFew) {
     std::nth_element(x, x + k, x + count);
     return x[k];
   }

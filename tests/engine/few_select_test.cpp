@@ -57,6 +57,11 @@ TEST(FewSelect, WorkedValues) {
   rows.push_back({"65 values, the smallest first", wide, 32, 0.01f * 12.0f});
   std::reverse(wide.begin(), wide.end());
   rows.push_back({"65 values, the largest first", wide, 32, 0.01f * 12.0f});
+  // Longer than the counted room: 0..99 shuffled, the 51st smallest is 50.
+  std::vector<float> hundred;
+  for (int i = 0; i < 100; ++i) hundred.push_back(static_cast<float>(i));
+  std::shuffle(hundred.begin(), hundred.end(), std::mt19937(7));
+  rows.push_back({"100 values", hundred, 50, 50.0f});
   std::vector<float> mostlyOnes(20, 1.0f);
   mostlyOnes[13] = -3.0f;
   rows.push_back({"one below many equal", mostlyOnes, 0, -3.0f});
