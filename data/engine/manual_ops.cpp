@@ -34,7 +34,8 @@ BaseLine CPeakProcess::ownPiece(int k, bool positive) {
   }
   const float height = heightAboveChord(p);
   const BaseLine piece{s, e, runAnchor(s, k, height), runAnchor(e, k, height)};
-  m_mapBaseLine[{s, e}] = piece;
+  // The peaks are mostly given their pieces in order: tried after the last piece first.
+  m_mapBaseLine.insert_or_assign(m_mapBaseLine.end(), BaseLineKey{s, e}, piece);
   return piece;
 }
 
