@@ -6,8 +6,8 @@
 //
 // Units: samples in the signal unit (mV), times in minutes, one sample lasts
 // m_lSamplePeriod / 60000 minutes.
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -548,6 +548,9 @@ class CPeakProcess {
     // far the feet's noise moves that (nothing for an even bend: both parabolas agree on it).
     double aboveChord(int i) const;
     double noiseAt(int i) const;
+
+   private:
+    // Each foot's weight in the cubic at i, less its weight in the chord.
     std::array<double, 4> cubicLessChord(int i) const;
   };
   std::optional<RunBend> bendAcrossRun(int j, const BaseLine& line) const;

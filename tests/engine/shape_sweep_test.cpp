@@ -831,27 +831,35 @@ TEST(ShapeSweep, ARiderApartFromItsParentByAFewSamplesIsSkimmedOffTheTail) {
   checkDraws("rider", "50ms 20 mV 40 s down the tail");
 }
 
+// The GC-FID-like run over a Gaussian hump of the baseline `height` mV high, `minutes` wide (its
+// deviation) at 4.5 min: each listed true peak (by its index) within its tolerance of its own
+// area from the generator.
+void holdPeaksOnHump(double height, double minutes,
+                     const std::vector<std::pair<std::size_t, double>>& held) {
+  SweepCase c = test::shapes::fidLike();
+  const double perMinute = 60000.0 / c.run.period;
+  c.run.dips = {{4.5 * perMinute, minutes * perMinute, 0, -height}};
+  test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+  test::shapes::applyMethod(c, t.method);
+  const CPeakProcess& e = t.run();
+  const std::vector<double> own = c.run.ownAreas();
+  const test::KnownRun::Truth truth = c.run.truth();
+  for (const auto& [k, tolerance] : held) {
+    SCOPED_TRACE("hump " + std::to_string(height) + " mV, true peak " + std::to_string(k));
+    const int h = test::shapes::holderOf(e, truth.apex[k]);
+    ASSERT_GE(h, 0);
+    EXPECT_NEAR(e.m_vPeaks[static_cast<std::size_t>(h)].fArea / own[k], 1.0, tolerance);
+  }
+}
+
 // Three peaks apart on a broad hump's crest, down past where it turns from bending over to bending
 // up again: the chord from the first one's start to the last one's end sags far under the crest,
 // and the feet beside the run bend the other way, past the turn. The two small peaks stand on the
 // hump between them, each within its tolerance of its own area (17 % and 9 % over, measured down
 // to the chord).
 TEST(ShapeSweep, PeaksApartOnAHumpsCrestPastItsTurnStandOnTheHumpBetweenThem) {
-  SweepCase c = test::shapes::fidLike();
-  const double perMinute = 60000.0 / c.run.period;
-  c.run.dips = {{4.5 * perMinute, 0.7 * perMinute, 0, -10.0}};
-  test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
-  test::shapes::applyMethod(c, t.method);
-  const CPeakProcess& e = t.run();
-  const test::KnownRun::Truth truth = c.run.truth();
-  const std::vector<double> own = c.run.ownAreas();
   // The peaks at 7243, 7537 and 7772 samples; the hump's crest is at 6750, its turn at 7800.
-  for (const std::size_t k : {7u, 8u, 9u}) {
-    SCOPED_TRACE("true peak " + std::to_string(k + 1));
-    const int h = test::shapes::holderOf(e, truth.apex[k]);
-    ASSERT_GE(h, 0);
-    EXPECT_NEAR(e.m_vPeaks[h].fArea / own[k], 1.0, 0.03);
-  }
+  holdPeaksOnHump(10.0, 0.7, {{7, 0.03}, {8, 0.03}, {9, 0.03}});
 }
 
 // A peak on a hump's rising flank whose start lies within its own five deviations and whose end is
@@ -1224,22 +1232,9 @@ TEST(ShapeSweep, AGcFidLikeRunKeepsItsPeaksApart) {
 // hump, yet one line ran under the hump from the foot of a peak before it to one after, and gave
 // each peak on it the hump's area there (+4,400 % for a 0.19 mV peak, +210 % for a 1.7 mV one).
 TEST(ShapeSweep, SmallPeaksOnABroadHumpAreNotMeasuredDownToALineUnderIt) {
-  test::shapes::SweepCase c = test::shapes::fidLike();
-  const double perMin = 60000.0 / c.run.period;
-  c.run.dips = {{4.5 * perMin, 0.7 * perMin, 0, -2.0}};
-  test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
-  const CPeakProcess& e = t.run();
-  const std::vector<double> own = c.run.ownAreas();
-  const test::KnownRun::Truth truth = c.run.truth();
   // The true peaks of 0.19, 1.75 and 32.5 mV on the hump's crest and falling side, within the
   // run's tolerances for their heights (they read +4,400 %, +210 % and +9.9 %).
-  const std::pair<std::size_t, double> held[] = {{5, 0.10}, {7, 0.03}, {8, 0.03}};
-  for (const auto& [k, tolerance] : held) {
-    SCOPED_TRACE("true peak " + std::to_string(k));
-    const int h = test::shapes::holderOf(e, truth.apex[k]);
-    ASSERT_GE(h, 0);
-    EXPECT_NEAR(e.m_vPeaks[static_cast<std::size_t>(h)].fArea / own[k], 1.0, tolerance);
-  }
+  holdPeaksOnHump(2.0, 0.7, {{5, 0.10}, {7, 0.03}, {8, 0.03}});
 }
 
 // Small peaks on the flanks of a taller broad hump (10 and 40 mV, a deviation of 1.5 min): the
@@ -1249,25 +1244,8 @@ TEST(ShapeSweep, SmallPeaksOnABroadHumpAreNotMeasuredDownToALineUnderIt) {
 // peak on the falling one). Past its own foot the signal runs on along the hump's slope: the
 // peak ends there.
 TEST(ShapeSweep, PeaksOnAHumpsFlankEndWhereTheyLeaveIt) {
-  struct Held {
-    double height;
-    std::size_t peak;
-    double tolerance;
-  };
-  for (const Held& held : {Held{10.0, 2, 0.10}, Held{40.0, 8, 0.03}, Held{40.0, 9, 0.03}}) {
-    test::shapes::SweepCase c = test::shapes::fidLike();
-    const double perMin = 60000.0 / c.run.period;
-    c.run.dips = {{4.5 * perMin, 1.5 * perMin, 0, -held.height}};
-    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
-    const CPeakProcess& e = t.run();
-    const std::vector<double> own = c.run.ownAreas();
-    SCOPED_TRACE("hump " + std::to_string(held.height) + " mV, true peak " +
-                 std::to_string(held.peak));
-    const int h = test::shapes::holderOf(e, c.run.truth().apex[held.peak]);
-    ASSERT_GE(h, 0);
-    EXPECT_NEAR(e.m_vPeaks[static_cast<std::size_t>(h)].fArea / own[held.peak], 1.0,
-                held.tolerance);
-  }
+  holdPeaksOnHump(10.0, 1.5, {{2, 0.10}});
+  holdPeaksOnHump(40.0, 1.5, {{8, 0.03}, {9, 0.03}});
 }
 
 // A peak on a wave's flank whose side runs on down into the wave's trough: the wave's slope slows
