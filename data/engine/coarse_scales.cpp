@@ -31,11 +31,11 @@ namespace {
 // two bunched points before it counts.
 constexpr float kNoiseMargin = 5.0f;
 constexpr int kScaleStep = 4;
-// The fewest points a scale is taken at. A short run sampled coarsely (a few minutes at a sample a
-// second) must still have its scale of 4: there a peak of four or so samples to a deviation,
-// which the noise cuts into pieces at the finer one, stands whole. Fewer points leave too little
-// baseline beside such a peak for the scale's own measure of its noise.
-constexpr int kMinPoints = 48;
+// The fewest points a scale is taken at. A short run sampled coarsely (three minutes at a sample a
+// second, 180 samples) must still have its scale of 4: there a peak of four or so samples to a
+// deviation, which the noise cuts into pieces at the finer one, stands whole. Fewer points leave
+// too little baseline beside such a peak for the scale's own measure of its noise.
+constexpr int kMinPoints = 40;
 
 // Working memory of the pass, kept for the thread's next run: a day's run at 20 ms needs some
 // 8 MB of it, and fresh pages for every run cost more than the bunching itself. The bunched

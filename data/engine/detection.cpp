@@ -389,11 +389,19 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
   bool over = false;
   const int accepted = keepIfShaped(candidate, pending != nullptr, over);
 
+  if (accepted == 0 && !over)
+    if (const std::optional<int> taken = takeRefused(candidate, pending, held != nullptr, touching))
+      return *taken;
+  return pending ? meetHeld(*pending, candidate, accepted, over) : accepted;
+}
+
+std::optional<int> CPeakProcess::takeRefused(PeakResult& candidate, PeakResult* pending,
+                                             bool fresh, int touching) {
   // A refused candidate that goes on falling from the end of the peak before it is that peak's
   // tail: the peak ends further down it. (The end of the peak before moves on the same way when
   // a gap lies between, see meetPeakBefore; a candidate cut short on a steep tail starts at its
   // end.)
-  if (accepted == 0 && !over && touching >= 0 &&
+  if (touching >= 0 &&
       (touching + 1 == peakCount() || m_vPeaks[touching + 1].lStart >= candidate.lEnd) &&
       continuesTail(touching, candidate)) {
     PeakResult& p = m_vPeaks[static_cast<std::size_t>(touching)];
@@ -403,20 +411,34 @@ int CPeakProcess::acceptCandidate(PeakResult& candidate, int a, int b, PeakResul
     if (pending) acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
     return 1;
   }
-  if (!pending) return accepted;
+  // Fresh from the scan with no rise held back before it, one high on its own front is tried
+  // from the front's foot (a held-back rise is tried with it in meetHeld; one tried again alone
+  // after that was judged with what followed it).
+  if (fresh && !pending)
+    if (const std::optional<int> foot = footOfOwnFront(candidate)) {
+      PeakResult whole;
+      whole.lPositive = candidate.lPositive;
+      if (acceptCandidate(whole, *foot, candidate.lEnd, nullptr) != 0) return 1;
+    }
+  return std::nullopt;
+}
+
+int CPeakProcess::meetHeld(PeakResult& pending, PeakResult& candidate, int accepted, bool over) {
   if (over) {
-    candidate.lStart = pending->lStart;
-    candidate.fStartValue = pending->fStartValue;
+    candidate.lStart = pending.lStart;
+    candidate.fStartValue = pending.fStartValue;
     return accepted;
   }
   if (accepted == 0) {
-    if (const int joined = joinWithHeld(*pending, candidate); joined >= 0) return joined;
-  } else if (topOfHeld(*pending, candidate)) {
+    if (const int joined = joinWithHeld(pending, candidate); joined >= 0) return joined;
+  } else if (topOfHeld(pending, candidate)) {
     // A small peak that is only the top of the rise held back, cut off by the noise, takes the
     // rise with it.
-    return takeTopOfHeld(*pending, candidate);
+    return takeTopOfHeld(pending, candidate);
+  } else if (risesInto(pending, candidate) && takeFrontOfHeld(pending, candidate)) {
+    return accepted;
   }
-  acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
+  acceptCandidate(pending, pending.lStart, pending.lEnd, nullptr);
   return accepted;
 }
 
@@ -502,6 +524,76 @@ int CPeakProcess::takeTopOfHeld(PeakResult& pending, PeakResult& candidate) {
   pending.fEndValue = candidate.fEndValue;
   candidate = pending;
   return 0;
+}
+
+std::optional<int> CPeakProcess::footOfOwnFront(const PeakResult& c) const {
+  // A refused candidate that starts half way up and more above its end, where the signal before
+  // it comes down to about its end's level: the slope tests, on a front the noise notched, set
+  // its start at the last notch. Its front reaches back no further than twice its own length,
+  // nor into the peak listed before it.
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  const float height = sign * (sampleAt(apexIndexOf(c)) - c.fEndValue);
+  if (!(height > kClearOfNoise * noiseLevel()) ||
+      !(sign * (c.fStartValue - c.fEndValue) > 0.5f * height))
+    return std::nullopt;
+  const auto before = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
+                                           [&](const PeakResult& p) { return p.lEnd <= c.lStart; });
+  const int listedEnd = before != m_vPeaks.begin() ? std::prev(before)->lEnd : 0;
+  const std::int64_t reach = std::int64_t{c.lStart} - 2 * (std::int64_t{c.lEnd} - c.lStart);
+  const int from = static_cast<int>(std::max<std::int64_t>({reach, listedEnd, 0}));
+  if (from >= c.lStart) return std::nullopt;
+  const int foot = c.lPositive ? FindValleyAfter(from, c.lStart) : FindApexAfter(from, c.lStart);
+  if (foot >= c.lStart || !(sign * (m_vSamples[foot] - c.fEndValue) < 0.25f * height))
+    return std::nullopt;
+  return foot;
+}
+
+bool CPeakProcess::risesInto(const PeakResult& pending, const PeakResult& candidate) const {
+  // The held-back rise ends no more than two widths before the listed candidate starts, and the
+  // signal climbs on from its top into the candidate's start, never dropping below the rise's
+  // top by more than the noise on the way: the noise cut a long front from its peak.
+  const float sign = candidate.lPositive ? 1.0f : -1.0f;
+  const int gap = candidate.lStart - pending.lEnd;
+  if (pending.lPositive != candidate.lPositive || gap < 0 ||
+      gap > 2 * std::max(1, GetWidthInSamples(pending.lEnd)) ||
+      !(sign * (pending.fEndValue - pending.fStartValue) > kClearOfNoise * noiseLevel()) ||
+      !(sign * (candidate.fStartValue - pending.fEndValue) >= 0.0f))
+    return false;
+  // A front is shorter than twice the peak it leads into: a long rise that levels off before the
+  // peak is a step of the baseline.
+  if (std::int64_t{pending.lEnd} - pending.lStart >
+      2 * (std::int64_t{candidate.lEnd} - candidate.lStart))
+    return false;
+  // The candidate starts high on its own front, a quarter of its height and more above its end:
+  // one that starts about level with its end rose from the baseline, and a rise before it is the
+  // baseline's own.
+  const float apex = sign * sampleAt(apexIndexOf(candidate));
+  if (!(sign * (candidate.fStartValue - candidate.fEndValue) >
+        0.25f * (apex - sign * candidate.fEndValue)))
+    return false;
+  // The noise cuts a long front low down, where it climbs slowly: a rise that reaches half way
+  // to the top and more is the first half of a wiggle (an interference, a slow noise), its
+  // second half the candidate.
+  if (!(sign * (pending.fEndValue - pending.fStartValue) <
+        0.5f * (apex - sign * pending.fStartValue)))
+    return false;
+  for (int i = pending.lEnd + 1; i < candidate.lStart; ++i)
+    if (!(sign * (m_vSamples[i] - pending.fEndValue) > -noiseLevel())) return false;
+  return true;
+}
+
+bool CPeakProcess::takeFrontOfHeld(const PeakResult& pending, const PeakResult& candidate) {
+  const auto listed = std::find_if(m_vPeaks.rbegin(), m_vPeaks.rend(), [&](const PeakResult& p) {
+    return p.lStart == candidate.lStart && p.lEnd == candidate.lEnd;
+  });
+  if (listed == m_vPeaks.rend()) return false;
+  PeakResult alone = *listed;
+  m_vPeaks.erase(std::next(listed).base());
+  PeakResult whole;
+  whole.lPositive = candidate.lPositive;
+  if (acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0) return true;
+  InsertPeak(alone);
+  return true;
 }
 
 bool CPeakProcess::fallsFromTop(const PeakResult& rise, const PeakResult& c) const {

@@ -871,6 +871,13 @@ class CPeakProcess {
   // AcceptPeak; held may be absent (a held-back candidate tried again holds nothing back).
   int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
   // The steps of acceptCandidate. A start inside a listed peak moves to that peak's end.
+  // A refused candidate taken as the tail of the peak it touches, or from the foot of its own
+  // front when `fresh` from the scan: 1; else none, and it stays refused.
+  std::optional<int> takeRefused(PeakResult& candidate, PeakResult* pending, bool fresh,
+                                 int touching);
+  // The candidate, judged (listed: accepted is 1), beside the refused one held back before it:
+  // the two joined, or the held one tried again alone. What acceptCandidate returns.
+  int meetHeld(PeakResult& pending, PeakResult& candidate, int accepted, bool over);
   int startPastHolder(int a) const;
   // The peak before the candidate (listed, or the refused one held back): it ends where the
   // signal still falls into the candidate, and the candidate starts at its end when the two meet
@@ -899,6 +906,16 @@ class CPeakProcess {
   // Lists the held-back rise and the candidate, its top, as one peak (1), or holds the rise back
   // with the top taken in (0).
   int takeTopOfHeld(PeakResult& pending, PeakResult& candidate);
+  // Where a refused candidate that starts high on its own front, notched by the noise, has its
+  // foot: down that front to about its end's level. None where it starts low, or the signal
+  // before it does not come down.
+  std::optional<int> footOfOwnFront(const PeakResult& c) const;
+  // Whether the listed candidate starts where the held-back rise climbs on into it, the rise its
+  // front cut off by the noise.
+  bool risesInto(const PeakResult& pending, const PeakResult& candidate) const;
+  // Lists the held-back rise and the listed candidate as one peak where the two stand as one;
+  // else the candidate stays as it was. False when the candidate was not listed.
+  bool takeFrontOfHeld(const PeakResult& pending, const PeakResult& candidate);
   // Lists the candidate when its apex is centred, its base is not over range (`over` tells), it
   // has a width and stands as a peak between its ends: 1 when listed.
   int keepIfShaped(PeakResult& candidate, bool pending, bool& over);

@@ -150,15 +150,12 @@ TEST(Detection, ExtremeSearches) {
 
 TEST(Detection, ApexTooCloseToAnEndIsNotAccepted) {
   // Width 20 samples: the apex (200) must lie more than 5 samples inside both ends. The shortest
-  // span that can hold such an apex is 12 samples; shorter ones are refused unmeasured. (194..300
-  // holds its apex, but it is the falling half of the peak: its start, high up on the peak, is no
-  // valley, and it is refused as a change of level.)
+  // span that can hold such an apex is 12 samples; shorter ones are refused unmeasured.
   struct Case {
     int start, end, accepted;
   };
-  for (const Case c :
-       {Case{196, 300, 0}, Case{194, 300, 0}, Case{194, 206, 1}, Case{195, 206, 0},
-        Case{194, 205, 0}, Case{100, 205, 0}, Case{100, 300, 1}, Case{106, 294, 1}}) {
+  for (const Case c : {Case{194, 206, 1}, Case{195, 206, 0}, Case{194, 205, 0}, Case{100, 205, 0},
+                       Case{100, 300, 1}, Case{106, 294, 1}}) {
     SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
     Engine t(Chromatogram(400).gauss(200, 20, 10).v);
     PeakResult candidate, pending;
@@ -169,6 +166,33 @@ TEST(Detection, ApexTooCloseToAnEndIsNotAccepted) {
     EXPECT_EQ(candidate.lStart, c.start);
     EXPECT_EQ(candidate.lEnd, c.end);
   }
+}
+
+TEST(Detection, FallingHalfFreshFromTheScanTakesItsFrontBack) {
+  // 194..300 and 196..300 hold the apex, but start high up the peak (over 9.5 of its 10): no
+  // valley. Alone they are refused as a change of level; fresh from the scan, with nothing held
+  // back or listed before, the peak is listed whole from the foot of its front, where the
+  // Gaussian stands below 1 % of its height (3.03 deviations out: before sample 140).
+  for (const int start : {194, 196}) {
+    SCOPED_TRACE(start);
+    Engine t(Chromatogram(400).gauss(200, 20, 10).v);
+    PeakResult candidate, pending;
+    candidate.lPositive = 1;
+    EXPECT_EQ(t.e.AcceptPeak(candidate, start, 300, start, 200, pending), 1);
+    ASSERT_EQ(t.e.m_vPeaks.size(), 1u);
+    EXPECT_LT(t.e.m_vPeaks[0].lStart, 140);
+    EXPECT_EQ(t.e.m_vPeaks[0].lEnd, 300);
+  }
+  // A rise held back before it is the scan's to join (the candidate is refused and the two are
+  // tried together), not this rule's.
+  Engine t(Chromatogram(400).gauss(200, 20, 10).v);
+  PeakResult candidate, pending;
+  candidate.lPositive = pending.lPositive = 1;
+  pending.lStart = 40;
+  pending.lEnd = 60;
+  pending.fStartValue = pending.fEndValue = 0.0f;
+  EXPECT_EQ(t.e.AcceptPeak(candidate, 196, 300, 196, 200, pending), 0);
+  EXPECT_TRUE(t.e.m_vPeaks.empty());
 }
 
 TEST(Detection, OverRangeEndIsNotAcceptedAndTakesThePendingStart) {

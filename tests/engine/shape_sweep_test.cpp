@@ -1402,5 +1402,19 @@ TEST(ShapeSweep, ASlowTailStillDecayingWhereItSeemsLevelWalksOn) {
   EXPECT_EQ(checkListedDraws({"tail", {{"250ms tailing tau/sd 6.0 S/N 100", {17}}}}), 1);
 }
 
+// A fronting peak sampled at a second, its deviation four samples, at S/N 30: the noise notches
+// the long front so that the slope tests cut it from the top. Held back as a rise before a top
+// listed alone, or never a candidate at all before a top that starts high on the front, the front
+// was lost and the peak read as its top (3 to 28 % of its area; in a run of 184 samples, too
+// short then for a coarser scale, nothing found it whole). Over the draws of the noise where it
+// was.
+TEST(ShapeSweep, ACoarselySampledFrontCutFromItsTopByTheNoiseStaysThePeaksOverDraws) {
+  EXPECT_EQ(checkListedDraws({"front",
+                              {{"1000ms fronting tau/sd 3.0 S/N 30 drift -0.5", {6}},
+                               {"1000ms fronting tau/sd 3.0 S/N 30", {55}},
+                               {"1000ms fronting tau/sd 3.0 S/N 30 drift 1.0", {51, 52, 68}}}}),
+            3);
+}
+
 }  // namespace
 }  // namespace kv
