@@ -283,6 +283,7 @@ void CPeakProcess::detectAtCoarserScales() {
     // there the detector sees the signal as if it were clean, and finds peaks of any width.
     const bool lastScale = floor <= slope;
     coarse.m_pParam = &method;
+    coarse.coarseScale_.value = true;
     coarse.m_lSamplePeriod = m_lSamplePeriod * b;
     coarse.m_lPeakWidthSamples = std::max(wide, m_lPeakWidthSamples / b);
     if (wide == 1) bunched = bunchedAt(m_vSamples, b, sixteenToo, scratch, bounds);

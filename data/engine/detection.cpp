@@ -420,7 +420,42 @@ std::optional<int> CPeakProcess::takeRefused(PeakResult& candidate, PeakResult* 
       whole.lPositive = candidate.lPositive;
       if (acceptCandidate(whole, *foot, candidate.lEnd, nullptr) != 0) return 1;
     }
+  // At a coarser scale, where the noise does not cut a peak on a plateau from the climb before it
+  // as it does at the finer one, one that climbs onto a new level with a peak on top is tried as
+  // that peak alone (the finer list keeps the climb's own pieces).
+  if (coarseScale_.value && fresh && !pending)
+    if (const std::optional<int> flank = ownFlankAfterClimb(candidate)) {
+      PeakResult top;
+      top.lPositive = candidate.lPositive;
+      if (acceptCandidate(top, *flank, candidate.lEnd, nullptr) != 0) return 1;
+    }
   return std::nullopt;
+}
+
+std::optional<int> CPeakProcess::ownFlankAfterClimb(const PeakResult& c) const {
+  // Its end lies above its start by more than the noise, and its rise goes on before the apex for
+  // more than twice as long as it falls after it (and a width): the rise is the baseline's (as
+  // keepRisingFlanksOwn judges a listed peak's), and the peak's own flank starts at its lowest
+  // point within that reach of the apex.
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  const float climb = sign * (c.fEndValue - c.fStartValue);
+  if (!(climb > kClearOfNoise * noiseLevel())) return std::nullopt;
+  const int apex = FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
+  if (!(c.lStart < apex && apex < c.lEnd)) return std::nullopt;
+  // The climb is the larger: the top stands above the new level by less than the level rose (a
+  // peak whose front a slow wave of the baseline lifts is no peak on a plateau).
+  if (!(sign * (sampleAt(apex) - c.fEndValue) < climb)) return std::nullopt;
+  // The signal stays up on the new level as far again past the end, above half the climb: one
+  // that comes back down was the front and the top of a peak whose fall the noise cut off.
+  const int last = static_cast<int>(
+      std::min<std::int64_t>(sampleCount() - 1, std::int64_t{c.lEnd} + (c.lEnd - c.lStart)));
+  const float low = lowestOf(c.lEnd + 1, last, c.fEndValue, c.lPositive != 0);
+  if (!(low - sign * c.fStartValue > 0.5f * climb)) return std::nullopt;
+  const std::int64_t limit = ownFlankReach(apex, c.lEnd);
+  if (c.lStart >= limit) return std::nullopt;
+  const int s = FindExtremeAfter(static_cast<int>(limit), apex, c.lPositive != 0);
+  if (s <= c.lStart || s >= apex) return std::nullopt;
+  return s;
 }
 
 int CPeakProcess::meetHeld(PeakResult& pending, PeakResult& candidate, int accepted, bool over) {
@@ -847,13 +882,17 @@ void CPeakProcess::keepRisingFlanksOwn() {
     if (p.bManual) continue;
     const int apex = apexIndexOf(p);
     if (!(p.lStart < apex && apex < p.lEnd)) continue;
-    const std::int64_t limit = apex - 2 * (std::int64_t{p.lEnd} - apex) - GetWidthInSamples(apex);
+    const std::int64_t limit = ownFlankReach(apex, p.lEnd);
     if (p.lStart >= limit || fallCutShort(k, apex)) continue;
     const int from = static_cast<int>(limit);
     const int s = p.lPositive ? FindValleyAfter(from, apex) : FindApexAfter(from, apex);
     if (s <= p.lStart || s >= apex || frontComesBackLevel(p, s) || riseSteepens(p, s)) continue;
     setRawSpan(p, s, p.lEnd);
   }
+}
+
+std::int64_t CPeakProcess::ownFlankReach(int apex, int end) const {
+  return apex - 2 * (std::int64_t{end} - apex) - GetWidthInSamples(apex);
 }
 
 bool CPeakProcess::frontComesBackLevel(const PeakResult& p, int s) const {

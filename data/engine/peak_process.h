@@ -246,6 +246,9 @@ class CPeakProcess {
   // (and a width): a longer rise before it is the baseline's, unless it climbs ever faster into
   // the peak as a fronting peak's front does (a full run, after detection).
   void keepRisingFlanksOwn();
+  // How far before its apex a peak ending at `end` has its own rising flank: twice as far as it
+  // falls, and a width; a rise that goes on before that is the baseline's.
+  std::int64_t ownFlankReach(int apex, int end) const;
   // Whether peak k's fall says nothing of its width: it ends in a valley on the front of the next
   // peak, more than half its height above its start, and where the peaks that follow it valley to
   // valley end the signal is back at the level of its start (no rise of the baseline under them).
@@ -910,6 +913,9 @@ class CPeakProcess {
   // foot: down that front to about its end's level. None where it starts low, or the signal
   // before it does not come down.
   std::optional<int> footOfOwnFront(const PeakResult& c) const;
+  // Where a refused candidate that climbs onto a new level with a peak on top has that peak's
+  // own flank start: none where it does not climb so.
+  std::optional<int> ownFlankAfterClimb(const PeakResult& c) const;
   // Whether the listed candidate starts where the held-back rise climbs on into it, the rise its
   // front cut off by the noise.
   bool risesInto(const PeakResult& pending, const PeakResult& candidate) const;
@@ -1147,6 +1153,9 @@ class CPeakProcess {
   NotCopied<std::optional<float>> runNoise_;
   // Set while a full run builds its baselines: see anchorLevel.
   NotCopied<bool> midNoiseAnchors_;
+  // Set for an engine that detects the bunched samples of a coarser scale: its peaks are only
+  // offered whole to the finer list (see ownFlankAfterClimb).
+  NotCopied<bool> coarseScale_;
   // See RunModel.
   NotCopied<std::optional<engine::BaselineModel>> model_;
   // Set while a step works on an orderly list of tail ranges (tailRangesOrderly) and changes it

@@ -1416,5 +1416,17 @@ TEST(ShapeSweep, ACoarselySampledFrontCutFromItsTopByTheNoiseStaysThePeaksOverDr
             3);
 }
 
+// A peak on the plateau after a steep climb of the baseline, where the noise is far below the
+// method's slope threshold: the finer scale cuts it into pieces of the noise, and a coarser scale
+// saw the climb and the peak as one candidate that changes level, refused, and nothing found the
+// peak (15 mV at S/N 750). There the peak is tried alone from its own flank. Over the draws of the
+// noise where it was lost.
+TEST(ShapeSweep, APeakOnThePlateauAfterAClimbIsFoundOverDraws) {
+  EXPECT_EQ(checkListedDraws({"rise",
+                              {{"20ms 100 mV at 40 mV/min, plateau", {47}},
+                               {"20ms 100 mV at 80 mV/min, plateau", {282}}}}),
+            2);
+}
+
 }  // namespace
 }  // namespace kv
