@@ -350,6 +350,16 @@ bool startGoesOnDownFront(const engine::BaselineModel& model, const RestingWalk&
   return !endSide && model.frontAfter(from) && walk.stillFallsBefore(stop, dir);
 }
 
+// Whether the model knows the level an end walks out to from `from` toward `stop`: the signal
+// rests somewhere on the way, or the end lies between two stretches where it does, or a tail's
+// end lies before a stretch where its tail comes to rest further out (not where the baseline
+// climbs a rise the model has no stretch on, beyond its last one). A peak too wide for the model's
+// windows to fit before it leaves it no stretch there. `last` is the run's last sample.
+bool levelKnownOut(const engine::BaselineModel& model, int from, int stop, bool endSide, int last) {
+  return model.restsWithin(from, stop) || model.restsAround(from) ||
+         (endSide && model.restsWithin(from, last));
+}
+
 }  // namespace
 
 bool CPeakProcess::standsOutOfWander(const PeakResult& p) const {
@@ -482,10 +492,7 @@ CPeakProcess::RestingEnd CPeakProcess::restingEnd(int k, bool endSide, int bound
   const int dir = out == endSide ? 1 : -1;
   const int stop = out ? bound : apex;
   if (dir > 0 ? stop <= from : stop >= from) return {from};
-  // Outwards only where the model knows the level: the signal rests somewhere on the way, or the
-  // end lies between two stretches where it does (not where the baseline climbs a rise the model
-  // has no stretch on, beyond its last one).
-  if (out && !model.restsWithin(from, stop) && !model.restsAround(from)) return {from};
+  if (out && !levelKnownOut(model, from, stop, endSide, sampleCount() - 1)) return {from};
   // It stops where the signal comes to the baseline (up to it from below) and falls no further.
   // Where the signal holds its level for a width on the way (it rests at a level the model does
   // not know: after a step, on a plateau, on a drift), or rises again beyond its lowest point (a

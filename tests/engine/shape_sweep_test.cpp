@@ -1428,5 +1428,19 @@ TEST(ShapeSweep, APeakOnThePlateauAfterAClimbIsFoundOverDraws) {
             2);
 }
 
+// A heavy tail (its decay six deviations long) so wide that the model's windows fit nowhere
+// before the peak: the model knows the baseline only from a stretch far out past the tail. The
+// end, cut by the noise half way up the tail, stayed there (the peak 52 % short), since the model
+// knew no level before it. The tail walks out toward the stretch where it comes to rest. Over the
+// draw of the noise where it was, held to 5 % (the last of so slow a tail lies in the noise).
+TEST(ShapeSweep, AHeavyTailEndsWhereItRestsBeforeTheModelsOnlyStretch) {
+  const auto picked = [](const SweepCase& c) {
+    return c.kind == "tail" && c.name == "20ms tailing tau/sd 6.0 S/N 200 drift 1.0";
+  };
+  const auto draws = [](const SweepCase&) { return std::vector<unsigned>{92}; };
+  const auto loose = [](SweepCase& c) { c.want[0].tolerance = 0.05; };
+  EXPECT_EQ(checkDrawsOf(picked, draws, loose).cases, 1);
+}
+
 }  // namespace
 }  // namespace kv
