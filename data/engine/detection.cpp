@@ -628,7 +628,7 @@ bool CPeakProcess::takeFrontOfHeld(const PeakResult& pending, const PeakResult& 
   whole.lPositive = candidate.lPositive;
   if (acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0) return true;
   InsertPeak(alone);
-  return true;
+  return false;
 }
 
 bool CPeakProcess::fallsFromTop(const PeakResult& rise, const PeakResult& c) const {

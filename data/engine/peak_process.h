@@ -919,8 +919,8 @@ class CPeakProcess {
   // Whether the listed candidate starts where the held-back rise climbs on into it, the rise its
   // front cut off by the noise.
   bool risesInto(const PeakResult& pending, const PeakResult& candidate) const;
-  // Lists the held-back rise and the listed candidate as one peak where the two stand as one;
-  // else the candidate stays as it was. False when the candidate was not listed.
+  // Lists the held-back rise and the listed candidate as one peak where the two stand as one
+  // (true); else the candidate stays listed as it was, and the rise is tried alone.
   bool takeFrontOfHeld(const PeakResult& pending, const PeakResult& candidate);
   // Lists the candidate when its apex is centred, its base is not over range (`over` tells), it
   // has a width and stands as a peak between its ends: 1 when listed.
