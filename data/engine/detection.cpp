@@ -414,22 +414,35 @@ std::optional<int> CPeakProcess::takeRefused(PeakResult& candidate, PeakResult* 
   // Fresh from the scan with no rise held back before it, one high on its own front is tried
   // from the front's foot (a held-back rise is tried with it in meetHeld; one tried again alone
   // after that was judged with what followed it).
-  if (fresh && !pending)
-    if (const std::optional<int> foot = footOfOwnFront(candidate)) {
-      PeakResult whole;
-      whole.lPositive = candidate.lPositive;
-      if (acceptCandidate(whole, *foot, candidate.lEnd, nullptr) != 0) return 1;
-    }
+  if (!fresh || pending) return std::nullopt;
+  const bool positive = candidate.lPositive != 0;
+  if (const std::optional<int> foot = footOfOwnFront(candidate);
+      foot && acceptSpan(positive, *foot, candidate.lEnd))
+    return 1;
   // At a coarser scale, where the noise does not cut a peak on a plateau from the climb before it
   // as it does at the finer one, one that climbs onto a new level with a peak on top is tried as
   // that peak alone (the finer list keeps the climb's own pieces).
-  if (coarseScale_.value && fresh && !pending)
-    if (const std::optional<int> flank = ownFlankAfterClimb(candidate)) {
-      PeakResult top;
-      top.lPositive = candidate.lPositive;
-      if (acceptCandidate(top, *flank, candidate.lEnd, nullptr) != 0) return 1;
-    }
+  if (coarseScale_.value)
+    if (const std::optional<int> flank = ownFlankAfterClimb(candidate);
+        flank && acceptSpan(positive, *flank, candidate.lEnd))
+      return 1;
   return std::nullopt;
+}
+
+bool CPeakProcess::acceptSpan(bool positive, int a, int b) {
+  PeakResult whole;
+  whole.lPositive = positive ? 1 : 0;
+  return acceptCandidate(whole, a, b, nullptr) != 0;
+}
+
+std::optional<PeakResult> CPeakProcess::unlist(const PeakResult& c) {
+  const auto listed = std::find_if(m_vPeaks.rbegin(), m_vPeaks.rend(), [&](const PeakResult& p) {
+    return p.lStart == c.lStart && p.lEnd == c.lEnd;
+  });
+  if (listed == m_vPeaks.rend()) return std::nullopt;
+  const PeakResult peak = *listed;
+  m_vPeaks.erase(std::next(listed).base());
+  return peak;
 }
 
 std::optional<int> CPeakProcess::ownFlankAfterClimb(const PeakResult& c) const {
@@ -541,14 +554,8 @@ int CPeakProcess::takeTopOfHeld(PeakResult& pending, PeakResult& candidate) {
   // candidate's fall is the rise's fall, and the two are one peak. Where the two together do not
   // stand as a peak yet, the fall goes on past the candidate: the rise takes the top in and waits.
   // The top was listed last but for the peaks it passed over; a top too flat to list is not.
-  const auto listed = std::find_if(m_vPeaks.rbegin(), m_vPeaks.rend(), [&](const PeakResult& p) {
-    return p.lStart == candidate.lStart && p.lEnd == candidate.lEnd;
-  });
-  const bool wasListed = listed != m_vPeaks.rend();
-  if (wasListed) m_vPeaks.erase(std::next(listed).base());
-  PeakResult whole;
-  whole.lPositive = candidate.lPositive;
-  if (acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0) return 1;
+  const bool wasListed = unlist(candidate).has_value();
+  if (acceptSpan(candidate.lPositive != 0, pending.lStart, candidate.lEnd)) return 1;
   if (!goesOnFalling(candidate)) {
     // The top ends in a valley: it is a small peak of its own, and the rise is tried alone.
     if (wasListed) InsertPeak(candidate);
@@ -618,16 +625,10 @@ bool CPeakProcess::risesInto(const PeakResult& pending, const PeakResult& candid
 }
 
 bool CPeakProcess::takeFrontOfHeld(const PeakResult& pending, const PeakResult& candidate) {
-  const auto listed = std::find_if(m_vPeaks.rbegin(), m_vPeaks.rend(), [&](const PeakResult& p) {
-    return p.lStart == candidate.lStart && p.lEnd == candidate.lEnd;
-  });
-  if (listed == m_vPeaks.rend()) return false;
-  PeakResult alone = *listed;
-  m_vPeaks.erase(std::next(listed).base());
-  PeakResult whole;
-  whole.lPositive = candidate.lPositive;
-  if (acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0) return true;
-  InsertPeak(alone);
+  std::optional<PeakResult> alone = unlist(candidate);
+  if (!alone) return false;
+  if (acceptSpan(candidate.lPositive != 0, pending.lStart, candidate.lEnd)) return true;
+  InsertPeak(*alone);
   return false;
 }
 
@@ -756,9 +757,7 @@ bool CPeakProcess::joinHalves(const PeakResult& pending, const PeakResult& candi
       !(sign * (pending.fEndValue - pending.fStartValue) > 0.0f) ||
       !(sign * (candidate.fStartValue - candidate.fEndValue) > 0.0f))
     return false;
-  PeakResult whole;
-  whole.lPositive = candidate.lPositive;
-  return acceptCandidate(whole, pending.lStart, candidate.lEnd, nullptr) != 0;
+  return acceptSpan(candidate.lPositive != 0, pending.lStart, candidate.lEnd);
 }
 
 int CPeakProcess::joinWithHeld(const PeakResult& pending, PeakResult& candidate) {

@@ -873,14 +873,19 @@ class CPeakProcess {
   void measureApexOn(PeakResult& p, const BaseLine* piece) const;
   // AcceptPeak; held may be absent (a held-back candidate tried again holds nothing back).
   int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
-  // The steps of acceptCandidate. A start inside a listed peak moves to that peak's end.
-  // A refused candidate taken as the tail of the peak it touches, or from the foot of its own
+  // The steps of acceptCandidate. A refused candidate taken as the tail of the peak it touches, or from the foot of its own
   // front when `fresh` from the scan: 1; else none, and it stays refused.
   std::optional<int> takeRefused(PeakResult& candidate, PeakResult* pending, bool fresh,
                                  int touching);
   // The candidate, judged (listed: accepted is 1), beside the refused one held back before it:
   // the two joined, or the held one tried again alone. What acceptCandidate returns.
   int meetHeld(PeakResult& pending, PeakResult& candidate, int accepted, bool over);
+  // Samples a..b tried afresh as one candidate, nothing held back: true when listed.
+  bool acceptSpan(bool positive, int a, int b);
+  // The listed peak with c's bounds, taken off the list (searched from its end, where detection
+  // lists); none where c was not listed.
+  std::optional<PeakResult> unlist(const PeakResult& c);
+  // A start inside a listed peak moves to that peak's end.
   int startPastHolder(int a) const;
   // The peak before the candidate (listed, or the refused one held back): it ends where the
   // signal still falls into the candidate, and the candidate starts at its end when the two meet
