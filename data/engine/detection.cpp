@@ -573,8 +573,10 @@ std::optional<int> CPeakProcess::footOfOwnFront(const PeakResult& c) const {
   // it comes down to about its end's level: the slope tests, on a front the noise notched, set
   // its start at the last notch. Its front reaches back no further than twice its own length,
   // nor into the peak listed before it.
+  // Its top is read from its samples: a candidate refused for its length alone was not measured.
   const float sign = c.lPositive ? 1.0f : -1.0f;
-  const float height = sign * (sampleAt(apexIndexOf(c)) - c.fEndValue);
+  const int apex = FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
+  const float height = sign * (m_vSamples[apex] - c.fEndValue);
   if (!(height > kClearOfNoise * noiseLevel()) ||
       !(sign * (c.fStartValue - c.fEndValue) > 0.5f * height))
     return std::nullopt;
