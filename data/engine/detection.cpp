@@ -574,11 +574,14 @@ std::optional<int> CPeakProcess::footOfOwnFront(const PeakResult& c) const {
   // its start at the last notch. Its front reaches back no further than twice its own length,
   // nor into the peak listed before it.
   // Its top is read from its samples: a candidate refused for its length alone was not measured.
+  // Most refused candidates are the noise's, their ends about level: those are let go before the
+  // search (a start half a clear height above the end is needed below).
   const float sign = c.lPositive ? 1.0f : -1.0f;
+  const float clear = kClearOfNoise * noiseLevel();
+  if (!(sign * (c.fStartValue - c.fEndValue) > 0.5f * clear)) return std::nullopt;
   const int apex = FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
   const float height = sign * (m_vSamples[apex] - c.fEndValue);
-  if (!(height > kClearOfNoise * noiseLevel()) ||
-      !(sign * (c.fStartValue - c.fEndValue) > 0.5f * height))
+  if (!(height > clear) || !(sign * (c.fStartValue - c.fEndValue) > 0.5f * height))
     return std::nullopt;
   const auto before = std::partition_point(m_vPeaks.begin(), m_vPeaks.end(),
                                            [&](const PeakResult& p) { return p.lEnd <= c.lStart; });
