@@ -9,6 +9,7 @@
 #include "data/engine/noise_level.h"
 #include "data/engine/numeric.h"
 #include "data/engine/spare_lists.h"
+#include "data/engine/window_means.h"
 
 namespace kv {
 
@@ -76,17 +77,51 @@ CPeakProcess::RunModel::RunModel(CPeakProcess& e) : e_(e) {
 
 engine::BaselineModel CPeakProcess::makeBaselineModel() const {
   // The peaks that stand clear of the noise give the model its scale, each its width at half
-  // height above the chord between its ends.
+  // height.
   std::vector<engine::ModelPeak> peaks;
-  const float mps = minutesPerSample();
   for (const PeakResult& p : m_vPeaks) {
     if (!standsClearOfNoise(p)) continue;
-    const int width = mps > 0 ? static_cast<int>(std::lround(p.fHalfWidth / mps)) : 0;
-    peaks.push_back({apexIndexOf(p), std::max(width, 1)});
+    peaks.push_back({apexIndexOf(p), std::max(modelWidthOf(p), 1)});
   }
   std::sort(peaks.begin(), peaks.end(),
             [](const engine::ModelPeak& a, const engine::ModelPeak& b) { return a.apex < b.apex; });
   return engine::BaselineModel(m_vSamples, noiseLevel(), peaks, GetWidthInSamples(0));
+}
+
+int CPeakProcess::modelWidthOf(const PeakResult& p) const {
+  const float mps = minutesPerSample();
+  const int n = sampleCount();
+  if (!(mps > 0) || n == 0) return 0;
+  const int width = static_cast<int>(std::lround(p.fHalfWidth / mps));
+  // Half way up from the start, unless the start lies in a dip far below the level the peak comes
+  // back down to and rests at (the foot of a negative neighbour before it): half way up from
+  // there lies below that level, the tail never falls to it, and the width ran on to the end.
+  // There it is the width half way up from the end. (A peak whose end is a high valley with the
+  // next one has its width run to that valley too, but the signal does not rest after it.)
+  const int a = std::clamp(p.lStart, 0, n - 1), b = std::clamp(p.lEnd, 0, n - 1);
+  const bool negative = p.lPositive == 0;
+  const float sign = negative ? -1.0f : 1.0f;
+  const float top = sampleAt(std::clamp(apexIndexOf(p), a, b));
+  if (!(sign * (sampleAt(b) - 0.5f * (top + sampleAt(a))) > 0.0f)) return width;
+  // Half way up from that level means something only where the peak stands clear of the noise
+  // above it.
+  const float aboveRest = sign * (top - sampleAt(b));
+  if (!(aboveRest > kClearOfNoise * noiseLevel())) return width;
+  const float aboveEnd =
+      FindWidthAtLevel(a, b, p.fRetTime, top, negative, 0.5f * (top + sampleAt(b)));
+  const int own = static_cast<int>(std::lround(aboveEnd / mps));
+  if (own <= 0) return width;
+  // It rests there: over that width after the end its means stay within the band an end rests in.
+  const int half = std::max(1, own / 8);
+  const float band = kRestingShare * aboveRest + 3.0f * spreadOfMean(noiseLevel(), half);
+  const float at = meanAbout(m_vSamples, b, half);
+  float lo = at, hi = at;
+  for (int i = b + half; i <= std::min(n - 1, b + own); i += half) {
+    const float m = meanAbout(m_vSamples, i, half);
+    lo = std::min(lo, m);
+    hi = std::max(hi, m);
+  }
+  return hi - lo <= band ? own : width;
 }
 
 CPeakProcess::GlitchesSetAside::GlitchesSetAside(CPeakProcess& e) : e_(e) {

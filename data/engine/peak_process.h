@@ -362,6 +362,8 @@ class CPeakProcess {
   // The baseline model of the samples and the peaks found so far (see baseline_model.h). The
   // samples must stay as they are while it is used.
   engine::BaselineModel makeBaselineModel() const;
+  // The width at half height, in samples, a peak gives the model its scale by.
+  int modelWidthOf(const PeakResult& p) const;
 
   // ---- Tail-peak ranges and tangent skimming ---------------------------------------------
   void AddSplit(int first, int last);

@@ -501,6 +501,13 @@ CPeakProcess::RestingEnd CPeakProcess::restingEnd(int k, bool endSide, int bound
   // the settling band).
   walk.start(from, stop);
   const RestingWalk::End end = walk.walk(from, stop, dir, out, near, settled);
+  // An end past a stretch where the signal rested after the apex is out beyond where the peak came
+  // down: a walk on from there that ends a quarter of the height and more below the line the
+  // baseline follows between its stretches went down the front of a negative neighbour (the
+  // model's level follows the signal down), not down a tail.
+  if (endSide && out && model.restsWithin(apex + 1, from - 1) &&
+      model.signalAt(end.at) < model.lineAt(end.at) - 0.25f * height)
+    return {from};
   // Not down to the baseline within reach: the end stays, unless the walk met a standing
   // neighbour's end and the signal came down on the way to near the baseline: the valley with it
   // is the lowest its foot comes. A start on a front the model saw (its last stretch ends on it)

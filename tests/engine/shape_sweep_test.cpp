@@ -231,6 +231,17 @@ TEST(RunShapes, APeakBesideANegativeOneStandsOnTheRestingBaseline) {
   EXPECT_GT(checkShapes([](const SweepCase& c) { return c.kind == "negative"; }), 0);
 }
 
+// So too where the noise put the start at the negative peak's bottom (its width, half way up from
+// there, ran to its end, and the signal was found to rest nowhere beside it: +270 to +312 %), and
+// where the end after the resting stretch was walked on down the negative peak's front as if down
+// a tail (+276 %). Over the draws of the noise where they were.
+TEST(RunShapes, APeakBesideANegativeOneStandsOnTheRestingBaselineOverDraws) {
+  EXPECT_EQ(checkListedDraws({"negative",
+                              {{"negative 2.0x before, Rs 1.5", {34, 57, 71}},
+                               {"negative 2.0x after, Rs 3.0", {88}}}}),
+            2);
+}
+
 // Peaks resolved on a gradient's baseline that bends as it approaches its end level each stand on
 // the baseline between them: the signal between two of them is the baseline there, not a part of a
 // run whose line reaches back to where the rise began.
