@@ -360,6 +360,16 @@ bool levelKnownOut(const engine::BaselineModel& model, int from, int stop, bool 
          (endSide && model.restsWithin(from, last));
 }
 
+// Whether a peak's end walked out to `to` went down the front of a negative neighbour, not
+// down a tail: it started past a stretch where the signal rested after the apex (out beyond where
+// the peak came down), and ends a quarter of the peak's height and more below the line the
+// baseline follows between its stretches (the model's level follows the signal down there).
+bool wentDownNegativeFront(const engine::BaselineModel& model, const PeakResult& p, int apex,
+                           int to) {
+  return model.restsWithin(apex + 1, p.lEnd - 1) &&
+         model.signalAt(to) < model.lineAt(to) - 0.25f * model.aboveAt(apex);
+}
+
 }  // namespace
 
 bool CPeakProcess::standsOutOfWander(const PeakResult& p) const {
@@ -501,13 +511,6 @@ CPeakProcess::RestingEnd CPeakProcess::restingEnd(int k, bool endSide, int bound
   // the settling band).
   walk.start(from, stop);
   const RestingWalk::End end = walk.walk(from, stop, dir, out, near, settled);
-  // An end past a stretch where the signal rested after the apex is out beyond where the peak came
-  // down: a walk on from there that ends a quarter of the height and more below the line the
-  // baseline follows between its stretches went down the front of a negative neighbour (the
-  // model's level follows the signal down), not down a tail.
-  if (endSide && out && model.restsWithin(apex + 1, from - 1) &&
-      model.signalAt(end.at) < model.lineAt(end.at) - 0.25f * height)
-    return {from};
   // Not down to the baseline within reach: the end stays, unless the walk met a standing
   // neighbour's end and the signal came down on the way to near the baseline: the valley with it
   // is the lowest its foot comes. A start on a front the model saw (its last stretch ends on it)
@@ -646,6 +649,8 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   // beyond it.
   int high = std::min(room, p.lEnd + 2 * width);
   RestingEnd end = restingEnd(k, true, high);
+  if (end.at > p.lEnd && wentDownNegativeFront(*baselineModel(), p, apexIndexOf(p), end.at))
+    return {start, p.lEnd};
   while (startsFree && end.stillFalls && high < room) {
     high = std::min(room, high + 2 * width);
     // A walk out to the further bound that rests sooner (on a level or a rise of the noise
