@@ -35,6 +35,8 @@ bool CPeakProcess::sideIsFree(int k, bool after) const {
   const PeakResult& p = m_vPeaks[k];
   const int foot = after ? p.lEnd : p.lStart;
   const int near = std::abs(foot - apexIndexOf(p)) / 4;
+  if (std::find(cutFeet_.value.begin(), cutFeet_.value.end(), foot) != cutFeet_.value.end())
+    return false;
   if (after) {
     if (sampleCount() - 1 - foot < GetWidthInSamples(foot)) return false;
     return !(k + 1 < peakCount() && m_vPeaks[k + 1].lStart - foot <= near);

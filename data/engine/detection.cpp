@@ -411,11 +411,20 @@ std::optional<int> CPeakProcess::takeRefused(PeakResult& candidate, PeakResult* 
     if (pending) acceptCandidate(*pending, pending->lStart, pending->lEnd, nullptr);
     return 1;
   }
+  // One with an end deep in a dip (the bottom of a negative neighbour) is tried as its part above
+  // the other end's level, fresh from the scan or tried again alone (a held-back rise is tried
+  // with it in meetHeld).
+  const bool positive = candidate.lPositive != 0;
+  if (!pending)
+    if (const std::optional<std::pair<int, int>> level = spanAtOtherEndsLevel(candidate);
+        level && acceptSpan(positive, level->first, level->second)) {
+      cutFeet_.value.push_back(level->first != candidate.lStart ? level->first : level->second);
+      return 1;
+    }
   // Fresh from the scan with no rise held back before it, one high on its own front is tried
   // from the front's foot (a held-back rise is tried with it in meetHeld; one tried again alone
   // after that was judged with what followed it).
   if (!fresh || pending) return std::nullopt;
-  const bool positive = candidate.lPositive != 0;
   if (const std::optional<int> foot = footOfOwnFront(candidate);
       foot && acceptSpan(positive, *foot, candidate.lEnd))
     return 1;
@@ -593,6 +602,47 @@ std::optional<int> CPeakProcess::footOfOwnFront(const PeakResult& c) const {
   if (foot >= c.lStart || !(sign * (m_vSamples[foot] - c.fEndValue) < 0.25f * height))
     return std::nullopt;
   return foot;
+}
+
+std::optional<std::pair<int, int>> CPeakProcess::spanAtOtherEndsLevel(const PeakResult& c) const {
+  // Refused, as its ends differ by too much of its height for a peak: one end lies below the
+  // other by more than its top stands above that other end. Where that end is the bottom of a
+  // dip, the peak is the part above the other end's level, from where its flank crosses it.
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  const int apex = FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
+  if (!(c.lStart < apex && apex < c.lEnd)) return std::nullopt;
+  const float top = sign * m_vSamples[apex];
+  const float first = sign * c.fStartValue, last = sign * c.fEndValue;
+  const float high = std::max(first, last);
+  if (!(top - high > kClearOfNoise * noiseLevel()) || !(std::fabs(first - last) > top - high))
+    return std::nullopt;
+  const bool startDeep = first < last;
+  if (!dipBeyond(c, startDeep, top)) return std::nullopt;
+  const int dir = startDeep ? -1 : 1, bound = startDeep ? c.lStart : c.lEnd;
+  int i = apex;
+  while (i + dir != bound && sign * m_vSamples[i + dir] > high) i += dir;
+  if (i + dir == bound) return std::nullopt;
+  return startDeep ? std::make_pair(i + dir, c.lEnd) : std::make_pair(c.lStart, i + dir);
+}
+
+bool CPeakProcess::dipBeyond(const PeakResult& c, bool startDeep, float top) const {
+  // Out beyond the deep end the signal comes back up to within the noise of the other end's level
+  // within the candidate's length, and stays about there for half as far again: no neighbour's
+  // flank rises from it (a valley between two peaks, where the other end lies high on a bigger
+  // neighbour, is no dip).
+  const float sign = c.lPositive ? 1.0f : -1.0f;
+  const float level = sign * (startDeep ? c.fEndValue : c.fStartValue);
+  const float clear = kClearOfNoise * noiseLevel();
+  const int dir = startDeep ? -1 : 1, length = c.lEnd - c.lStart, n = sampleCount();
+  const int deep = startDeep ? c.lStart : c.lEnd;
+  int j = deep;
+  while (std::abs(j - deep) < length && j + dir >= 0 && j + dir < n &&
+         sign * m_vSamples[j] < level - clear)
+    j += dir;
+  if (!(sign * m_vSamples[j] >= level - clear)) return false;
+  for (int i = j; std::abs(i - j) < length / 2; i += dir)
+    if (i < 0 || i >= n || sign * m_vSamples[i] > level + 0.5f * (top - level)) return false;
+  return true;
 }
 
 bool CPeakProcess::risesInto(const PeakResult& pending, const PeakResult& candidate) const {

@@ -258,6 +258,7 @@ void CPeakProcess::findPeaks() {
   const SamplesHeld held(*this);
   // The candidates go into the room the thread's last run left.
   if (m_vPeaks.empty()) m_vPeaks = engine::Spare<PeakResult>::take();
+  cutFeet_.value.clear();
   DetectPeaks(0, 0, 0);
   stepDone("detected");
   detectAtCoarserScales();

@@ -920,6 +920,13 @@ class CPeakProcess {
   // foot: down that front to about its end's level. None where it starts low, or the signal
   // before it does not come down.
   std::optional<int> footOfOwnFront(const PeakResult& c) const;
+  // Where a candidate refused as one end lies deep in a dip (the bottom of a negative neighbour)
+  // is a peak: the span from where its flank crosses the other end's level; none where the end
+  // lies in no dip.
+  std::optional<std::pair<int, int>> spanAtOtherEndsLevel(const PeakResult& c) const;
+  // Whether the signal out beyond a candidate's deep end comes back up to the other end's level
+  // and stays there (see spanAtOtherEndsLevel); `top` is the apex, signed as the peak.
+  bool dipBeyond(const PeakResult& c, bool startDeep, float top) const;
   // Where a refused candidate that climbs onto a new level with a peak on top has that peak's
   // own flank start: none where it does not climb so.
   std::optional<int> ownFlankAfterClimb(const PeakResult& c) const;
@@ -1160,6 +1167,10 @@ class CPeakProcess {
   NotCopied<std::optional<float>> runNoise_;
   // Set while a full run builds its baselines: see anchorLevel.
   NotCopied<bool> midNoiseAnchors_;
+  // The feet of the peaks detection cut where a flank crosses the level of the other end (one end
+  // lay deep in a dip, see spanAtOtherEndsLevel): no foot of the peak's own, for the crest test
+  // to read.
+  NotCopied<std::vector<std::int32_t>> cutFeet_;
   // Set for an engine that detects the bunched samples of a coarser scale: its peaks are only
   // offered whole to the finer list (see ownFlankAfterClimb).
   NotCopied<bool> coarseScale_;

@@ -360,14 +360,11 @@ bool levelKnownOut(const engine::BaselineModel& model, int from, int stop, bool 
          (endSide && model.restsWithin(from, last));
 }
 
-// Whether a peak's end walked out to `to` went down the front of a negative neighbour, not
-// down a tail: it started past a stretch where the signal rested after the apex (out beyond where
-// the peak came down), and ends a quarter of the peak's height and more below the line the
-// baseline follows between its stretches (the model's level follows the signal down there).
-bool wentDownNegativeFront(const engine::BaselineModel& model, const PeakResult& p, int apex,
-                           int to) {
-  return model.restsWithin(apex + 1, p.lEnd - 1) &&
-         model.signalAt(to) < model.lineAt(to) - 0.25f * model.aboveAt(apex);
+// Whether a peak's start or end walked out to `to` went down into a dip (a negative neighbour),
+// not down a front or a tail: it ends a quarter of the height of the apex and more below the line
+// the baseline follows between its stretches (the model's level follows the signal down there).
+bool wentIntoDip(const engine::BaselineModel& model, int apex, int to) {
+  return model.signalAt(to) < model.lineAt(to) - 0.25f * model.aboveAt(apex);
 }
 
 }  // namespace
@@ -630,6 +627,7 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   const bool startsFree = before < 0 || m_vPeaks[before].lEnd != p.lStart;
   if (startsFree) {
     start = restingEnd(k, false, low).at;
+    if (start < p.lStart && wentIntoDip(*baselineModel(), apexIndexOf(p), start)) start = p.lStart;
     if (start == low) start = startFurtherDownFront(k, low, neighbourEnd);
     // Where the model knows no resting level before the peak, a fronting peak's start goes at
     // least as far out as its front's pace leads. So too where the walk found no rest on the way
@@ -649,7 +647,7 @@ std::pair<int, int> CPeakProcess::restingSpan(int k, int before, int after) cons
   // beyond it.
   int high = std::min(room, p.lEnd + 2 * width);
   RestingEnd end = restingEnd(k, true, high);
-  if (end.at > p.lEnd && wentDownNegativeFront(*baselineModel(), p, apexIndexOf(p), end.at))
+  if (end.at > p.lEnd && wentIntoDip(*baselineModel(), apexIndexOf(p), end.at))
     return {start, p.lEnd};
   while (startsFree && end.stillFalls && high < room) {
     high = std::min(room, high + 2 * width);

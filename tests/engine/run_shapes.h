@@ -149,7 +149,7 @@ inline void unequalNeighbours(std::vector<SweepCase>& out) {
 
 // A positive peak beside a negative one (a refractive-index detector's peaks), before or after it.
 inline void negativeBeside(std::vector<SweepCase>& out) {
-  for (double depth : {0.5, 2.0})
+  for (double depth : {0.5, 2.0, 5.0})
     for (double rs : {1.5, 3.0})
       for (bool negativeFirst : {true, false}) {
         KnownRun r;
