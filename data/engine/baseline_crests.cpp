@@ -35,6 +35,7 @@ bool CPeakProcess::sideIsFree(int k, bool after) const {
   const PeakResult& p = m_vPeaks[k];
   const int foot = after ? p.lEnd : p.lStart;
   const int near = std::abs(foot - apexIndexOf(p)) / 4;
+  // A foot cut where the flank crossed the other end's level (a dip beyond it) is not the peak's.
   if (std::find(cutFeet_.value.begin(), cutFeet_.value.end(), foot) != cutFeet_.value.end())
     return false;
   if (after) {
