@@ -242,6 +242,13 @@ TEST(RunShapes, APeakBesideANegativeOneStandsOnTheRestingBaselineOverDraws) {
             2);
 }
 
+// A wide peak in pink noise starts where it leaves the baseline, not at the end of a stretch the
+// model found resting on its own foot, shorter than the peak's half width (its level climbing with
+// the foot): over the draws of the noise where it started there, 3 to 4 % short.
+TEST(RunShapes, AWidePeakInPinkNoiseStartsBelowAShortStretchOnItsFootOverDraws) {
+  EXPECT_EQ(checkListedDraws({"pink", {{"sd 60s, 0.5 mV interference, S/N 150", {4, 45}}}}), 1);
+}
+
 // Peaks resolved on a gradient's baseline that bends as it approaches its end level each stand on
 // the baseline between them: the signal between two of them is the baseline there, not a part of a
 // run whose line reaches back to where the rise began.
