@@ -608,14 +608,17 @@ std::optional<std::pair<int, int>> CPeakProcess::spanAtOtherEndsLevel(const Peak
   // Refused, as its ends differ by too much of its height for a peak: one end lies below the
   // other by more than its top stands above that other end. Where that end is the bottom of a
   // dip, the peak is the part above the other end's level, from where its flank crosses it.
+  // Most refused candidates are the noise's, their ends about level: those go before the apex is
+  // searched for (the ends must differ by more than a clear height).
+  const float clear = kClearOfNoise * noiseLevel();
+  if (!(std::fabs(c.fStartValue - c.fEndValue) > clear)) return std::nullopt;
   const float sign = c.lPositive ? 1.0f : -1.0f;
   const int apex = FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
   if (!(c.lStart < apex && apex < c.lEnd)) return std::nullopt;
   const float top = sign * m_vSamples[apex];
   const float first = sign * c.fStartValue, last = sign * c.fEndValue;
   const float high = std::max(first, last);
-  if (!(top - high > kClearOfNoise * noiseLevel()) || !(std::fabs(first - last) > top - high))
-    return std::nullopt;
+  if (!(top - high > clear) || !(std::fabs(first - last) > top - high)) return std::nullopt;
   const bool startDeep = first < last;
   if (!dipBeyond(c, startDeep, top)) return std::nullopt;
   const int dir = startDeep ? -1 : 1, bound = startDeep ? c.lStart : c.lEnd;
