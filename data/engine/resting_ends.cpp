@@ -537,10 +537,13 @@ int CPeakProcess::startPastClimb(int k, float settled) const {
   // the chord from further out cuts under it and takes the corner between them for the peak's;
   // on a level or straight one the start may stay.
   if (!(s.last > from)) return from;
-  // Nor is a stretch shorter than the peak's own half width one it leaves: beside a wide peak in a
-  // slow noise the model's scale is the noise's narrow bumps', and so short a stretch may lie on the
-  // peak's own foot (its level climbing with it).
-  if (s.last - s.first < halfWidthSamples(p)) return from;
+  // Nor is a stretch shorter than the peak's own half width one it leaves, unless the start lies in
+  // a dip below it (by a tenth of the height and more): beside a wide peak in a slow noise the
+  // model's scale is the noise's narrow bumps', and so short a stretch may lie on the peak's own
+  // foot. (Between a negative neighbour's dip and the peak, a short stretch is where it rests.)
+  if (s.last - s.first < halfWidthSamples(p) &&
+      !(s.firstLevel - model.signalAt(from) > 0.1f * model.aboveAt(apex)))
+    return from;
   // The stretch's last windows may reach onto the foot: the start goes to the last point on the
   // way out where the signal lies within half `settled` of the level.
   const int width = halfWidthSamples(p);
