@@ -282,6 +282,10 @@ int CPeakProcess::FindExtremeAfter(int a, int b, bool positive) const {
   return positive ? FindValleyAfter(a, b) : FindApexAfter(a, b);
 }
 
+int CPeakProcess::topOf(const PeakResult& c) const {
+  return FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
+}
+
 int CPeakProcess::FindExtremeBefore(int a, int b, bool positive) const {
   return positive ? FindValleyBefore(a, b) : FindApexBefore(a, b);
 }
@@ -462,7 +466,7 @@ std::optional<int> CPeakProcess::ownFlankAfterClimb(const PeakResult& c) const {
   const float sign = c.lPositive ? 1.0f : -1.0f;
   const float climb = sign * (c.fEndValue - c.fStartValue);
   if (!(climb > kClearOfNoise * noiseLevel())) return std::nullopt;
-  const int apex = FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
+  const int apex = topOf(c);
   if (!(c.lStart < apex && apex < c.lEnd)) return std::nullopt;
   // The climb is the larger: the top stands above the new level by less than the level rose (a
   // peak whose front a slow wave of the baseline lifts is no peak on a plateau).
@@ -582,13 +586,12 @@ std::optional<int> CPeakProcess::footOfOwnFront(const PeakResult& c) const {
   // it comes down to about its end's level: the slope tests, on a front the noise notched, set
   // its start at the last notch. Its front reaches back no further than twice its own length,
   // nor into the peak listed before it.
-  // Its top is read from its samples: a candidate refused for its length alone was not measured.
   // Most refused candidates are the noise's, their ends about level: those are let go before the
   // search (a start half a clear height above the end is needed below).
   const float sign = c.lPositive ? 1.0f : -1.0f;
   const float clear = kClearOfNoise * noiseLevel();
   if (!(sign * (c.fStartValue - c.fEndValue) > 0.5f * clear)) return std::nullopt;
-  const int apex = FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
+  const int apex = topOf(c);
   const float height = sign * (m_vSamples[apex] - c.fEndValue);
   if (!(height > clear) || !(sign * (c.fStartValue - c.fEndValue) > 0.5f * height))
     return std::nullopt;
@@ -598,7 +601,7 @@ std::optional<int> CPeakProcess::footOfOwnFront(const PeakResult& c) const {
   const std::int64_t reach = std::int64_t{c.lStart} - 2 * (std::int64_t{c.lEnd} - c.lStart);
   const int from = static_cast<int>(std::max<std::int64_t>({reach, listedEnd, 0}));
   if (from >= c.lStart) return std::nullopt;
-  const int foot = c.lPositive ? FindValleyAfter(from, c.lStart) : FindApexAfter(from, c.lStart);
+  const int foot = FindExtremeAfter(from, c.lStart, c.lPositive != 0);
   if (foot >= c.lStart || !(sign * (m_vSamples[foot] - c.fEndValue) < 0.25f * height))
     return std::nullopt;
   return foot;
@@ -613,7 +616,7 @@ std::optional<std::pair<int, int>> CPeakProcess::spanAtOtherEndsLevel(const Peak
   const float clear = kClearOfNoise * noiseLevel();
   if (!(std::fabs(c.fStartValue - c.fEndValue) > clear)) return std::nullopt;
   const float sign = c.lPositive ? 1.0f : -1.0f;
-  const int apex = FindExtremeAfter(c.lStart, c.lEnd, c.lPositive == 0);
+  const int apex = topOf(c);
   if (!(c.lStart < apex && apex < c.lEnd)) return std::nullopt;
   const float top = sign * m_vSamples[apex];
   const float first = sign * c.fStartValue, last = sign * c.fEndValue;
@@ -942,7 +945,7 @@ void CPeakProcess::keepRisingFlanksOwn() {
     const std::int64_t limit = ownFlankReach(apex, p.lEnd);
     if (p.lStart >= limit || fallCutShort(k, apex)) continue;
     const int from = static_cast<int>(limit);
-    const int s = p.lPositive ? FindValleyAfter(from, apex) : FindApexAfter(from, apex);
+    const int s = FindExtremeAfter(from, apex, p.lPositive != 0);
     if (s <= p.lStart || s >= apex || frontComesBackLevel(p, s) || riseSteepens(p, s)) continue;
     setRawSpan(p, s, p.lEnd);
   }

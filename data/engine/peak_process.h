@@ -305,6 +305,9 @@ class CPeakProcess {
   int FindApexAfter(int from, int to) const;
   int FindExtremeAfter(int from, int to, bool positive) const;
   int FindExtremeBefore(int from, int to, bool positive) const;
+  // A candidate's top, read from its samples: one refused for its length alone was never
+  // measured, and its apex index is not yet its own.
+  int topOf(const PeakResult& c) const;
   // A candidate between start and end: kept (1) or refused (0). pending, a refused candidate held
   // back, is tried again after it and used up by that.
   int AcceptPeak(PeakResult& candidate, int start, int end, int rawStart, int apex,
@@ -875,8 +878,10 @@ class CPeakProcess {
   void measureApexOn(PeakResult& p, const BaseLine* piece) const;
   // AcceptPeak; held may be absent (a held-back candidate tried again holds nothing back).
   int acceptCandidate(PeakResult& candidate, int start, int end, PeakResult* held);
-  // The steps of acceptCandidate. A refused candidate taken as the tail of the peak it touches, or from the foot of its own
-  // front when `fresh` from the scan: 1; else none, and it stays refused.
+  // The steps of acceptCandidate. A refused candidate taken as the tail of the peak it touches, as
+  // its part above the other end's level where one end lies deep in a dip, or, when `fresh` from
+  // the scan, from the foot of its own front or (at a coarser scale) from its own flank after a
+  // climb: 1; else none, and it stays refused.
   std::optional<int> takeRefused(PeakResult& candidate, PeakResult* pending, bool fresh,
                                  int touching);
   // The candidate, judged (listed: accepted is 1), beside the refused one held back before it:
