@@ -243,8 +243,9 @@ TEST_F(CalibrationTableTest, SavedCalibrationsReopenTheSame) {
 
 TEST_F(CalibrationTableTest, SavingComponentsGoesToEachStandardsFile) {
   worked();
+  // The standard's own file name decides: the random name of the test's folder may hold "s3" too.
   const auto plan = table.savePlan([](const std::string& path) {
-    return path.find("s3") != std::string::npos ? std::string("P2") : std::string("P1");
+    return path.ends_with("/s3.src") ? std::string("P2") : std::string("P1");
   });
   ASSERT_EQ(plan.size(), 3u);
   EXPECT_EQ(plan[0].path, folder("std") + "/s1.src");
