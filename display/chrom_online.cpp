@@ -296,7 +296,8 @@ int ChromDisplay::RecordOnlinePeak() {
   bool accepted = false;
   if (centred && !over) {
     m_lPeakStart = P.lStart;
-    P.fHalfWidth = FindWidthAtLevel(m_lPeakStart, m_lPeakEnd, P.fRetTime, P.fHeight, false, 0.0f);
+    P.fHalfWidth =
+        FindWidthAtLevel(m_lPeakStart, m_lPeakEnd, P.fRetTime, P.fHeight, false, std::nullopt);
     m_WorkPeak = P;
     const float t = static_cast<float>(m_lPeakStart) * dt;
     const float wt = GetWidthThreshold(t);

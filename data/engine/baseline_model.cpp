@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -44,6 +45,10 @@ constexpr std::size_t kSteadyShare = 8;
 // How far (in scales) the typical wander between peaks is looked for about a stretch: far enough
 // to reach past a crowd of peaks or a long tail, where no window is flat.
 constexpr int kWanderReach = 32;
+// How many more times at most the model is made again among the peaks still standing, when the
+// last one showed some of them standing no higher than the baseline wanders: the runs seen settle
+// within three.
+constexpr int kStandingRounds = 3;
 
 // A stretch of the run between two apexes (or the run's start or end), at one scale.
 struct Region {
@@ -1142,8 +1147,18 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
   std::vector<ModelPeak> standing;
   for (const ModelPeak& p : peaks)
     if (standsOut(p)) standing.push_back(p);
-  if (standing.size() < peaks.size() || hasWideTail(standing, minWidth) || settles)
+  if (!(standing.size() < peaks.size() || hasWideTail(standing, minWidth) || settles)) return;
+  build(standing, minWidth, true, bunches);
+  // Made again, the model may find the baseline under more of them (a stretch that a hump's own
+  // region hid): those that now stand no higher than the baseline wanders go too, until none does.
+  for (int round = 0; round < kStandingRounds && !stretches_.empty(); ++round) {
+    std::vector<ModelPeak> still;
+    std::copy_if(standing.begin(), standing.end(), std::back_inserter(still),
+                 [&](const ModelPeak& p) { return standsOut(p); });
+    if (still.size() == standing.size()) break;
+    standing.swap(still);
     build(standing, minWidth, true, bunches);
+  }
 }
 
 bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, bool settle,

@@ -267,14 +267,15 @@ void CPeakProcess::recomputeRecord(PeakResult& p) const {
   heightOn(p, FindBaseLine(p, found));
 }
 
-float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negative, float level,
-                                     int* outLeft, int* outRight) const {
+float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negative,
+                                     std::optional<float> asked, int* outLeft,
+                                     int* outRight) const {
   const int n = sampleCount();
   if (n == 0) return 0.0f;
   a = std::clamp(a, 0, n - 1);
   b = std::clamp(b, 0, n - 1);
   const auto& s = m_vSamples;
-  if (FloatEqual(level, 0.0f)) level = (v - s[a]) / 2.0f + s[a];
+  const float level = asked ? *asked : (v - s[a]) / 2.0f + s[a];
   const float dt = minutesPerSample();
   const int g = std::clamp(toIntSat(t / dt + 0.5f), a, std::max(a, b));
   const int stepL = (g - a) / 10 + 1, stepR = (b - g) / 10 + 1;

@@ -92,7 +92,7 @@ void CPeakProcess::joinNoiseSplits(const WideSpan& span, float sigma) {
       f.fEndValue = m_vPeaks[j].fEndValue;
       ComputePeakData(f);
       f.fHalfWidth = FindWidthAtLevel(f.lStart, f.lEnd, f.fRetTime, sampleAt(apexIndexOf(f)),
-                                      f.lPositive == 0, 0.0f);
+                                      f.lPositive == 0, std::nullopt);
     } else if (++kept != j) {
       m_vPeaks[kept] = m_vPeaks[j];
     }

@@ -159,8 +159,8 @@ class CPeakProcess {
   void invertRange(int first, int last);  // mirror samples about the chord
   int sampleCount() const { return static_cast<int>(m_vSamples.size()); }
   int peakCount() const { return static_cast<int>(m_vPeaks.size()); }
-  float minutesPerSample() const;              // period x 0.1 / 6000, single precision
-  int apexIndexOf(const PeakResult& p) const;  // fRetTime x 60000 / period, rounded
+  float minutesPerSample() const;                   // period x 0.1 / 6000, single precision
+  int apexIndexOf(const PeakResult& p) const;       // fRetTime x 60000 / period, rounded
   int halfWidthSamples(const PeakResult& p) const;  // fHalfWidth in samples, at least 1
 
   // ---- Thresholds and time-programmed parameters ----------------------------------------
@@ -395,8 +395,12 @@ class CPeakProcess {
   void ComputePeakData(PeakResult& peak) const;
   void ComputePeakAt(int k);
   PeakResult& ComputePeakHeight(int k, const BaseLine& seg);
-  float FindWidthAtLevel(int a, int b, float retTime, float apexValue, bool negative, float level,
-                         int* left = nullptr, int* right = nullptr) const;
+  // The width in minutes where the peak's flanks cross `level`; with no level, half way between
+  // the apex value and the start sample. (No level value stands for that: 0 V is a level like any
+  // other, and a peak whose half height lies there has its width read there.)
+  float FindWidthAtLevel(int a, int b, float retTime, float apexValue, bool negative,
+                         std::optional<float> level, int* left = nullptr,
+                         int* right = nullptr) const;
   // The width at half height above the peak's baseline piece (its chord without one), on the
   // samples smoothed over a small part of that width and between interpolated crossings: what
   // the noise at its top and the slope of its baseline leave of its width. 0 when a flank does

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,9 +17,13 @@
 namespace kv {
 namespace {
 
-TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
+std::filesystem::path realCases() {
   const char* env = std::getenv("KV_REAL_CASES");
-  const std::filesystem::path dir = env && *env ? env : KV_REAL_CASES;
+  return env && *env ? env : KV_REAL_CASES;
+}
+
+TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
+  const std::filesystem::path dir = realCases();
   if (!std::filesystem::exists(dir / "gc_fid_83.src"))
     GTEST_SKIP() << "the real runs are not at " << dir;
   const std::vector<test::TableRow> rows = test::readTable((dir / "gc_fid_83.tsv").string());
@@ -71,6 +76,31 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
     EXPECT_GT(e.m_vPeaks[p].fHalfWidth, 0.0f) << "the peak at " << rows[k].rt << " min";
     EXPECT_LE(e.m_vPeaks[p].fHalfWidth, 1.25 * (rows[k].end - rows[k].start))
         << "the peak at " << rows[k].rt << " min";
+  }
+}
+
+// The same run as another detector would send it, its zero set elsewhere: every sample shifted by
+// the same amount (half a millivolt to twenty) is read against the same table about as well.
+TEST(RealRun, AShiftedZeroReadsTheSameTable) {
+  const std::filesystem::path dir = realCases();
+  if (!std::filesystem::exists(dir / "gc_fid_83.src"))
+    GTEST_SKIP() << "the real runs are not at " << dir;
+  const std::vector<test::TableRow> rows = test::readTable((dir / "gc_fid_83.tsv").string());
+  SrcFile file;
+  ASSERT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
+  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  for (const float offset : {-2.0f, 0.5f, 5.0f, 20.0f}) {
+    std::vector<float> shifted = file.samples;
+    for (float& x : shifted) x += offset;
+    test::Engine t(shifted, file.header.SampleValue, test::Engine::AsOpened{});
+    t.method = file.record.Param;
+    const CPeakProcess& e = t.run();
+    const test::TableReading r = test::readAgainst(rows, e, shift);
+    std::printf("zero moved by %+.1f mV: ", offset);
+    test::printReading(rows, e, r, shift, false);
+    EXPECT_GE(r.matched, 80) << offset << " mV";
+    EXPECT_LE(r.median, 0.05) << offset << " mV";
+    EXPECT_LE(r.p90, 0.2) << offset << " mV";
   }
 }
 

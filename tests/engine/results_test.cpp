@@ -565,6 +565,24 @@ TEST(SystemEvaluation, NoHalfWidthNoPlatesNoTailing) {
   EXPECT_EQ(t.e.m_vPeaks[0].fTailing, 0.0f);
 }
 
+// A peak whose half height lies at 0 V has its width read there like at any other level: a
+// Gaussian of deviation 20 samples, 1 mV high on a baseline at -0.5 mV, its span starting 1.5
+// deviations out on its front (where half way up from the start sample lies at 0.16 mV).
+TEST(SystemEvaluation, HalfHeightAtZeroVoltsIsReadThere) {
+  Engine t(Chromatogram(1000, -0.5f).gauss(500, 20, 1.0).v);
+  PeakResult p;
+  p.lStart = 470;
+  p.lEnd = 600;
+  p.lPositive = 1;
+  t.e.m_vPeaks.push_back(p);
+  t.e.ComputePeakAt(0);
+  t.e.ComputePeakHeight(0, BaseLine{0, 999, -0.5f, -0.5f});
+  const double dt = 50.0 / 60000.0;
+  EXPECT_NEAR(t.e.m_vPeaks[0].fHeight, 1.0, 1e-6);
+  // The full width at half maximum, 2.3548 deviations, to within a sample.
+  EXPECT_NEAR(t.e.m_vPeaks[0].fHalfWidth, 2.3548 * 20 * dt, dt);
+}
+
 // ---- Accuracy on isolated Gaussians ----------------------------------------------------------
 
 TEST(Accuracy, IsolatedGaussiansRetentionTimesAndAreas) {
