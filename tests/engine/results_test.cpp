@@ -547,19 +547,24 @@ TEST(SystemEvaluation, ResolutionAndCapacity) {
   EXPECT_NEAR(p[1].fCapacity, (1200 * dt - 0.25) / 0.25, 1e-4);
 }
 
+// A positive peak over samples start..end listed by hand, measured and its height and half width
+// taken above `base`.
+const PeakResult& measuredAbove(Engine& t, int start, int end, const BaseLine& base) {
+  PeakResult p;
+  p.lStart = start;
+  p.lEnd = end;
+  p.lPositive = 1;
+  t.e.m_vPeaks.push_back(p);
+  t.e.ComputePeakAt(0);
+  return t.e.ComputePeakHeight(0, base);
+}
+
 TEST(SystemEvaluation, NoHalfWidthNoPlatesNoTailing) {
   // A ramp whose samples never fall back: no crossing on the right side.
   std::vector<float> v(200, 0.0f);
   for (int i = 0; i < 100; ++i) v[static_cast<std::size_t>(i)] = static_cast<float>(i) * 0.1f;
   Engine t(v);
-  PeakResult p;
-  p.lStart = 0;
-  p.lEnd = 99;
-  p.lPositive = 1;
-  t.e.m_vPeaks.push_back(p);
-  t.e.ComputePeakAt(0);
-  t.e.ComputePeakHeight(0, BaseLine{0, 99, 0.0f, 0.0f});
-  EXPECT_EQ(t.e.m_vPeaks[0].fHalfWidth, 0.0f);
+  EXPECT_EQ(measuredAbove(t, 0, 99, BaseLine{0, 99, 0.0f, 0.0f}).fHalfWidth, 0.0f);
   t.e.EvaluatePeak(0);
   EXPECT_EQ(t.e.m_vPeaks[0].lPlates, 0);
   EXPECT_EQ(t.e.m_vPeaks[0].fTailing, 0.0f);
@@ -570,17 +575,11 @@ TEST(SystemEvaluation, NoHalfWidthNoPlatesNoTailing) {
 // deviations out on its front (where half way up from the start sample lies at 0.16 mV).
 TEST(SystemEvaluation, HalfHeightAtZeroVoltsIsReadThere) {
   Engine t(Chromatogram(1000, -0.5f).gauss(500, 20, 1.0).v);
-  PeakResult p;
-  p.lStart = 470;
-  p.lEnd = 600;
-  p.lPositive = 1;
-  t.e.m_vPeaks.push_back(p);
-  t.e.ComputePeakAt(0);
-  t.e.ComputePeakHeight(0, BaseLine{0, 999, -0.5f, -0.5f});
+  const PeakResult& p = measuredAbove(t, 470, 600, BaseLine{0, 999, -0.5f, -0.5f});
   const double dt = 50.0 / 60000.0;
-  EXPECT_NEAR(t.e.m_vPeaks[0].fHeight, 1.0, 1e-6);
+  EXPECT_NEAR(p.fHeight, 1.0, 1e-6);
   // The full width at half maximum, 2.3548 deviations, to within a sample.
-  EXPECT_NEAR(t.e.m_vPeaks[0].fHalfWidth, 2.3548 * 20 * dt, dt);
+  EXPECT_NEAR(p.fHalfWidth, 2.3548 * 20 * dt, dt);
 }
 
 // ---- Accuracy on isolated Gaussians ----------------------------------------------------------
