@@ -36,6 +36,9 @@ constexpr int kScaleStep = 4;
 // deviation, which the noise cuts into pieces at the finer one, stands whole. Fewer points leave
 // too little baseline beside such a peak for the scale's own measure of its noise.
 constexpr int kMinPoints = 40;
+// How many deviations of its noise the climb at a coarse start must slow by before the front, for
+// the start to move in past the bend (see startPastBend).
+constexpr float kBendClear = 10.0f;
 
 // Working memory of the pass, kept for the thread's next run: a day's run at 20 ms needs some
 // 8 MB of it, and fresh pages for every run cost more than the bunching itself. The bunched
@@ -190,6 +193,46 @@ void tangentEnds(const std::vector<float>& cv, const std::vector<PeakResult>& pe
         (cv[eP] - cv[bestStart]) * static_cast<float>(eP - i))
       bestStart = i;
   sP = bestStart;
+}
+
+// On a rise of the baseline that levels off before a peak, the coarse start lies where the rise
+// still cleared the threshold, and the chord from there cuts under the bend. The start moves in to
+// where the signal climbs slowest on its way to the apex (the bend's end; past it the peak's foot
+// steepens the climb), only where it climbs all the way and clearly slower there than at the start.
+int startPastBend(const std::vector<float>& cv, int sP, int apex, float pointNoise) {
+  const int w = std::max(2, (apex - sP) / 8);
+  if (apex - sP < 4 * w || sP < 2 * w) return sP;
+  // Slopes between the means of neighbouring windows of w points, from running sums.
+  const int from = sP - 2 * w;
+  std::vector<double> sums(static_cast<std::size_t>(apex - from + 1), 0.0);
+  for (int i = from; i < apex; ++i) sums[i - from + 1] = sums[i - from] + cv[i];
+  const auto slope = [&](int i) {
+    const double ahead = sums[i + 2 * w - from] - sums[i + w - from];
+    const double here = sums[i + w - from] - sums[i - from];
+    return static_cast<float>((ahead - here) / (static_cast<double>(w) * w));
+  };
+  const float noise = pointNoise * std::sqrt(2.0f / static_cast<float>(w)) / static_cast<float>(w);
+  const float first = slope(sP);
+  // The rise goes on from before the start at least as steeply: a climb levelling off, not a
+  // shoulder or a foot leaving a level baseline there.
+  if (!(slope(from) >= first)) return sP;
+  float low = first;
+  int at = sP;
+  for (int i = sP + 1; i + 2 * w <= apex; ++i) {
+    const float here = slope(i);
+    if (!(here > 0.0f)) return sP;
+    if (here < low) {
+      low = here;
+      at = i;
+    }
+  }
+  if (!(first - low > kBendClear * noise)) return sP;
+  // Past that point the peak's own front climbs more steeply than the start did: the slow climb
+  // was the bend of the baseline, not the top of a front (where the climb slows to the apex).
+  float steepest = low;
+  for (int i = at + 1; i + 2 * w <= apex; ++i) steepest = std::max(steepest, slope(i));
+  // The slowest climb is the middle of its window.
+  return steepest > first ? at + w : sP;
 }
 
 // The method of a scale whose width is `span` samples, its slope threshold raised to the floor
@@ -415,6 +458,7 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
   }
   int sP = c.lStart, eP = c.lEnd;
   if (c.lPositive) tangentEnds(cv, s.coarse.m_vPeaks, s.detectedStarts, k, sP, eP);
+  if (c.lPositive) sP = startPastBend(cv, sP, s.coarse.apexIndexOf(c), s.coarse.noiseLevel());
   // A change of the baseline's level is no peak; and a peak the finer scale found whole (or a
   // member of a pair) stands out of the hump by a large part of its height above its higher end:
   // the hump is that peak on a moving baseline, or the pair, not a wide peak cut into fragments by

@@ -82,39 +82,46 @@ inline void isolated(std::vector<SweepCase>& out) {
       }
 }
 
-// Peaks before, on and after a rise of the baseline; a peak alone on the plateau after it.
+// Peaks before, on and after a rise of the baseline of `height` mV climbing at most `slope` mV/min,
+// sampled every `period` ms; with `plateau`, a peak alone on the plateau well after it instead.
+inline SweepCase riseCase(int period, double height, double slope, bool plateau) {
+  const double perMin = 60000.0 / period;
+  // The rise is practically over 5 logistic scales from its centre. The peak on it is no wider
+  // than the rise: under a wider one the rise would be a step, not a curved baseline.
+  const double scale = height / (4 * slope) * perMin;
+  const double reach = 5 * scale;
+  const double sd = samplesOf(period, 5), onSd = std::min(sd, scale);
+  const double margin = 1.5 * perMin;
+  KnownRun r;
+  r.period = period;
+  r.noise = 0.02;
+  r.level = 2;
+  r.seed = static_cast<unsigned>(period + height * 3 + slope * 11);
+  // Peaks before and after it stand clear of the one on it.
+  const double apart = std::max(reach, 4 * sd) + 8 * sd;
+  const double centre = margin + apart + 5 * sd;
+  r.count = static_cast<int>(2 * centre);
+  r.rises = {{centre, height, slope}};
+  char name[96];
+  if (plateau) {
+    // Three and a half minutes after the rise.
+    r.peaks = {{centre + reach + 3.5 * perMin, sd, 0, 15}};
+    r.count = static_cast<int>(r.peaks[0].centre + margin);
+    std::snprintf(name, sizeof name, "%dms %.0f mV at %.0f mV/min, plateau", period, height,
+                  slope);
+    return {"rise", name, r, {{0.03, true}}, {}};
+  }
+  r.peaks = {{centre - apart, sd, 0, 15}, {centre, onSd, 0, 15}, {centre + apart, sd, 0, 15}};
+  std::snprintf(name, sizeof name, "%dms %.0f mV at %.0f mV/min", period, height, slope);
+  return {"rise", name, r, {{0.03, true}, {0.25, true}, {0.03, true}}, {}};
+}
+
 inline void rises(std::vector<SweepCase>& out) {
   for (int period : {20, 50, 100})
     for (double height : {5.0, 20.0, 60.0, 100.0})
       for (double slope : {10.0, 40.0, 80.0}) {
-        const double perMin = 60000.0 / period;
-        // The rise is practically over 5 logistic scales from its centre. The peak on it is no
-        // wider than the rise: under a wider one the rise would be a step, not a curved baseline.
-        const double scale = height / (4 * slope) * perMin;
-        const double reach = 5 * scale;
-        const double sd = samplesOf(period, 5), onSd = std::min(sd, scale);
-        const double margin = 1.5 * perMin;
-        KnownRun r;
-        r.period = period;
-        r.noise = 0.02;
-        r.level = 2;
-        r.seed = static_cast<unsigned>(period + height * 3 + slope * 11);
-        // Peaks before and after it stand clear of the one on it.
-        const double apart = std::max(reach, 4 * sd) + 8 * sd;
-        const double centre = margin + apart + 5 * sd;
-        r.count = static_cast<int>(2 * centre);
-        r.rises = {{centre, height, slope}};
-        r.peaks = {{centre - apart, sd, 0, 15}, {centre, onSd, 0, 15}, {centre + apart, sd, 0, 15}};
-        char name[96];
-        std::snprintf(name, sizeof name, "%dms %.0f mV at %.0f mV/min", period, height, slope);
-        out.push_back({"rise", name, r, {{0.03, true}, {0.25, true}, {0.03, true}}, {}});
-        // The plateau peak alone, well after the rise (the 3.5 minutes).
-        KnownRun q = r;
-        q.peaks = {{centre + reach + 3.5 * perMin, sd, 0, 15}};
-        q.count = static_cast<int>(q.peaks[0].centre + margin);
-        std::snprintf(name, sizeof name, "%dms %.0f mV at %.0f mV/min, plateau", period, height,
-                      slope);
-        out.push_back({"rise", name, q, {{0.03, true}}, {}});
+        out.push_back(riseCase(period, height, slope, false));
+        out.push_back(riseCase(period, height, slope, true));
       }
 }
 

@@ -249,6 +249,20 @@ TEST(RunShapes, AWidePeakInPinkNoiseStartsBelowAShortStretchOnItsFootOverDraws) 
   EXPECT_EQ(checkListedDraws({"pink", {{"sd 60s, 0.5 mV interference, S/N 150", {4, 45}}}}), 1);
 }
 
+// A peak just after a rise of the baseline that levels off, sampled at 100 Hz (the peak 500
+// samples to a deviation, so that only a coarser scale finds it): its coarse start lay where the
+// rise still cleared that scale's threshold, 14 deviations before the apex, and the line from there
+// passed under the bend, 9 to 12 % too much area. It starts where the rise climbs slowest. Over
+// draws of the noise, every peak held to the bounds the sweep sets at slower sampling.
+TEST(ShapeSweep, APeakAfterARiseThatLevelsOffStartsPastTheBendAtAHundredHertz) {
+  const SweepCase c = test::shapes::riseCase(10, 20.0, 10.0, false);
+  Tally tally;
+  for (unsigned d = 1; d <= 5; ++d) {
+    SCOPED_TRACE(c.name + ", draw " + std::to_string(d));
+    EXPECT_TRUE(check(test::shapes::drawn(c, d), tally, false));
+  }
+}
+
 // Peaks resolved on a gradient's baseline that bends as it approaches its end level each stand on
 // the baseline between them: the signal between two of them is the baseline there, not a part of a
 // run whose line reaches back to where the rise began.
