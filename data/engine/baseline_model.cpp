@@ -46,9 +46,9 @@ constexpr std::size_t kSteadyShare = 8;
 // to reach past a crowd of peaks or a long tail, where no window is flat.
 constexpr int kWanderReach = 32;
 // How many more times at most the model is made again among the peaks still standing, when the
-// last one showed some of them standing no higher than the baseline wanders: the runs seen settle
-// within three.
-constexpr int kStandingRounds = 3;
+// last one showed some of them standing no higher than the baseline wanders. Each round only takes
+// peaks away, so the rounds end; this bounds their cost (the runs seen settle within four).
+constexpr int kStandingRounds = 8;
 
 // A stretch of the run between two apexes (or the run's start or end), at one scale.
 struct Region {
