@@ -1149,8 +1149,9 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
     if (standsOut(p)) standing.push_back(p);
   if (!(standing.size() < peaks.size() || hasWideTail(standing, minWidth) || settles)) return;
   build(standing, minWidth, true, bunches);
-  // Made again, the model may find the baseline under more of them (a stretch that a hump's own
-  // region hid): those that now stand no higher than the baseline wanders go too, until none does.
+  // Made again, the model may show more of them standing no higher than the baseline wanders (a
+  // bump's narrow region let a flat bit of a neighbour's tail pass for a resting stretch, and the
+  // bump stood above it): those go too, until none does.
   for (int round = 0; round < kStandingRounds && !stretches_.empty(); ++round) {
     std::vector<ModelPeak> still;
     std::copy_if(standing.begin(), standing.end(), std::back_inserter(still),
