@@ -216,23 +216,22 @@ int startPastBend(const std::vector<float>& cv, int sP, int apex, float pointNoi
   // The rise goes on from before the start at least as steeply: a climb levelling off, not a
   // shoulder or a foot leaving a level baseline there.
   if (!(slope(from) >= first)) return sP;
-  float low = first;
+  // The slowest climb on the way, and the steepest after it.
+  float low = first, steepest = first;
   int at = sP;
   for (int i = sP + 1; i + 2 * w <= apex; ++i) {
     const float here = slope(i);
     if (!(here > 0.0f)) return sP;
     if (here < low) {
-      low = here;
+      low = steepest = here;
       at = i;
     }
+    steepest = std::max(steepest, here);
   }
-  if (!(first - low > kBendClear * noise)) return sP;
   // Past that point the peak's own front climbs more steeply than the start did: the slow climb
-  // was the bend of the baseline, not the top of a front (where the climb slows to the apex).
-  float steepest = low;
-  for (int i = at + 1; i + 2 * w <= apex; ++i) steepest = std::max(steepest, slope(i));
-  // The slowest climb is the middle of its window.
-  return steepest > first ? at + w : sP;
+  // was the bend of the baseline, not the top of a front (where the climb slows to the apex). The
+  // slowest climb is the middle of its window.
+  return first - low > kBendClear * noise && steepest > first ? at + w : sP;
 }
 
 // The method of a scale whose width is `span` samples, its slope threshold raised to the floor
