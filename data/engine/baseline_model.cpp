@@ -1162,10 +1162,31 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
   }
 }
 
+namespace {
+
+// The means of a region's own bunches (after those before its first sample), each at its middle
+// sample, appended to at and means where they lie past the last one there.
+void addRegionMeans(const Region& g, const RegionBunches& b, std::vector<std::int32_t>& at,
+                    std::vector<float>& means) {
+  const std::int64_t own = (std::int64_t{g.hi} - g.lo + 1) / b.q;
+  for (std::int64_t j = 0; j < own && b.before + j < static_cast<std::int64_t>(b.means.size());
+       ++j) {
+    const std::int64_t middle = g.lo + j * b.q + b.q / 2;
+    if (!at.empty() && middle <= at.back()) continue;
+    at.push_back(static_cast<std::int32_t>(middle));
+    means.push_back(b.means[static_cast<std::size_t>(b.before + j)]);
+  }
+}
+
+}  // namespace
+
 bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, bool settle,
                           std::vector<RegionBunches>& bunches) {
   const std::vector<float>& v = *v_;
   stretches_.clear();
+  hulls_.clear();
+  meanAt_.clear();
+  mean_.clear();
   region_.clear();
   scale_.clear();
   tolerance_.clear();
@@ -1190,6 +1211,7 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
     region_.push_back(g.lo);
     scale_.push_back(g.scale);
     tolerance_.push_back(g.tolerance);
+    addRegionMeans(g, bunches[r], meanAt_, mean_);
     std::optional<LevelAnchor> anchor;
     settles = addStretches(g, bunches[r], steps, runs, stretches_, settle, anchor) || settles;
     if (anchor && r + 1 < regions.size())
@@ -1201,6 +1223,7 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);
   keepLowerEnvelope(stretches_, scales);
   joinStraightNeighbours(stretches_, *v_, noise_);
+  hulls_.assign(stretches_.size(), {});
   return settles;
 }
 
@@ -1279,9 +1302,45 @@ float BaselineModel::levelAt(std::int32_t i) const {
     const float edge = signalAt(before ? static_cast<std::int32_t>(v_->size()) - 1 : 0);
     if (std::fabs(edge - line) <= wanderAt(i)) floor = line;
   }
-  // Lowered to the signal, but not below where the baseline rests on either side by more than
-  // it wanders: a dip beneath both is a negative peak, not the baseline.
-  return std::max(std::min(line, signal), floor - wanderAt(i));
+  // Lowered to the lower envelope, but not below where the baseline rests on either side by more
+  // than it wanders: a dip beneath both is a negative peak, not the baseline.
+  const float low = before && after ? std::min(signal, hullAt(k, i)) : signal;
+  return std::max(std::min(line, low), floor - wanderAt(i));
+}
+
+float BaselineModel::hullAt(std::size_t gap, std::int32_t i) const {
+  GapHull& h = hulls_[gap];
+  if (!h.made) {
+    h.made = true;
+    const RestingStretch& a = stretches_[gap - 1];
+    const RestingStretch& b = stretches_[gap];
+    // Monotone chain: the last point goes while it lies on or above the line from the one
+    // before it to the new one.
+    const auto push = [&h](std::int32_t x, float y) {
+      while (h.at.size() >= 2) {
+        const std::size_t m = h.at.size();
+        const double x1 = h.at[m - 2], y1 = h.level[m - 2];
+        const double x2 = h.at[m - 1], y2 = h.level[m - 1];
+        if ((x2 - x1) * (y - y1) > (y2 - y1) * (x - x1)) break;
+        h.at.pop_back();
+        h.level.pop_back();
+      }
+      h.at.push_back(x);
+      h.level.push_back(y);
+    };
+    push(a.last, a.lastLevel);
+    const auto first = std::upper_bound(meanAt_.begin(), meanAt_.end(), a.last);
+    for (auto it = first; it != meanAt_.end() && *it < b.first; ++it)
+      if (std::isfinite(mean_[static_cast<std::size_t>(it - meanAt_.begin())]))
+        push(*it, mean_[static_cast<std::size_t>(it - meanAt_.begin())]);
+    push(b.first, b.firstLevel);
+  }
+  const auto it = std::upper_bound(h.at.begin(), h.at.end(), i);
+  if (it == h.at.begin()) return h.level.front();
+  if (it == h.at.end()) return h.level.back();
+  const std::size_t r = static_cast<std::size_t>(it - h.at.begin());
+  const float x1 = static_cast<float>(h.at[r - 1]), x2 = static_cast<float>(h.at[r]);
+  return h.level[r - 1] + (h.level[r] - h.level[r - 1]) * (static_cast<float>(i) - x1) / (x2 - x1);
 }
 
 float BaselineModel::lineAt(std::int32_t i) const {

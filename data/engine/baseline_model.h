@@ -5,8 +5,8 @@
 // The signal rests where it stays flat, for about the width of the peaks around, within the wander
 // of the baseline between those peaks; there the baseline's level is the middle of the noise.
 // After a peak it rests only once the peak's tail has come down into that wander.
-// Between such stretches the baseline is the line that joins them, lowered where the signal itself
-// lies lower (the lower envelope at the scale of the peaks).
+// Between such stretches the baseline is the line that joins them, lowered to the lower envelope
+// of the signal at the scale of the peaks where that lies lower.
 #include <cstdint>
 #include <vector>
 
@@ -64,7 +64,8 @@ class BaselineModel {
   // the line between two known ones.
   bool restsAround(std::int32_t i) const;
   // The baseline's level at sample i: a stretch's line, or between stretches the line joining
-  // them, lowered to the signal's own level where that lies lower.
+  // them, lowered to the lower hull of the signal between them (and to the signal's own level)
+  // where that lies lower.
   float levelAt(std::int32_t i) const;
   // The line levelAt follows at i before it is lowered to the signal: where the signal stands
   // above it, as on a peak's flank, the same level, without the signal's median.
@@ -116,6 +117,24 @@ class BaselineModel {
     void remove(float x);
   };
   mutable SortedWindow window_;
+
+  // Between two stretches the baseline follows the lower hull of the signal's means over
+  // bunches of a quarter of the scale (the ones the stretches were found on), from the level
+  // where the stretch before ends to the one where the next begins. Lowered only to the signal
+  // itself, every valley below the line joining the stretches rested on the baseline, however
+  // far above the lowest valleys about it; and whether it did hung on a short stretch being
+  // found or not. The means in order of their middle samples; the hull of the gap before each
+  // stretch, made when a level in it is first asked for.
+  std::vector<std::int32_t> meanAt_;
+  std::vector<float> mean_;
+  struct GapHull {
+    bool made = false;
+    std::vector<std::int32_t> at;
+    std::vector<float> level;
+  };
+  mutable std::vector<GapHull> hulls_;
+  // The hull's level at i, in the gap before stretch `gap` (gap > 0).
+  float hullAt(std::size_t gap, std::int32_t i) const;
 
   const std::vector<float>* v_ = nullptr;
   float noise_ = 0.0f;

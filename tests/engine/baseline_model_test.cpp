@@ -211,6 +211,30 @@ TEST(BaselineModel, LevelKeepsToTheRestingBaselineAcrossAnUnreportedDip) {
   }
 }
 
+// A crowd of peaks over a fall of the baseline, from 1 mV where the signal rests before it to
+// 0.5 mV half way across and on at that level to where it rests again; the signal comes down to
+// the baseline only between the two peaks at the bend. The valleys between the others stand
+// 0.09 mV above the baseline, several of them below the line that joins the resting stretches.
+// The level there is the baseline's (the lower envelope at the scale of the peaks), not the
+// line nor the valleys' own; none of them rests.
+TEST(BaselineModel, LevelUnderACrowdFollowsTheBendOfAFall) {
+  const auto fall = [](int i) { return 0.5 + 0.5 * std::clamp((2000 - i) / 1000.0, 0.0, 1.0); };
+  ModelCase c{"fall", 4000, fall, {}, 0.005, 0};
+  for (double apex : {1150.0, 1300.0, 1450.0, 1600.0, 1750.0, 1900.0, 2100.0, 2250.0, 2400.0,
+                      2550.0, 2700.0, 2850.0})
+    c.peaks.push_back({apex, 30, 1.0});
+  const std::vector<float> v = traceOf(c);
+  const BaselineModel m = modelOf(c, v);
+  ASSERT_TRUE(m.restsWithin(0, 999));
+  ASSERT_TRUE(m.restsWithin(3001, 3999));
+  for (std::size_t k = 1; k < c.peaks.size(); ++k) {
+    const int valley = static_cast<int>(0.5 * (c.peaks[k - 1].apex + c.peaks[k].apex));
+    if (valley == 2000) continue;  // at the bend, where the signal comes down to the baseline
+    EXPECT_FALSE(m.restsAt(valley)) << "valley " << valley;
+    EXPECT_NEAR(m.levelAt(valley), fall(valley), 0.03) << "valley " << valley;
+  }
+}
+
 // A peak far wider than the crests of an interference about it: judged at the crests' scale its
 // top is as flat as a resting signal, yet it stands far above the baseline at its feet.
 TEST(BaselineModel, AWidePeakAmongTheCrestsOfAnInterferenceStandsOut) {

@@ -80,7 +80,9 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
 }
 
 // The same run as another detector would send it, its zero set elsewhere: every sample shifted by
-// the same amount (half a millivolt to twenty) is read against the same table about as well.
+// the same amount (half a millivolt to twenty) is read against the same table as well as the run
+// itself (median 1.3 %, 90th percentile 12 %). The shift only moves how the signal's steps round,
+// and with them decisions near a threshold; the results must not hang on those.
 TEST(RealRun, AShiftedZeroReadsTheSameTable) {
   const std::filesystem::path dir = realCases();
   if (!std::filesystem::exists(dir / "gc_fid_83.src"))
@@ -89,7 +91,7 @@ TEST(RealRun, AShiftedZeroReadsTheSameTable) {
   SrcFile file;
   ASSERT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
   const double shift = 0.5 * file.header.SampleValue / 60000.0;
-  for (const float offset : {-2.0f, 0.5f, 5.0f, 20.0f}) {
+  for (const float offset : {-2.0f, -1.0f, 0.5f, 5.0f, 20.0f}) {
     std::vector<float> shifted = file.samples;
     for (float& x : shifted) x += offset;
     test::Engine t(shifted, file.header.SampleValue, test::Engine::AsOpened{});
@@ -99,8 +101,8 @@ TEST(RealRun, AShiftedZeroReadsTheSameTable) {
     std::printf("zero moved by %+.1f mV: ", offset);
     test::printReading(rows, e, r, shift, false);
     EXPECT_GE(r.matched, 80) << offset << " mV";
-    EXPECT_LE(r.median, 0.05) << offset << " mV";
-    EXPECT_LE(r.p90, 0.2) << offset << " mV";
+    EXPECT_LE(r.median, 0.02) << offset << " mV";
+    EXPECT_LE(r.p90, 0.15) << offset << " mV";
   }
 }
 
