@@ -1329,18 +1329,19 @@ float BaselineModel::hullAt(std::size_t gap, std::int32_t i) const {
       h.level.push_back(y);
     };
     push(a.last, a.lastLevel);
-    const auto first = std::upper_bound(meanAt_.begin(), meanAt_.end(), a.last);
-    for (auto it = first; it != meanAt_.end() && *it < b.first; ++it)
-      if (std::isfinite(mean_[static_cast<std::size_t>(it - meanAt_.begin())]))
-        push(*it, mean_[static_cast<std::size_t>(it - meanAt_.begin())]);
+    const auto from = static_cast<std::size_t>(
+        std::upper_bound(meanAt_.begin(), meanAt_.end(), a.last) - meanAt_.begin());
+    for (std::size_t j = from; j < meanAt_.size() && meanAt_[j] < b.first; ++j)
+      if (std::isfinite(mean_[j])) push(meanAt_[j], mean_[j]);
     push(b.first, b.firstLevel);
   }
   const auto it = std::upper_bound(h.at.begin(), h.at.end(), i);
   if (it == h.at.begin()) return h.level.front();
   if (it == h.at.end()) return h.level.back();
   const std::size_t r = static_cast<std::size_t>(it - h.at.begin());
-  const float x1 = static_cast<float>(h.at[r - 1]), x2 = static_cast<float>(h.at[r]);
-  return h.level[r - 1] + (h.level[r] - h.level[r - 1]) * (static_cast<float>(i) - x1) / (x2 - x1);
+  // Differences of indices, exact where the indices themselves are too large for a float.
+  return h.level[r - 1] + (h.level[r] - h.level[r - 1]) * static_cast<float>(i - h.at[r - 1]) /
+                              static_cast<float>(h.at[r] - h.at[r - 1]);
 }
 
 float BaselineModel::lineAt(std::int32_t i) const {
