@@ -1144,18 +1144,20 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
   // small peaks on them with no level near, or lower the level under a hump of the baseline,
   // standing.
   if (stretches_.empty()) return;
-  std::vector<ModelPeak> standing;
-  for (const ModelPeak& p : peaks)
-    if (standsOut(p)) standing.push_back(p);
+  const auto standingOf = [this](const std::vector<ModelPeak>& among) {
+    std::vector<ModelPeak> out;
+    std::copy_if(among.begin(), among.end(), std::back_inserter(out),
+                 [this](const ModelPeak& p) { return standsOut(p); });
+    return out;
+  };
+  std::vector<ModelPeak> standing = standingOf(peaks);
   if (!(standing.size() < peaks.size() || hasWideTail(standing, minWidth) || settles)) return;
   build(standing, minWidth, true, bunches);
   // Made again, the model may show more of them standing no higher than the baseline wanders (a
   // bump's narrow region let a flat bit of a neighbour's tail pass for a resting stretch, and the
   // bump stood above it): those go too, until none does.
   for (int round = 0; round < kStandingRounds && !stretches_.empty(); ++round) {
-    std::vector<ModelPeak> still;
-    std::copy_if(standing.begin(), standing.end(), std::back_inserter(still),
-                 [&](const ModelPeak& p) { return standsOut(p); });
+    std::vector<ModelPeak> still = standingOf(standing);
     if (still.size() == standing.size()) break;
     standing.swap(still);
     build(standing, minWidth, true, bunches);
@@ -1184,7 +1186,6 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
                           std::vector<RegionBunches>& bunches) {
   const std::vector<float>& v = *v_;
   stretches_.clear();
-  hulls_.clear();
   meanAt_.clear();
   mean_.clear();
   region_.clear();
@@ -1310,8 +1311,7 @@ float BaselineModel::levelAt(std::int32_t i) const {
 
 float BaselineModel::hullAt(std::size_t gap, std::int32_t i) const {
   GapHull& h = hulls_[gap];
-  if (!h.made) {
-    h.made = true;
+  if (h.at.empty()) {
     const RestingStretch& a = stretches_[gap - 1];
     const RestingStretch& b = stretches_[gap];
     // Monotone chain: the last point goes while it lies on or above the line from the one

@@ -127,8 +127,7 @@ class BaselineModel {
   // stretch, made when a level in it is first asked for.
   std::vector<std::int32_t> meanAt_;
   std::vector<float> mean_;
-  struct GapHull {
-    bool made = false;
+  struct GapHull {  // made when it holds points (the two ends at least)
     std::vector<std::int32_t> at;
     std::vector<float> level;
   };

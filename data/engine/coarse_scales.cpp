@@ -491,8 +491,7 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
   q.fStartValue = m_vSamples[q.lStart];
   q.fEndValue = m_vSamples[q.lEnd];
   ComputePeakData(q);
-  q.fHalfWidth = FindWidthAtLevel(q.lStart, q.lEnd, q.fRetTime, sampleAt(apexIndexOf(q)),
-                                  q.lPositive == 0, std::nullopt);
+  setHalfWayWidth(q);
   s.replacements.push_back({first - m_vPeaks.begin(), last - m_vPeaks.begin(), q});
   s.low = last;
   s.floorEnd = q.lEnd;

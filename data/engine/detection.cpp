@@ -767,9 +767,7 @@ int CPeakProcess::keepIfShaped(PeakResult& candidate, bool pending, bool& over) 
   // Asked only where it decides something: for a centred candidate, or for the held-back one.
   over = (centred || pending) && IsBaseOverRange(candidate);
   if (!centred || over) return 0;
-  candidate.fHalfWidth =
-      FindWidthAtLevel(candidate.lStart, candidate.lEnd, candidate.fRetTime,
-                       sampleAt(apexIndexOf(candidate)), candidate.lPositive == 0, std::nullopt);
+  setHalfWayWidth(candidate);
   if (candidate.fHalfWidth <= 0) return 0;
   // A top no further out than the middle of its ends is a piece of a slope: taken (nothing waits
   // for it, no tail takes it) but not listed.
@@ -919,8 +917,7 @@ bool CPeakProcess::riseOutOfValley(std::size_t pi, std::size_t k, std::size_t j,
   p.fEndValue = q.fStartValue = bottom;
   p.fArea = rawAreaWhenRead(p);
   ComputePeakData(q);
-  q.fHalfWidth = FindWidthAtLevel(q.lStart, q.lEnd, q.fRetTime, sampleAt(apexIndexOf(q)),
-                                  q.lPositive == 0, std::nullopt);
+  setHalfWayWidth(q);
   return true;
 }
 
@@ -1022,8 +1019,7 @@ void CPeakProcess::keepSpikesOut() {
     }
     if (tookApex) {
       ComputePeakData(p);
-      p.fHalfWidth = FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, sampleAt(apexIndexOf(p)),
-                                      p.lPositive == 0, std::nullopt);
+      setHalfWayWidth(p);
     } else {
       p.fArea = rawAreaWhenRead(p);
     }
@@ -1264,8 +1260,7 @@ void CPeakProcess::detectScanPeaks() {
         p.fEndValue = v[end];
         p.lPositive = 1;
         ComputePeakData(p);
-        p.fHalfWidth = FindWidthAtLevel(start, end, p.fRetTime, sampleAt(apexIndexOf(p)), false,
-                                        std::nullopt);
+        setHalfWayWidth(p);
         InsertPeak(p);
         lastEnd = end;
         i = end;  // the walk goes on after the peak

@@ -250,6 +250,11 @@ void CPeakProcess::setHalfWidth(PeakResult& p) const {
   p.fHalfWidth = FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, apexValue, negative, level);
 }
 
+void CPeakProcess::setHalfWayWidth(PeakResult& p) const {
+  p.fHalfWidth = FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, sampleAt(apexIndexOf(p)),
+                                  p.lPositive == 0, std::nullopt);
+}
+
 void CPeakProcess::heightOn(PeakResult& p, const BaseLine& seg) const {
   const int i = apexIndexOf(p);
   p.fHeight = std::fabs(sampleAt(i) - seg.valueAt(i));

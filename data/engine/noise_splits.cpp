@@ -91,8 +91,7 @@ void CPeakProcess::joinNoiseSplits(const WideSpan& span, float sigma) {
       f.lEnd = m_vPeaks[j].lEnd;
       f.fEndValue = m_vPeaks[j].fEndValue;
       ComputePeakData(f);
-      f.fHalfWidth = FindWidthAtLevel(f.lStart, f.lEnd, f.fRetTime, sampleAt(apexIndexOf(f)),
-                                      f.lPositive == 0, std::nullopt);
+      setHalfWayWidth(f);
     } else if (++kept != j) {
       m_vPeaks[kept] = m_vPeaks[j];
     }

@@ -467,6 +467,9 @@ class CPeakProcess {
   void measureApex(PeakResult& p) const;
   float rawArea(const PeakResult& p) const;
   void setHalfWidth(PeakResult& p) const;
+  // The width half way up from the start sample to the apex: a found peak's width before any
+  // baseline is drawn under it.
+  void setHalfWayWidth(PeakResult& p) const;
   void heightOn(PeakResult& p, const BaseLine& seg) const;
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
                    bool positive) const;
