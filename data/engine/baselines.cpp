@@ -1339,7 +1339,7 @@ void CPeakProcess::widenOnRises() {
     const int apex = apexIndexOf(p);
     if (!(p.lStart < apex && apex < p.lEnd)) continue;
     if (!(std::fabs(p.fHeight) > clear)) continue;
-    const bool hump = standsOnHump(k, apex);
+    const bool hump = standsOnHump(k, apex) && !decaysToRest(k, apex);
     const bool besideBefore = deepValleyBeside(k, false);
     const bool besideAfter = deepValleyBeside(k, true);
     const bool rise = standsOnRise(k, apex, clear);
@@ -1396,6 +1396,45 @@ bool CPeakProcess::standsOnHump(int k, int apex) const {
                                             static_cast<float>(fall) > 3.0f * halfWidth) ||
                                            (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
                                             std::fabs(p.fArea) > 1.1f * height * widthMinutes));
+}
+
+bool CPeakProcess::decaysToRest(int k, int apex) const {
+  const PeakResult& p = m_vPeaks[k];
+  const engine::BaselineModel* model = baselineModel();
+  if (!model || model->stretches().empty()) return false;
+  const bool endSide = p.lEnd - apex >= apex - p.lStart;
+  const int dir = endSide ? 1 : -1, e = endSide ? p.lEnd : p.lStart;
+  const int shortSide = endSide ? apex - p.lStart : p.lEnd - apex;
+  const int longSide = std::abs(e - apex);
+  const float height = std::fabs(p.fHeight);
+  // Only a side three times as long as the other, ending where the baseline rests.
+  if (longSide < 3 * shortSide || !(height > 0.0f) ||
+      std::fabs(model->aboveAt(e)) > std::max(restingTolerance(e), kRestingShare * height))
+    return false;
+  // From a short side's length out to the end, in eight steps: a tail's levels fall step by step
+  // and bend up at every step, to within a small part of the height (a rider on the tail bends
+  // it down by little); a hump's flank bends down about its crest by a good part of the hump.
+  constexpr int kSteps = 8;
+  constexpr float kDecayShare = 0.35f;
+  const int from = apex + dir * std::max(1, shortSide);
+  const double step = static_cast<double>(e - from) / kSteps;
+  if (std::fabs(step) < 2.0) return false;
+  const int half = std::clamp(static_cast<int>(std::fabs(step)) / 4, 1, 32);
+  const float sign = p.lPositive ? 1.0f : -1.0f, allowed = kRestingShare * height;
+  const float first = sign * levelAround(from, half);
+  float before = NAN, last = first, firstFall = 0.0f;
+  for (int s = 1; s <= kSteps; ++s) {
+    const float level = sign * levelAround(from + static_cast<int>(std::lround(s * step)), half);
+    if (level > last + allowed) return false;
+    if (std::isfinite(before) && before - 2.0f * last + level < -allowed) return false;
+    if (s == 1) firstFall = first - level;
+    before = last;
+    last = level;
+  }
+  // And it falls as a decay does, by a good part of the whole in the first step (an exponential
+  // over five of its lengths, nearly half): a wave's flank down to its trough, bending up too,
+  // falls nearly evenly.
+  return firstFall >= kDecayShare * (first - last);
 }
 
 bool CPeakProcess::standsOnRise(int k, int apex, float clear) const {

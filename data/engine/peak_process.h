@@ -1019,6 +1019,9 @@ class CPeakProcess {
   // span of its own width on a rise; on a hump it is not skimmed off, its feet moved in where the
   // hump bends away from it (narrowOnBentRise over its own width).
   bool standsOnHump(int k, int apex) const;
+  // Whether peak k's longer side decays as a tail (or a front) does, bending up all the way out
+  // to its end, and that end rests on the baseline: its reach is its own, not a hump's.
+  bool decaysToRest(int k, int apex) const;
   bool standsOnRise(int k, int apex, float clear) const;
   bool skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,
                     const BaseLine& chord);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,36 @@ TEST(RealRun, AShiftedZeroReadsTheSameTable) {
     EXPECT_GE(r.matched, 80) << offset << " mV";
     EXPECT_LE(r.median, 0.02) << offset << " mV";
     EXPECT_LE(r.p90, 0.15) << offset << " mV";
+  }
+}
+
+// The same run from a noisier detector: two microvolts of white noise added (three times the
+// run's own one-count steps, a tenth of how far its baseline wanders between peaks). The 21 mV
+// peak at 8.65 min stands ten thousand times higher than that noise, and its tail decays over
+// many half widths to where the baseline rests: once the noise hid the small rider on that tail,
+// the tail was taken for a hump under the peak and cut where the peak's own flanks end, a sixth
+// of its height up (a fifth of the area lost). Read as the table reads it, over draws of the
+// noise.
+TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
+  const std::filesystem::path dir = realCases();
+  if (!std::filesystem::exists(dir / "gc_fid_83.src"))
+    GTEST_SKIP() << "the real runs are not at " << dir;
+  const std::vector<test::TableRow> rows = test::readTable((dir / "gc_fid_83.tsv").string());
+  SrcFile file;
+  ASSERT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
+  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  std::size_t row = 0;
+  while (row < rows.size() && std::fabs(rows[row].rt - 8.649) > 0.001) ++row;
+  ASSERT_LT(row, rows.size());
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::vector<float> noisy = file.samples;
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 0.002);
+    for (float& x : noisy) x += static_cast<float>(noise(random));
+    test::Engine t(noisy, file.header.SampleValue, test::Engine::AsOpened{});
+    t.method = file.record.Param;
+    const test::TableReading r = test::readAgainst(rows, t.run(), shift);
+    EXPECT_NEAR(r.deviation[row], 0.0, 0.03) << "noise drawn with seed " << seed;
   }
 }
 
