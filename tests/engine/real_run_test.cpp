@@ -23,14 +23,21 @@ std::filesystem::path realCases() {
   return env && *env ? env : KV_REAL_CASES;
 }
 
-TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
+// The shared real run and its table of 83 rows; false where they are not there (a damaged one
+// fails the test).
+bool readRealRun(std::vector<test::TableRow>& rows, SrcFile& file) {
   const std::filesystem::path dir = realCases();
-  if (!std::filesystem::exists(dir / "gc_fid_83.src"))
-    GTEST_SKIP() << "the real runs are not at " << dir;
-  const std::vector<test::TableRow> rows = test::readTable((dir / "gc_fid_83.tsv").string());
-  ASSERT_EQ(rows.size(), 83u);
+  if (!std::filesystem::exists(dir / "gc_fid_83.src")) return false;
+  rows = test::readTable((dir / "gc_fid_83.tsv").string());
+  EXPECT_EQ(rows.size(), 83u);
+  EXPECT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
+  return true;
+}
+
+TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
+  std::vector<test::TableRow> rows;
   SrcFile file;
-  ASSERT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
+  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
   test::Engine t(file.samples, file.header.SampleValue, test::Engine::AsOpened{});
   t.method = file.record.Param;
   const CPeakProcess& e = t.run();
@@ -85,12 +92,9 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
 // itself (median 1.3 %, 90th percentile 12 %). The shift only moves how the signal's steps round,
 // and with them decisions near a threshold; the results must not hang on those.
 TEST(RealRun, AShiftedZeroReadsTheSameTable) {
-  const std::filesystem::path dir = realCases();
-  if (!std::filesystem::exists(dir / "gc_fid_83.src"))
-    GTEST_SKIP() << "the real runs are not at " << dir;
-  const std::vector<test::TableRow> rows = test::readTable((dir / "gc_fid_83.tsv").string());
+  std::vector<test::TableRow> rows;
   SrcFile file;
-  ASSERT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
+  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
   const double shift = 0.5 * file.header.SampleValue / 60000.0;
   for (const float offset : {-2.0f, -1.0f, 0.5f, 5.0f, 20.0f}) {
     std::vector<float> shifted = file.samples;
@@ -115,12 +119,9 @@ TEST(RealRun, AShiftedZeroReadsTheSameTable) {
 // of its height up (a fifth of the area lost). Read as the table reads it, over draws of the
 // noise.
 TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
-  const std::filesystem::path dir = realCases();
-  if (!std::filesystem::exists(dir / "gc_fid_83.src"))
-    GTEST_SKIP() << "the real runs are not at " << dir;
-  const std::vector<test::TableRow> rows = test::readTable((dir / "gc_fid_83.tsv").string());
+  std::vector<test::TableRow> rows;
   SrcFile file;
-  ASSERT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
+  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
   const double shift = 0.5 * file.header.SampleValue / 60000.0;
   std::size_t row = 0;
   while (row < rows.size() && std::fabs(rows[row].rt - 8.649) > 0.001) ++row;
