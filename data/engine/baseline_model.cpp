@@ -49,6 +49,12 @@ constexpr int kWanderReach = 32;
 // last one showed some of them standing no higher than the baseline wanders. Each round only takes
 // peaks away, so the rounds end; this bounds their cost (the runs seen settle within four).
 constexpr int kStandingRounds = 8;
+// The fewest samples a resting stretch holds. Sampled coarsely, where a peak is only a few samples
+// wide, the bottom of any valley between two peaks is flat within the wander over a width, and
+// passed for the baseline: in a run averaged to 240 ms, a valley floor of four or five samples
+// 0.8 mV above the baseline under a chain of peaks restarted the chain there and took 13 to 88 %
+// off the eight peaks about it. Over this many samples a level is told from a valley's bottom.
+constexpr std::int32_t kFewestSamples = 6;
 
 // A stretch of the run between two apexes (or the run's start or end), at one scale.
 struct Region {
@@ -1220,6 +1226,9 @@ bool BaselineModel::build(const std::vector<ModelPeak>& peaks, int minWidth, boo
   }
   for (const FrontAnchor& f : fronts) carryOverFront(stretches_, f);
   dropFlankStretches(regions, v, stretches_);
+  std::erase_if(stretches_, [](const RestingStretch& st) {
+    return std::int64_t{st.last} - st.first + 1 < kFewestSamples;
+  });
   std::vector<int> scales;
   for (const RestingStretch& st : stretches_) scales.push_back(regions[regionOf(st.first)].wide);
   keepLowerEnvelope(stretches_, scales);

@@ -138,5 +138,39 @@ TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
   }
 }
 
+// The same run from a detector set to a slower rate: every six samples averaged into one (240 ms),
+// starting at each of the first three samples. The chain of eight peaks at 5.5–6.6 min, on a
+// baseline some 0.8 mV under its valleys, reads as the table does: averaged, the floor of the
+// valley at 5.88 min is flat for four or five samples, and taken for the baseline it restarted
+// the chain there (13 to 88 % off each of the eight).
+TEST(RealRun, SampledMoreSlowlyReadsTheChainAlike) {
+  std::vector<test::TableRow> rows;
+  SrcFile file;
+  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
+  constexpr int kAveraged = 6;
+  const int period = file.header.SampleValue * kAveraged;
+  for (int phase = 0; phase < 3; ++phase) {
+    std::vector<float> slower;
+    for (std::size_t i = static_cast<std::size_t>(phase); i + kAveraged <= file.samples.size();
+         i += kAveraged) {
+      double sum = 0;
+      for (int j = 0; j < kAveraged; ++j) sum += file.samples[i + static_cast<std::size_t>(j)];
+      slower.push_back(static_cast<float>(sum / kAveraged));
+    }
+    test::Engine t(slower, period, test::Engine::AsOpened{});
+    t.method = file.record.Param;
+    // An averaged sample n stands for the original samples from phase + 6n on: half a period of
+    // the original, and (6 - 1) / 2 + phase of them, later than the file places it.
+    const double shift =
+        (0.5 + (kAveraged - 1) / 2.0 + phase) * file.header.SampleValue / 60000.0;
+    const test::TableReading r = test::readAgainst(rows, t.run(), shift);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (rows[k].rt > 5.5 && rows[k].rt < 6.6) {
+        EXPECT_NEAR(r.deviation[k], 0.0, 0.05) << "the peak at " << rows[k].rt << " min, phase "
+                                               << phase;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace kv
