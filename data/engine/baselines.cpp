@@ -1,6 +1,7 @@
 // Baselines under the peaks: runs of close peaks share one line, cut where it would pass above
 // the signal; line ends move to tangent points; valleys get perpendicular drop lines.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -1421,20 +1422,17 @@ bool CPeakProcess::decaysToRest(int k, int apex) const {
   if (std::fabs(step) < 2.0) return false;
   const int half = std::clamp(static_cast<int>(std::fabs(step)) / 4, 1, 32);
   const float sign = p.lPositive ? 1.0f : -1.0f, allowed = kRestingShare * height;
-  const float first = sign * levelAround(from, half);
-  float before = NAN, last = first, firstFall = 0.0f;
+  std::array<float, kSteps + 1> level{};
+  for (int s = 0; s <= kSteps; ++s)
+    level[s] = sign * levelAround(from + static_cast<int>(std::lround(s * step)), half);
   for (int s = 1; s <= kSteps; ++s) {
-    const float level = sign * levelAround(from + static_cast<int>(std::lround(s * step)), half);
-    if (level > last + allowed) return false;
-    if (std::isfinite(before) && before - 2.0f * last + level < -allowed) return false;
-    if (s == 1) firstFall = first - level;
-    before = last;
-    last = level;
+    if (level[s] > level[s - 1] + allowed) return false;
+    if (s > 1 && level[s - 2] - 2.0f * level[s - 1] + level[s] < -allowed) return false;
   }
   // And it falls as a decay does, by a good part of the whole in the first step (an exponential
   // over five of its lengths, nearly half): a wave's flank down to its trough, bending up too,
   // falls nearly evenly.
-  return firstFall >= kDecayShare * (first - last);
+  return level[0] - level[1] >= kDecayShare * (level[0] - level[kSteps]);
 }
 
 bool CPeakProcess::standsOnRise(int k, int apex, float clear) const {

@@ -159,8 +159,8 @@ class CPeakProcess {
   void invertRange(int first, int last);  // mirror samples about the chord
   int sampleCount() const { return static_cast<int>(m_vSamples.size()); }
   int peakCount() const { return static_cast<int>(m_vPeaks.size()); }
-  float minutesPerSample() const;              // period x 0.1 / 6000, single precision
-  int apexIndexOf(const PeakResult& p) const;  // fRetTime x 60000 / period, rounded
+  float minutesPerSample() const;                   // period x 0.1 / 6000, single precision
+  int apexIndexOf(const PeakResult& p) const;       // fRetTime x 60000 / period, rounded
   int halfWidthSamples(const PeakResult& p) const;  // fHalfWidth in samples, at least 1
 
   // ---- Thresholds and time-programmed parameters ----------------------------------------

@@ -161,13 +161,12 @@ TEST(RealRun, SampledMoreSlowlyReadsTheChainAlike) {
     t.method = file.record.Param;
     // An averaged sample n stands for the original samples from phase + 6n on: half a period of
     // the original, and (6 - 1) / 2 + phase of them, later than the file places it.
-    const double shift =
-        (0.5 + (kAveraged - 1) / 2.0 + phase) * file.header.SampleValue / 60000.0;
+    const double shift = (0.5 + (kAveraged - 1) / 2.0 + phase) * file.header.SampleValue / 60000.0;
     const test::TableReading r = test::readAgainst(rows, t.run(), shift);
     for (std::size_t k = 0; k < rows.size(); ++k)
       if (rows[k].rt > 5.5 && rows[k].rt < 6.6) {
-        EXPECT_NEAR(r.deviation[k], 0.0, 0.05) << "the peak at " << rows[k].rt << " min, phase "
-                                               << phase;
+        EXPECT_NEAR(r.deviation[k], 0.0, 0.05)
+            << "the peak at " << rows[k].rt << " min, phase " << phase;
       }
   }
 }
