@@ -654,7 +654,9 @@ bool CPeakProcess::dipBeyond(const PeakResult& c, bool startDeep, float top) con
 bool CPeakProcess::risesInto(const PeakResult& pending, const PeakResult& candidate) const {
   // The held-back rise ends no more than two widths before the listed candidate starts, and the
   // signal climbs on from its top into the candidate's start, never dropping below the rise's
-  // top by more than the noise on the way: the noise cut a long front from its peak.
+  // top by more than the noise on the way: the noise cut a long front from its peak. However high
+  // the rise climbs: a shoulder's climb onto a plateau that runs on into a taller peak, notched by
+  // the noise, is no step of the baseline either, and refused alone it was reported nowhere.
   const float sign = candidate.lPositive ? 1.0f : -1.0f;
   const int gap = candidate.lStart - pending.lEnd;
   if (pending.lPositive != candidate.lPositive || gap < 0 ||
@@ -673,12 +675,6 @@ bool CPeakProcess::risesInto(const PeakResult& pending, const PeakResult& candid
   const float apex = sign * sampleAt(apexIndexOf(candidate));
   if (!(sign * (candidate.fStartValue - candidate.fEndValue) >
         0.25f * (apex - sign * candidate.fEndValue)))
-    return false;
-  // The noise cuts a long front low down, where it climbs slowly: a rise that reaches half way
-  // to the top and more is the first half of a wiggle (an interference, a slow noise), its
-  // second half the candidate.
-  if (!(sign * (pending.fEndValue - pending.fStartValue) <
-        0.5f * (apex - sign * pending.fStartValue)))
     return false;
   for (int i = pending.lEnd + 1; i < candidate.lStart; ++i)
     if (!(sign * (m_vSamples[i] - pending.fEndValue) > -noiseLevel())) return false;

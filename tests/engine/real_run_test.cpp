@@ -138,6 +138,42 @@ TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
   }
 }
 
+// The same noisier run at 2.2 min: a shoulder climbs 2 mV onto a plateau that runs on into a
+// peak half as high again. Where the noise notched the plateau, the climb was refused alone as a
+// step of the baseline and not joined to the peak after it, and the shoulder's area (two fifths of
+// the pair's) was reported nowhere. Whether or not the two are parted, the peaks reported over
+// them hold what the table's two rows hold, over the draws of the noise where the climb was lost.
+TEST(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
+  std::vector<test::TableRow> rows;
+  SrcFile file;
+  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
+  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  // The shoulder at 2.287 min and the peak at 2.346 min.
+  double first = 0, last = 0, table = 0;
+  for (const test::TableRow& row : rows)
+    if (std::fabs(row.rt - 2.287) < 0.001 || std::fabs(row.rt - 2.346) < 0.001) {
+      first = first == 0 ? row.start : first;
+      last = row.end;
+      table += row.area;
+    }
+  ASSERT_GT(table, 20000);
+  for (const unsigned seed : {1u, 2u, 4u}) {
+    std::vector<float> noisy = file.samples;
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 0.002);
+    for (float& x : noisy) x += static_cast<float>(noise(random));
+    test::Engine t(noisy, file.header.SampleValue, test::Engine::AsOpened{});
+    t.method = file.record.Param;
+    const CPeakProcess& e = t.run();
+    double reported = 0;
+    for (const PeakResult& p : e.m_vPeaks) {
+      const double apex = e.apexIndexOf(p) * e.minutesPerSample() + shift;
+      if (apex > first && apex < last) reported += p.fArea * 60000.0;  // mV x min to uV x s
+    }
+    EXPECT_NEAR(reported / table, 1.0, 0.05) << "noise drawn with seed " << seed;
+  }
+}
+
 // The same run from a detector set to a slower rate: every six samples averaged into one (240 ms),
 // starting at each of the first three samples. The chain of eight peaks at 5.5–6.6 min, on a
 // baseline some 0.8 mV under its valleys, reads as the table does: averaged, the floor of the
