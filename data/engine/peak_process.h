@@ -1077,6 +1077,10 @@ class CPeakProcess {
                            std::vector<std::int32_t>& lasts) const;
   std::vector<int> tailCandidates() const;
   int lastRiderOf(int f, int last) const;
+  // A peak's height as the ranges are judged by: above its piece, or before there are pieces (as
+  // detection leaves the raw extreme) above the chord between its ends, so that no range depends
+  // on where the detector's zero lies.
+  float tailHeight(const PeakResult& p) const;
   // k's end pulled back to its successor's start where it lies past it (true when it moved).
   bool endBeforeSuccessor(int k);
   // The steps of BuildTailBaseLines: the first peak of the run that leads into tailing peak f;

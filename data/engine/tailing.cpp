@@ -73,10 +73,17 @@ bool CPeakProcess::isTailStart(int k) const {
 
 int CPeakProcess::HighestPeakIn(int first, int last) const {
   int best = -1;
+  float highest = 0.0f;
   for (int k = std::max(first, 0); k <= last && k < peakCount(); ++k)
-    if (m_vPeaks[k].fHeight > 0.0f && (best < 0 || m_vPeaks[k].fHeight > m_vPeaks[best].fHeight))
+    if (const float h = tailHeight(m_vPeaks[k]); h > 0.0f && (best < 0 || h > highest)) {
       best = k;
+      highest = h;
+    }
   return best;
+}
+
+float CPeakProcess::tailHeight(const PeakResult& p) const {
+  return m_mapBaseLine.empty() ? std::fabs(heightAboveChord(p)) : std::fabs(p.fHeight);
 }
 
 int CPeakProcess::IsInAnyRange(const std::vector<std::int32_t>& starts,
@@ -89,14 +96,13 @@ int CPeakProcess::IsInAnyRange(const std::vector<std::int32_t>& starts,
 // ---- Finding the ranges ----------------------------------------------------------------------
 
 namespace {
-float steepness(const PeakResult& p) {
-  return p.fHalfWidth <= 0.0f ? 0.0f : std::fabs(p.fHeight) / (p.fHalfWidth * 60.0f);
+float steepness(const PeakResult& p, float height) {
+  return p.fHalfWidth <= 0.0f ? 0.0f : height / (p.fHalfWidth * 60.0f);
 }
 // A rider without a width is steeper than any threshold as soon as it has a height.
-float riderSteepness(const PeakResult& p) {
-  if (p.fHalfWidth == 0.0f)
-    return p.fHeight == 0.0f ? 0.0f : std::numeric_limits<float>::infinity();
-  return std::fabs(p.fHeight) / (p.fHalfWidth * 60.0f);
+float riderSteepness(const PeakResult& p, float height) {
+  if (p.fHalfWidth == 0.0f) return height == 0.0f ? 0.0f : std::numeric_limits<float>::infinity();
+  return height / (p.fHalfWidth * 60.0f);
 }
 }  // namespace
 
@@ -147,8 +153,9 @@ std::vector<int> CPeakProcess::tailCandidates() const {
   std::vector<int> candidates;
   for (int i = 0; i < n; ++i) {
     const PeakResult& p = m_vPeaks[i];
-    if (i + 1 < n && p.fHeight < m_vPeaks[i + 1].fHeight) continue;
-    if (steepness(p) > GetTailThreshold(p.fHalfWidth) && !IsInDropEvent(p.fRetTime))
+    const float height = tailHeight(p);
+    if (i + 1 < n && height < tailHeight(m_vPeaks[i + 1])) continue;
+    if (steepness(p, height) > GetTailThreshold(p.fHalfWidth) && !IsInDropEvent(p.fRetTime))
       candidates.push_back(i);
   }
   return candidates;
@@ -158,12 +165,14 @@ int CPeakProcess::lastRiderOf(int f, int last) const {
   const int rise = std::max(
       50, toIntSat(m_pParam->MinWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 10.0f));
   const int gapMax = 120000 / m_lSamplePeriod;
+  const float parent = tailHeight(m_vPeaks[f]);
   for (int k = f + 1; k < last; ++k) {
     const PeakResult& p = m_vPeaks[k];
-    if (riderSteepness(p) > GetTailThreshold(p.fHalfWidth)) return k - 1;
+    const float height = tailHeight(p);
+    if (riderSteepness(p, height) > GetTailThreshold(p.fHalfWidth)) return k - 1;
     // A rider stands lower than the peak whose tail it rides: a taller one is a peak of its own
     // (a steep spike of the noise before it carries nothing).
-    if (std::fabs(p.fHeight) > std::fabs(m_vPeaks[f].fHeight)) return k - 1;
+    if (height > parent) return k - 1;
     const float S = GetSlopeThreshold(static_cast<float>(p.lStart) * minutesPerSample());
     // Indices of a stored list may lie anywhere: the differences are taken in 64 bits.
     const int from =

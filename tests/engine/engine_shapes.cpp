@@ -21,6 +21,9 @@
 //   engine_shapes -D N [-d] [-s] [TEXT...]
 //       the selected sweep cases with their Nth other draw of the noise (as -n numbers them) in
 //       place of their own: for looking at a draw that fails
+//   engine_shapes -z MV ...
+//       any of the above on the sweep with each run's level MV higher: as a detector whose zero
+//       lies that far below reports them (a run must read alike wherever its zero lies)
 //   engine_shapes -x
 //       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
 //       that is meant to keep every result shows the same hash before and after
@@ -97,6 +100,9 @@ bool samplesShown = false;
 
 // With -w: the folder the selected cases are written to as chromatogram files.
 const char* writeTo = nullptr;
+
+// With -z: how far (mV) the detector's zero lies below the generated runs' (their level moves up).
+double zeroShift = 0;
 
 // With -m: the baseline model of the detected peaks, one stretch a line, to this file.
 const char* modelFile = nullptr;
@@ -248,6 +254,8 @@ int main(int argc, char** argv) {
       modelFile = argv[++a];
     else if (std::strcmp(argv[a], "-w") == 0 && a + 1 < argc)
       writeTo = argv[++a];
+    else if (std::strcmp(argv[a], "-z") == 0 && a + 1 < argc)
+      zeroShift = std::atof(argv[++a]);
     else if (std::strcmp(argv[a], "-h") == 0 && a + 1 < argc)
       shown = std::atof(argv[++a]);
     else if (std::strcmp(argv[a], "-r") == 0 && a + 2 < argc) {
@@ -264,6 +272,7 @@ int main(int argc, char** argv) {
   std::vector<SweepCase> all = kv::test::shapes::sweep();
   for (SweepCase& c : kv::test::shapes::runShapes()) all.push_back(std::move(c));
   for (SweepCase& c : all) {
+    c.run.level += zeroShift;
     if (oneDraw > 0) {
       c = kv::test::shapes::drawn(std::move(c), static_cast<unsigned>(oneDraw));
       c.name += " draw " + std::to_string(oneDraw);

@@ -1460,6 +1460,31 @@ TEST(ShapeSweep, APeakOnThePlateauAfterAClimbIsFoundOverDraws) {
             2);
 }
 
+// The same runs from a detector whose zero lies 50 mV below or above where the generator put it:
+// before any baseline is drawn, the peaks steep enough to carry riders were judged by their raw
+// extremes, measured from that zero. 50 mV up, every small bump of the noise stood steep enough:
+// the glitch's run grew tail ranges of noise and lost its 30 mV peak, and the rider 40 s down a
+// 20 mV tail was measured 78 % high. Judged by their heights above the chord between their ends,
+// they read as the swept runs do.
+TEST(ShapeSweep, ARunReadsAlikeWhereverTheDetectorsZeroLies) {
+  const std::vector<std::pair<std::string, std::string>> picked = {
+      {"glitch", "20ms +80 mV after"}, {"rider", "50ms 20 mV 40 s down the tail"}};
+  int cases = 0;
+  for (const SweepCase& c : test::shapes::sweep()) {
+    if (std::find(picked.begin(), picked.end(), std::pair{c.kind, c.name}) == picked.end())
+      continue;
+    ++cases;
+    for (const double zero : {-50.0, 50.0}) {
+      SweepCase moved = c;
+      moved.run.level += zero;
+      SCOPED_TRACE(c.kind + " " + c.name + ", zero moved by " + std::to_string(zero) + " mV");
+      Tally tally;
+      EXPECT_TRUE(check(moved, tally, false));
+    }
+  }
+  EXPECT_EQ(cases, 2);
+}
+
 // A heavy tail (its decay six deviations long) so wide that the model's windows fit nowhere
 // before the peak: the model knows the baseline only from a stretch far out past the tail. The
 // end, cut by the noise half way up the tail, stayed there (the peak 52 % short), since the model

@@ -162,6 +162,7 @@ namespace {
 // second of half width is a tailing peak below 0.04 min, above 80 below 0.16 min).
 struct ListFixture : ::testing::Test {
   test::Engine t{std::vector<float>(5000, 0.0f)};
+  // A peak with its height above its own piece of baseline.
   void add(int start, int end, float height, float halfWidth) {
     PeakResult p;
     p.lStart = start;
@@ -171,6 +172,7 @@ struct ListFixture : ::testing::Test {
     p.fHalfWidth = halfWidth;
     p.fRetTime = static_cast<float>((start + end) / 2) * t.e.minutesPerSample();
     t.e.m_vPeaks.push_back(p);
+    t.e.m_mapBaseLine[{start, end}] = BaseLine{start, end, 0.0f, 0.0f};
   }
   std::pair<std::vector<std::int32_t>, std::vector<std::int32_t>> ranges() {
     std::vector<std::int32_t> f, l;
