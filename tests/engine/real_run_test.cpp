@@ -34,6 +34,14 @@ bool readRealRun(std::vector<test::TableRow>& rows, SrcFile& file) {
   return true;
 }
 
+// The run as a noisier detector reports it: two microvolts of white noise added, drawn with `seed`.
+std::vector<float> withNoise(std::vector<float> samples, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0.0, 0.002);
+  for (float& x : samples) x += static_cast<float>(noise(random));
+  return samples;
+}
+
 TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
   std::vector<test::TableRow> rows;
   SrcFile file;
@@ -127,11 +135,8 @@ TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
   while (row < rows.size() && std::fabs(rows[row].rt - 8.649) > 0.001) ++row;
   ASSERT_LT(row, rows.size());
   for (unsigned seed = 1; seed <= 6; ++seed) {
-    std::vector<float> noisy = file.samples;
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0.0, 0.002);
-    for (float& x : noisy) x += static_cast<float>(noise(random));
-    test::Engine t(noisy, file.header.SampleValue, test::Engine::AsOpened{});
+    test::Engine t(withNoise(file.samples, seed), file.header.SampleValue,
+                   test::Engine::AsOpened{});
     t.method = file.record.Param;
     const test::TableReading r = test::readAgainst(rows, t.run(), shift);
     EXPECT_NEAR(r.deviation[row], 0.0, 0.03) << "noise drawn with seed " << seed;
@@ -158,11 +163,8 @@ TEST(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
     }
   ASSERT_GT(table, 20000);
   for (const unsigned seed : {1u, 2u, 4u}) {
-    std::vector<float> noisy = file.samples;
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0.0, 0.002);
-    for (float& x : noisy) x += static_cast<float>(noise(random));
-    test::Engine t(noisy, file.header.SampleValue, test::Engine::AsOpened{});
+    test::Engine t(withNoise(file.samples, seed), file.header.SampleValue,
+                   test::Engine::AsOpened{});
     t.method = file.record.Param;
     const CPeakProcess& e = t.run();
     double reported = 0;
