@@ -34,6 +34,9 @@ bool readRealRun(std::vector<test::TableRow>& rows, SrcFile& file) {
   return true;
 }
 
+// How much later (min) the table's system places a sample than the file does: half a period.
+double tableShift(const SrcFile& file) { return 0.5 * file.header.SampleValue / 60000.0; }
+
 // The run as a noisier detector reports it: two microvolts of white noise added, drawn with `seed`.
 std::vector<float> withNoise(std::vector<float> samples, unsigned seed) {
   std::mt19937 random(seed);
@@ -49,8 +52,7 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
   test::Engine t(file.samples, file.header.SampleValue, test::Engine::AsOpened{});
   t.method = file.record.Param;
   const CPeakProcess& e = t.run();
-  // The other system places sample n half a period later than the file does.
-  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  const double shift = tableShift(file);
   const test::TableReading r = test::readAgainst(rows, e, shift);
   test::printReading(rows, e, r, shift, false);
   EXPECT_GE(r.matched, 80);
@@ -103,7 +105,7 @@ TEST(RealRun, AShiftedZeroReadsTheSameTable) {
   std::vector<test::TableRow> rows;
   SrcFile file;
   if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  const double shift = tableShift(file);
   for (const float offset : {-2.0f, -1.0f, 0.5f, 5.0f, 20.0f}) {
     std::vector<float> shifted = file.samples;
     for (float& x : shifted) x += offset;
@@ -130,7 +132,7 @@ TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
   std::vector<test::TableRow> rows;
   SrcFile file;
   if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  const double shift = tableShift(file);
   std::size_t row = 0;
   while (row < rows.size() && std::fabs(rows[row].rt - 8.649) > 0.001) ++row;
   ASSERT_LT(row, rows.size());
@@ -152,7 +154,7 @@ TEST(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
   std::vector<test::TableRow> rows;
   SrcFile file;
   if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  const double shift = tableShift(file);
   // The shoulder at 2.287 min and the peak at 2.346 min.
   double first = 0, last = 0, table = 0;
   for (const test::TableRow& row : rows)
