@@ -14,6 +14,9 @@
 //       the peaks of the file read against another data system's peak table of the same run
 //       (tests/engine/reference_table.h): matched rows, area deviations, baseline marks; -v lists
 //       every row
+//   engine_shapes -N SEED ... FILE.src...
+//       either of the above on the files with the tests' two microvolts of noise added, drawn
+//       from SEED (tests/engine/added_noise.h)
 //   engine_shapes -n N [-a] [-d] [-s] [TEXT...]
 //       the selected sweep cases again over N other draws of their noise, listing the peaks that
 //       fail (with -a every peak): how a change holds up beyond the one draw each case is tuned
@@ -22,7 +25,7 @@
 //       the selected sweep cases with their Nth other draw of the noise (as -n numbers them) in
 //       place of their own: for looking at a draw that fails
 //   engine_shapes -z MV ...
-//       any of the above on the sweep with each run's level MV higher: as a detector whose zero
+//       any of the above with each run's or file's level MV higher: as a detector whose zero
 //       lies that far below reports them (a run must read alike wherever its zero lies)
 //   engine_shapes -x
 //       one hash of every peak record, baseline piece and drop line of the whole sweep: a change
@@ -39,6 +42,7 @@
 #include <vector>
 
 #include "data/src_file.h"
+#include "tests/engine/added_noise.h"
 #include "tests/engine/reference_table.h"
 #include "tests/engine/run_shapes.h"
 #include "tests/engine/shape_sweep.h"
@@ -101,8 +105,19 @@ bool samplesShown = false;
 // With -w: the folder the selected cases are written to as chromatogram files.
 const char* writeTo = nullptr;
 
-// With -z: how far (mV) the detector's zero lies below the generated runs' (their level moves up).
+// With -z: how far (mV) the detector's zero lies below the generated runs' or the files' (their
+// level moves up).
 double zeroShift = 0;
+
+// With -N: the seed of the noise added to the files' samples (0: none).
+unsigned noiseSeed = 0;
+
+// A file's samples as this run reads them: with the noise of -N and the level of -z.
+std::vector<float> samplesOf(const kv::SrcFile& file) {
+  std::vector<float> v = noiseSeed ? kv::test::withNoise(file.samples, noiseSeed) : file.samples;
+  for (float& x : v) x += static_cast<float>(zeroShift);
+  return v;
+}
 
 // With -m: the baseline model of the detected peaks, one stretch a line, to this file.
 const char* modelFile = nullptr;
@@ -143,7 +158,7 @@ int files(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot read\n", argv[a]);
       return 1;
     }
-    kv::test::Engine t(file.samples, file.header.SampleValue, kv::test::Engine::AsOpened{});
+    kv::test::Engine t(samplesOf(file), file.header.SampleValue, kv::test::Engine::AsOpened{});
     t.method = file.record.Param;
     std::printf("%s: %zu samples at %d ms\n", argv[a], file.samples.size(),
                 file.header.SampleValue);
@@ -155,8 +170,7 @@ int files(int argc, char** argv) {
   return 0;
 }
 
-// The run of a chromatogram file against a reference table. The other system places sample n at
-// (n + 0.5) periods, the file at n periods.
+// The run of a chromatogram file against a reference table.
 int againstTable(const char* table, const char* path, bool verbose) {
   const std::vector<kv::test::TableRow> rows = kv::test::readTable(table);
   kv::SrcFile file;
@@ -164,10 +178,10 @@ int againstTable(const char* table, const char* path, bool verbose) {
     std::fprintf(stderr, "cannot read %s or %s\n", table, path);
     return 1;
   }
-  kv::test::Engine t(file.samples, file.header.SampleValue, kv::test::Engine::AsOpened{});
+  kv::test::Engine t(samplesOf(file), file.header.SampleValue, kv::test::Engine::AsOpened{});
   t.method = file.record.Param;
   const CPeakProcess& e = t.run();
-  const double shift = 0.5 * file.header.SampleValue / 60000.0;
+  const double shift = kv::test::tableShift(file.header.SampleValue);
   kv::test::printReading(rows, e, kv::test::readAgainst(rows, e, shift), shift, verbose);
   return 0;
 }
@@ -229,11 +243,8 @@ int hashSweep() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "-x") == 0) return hashSweep();
-  if (argc >= 4 && std::strcmp(argv[1], "-t") == 0) {
-    const bool verbose = argc >= 5 && std::strcmp(argv[3], "-v") == 0;
-    return againstTable(argv[2], argv[argc - 1], verbose);
-  }
-  bool dump = false;
+  bool dump = false, verbose = false;
+  const char* table = nullptr;
   int draws = 0, oneDraw = 0;
   std::vector<std::string> words;
   int a = 1;
@@ -256,12 +267,23 @@ int main(int argc, char** argv) {
       writeTo = argv[++a];
     else if (std::strcmp(argv[a], "-z") == 0 && a + 1 < argc)
       zeroShift = std::atof(argv[++a]);
+    else if (std::strcmp(argv[a], "-N") == 0 && a + 1 < argc)
+      noiseSeed = static_cast<unsigned>(std::max(0, std::atoi(argv[++a])));
+    else if (std::strcmp(argv[a], "-t") == 0 && a + 1 < argc)
+      table = argv[++a];
+    else if (std::strcmp(argv[a], "-v") == 0)
+      verbose = true;
     else if (std::strcmp(argv[a], "-h") == 0 && a + 1 < argc)
       shown = std::atof(argv[++a]);
     else if (std::strcmp(argv[a], "-r") == 0 && a + 2 < argc) {
       firstShown = std::atoi(argv[++a]);
       lastShown = std::atoi(argv[++a]);
     }
+  }
+  if (table) {
+    if (a < argc) return againstTable(table, argv[argc - 1], verbose);
+    std::fprintf(stderr, "-t TABLE needs the run's file after it\n");
+    return 2;
   }
   if (a < argc && std::strstr(argv[argc - 1], ".src")) return files(argc - a + 1, argv + a - 1);
   for (; a < argc; ++a) {

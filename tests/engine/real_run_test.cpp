@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "data/src_file.h"
+#include "tests/engine/added_noise.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/reference_table.h"
 
@@ -34,17 +34,6 @@ bool readRealRun(std::vector<test::TableRow>& rows, SrcFile& file) {
   return true;
 }
 
-// How much later (min) the table's system places a sample than the file does: half a period.
-double tableShift(const SrcFile& file) { return 0.5 * file.header.SampleValue / 60000.0; }
-
-// The run as a noisier detector reports it: two microvolts of white noise added, drawn with `seed`.
-std::vector<float> withNoise(std::vector<float> samples, unsigned seed) {
-  std::mt19937 random(seed);
-  std::normal_distribution<double> noise(0.0, 0.002);
-  for (float& x : samples) x += static_cast<float>(noise(random));
-  return samples;
-}
-
 TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
   std::vector<test::TableRow> rows;
   SrcFile file;
@@ -52,7 +41,7 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
   test::Engine t(file.samples, file.header.SampleValue, test::Engine::AsOpened{});
   t.method = file.record.Param;
   const CPeakProcess& e = t.run();
-  const double shift = tableShift(file);
+  const double shift = test::tableShift(file.header.SampleValue);
   const test::TableReading r = test::readAgainst(rows, e, shift);
   test::printReading(rows, e, r, shift, false);
   EXPECT_GE(r.matched, 80);
@@ -105,7 +94,7 @@ TEST(RealRun, AShiftedZeroReadsTheSameTable) {
   std::vector<test::TableRow> rows;
   SrcFile file;
   if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = tableShift(file);
+  const double shift = test::tableShift(file.header.SampleValue);
   for (const float offset : {-2.0f, -1.0f, 0.5f, 5.0f, 20.0f}) {
     std::vector<float> shifted = file.samples;
     for (float& x : shifted) x += offset;
@@ -132,12 +121,12 @@ TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
   std::vector<test::TableRow> rows;
   SrcFile file;
   if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = tableShift(file);
+  const double shift = test::tableShift(file.header.SampleValue);
   std::size_t row = 0;
   while (row < rows.size() && std::fabs(rows[row].rt - 8.649) > 0.001) ++row;
   ASSERT_LT(row, rows.size());
   for (unsigned seed = 1; seed <= 6; ++seed) {
-    test::Engine t(withNoise(file.samples, seed), file.header.SampleValue,
+    test::Engine t(test::withNoise(file.samples, seed), file.header.SampleValue,
                    test::Engine::AsOpened{});
     t.method = file.record.Param;
     const test::TableReading r = test::readAgainst(rows, t.run(), shift);
@@ -154,7 +143,7 @@ TEST(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
   std::vector<test::TableRow> rows;
   SrcFile file;
   if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = tableShift(file);
+  const double shift = test::tableShift(file.header.SampleValue);
   // The shoulder at 2.287 min and the peak at 2.346 min.
   double first = 0, last = 0, table = 0;
   for (const test::TableRow& row : rows)
@@ -165,7 +154,7 @@ TEST(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
     }
   ASSERT_GT(table, 20000);
   for (const unsigned seed : {1u, 2u, 4u}) {
-    test::Engine t(withNoise(file.samples, seed), file.header.SampleValue,
+    test::Engine t(test::withNoise(file.samples, seed), file.header.SampleValue,
                    test::Engine::AsOpened{});
     t.method = file.record.Param;
     const CPeakProcess& e = t.run();

@@ -22,6 +22,10 @@ struct TableRow {
   std::string mark;
 };
 
+// How much later (min) the table's system places a sample than the file does, for a run sampled
+// every periodMs: half a period (it places sample n at n + 0.5 periods).
+inline double tableShift(int periodMs) { return 0.5 * periodMs / 60000.0; }
+
 // The rows of a table file; empty when it cannot be read.
 inline std::vector<TableRow> readTable(const std::string& path) {
   std::vector<TableRow> rows;
