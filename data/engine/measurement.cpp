@@ -285,8 +285,14 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
   const int g = std::clamp(toIntSat(t / dt + 0.5f), a, std::max(a, b));
   const int stepL = (g - a) / 10 + 1, stepR = (b - g) / 10 + 1;
   // Reached the level: at or above it on a positive peak's flank, at or below on a negative one.
-  auto reached = [&](int i) { return negative ? s[i] <= level : s[i] >= level; };
-  auto fallen = [&](int i) { return negative ? s[i] >= level : s[i] <= level; };
+  // A signal recorded in whole counts often has a sample exactly at the level (half way between
+  // two of them); whether rounding leaves the level a hair above or below that sample must not
+  // decide the width, or the same run lying one count higher reads otherwise. Within a few units
+  // of the last place a sample is at the level: it reaches it and falls to it.
+  const float tie =
+      4.0f * std::numeric_limits<float>::epsilon() * std::max(std::fabs(level), std::fabs(v));
+  auto reached = [&](int i) { return negative ? s[i] <= level + tie : s[i] >= level - tie; };
+  auto fallen = [&](int i) { return negative ? s[i] >= level - tie : s[i] <= level + tie; };
 
   // Left crossing: coarse steps of a tenth of the flank, then sample by sample.
   int coarseStop = g;
@@ -302,8 +308,9 @@ float CPeakProcess::FindWidthAtLevel(int a, int b, float t, float v, bool negati
   const auto firstFrom = [&](int from, int to, bool atLeast) {  // to + 1 when none does
     if (to < from) return to + 1;
     const engine::Samples values{s.data() + from};
-    const std::ptrdiff_t k = atLeast ? engine::firstReaching<true>(values, to - from + 1, level)
-                                     : engine::firstReaching<false>(values, to - from + 1, level);
+    const std::ptrdiff_t k = atLeast
+                                 ? engine::firstReaching<true>(values, to - from + 1, level - tie)
+                                 : engine::firstReaching<false>(values, to - from + 1, level + tie);
     return from + static_cast<int>(k);
   };
   int left = coarseStop;

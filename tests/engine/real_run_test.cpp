@@ -110,6 +110,36 @@ TEST(RealRun, AShiftedZeroReadsTheSameTable) {
   }
 }
 
+// The run one count (a microvolt) higher, or lower, is the same chromatogram: every peak starts
+// and ends on the same sample and holds the same area, to a thousandth. Half heights that fell
+// exactly on a sample once read a sample wider or narrower by how the level rounded, the baseline
+// model took other resting stretches from those widths, and the peak at 4.70 min read +11 % or
+// -59 % against its table row.
+TEST(RealRun, ARunOneCountHigherIsTheSameRun) {
+  std::vector<test::TableRow> rows;
+  SrcFile file;
+  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
+  test::Engine t(file.samples, file.header.SampleValue, test::Engine::AsOpened{});
+  t.method = file.record.Param;
+  const std::vector<PeakResult> asRecorded = t.run().m_vPeaks;
+  for (const float count : {0.001f, -0.001f}) {
+    std::vector<float> shifted = file.samples;
+    for (float& x : shifted) x += count;
+    test::Engine u(shifted, file.header.SampleValue, test::Engine::AsOpened{});
+    u.method = file.record.Param;
+    const std::vector<PeakResult>& peaks = u.run().m_vPeaks;
+    ASSERT_EQ(peaks.size(), asRecorded.size()) << count << " mV";
+    for (std::size_t k = 0; k < peaks.size(); ++k) {
+      const PeakResult& p = peaks[k];
+      const PeakResult& q = asRecorded[k];
+      EXPECT_EQ(p.lStart, q.lStart) << "peak " << k << ", " << count << " mV";
+      EXPECT_EQ(p.lEnd, q.lEnd) << "peak " << k << ", " << count << " mV";
+      EXPECT_NEAR(p.fArea, q.fArea, 1e-3 * std::fabs(q.fArea) + 1e-6)
+          << "peak " << k << ", " << count << " mV";
+    }
+  }
+}
+
 // The same run from a noisier detector: two microvolts of white noise added (three times the
 // run's own one-count steps, a tenth of how far its baseline wanders between peaks). The 21 mV
 // peak at 8.65 min stands ten thousand times higher than that noise, and its tail decays over

@@ -582,6 +582,24 @@ TEST(SystemEvaluation, HalfHeightAtZeroVoltsIsReadThere) {
   EXPECT_NEAR(p.fHalfWidth, 2.3548 * 20 * dt, dt);
 }
 
+// A signal recorded in whole counts has samples exactly at half height: a triangle of 8 counts
+// (1 uV each) on a flat baseline crosses half height at its 4th sample on each side, 8 samples
+// apart, however high the run lies. Rounding once left the level a hair off those samples, and a
+// run one count higher, or lying at another level, read a sample wider or narrower.
+TEST(SystemEvaluation, HalfHeightOnASampleReadsAlikeAtEveryLevel) {
+  const double dt = 50.0 / 60000.0;
+  for (int k = 0; k <= 60; ++k) {
+    const float level = 0.001f * static_cast<float>(k) + 0.4737f * static_cast<float>(k % 7);
+    std::vector<float> v(40, level);
+    for (int i = 0; i <= 16; ++i)
+      v[static_cast<std::size_t>(10 + i)] =
+          level + 0.001f * static_cast<float>(8 - std::abs(i - 8));
+    Engine t(v);
+    const PeakResult& p = measuredAbove(t, 10, 26, BaseLine{0, 39, level, level});
+    EXPECT_NEAR(p.fHalfWidth, 8 * dt, 1e-9) << "baseline at " << level << " mV";
+  }
+}
+
 // ---- Accuracy on isolated Gaussians ----------------------------------------------------------
 
 TEST(Accuracy, IsolatedGaussiansRetentionTimesAndAreas) {
