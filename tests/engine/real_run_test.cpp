@@ -88,7 +88,7 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
 
 // The same run as another detector would send it, its zero set elsewhere: every sample shifted by
 // the same amount (half a millivolt to twenty) is read against the same table as well as the run
-// itself (median 1.3 %, 90th percentile 12 %). The shift only moves how the signal's steps round,
+// itself (median 1.3 %, 90th percentile 10 %). The shift only moves how the signal's steps round,
 // and with them decisions near a threshold; the results must not hang on those.
 TEST(RealRun, AShiftedZeroReadsTheSameTable) {
   std::vector<test::TableRow> rows;
