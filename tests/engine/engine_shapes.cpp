@@ -16,7 +16,7 @@
 //       every row
 //   engine_shapes -N SEED ... FILE.src...
 //       either of the above on the files with the tests' two microvolts of noise added, drawn
-//       from SEED (tests/engine/added_noise.h)
+//       from SEED (tests/engine/other_detector.h)
 //   engine_shapes -n N [-a] [-d] [-s] [TEXT...]
 //       the selected sweep cases again over N other draws of their noise, listing the peaks that
 //       fail (with -a every peak): how a change holds up beyond the one draw each case is tuned
@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "data/src_file.h"
-#include "tests/engine/added_noise.h"
+#include "tests/engine/other_detector.h"
 #include "tests/engine/reference_table.h"
 #include "tests/engine/run_shapes.h"
 #include "tests/engine/shape_sweep.h"
@@ -114,9 +114,9 @@ unsigned noiseSeed = 0;
 
 // A file's samples as this run reads them: with the noise of -N and the level of -z.
 std::vector<float> samplesOf(const kv::SrcFile& file) {
-  std::vector<float> v = noiseSeed ? kv::test::withNoise(file.samples, noiseSeed) : file.samples;
-  for (float& x : v) x += static_cast<float>(zeroShift);
-  return v;
+  return kv::test::withZeroMoved(
+      noiseSeed ? kv::test::withNoise(file.samples, noiseSeed) : file.samples,
+      static_cast<float>(zeroShift));
 }
 
 // With -m: the baseline model of the detected peaks, one stretch a line, to this file.

@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/src_file.h"
-#include "tests/engine/added_noise.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/other_detector.h"
 #include "tests/engine/reference_table.h"
 
 namespace kv {
@@ -23,25 +24,38 @@ std::filesystem::path realCases() {
   return env && *env ? env : KV_REAL_CASES;
 }
 
-// The shared real run and its table of 83 rows; false where they are not there (a damaged one
-// fails the test).
-bool readRealRun(std::vector<test::TableRow>& rows, SrcFile& file) {
-  const std::filesystem::path dir = realCases();
-  if (!std::filesystem::exists(dir / "gc_fid_83.src")) return false;
-  rows = test::readTable((dir / "gc_fid_83.tsv").string());
-  EXPECT_EQ(rows.size(), 83u);
-  EXPECT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
-  return true;
-}
+// The shared real run and its table of 83 rows: a test is skipped where they are not there (a
+// damaged one fails it).
+class RealRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path dir = realCases();
+    if (!std::filesystem::exists(dir / "gc_fid_83.src"))
+      GTEST_SKIP() << "the real runs are not at " << dir;
+    rows = test::readTable((dir / "gc_fid_83.tsv").string());
+    EXPECT_EQ(rows.size(), 83u);
+    EXPECT_EQ(readSrcFile((dir / "gc_fid_83.src").string(), file), SrcStatus::Ok);
+  }
+  // An engine set up as the program sets it up when it opens the file, with the file's method, on
+  // the run's samples or others in their place (sampled every `period` ms, the file's own when 0).
+  std::unique_ptr<test::Engine> engineFor(std::vector<float> samples, int period = 0) const {
+    auto t = std::make_unique<test::Engine>(std::move(samples),
+                                            period > 0 ? period : file.header.SampleValue,
+                                            test::Engine::AsOpened{});
+    t->method = file.record.Param;
+    return t;
+  }
+  // How much later (min) the table's system places a sample than the file does.
+  double tableShift() const { return test::tableShift(file.header.SampleValue); }
 
-TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
   std::vector<test::TableRow> rows;
   SrcFile file;
-  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  test::Engine t(file.samples, file.header.SampleValue, test::Engine::AsOpened{});
-  t.method = file.record.Param;
-  const CPeakProcess& e = t.run();
-  const double shift = test::tableShift(file.header.SampleValue);
+};
+
+TEST_F(RealRun, GcFidReadsLikeItsOwnPeakTable) {
+  const auto t = engineFor(file.samples);
+  const CPeakProcess& e = t->run();
+  const double shift = tableShift();
   const test::TableReading r = test::readAgainst(rows, e, shift);
   test::printReading(rows, e, r, shift, false);
   EXPECT_GE(r.matched, 80);
@@ -90,17 +104,11 @@ TEST(RealRun, GcFidReadsLikeItsOwnPeakTable) {
 // the same amount (half a millivolt to twenty) is read against the same table as well as the run
 // itself (median 1.3 %, 90th percentile 10 %). The shift only moves how the signal's steps round,
 // and with them decisions near a threshold; the results must not hang on those.
-TEST(RealRun, AShiftedZeroReadsTheSameTable) {
-  std::vector<test::TableRow> rows;
-  SrcFile file;
-  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = test::tableShift(file.header.SampleValue);
+TEST_F(RealRun, AShiftedZeroReadsTheSameTable) {
+  const double shift = tableShift();
   for (const float offset : {-2.0f, -1.0f, 0.5f, 5.0f, 20.0f}) {
-    std::vector<float> shifted = file.samples;
-    for (float& x : shifted) x += offset;
-    test::Engine t(shifted, file.header.SampleValue, test::Engine::AsOpened{});
-    t.method = file.record.Param;
-    const CPeakProcess& e = t.run();
+    const auto t = engineFor(test::withZeroMoved(file.samples, offset));
+    const CPeakProcess& e = t->run();
     const test::TableReading r = test::readAgainst(rows, e, shift);
     std::printf("zero moved by %+.1f mV: ", offset);
     test::printReading(rows, e, r, shift, false);
@@ -115,19 +123,11 @@ TEST(RealRun, AShiftedZeroReadsTheSameTable) {
 // exactly on a sample once read a sample wider or narrower by how the level rounded, the baseline
 // model took other resting stretches from those widths, and the peak at 4.70 min read +11 % or
 // -59 % against its table row.
-TEST(RealRun, ARunOneCountHigherIsTheSameRun) {
-  std::vector<test::TableRow> rows;
-  SrcFile file;
-  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  test::Engine t(file.samples, file.header.SampleValue, test::Engine::AsOpened{});
-  t.method = file.record.Param;
-  const std::vector<PeakResult> asRecorded = t.run().m_vPeaks;
+TEST_F(RealRun, ARunOneCountHigherIsTheSameRun) {
+  const std::vector<PeakResult> asRecorded = engineFor(file.samples)->run().m_vPeaks;
   for (const float count : {0.001f, -0.001f}) {
-    std::vector<float> shifted = file.samples;
-    for (float& x : shifted) x += count;
-    test::Engine u(shifted, file.header.SampleValue, test::Engine::AsOpened{});
-    u.method = file.record.Param;
-    const std::vector<PeakResult>& peaks = u.run().m_vPeaks;
+    const auto u = engineFor(test::withZeroMoved(file.samples, count));
+    const std::vector<PeakResult>& peaks = u->run().m_vPeaks;
     ASSERT_EQ(peaks.size(), asRecorded.size()) << count << " mV";
     for (std::size_t k = 0; k < peaks.size(); ++k) {
       const PeakResult& p = peaks[k];
@@ -147,19 +147,14 @@ TEST(RealRun, ARunOneCountHigherIsTheSameRun) {
 // the tail was taken for a hump under the peak and cut where the peak's own flanks end, a sixth
 // of its height up (a fifth of the area lost). Read as the table reads it, over draws of the
 // noise.
-TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
-  std::vector<test::TableRow> rows;
-  SrcFile file;
-  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = test::tableShift(file.header.SampleValue);
+TEST_F(RealRun, ALittleMoreNoiseLeavesATailWhole) {
+  const double shift = tableShift();
   std::size_t row = 0;
   while (row < rows.size() && std::fabs(rows[row].rt - 8.649) > 0.001) ++row;
   ASSERT_LT(row, rows.size());
   for (unsigned seed = 1; seed <= 6; ++seed) {
-    test::Engine t(test::withNoise(file.samples, seed), file.header.SampleValue,
-                   test::Engine::AsOpened{});
-    t.method = file.record.Param;
-    const test::TableReading r = test::readAgainst(rows, t.run(), shift);
+    const auto t = engineFor(test::withNoise(file.samples, seed));
+    const test::TableReading r = test::readAgainst(rows, t->run(), shift);
     EXPECT_NEAR(r.deviation[row], 0.0, 0.03) << "noise drawn with seed " << seed;
   }
 }
@@ -169,11 +164,8 @@ TEST(RealRun, ALittleMoreNoiseLeavesATailWhole) {
 // step of the baseline and not joined to the peak after it, and the shoulder's area (two fifths of
 // the pair's) was reported nowhere. Whether or not the two are parted, the peaks reported over
 // them hold what the table's two rows hold, over the draws of the noise where the climb was lost.
-TEST(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
-  std::vector<test::TableRow> rows;
-  SrcFile file;
-  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
-  const double shift = test::tableShift(file.header.SampleValue);
+TEST_F(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
+  const double shift = tableShift();
   // The shoulder at 2.287 min and the peak at 2.346 min.
   double first = 0, last = 0, table = 0;
   for (const test::TableRow& row : rows)
@@ -184,10 +176,8 @@ TEST(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
     }
   ASSERT_GT(table, 20000);
   for (const unsigned seed : {1u, 2u, 4u}) {
-    test::Engine t(test::withNoise(file.samples, seed), file.header.SampleValue,
-                   test::Engine::AsOpened{});
-    t.method = file.record.Param;
-    const CPeakProcess& e = t.run();
+    const auto t = engineFor(test::withNoise(file.samples, seed));
+    const CPeakProcess& e = t->run();
     double reported = 0;
     for (const PeakResult& p : e.m_vPeaks) {
       const double apex = e.apexIndexOf(p) * e.minutesPerSample() + shift;
@@ -202,10 +192,7 @@ TEST(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
 // baseline some 0.8 mV under its valleys, reads as the table does: averaged, the floor of the
 // valley at 5.88 min is flat for four or five samples, and taken for the baseline it restarted
 // the chain there (13 to 88 % off each of the eight).
-TEST(RealRun, SampledMoreSlowlyReadsTheChainAlike) {
-  std::vector<test::TableRow> rows;
-  SrcFile file;
-  if (!readRealRun(rows, file)) GTEST_SKIP() << "the real runs are not at " << realCases();
+TEST_F(RealRun, SampledMoreSlowlyReadsTheChainAlike) {
   constexpr int kAveraged = 6;
   const int period = file.header.SampleValue * kAveraged;
   for (int phase = 0; phase < 3; ++phase) {
@@ -216,12 +203,11 @@ TEST(RealRun, SampledMoreSlowlyReadsTheChainAlike) {
       for (int j = 0; j < kAveraged; ++j) sum += file.samples[i + static_cast<std::size_t>(j)];
       slower.push_back(static_cast<float>(sum / kAveraged));
     }
-    test::Engine t(slower, period, test::Engine::AsOpened{});
-    t.method = file.record.Param;
+    const auto t = engineFor(std::move(slower), period);
     // An averaged sample n stands for the original samples from phase + 6n on: half a period of
     // the original, and (6 - 1) / 2 + phase of them, later than the file places it.
     const double shift = (0.5 + (kAveraged - 1) / 2.0 + phase) * file.header.SampleValue / 60000.0;
-    const test::TableReading r = test::readAgainst(rows, t.run(), shift);
+    const test::TableReading r = test::readAgainst(rows, t->run(), shift);
     for (std::size_t k = 0; k < rows.size(); ++k)
       if (rows[k].rt > 5.5 && rows[k].rt < 6.6) {
         EXPECT_NEAR(r.deviation[k], 0.0, 0.05)
