@@ -315,9 +315,22 @@ float aboutRegion(const std::vector<Region>& regions, std::size_t r, Figure figu
   return std::isfinite(m) ? m : 0.0f;
 }
 
-// Whether nearly all of the drifts about a region (`near`) go the way `slope` does.
+// Whether nearly all of the drifts about a region (`near`) go the way `slope` does. Where there
+// are only two or three (a run of one or two peaks), all of them, and at a like pace: the slowest
+// at least half the fastest. A drift the regions before and after a lone peak both show is the
+// run's own; that only four regions could show it left a peak on a climb of 1 mV/min with no
+// resting stretch before it, and the last of its tail, flat where it met the climb, taken for one.
 bool steadyDrift(const std::vector<float>& near, float slope) {
-  if (near.size() < 4) return false;
+  if (near.size() < 2) return false;
+  if (near.size() < 4) {
+    float slowest = HUGE_VALF, fastest = 0.0f;
+    for (const float d : near) {
+      if (!(d * slope > 0)) return false;
+      slowest = std::min(slowest, std::fabs(d));
+      fastest = std::max(fastest, std::fabs(d));
+    }
+    return slowest >= 0.5f * fastest;
+  }
   const auto same = std::count_if(near.begin(), near.end(), [&](float d) { return d * slope > 0; });
   return static_cast<std::size_t>(same) * kSteadyShare >= near.size() * (kSteadyShare - 1);
 }

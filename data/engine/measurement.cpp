@@ -255,10 +255,45 @@ void CPeakProcess::setHalfWayWidth(PeakResult& p) const {
                                   p.lPositive == 0, std::nullopt);
 }
 
+float CPeakProcess::restingFloorNear(const PeakResult& p) const {
+  const int n = sampleCount();
+  const int a = std::clamp(p.lStart, 0, n - 1), b = std::clamp(p.lEnd, 0, n - 1);
+  const bool negative = p.lPositive == 0;
+  const float feet =
+      negative ? std::max(sampleAt(a), sampleAt(b)) : std::min(sampleAt(a), sampleAt(b));
+  // Means over an eighth of the peak's span, the noise of single samples aside, at its feet and
+  // one and two spans out either way: past a start or an end found high on the peak's own flank
+  // (a front notched by the noise, a tail cut by the next peak). Each of sixteen samples spread
+  // over its eighth at most: the width is read again and again while detecting, and reading all
+  // of them cost a tenth of the engine's speed.
+  const int span = b - a + 1, len = std::max(1, span / 8);
+  const int step = std::max(1, len / 16), count = (len + step - 1) / step;
+  float rest = feet;
+  for (const int from : {a - 2 * span, a - span, a, b + 1 - len, b + span, b + 2 * span}) {
+    if (from < 0 || from + len > n) continue;
+    double sum = 0.0;
+    for (int j = 0; j < count; ++j) sum += m_vSamples[from + j * step];
+    const auto m = static_cast<float>(sum / count);
+    rest = negative ? std::max(rest, m) : std::min(rest, m);
+  }
+  return rest;
+}
+
 void CPeakProcess::heightOn(PeakResult& p, const BaseLine& seg) const {
   const int i = apexIndexOf(p);
   p.fHeight = std::fabs(sampleAt(i) - seg.valueAt(i));
-  setHalfWidth(p);
+  if (seg.lStart != seg.lEnd || sampleCount() == 0) {
+    setHalfWidth(p);
+    return;
+  }
+  // No baseline under the peak yet (while detecting): its width is read half way up from where
+  // the signal rests near it, not from the detector's zero. From the zero, the width depended on
+  // where the detector's zero lay: a run lying 50 mV higher or lower read its tails and fronts
+  // short by 3 to 16 %, and tailing peaks 40 mV high on a baseline 2 to 3 mV up read 5 to 8 %
+  // wider than they are.
+  const float top = sampleAt(i);
+  p.fHalfWidth = FindWidthAtLevel(p.lStart, p.lEnd, p.fRetTime, top, p.lPositive == 0,
+                                  0.5f * (top + restingFloorNear(p)));
 }
 
 PeakResult& CPeakProcess::ComputePeakHeight(int k, const BaseLine& seg) {

@@ -470,7 +470,12 @@ class CPeakProcess {
   // The width half way up from the start sample to the apex: a found peak's width before any
   // baseline is drawn under it.
   void setHalfWayWidth(PeakResult& p) const;
+  // The height above the line, and the width at half of it: above the line, or where there is
+  // no line (while detecting) half way up from restingFloorNear.
   void heightOn(PeakResult& p, const BaseLine& seg) const;
+  // The level the signal rests at near a peak before any baseline is drawn: the lowest of its
+  // means (a negative peak's highest) near the peak, and never above (below) its lower foot.
+  float restingFloorNear(const PeakResult& p) const;
   void adjustChord(int* s, int* e, float sv, float ev, int firstPeak, int lastPeak,
                    bool positive) const;
   // Erases peak k and shifts the tail ranges after it. orderly: the ranges are orderly

@@ -445,15 +445,32 @@ bool CPeakProcess::footOnBaseline(int k, float width) const {
     const float resting = std::max(restingTolerance(e), kRestingShare * height);
     if (std::fabs(model->aboveAt(e)) > resting) return false;
     // Its foot reaches past a few widths, no more than a small part of its height above the chord.
+    // An end nearer than that, resting on the baseline, is where the foot came down: so long as
+    // the chord is level (on a climb of the baseline both ends rest, at levels the climb parts).
     const int i = before ? apex - reach : apex + reach;
-    if (before ? i <= e : i >= e) return false;
+    if (before ? i <= e : i >= e) {
+      if (std::fabs(p.fStartValue - p.fEndValue) <= kFootShare * height) continue;
+      return false;
+    }
     if (model->signalAt(i) - chord.valueAt(i) > kFootShare * height) return false;
   }
   // ... and holds no more than a small part of its area beyond them.
-  double inside = 0, outside = 0;
-  for (int i = p.lStart; i <= p.lEnd; ++i) {
-    const double above = m_vSamples[i] - chord.valueAt(i);
-    (std::abs(i - apex) <= reach ? inside : outside) += above;
+  // The samples' sum less the chord's over from..to (a line sums to the mean of its ends times
+  // the count): asked of every peak that may stand on a hump, each sample is read once.
+  const auto above = [&](int from, int to) {
+    if (to < from) return 0.0;
+    double sum = 0.0;
+    for (int i = from; i <= to; ++i) sum += m_vSamples[i];
+    const double line = 0.5 * (static_cast<double>(chord.valueAt(from)) + chord.valueAt(to));
+    return sum - line * (to - from + 1);
+  };
+  const int lo = std::max(p.lStart, apex - reach), hi = std::min(p.lEnd, apex + reach);
+  double inside = 0.0, outside = 0.0;
+  if (lo <= hi) {
+    inside = above(lo, hi);
+    outside = above(p.lStart, lo - 1) + above(hi + 1, p.lEnd);
+  } else {
+    outside = above(p.lStart, p.lEnd);
   }
   // A peak that holds far more area than its height and width make for a Gaussian carries a
   // broad base with it: a hump.

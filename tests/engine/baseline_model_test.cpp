@@ -377,6 +377,36 @@ TEST(BaselineModel, StretchAfterALongTailTakesTheBaselinesLevel) {
   }
 }
 
+// A lone tailing peak on a steady climb of 1 mV/min (a sample every 20 ms): the two parts of the
+// run either side of it are all there is to read the drift from, and their drifts differ a little
+// (the tail's last lies in the part after it). Both climb at a like pace: the climb is the run's,
+// and the signal rests on it before the peak and after the tail. Taken for no drift at all, the
+// model found no stretch before the peak and took the last of the tail, where its fall and the
+// climb cancel, for a flat stretch 0.2 to 0.3 mV above the baseline. Over several draws of the
+// noise, every stretch's level at both its ends lies within half a noise deviation of the true
+// baseline.
+TEST(BaselineModel, ALonePeakOnASteadyClimbLeavesTheClimbToTheBaseline) {
+  constexpr int n = 8800;
+  constexpr double centre = 2800, sd = 200, tau = 400, height = 40, drift = 1.0 / 3000, noise = 0.2;
+  const std::vector<float> tail = test::Chromatogram(n).tailing(centre, sd, tau, height).v;
+  const auto apex =
+      static_cast<std::int32_t>(std::max_element(tail.begin(), tail.end()) - tail.begin());
+  const auto width = static_cast<std::int32_t>(
+      std::count_if(tail.begin(), tail.end(), [](float x) { return x > height / 2; }));
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    test::Chromatogram run(n, 2.0f);
+    run.tailing(centre, sd, tau, height).drift(drift).noise(noise, seed);
+    const BaselineModel m(run.v, static_cast<float>(noise), {{apex, width}}, 10);
+    ASSERT_FALSE(m.stretches().empty());
+    EXPECT_LT(m.stretches().front().last, apex - width) << "no stretch before the peak";
+    for (const RestingStretch& s : m.stretches()) {
+      EXPECT_NEAR(s.firstLevel, 2.0 + drift * s.first, 0.5 * noise) << s.first << ".." << s.last;
+      EXPECT_NEAR(s.lastLevel, 2.0 + drift * s.last, 0.5 * noise) << s.first << ".." << s.last;
+    }
+  }
+}
+
 // A coarsely sampled peak (a deviation of 4 samples) between two short stretches of a straight,
 // drifting baseline, at a signal-to-noise ratio of 100: each stretch alone carries its level out
 // to the peak's foot from a few dozen samples, and scatters there by up to half the noise; the

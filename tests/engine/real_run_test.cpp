@@ -102,7 +102,7 @@ TEST_F(RealRun, GcFidReadsLikeItsOwnPeakTable) {
 
 // The same run as another detector would send it, its zero set elsewhere: every sample shifted by
 // the same amount (half a millivolt to twenty) is read against the same table as well as the run
-// itself (median 1.3 %, 90th percentile 10 %). The shift only moves how the signal's steps round,
+// itself (median 1.4 %, 90th percentile 9 %). The shift only moves how the signal's steps round,
 // and with them decisions near a threshold; the results must not hang on those.
 TEST_F(RealRun, AShiftedZeroReadsTheSameTable) {
   const double shift = tableShift();

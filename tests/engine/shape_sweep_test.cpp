@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -1302,11 +1303,11 @@ TEST(ShapeSweep, AValleyHeldUpByItsPeaksFlanksKeepsTheirLine) {
 // A coarsely sampled long tail at a low signal-to-noise ratio whose end walked two widths out and
 // came down on the way by far more than the noise, though by the bound neither into the band nor
 // still clearly falling over the last width (the noise of the means hides so small a fall): the end
-// stayed where it was, high up the tail (the peak 15 to 33 % short). It goes to the lowest point
+// stayed where it was, high up the tail (the peak 33 to 37 % short). It goes to the lowest point
 // the tail came down to. Over the draws where it stayed.
 TEST(ShapeSweep, ATailThatCameDownToTheBoundEndsAtItsLowestPoint) {
   EXPECT_EQ(checkListedDraws({"tail",
-                              {{"1000ms tailing tau/sd 4.0 S/N 30 drift 1.0", {100}},
+                              {{"1000ms tailing tau/sd 5.0 S/N 30 drift 1.0", {21}},
                                {"1000ms tailing tau/sd 5.0 S/N 30 drift -0.5", {39}}}}),
             2);
 }
@@ -1460,29 +1461,32 @@ TEST(ShapeSweep, APeakOnThePlateauAfterAClimbIsFoundOverDraws) {
             2);
 }
 
-// The same runs from a detector whose zero lies 50 mV below or above where the generator put it:
-// before any baseline is drawn, the peaks steep enough to carry riders were judged by their raw
-// extremes, measured from that zero. 50 mV up, every small bump of the noise stood steep enough:
+// The same runs from a detector whose zero lies 50 mV below or above where the generator put it.
+// Before any baseline is drawn, the peaks steep enough to carry riders were judged by their raw
+// extremes, measured from that zero: 50 mV up, every small bump of the noise stood steep enough,
 // the glitch's run grew tail ranges of noise and lost its 30 mV peak, and the rider 40 s down a
-// 20 mV tail was measured 78 % high. Judged by their heights above the chord between their ends,
-// they read as the swept runs do.
+// 20 mV tail was measured 78 % high. They are judged by their heights above the chord between
+// their ends. And the widths read while detecting were measured from that zero: 50 mV away, tails
+// and fronts read 3 to 16 % short and a positive peak beside a negative one 94 % over (47 of the
+// sweep's peaks out of bounds 50 mV up, 53 down). They are read half way up from where the signal
+// rests near the peak. Every case, either way: only the growing run's small peak in a shallow
+// valley is out of bounds, as at the generator's own zero.
 TEST(ShapeSweep, ARunReadsAlikeWhereverTheDetectorsZeroLies) {
-  const std::vector<std::pair<std::string, std::string>> picked = {
-      {"glitch", "20ms +80 mV after"}, {"rider", "50ms 20 mV 40 s down the tail"}};
-  int cases = 0;
-  for (const SweepCase& c : test::shapes::sweep()) {
-    if (std::find(picked.begin(), picked.end(), std::pair{c.kind, c.name}) == picked.end())
-      continue;
-    ++cases;
-    for (const double zero : {-50.0, 50.0}) {
+  std::vector<SweepCase> all = test::shapes::sweep();
+  for (SweepCase& c : test::shapes::runShapes()) all.push_back(std::move(c));
+  Tally tally;
+  std::vector<std::string> failed;
+  for (const double zero : {-50.0, 50.0}) {
+    for (const SweepCase& c : all) {
       SweepCase moved = c;
       moved.run.level += zero;
       SCOPED_TRACE(c.kind + " " + c.name + ", zero moved by " + std::to_string(zero) + " mV");
-      Tally tally;
-      EXPECT_TRUE(check(moved, tally, false));
+      if (!check(moved, tally, false)) failed.push_back(c.kind + " " + c.name);
     }
   }
-  EXPECT_EQ(cases, 2);
+  const std::string shallow = "growing 30 peaks at 50ms, run 3";
+  EXPECT_EQ(failed, (std::vector<std::string>{shallow, shallow}));
+  EXPECT_EQ(tally.found, tally.peaks);
 }
 
 // A heavy tail (its decay six deviations long) so wide that the model's windows fit nowhere
