@@ -351,30 +351,44 @@ TEST(BaselineModel, SignalIsTheMedianOfItsWindowInAnyOrderOfAsking) {
   for (int i : {250, 251, 252}) check(i);
 }
 
+// A tailing peak 40 mV high (its centre, deviation and decay in samples) on a baseline 2 mV up
+// that climbs by `drift` a sample, in a noise of 0.2 mV: its apex and width at half height read
+// off the noise-free peak, and the model of each of twelve draws of the noise.
+struct TailOnClimb {
+  int n;
+  double centre, sd, tau, drift;
+  static constexpr double height = 40, noise = 0.2;
+  std::vector<float> clean = test::Chromatogram(n).tailing(centre, sd, tau, height).v;
+  std::int32_t apex =
+      static_cast<std::int32_t>(std::max_element(clean.begin(), clean.end()) - clean.begin());
+  std::int32_t width = static_cast<std::int32_t>(
+      std::count_if(clean.begin(), clean.end(), [](float x) { return x > height / 2; }));
+  double baseline(std::int32_t i) const { return 2.0 + drift * i; }
+  void overDraws(const std::function<void(const BaselineModel&)>& check) const {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      test::Chromatogram run(n, 2.0f);
+      run.tailing(centre, sd, tau, height).drift(drift).noise(noise, seed);
+      check(BaselineModel(run.v, static_cast<float>(noise), {{apex, width}}, 10));
+    }
+  }
+};
+
 // The stretch after a long tail: its level where it begins is the baseline's, not the last of the
 // tail's, over several draws of the noise on a drifting baseline. The tail falls by a factor e
 // over 120 samples (three times the Gaussian's deviation), the noise is a two-hundredth of the
 // height; a level half a noise deviation high under the end of such a peak takes some 2 % off it.
 TEST(BaselineModel, StretchAfterALongTailTakesTheBaselinesLevel) {
-  constexpr int n = 2080;
-  constexpr double centre = 560, sd = 40, tau = 120, height = 40, drift = 1.0 / 3000, noise = 0.2;
-  const std::vector<float> tail = test::Chromatogram(n).tailing(centre, sd, tau, height).v;
-  const auto apex =
-      static_cast<std::int32_t>(std::max_element(tail.begin(), tail.end()) - tail.begin());
-  const auto width = static_cast<std::int32_t>(
-      std::count_if(tail.begin(), tail.end(), [](float x) { return x > height / 2; }));
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    test::Chromatogram run(n, 2.0f);
-    run.tailing(centre, sd, tau, height).drift(drift).noise(noise, seed);
-    const BaselineModel m(run.v, static_cast<float>(noise), {{apex, width}}, 10);
+  const TailOnClimb t{2080, 560, 40, 120, 1.0 / 3000};
+  t.overDraws([&](const BaselineModel& m) {
     const auto after = std::find_if(m.stretches().begin(), m.stretches().end(),
-                                    [&](const RestingStretch& s) { return s.first > apex; });
+                                    [&](const RestingStretch& s) { return s.first > t.apex; });
     ASSERT_NE(after, m.stretches().end());
     const std::int32_t i = after->first;
-    EXPECT_NEAR(m.levelAt(i), 2.0 + drift * i, 0.5 * noise)
-        << "stretch from " << i << ", where the tail stands " << tail[static_cast<std::size_t>(i)];
-  }
+    EXPECT_NEAR(m.levelAt(i), t.baseline(i), 0.5 * t.noise)
+        << "stretch from " << i << ", where the tail stands "
+        << t.clean[static_cast<std::size_t>(i)];
+  });
 }
 
 // A lone tailing peak on a steady climb of 1 mV/min (a sample every 20 ms): the two parts of the
@@ -386,25 +400,15 @@ TEST(BaselineModel, StretchAfterALongTailTakesTheBaselinesLevel) {
 // noise, every stretch's level at both its ends lies within half a noise deviation of the true
 // baseline.
 TEST(BaselineModel, ALonePeakOnASteadyClimbLeavesTheClimbToTheBaseline) {
-  constexpr int n = 8800;
-  constexpr double centre = 2800, sd = 200, tau = 400, height = 40, drift = 1.0 / 3000, noise = 0.2;
-  const std::vector<float> tail = test::Chromatogram(n).tailing(centre, sd, tau, height).v;
-  const auto apex =
-      static_cast<std::int32_t>(std::max_element(tail.begin(), tail.end()) - tail.begin());
-  const auto width = static_cast<std::int32_t>(
-      std::count_if(tail.begin(), tail.end(), [](float x) { return x > height / 2; }));
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    test::Chromatogram run(n, 2.0f);
-    run.tailing(centre, sd, tau, height).drift(drift).noise(noise, seed);
-    const BaselineModel m(run.v, static_cast<float>(noise), {{apex, width}}, 10);
+  const TailOnClimb t{8800, 2800, 200, 400, 1.0 / 3000};
+  t.overDraws([&](const BaselineModel& m) {
     ASSERT_FALSE(m.stretches().empty());
-    EXPECT_LT(m.stretches().front().last, apex - width) << "no stretch before the peak";
+    EXPECT_LT(m.stretches().front().last, t.apex - t.width) << "no stretch before the peak";
     for (const RestingStretch& s : m.stretches()) {
-      EXPECT_NEAR(s.firstLevel, 2.0 + drift * s.first, 0.5 * noise) << s.first << ".." << s.last;
-      EXPECT_NEAR(s.lastLevel, 2.0 + drift * s.last, 0.5 * noise) << s.first << ".." << s.last;
+      EXPECT_NEAR(s.firstLevel, t.baseline(s.first), 0.5 * t.noise) << s.first << ".." << s.last;
+      EXPECT_NEAR(s.lastLevel, t.baseline(s.last), 0.5 * t.noise) << s.first << ".." << s.last;
     }
-  }
+  });
 }
 
 // A coarsely sampled peak (a deviation of 4 samples) between two short stretches of a straight,
