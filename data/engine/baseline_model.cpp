@@ -317,8 +317,8 @@ float aboutRegion(const std::vector<Region>& regions, std::size_t r, Figure figu
 
 // Whether nearly all of the drifts about a region (`near`) go the way `slope` does. Where there
 // are only two or three (a run of one or two peaks), all of them, and at a like pace: the slowest
-// at least half the fastest. A drift the regions before and after a lone peak both show is the
-// run's own; that only four regions could show it left a peak on a climb of 1 mV/min with no
+// at least half the fastest: a drift the parts before and after a lone peak both show is the
+// run's own. Where four were asked for, a lone peak on a climb of 1 mV/min was left with no
 // resting stretch before it, and the last of its tail, flat where it met the climb, taken for one.
 bool steadyDrift(const std::vector<float>& near, float slope) {
   if (near.size() < 2) return false;
