@@ -265,7 +265,7 @@ float CPeakProcess::restingFloorNear(const PeakResult& p) const {
   // one and two spans out either way: past a start or an end found high on the peak's own flank
   // (a front notched by the noise, a tail cut by the next peak). Each of sixteen samples spread
   // over its eighth at most: the width is read again and again while detecting, and reading all
-  // of them cost a tenth of the engine's speed.
+  // of them cost 8 % of the engine's speed.
   const int span = b - a + 1, len = std::max(1, span / 8);
   const int step = std::max(1, len / 16), count = (len + step - 1) / step;
   float rest = feet;

@@ -459,10 +459,8 @@ bool CPeakProcess::footOnBaseline(int k, float width) const {
   // the count): asked of every peak that may stand on a hump, each sample is read once.
   const auto above = [&](int from, int to) {
     if (to < from) return 0.0;
-    double sum = 0.0;
-    for (int i = from; i <= to; ++i) sum += m_vSamples[i];
     const double line = 0.5 * (static_cast<double>(chord.valueAt(from)) + chord.valueAt(to));
-    return sum - line * (to - from + 1);
+    return (meanOver(m_vSamples, from, to) - line) * (to - from + 1);
   };
   const int lo = std::max(p.lStart, apex - reach), hi = std::min(p.lEnd, apex + reach);
   double inside = 0.0, outside = 0.0;
