@@ -2,6 +2,7 @@
 // baseline settles, a slower process than the peak's own, not the last of its tail.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "data/engine/peak_process.h"
@@ -66,6 +67,20 @@ constexpr int kKneeReach = 4;
 // The falls stand this many deviations of their own noise clear.
 constexpr float kClearFall = 4.0f;
 
+// Where falls over a quarter width are lost in the noise (a slow fall under a noisy signal), the
+// fall from x on to e is told over the two halves of that stretch: it holds even where each half
+// falls (or holds level) and the second falls at least three quarters as much as the first and no
+// more than it, within `tolerance`; a tail's own fall slows from the one half to the next. The
+// mean fall per sample, or nothing where the halves are shorter than `least` or the fall is uneven.
+std::optional<float> evenFallOn(const FlankMeans& m, int x, int e, int least, float tolerance) {
+  const int span = (e - x) / 2;
+  if (span < least) return std::nullopt;
+  const float f1 = m.at(x) - m.at(x + span), f2 = m.at(x + span) - m.at(e);
+  if (!(f1 > -tolerance && f2 > -tolerance && kEven * f1 <= f2 + tolerance && f2 <= f1 + tolerance))
+    return std::nullopt;
+  return std::max(0.0f, 0.5f * (f1 + f2)) / static_cast<float>(span);
+}
+
 }  // namespace
 
 int CPeakProcess::kneeBeforeSettling(int k) const {
@@ -112,11 +127,27 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
     if (!(kept > least)) return end;
     const float d1 = fall(x), d2 = fall(x + step);
     const float lo = std::min(d1, d2), hi = std::max(d1, d2);
-    // Down into the noise without holding even: a peak's own fall to its end.
-    if (!(lo > judged)) return end;
-    // Even about the flank's steepest fall, before the fall has begun to slow, says nothing.
-    if (!(lo >= kEven * hi) || !(fall(x - step) < fall(x - 2 * step))) continue;
-    const float even = 0.5f * (d1 + d2);
+    float even = 0.5f * (d1 + d2);
+    if (lo > judged) {
+      // Even about the flank's steepest fall, before the fall has begun to slow, says nothing.
+      if (!(lo >= kEven * hi) || !(fall(x - step) < fall(x - 2 * step))) continue;
+    } else {
+      // Down in the noise at this pace. A knee only where the fall before it stands clear of the
+      // noise, the signal still falls on from it to the end by far more than the noise (a climb
+      // of the baseline that levels off under the tail holds the level, though it stands high
+      // over the chord), and it has not come down below the peak's start (past such a knee the
+      // signal falls along the flank of a broad hump the peak stands on, whose skim sees to it);
+      // otherwise a peak's own fall to its end. The fall on from it is told over the rest of the
+      // flank, once both falls here are lost in the noise.
+      if (!(fall(x - 2 * step) > judged) || !(level - endLevel > kKnee * clear) ||
+          !(level > startLevel))
+        return end;
+      if (!(hi <= judged)) continue;
+      const std::optional<float> slow =
+          evenFallOn(m, x, end - half, 2 * step, std::max(clear, baselineModel()->wanderAt(x)));
+      if (!slow || !(fall(x - step) < fall(x - 2 * step))) continue;
+      even = *slow * static_cast<float>(step);
+    }
     if (!(fall(x - 2 * step) > kKnee * even)) return end;
     // What the peak would keep past the knee stands clear of the baseline's wander; and the fall
     // stays even, or dies out, down to the end, within that wander (a settling baseline ripples

@@ -53,29 +53,35 @@ TEST(SettlingEnds, SlowerFallAfterAKneeIsBaselineButATailIsThePeaks) {
   }
 }
 
-// The same peak (noise 0.5 uV) where the baseline rises 1 mV under it (a ramp over samples
-// 1400..1600), then sinks 60 uV by 1900 and rests there until a taller peak at 2150 rises out of
-// it: the peak ends where its fall meets the raised baseline, not at the valley before the next
-// peak, though little falls past that knee: what counts is how far it stands over the chord the
-// peak would be cut by.
+// The same peak where the baseline rises 1 mV under it (a ramp over samples 1400..1600), then
+// sinks 60 uV by 1900 and rests there until a taller peak at 2150 rises out of it: the peak ends
+// where its fall meets the raised baseline, not at the valley before the next peak, though little
+// falls past that knee: what counts is how far it stands over the chord the peak would be cut by.
+// So too under noise of 2 and 5 uV, where the slow fall past the knee (some 5 uV over a quarter of
+// the peak's width) is lost in the noise of falls taken over so short a stretch and is told over
+// the whole way to the valley.
 TEST(SettlingEnds, KneeOntoARaisedBaselineEndsThePeak) {
   const int n = 4000;
-  Engine t(Chromatogram(n)
-               .gauss(1500, 40, 20)
-               .step(1400, 1.0, 200)
-               .step(1650, -0.06, 250)
-               .gauss(2150, 40, 100)
-               .noise(0.0005, 7)
-               .v);
-  const auto& peaks = t.run().m_vPeaks;
-  const auto p = std::find_if(peaks.begin(), peaks.end(),
-                              [](const PeakResult& q) { return q.lStart < 1500 && 1500 < q.lEnd; });
-  ASSERT_NE(p, peaks.end());
-  // 20 mV x 40 samples x sqrt(2 pi).
-  const double truth = 20.0 * 40.0 * std::sqrt(2.0 * M_PI) * t.e.minutesPerSample();
-  EXPECT_GE(p->lEnd, 1600);
-  EXPECT_LE(p->lEnd, 1700);
-  EXPECT_NEAR(p->fArea, truth, 0.01 * truth);
+  for (const double noise : {0.0005, 0.002, 0.005}) {
+    SCOPED_TRACE(noise);
+    Engine t(Chromatogram(n)
+                 .gauss(1500, 40, 20)
+                 .step(1400, 1.0, 200)
+                 .step(1650, -0.06, 250)
+                 .gauss(2150, 40, 100)
+                 .noise(noise, 7)
+                 .v);
+    const auto& peaks = t.run().m_vPeaks;
+    const auto p = std::find_if(peaks.begin(), peaks.end(), [](const PeakResult& q) {
+      return q.lStart < 1500 && 1500 < q.lEnd;
+    });
+    ASSERT_NE(p, peaks.end());
+    // 20 mV x 40 samples x sqrt(2 pi).
+    const double truth = 20.0 * 40.0 * std::sqrt(2.0 * M_PI) * t.e.minutesPerSample();
+    EXPECT_GE(p->lEnd, 1600);
+    EXPECT_LE(p->lEnd, 1700);
+    EXPECT_NEAR(p->fArea, truth, 0.01 * truth);
+  }
 }
 
 }  // namespace
