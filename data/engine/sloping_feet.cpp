@@ -28,6 +28,11 @@ constexpr float kEvenSlope = 1.2f;
 // However long the side, its slope out at the bound keeps two thirds of the slope at the foot:
 // one that slows more runs into a trough, where the baseline turns (a wave's).
 constexpr float kMostSlowing = 1.5f;
+// Nor does it steepen more than this many times from one step to the next outward: a hump's flank
+// steepens that fast only within a step or two of its crest. A shoulder's climb onto a plateau the
+// peak stands on, a few of the peak's widths long, does: read as the baseline's slope, it moved
+// the peak's start up onto the plateau and left the shoulder to no peak.
+constexpr float kMostSteepening = 3.0f;
 // The fewest samples a deviation read from a peak's steepest flanks spans.
 constexpr int kLeastDeviation = 2;
 
@@ -53,15 +58,20 @@ std::optional<int> CPeakProcess::footOnSlope(int k, int centre, int sd, bool end
   // Each step down to the last whole one before the bound (the valley there is the neighbour's
   // rise) falls clear of the noise, and by as much as the step at the foot, within what an even
   // slope allows over the steps between: read against the first step, a tail's slowing adds up
-  // where from one step to the next it may hide in the noise.
+  // where from one step to the next it may hide in the noise; nor does it steepen by far more
+  // from one step to the next than a hump's flank can.
   const float first = fall(foot);
+  float before = first;  // the step before
   const float judged = 3.0f * std::sqrt(2.0f) * spreadOfMean(noiseLevel(), half);
   if (!(first > clear)) return std::nullopt;
   float allowed = 1.0f;
   for (int x = foot + dir * step; dir * (bound - (x + dir * step)) >= step; x += dir * step) {
     const float now = fall(x);
     allowed = std::min(allowed * kEvenSlope, kMostSlowing);
-    if (!(now > clear) || !(allowed * now + judged >= first)) return std::nullopt;
+    if (!(now > clear) || !(allowed * now + judged >= first) ||
+        !(now <= kMostSteepening * before + judged))
+      return std::nullopt;
+    before = now;
   }
   return foot;
 }

@@ -47,6 +47,26 @@ class RealRun : public ::testing::Test {
   }
   // How much later (min) the table's system places a sample than the file does.
   double tableShift() const { return test::tableShift(file.header.SampleValue); }
+  // The run as a detector set to a slower rate sends it: every `each` samples averaged into one,
+  // starting at sample `phase`; and how much later (min) the table places an averaged sample.
+  struct Slower {
+    std::unique_ptr<test::Engine> engine;
+    double shift = 0;
+  };
+  Slower averaged(int each, int phase) const {
+    std::vector<float> slower;
+    const auto n = static_cast<std::size_t>(each);
+    for (std::size_t i = static_cast<std::size_t>(phase); i + n <= file.samples.size(); i += n) {
+      double sum = 0;
+      for (std::size_t j = 0; j < n; ++j) sum += file.samples[i + j];
+      slower.push_back(static_cast<float>(sum / each));
+    }
+    // An averaged sample m stands for the original samples from phase + each m on: half a period
+    // of the original, and (each - 1) / 2 + phase of them, later than the file places it.
+    const int period = file.header.SampleValue;
+    return {engineFor(std::move(slower), period * each),
+            (0.5 + (each - 1) / 2.0 + phase) * period / 60000.0};
+  }
 
   std::vector<test::TableRow> rows;
   SrcFile file;
@@ -215,27 +235,34 @@ TEST_F(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
 // valley at 5.88 min is flat for four or five samples, and taken for the baseline it restarted
 // the chain there (13 to 88 % off each of the eight).
 TEST_F(RealRun, SampledMoreSlowlyReadsTheChainAlike) {
-  constexpr int kAveraged = 6;
-  const int period = file.header.SampleValue * kAveraged;
   for (int phase = 0; phase < 3; ++phase) {
-    std::vector<float> slower;
-    for (std::size_t i = static_cast<std::size_t>(phase); i + kAveraged <= file.samples.size();
-         i += kAveraged) {
-      double sum = 0;
-      for (int j = 0; j < kAveraged; ++j) sum += file.samples[i + static_cast<std::size_t>(j)];
-      slower.push_back(static_cast<float>(sum / kAveraged));
-    }
-    const auto t = engineFor(std::move(slower), period);
-    // An averaged sample n stands for the original samples from phase + 6n on: half a period of
-    // the original, and (6 - 1) / 2 + phase of them, later than the file places it.
-    const double shift = (0.5 + (kAveraged - 1) / 2.0 + phase) * file.header.SampleValue / 60000.0;
-    const test::TableReading r = test::readAgainst(rows, t->run(), shift);
+    const Slower slower = averaged(6, phase);
+    const test::TableReading r = test::readAgainst(rows, slower.engine->run(), slower.shift);
     for (std::size_t k = 0; k < rows.size(); ++k)
       if (rows[k].rt > 5.5 && rows[k].rt < 6.6) {
         EXPECT_NEAR(r.deviation[k], 0.0, 0.05)
             << "the peak at " << rows[k].rt << " min, phase " << phase;
       }
   }
+}
+
+// The same run averaged five and six samples to one (200 and 240 ms). At 2.2 min a shoulder
+// climbs 2 mV in a few seconds onto a plateau, and a peak 0.8 mV high stands on the plateau.
+// Sampled so coarsely, the climb is a few steps of the peak's own width long, and was taken for
+// the baseline's slope under the peak: its start moved up onto the plateau and the shoulder was
+// reported nowhere (the shoulder not found, the peak 85 % short). A slope that steepens threefold
+// from one step to the next is no baseline's: both read as the table does.
+TEST_F(RealRun, SampledMoreSlowlyKeepsTheShoulderUnderAPeak) {
+  for (const int each : {5, 6})
+    for (int phase = 0; phase < 3; ++phase) {
+      const Slower slower = averaged(each, phase);
+      const test::TableReading r = test::readAgainst(rows, slower.engine->run(), slower.shift);
+      for (std::size_t k = 0; k < rows.size(); ++k)
+        if (std::fabs(rows[k].rt - 2.287) < 0.001 || std::fabs(rows[k].rt - 2.346) < 0.001) {
+          EXPECT_NEAR(r.deviation[k], 0.0, 0.05) << "the peak at " << rows[k].rt << " min, " << each
+                                                 << " samples to one, phase " << phase;
+        }
+    }
 }
 
 }  // namespace
