@@ -620,14 +620,20 @@ void CPeakProcess::fusedRun(int a, int b, BaseLineMap& run, const engine::TailMa
       runBeforeRange(current, rangeFirst - 1, run);
       current = k;
     }
+    // A run cut short ends on a line of its own, from its first start to its new last end: that
+    // line may pass above a valley inside it that the longer one passed under (a run that climbs
+    // onto a raised baseline, cut where the signal rests up there), and is judged again.
     if (line.valueAt(p.lStart) > p.fStartValue ||
         (k > current && !marks.inRange(k - 1) && valleyRests(k - 1, k, &line))) {
-      BuildRunBaseLine(current, k - 1, run);
+      fusedRun(current, k - 1, run, marks);
       current = k;
       line = lineThrough(p.lStart, p.fStartValue, line.lEnd, line.fEndValue);
     }
     if (line.valueAt(p.lEnd) > p.fEndValue) {
-      BuildRunBaseLine(current, k, run);
+      if (current == a && k == b)
+        BuildRunBaseLine(current, k, run);
+      else
+        fusedRun(current, k, run, marks);
       current = k + 1;
       if (current <= b)
         line = lineThrough(m_vPeaks[current].lStart, m_vPeaks[current].fStartValue, line.lEnd,
