@@ -181,13 +181,13 @@ TEST_F(RealRun, ALittleMoreNoiseLeavesATailWhole) {
 }
 
 // The same noisier run at 33.5 and 42.5 min: a small peak's fall drops at a knee onto a raised
-// baseline that sinks slowly (4 to 6 uV over a quarter of the peak's width, less than falls over
-// so short a reach can be told apart by in that noise) to the valley before the next peak; the
-// table ends the peak at the knee. Where
-// the noise hid so slow a fall, the knee was not told and the peak ran on to the valley with the
-// raised baseline under it (all six draws 62 to 74 % over). Judged over the rest of the flank,
-// the knee is found again in the draws below; in draws 3 and 6 the raised baseline's fall still
-// steepens toward the valley by more than the wander allows, and one of the two peaks runs on.
+// baseline that sinks slowly to the valley before the next peak (4 to 6 uV over a quarter of the
+// peak's width, where in that noise falls over so short a reach are told apart only from 6 to
+// 8 uV); the table ends the peak at the knee. Where the noise hid so slow a fall, the knee was not
+// told and the peak ran on to the valley with the raised baseline under it (all six draws 62 to
+// 74 % over). Judged over the rest of the flank, the knee is found again in the draws below; in
+// draws 3 and 6 it is not (in draw 6 the raised baseline's fall steepens toward the valley by more
+// than the wander allows), and the peak at 42.5 min, in draw 6 both, run on.
 TEST_F(RealRun, ANoisierRunEndsAPeakWhereItsFallMeetsARaisedBaseline) {
   const double shift = tableShift();
   for (const double rt : {33.486, 42.509}) {
