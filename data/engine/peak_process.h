@@ -146,6 +146,9 @@ class CPeakProcess {
   // Where peak k's fall turns, clear of the noise and the wander, from a peak's slowing fall into
   // an even one that holds to its end; its own end otherwise.
   int kneeBeforeSettling(int k) const;
+  // Whether peak k starts on the fall of a taller neighbour it touches (within `step`), the means
+  // over 2 half + 1 samples falling by more than `clear` over the step before its start.
+  bool startsOnTallerFall(int k, int step, int half, float clear) const;
   // A peak whose side runs on past its own foot along an even slope of the baseline (a broad
   // hump's flank) into its neighbour ends that side at its foot (a full run, after
   // endBeforeSettling).

@@ -66,6 +66,9 @@ constexpr float kEven = 0.75f;
 constexpr int kKneeReach = 4;
 // The falls stand this many deviations of their own noise clear.
 constexpr float kClearFall = 4.0f;
+// Told over the rest of the flank, a knee lies where the fall has come down to the even one within
+// this part of the baseline's wander.
+constexpr float kKneeWithin = 0.25f;
 
 // Where falls over a quarter width are lost in the noise (a slow fall under a noisy signal), the
 // fall from x on to e is told over the two halves of that stretch: it holds even where each half
@@ -83,6 +86,16 @@ std::optional<float> evenFallOn(const FlankMeans& m, int x, int e, int least, fl
 
 }  // namespace
 
+bool CPeakProcess::startsOnTallerFall(int k, int step, int half, float clear) const {
+  // Such a peak falls on with that neighbour's tail past its own: that fall is no settling after
+  // it.
+  const PeakResult& p = m_vPeaks[k];
+  return k > 0 && m_vPeaks[k - 1].lEnd + step >= p.lStart &&
+         sampleAt(apexIndexOf(m_vPeaks[k - 1])) > sampleAt(apexIndexOf(p)) && p.lStart >= step &&
+         meanAbout(m_vSamples, p.lStart - step, half) - meanAbout(m_vSamples, p.lStart, half) >
+             clear;
+}
+
 int CPeakProcess::kneeBeforeSettling(int k) const {
   const PeakResult& p = m_vPeaks[k];
   const int apex = apexIndexOf(p), end = p.lEnd;
@@ -93,12 +106,7 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
   if (!p.lPositive || p.bManual || end - first < 3 * step || !standsOutOfWander(p)) return end;
   const int half = std::max(1, width / 8);
   const float clear = kClearFall * noiseLevel() * std::sqrt(2.0f / (2.0f * half + 1.0f));
-  // A peak that starts on a taller neighbour's fall falls on with that neighbour's tail past its
-  // own: that fall is no settling after it.
-  if (k > 0 && m_vPeaks[k - 1].lEnd + step >= p.lStart &&
-      sampleAt(apexIndexOf(m_vPeaks[k - 1])) > sampleAt(apex) && p.lStart >= step &&
-      meanAbout(m_vSamples, p.lStart - step, half) - meanAbout(m_vSamples, p.lStart, half) > clear)
-    return end;
+  if (startsOnTallerFall(k, step, half, clear)) return end;
   const FlankMeans m(m_vSamples, first - 2 * step, half);
   const auto fall = [&](int x) { return m.at(x) - m.at(x + step); };
   // What the peak would keep past a knee is more than the small part of the height an end may
@@ -128,7 +136,8 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
     const float d1 = fall(x), d2 = fall(x + step);
     const float lo = std::min(d1, d2), hi = std::max(d1, d2);
     float even = 0.5f * (d1 + d2);
-    if (lo > judged) {
+    const bool inNoise = !(lo > judged);
+    if (!inNoise) {
       // Even about the flank's steepest fall, before the fall has begun to slow, says nothing.
       if (!(lo >= kEven * hi) || !(fall(x - step) < fall(x - 2 * step))) continue;
     } else {
@@ -138,15 +147,16 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
       // over the chord), and it has not come down below the peak's start (past such a knee the
       // signal falls along the flank of a broad hump the peak stands on, whose skim sees to it);
       // otherwise a peak's own fall to its end. The fall on from it is told over the rest of the
-      // flank, once both falls here are lost in the noise.
+      // flank; here the fall has slowed to it within the noise, or the wander the falls after may
+      // rise above it by (a slow fall as large as that noise is neither clear of it nor in it).
       if (!(fall(x - 2 * step) > judged) || !(level - endLevel > kKnee * clear) ||
           !(level > startLevel))
         return end;
-      if (!(hi <= judged)) continue;
-      const std::optional<float> slow =
-          evenFallOn(m, x, end - half, 2 * step, std::max(clear, baselineModel()->wanderAt(x)));
+      const float tolerance = std::max(clear, baselineModel()->wanderAt(x));
+      const std::optional<float> slow = evenFallOn(m, x, end - half, 2 * step, tolerance);
       if (!slow || !(fall(x - step) < fall(x - 2 * step))) continue;
       even = *slow * static_cast<float>(step);
+      if (!(hi <= std::max(judged, even + tolerance))) continue;
     }
     if (!(fall(x - 2 * step) > kKnee * even)) return end;
     // What the peak would keep past the knee stands clear of the baseline's wander; and the fall
@@ -157,6 +167,10 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
     if (!(kept > engine::BaselineModel::kStandsOut * wander)) return end;
     for (int y = x + pace; end - y >= step; y += pace)
       if (fall(y) > even + std::max(clear, wander)) return end;
+    // Read within the wander, a knee lies early where the baseline wanders much: it moves on to
+    // where the fall has come down to the even one within a quarter of the wander (or the noise).
+    if (inNoise)
+      while (x + pace <= last && fall(x) > even + std::max(clear, kKneeWithin * wander)) x += pace;
     return x;
   }
   return end;

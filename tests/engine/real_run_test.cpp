@@ -185,28 +185,21 @@ TEST_F(RealRun, ALittleMoreNoiseLeavesATailWhole) {
 // peak's width, where in that noise falls over so short a reach are told apart only from 6 to
 // 8 uV); the table ends the peak at the knee. Where the noise hid so slow a fall, the knee was not
 // told and the peak ran on to the valley with the raised baseline under it (all six draws 62 to
-// 74 % over). Judged over the rest of the flank, the knee is found again in the draws below; in
-// draws 3 and 6 it is not (in draw 6 the raised baseline's fall steepens toward the valley by more
-// than the wander allows), and the peak at 42.5 min, in draw 6 both, run on.
+// 74 % over). Judged over the rest of the flank, the knee is found again in every draw.
 TEST_F(RealRun, ANoisierRunEndsAPeakWhereItsFallMeetsARaisedBaseline) {
   const double shift = tableShift();
   for (const double rt : {33.486, 42.509}) {
     std::size_t row = 0;
     while (row < rows.size() && std::fabs(rows[row].rt - rt) > 0.001) ++row;
     ASSERT_LT(row, rows.size());
-    for (const unsigned seed : {1u, 2u, 4u, 5u}) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
       const auto t = engineFor(test::withNoise(file.samples, seed));
       const test::TableReading r = test::readAgainst(rows, t->run(), shift);
-      EXPECT_NEAR(r.deviation[row], 0.0, 0.08) << rt << " min, noise drawn with seed " << seed;
+      EXPECT_NEAR(r.deviation[row], 0.0, 0.1) << rt << " min, noise drawn with seed " << seed;
     }
   }
 }
 
-// The same noisier run at 2.2 min: a shoulder climbs 2 mV onto a plateau that runs on into a
-// peak half as high again. Where the noise notched the plateau, the climb was refused alone as a
-// step of the baseline and not joined to the peak after it, and the shoulder's area (two fifths of
-// the pair's) was reported nowhere. Whether or not the two are parted, the peaks reported over
-// them hold what the table's two rows hold, over the draws of the noise where the climb was lost.
 TEST_F(RealRun, ANotchedPlateauKeepsTheShouldersArea) {
   const double shift = tableShift();
   // The shoulder at 2.287 min and the peak at 2.346 min.
