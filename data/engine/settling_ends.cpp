@@ -136,6 +136,7 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
     const float d1 = fall(x), d2 = fall(x + step);
     const float lo = std::min(d1, d2), hi = std::max(d1, d2);
     float even = 0.5f * (d1 + d2);
+    const float wander = baselineModel()->wanderAt(x);
     const bool inNoise = !(lo > judged);
     if (!inNoise) {
       // Even about the flank's steepest fall, before the fall has begun to slow, says nothing.
@@ -152,7 +153,7 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
       if (!(fall(x - 2 * step) > judged) || !(level - endLevel > kKnee * clear) ||
           !(level > startLevel))
         return end;
-      const float tolerance = std::max(clear, baselineModel()->wanderAt(x));
+      const float tolerance = std::max(clear, wander);
       const std::optional<float> slow = evenFallOn(m, x, end - half, 2 * step, tolerance);
       if (!slow || !(fall(x - step) < fall(x - 2 * step))) continue;
       even = *slow * static_cast<float>(step);
@@ -163,7 +164,6 @@ int CPeakProcess::kneeBeforeSettling(int k) const {
     // stays even, or dies out, down to the end, within that wander (a settling baseline ripples
     // as a resting one does): one that steepens again by more runs into a neighbour or a
     // shoulder.
-    const float wander = baselineModel()->wanderAt(x);
     if (!(kept > engine::BaselineModel::kStandsOut * wander)) return end;
     for (int y = x + pace; end - y >= step; y += pace)
       if (fall(y) > even + std::max(clear, wander)) return end;
