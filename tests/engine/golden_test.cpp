@@ -191,6 +191,13 @@ TEST(Golden, ResultsStayPinned) {
     for (const PeakResult& p : e.m_vPeaks)
       for (int apex : truth.apex) holding += p.lStart <= apex && apex <= p.lEnd;
     EXPECT_EQ(holding, static_cast<int>(truth.apex.size()));
+    // The pins are the engine's own figures; what makes them right is the generator's truth: each
+    // true peak's area within a fifth of a per cent (the pinned ones lie within a tenth).
+    for (std::size_t k = 0; k < truth.area.size(); ++k)
+      for (const PeakResult& p : e.m_vPeaks)
+        if (p.lStart <= truth.apex[k] && truth.apex[k] <= p.lEnd) {
+          EXPECT_NEAR(p.fArea / truth.area[k], 1.0, 0.002) << "true peak " << k;
+        }
   }
 }
 
