@@ -1085,6 +1085,9 @@ class CPeakProcess {
                            std::vector<std::int32_t>& lasts) const;
   std::vector<int> tailCandidates() const;
   int lastRiderOf(int f, int last) const;
+  // Whether the signal after candidate f comes to rest on the baseline before the next peak
+  // starts: such a peak has no tail to carry that peak or any after it.
+  bool restsBeforeFirstRider(int f) const;
   // A peak's height as the ranges are judged by: above its piece, or before there are pieces (as
   // detection leaves the raw extreme) above the chord between its ends, so that no range depends
   // on where the detector's zero lies.

@@ -181,8 +181,22 @@ int CPeakProcess::lastRiderOf(int f, int last) const {
     const std::int64_t gap =
         k > f + 1 ? static_cast<std::int64_t>(p.lStart) - m_vPeaks[k - 1].lEnd : 0;
     if (!((sl <= -S || sl >= 0.0f) && gap <= gapMax)) return k - 1;
+    // Steep is not tailing: a tall narrow peak whose signal rests before the next peak starts
+    // carries nothing, and the peaks after it keep baselines of their own (as riders, two of
+    // them meeting at a valley would each be cut off at the valley's height).
+    if (k == f + 1 && restsBeforeFirstRider(f)) return f;
   }
   return last;
+}
+
+bool CPeakProcess::restsBeforeFirstRider(int f) const {
+  const engine::BaselineModel* model = baselineModel();
+  if (!model || model->stretches().empty() || !validPeak(f + 1)) return false;
+  const PeakResult& p = m_vPeaks[f];
+  const PeakResult& q = m_vPeaks[f + 1];
+  // A tailing peak that spans its riders ends where the first one starts.
+  const int valley = p.lEnd >= q.lStart ? q.lStart : FindValleyAfter(p.lEnd, q.lStart);
+  return model->restsAt(valley);
 }
 
 bool CPeakProcess::UpdateTailRanges(bool recompute) {

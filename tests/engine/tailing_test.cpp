@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -50,6 +51,36 @@ TEST(Tailing, NotTallerThanTheNextNeverTails) {
   t.run();
   t.e.DetectTailRanges(firsts, lasts);
   for (int f : firsts) EXPECT_NE(f, 0);
+}
+
+// A tall narrow peak with no tail, then within two minutes a pair meeting at a valley and a peak
+// alone, on a slowly rising baseline. Steep enough to tail, the first peak's signal comes to rest
+// long before the next peak: it carries nothing. Taken for riders, the pair was each cut off at
+// the valley's height (the smaller 23 % short).
+TEST(Tailing, SteepPeakThatComesToRestCarriesNothing) {
+  struct Known {
+    double centre, sd, height;
+  };
+  const Known known[] = {{1000, 35, 287}, {3800, 40, 150}, {4010, 39, 15}, {5500, 42, 77}};
+  Chromatogram c(8000, 1.6f);
+  for (const Known& k : known) c.gauss(k.centre, k.sd, k.height);
+  c.drift(0.02 / 1500).noise(0.001, 7);
+  Engine t(c.v, 40);
+  const auto& peaks = t.run().m_vPeaks;
+  EXPECT_EQ(t.e.m_bTailPeak, 0);
+  // Each true peak's area (mV min) against the one reported peak holding its centre: the pair
+  // members within what the drop line between them takes from the smaller (some 5 %).
+  for (const Known& k : known) {
+    const double area = k.height * k.sd * std::sqrt(2 * M_PI) * t.e.minutesPerSample();
+    int holding = 0;
+    for (const PeakResult& p : peaks) {
+      if (p.lStart > k.centre || p.lEnd < k.centre) continue;
+      ++holding;
+      EXPECT_EQ(std::string(p.type()).find_first_of("ST"), std::string::npos) << k.centre;
+      EXPECT_NEAR(p.fArea, area, 0.05 * area) << k.centre;
+    }
+    EXPECT_EQ(holding, 1) << k.centre;
+  }
 }
 
 // Ranges after deletions, on a hand-made peak list.
