@@ -1647,6 +1647,8 @@ bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
   const float rise = sign * (m_vSamples[apex] - startValue);
   if (!(above(start) > clear && heightAboveChord(q) > 4.0f * rise)) return false;
   if (apex >= p.lEnd) return false;
+  // And the neighbour tails: a valley where two flanks meet is no tail, however high it lies.
+  if (!tailsTo(k - 1, start, line)) return false;
   // Its own down-slope ends where the line from its start falls most steeply onto the tail, and
   // the tail goes on there: half as far again, the signal still stands half as high above the
   // line (the flank of a peak of its own would have fallen to a quarter).
@@ -1671,6 +1673,20 @@ bool CPeakProcess::ridesOnTail(int k, const BaseLine& line) {
   p.lStart = start;
   p.fStartValue = startValue;
   return true;
+}
+
+bool CPeakProcess::tailsTo(int j, int valley, const BaseLine& line) const {
+  // A tail falls to a level over at least twice the samples its peak's front took to rise from
+  // it; where two Gaussian flanks meet at a valley the fall is about as long as the rise.
+  constexpr float kTailLonger = 2.0f;
+  const PeakResult& q = m_vPeaks[j];
+  const float sign = q.lPositive ? 1.0f : -1.0f;
+  const auto above = [&](int i) { return sign * (m_vSamples[i] - line.valueAt(i)); };
+  const int apex = std::clamp(apexIndexOf(q), q.lStart, q.lEnd);
+  const float level = above(valley);
+  int front = apex;
+  while (front > q.lStart && above(front) > level) --front;
+  return static_cast<float>(valley - apex) >= kTailLonger * static_cast<float>(apex - front);
 }
 
 void CPeakProcess::RebuildBaseLines(int a, int b) { rebuildPieces(a, b, true); }

@@ -673,6 +673,8 @@ class CPeakProcess {
   // touches in a valley that stands clear above the run's line, and whose tail goes on beyond
   // k; if so, k's end moves back to where its own down-slope ends on the tail.
   bool ridesOnTail(int k, const BaseLine& line);
+  // Whether peak j falls to the valley at i (levels above the line) as a tail does.
+  bool tailsTo(int j, int i, const BaseLine& line) const;
   // Peak k's own baseline piece from its start to its end, at tangent points where the signal
   // asks for them; the peak's ends follow the piece. The piece is stored and returned.
   BaseLine ownPiece(int k, bool positive);

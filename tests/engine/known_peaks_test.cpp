@@ -325,6 +325,34 @@ TEST(KnownPeaks, ASmallPeakOnARelaxedTailStartsFromTheValley) {
   EXPECT_GE(big, 9) << "of " << draws;
 }
 
+// Three Gaussian peaks in a row, each some 4.5 standard deviations from the next and smaller
+// than the one before (14, 2.6 and 1 mV): the valleys between them stand well clear of the line
+// under all three, the first at a third of the middle peak's height. The middle one was taken for
+// a rider on the first one's tail and measured above its own chord from valley to valley (43 %
+// short); no peak here has a tail, and each is measured down to the line within what the drop
+// lines share out of their overlap (15 %).
+TEST(KnownPeaks, APeakInTheValleyOfABiggerOneRidesNoTail) {
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    KnownRun r;
+    r.period = 100;
+    r.noise = 0.01;
+    r.level = 1;
+    r.driftPerMin = 0.05;
+    r.seed = seed;
+    r.count = 2000;
+    r.peaks = {{600, 44, 0, 13.9}, {802, 49, 0, 2.64}, {1009, 51, 0, 1.0}};
+    const KnownRun::Truth truth = r.truth();
+    const std::vector<double> own = r.ownAreas();
+    test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+    const CPeakProcess& e = t.run();
+    for (std::size_t k = 0; k < r.peaks.size(); ++k) {
+      const PeakResult* p = peakHolding(e, truth.apex[k]);
+      ASSERT_NE(p, nullptr) << seed << " " << k;
+      EXPECT_NEAR(p->fArea / own[k], 1.0, 0.15) << seed << " " << k;
+    }
+  }
+}
+
 // Two tops with a shallow valley between them, as a smooth GC trace shows them: a peak and a
 // taller one whose front climbs out of the valley steeply within a second of the first top. The
 // slope tests, looking a second ahead of that top, may land on the climb and see no fall; the
