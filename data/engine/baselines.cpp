@@ -1019,9 +1019,12 @@ bool CPeakProcess::takesOwnPiece(int k, int a, const BaseLine& level, const Base
   int s = p.lStart, e = p.lEnd;
   adjustChord(&s, &e, vs, ve, k, k, p.lPositive != 0);
   // In a full run a tangent point counts where the signal cuts the chord by more than the
-  // noise: a dip of the noise at a flat end moves the tangent point, but is no valley.
+  // noise: a dip of the noise at a flat end moves the tangent point, but is no valley. Nor is a
+  // cut of a small part of the peak's height (a gentle bend of the baseline under the run): off
+  // the run, the peak's piece would end on the signal in the valley it shares with a neighbour,
+  // which may stand far higher above the baseline than the line passes above the cut.
   return (s != p.lStart || e != p.lEnd) && !(rangeFirstEnd >= 0 && d.lEnd == rangeFirstEnd) &&
-         (!anchored || cutsChord(p, vs, ve));
+         (!anchored || cutsChord(p, vs, ve, kRestingShare * heightAboveChord(p)));
 }
 
 void CPeakProcess::pieceOnRun(int k, const BaseLine& level, const BaseLine& d, bool measure,
@@ -1054,9 +1057,9 @@ void CPeakProcess::pieceOnRun(int k, const BaseLine& level, const BaseLine& d, b
   setCode(m_vPeaks[k], code[0], code[1]);
 }
 
-bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve) const {
+bool CPeakProcess::cutsChord(const PeakResult& p, float vs, float ve, float least) const {
   const BaseLine chord{p.lStart, p.lEnd, vs, ve};
-  const float clear = kClearOfNoise * noiseLevel();
+  const float clear = std::max(kClearOfNoise * noiseLevel(), least);
   const int first = std::max(p.lStart, 0), last = std::min(p.lEnd, sampleCount() - 1);
   if (last < first) return false;
   // The samples less the chord, with the float operations of its valueAt (0 on a chord of one

@@ -510,8 +510,8 @@ class CPeakProcess {
   void fitSplitRun(int* runStart, int last, const engine::TailMarks& marks);
   void rebuildPieces(int first, int last, bool measure);
   // Whether the signal under peak p falls below the chord from (lStart, vs) to (lEnd, ve) (above
-  // it for a negative peak) by more than the noise anywhere.
-  bool cutsChord(const PeakResult& p, float vs, float ve) const;
+  // it for a negative peak) by more than the noise, and by more than `least`, anywhere.
+  bool cutsChord(const PeakResult& p, float vs, float ve, float least = 0.0f) const;
   // Whether the tangent points s, e that AddBaseLineSegment found for the line from s0 to e0
   // under peaks a..b stand: in a full run, off the resting baseline, only where the signal cuts
   // the line by more than the noise.

@@ -353,6 +353,31 @@ TEST(KnownPeaks, APeakInTheValleyOfABiggerOneRidesNoTail) {
   }
 }
 
+// A small peak in the valley before a big one, on a GC column's bleed at its steepest (a gentle
+// S-bend of the baseline): the line under the run passes a few microvolts above the signal at
+// the small peak's start, a cut of half a percent of its height. Taken off the run for that, it
+// was measured above its own chord up to the valley's signal, half its height above the
+// baseline (30 % short in two draws of forty); on the run's line it keeps its own area within 15 %.
+TEST(KnownPeaks, ACutOfAFewMicrovoltsKeepsAPeakOnItsRun) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    KnownRun r = smoothTrace(1.5, 0.001, 5, seed);
+    r.count = 7000;
+    r.rises = {{4500, 4.0, 0.5}};
+    r.driftPerMin = 0.02;
+    r.peaks = {{3219, 59.8, 0, 86.4},
+               {4399, 61.8, 0, 0.27},
+               {4753, 60.3, 0, 0.71},
+               {5253, 60.9, 0, 0.91},
+               {5566, 61.0, 43.6, 57.9}};
+    const KnownRun::Truth truth = r.truth();
+    const std::vector<double> own = r.ownAreas();
+    test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+    const PeakResult* p = peakHolding(t.run(), truth.apex[3]);
+    ASSERT_NE(p, nullptr) << seed;
+    EXPECT_NEAR(p->fArea / own[3], 1.0, 0.15) << seed;
+  }
+}
+
 // Two tops with a shallow valley between them, as a smooth GC trace shows them: a peak and a
 // taller one whose front climbs out of the valley steeply within a second of the first top. The
 // slope tests, looking a second ahead of that top, may land on the climb and see no fall; the
