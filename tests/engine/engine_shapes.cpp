@@ -24,6 +24,10 @@
 //   engine_shapes -D N [-d] [-s] [TEXT...]
 //       the selected sweep cases with their Nth other draw of the noise (as -n numbers them) in
 //       place of their own: for looking at a draw that fails
+//   engine_shapes -L N ...
+//       the sweep with the Nth other layout of the peaks of its whole runs (the GC-FID-like run and
+//       the runs whose widths grow): places, widths and heights drawn anew, as a run the engine
+//       was never tuned on
 //   engine_shapes -z MV ...
 //       any of the above with each run's or file's level MV higher: as a detector whose zero
 //       lies that far below reports them (a run must read alike wherever its zero lies)
@@ -246,6 +250,7 @@ int main(int argc, char** argv) {
   bool dump = false, verbose = false;
   const char* table = nullptr;
   int draws = 0, oneDraw = 0;
+  unsigned layout = 0;
   std::vector<std::string> words;
   int a = 1;
   for (; a < argc && argv[a][0] == '-'; ++a) {
@@ -259,6 +264,8 @@ int main(int argc, char** argv) {
       allLines = true;
     else if (std::strcmp(argv[a], "-n") == 0 && a + 1 < argc)
       draws = std::max(0, std::atoi(argv[++a]));
+    else if (std::strcmp(argv[a], "-L") == 0 && a + 1 < argc)
+      layout = static_cast<unsigned>(std::max(0, std::atoi(argv[++a])));
     else if (std::strcmp(argv[a], "-D") == 0 && a + 1 < argc)
       oneDraw = std::max(0, std::atoi(argv[++a]));
     else if (std::strcmp(argv[a], "-m") == 0 && a + 1 < argc)
@@ -291,8 +298,8 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, Tally> tallies;
   int cases = 0, failed = 0;
-  std::vector<SweepCase> all = kv::test::shapes::sweep();
-  for (SweepCase& c : kv::test::shapes::runShapes()) all.push_back(std::move(c));
+  std::vector<SweepCase> all = kv::test::shapes::sweep(layout);
+  for (SweepCase& c : kv::test::shapes::runShapes(layout)) all.push_back(std::move(c));
   for (SweepCase& c : all) {
     c.run.level += zeroShift;
     if (oneDraw > 0) {

@@ -263,8 +263,8 @@ inline void analystsMethod(std::vector<SweepCase>& out) {
 
 // Whole runs of 30 peaks whose widths grow with the retention time (as on an isothermal GC
 // column or an isocratic LC run), most apart, some in close groups, some tailing, on a slowly
-// rising baseline.
-inline void growingRuns(std::vector<SweepCase>& out) {
+// rising baseline. A `layout` other than 0 draws them anew (see fidLike).
+inline void growingRuns(std::vector<SweepCase>& out, unsigned layout = 0) {
   for (int period : {50, 100})
     for (unsigned seed : {1u, 2u, 3u}) {
       KnownRun r;
@@ -272,7 +272,7 @@ inline void growingRuns(std::vector<SweepCase>& out) {
       r.noise = 0.01;
       r.level = 1;
       r.driftPerMin = 0.05;
-      r.seed = seed * 31 + static_cast<unsigned>(period);
+      r.seed = seed * 31 + static_cast<unsigned>(period) + 1000 * layout;
       std::mt19937 gen(r.seed);
       std::uniform_real_distribution<double> unit(0.0, 1.0);
       const double perMin = 60000.0 / period;
@@ -292,13 +292,18 @@ inline void growingRuns(std::vector<SweepCase>& out) {
         prevTau = tau;
       }
       r.count = static_cast<int>(x + 2 * perMin);
+      if (layout != 0)
+        r.count = std::max(r.count, static_cast<int>(x + 8 * (prevSd + prevTau) + perMin));
       char name[96];
       std::snprintf(name, sizeof name, "30 peaks at %dms, run %u", period, seed);
+      if (layout != 0)
+        std::snprintf(name, sizeof name, "30 peaks at %dms, run %u, layout %u", period, seed,
+                      layout);
       out.push_back({"growing", name, r, wantsOf(r, r.noise), {}});
     }
 }
 
-inline std::vector<SweepCase> runShapes() {
+inline std::vector<SweepCase> runShapes(unsigned layout = 0) {
   std::vector<SweepCase> out;
   curvedRises(out);
   tailsAndFronts(out);
@@ -309,7 +314,7 @@ inline std::vector<SweepCase> runShapes() {
   rates(out);
   afterTailing(out);
   analystsMethod(out);
-  growingRuns(out);
+  growingRuns(out, layout);
   return out;
 }
 

@@ -399,7 +399,9 @@ inline Want wantAmong(Company company, double alone) {
   return {alone, true};
 }
 
-inline SweepCase fidLike() {
+// `layout` other than 0 draws the peaks' places, widths and heights anew (and the run runs on
+// until the last one is over): the same kind of run with a layout the engine was never tuned on.
+inline SweepCase fidLike(unsigned layout = 0) {
   KnownRun r;
   r.period = 40;
   r.count = 66255;
@@ -412,7 +414,7 @@ inline SweepCase fidLike() {
   // The bleed: 4 mV, steepest (0.5 mV/min) at 33 min, and a slight drift all through.
   r.rises = {{33 * perMin, 4.0, 0.5}};
   r.driftPerMin = 0.02;
-  std::mt19937 gen(83);
+  std::mt19937 gen(83 + layout);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   // The solvent.
   r.peaks.push_back({1.0 * perMin, 1.5 * perMin / 60, 8 * perMin / 60, 400});
@@ -433,6 +435,8 @@ inline SweepCase fidLike() {
     prevSd = sd;
     prevTau = tau;
   }
+  if (layout != 0)
+    r.count = std::max(r.count, static_cast<int>(x + 8 * (prevSd + prevTau) + perMin));
 
   const KnownRun::Truth truth = r.truth();
   std::vector<Want> want(r.peaks.size());
@@ -447,10 +451,12 @@ inline SweepCase fidLike() {
   // A 0.11 mV peak in the quiet stretch after a 285 mV one and a 0.34 mV one on its tail shares
   // their line, which the big peak's start sets a few microvolts low: +11.5 % today.
   want[19].shortfall = 0.15;
-  return {"fid", "GC-FID-like run, 83 peaks at 40ms", r, want, {}};
+  std::string name = "GC-FID-like run, 83 peaks at 40ms";
+  if (layout != 0) name += ", layout " + std::to_string(layout);
+  return {"fid", name, r, want, {}};
 }
 
-inline std::vector<SweepCase> sweep() {
+inline std::vector<SweepCase> sweep(unsigned layout = 0) {
   std::vector<SweepCase> out;
   isolated(out);
   rises(out);
@@ -462,7 +468,7 @@ inline std::vector<SweepCase> sweep() {
   glitches(out);
   riders(out);
   crowds(out);
-  out.push_back(fidLike());
+  out.push_back(fidLike(layout));
   return out;
 }
 
