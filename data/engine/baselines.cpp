@@ -1446,8 +1446,12 @@ bool CPeakProcess::decaysToRest(int k, int apex) const {
 
 bool CPeakProcess::standsOnRise(int k, int apex, float clear) const {
   // The rise goes on through the peak: beyond the end the signal goes on up from it, before the
-  // start it lies below it, by more than the noise, and the ends differ by more than the peak
-  // stands above its piece (the same way down for a fall of the baseline).
+  // start it lies below it, by more than the noise, and the ends differ by more than half what
+  // the peak stands above its piece (the same way down for a fall of the baseline). Half is
+  // already a rise that ends the peak early, where its fall has slowed to the rise's pace: a
+  // small peak on a column's bleed ended with a tenth of its height still above the baseline,
+  // some 15 % short.
+  constexpr float kRiseShare = 0.5f;
   const PeakResult& p = m_vPeaks[k];
   const int n = sampleCount();
   const float sign = p.lPositive ? 1.0f : -1.0f;
@@ -1456,8 +1460,12 @@ bool CPeakProcess::standsOnRise(int k, int apex, float clear) const {
   const float before = sign * sampleAt(std::max(0, p.lStart - rise));
   const float after = sign * sampleAt(std::min(n - 1, p.lEnd + fall));
   const float s = sign * p.fStartValue, e = sign * p.fEndValue;
-  return (e - s > height && after - e > clear && s - before > clear) ||
-         (s - e > height && before - s > clear && e - after > clear);
+  // The lower share only where the peak's side up the rise is the shorter (its end cut early);
+  // a tail reaches far along the rise and spanned over its Gaussian width would be cut.
+  const float up = fall <= rise ? kRiseShare * height : height;
+  const float down = rise <= fall ? kRiseShare * height : height;
+  return (e - s > up && after - e > clear && s - before > clear) ||
+         (s - e > down && before - s > clear && e - after > clear);
 }
 
 bool CPeakProcess::skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,

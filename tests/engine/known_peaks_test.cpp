@@ -378,6 +378,24 @@ TEST(KnownPeaks, ACutOfAFewMicrovoltsKeepsAPeakOnItsRun) {
   }
 }
 
+// A small peak (75 uV, S/N about 75) on a GC column's bleed rising at 0.3 mV/min: across the
+// peak the baseline climbs by nearly its height. Its fall slows to the rise's pace while a tenth
+// of its height still stands above the baseline, and the signal turns up there; ended at that
+// turn, it was some 15 % short. Spanned over its own width on the rise, within 10 %.
+TEST(KnownPeaks, ASmallPeakOnASteepBleedKeepsItsWholeFall) {
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    KnownRun r = smoothTrace(1.5, 0.001, 5, seed);
+    r.count = 4000;
+    r.driftPerMin = 0.3;
+    r.peaks = {{2000, 60, 0, 0.075}};
+    const std::vector<double> own = r.ownAreas();
+    test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+    const PeakResult* p = peakHolding(t.run(), 2000);
+    ASSERT_NE(p, nullptr) << seed;
+    EXPECT_NEAR(p->fArea / own[0], 1.0, 0.10) << seed;
+  }
+}
+
 // Two tops with a shallow valley between them, as a smooth GC trace shows them: a peak and a
 // taller one whose front climbs out of the valley steeply within a second of the first top. The
 // slope tests, looking a second ahead of that top, may land on the climb and see no fall; the
