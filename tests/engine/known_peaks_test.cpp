@@ -35,6 +35,16 @@ const PeakResult* peakHolding(const CPeakProcess& e, int i) {
   return nullptr;
 }
 
+// A run sampled every `period` ms, with white noise of deviation `noise` (mV) about `level`.
+KnownRun whiteTrace(int period, double level, double noise, unsigned seed) {
+  KnownRun r;
+  r.period = period;
+  r.level = level;
+  r.noise = noise;
+  r.seed = seed;
+  return r;
+}
+
 // Checks one shape; returns the number of true peaks that failed and prints a line per peak.
 int check(const Shape& s, bool verbose) {
   test::Engine t(s.run.samples(), s.run.period, test::Engine::AsOpened{});
@@ -126,12 +136,8 @@ TEST(KnownPeaks, EveryClearPeakIsFoundAndMeasured) {
 TEST(KnownPeaks, ASmallPeakLowOnATailIsFoundInNearlyEveryDraw) {
   int own = 0;
   for (unsigned seed = 1; seed <= 10; ++seed) {
-    KnownRun r;
-    r.period = 100;
+    KnownRun r = whiteTrace(100, 1.1, 0.01, seed);
     r.count = 1000;
-    r.level = 1.1;
-    r.noise = 0.01;
-    r.seed = seed;
     r.peaks = {{259, 19, 19, 55.3}, {413, 20, 0, 0.53}, {526, 21, 0, 36.2}};
     const KnownRun::Truth truth = r.truth();
     const double area = r.ownAreas()[1];
@@ -333,12 +339,8 @@ TEST(KnownPeaks, ASmallPeakOnARelaxedTailStartsFromTheValley) {
 // lines share out of their overlap (15 %).
 TEST(KnownPeaks, APeakInTheValleyOfABiggerOneRidesNoTail) {
   for (unsigned seed = 1; seed <= 5; ++seed) {
-    KnownRun r;
-    r.period = 100;
-    r.noise = 0.01;
-    r.level = 1;
+    KnownRun r = whiteTrace(100, 1.0, 0.01, seed);
     r.driftPerMin = 0.05;
-    r.seed = seed;
     r.count = 2000;
     r.peaks = {{600, 44, 0, 13.9}, {802, 49, 0, 2.64}, {1009, 51, 0, 1.0}};
     const KnownRun::Truth truth = r.truth();
