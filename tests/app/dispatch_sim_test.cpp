@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "app/acquisition_frame.h"
@@ -346,16 +347,19 @@ TEST_F(DispatchSimTest, ARunStartedDuringADownloadLeavesTheRestUnsentAndCounted)
   // The batch line counts the rest of the download as withdrawn. Besides the download's
   // commands that went out, its written ones may take in the start (when a command of the
   // download was still on its way when the rest was withdrawn) and the automatic answers that
-  // left meanwhile, as many as a busy machine let through: at most what the instrument heard.
+  // left meanwhile, as many as a busy machine let through: at most what the instrument hears
+  // (an answer written just before the line may reach it after the start did).
   const std::string line = texts().back();
   const auto batch = [&](std::size_t n) {
     return plat::fmt(plat::strings().text("link.batchWithdrawn"), int(n), 0, 0,
                      int(download.size() - written));
   };
-  bool counted = false;
-  for (std::size_t n = written; n <= heard.size() - before; ++n)
-    counted = counted || line == batch(n);
-  EXPECT_TRUE(counted) << line;
+  std::optional<std::size_t> counted;
+  for (std::size_t n = written; n <= heard.size() - before + download.size() && !counted; ++n)
+    if (line == batch(n)) counted = n;
+  ASSERT_TRUE(counted) << line;
+  EXPECT_TRUE(pumpUntil([&] { return instrument.heard().size() - before >= *counted; }, 30s))
+      << line << ": the instrument heard " << instrument.heard().size() - before;
 
   main->close();
   app.ExitInstance();
