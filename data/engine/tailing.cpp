@@ -166,6 +166,10 @@ int CPeakProcess::lastRiderOf(int f, int last) const {
       50, toIntSat(m_pParam->MinWidth * 1000.0f / static_cast<float>(m_lSamplePeriod) * 10.0f));
   const int gapMax = 120000 / m_lSamplePeriod;
   const float parent = tailHeight(m_vPeaks[f]);
+  // Steep is not tailing: a tall narrow peak whose signal rests before the next peak starts
+  // carries nothing, and the peaks after it keep baselines of their own (as riders, two of them
+  // meeting at a valley would each be cut off at the valley's height).
+  if (f + 1 < last && restsBeforeFirstRider(f)) return f;
   for (int k = f + 1; k < last; ++k) {
     const PeakResult& p = m_vPeaks[k];
     const float height = tailHeight(p);
@@ -181,10 +185,6 @@ int CPeakProcess::lastRiderOf(int f, int last) const {
     const std::int64_t gap =
         k > f + 1 ? static_cast<std::int64_t>(p.lStart) - m_vPeaks[k - 1].lEnd : 0;
     if (!((sl <= -S || sl >= 0.0f) && gap <= gapMax)) return k - 1;
-    // Steep is not tailing: a tall narrow peak whose signal rests before the next peak starts
-    // carries nothing, and the peaks after it keep baselines of their own (as riders, two of
-    // them meeting at a valley would each be cut off at the valley's height).
-    if (k == f + 1 && restsBeforeFirstRider(f)) return f;
   }
   return last;
 }

@@ -263,7 +263,7 @@ inline void analystsMethod(std::vector<SweepCase>& out) {
 
 // Whole runs of 30 peaks whose widths grow with the retention time (as on an isothermal GC
 // column or an isocratic LC run), most apart, some in close groups, some tailing, on a slowly
-// rising baseline. A `layout` other than 0 draws them anew (see fidLike).
+// rising baseline. A `layout` other than 0 draws them anew (see lengthOfLayout).
 inline void growingRuns(std::vector<SweepCase>& out, unsigned layout = 0) {
   for (int period : {50, 100})
     for (unsigned seed : {1u, 2u, 3u}) {
@@ -291,15 +291,11 @@ inline void growingRuns(std::vector<SweepCase>& out, unsigned layout = 0) {
         prevSd = sd;
         prevTau = tau;
       }
-      r.count = static_cast<int>(x + 2 * perMin);
-      if (layout != 0)
-        r.count = std::max(r.count, static_cast<int>(x + 8 * (prevSd + prevTau) + perMin));
+      r.count =
+          lengthOfLayout(layout, static_cast<int>(x + 2 * perMin), x, prevSd, prevTau, perMin);
       char name[96];
       std::snprintf(name, sizeof name, "30 peaks at %dms, run %u", period, seed);
-      if (layout != 0)
-        std::snprintf(name, sizeof name, "30 peaks at %dms, run %u, layout %u", period, seed,
-                      layout);
-      out.push_back({"growing", name, r, wantsOf(r, r.noise), {}});
+      out.push_back({"growing", layoutNamed(name, layout), r, wantsOf(r, r.noise), {}});
     }
 }
 

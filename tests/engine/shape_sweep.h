@@ -399,8 +399,18 @@ inline Want wantAmong(Company company, double alone) {
   return {alone, true};
 }
 
-// `layout` other than 0 draws the peaks' places, widths and heights anew (and the run runs on
-// until the last one is over): the same kind of run with a layout the engine was never tuned on.
+// A whole run's peaks drawn anew (`layout` other than 0): the run runs on until its last peak,
+// ending at x with deviation sd and tail tau (samples), is over, and its name says the layout.
+inline int lengthOfLayout(unsigned layout, int count, double x, double sd, double tau,
+                          double perMin) {
+  return layout == 0 ? count : std::max(count, static_cast<int>(x + 8 * (sd + tau) + perMin));
+}
+inline std::string layoutNamed(std::string name, unsigned layout) {
+  return layout == 0 ? name : name + ", layout " + std::to_string(layout);
+}
+
+// `layout` other than 0 draws the peaks' places, widths and heights anew (see lengthOfLayout):
+// the same kind of run with a layout the engine was never tuned on.
 inline SweepCase fidLike(unsigned layout = 0) {
   KnownRun r;
   r.period = 40;
@@ -435,8 +445,7 @@ inline SweepCase fidLike(unsigned layout = 0) {
     prevSd = sd;
     prevTau = tau;
   }
-  if (layout != 0)
-    r.count = std::max(r.count, static_cast<int>(x + 8 * (prevSd + prevTau) + perMin));
+  r.count = lengthOfLayout(layout, r.count, x, prevSd, prevTau, perMin);
 
   const KnownRun::Truth truth = r.truth();
   std::vector<Want> want(r.peaks.size());
@@ -451,9 +460,7 @@ inline SweepCase fidLike(unsigned layout = 0) {
   // A 0.11 mV peak in the quiet stretch after a 285 mV one and a 0.34 mV one on its tail shares
   // their line, which the big peak's start sets a few microvolts low: +11.5 % today.
   want[19].shortfall = 0.15;
-  std::string name = "GC-FID-like run, 83 peaks at 40ms";
-  if (layout != 0) name += ", layout " + std::to_string(layout);
-  return {"fid", name, r, want, {}};
+  return {"fid", layoutNamed("GC-FID-like run, 83 peaks at 40ms", layout), r, want, {}};
 }
 
 inline std::vector<SweepCase> sweep(unsigned layout = 0) {
