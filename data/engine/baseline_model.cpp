@@ -950,6 +950,43 @@ void keepLowerEnvelope(std::vector<RestingStretch>& stretches, std::vector<int>&
   }
 }
 
+// How much of a stretch's tolerance its own line may tilt down against the line joining the
+// stretches beside it before its near end counts as standing on the tail of the peak before it:
+// a wander of the baseline within the tolerance tilts a stretch by about half of it.
+constexpr float kTailTilt = 0.7f;
+
+// A peak's tail that falls about as fast as the baseline under it climbs leaves the signal flat,
+// and the stretch after the peak begins on the tail: its level there stands above the baseline by
+// what the tail still holds (a 1.3 mV peak with a long tail on a rising baseline ended 0.024 mV
+// up, 4 % of its area). Its own line then tilts down against the line that joins the stretches on
+// either side by more than the wander tilts one. Where the stretch's far end keeps within the
+// wander of that line, the near end's level is carried back from the far end along its slope.
+// Not where the joining line climbs by more than the wander within a window: the windows there
+// are judged less the region's drift, and a short stretch's own slope is that estimate's more
+// than the signal's. Nor for a stretch of one window, whose level has no slope of its own.
+void levelFlatTails(std::vector<RestingStretch>& stretches, const std::vector<ModelPeak>& peaks,
+                    const std::vector<int>& scales) {
+  for (std::size_t k = 1; k + 1 < stretches.size(); ++k) {
+    RestingStretch& s = stretches[k];
+    const RestingStretch &p = stretches[k - 1], &n = stretches[k + 1];
+    const int q = bunchSize(scales[k]);
+    if (s.last - s.first + 1 < (kBunches + 1) * q) continue;
+    // A peak's apex between the stretch before and this one.
+    const auto after =
+        std::upper_bound(peaks.begin(), peaks.end(), p.last,
+                         [](std::int32_t i, const ModelPeak& m) { return i < m.apex; });
+    if (after == peaks.end() || after->apex >= s.first) continue;
+    const double slope = static_cast<double>(n.firstLevel - p.lastLevel) / (n.first - p.last);
+    const double span = s.last - s.first;
+    const double own = (s.lastLevel - s.firstLevel) / span;
+    const double line = p.lastLevel + slope * (s.last - p.last);
+    if (std::fabs(slope) * kBunches * q > s.wander ||
+        !((slope - own) * span > kTailTilt * s.wander) || std::fabs(s.lastLevel - line) > s.wander)
+      continue;
+    s.firstLevel = static_cast<float>(s.lastLevel - slope * span);
+  }
+}
+
 // How many deviations of their mean the line through two stretches may stand above the samples
 // at a stretch's end that faces the peak between them (see joinStraightNeighbours).
 constexpr float kJoinedAbove = 3.0f;
@@ -1155,6 +1192,18 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
   if (v.size() < 2 * kBunches) return;
   std::vector<RegionBunches> bunches;
   const bool settles = build(peaks, minWidth, false, bunches);
+  if (stretches_.empty()) return;
+  // Which peaks stand is judged on the levels as the windows give them; the levels after flat
+  // tails are carried back (see levelFlatTails) on the model made last.
+  const std::vector<ModelPeak> shaping = standingPeaks(peaks, minWidth, settles, bunches);
+  std::vector<int> scales;
+  for (const RestingStretch& st : stretches_) scales.push_back(scale_[regionOf(st.first)]);
+  levelFlatTails(stretches_, shaping, scales);
+}
+
+std::vector<ModelPeak> BaselineModel::standingPeaks(const std::vector<ModelPeak>& peaks,
+                                                    int minWidth, bool settles,
+                                                    std::vector<RegionBunches>& bunches) {
   // Peaks that stand no higher above the baseline than it wanders are the baseline's own humps
   // (a smooth noise, the column's bleed): the model is made again at the scale of the others.
   // Where it knows no level near a peak, the peak stays. The last of a wide peak's tail, a tail's
@@ -1162,7 +1211,6 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
   // among the peaks that stand: among them all, the stretches they take away would leave the
   // small peaks on them with no level near, or lower the level under a hump of the baseline,
   // standing.
-  if (stretches_.empty()) return;
   const auto standingOf = [this](const std::vector<ModelPeak>& among) {
     std::vector<ModelPeak> out;
     std::copy_if(among.begin(), among.end(), std::back_inserter(out),
@@ -1170,7 +1218,7 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
     return out;
   };
   std::vector<ModelPeak> standing = standingOf(peaks);
-  if (!(standing.size() < peaks.size() || hasWideTail(standing, minWidth) || settles)) return;
+  if (!(standing.size() < peaks.size() || hasWideTail(standing, minWidth) || settles)) return peaks;
   build(standing, minWidth, true, bunches);
   // Made again, the model may show more of them standing no higher than the baseline wanders (a
   // bump's narrow region let a flat bit of a neighbour's tail pass for a resting stretch, and the
@@ -1181,6 +1229,7 @@ BaselineModel::BaselineModel(const std::vector<float>& v, float noise,
     standing.swap(still);
     build(standing, minWidth, true, bunches);
   }
+  return standing;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "data/engine/baseline_model.h"
 #include "tests/engine/chromatogram.h"
+#include "tests/engine/run_shapes.h"
 
 namespace kv {
 namespace {
@@ -443,6 +444,49 @@ TEST(BaselineModel, StretchesOnOneLineGiveTheLevelAtBothFeet) {
     EXPECT_NEAR(s.levelAt(d), 5.0 + drift * d, 0.5 * noise) << "foot after the step, at " << d;
     EXPECT_GT(s.levelAt(d) - s.levelAt(c), 1.5) << "feet at " << c << " and " << d;
   }
+}
+
+// A 1.3 mV peak with a long tail (its exponential 1.8 times its deviation) in a run of 30 whose
+// widths grow, on a baseline climbing 0.05 mV/min under white noise of 0.01 mV (the sweep's
+// growing run 3 at 100 ms, drawn as layout 12). Past the peak the tail falls about as fast as the
+// baseline climbs, and the signal lies flat within the wander the run's crowded gaps give: the
+// stretch after the peak began where the tail still stood 0.027 mV up, its level there 0.023 mV
+// above the baseline (the peak 4 % short). Its level at both its ends lies within the noise's
+// deviation of the true baseline.
+TEST(BaselineModel, AStretchWhereATailFallsAsTheBaselineClimbsTakesTheBaselinesLevel) {
+  std::vector<test::shapes::SweepCase> runs;
+  test::shapes::growingRuns(runs, 12);
+  const auto c = std::find_if(runs.begin(), runs.end(), [](const test::shapes::SweepCase& x) {
+    return x.name.find("100ms, run 3") != std::string::npos;
+  });
+  ASSERT_NE(c, runs.end());
+  const test::KnownRun& r = c->run;
+  const std::vector<float> v = r.samples();
+  const std::vector<double> clean = r.clean(), baseline = r.baseline();
+  const test::KnownRun::Truth truth = r.truth();
+  std::vector<ModelPeak> peaks;
+  for (std::size_t k = 0; k < r.peaks.size(); ++k) {
+    const test::TruePeak& p = r.peaks[k];
+    // Its width at half its height, counted on its own curve.
+    const double scale = p.height / test::KnownRun::shapeMax(p);
+    const int reach = 20 * static_cast<int>(p.sigma);
+    int width = 0;
+    for (int i = std::max(0, truth.apex[k] - reach); i < std::min(r.count, truth.apex[k] + reach);
+         ++i)
+      width += scale * test::KnownRun::shape(p, i) > p.height / 2;
+    peaks.push_back({truth.apex[k], width});
+  }
+  const BaselineModel m(v, static_cast<float>(r.noise), peaks, 10);
+  const std::int32_t apex = truth.apex[16];
+  const auto after = std::find_if(m.stretches().begin(), m.stretches().end(),
+                                  [&](const RestingStretch& s) { return s.first > apex; });
+  ASSERT_NE(after, m.stretches().end());
+  const std::size_t i = static_cast<std::size_t>(after->first);
+  EXPECT_NEAR(m.levelAt(after->first), baseline[i], r.noise)
+      << "stretch " << after->first << ".." << after->last << ", where the tail stands "
+      << clean[i];
+  const std::size_t j = static_cast<std::size_t>(after->last);
+  EXPECT_NEAR(m.levelAt(after->last), baseline[j], r.noise);
 }
 
 }  // namespace

@@ -1179,6 +1179,27 @@ TEST(RunShapes, ATailOnAClimbingBaselineEndsWhereItsDecayHasComeDownOverDraws) {
             3);
 }
 
+// Small peaks with long tails (1.3 and 1.6 mV, their exponentials 1.8 times their deviations) in
+// runs of 30 whose widths grow, drawn anew: past each, the tail falls about as fast as the baseline
+// climbs, the signal lies flat, and the stretch after the peak took its level from the tail's
+// last (the peaks 4.2 and 3.5 % short). Each run's every peak within its bounds.
+TEST(RunShapes, APeakWhoseTailFallsAsTheBaselineClimbsKeepsItsTail) {
+  const std::pair<unsigned, const char*> drawn[] = {{11, "100ms, run 1,"}, {12, "100ms, run 3,"}};
+  int cases = 0;
+  Tally tally;
+  for (const auto& [layout, name] : drawn) {
+    std::vector<SweepCase> runs;
+    test::shapes::growingRuns(runs, layout);
+    for (const SweepCase& c : runs) {
+      if (c.name.find(name) == std::string::npos) continue;
+      SCOPED_TRACE(c.name);
+      ++cases;
+      EXPECT_TRUE(check(c, tally, true));
+    }
+  }
+  EXPECT_EQ(cases, 2);
+}
+
 // A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
 // noise cuts twice a couple of samples apart: the rise ends before the fall starts, each half is
 // refused on its own (its ends differ by most of its height), and the two were not joined across
