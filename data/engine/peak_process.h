@@ -577,6 +577,9 @@ class CPeakProcess {
     std::array<double, 4> cubicLessChord(int i) const;
   };
   std::optional<RunBend> bendAcrossRun(int j, const BaseLine& line) const;
+  // Whether peak x, which starts where the run's line ends or within `least` samples of it,
+  // gives its own end as the baseline's foot after the run (see rise_bend.cpp).
+  bool farFootAfter(const BaseLine& line, const PeakResult& x, int least) const;
   // How far from its apex peak p falls to half its height above the line, on the side after it
   // (after) or before it; none within its bounds.
   std::optional<int> halfReach(const PeakResult& p, const BaseLine& line, bool after) const;

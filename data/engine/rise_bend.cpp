@@ -256,6 +256,7 @@ std::optional<CPeakProcess::RunBend> CPeakProcess::bendAcrossRun(int j,
   b.x = {left.lEnd, line.lStart, line.lEnd, right.lStart};
   // Feet shared with the peaks beside it are valleys, not the baseline.
   const int least = std::max(4, anchorReach(j));
+  if (b.x[3] - b.x[2] < least && farFootAfter(line, right, least)) b.x[3] = right.lEnd;
   if (b.x[1] - b.x[0] < least || b.x[3] - b.x[2] < least || b.x[2] - b.x[1] < 2 * least)
     return std::nullopt;
   const int half = std::clamp(least / 2, 1, 32);
@@ -268,6 +269,28 @@ std::optional<CPeakProcess::RunBend> CPeakProcess::bendAcrossRun(int j,
   const double before = bendOf(0, 1, 2), after = bendOf(1, 2, 3);
   if (before * after > 0.0) b.even = std::fabs(before) > std::fabs(after) ? before : after;
   return b;
+}
+
+bool CPeakProcess::farFootAfter(const BaseLine& line, const PeakResult& x, int least) const {
+  // A peak that starts where the run ends (or within a reach of it) leaves no foot of the
+  // baseline after the run, only the point where its front leaves the baseline the run's last
+  // tail came down to. Its end gives the foot there, where that point stands above the line from
+  // the run's end to the peak's end by no more than half the small part of the peak's height a
+  // resting valley may, and where it lies far enough out that the parabola through it and the
+  // run's ends carries the levels' noise into the middle of the run no more than once over (a
+  // foot a few dozen samples past a long run's end bends it by whatever the noise there gives).
+  // Not before the run: the end of a peak there is a tail's, which still holds its meeting
+  // point up.
+  const int out = x.lEnd - line.lEnd;
+  if (out < least || x.lPositive == 0) return false;
+  const double span = line.lEnd - line.lStart;
+  if (span * span > 4.0 * out * (out + span)) return false;
+  const int half = std::clamp(least / 2, 1, 32);
+  const BaseLine chord{line.lEnd, x.lEnd, levelAround(line.lEnd, half), levelAround(x.lEnd, half)};
+  const int apex = apexIndexOf(x);
+  const float height = sampleAt(apex) - chord.valueAt(apex);
+  return height > 0.0f &&
+         levelAround(x.lStart, half) - chord.valueAt(x.lStart) <= 0.5f * kRestingShare * height;
 }
 
 std::array<double, 4> CPeakProcess::RunBend::cubicLessChord(int i) const {

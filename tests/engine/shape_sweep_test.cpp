@@ -1179,6 +1179,17 @@ TEST(RunShapes, ATailOnAClimbingBaselineEndsWhereItsDecayHasComeDownOverDraws) {
             3);
 }
 
+// The GC-FID-like run drawn anew (layout 4): a 0.07 and a 0.15 mV peak where the column's bleed
+// levels off (the baseline bends down under them), then a 44 mV one whose end a 4.5 mV peak meets.
+// The three shared one straight line, 0.01 mV under the bent baseline at the small ones' valleys
+// (+18 and +23 %): the bend went unread, for beside the run's end there was no foot of the
+// baseline, only the point where the next peak began. That peak's far end gives the foot, and the
+// small peaks stand on the baseline at their valley. Every peak of the run within its bounds.
+TEST(ShapeSweep, PeaksWhereTheBleedLevelsOffReadTheBendPastANeighbourMeetingTheRun) {
+  Tally tally;
+  EXPECT_TRUE(check(test::shapes::fidLike(4), tally, false));
+}
+
 // Small peaks with long tails (1.3 and 1.6 mV, their exponentials 1.8 times their deviations) in
 // runs of 30 whose widths grow, drawn anew: past each, the tail falls about as fast as the baseline
 // climbs, the signal lies flat, and the stretch after the peak took its level from the tail's
