@@ -943,9 +943,14 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
   PieceHints hints{m_mapBaseLine, m_mapVBaseLine};
   const int from = std::max(a, 0), to = std::min(b, peakCount() - 1);
   const engine::TailMarks marks(m_vTailStart, m_vTailEnd, from, std::max(from, to + 1));
+  // The members of the current run that stand on its line.
+  std::vector<int> onLine;
   for (int k = from; k <= to; ++k) {
     if (marks.inRange(k)) continue;
-    while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != runs->end()) ++it;
+    while (m_vPeaks[k].lStart >= it->second.lEnd && std::next(it) != runs->end()) {
+      ++it;
+      onLine.clear();
+    }
     // The construction decides on the line through the samples at the run's ends; its pieces
     // take their values from the line through the run's anchors (the same line outside a full
     // run, see anchorLevel).
@@ -954,16 +959,25 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     // The next member, outside any tail range, may start a run of its own at the valley.
     const bool nextFree = k < to && !marks.inRange(k + 1);
     const bool sags = nextFree && sagsToNext(k, level, d);
-    if (!sags && !takesOwnPiece(k, a, level, d, rangeFirstEnd)) {
+    // A member that sags after others on the line ends the run there with them; alone on it, it
+    // takes a piece of its own from its start.
+    const bool cuts = sags && !onLine.empty();
+    if (cuts) {
+      onLine.push_back(k);
+      cutRunAt(onLine, level, d, measure, hints);
+    } else if (!sags && !takesOwnPiece(k, a, level, d, rangeFirstEnd)) {
       pieceOnRun(k, level, d, measure, hints);
+      onLine.push_back(k);
       continue;
     }
     const bool leaves = sags || (nextFree && leavesRunAtValley(k, level, d));
-    setCode(m_vPeaks[k], 'B', 'B');
-    if (measure)
-      SetValleyToValley(k, k, true);
-    else
-      ownPiece(k, m_vPeaks[k].lPositive == 1);
+    if (!cuts) {
+      setCode(m_vPeaks[k], 'B', 'B');
+      if (measure)
+        SetValleyToValley(k, k, true);
+      else
+        ownPiece(k, m_vPeaks[k].lPositive == 1);
+    }
     if (!leaves) continue;
     int last = k + 1;
     while (last < to && !marks.inRange(last + 1) && m_vPeaks[last + 1].lEnd <= level.lEnd) ++last;
@@ -975,6 +989,23 @@ void CPeakProcess::assignPieces(int a, int b, const BaseLineMap& run, bool measu
     runs = &rest;
     it = rest.begin();
   }
+}
+
+void CPeakProcess::cutRunAt(const std::vector<int>& members, const BaseLine& level,
+                            const BaseLine& d, bool measure, PieceHints& hints) {
+  // The run's line passes under the valley after its last member here as a chord does under a
+  // rise bending away (see sagsToNext): the baseline is at the valley, and the run ends there.
+  // Its members on the line, the last one with them, stand on the line from the run's start to
+  // that valley (a member alone on a piece of its own would start from its own valley with the
+  // member before, which their flanks hold up).
+  const int k = members.back();
+  const int end = m_vPeaks[k].lEnd;
+  const bool anchored = !(level == d);
+  const BaseLine cutD{d.lStart, end, d.fStartValue, sampleAt(end)};
+  const BaseLine cut = anchored ? BaseLine{level.lStart, end, level.fStartValue,
+                                           runAnchor(end, k, lowestClearHeight(members.front(), k))}
+                                : cutD;
+  for (const int j : members) pieceOnRun(j, cut, cutD, measure, hints);
 }
 
 bool CPeakProcess::leavesRunAtValley(int k, const BaseLine& level, const BaseLine& d) const {

@@ -1023,6 +1023,10 @@ class CPeakProcess {
   struct PieceHints;
   bool takesOwnPiece(int k, int a, const BaseLine& level, const BaseLine& d, int rangeFirstEnd);
   void pieceOnRun(int k, const BaseLine& level, const BaseLine& d, bool measure, PieceHints& hints);
+  // The members of a run on its line (in order; the last one's valley with the next member is
+  // where the run's line sags under the baseline) put again on the line cut at that valley.
+  void cutRunAt(const std::vector<int>& members, const BaseLine& level, const BaseLine& d,
+                bool measure, PieceHints& hints);
   // Whether peak k, taking a piece of its own, leaves its run at the valley before peak k + 1
   // (see assignPieces).
   bool leavesRunAtValley(int k, const BaseLine& level, const BaseLine& d) const;

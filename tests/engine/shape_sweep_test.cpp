@@ -1190,6 +1190,16 @@ TEST(ShapeSweep, PeaksWhereTheBleedLevelsOffReadTheBendPastANeighbourMeetingTheR
   EXPECT_TRUE(check(test::shapes::fidLike(4), tally, false));
 }
 
+// The GC-FID-like run drawn anew (layout 12): a 0.67 and a 0.28 mV peak meet in a valley their
+// flanks hold 0.07 mV up, and the run's line sags under the valley after the smaller one, before a
+// 4.2 mV peak, as a chord under a bending rise. The smaller one then took a piece of its own from
+// valley to valley, its start up on the two flanks (-25 %). The run ends at that valley with its
+// members on the line cut there, the smaller one with them. Every peak of the run within bounds.
+TEST(ShapeSweep, AMemberWhoseValleyEndsTheRunStaysOnTheLineWithTheOthers) {
+  Tally tally;
+  EXPECT_TRUE(check(test::shapes::fidLike(12), tally, false));
+}
+
 // Small peaks with long tails (1.3 and 1.6 mV, their exponentials 1.8 times their deviations) in
 // runs of 30 whose widths grow, drawn anew: past each, the tail falls about as fast as the baseline
 // climbs, the signal lies flat, and the stretch after the peak took its level from the tail's
