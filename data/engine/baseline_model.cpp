@@ -951,13 +951,14 @@ void keepLowerEnvelope(std::vector<RestingStretch>& stretches, std::vector<int>&
 }
 
 // How much of a stretch's tolerance its own line may tilt down against the line joining the
-// stretches beside it before its near end counts as standing on the tail of the peak before it:
-// a wander of the baseline within the tolerance tilts a stretch by about half of it.
+// stretches beside it before its near end counts as standing on the tail of the peak before it.
+// (In runs of peaks whose widths grow, drawn anew, stretches after peaks with no tail tilted by up
+// to two thirds of the tolerance.)
 constexpr float kTailTilt = 0.7f;
 
 // A peak's tail that falls about as fast as the baseline under it climbs leaves the signal flat,
 // and the stretch after the peak begins on the tail: its level there stands above the baseline by
-// what the tail still holds (a 1.3 mV peak with a long tail on a rising baseline ended 0.024 mV
+// what the tail still holds (a 1.3 mV peak with a long tail on a rising baseline ended 0.023 mV
 // up, 4 % of its area). Its own line then tilts down against the line that joins the stretches on
 // either side by more than the wander tilts one. Where the stretch's far end keeps within the
 // wander of that line, the near end's level is carried back from the far end along its slope.

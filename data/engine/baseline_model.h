@@ -83,15 +83,15 @@ class BaselineModel {
   bool standsOut(const ModelPeak& p) const;
 
  private:
+  // The model made again among the peaks that stand (see the constructor), the last time over
+  // the peaks returned; `settles` is what the first build returned.
+  std::vector<ModelPeak> standingPeaks(const std::vector<ModelPeak>& peaks, int minWidth,
+                                       bool settles, std::vector<RegionBunches>& bunches);
   // The stretches, scales and wander of the samples for these peaks; with `settle`, the last of
   // a much wider peak's tail before a narrow neighbour settles at the wide peak's width, and the
   // level of the last resting stretch before a peak leaves out the first of its front. `bunches`
   // holds the bunch means of each region made before, and is left with this model's. Whether
   // such a stretch ends on a front, or one begins on a tail's foot.
-  // The model made again among the peaks that stand (see the constructor), the last time over
-  // the peaks returned; `settles` is what the first build returned.
-  std::vector<ModelPeak> standingPeaks(const std::vector<ModelPeak>& peaks, int minWidth,
-                                       bool settles, std::vector<RegionBunches>& bunches);
   bool build(const std::vector<ModelPeak>& peaks, int minWidth, bool settle,
              std::vector<RegionBunches>& bunches);
   // The stretch holding i, or the first one after it (stretches_.size() when none).
