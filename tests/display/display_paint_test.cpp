@@ -5,6 +5,7 @@
 #include <QImage>
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "display/ui/chrom_painter.h"
 #include "display/view_options.h"
@@ -73,6 +74,38 @@ TEST_F(PaintTest, CurvePassesThroughItsPixels) {
   EXPECT_TRUE(colourNear(img, low.x(), low.y(), red, 0));
   // Nothing of the curve between the two levels away from the step.
   EXPECT_EQ(countColour(img, QRect(dev(*d, 200, -140), dev(*d, 240, -70)), red), 0);
+}
+
+// Zoomed in, a baseline piece that runs past the plot's edges is drawn to each edge at its own
+// level: one from sample 100 (left of the view, which shows samples 240 to 600) to 700, rising
+// 0.1 mV a sample from 10 mV. It was left out for starting left of the view; one starting inside
+// it (at 300) was drawn to the right edge at its end's level, climbing faster than it does.
+// Nothing of either lies in the margins.
+TEST_F(PaintTest, ABaselinePieceRunningPastTheEdgesKeepsItsLevelThere) {
+  for (const int start : {100, 300}) {
+    SCOPED_TRACE("piece from " + std::to_string(start));
+    auto d = make(500, 300, 1000, 7.0f);
+    d->m_bFromFile = 1;
+    d->m_fXMin = 4.0f;  // sample 240
+    d->UpdateDivisions();
+    d->SetFirstIndex(240);
+    d->m_vSamples.assign(800, 95.0f);
+    const BaseLine piece{start, 700, 10.0f + 0.1f * static_cast<float>(start - 100), 70.0f};
+    d->m_mapBaseLine[{piece.lStart, piece.lEnd}] = piece;
+    ASSERT_EQ(d->SampleToX(240), 0);
+    ASSERT_LE(d->SampleToX(598), d->dividedWidth());
+    ASSERT_GT(d->SampleToX(602), d->dividedWidth());
+    const QImage img = render(*d);
+    const QRgb blue = rgbOf(d->m_crBase);
+    for (const int i : {250, 320, 450, 590}) {
+      if (i < start) continue;
+      SCOPED_TRACE(i);
+      const QPoint p = dev(*d, d->SampleToX(i), d->ValueToY(piece.valueAt(i)));
+      EXPECT_TRUE(colourNear(img, p.x(), p.y(), blue, 1));
+    }
+    EXPECT_EQ(countColour(img, QRect(0, 0, kLeft, img.height()), blue), 0);
+    EXPECT_EQ(countColour(img, QRect(kLeft + d->dividedWidth() + 2, 0, 10, img.height()), blue), 0);
+  }
 }
 
 TEST_F(PaintTest, DecimatedCurveKeepsEveryExtreme) {
