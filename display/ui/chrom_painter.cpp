@@ -169,22 +169,22 @@ void ChromPainter::DrawBaseLines(Dc& dc, const BaseLineMap& baseLines, const Dro
     line(dc, d_.SampleToX(b.lStart, xOffset), d_.ValueToY(b.fStartValue, yOffset),
          d_.SampleToX(b.lEnd, xOffset), d_.ValueToY(b.fEndValue, yOffset));
   };
-  // A piece that runs past either edge of the plot is cut there, at its own level: left out
-  // whole, a zoomed view showed no baseline under a peak whose piece began left of it; drawn to
-  // the edge at its far end's level, it showed the piece climbing faster than the peak's.
-  auto lastInside = [&](const BaseLine& b) {
-    int lo = b.lStart, hi = b.lEnd;  // SampleToX(lo) <= W < SampleToX(hi)
+  // The last sample of lo..hi drawn inside the plot, where lo is and hi is not.
+  auto lastInside = [&](int lo, int hi) {
     while (hi - lo > 1) {
       const int mid = lo + (hi - lo) / 2;
       (d_.SampleToX(mid, xOffset) > W ? hi : lo) = mid;
     }
     return lo;
   };
+  // A piece that runs past either edge of the plot is cut there, at its own level: left out
+  // whole, a zoomed view showed no baseline under a peak whose piece began left of it; drawn to
+  // the edge at its far end's level, it showed the piece climbing faster than the peak's.
   for (const auto& [key, b] : baseLines) {
     if (b.lEnd < first) continue;
     const int from = std::max(b.lStart, first);
     if (d_.SampleToX(from, xOffset) > W) break;
-    const int to = d_.SampleToX(b.lEnd, xOffset) > W ? lastInside(BaseLine{from, b.lEnd}) : b.lEnd;
+    const int to = d_.SampleToX(b.lEnd, xOffset) > W ? lastInside(from, b.lEnd) : b.lEnd;
     draw(BaseLine{from, to, from == b.lStart ? b.fStartValue : b.valueAt(from),
                   to == b.lEnd ? b.fEndValue : b.valueAt(to)});
   }
