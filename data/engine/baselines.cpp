@@ -1588,7 +1588,7 @@ bool CPeakProcess::valleyRests(int j, int k, const BaseLine* line) const {
   if (gapRests(p, q) || (line && gapUnderBentRise(j, k, *line))) return true;
   // The model is a lower envelope: it judges the valleys between positive peaks.
   if (!p.lPositive || model->stretches().empty()) return false;
-  const int valley = p.lEnd == q.lStart ? p.lEnd : FindValleyAfter(p.lEnd, q.lStart);
+  const int valley = valleyBetween(p, q);
   if (model->restsAt(valley)) return true;
   const float level = model->levelAt(valley), wander = restingTolerance(valley);
   const float above = model->signalAt(valley) - level;

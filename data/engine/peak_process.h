@@ -304,6 +304,12 @@ class CPeakProcess {
   int ComputePeakEnd(int endGuess, const FlankMap& falling, bool positive) const;
   int FindValleyBefore(int from, int to) const;
   int FindValleyAfter(int from, int to) const;
+  // The valley between neighbours p and q (q after p): where q starts when they meet or overlap
+  // (a tailing peak that spans its riders ends where the first one starts), else the lowest
+  // sample of the gap between them.
+  int valleyBetween(const PeakResult& p, const PeakResult& q) const {
+    return p.lEnd >= q.lStart ? q.lStart : FindValleyAfter(p.lEnd, q.lStart);
+  }
   int FindApexBefore(int from, int to) const;
   int FindApexAfter(int from, int to) const;
   int FindExtremeAfter(int from, int to, bool positive) const;

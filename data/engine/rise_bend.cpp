@@ -210,7 +210,7 @@ bool CPeakProcess::lineSagsUnderValley(const PeakResult& p, const PeakResult& q,
   // does under a rise that bends away from the peaks, and the valley is the baseline's.
   const std::optional<int> tail = halfReach(p, line, true), front = halfReach(q, line, false);
   if (!tail || !front || *tail < 2 || *front < 2) return false;
-  const int valley = p.lEnd == q.lStart ? p.lEnd : FindValleyAfter(p.lEnd, q.lStart);
+  const int valley = valleyBetween(p, q);
   const int before = apexIndexOf(q) - 3 * *front;
   const int apart = before - valley;
   if (apart < *tail) return false;

@@ -194,9 +194,7 @@ bool CPeakProcess::restsBeforeFirstRider(int f) const {
   if (!model || model->stretches().empty() || !validPeak(f + 1)) return false;
   const PeakResult& p = m_vPeaks[f];
   const PeakResult& q = m_vPeaks[f + 1];
-  // A tailing peak that spans its riders ends where the first one starts.
-  const int valley = p.lEnd >= q.lStart ? q.lStart : FindValleyAfter(p.lEnd, q.lStart);
-  return model->restsAt(valley);
+  return model->restsAt(valleyBetween(p, q));
 }
 
 bool CPeakProcess::UpdateTailRanges(bool recompute) {
