@@ -350,12 +350,25 @@ float slowestCommonDrift(const std::vector<float>& near, float most) {
   return std::fabs(slowest) <= most ? slowest : 0.0f;
 }
 
+// The drifts about region r (`near`, all of them) whether the baseline drifts steadily is judged
+// on: where the regions whose clear parts wander no more than `cap` are most of them, and four at
+// least, theirs alone. The part after a tall peak with a long tail falls with that tail, and on a
+// baseline that climbs all through a run whose widths grow, a few of those among a dozen made the
+// climb look unsteady: no part between the late peaks rested, and they ended on their own flanks.
+// In a crowd, where most parts lie on flanks, all of them still judge.
+void keepRestingDrifts(const std::vector<Region>& regions, std::size_t r, float cap,
+                       std::vector<float>& near, std::vector<float>& calm) {
+  aboutRegion(
+      regions, r, [cap](const Region& x) { return x.typical > cap ? NAN : x.drift; }, calm);
+  if (calm.size() >= 4 && 3 * calm.size() >= 2 * near.size()) near.swap(calm);
+}
+
 // The tolerance of each region: the noise of its bunches, or the median typical wander of the
 // regions about it, never more than twice the median wander of all windows between the peaks of
 // the run (in a crowd of peaks the only windows between them lie on the tails).
 void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>& run) {
   const float cap = 2.0f * quantile(run, 2);
-  std::vector<float> near;
+  std::vector<float> near, calm;
   for (std::size_t r = 0; r < regions.size(); ++r) {
     Region& g = regions[r];
     float wander = aboutRegion(
@@ -363,6 +376,7 @@ void setTolerances(std::vector<Region>& regions, float noise, std::vector<float>
     if (std::isfinite(cap)) wander = std::min(wander, cap);
     g.slope = aboutRegion(
         regions, r, [](const Region& x) { return x.drift; }, near);
+    keepRestingDrifts(regions, r, cap, near, calm);
     const float bunchNoise = noise / std::sqrt(static_cast<float>(bunchSize(g.scale)));
     g.bunchNoise = bunchNoise;
     g.tolerance = std::max(kNoiseRange * bunchNoise, kWanderRange * wander);

@@ -1221,6 +1221,29 @@ TEST(RunShapes, APeakWhoseTailFallsAsTheBaselineClimbsKeepsItsTail) {
   EXPECT_EQ(cases, 2);
 }
 
+// Runs of 30 whose widths grow on a baseline that climbs all through, drawn anew: a 7.5 mV peak
+// with a long tail (its exponential as long as its deviation, 357 samples) and a 1.1 mV one (485
+// samples to 312) late in them. The parts after the tall tailing peaks about them fall, as their
+// tails do, and outvoted by those the climb went unread there: no part between the late peaks
+// rested, and the peaks ended up on their own flanks (-3.0 and -4.0 %). Each run's every peak
+// within its bounds.
+TEST(RunShapes, TailsAboutAPeakDoNotHideTheClimbOfTheBaselineUnderIt) {
+  const std::pair<unsigned, const char*> drawn[] = {{1, "50ms, run 3,"}, {10, "50ms, run 1,"}};
+  int cases = 0;
+  Tally tally;
+  for (const auto& [layout, name] : drawn) {
+    std::vector<SweepCase> runs;
+    test::shapes::growingRuns(runs, layout);
+    for (const SweepCase& c : runs) {
+      if (c.name.find(name) == std::string::npos) continue;
+      SCOPED_TRACE(c.name);
+      ++cases;
+      EXPECT_TRUE(check(c, tally, true));
+    }
+  }
+  EXPECT_EQ(cases, 2);
+}
+
 // A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
 // noise cuts twice a couple of samples apart: the rise ends before the fall starts, each half is
 // refused on its own (its ends differ by most of its height), and the two were not joined across
