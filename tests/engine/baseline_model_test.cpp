@@ -446,28 +446,24 @@ TEST(BaselineModel, StretchesOnOneLineGiveTheLevelAtBothFeet) {
   }
 }
 
-// A 1.3 mV peak with a long tail (its exponential 1.8 times its deviation) in a run of 30 whose
-// widths grow, on a baseline climbing 0.05 mV/min under white noise of 0.01 mV (the sweep's
-// growing run 3 at 100 ms, drawn as layout 12). Past the peak the tail falls about as fast as the
-// baseline climbs, and the signal lies flat within the wander the run's crowded gaps give: the
-// stretch after the peak began where the tail still stood 0.027 mV up, its level there 0.023 mV
-// above the baseline (the peak 4 % short). Its level at both its ends lies within the noise's
-// deviation of the true baseline.
-TEST(BaselineModel, AStretchWhereATailFallsAsTheBaselineClimbsTakesTheBaselinesLevel) {
+// One of the sweep's growing runs, drawn as `layout`, by a part of its name.
+test::shapes::SweepCase growingRun(unsigned layout, const std::string& name) {
   std::vector<test::shapes::SweepCase> runs;
-  test::shapes::growingRuns(runs, 12);
-  const auto c = std::find_if(runs.begin(), runs.end(), [](const test::shapes::SweepCase& x) {
-    return x.name.find("100ms, run 3") != std::string::npos;
+  test::shapes::growingRuns(runs, layout);
+  const auto c = std::find_if(runs.begin(), runs.end(), [&](const test::shapes::SweepCase& x) {
+    return x.name.find(name) != std::string::npos;
   });
-  ASSERT_NE(c, runs.end());
-  const test::KnownRun& r = c->run;
-  const std::vector<float> v = r.samples();
-  const std::vector<double> clean = r.clean(), baseline = r.baseline();
+  EXPECT_NE(c, runs.end()) << name;
+  return c == runs.end() ? test::shapes::SweepCase{} : *c;
+}
+
+// The peaks of a known run as the model takes them: each true apex, with its width at half
+// height counted on its own curve.
+std::vector<ModelPeak> modelPeaksOf(const test::KnownRun& r) {
   const test::KnownRun::Truth truth = r.truth();
   std::vector<ModelPeak> peaks;
   for (std::size_t k = 0; k < r.peaks.size(); ++k) {
     const test::TruePeak& p = r.peaks[k];
-    // Its width at half its height, counted on its own curve.
     const double scale = p.height / test::KnownRun::shapeMax(p);
     const int reach = 20 * static_cast<int>(p.sigma);
     int width = 0;
@@ -476,8 +472,22 @@ TEST(BaselineModel, AStretchWhereATailFallsAsTheBaselineClimbsTakesTheBaselinesL
       width += scale * test::KnownRun::shape(p, i) > p.height / 2;
     peaks.push_back({truth.apex[k], width});
   }
-  const BaselineModel m(v, static_cast<float>(r.noise), peaks, 10);
-  const std::int32_t apex = truth.apex[16];
+  return peaks;
+}
+
+// A 1.3 mV peak with a long tail (its exponential 1.8 times its deviation) in a run of 30 whose
+// widths grow, on a baseline climbing 0.05 mV/min under white noise of 0.01 mV (the sweep's
+// growing run 3 at 100 ms, drawn as layout 12). Past the peak the tail falls about as fast as the
+// baseline climbs, and the signal lies flat within the wander the run's crowded gaps give: the
+// stretch after the peak began where the tail still stood 0.027 mV up, its level there 0.023 mV
+// above the baseline (the peak 4 % short). Its level at both its ends lies within the noise's
+// deviation of the true baseline.
+TEST(BaselineModel, AStretchWhereATailFallsAsTheBaselineClimbsTakesTheBaselinesLevel) {
+  const test::shapes::SweepCase c = growingRun(12, "100ms, run 3");
+  const test::KnownRun& r = c.run;
+  const std::vector<double> clean = r.clean(), baseline = r.baseline();
+  const BaselineModel m(r.samples(), static_cast<float>(r.noise), modelPeaksOf(r), 10);
+  const std::int32_t apex = r.truth().apex[16];
   const auto after = std::find_if(m.stretches().begin(), m.stretches().end(),
                                   [&](const RestingStretch& s) { return s.first > apex; });
   ASSERT_NE(after, m.stretches().end());
@@ -487,6 +497,31 @@ TEST(BaselineModel, AStretchWhereATailFallsAsTheBaselineClimbsTakesTheBaselinesL
       << clean[i];
   const std::size_t j = static_cast<std::size_t>(after->last);
   EXPECT_NEAR(m.levelAt(after->last), baseline[j], r.noise);
+}
+
+// Late in a run of 30 whose widths grow (the sweep's growing run 3 at 50 ms, drawn as layout 1),
+// on a baseline that climbs all through: the parts after the tall peaks with long tails fall with
+// those tails, the others climb. A few of the falling ones among the parts about a late peak made
+// the climb look unsteady, and the model read the windows there without it: none lay flat, and
+// over the last third of the run the signal rested nowhere (the peaks ended on their own flanks).
+// Before and after a 7.5 mV tailing peak at 2,242 s the signal rests, each stretch at the true
+// baseline in its middle to within the noise's deviation.
+TEST(BaselineModel, TailsAboutAPeakLeaveTheSteadyClimbUnderItToTheBaseline) {
+  const test::shapes::SweepCase c = growingRun(1, "50ms, run 3");
+  const test::KnownRun& r = c.run;
+  const std::vector<double> baseline = r.baseline();
+  const BaselineModel m(r.samples(), static_cast<float>(r.noise), modelPeaksOf(r), 10);
+  const std::vector<std::int32_t>& apex = r.truth().apex;
+  for (const std::size_t k : {std::size_t{24}, std::size_t{25}}) {
+    SCOPED_TRACE("between true peaks " + std::to_string(k + 1) + " and " + std::to_string(k + 2));
+    const auto s = std::find_if(m.stretches().begin(), m.stretches().end(),
+                                [&](const RestingStretch& x) { return x.first > apex[k]; });
+    ASSERT_NE(s, m.stretches().end());
+    EXPECT_LT(s->last, apex[k + 1]);
+    const std::int32_t middle = s->first + (s->last - s->first) / 2;
+    EXPECT_NEAR(s->levelAt(middle), baseline[static_cast<std::size_t>(middle)], r.noise)
+        << "stretch " << s->first << ".." << s->last;
+  }
 }
 
 }  // namespace
