@@ -367,6 +367,30 @@ bool wentIntoDip(const engine::BaselineModel& model, int apex, int to) {
   return model.signalAt(to) < model.lineAt(to) - 0.25f * model.aboveAt(apex);
 }
 
+// Peaks this many times higher than the noise deviation have their ends placed by the area they
+// take off (see restingWithinArea); on lower ones the noise decides where an end is found.
+constexpr float kFarOutOfNoise = 100.0f;
+// The part of a peak's area an end above the baseline may take off.
+constexpr float kEndAreaShare = 0.005f;
+
+// How far above the baseline an end of peak p may rest: an end off by d lifts the chord by d
+// there and takes d times half the span off the area, so no further than takes kEndAreaShare of
+// it (measured above the chord between the ends as they stand); but no nearer than two deviations
+// of the median the model judges the end by (over an eighth of the width each way), or the walk
+// out would go to wherever the noise dips. A small tailing peak at a signal-to-noise ratio of 130
+// started where its front stood 2 % of its height up, within the band a Gaussian's feet allow,
+// and its chord, shared with a neighbour a thousand samples on, took 5.5 % off it.
+float restingWithinArea(const std::vector<float>& v, const PeakResult& p, float noise, int width) {
+  const int span = p.lEnd - p.lStart;
+  if (span <= 0) return HUGE_VALF;
+  const double chord = 0.5 * (static_cast<double>(p.fStartValue) + p.fEndValue);
+  const double area = (meanOver(v, p.lStart, p.lEnd) - chord) * (span + 1);
+  if (!(area > 0.0)) return HUGE_VALF;
+  const float median = 1.57f / static_cast<float>(2 * std::max(1, width / 8) + 1);
+  const float noiseBand = 2.0f * noise * std::sqrt(median);
+  return std::max(static_cast<float>(2.0 * kEndAreaShare * area / span), noiseBand);
+}
+
 }  // namespace
 
 bool CPeakProcess::standsOutOfWander(const PeakResult& p) const {
@@ -495,8 +519,12 @@ CPeakProcess::RestingEnd CPeakProcess::restingEnd(int k, bool endSide, int bound
   // end rests only within half that part: a chord that part of the height up at both feet of a
   // Gaussian (some 2.8 deviations out) takes a twentieth of its area off, half as high a fortieth.
   // Nor does it rest where the signal still comes down a width further out: the level the model
-  // finds at the edge of a stretch carries the last of a tail.
-  const float settled = std::min(off > 0 ? 0.5f * near : near, 2.0f * model.wanderAt(from));
+  // finds at the edge of a stretch carries the last of a tail. A peak far out of the noise whose
+  // span is long beside its width (a long tail, a neighbour sharing its line) loses more to the
+  // same lift: there an end rests only as near as takes a small part of its area off.
+  float settled = std::min(off > 0 ? 0.5f * near : near, 2.0f * model.wanderAt(from));
+  if (off > 0 && height > kFarOutOfNoise * noiseLevel())
+    settled = std::min(settled, restingWithinArea(m_vSamples, p, noiseLevel(), width));
   const bool falling = walk.fallsOn(from);
   if (!endSide) {
     const int start = startPastClimb(k, settled);

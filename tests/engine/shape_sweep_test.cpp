@@ -1244,6 +1244,25 @@ TEST(RunShapes, TailsAboutAPeakDoNotHideTheClimbOfTheBaselineUnderIt) {
   EXPECT_EQ(cases, 2);
 }
 
+// A 1.36 mV peak with a long tail (its exponential 1.7 times its deviation of 52 samples) in a run
+// of 30 whose widths grow, drawn anew, at some 130 times the noise: it started where its front
+// already stood 2 % of its height up, within the band an end of a Gaussian may rest in, and the
+// line it shares with a 0.7 mV neighbour a thousand samples on took 5.5 % off it. Its start goes
+// out to where the lift takes no more than half a percent of its area. The run's every peak
+// within its bounds.
+TEST(RunShapes, ASmallTailingPeakFarOutOfTheNoiseStartsOffItsFront) {
+  std::vector<SweepCase> runs;
+  test::shapes::growingRuns(runs, 10);
+  int cases = 0;
+  Tally tally;
+  for (const SweepCase& c : runs) {
+    if (c.name.find("100ms, run 1,") == std::string::npos) continue;
+    ++cases;
+    EXPECT_TRUE(check(c, tally, true));
+  }
+  EXPECT_EQ(cases, 1);
+}
+
 // A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
 // noise cuts twice a couple of samples apart: the rise ends before the fall starts, each half is
 // refused on its own (its ends differ by most of its height), and the two were not joined across
