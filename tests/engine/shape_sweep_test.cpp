@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -1200,12 +1201,9 @@ TEST(ShapeSweep, AMemberWhoseValleyEndsTheRunStaysOnTheLineWithTheOthers) {
   EXPECT_TRUE(check(test::shapes::fidLike(12), tally, false));
 }
 
-// Small peaks with long tails (1.3 and 1.6 mV, their exponentials 1.8 times their deviations) in
-// runs of 30 whose widths grow, drawn anew: past each, the tail falls about as fast as the baseline
-// climbs, the signal lies flat, and the stretch after the peak took its level from the tail's
-// last (the peaks 4.2 and 3.5 % short). Each run's every peak within its bounds.
-TEST(RunShapes, APeakWhoseTailFallsAsTheBaselineClimbsKeepsItsTail) {
-  const std::pair<unsigned, const char*> drawn[] = {{11, "100ms, run 1,"}, {12, "100ms, run 3,"}};
+// The growing runs drawn as each layout whose names hold the text beside it, each checked whole
+// (every peak within its bounds); how many there were.
+int checkDrawnRuns(std::initializer_list<std::pair<unsigned, const char*>> drawn) {
   int cases = 0;
   Tally tally;
   for (const auto& [layout, name] : drawn) {
@@ -1218,7 +1216,15 @@ TEST(RunShapes, APeakWhoseTailFallsAsTheBaselineClimbsKeepsItsTail) {
       EXPECT_TRUE(check(c, tally, true));
     }
   }
-  EXPECT_EQ(cases, 2);
+  return cases;
+}
+
+// Small peaks with long tails (1.3 and 1.6 mV, their exponentials 1.8 times their deviations) in
+// runs of 30 whose widths grow, drawn anew: past each, the tail falls about as fast as the baseline
+// climbs, the signal lies flat, and the stretch after the peak took its level from the tail's
+// last (the peaks 4.2 and 3.5 % short). Each run's every peak within its bounds.
+TEST(RunShapes, APeakWhoseTailFallsAsTheBaselineClimbsKeepsItsTail) {
+  EXPECT_EQ(checkDrawnRuns({{11, "100ms, run 1,"}, {12, "100ms, run 3,"}}), 2);
 }
 
 // Runs of 30 whose widths grow on a baseline that climbs all through, drawn anew: a 7.5 mV peak
@@ -1228,20 +1234,7 @@ TEST(RunShapes, APeakWhoseTailFallsAsTheBaselineClimbsKeepsItsTail) {
 // rested, and the peaks ended up on their own flanks (-3.0 and -4.0 %). Each run's every peak
 // within its bounds.
 TEST(RunShapes, TailsAboutAPeakDoNotHideTheClimbOfTheBaselineUnderIt) {
-  const std::pair<unsigned, const char*> drawn[] = {{1, "50ms, run 3,"}, {10, "50ms, run 1,"}};
-  int cases = 0;
-  Tally tally;
-  for (const auto& [layout, name] : drawn) {
-    std::vector<SweepCase> runs;
-    test::shapes::growingRuns(runs, layout);
-    for (const SweepCase& c : runs) {
-      if (c.name.find(name) == std::string::npos) continue;
-      SCOPED_TRACE(c.name);
-      ++cases;
-      EXPECT_TRUE(check(c, tally, true));
-    }
-  }
-  EXPECT_EQ(cases, 2);
+  EXPECT_EQ(checkDrawnRuns({{1, "50ms, run 3,"}, {10, "50ms, run 1,"}}), 2);
 }
 
 // A 1.36 mV peak with a long tail (its exponential 1.7 times its deviation of 52 samples) in a run
@@ -1251,16 +1244,7 @@ TEST(RunShapes, TailsAboutAPeakDoNotHideTheClimbOfTheBaselineUnderIt) {
 // out to where the lift takes no more than half a percent of its area. The run's every peak
 // within its bounds.
 TEST(RunShapes, ASmallTailingPeakFarOutOfTheNoiseStartsOffItsFront) {
-  std::vector<SweepCase> runs;
-  test::shapes::growingRuns(runs, 10);
-  int cases = 0;
-  Tally tally;
-  for (const SweepCase& c : runs) {
-    if (c.name.find("100ms, run 1,") == std::string::npos) continue;
-    ++cases;
-    EXPECT_TRUE(check(c, tally, true));
-  }
-  EXPECT_EQ(cases, 1);
+  EXPECT_EQ(checkDrawnRuns({{10, "100ms, run 1,"}}), 1);
 }
 
 // A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
