@@ -350,12 +350,13 @@ float slowestCommonDrift(const std::vector<float>& near, float most) {
   return std::fabs(slowest) <= most ? slowest : 0.0f;
 }
 
-// The drifts about region r (`near`, all of them) whether the baseline drifts steadily is judged
-// on: where the regions whose clear parts wander no more than `cap` are most of them, and four at
-// least, theirs alone. The part after a tall peak with a long tail falls with that tail, and on a
-// baseline that climbs all through a run whose widths grow, a few of those among a dozen made the
-// climb look unsteady: no part between the late peaks rested, and they ended on their own flanks.
-// In a crowd, where most parts lie on flanks, all of them still judge.
+// Of the drifts about region r (`near`, all of them), those that judge whether the baseline drifts
+// steadily: where the regions whose clear parts wander no more than `cap` are most of them, and
+// four at least, theirs alone. The part after a tall peak with a long tail falls with that tail,
+// and on a baseline that climbs all through a run whose widths grow, a few of those among a dozen
+// made the climb look unsteady: no part between the late peaks rested, and they ended on their
+// own flanks. In a crowd, where most parts lie on flanks, all of them still judge. (The slope
+// itself stays the median of them all, which so few hardly move.)
 void keepRestingDrifts(const std::vector<Region>& regions, std::size_t r, float cap,
                        std::vector<float>& near, std::vector<float>& calm) {
   aboutRegion(
