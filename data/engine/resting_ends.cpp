@@ -384,7 +384,16 @@ float restingWithinArea(const std::vector<float>& v, const PeakResult& p, float 
   const int span = p.lEnd - p.lStart;
   if (span <= 0) return HUGE_VALF;
   const double chord = 0.5 * (static_cast<double>(p.fStartValue) + p.fEndValue);
-  const double area = (meanOver(v, p.lStart, p.lEnd) - chord) * (span + 1);
+  // Summed four ways at once: asked of every peak far out of the noise, at both its ends, this
+  // reads the run's samples over again, and one running sum waits on each addition.
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  int i = std::max(p.lStart, 0);
+  const int last = std::min(p.lEnd, static_cast<int>(v.size()) - 1);
+  for (; i + 3 <= last; i += 4)
+    for (int j = 0; j < 4; ++j) sums[j] += v[static_cast<std::size_t>(i + j)];
+  for (; i <= last; ++i) sums[0] += v[static_cast<std::size_t>(i)];
+  const double area =
+      (sums[0] + sums[1] + sums[2] + sums[3]) - chord * (last - std::max(p.lStart, 0) + 1);
   if (!(area > 0.0)) return HUGE_VALF;
   const float median = 1.57f / static_cast<float>(2 * std::max(1, width / 8) + 1);
   const float noiseBand = 2.0f * noise * std::sqrt(median);
