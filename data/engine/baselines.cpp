@@ -1664,6 +1664,16 @@ bool CPeakProcess::valleyOnRelaxedTail(int j, int k, int valley, const BaseLine&
   const int dir = bigApex > valley ? 1 : -1;
   for (int i = valley + dir; i != valley + reach * dir; i += dir)
     if (above(i) >= 2.0f * lift) return false;
+  // Relaxed, the tail falls no faster past the smaller peak than the line the run takes from the
+  // valley on: where that line passes above a valley further on, the tail still falls steeply
+  // there, and parted at this valley the run would only be parted again at that one, high on the
+  // tail (a 40 mV peak whose tail still stood at 2.5 % of its height lost 4.3 %, and the 9.5 mV
+  // peak after its rider, starting 0.45 mV up the tail, 5.8 %).
+  if (!pSmaller) {
+    const BaseLine next = lineThrough(valley, q.fStartValue, line.lEnd, line.fEndValue);
+    for (int i = k; i < peakCount() && m_vPeaks[i].lEnd < line.lEnd; ++i)
+      if (next.valueAt(m_vPeaks[i].lEnd) > m_vPeaks[i].fEndValue) return false;
+  }
   return true;
 }
 

@@ -1247,6 +1247,17 @@ TEST(RunShapes, ASmallTailingPeakFarOutOfTheNoiseStartsOffItsFront) {
   EXPECT_EQ(checkDrawnRuns({{10, "100ms, run 1,"}}), 1);
 }
 
+// A run of 30 whose widths grow, drawn anew: a 40 mV peak with a long tail (its exponential 144
+// samples), a 2.8 mV rider on that tail and a 9.5 mV peak after it. The valley before the rider,
+// 1 mV up the tail, was taken for one on a relaxed tail and parted the run there; the line from it
+// then passed above the signal at the rider's far valley, still 0.45 mV up the falling tail, and
+// the run was parted again there: the 40 mV peak lost 4.3 %, the rider 33 %, the peak after it
+// 5.8 %. A tail that still falls faster than that line is not relaxed: the three share the run's
+// line with drop lines between them. The run's every peak within its bounds.
+TEST(RunShapes, ATailThatStillFallsSteeplyPastARiderIsNoRelaxedTail) {
+  EXPECT_EQ(checkDrawnRuns({{16, "50ms, run 3,"}}), 1);
+}
+
 // A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
 // noise cuts twice a couple of samples apart: the rise ends before the fall starts, each half is
 // refused on its own (its ends differ by most of its height), and the two were not joined across
