@@ -12,6 +12,12 @@ namespace kv {
 
 namespace {
 
+// The variance of the model's level at a sample (its median over an eighth of a peak's `width`
+// each way) in single samples' variances: some pi/2 times a mean's.
+float modelMedianShare(int width) {
+  return 1.57f / static_cast<float>(2 * std::max(1, width / 8) + 1);
+}
+
 // The means a walk from a peak's end weighs the samples by, from running sums over the samples it
 // may read: over a sixteenth of the peak's width about a sample (the noise of single samples
 // aside), and over a quarter of it a width further out.
@@ -31,9 +37,9 @@ class RestingWalk {
     // deviations of their own noise: where that noise is not small beside the band, a dip of it on
     // the last of a small peak's tail would end the peak there, up the tail.
     down_ = 0.25f * near - 2.0f * spread_;
-    // The signal's level at i is the model's median over an eighth of the width each way (its
-    // variance some pi/2 times a mean's), untouched by a single sample far off.
-    const float median = 1.57f / static_cast<float>(2 * std::max(1, width_ / 8) + 1);
+    // The signal's level at i is the model's median (see modelMedianShare), untouched by a single
+    // sample far off.
+    const float median = modelMedianShare(width_);
     noiseFall_ = 3.0f * noise * std::sqrt(median + 1.0f / static_cast<float>(2 * wide_ + 1));
     fall_ = std::max(0.25f * near, noiseFall_);
   }
@@ -384,18 +390,9 @@ float restingWithinArea(const std::vector<float>& v, const PeakResult& p, float 
   const int span = p.lEnd - p.lStart;
   if (span <= 0) return HUGE_VALF;
   const double chord = 0.5 * (static_cast<double>(p.fStartValue) + p.fEndValue);
-  // Summed four ways at once: asked of every peak far out of the noise, at both its ends, this
-  // reads the run's samples over again, and one running sum waits on each addition.
-  double sums[4] = {0.0, 0.0, 0.0, 0.0};
-  int i = std::max(p.lStart, 0);
-  const int last = std::min(p.lEnd, static_cast<int>(v.size()) - 1);
-  for (; i + 3 <= last; i += 4)
-    for (int j = 0; j < 4; ++j) sums[j] += v[static_cast<std::size_t>(i + j)];
-  for (; i <= last; ++i) sums[0] += v[static_cast<std::size_t>(i)];
-  const double area =
-      (sums[0] + sums[1] + sums[2] + sums[3]) - chord * (last - std::max(p.lStart, 0) + 1);
+  const double area = (meanOver(v, p.lStart, p.lEnd) - chord) * (span + 1);
   if (!(area > 0.0)) return HUGE_VALF;
-  const float median = 1.57f / static_cast<float>(2 * std::max(1, width / 8) + 1);
+  const float median = modelMedianShare(width);
   const float noiseBand = 2.0f * noise * std::sqrt(median);
   return std::max(static_cast<float>(2.0 * kEndAreaShare * area / span), noiseBand);
 }
@@ -545,7 +542,7 @@ CPeakProcess::RestingEnd CPeakProcess::restingEnd(int k, bool endSide, int bound
   // Below the baseline the end moves in only where the signal lies lower than a dip of the noise
   // puts the model's median over an eighth of the width each way (such a dip before a
   // peak is no negative neighbour's foot: moved in, the end would stand on the peak's flank).
-  const float median = 1.57f / static_cast<float>(2 * std::max(1, width / 8) + 1);
+  const float median = modelMedianShare(width);
   const float dip = 3.0f * noiseLevel() * std::sqrt(median);
   if (!out && off >= -dip) return {from};
   const int dir = out == endSide ? 1 : -1;

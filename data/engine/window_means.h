@@ -8,13 +8,22 @@
 
 namespace kv {
 
+// The sum of v over the samples a..b (already clipped to v), added four ways at once: one
+// running sum waits on each addition, and peaks far out of the noise have their whole spans read.
+inline double sumOver(const std::vector<float>& v, int a, int b) {
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  int i = a;
+  for (; i + 3 <= b; i += 4)
+    for (int j = 0; j < 4; ++j) sums[j] += v[static_cast<std::size_t>(i + j)];
+  for (; i <= b; ++i) sums[0] += v[static_cast<std::size_t>(i)];
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
 // The mean of v over the samples a..b, clipped to v; 0 when nothing is left of the window.
 inline double meanOver(const std::vector<float>& v, int a, int b) {
   a = std::max(a, 0);
   b = std::min(b, static_cast<int>(v.size()) - 1);
-  double sum = 0.0;
-  for (int i = a; i <= b; ++i) sum += v[i];
-  return sum / std::max(1, b - a + 1);
+  return sumOver(v, a, b) / std::max(1, b - a + 1);
 }
 
 // The mean of v over the 2 half + 1 samples about sample i, clipped to v.
