@@ -39,6 +39,9 @@ constexpr int kMinPoints = 40;
 // How many deviations of its noise the climb at a coarse start must slow by before the front, for
 // the start to move in past the bend (see startPastBend).
 constexpr float kBendClear = 10.0f;
+// Times a point's noise: the signal this far above the line from an end to its tangent point so
+// far climbs a peak of its own.
+constexpr float kOffTheLine = 10.0f;
 
 // Working memory of the pass, kept for the thread's next run: a day's run at 20 ms needs some
 // 8 MB of it, and fresh pages for every run cost more than the bunching itself. The bunched
@@ -172,20 +175,28 @@ std::vector<float>* bunchedAt(const std::vector<float>& samples, int b, bool six
 // The raised threshold ends a peak where its flanks still rise over the noise. The ends of
 // coarse peak k (points sP..eP of cv) move out to the tangent points of the flanks within one
 // peak's span (never into the next peak of this scale, as detected): on a straight baseline,
-// drifting or not, the chord between them is the baseline itself.
+// drifting or not, the chord between them is the baseline itself. Nor does the end go into a peak
+// this scale did not see: the search stops where the signal climbs clearly off the line to the
+// tangent point so far (on a climbing baseline the line to beyond the next peak may run less
+// steeply than the one to the valley before it).
 void tangentEnds(const std::vector<float>& cv, const std::vector<PeakResult>& peaks,
-                 const std::vector<std::int32_t>& detectedStarts, std::size_t k, int& sP,
-                 int& eP) {
+                 const std::vector<std::int32_t>& detectedStarts, std::size_t k, float pointNoise,
+                 int& sP, int& eP) {
+  const float margin = kOffTheLine * pointNoise;
   const int points = static_cast<int>(cv.size());
   const int span = eP - sP;
   const int rightCap = k + 1 < peaks.size() ? detectedStarts[k + 1] : points - 1;
   // A front trimmed off a rising baseline does not move back out onto that rise.
   const int leftCap = sP != detectedStarts[k] ? sP : (k > 0 ? peaks[k - 1].lEnd : 0);
   int bestEnd = eP;
-  for (int j = eP + 1; j <= std::min(rightCap, eP + 2 * span); ++j)
-    if ((cv[j] - cv[sP]) * static_cast<float>(bestEnd - sP) <=
-        (cv[bestEnd] - cv[sP]) * static_cast<float>(j - sP))
+  for (int j = eP + 1; j <= std::min(rightCap, eP + 2 * span); ++j) {
+    const float rise = (cv[j] - cv[sP]) * static_cast<float>(bestEnd - sP) -
+                       (cv[bestEnd] - cv[sP]) * static_cast<float>(j - sP);
+    if (rise <= 0.0f)
       bestEnd = j;
+    else if (rise > margin * static_cast<float>(bestEnd - sP))
+      break;
+  }
   eP = bestEnd;
   int bestStart = sP;
   for (int i = sP - 1; i >= std::max(leftCap, sP - span); --i)
@@ -456,7 +467,8 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
     if (held >= 0.9 * area) return;
   }
   int sP = c.lStart, eP = c.lEnd;
-  if (c.lPositive) tangentEnds(cv, s.coarse.m_vPeaks, s.detectedStarts, k, sP, eP);
+  if (c.lPositive)
+    tangentEnds(cv, s.coarse.m_vPeaks, s.detectedStarts, k, s.coarse.noiseLevel(), sP, eP);
   if (c.lPositive) sP = startPastBend(cv, sP, s.coarse.apexIndexOf(c), s.coarse.noiseLevel());
   // A change of the baseline's level is no peak; and a peak the finer scale found whole (or a
   // member of a pair) stands out of the hump by a large part of its height above its higher end:

@@ -1258,6 +1258,41 @@ TEST(RunShapes, ATailThatStillFallsSteeplyPastARiderIsNoRelaxedTail) {
   EXPECT_EQ(checkDrawnRuns({{16, "50ms, run 3,"}}), 1);
 }
 
+// A run of 30 whose widths grow on a climbing baseline, drawn anew: a 0.73 mV peak with a long
+// tail (deviation 27.5 s) 5.8 deviations after a 4.4 mV one (24.6 s), at 100 ms. The scale that
+// first saw the big peak whole did not see the small one, and the big one's end went out to where
+// the line from its start runs least steeply: on the climb that lay past the small peak, 0.1 mV
+// under the valley between them, and the big peak held both (or the small one was lost). An end
+// goes out only while the signal stays about that line, not up the next peak's front. Over the
+// run's own draw and eleven more, both peaks apart, each within its bounds.
+TEST(RunShapes, AWidePeaksEndDoesNotReachPastTheValleyToTheNextPeak) {
+  std::vector<SweepCase> runs;
+  test::shapes::growingRuns(runs, 3);
+  const auto run = std::find_if(runs.begin(), runs.end(), [](const SweepCase& c) {
+    return c.name.find("100ms, run 2,") != std::string::npos;
+  });
+  ASSERT_NE(run, runs.end());
+  const std::size_t big = 28, small = 29;
+  ASSERT_NEAR(run->run.peaks[big].height, 4.42, 0.01);
+  ASSERT_NEAR(run->run.peaks[small].height, 0.73, 0.01);
+  for (unsigned d = 0; d < 12; ++d) {
+    SCOPED_TRACE("draw " + std::to_string(d));
+    const SweepCase c = test::shapes::drawn(*run, d);
+    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    test::shapes::applyMethod(c, t.method);
+    const CPeakProcess& e = t.run();
+    const test::KnownRun::Truth truth = c.run.truth();
+    const std::vector<double> own = c.run.ownAreas();
+    const int hb = test::shapes::holderOf(e, truth.apex[big]);
+    const int hs = test::shapes::holderOf(e, truth.apex[small]);
+    ASSERT_GE(hb, 0);
+    ASSERT_GE(hs, 0);
+    EXPECT_NE(hb, hs);
+    EXPECT_NEAR(e.m_vPeaks[hb].fArea / own[big], 1.0, c.want[big].tolerance);
+    EXPECT_NEAR(e.m_vPeaks[hs].fArea / own[small], 1.0, c.want[small].tolerance);
+  }
+}
+
 // A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
 // noise cuts twice a couple of samples apart: the rise ends before the fall starts, each half is
 // refused on its own (its ends differ by most of its height), and the two were not joined across
