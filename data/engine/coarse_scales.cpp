@@ -66,6 +66,32 @@ float humpHeight(const std::vector<float>& v, int s, int e, bool positive) {
   return humpOf(top - sign * v[s], top - sign * v[e]);
 }
 
+// The height of coarse peak k (points sP..eP of the scale of b samples, positive) where humpHeight
+// saw a change of level, if its low side is the valley it shares with a taller neighbour of the
+// scale that is a peak of the finer list at least as wide as itself: it stands on that one's
+// flank there, as a peak late on a big one's tail does (where the widths of a run grow slowly,
+// its neighbours are about as wide as it is; a broad hump of the baseline beside a peak is far
+// wider), and the smaller of its rise and fall is its height. 0 otherwise.
+float humpBesideTaller(const CPeakProcess& coarse, const std::vector<PeakResult>& finer, int b,
+                       std::size_t k, int sP, int eP) {
+  const std::vector<float>& v = coarse.m_vSamples;
+  const std::vector<PeakResult>& peaks = coarse.m_vPeaks;
+  const float top = *std::max_element(v.begin() + sP, v.begin() + eP + 1);
+  const float rise = top - v[sP], fall = top - v[eP];
+  const auto taller = [&](std::size_t j) {
+    const int apex = coarse.apexIndexOf(peaks[j]);
+    if (!peaks[j].lPositive || !(v[apex] > top)) return false;
+    const int at = apex * b + b / 2;
+    const auto f = std::partition_point(finer.begin(), finer.end(),
+                                        [&](const PeakResult& q) { return q.lEnd < at; });
+    return f != finer.end() && f->lStart <= at && peaks[k].fHalfWidth <= f->fHalfWidth;
+  };
+  if (rise < fall && k > 0 && peaks[k - 1].lEnd == sP && taller(k - 1)) return rise;
+  if (fall < rise && k + 1 < peaks.size() && peaks[k + 1].lStart == eP && taller(k + 1))
+    return fall;
+  return 0.0f;
+}
+
 // A coarse peak's hump: points s..e of the bunched samples v, each `b` samples and `perPoint`
 // minutes, and its height above the chord between its ends. Positive only.
 struct Hump {
@@ -474,7 +500,8 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
   // member of a pair) stands out of the hump by a large part of its height above its higher end:
   // the hump is that peak on a moving baseline, or the pair, not a wide peak cut into fragments by
   // the noise.
-  const float hump = humpHeight(cv, sP, eP, c.lPositive != 0);
+  float hump = humpHeight(cv, sP, eP, c.lPositive != 0);
+  if (!(hump > 0.0f) && c.lPositive) hump = humpBesideTaller(s.coarse, m_vPeaks, b, k, sP, eP);
   if (!(hump > 0.0f)) return;
   // So does a hump carrying peaks far narrower than itself that stand out of it by a good part of
   // its height and clear of the noise: a broad hump of the baseline with peaks on it. (A piece

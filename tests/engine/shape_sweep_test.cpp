@@ -1293,6 +1293,49 @@ TEST(RunShapes, AWidePeaksEndDoesNotReachPastTheValleyToTheNextPeak) {
   }
 }
 
+// Runs of 30 whose widths grow, drawn anew: a 2.6 mV peak 4.4 deviations after a 148 mV one and
+// a 1.8 mV one 4.1 deviations before a 111 mV one (at 100 ms, deviations of 15 to 17 s). The small
+// one's valley with its big neighbour stands some 80 % of its height up the big one's flank: no
+// scale saw its own front or tail, and the coarse one that found it took it for a change of the
+// baseline's level (it rises from that valley by a sixth of what it falls to the baseline on its
+// other side) and dropped it; the big peak's end then went over it. A side that is the valley
+// shared with a taller neighbour as wide as itself is no change of level. Over the runs' own draws
+// and eleven more: each pair found apart, the big peak within its bounds, the small one's area
+// within 6 % of what a drop line at the true valley of the noise-free sum leaves it (the noise
+// moves the lowest point of a valley this flat by a good part of its width).
+TEST(RunShapes, APeakHighInTheValleyBesideATallerOneIsFound) {
+  struct Pair {
+    unsigned layout;
+    const char* name;
+    std::size_t big, small;
+  };
+  for (const Pair& pair : {Pair{15, "100ms, run 3,", 27, 28}, Pair{6, "100ms, run 2,", 26, 25}}) {
+    std::vector<SweepCase> runs;
+    test::shapes::growingRuns(runs, pair.layout);
+    const auto run = std::find_if(runs.begin(), runs.end(), [&](const SweepCase& c) {
+      return c.name.find(pair.name) != std::string::npos;
+    });
+    ASSERT_NE(run, runs.end());
+    ASSERT_GT(run->run.peaks[pair.big].height, 10 * run->run.peaks[pair.small].height);
+    for (unsigned d = 0; d < 12; ++d) {
+      SCOPED_TRACE(run->name + ", draw " + std::to_string(d));
+      const SweepCase c = test::shapes::drawn(*run, d);
+      test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+      test::shapes::applyMethod(c, t.method);
+      const CPeakProcess& e = t.run();
+      const test::KnownRun::Truth truth = c.run.truth();
+      const int hb = test::shapes::holderOf(e, truth.apex[pair.big]);
+      const int hs = test::shapes::holderOf(e, truth.apex[pair.small]);
+      ASSERT_GE(hb, 0);
+      ASSERT_GE(hs, 0);
+      EXPECT_NE(hb, hs);
+      EXPECT_NEAR(e.m_vPeaks[hb].fArea / c.run.ownAreas()[pair.big], 1.0,
+                  c.want[pair.big].tolerance);
+      EXPECT_NEAR(e.m_vPeaks[hs].fArea / truth.area[pair.small], 1.0, 0.06);
+    }
+  }
+}
+
 // A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
 // noise cuts twice a couple of samples apart: the rise ends before the fall starts, each half is
 // refused on its own (its ends differ by most of its height), and the two were not joined across
