@@ -271,6 +271,22 @@ int startPastBend(const std::vector<float>& cv, int sP, int apex, float pointNoi
   return first - low > kBendClear * noise && steepest > first ? at + w : sP;
 }
 
+// Coarse peak k of the scale of b samples (its points' noise pointNoise) with its ends at sP..eP:
+// a positive one's ends move out to its tangent points (tangentEnds) and its start past the bend
+// of a rise (startPastBend). Its hump between them (humpHeight, or humpBesideTaller in the valley
+// beside a taller neighbour).
+float humpAtTangents(const CPeakProcess& coarse, float pointNoise,
+                     const std::vector<std::int32_t>& detectedStarts,
+                     const std::vector<PeakResult>& finer, int b, std::size_t k, int& sP, int& eP) {
+  const std::vector<float>& cv = coarse.m_vSamples;
+  const PeakResult& c = coarse.m_vPeaks[k];
+  if (!c.lPositive) return humpHeight(cv, sP, eP, false);
+  tangentEnds(cv, coarse.m_vPeaks, detectedStarts, k, pointNoise, sP, eP);
+  sP = startPastBend(cv, sP, coarse.apexIndexOf(c), pointNoise);
+  const float hump = humpHeight(cv, sP, eP, true);
+  return hump > 0.0f ? hump : humpBesideTaller(coarse, finer, b, k, sP, eP);
+}
+
 // The method of a scale whose width is `span` samples, its slope threshold raised to the floor
 // of the scale's noise (uV/min).
 AnalysisParam scaleMethod(const AnalysisParam& p, float minWidth, float slope, float floor,
@@ -493,15 +509,12 @@ void CPeakProcess::takeWidePeak(CoarseScale& s, std::size_t k) {
     if (held >= 0.9 * area) return;
   }
   int sP = c.lStart, eP = c.lEnd;
-  if (c.lPositive)
-    tangentEnds(cv, s.coarse.m_vPeaks, s.detectedStarts, k, s.coarse.noiseLevel(), sP, eP);
-  if (c.lPositive) sP = startPastBend(cv, sP, s.coarse.apexIndexOf(c), s.coarse.noiseLevel());
   // A change of the baseline's level is no peak; and a peak the finer scale found whole (or a
   // member of a pair) stands out of the hump by a large part of its height above its higher end:
   // the hump is that peak on a moving baseline, or the pair, not a wide peak cut into fragments by
   // the noise.
-  float hump = humpHeight(cv, sP, eP, c.lPositive != 0);
-  if (!(hump > 0.0f) && c.lPositive) hump = humpBesideTaller(s.coarse, m_vPeaks, b, k, sP, eP);
+  const float hump =
+      humpAtTangents(s.coarse, s.coarse.noiseLevel(), s.detectedStarts, m_vPeaks, b, k, sP, eP);
   if (!(hump > 0.0f)) return;
   // So does a hump carrying peaks far narrower than itself that stand out of it by a good part of
   // its height and clear of the noise: a broad hump of the baseline with peaks on it. (A piece
