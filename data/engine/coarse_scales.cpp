@@ -201,10 +201,10 @@ std::vector<float>* bunchedAt(const std::vector<float>& samples, int b, bool six
 // The raised threshold ends a peak where its flanks still rise over the noise. The ends of
 // coarse peak k (points sP..eP of cv) move out to the tangent points of the flanks within one
 // peak's span (never into the next peak of this scale, as detected): on a straight baseline,
-// drifting or not, the chord between them is the baseline itself. Nor does the end go into a peak
-// this scale did not see: the search stops where the signal climbs clearly off the line to the
-// tangent point so far (on a climbing baseline the line to beyond the next peak may run less
-// steeply than the one to the valley before it).
+// drifting or not, the chord between them is the baseline itself. Nor into a peak this scale did
+// not see: each search stops where the signal climbs clearly off the line to the tangent point so
+// far (on a climbing baseline the line to beyond the next peak may run less steeply than the one
+// to the valley before it, and on a falling one the line back to before the peak before).
 void tangentEnds(const std::vector<float>& cv, const std::vector<PeakResult>& peaks,
                  const std::vector<std::int32_t>& detectedStarts, std::size_t k, float pointNoise,
                  int& sP, int& eP) {
@@ -225,10 +225,14 @@ void tangentEnds(const std::vector<float>& cv, const std::vector<PeakResult>& pe
   }
   eP = bestEnd;
   int bestStart = sP;
-  for (int i = sP - 1; i >= std::max(leftCap, sP - span); --i)
-    if ((cv[eP] - cv[i]) * static_cast<float>(eP - bestStart) >=
-        (cv[eP] - cv[bestStart]) * static_cast<float>(eP - i))
+  for (int i = sP - 1; i >= std::max(leftCap, sP - span); --i) {
+    const float rise = (cv[eP] - cv[bestStart]) * static_cast<float>(eP - i) -
+                       (cv[eP] - cv[i]) * static_cast<float>(eP - bestStart);
+    if (rise <= 0.0f)
       bestStart = i;
+    else if (rise > margin * static_cast<float>(eP - bestStart))
+      break;
+  }
   sP = bestStart;
 }
 

@@ -1293,6 +1293,49 @@ TEST(RunShapes, AWidePeaksEndDoesNotReachPastTheValleyToTheNextPeak) {
   }
 }
 
+// The run above turned end to end, on a baseline that falls as much: the 0.73 mV peak, a long
+// front now, 5.8 deviations before the 4.4 mV one. The big peak's start went back along the line
+// to its end as far as that ran least steeply, past the small peak, which was lost in 7 of these
+// 30 draws of the noise. A start goes back only while the signal stays about that line. Both
+// peaks apart over every draw, each within its bounds.
+TEST(RunShapes, AWidePeaksStartDoesNotReachBackPastTheValleyToThePeakBefore) {
+  std::vector<SweepCase> runs;
+  test::shapes::growingRuns(runs, 3);
+  const auto run = std::find_if(runs.begin(), runs.end(), [](const SweepCase& c) {
+    return c.name.find("100ms, run 2,") != std::string::npos;
+  });
+  ASSERT_NE(run, runs.end());
+  // Sample i of the turned run is sample count - 1 - i of the run.
+  SweepCase m = *run;
+  const double last = m.run.count - 1;
+  m.run.level = run->run.level + run->run.driftPerMin * last * run->run.minutesPerSample();
+  m.run.driftPerMin = -run->run.driftPerMin;
+  std::reverse(m.run.peaks.begin(), m.run.peaks.end());
+  for (auto& p : m.run.peaks) {
+    p.centre = last - p.centre;
+    p.tau = -p.tau;
+  }
+  std::reverse(m.want.begin(), m.want.end());
+  const std::size_t big = 1, small = 0;
+  for (unsigned d = 0; d < 30; ++d) {
+    SCOPED_TRACE("draw " + std::to_string(d));
+    const SweepCase c = test::shapes::drawn(m, d);
+    test::Engine t(c.run.samples(), c.run.period, test::Engine::AsOpened{});
+    test::shapes::applyMethod(c, t.method);
+    const CPeakProcess& e = t.run();
+    const test::KnownRun::Truth truth = c.run.truth();
+    const std::vector<double> own = c.run.ownAreas();
+    const int hb = test::shapes::holderOf(e, truth.apex[big]);
+    const int hs = test::shapes::holderOf(e, truth.apex[small]);
+    EXPECT_GE(hb, 0);
+    EXPECT_GE(hs, 0);
+    if (hb < 0 || hs < 0) continue;
+    EXPECT_NE(hb, hs);
+    EXPECT_NEAR(e.m_vPeaks[hb].fArea / own[big], 1.0, c.want[big].tolerance);
+    EXPECT_NEAR(e.m_vPeaks[hs].fArea / own[small], 1.0, c.want[small].tolerance);
+  }
+}
+
 // Runs of 30 whose widths grow, drawn anew: a 2.6 mV peak 4.4 deviations after a 148 mV one and
 // a 1.8 mV one 4.1 deviations before a 111 mV one (at 100 ms, deviations of 15 to 17 s). The small
 // one's valley with its big neighbour stands some 80 % of its height up the big one's flank: no
@@ -1432,10 +1475,14 @@ TEST(ShapeSweep, SmallPeaksOnABroadHumpAreNotMeasuredDownToALineUnderIt) {
 // far down the flank, or ended at the start of the next, and a line from there ran under the hump
 // (+920 % for a 0.32 mV peak on the rising flank, +5,900 % and +100 % for a 1.8 mV and a 32 mV
 // peak on the falling one). Past its own foot the signal runs on along the hump's slope: the
-// peak ends there.
+// peak ends there. On the taller hump a 0.31 mV peak near its crest is measured on its own (the
+// crest was taken with it and a 0.19 mV one for a 1.8 mV peak whose start reached back past
+// them); the 1.8 mV peak on the falling flank, parted from the 32 mV one before it by a drop line,
+// shares that one's line, which the hump's bend lifts it off by some 0.2 mV: it is held to the
+// bound of a peak on a curved baseline.
 TEST(ShapeSweep, PeaksOnAHumpsFlankEndWhereTheyLeaveIt) {
   holdPeaksOnHump(10.0, 1.5, {{2, 0.10}});
-  holdPeaksOnHump(40.0, 1.5, {{8, 0.03}, {9, 0.03}});
+  holdPeaksOnHump(40.0, 1.5, {{6, 0.10}, {8, 0.03}, {9, 0.25}});
 }
 
 // A peak on a wave's flank whose side runs on down into the wave's trough: the wave's slope slows
