@@ -1449,11 +1449,11 @@ TEST(ShapeSweep, SmallPeaksOnABroadHumpAreNotMeasuredDownToALineUnderIt) {
 // far down the flank, or ended at the start of the next, and a line from there ran under the hump
 // (+920 % for a 0.32 mV peak on the rising flank, +5,900 % and +100 % for a 1.8 mV and a 32 mV
 // peak on the falling one). Past its own foot the signal runs on along the hump's slope: the
-// peak ends there. On the taller hump a 0.31 mV peak near its crest is measured on its own (the
-// crest was taken with it and a 0.19 mV one for a 1.8 mV peak whose start reached back past
-// them); the 1.8 mV peak on the falling flank, parted from the 32 mV one before it by a drop line,
-// shares that one's line, which the hump's bend lifts it off by some 0.2 mV: it is held to the
-// bound of a peak on a curved baseline.
+// peak ends there. On the taller hump a 0.31 mV peak near its crest is measured on its own (it
+// and a 0.19 mV one were taken with the crest for one 1.8 mV peak, whose start went back past
+// them). The 1.8 mV peak on the falling flank, parted from the 32 mV one before it by a drop line,
+// shares that one's line, which passes some 0.2 mV under the hump's bend at their valley: it is
+// held to the bound of a peak on a curved baseline.
 TEST(ShapeSweep, PeaksOnAHumpsFlankEndWhereTheyLeaveIt) {
   holdPeaksOnHump(10.0, 1.5, {{2, 0.10}});
   holdPeaksOnHump(40.0, 1.5, {{6, 0.10}, {8, 0.03}, {9, 0.25}});
