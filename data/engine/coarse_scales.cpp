@@ -59,28 +59,32 @@ struct CoarseScratch {
 float humpOf(float rise, float fall) {
   return std::min(rise, fall) >= 0.25f * std::max(rise, fall) ? std::min(rise, fall) : 0.0f;
 }
-float humpHeight(const std::vector<float>& v, int s, int e, bool positive) {
+// The extreme of the points s..e (their lowest, negated, for a negative stretch) and how far it
+// stands above each end.
+struct Sides {
+  float top, rise, fall;
+};
+Sides sidesOf(const std::vector<float>& v, int s, int e, bool positive) {
   const float sign = positive ? 1.0f : -1.0f;
   float top = sign * v[s];
   for (int j = s; j <= e; ++j) top = std::max(top, sign * v[j]);
-  return humpOf(top - sign * v[s], top - sign * v[e]);
+  return {top, top - sign * v[s], top - sign * v[e]};
 }
 
-// The height of coarse peak k (points sP..eP of the scale of b samples, positive) where humpHeight
-// saw a change of level, if its low side is the valley it shares with a taller neighbour of the
-// scale that is a peak of the finer list at least as wide as itself: it stands on that one's
-// flank there, as a peak late on a big one's tail does (where the widths of a run grow slowly,
-// its neighbours are about as wide as it is; a broad hump of the baseline beside a peak is far
-// wider), and the smaller of its rise and fall is its height. 0 otherwise.
+// The height of coarse peak k (points sP..eP of the scale of b samples, positive, its `sides`)
+// where humpOf saw a change of level, if its low side is the valley it shares with a taller
+// neighbour of the scale that is a peak of the finer list at least as wide as itself: it stands on
+// that one's flank there, as a peak late on a big one's tail does (where the widths of a run grow
+// slowly, its neighbours are about as wide as it is; a broad hump of the baseline beside a peak is
+// far wider), and the smaller of its rise and fall is its height. 0 otherwise.
 float humpBesideTaller(const CPeakProcess& coarse, const std::vector<PeakResult>& finer, int b,
-                       std::size_t k, int sP, int eP) {
+                       std::size_t k, int sP, int eP, const Sides& sides) {
   const std::vector<float>& v = coarse.m_vSamples;
   const std::vector<PeakResult>& peaks = coarse.m_vPeaks;
-  const float top = *std::max_element(v.begin() + sP, v.begin() + eP + 1);
-  const float rise = top - v[sP], fall = top - v[eP];
+  const float rise = sides.rise, fall = sides.fall;
   const auto taller = [&](std::size_t j) {
     const int apex = coarse.apexIndexOf(peaks[j]);
-    if (!peaks[j].lPositive || !(v[apex] > top)) return false;
+    if (!peaks[j].lPositive || !(v[apex] > sides.top)) return false;
     const int at = apex * b + b / 2;
     const auto f = std::partition_point(finer.begin(), finer.end(),
                                         [&](const PeakResult& q) { return q.lEnd < at; });
@@ -277,18 +281,21 @@ int startPastBend(const std::vector<float>& cv, int sP, int apex, float pointNoi
 
 // Coarse peak k of the scale of b samples (its points' noise pointNoise) with its ends at sP..eP:
 // a positive one's ends move out to its tangent points (tangentEnds) and its start past the bend
-// of a rise (startPastBend). Its hump between them (humpHeight, or humpBesideTaller in the valley
-// beside a taller neighbour).
+// of a rise (startPastBend). Its hump between them (humpOf its sides, or humpBesideTaller in the
+// valley beside a taller neighbour).
 float humpAtTangents(const CPeakProcess& coarse, float pointNoise,
                      const std::vector<std::int32_t>& detectedStarts,
                      const std::vector<PeakResult>& finer, int b, std::size_t k, int& sP, int& eP) {
   const std::vector<float>& cv = coarse.m_vSamples;
   const PeakResult& c = coarse.m_vPeaks[k];
-  if (!c.lPositive) return humpHeight(cv, sP, eP, false);
-  tangentEnds(cv, coarse.m_vPeaks, detectedStarts, k, pointNoise, sP, eP);
-  sP = startPastBend(cv, sP, coarse.apexIndexOf(c), pointNoise);
-  const float hump = humpHeight(cv, sP, eP, true);
-  return hump > 0.0f ? hump : humpBesideTaller(coarse, finer, b, k, sP, eP);
+  if (c.lPositive) {
+    tangentEnds(cv, coarse.m_vPeaks, detectedStarts, k, pointNoise, sP, eP);
+    sP = startPastBend(cv, sP, coarse.apexIndexOf(c), pointNoise);
+  }
+  const Sides sides = sidesOf(cv, sP, eP, c.lPositive != 0);
+  const float hump = humpOf(sides.rise, sides.fall);
+  if (hump > 0.0f || !c.lPositive) return hump;
+  return humpBesideTaller(coarse, finer, b, k, sP, eP, sides);
 }
 
 // The method of a scale whose width is `span` samples, its slope threshold raised to the floor
@@ -436,7 +443,7 @@ void CPeakProcess::settleWideSpans(const std::vector<WideSpan>& spans, float sig
 void CPeakProcess::noteWideSpan(const CPeakProcess& coarse, std::size_t k, int b,
                                 std::vector<WideSpan>& spans) const {
   const PeakResult& c = coarse.m_vPeaks[k];
-  // As humpHeight, with the top the coarse peak's apex.
+  // As humpOf its sides, with the top the coarse peak's apex.
   const float sign = c.lPositive ? 1.0f : -1.0f;
   const float top = sign * coarse.sampleAt(coarse.apexIndexOf(c));
   const float hump = humpOf(top - sign * c.fStartValue, top - sign * c.fEndValue);

@@ -373,6 +373,13 @@ bool wentIntoDip(const engine::BaselineModel& model, int apex, int to) {
   return model.signalAt(to) < model.lineAt(to) - 0.25f * model.aboveAt(apex);
 }
 
+// The samples a..b summed, less the line from `first` at a to `last` at b (a line sums to the mean
+// of its ends times the count): each sample is read once. 0 for an empty range.
+double sumAboveLine(const std::vector<float>& v, int a, int b, double first, double last) {
+  if (b < a) return 0.0;
+  return (meanOver(v, a, b) - 0.5 * (first + last)) * (b - a + 1);
+}
+
 // Peaks this many times higher than the noise deviation have their ends placed by the area they
 // take off (see restingWithinArea); on lower ones the noise decides where an end is found.
 constexpr float kFarOutOfNoise = 100.0f;
@@ -389,8 +396,7 @@ constexpr float kEndAreaShare = 0.005f;
 float restingWithinArea(const std::vector<float>& v, const PeakResult& p, float noise, int width) {
   const int span = p.lEnd - p.lStart;
   if (span <= 0) return HUGE_VALF;
-  const double chord = 0.5 * (static_cast<double>(p.fStartValue) + p.fEndValue);
-  const double area = (meanOver(v, p.lStart, p.lEnd) - chord) * (span + 1);
+  const double area = sumAboveLine(v, p.lStart, p.lEnd, p.fStartValue, p.fEndValue);
   if (!(area > 0.0)) return HUGE_VALF;
   const float median = modelMedianShare(width);
   const float noiseBand = 2.0f * noise * std::sqrt(median);
@@ -485,12 +491,8 @@ bool CPeakProcess::footOnBaseline(int k, float width) const {
     if (model->signalAt(i) - chord.valueAt(i) > kFootShare * height) return false;
   }
   // ... and holds no more than a small part of its area beyond them.
-  // The samples' sum less the chord's over from..to (a line sums to the mean of its ends times
-  // the count): asked of every peak that may stand on a hump, each sample is read once.
   const auto above = [&](int from, int to) {
-    if (to < from) return 0.0;
-    const double line = 0.5 * (static_cast<double>(chord.valueAt(from)) + chord.valueAt(to));
-    return (meanOver(m_vSamples, from, to) - line) * (to - from + 1);
+    return sumAboveLine(m_vSamples, from, to, chord.valueAt(from), chord.valueAt(to));
   };
   const int lo = std::max(p.lStart, apex - reach), hi = std::min(p.lEnd, apex + reach);
   double inside = 0.0, outside = 0.0;

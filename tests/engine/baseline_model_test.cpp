@@ -446,17 +446,6 @@ TEST(BaselineModel, StretchesOnOneLineGiveTheLevelAtBothFeet) {
   }
 }
 
-// One of the sweep's growing runs, drawn as `layout`, by a part of its name.
-test::shapes::SweepCase growingRun(unsigned layout, const std::string& name) {
-  std::vector<test::shapes::SweepCase> runs;
-  test::shapes::growingRuns(runs, layout);
-  const auto c = std::find_if(runs.begin(), runs.end(), [&](const test::shapes::SweepCase& x) {
-    return x.name.find(name) != std::string::npos;
-  });
-  EXPECT_NE(c, runs.end()) << name;
-  return c == runs.end() ? test::shapes::SweepCase{} : *c;
-}
-
 // The peaks of a known run as the model takes them: each true apex, with its width at half
 // height counted on its own curve.
 std::vector<ModelPeak> modelPeaksOf(const test::KnownRun& r) {
@@ -483,8 +472,9 @@ std::vector<ModelPeak> modelPeaksOf(const test::KnownRun& r) {
 // above the baseline (the peak 4 % short). Its level at both its ends lies within the noise's
 // deviation of the true baseline.
 TEST(BaselineModel, AStretchWhereATailFallsAsTheBaselineClimbsTakesTheBaselinesLevel) {
-  const test::shapes::SweepCase c = growingRun(12, "100ms, run 3");
-  const test::KnownRun& r = c.run;
+  const auto c = test::shapes::growingRun(12, "100ms, run 3");
+  ASSERT_TRUE(c);
+  const test::KnownRun& r = c->run;
   const std::vector<double> clean = r.clean(), baseline = r.baseline();
   const BaselineModel m(r.samples(), static_cast<float>(r.noise), modelPeaksOf(r), 10);
   const std::int32_t apex = r.truth().apex[16];
@@ -507,8 +497,9 @@ TEST(BaselineModel, AStretchWhereATailFallsAsTheBaselineClimbsTakesTheBaselinesL
 // Before and after a 7.5 mV tailing peak at 2,242 s the signal rests, each stretch at the true
 // baseline in its middle to within the noise's deviation.
 TEST(BaselineModel, TailsAboutAPeakLeaveTheSteadyClimbUnderItToTheBaseline) {
-  const test::shapes::SweepCase c = growingRun(1, "50ms, run 3");
-  const test::KnownRun& r = c.run;
+  const auto c = test::shapes::growingRun(1, "50ms, run 3");
+  ASSERT_TRUE(c);
+  const test::KnownRun& r = c->run;
   const std::vector<double> baseline = r.baseline();
   const BaselineModel m(r.samples(), static_cast<float>(r.noise), modelPeaksOf(r), 10);
   const std::vector<std::int32_t>& apex = r.truth().apex;

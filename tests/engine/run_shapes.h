@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,6 +298,15 @@ inline void growingRuns(std::vector<SweepCase>& out, unsigned layout = 0) {
       std::snprintf(name, sizeof name, "30 peaks at %dms, run %u", period, seed);
       out.push_back({"growing", layoutNamed(name, layout), r, wantsOf(r, r.noise), {}});
     }
+}
+
+// The growing run of `layout` whose name holds `name`; none when no run's does.
+inline std::optional<SweepCase> growingRun(unsigned layout, const std::string& name) {
+  std::vector<SweepCase> runs;
+  growingRuns(runs, layout);
+  for (SweepCase& c : runs)
+    if (c.name.find(name) != std::string::npos) return std::move(c);
+  return std::nullopt;
 }
 
 inline std::vector<SweepCase> runShapes(unsigned layout = 0) {

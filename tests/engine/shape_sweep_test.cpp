@@ -1258,16 +1258,6 @@ TEST(RunShapes, ATailThatStillFallsSteeplyPastARiderIsNoRelaxedTail) {
   EXPECT_EQ(checkDrawnRuns({{16, "50ms, run 3,"}}), 1);
 }
 
-// A growing run of the given layout whose name holds `name`.
-SweepCase growingRun(unsigned layout, const char* name) {
-  std::vector<SweepCase> runs;
-  test::shapes::growingRuns(runs, layout);
-  for (SweepCase& c : runs)
-    if (c.name.find(name) != std::string::npos) return std::move(c);
-  ADD_FAILURE() << "no run " << name << " in layout " << layout;
-  return {};
-}
-
 // How a pair's smaller member is measured: against its own area, or against what a drop line at
 // the true valley of the noise-free sum leaves it.
 enum class SmallArea { Own, DropLine };
@@ -1304,11 +1294,12 @@ void checkPairOverDraws(const SweepCase& r, std::size_t big, std::size_t small, 
 // goes out only while the signal stays about that line, not up the next peak's front. Over the
 // run's own draw and eleven more, both peaks apart, each within its bounds.
 TEST(RunShapes, AWidePeaksEndDoesNotReachPastTheValleyToTheNextPeak) {
-  const SweepCase run = growingRun(3, "100ms, run 2,");
+  const auto run = test::shapes::growingRun(3, "100ms, run 2,");
+  ASSERT_TRUE(run);
   const std::size_t big = 28, small = 29;
-  ASSERT_NEAR(run.run.peaks[big].height, 4.42, 0.01);
-  ASSERT_NEAR(run.run.peaks[small].height, 0.73, 0.01);
-  checkPairOverDraws(run, big, small, 12, SmallArea::Own, run.want[small].tolerance);
+  ASSERT_NEAR(run->run.peaks[big].height, 4.42, 0.01);
+  ASSERT_NEAR(run->run.peaks[small].height, 0.73, 0.01);
+  checkPairOverDraws(*run, big, small, 12, SmallArea::Own, run->want[small].tolerance);
 }
 
 // The run above turned end to end, on a baseline that falls as much: the 0.73 mV peak, a long
@@ -1317,12 +1308,13 @@ TEST(RunShapes, AWidePeaksEndDoesNotReachPastTheValleyToTheNextPeak) {
 // 30 draws of the noise. A start goes back only while the signal stays about that line. Both
 // peaks apart over every draw, each within its bounds.
 TEST(RunShapes, AWidePeaksStartDoesNotReachBackPastTheValleyToThePeakBefore) {
-  const SweepCase run = growingRun(3, "100ms, run 2,");
+  const auto run = test::shapes::growingRun(3, "100ms, run 2,");
+  ASSERT_TRUE(run);
   // Sample i of the turned run is sample count - 1 - i of the run.
-  SweepCase turned = run;
-  const double last = run.run.count - 1;
-  turned.run.level = run.run.level + run.run.driftPerMin * last * run.run.minutesPerSample();
-  turned.run.driftPerMin = -run.run.driftPerMin;
+  SweepCase turned = *run;
+  const double last = run->run.count - 1;
+  turned.run.level = run->run.level + run->run.driftPerMin * last * run->run.minutesPerSample();
+  turned.run.driftPerMin = -run->run.driftPerMin;
   std::reverse(turned.run.peaks.begin(), turned.run.peaks.end());
   for (test::TruePeak& p : turned.run.peaks) {
     p.centre = last - p.centre;
@@ -1345,12 +1337,14 @@ TEST(RunShapes, AWidePeaksStartDoesNotReachBackPastTheValleyToThePeakBefore) {
 // within 6 % of what a drop line at the true valley of the noise-free sum leaves it (the noise
 // moves the lowest point of a valley this flat by a good part of its width).
 TEST(RunShapes, APeakHighInTheValleyBesideATallerOneIsFound) {
-  const SweepCase after = growingRun(15, "100ms, run 3,");
-  ASSERT_GT(after.run.peaks[27].height, 10 * after.run.peaks[28].height);
-  checkPairOverDraws(after, 27, 28, 12, SmallArea::DropLine, 0.06);
-  const SweepCase before = growingRun(6, "100ms, run 2,");
-  ASSERT_GT(before.run.peaks[26].height, 10 * before.run.peaks[25].height);
-  checkPairOverDraws(before, 26, 25, 12, SmallArea::DropLine, 0.06);
+  const auto after = test::shapes::growingRun(15, "100ms, run 3,");
+  ASSERT_TRUE(after);
+  ASSERT_GT(after->run.peaks[27].height, 10 * after->run.peaks[28].height);
+  checkPairOverDraws(*after, 27, 28, 12, SmallArea::DropLine, 0.06);
+  const auto before = test::shapes::growingRun(6, "100ms, run 2,");
+  ASSERT_TRUE(before);
+  ASSERT_GT(before->run.peaks[26].height, 10 * before->run.peaks[25].height);
+  checkPairOverDraws(*before, 26, 25, 12, SmallArea::DropLine, 0.06);
 }
 
 // A clear peak sampled coarsely (four samples to a deviation, a sample a second) whose top the
