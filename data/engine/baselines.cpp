@@ -1,7 +1,6 @@
 // Baselines under the peaks: runs of close peaks share one line, cut where it would pass above
 // the signal; line ends move to tangent points; valleys get perpendicular drop lines.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -858,10 +857,6 @@ std::optional<float> CPeakProcess::restingValleyLevel(int i, int k, float lowest
   const float above = model->signalAt(i) - level;
   if (above >= 0.0f && above <= std::max(restingTolerance(i), kRestingShare * lowest)) return level;
   if (above < 0.0f && above >= -restingTolerance(i)) return level + above;
-  // Further below, beside a crest of the noise, the trough's bottom lies deeper than the
-  // baseline by the noise's own swing, and the middle of the noise there (over less than its
-  // period) deep in the trough too: the line takes the resting level.
-  if (valleyWithCrest(i, k)) return level;
   return std::nullopt;
 }
 
@@ -871,17 +866,6 @@ bool CPeakProcess::rippleCrestBeside(int i, int k, float lowest) const {
     return false;
   const int j = i == p.lStart ? k - 1 : k + 1;
   return j >= 0 && j < peakCount() && !standsOutOfWander(m_vPeaks[j]) && standsOutOfWander(p);
-}
-
-bool CPeakProcess::valleyWithCrest(int i, int k) const {
-  const engine::BaselineModel* model = baselineModel();
-  if (!model || !model->restsAt(i)) return false;
-  int j = -1;
-  if (k > 0 && m_vPeaks[k - 1].lEnd == i)
-    j = k - 1;
-  else if (k + 1 < peakCount() && m_vPeaks[k + 1].lStart == i)
-    j = k + 1;
-  return j >= 0 && standsOutOfWander(m_vPeaks[k]) != standsOutOfWander(m_vPeaks[j]);
 }
 
 void CPeakProcess::moveEndWithPiece(int k, int e) {
@@ -1380,7 +1364,7 @@ void CPeakProcess::widenOnRises() {
     const int apex = apexIndexOf(p);
     if (!(p.lStart < apex && apex < p.lEnd)) continue;
     if (!(std::fabs(p.fHeight) > clear)) continue;
-    const bool hump = standsOnHump(k, apex) && !decaysToRest(k, apex);
+    const bool hump = standsOnHump(k, apex);
     const bool besideBefore = deepValleyBeside(k, false);
     const bool besideAfter = deepValleyBeside(k, true);
     const bool rise = standsOnRise(k, apex, clear);
@@ -1437,42 +1421,6 @@ bool CPeakProcess::standsOnHump(int k, int apex) const {
                                             static_cast<float>(fall) > 3.0f * halfWidth) ||
                                            (static_cast<float>(rise + fall) > 3.0f * halfWidth &&
                                             std::fabs(p.fArea) > 1.1f * height * widthMinutes));
-}
-
-bool CPeakProcess::decaysToRest(int k, int apex) const {
-  const PeakResult& p = m_vPeaks[k];
-  const engine::BaselineModel* model = baselineModel();
-  if (!model || model->stretches().empty()) return false;
-  const bool endSide = p.lEnd - apex >= apex - p.lStart;
-  const int dir = endSide ? 1 : -1, e = endSide ? p.lEnd : p.lStart;
-  const int shortSide = endSide ? apex - p.lStart : p.lEnd - apex;
-  const int longSide = std::abs(e - apex);
-  const float height = std::fabs(p.fHeight);
-  // Only a side three times as long as the other, ending where the baseline rests.
-  if (longSide < 3 * shortSide || !(height > 0.0f) ||
-      std::fabs(model->aboveAt(e)) > std::max(restingTolerance(e), kRestingShare * height))
-    return false;
-  // From a short side's length out to the end, in eight steps: a tail's levels fall step by step
-  // and bend up at every step, to within a small part of the height (a rider on the tail bends
-  // it down by little); a hump's flank bends down about its crest by a good part of the hump.
-  constexpr int kSteps = 8;
-  constexpr float kDecayShare = 0.35f;
-  const int from = apex + dir * std::max(1, shortSide);
-  const double step = static_cast<double>(e - from) / kSteps;
-  if (std::fabs(step) < 2.0) return false;
-  const int half = std::clamp(static_cast<int>(std::fabs(step)) / 4, 1, 32);
-  const float sign = p.lPositive ? 1.0f : -1.0f, allowed = kRestingShare * height;
-  std::array<float, kSteps + 1> level{};
-  for (int s = 0; s <= kSteps; ++s)
-    level[s] = sign * levelAround(from + static_cast<int>(std::lround(s * step)), half);
-  for (int s = 1; s <= kSteps; ++s) {
-    if (level[s] > level[s - 1] + allowed) return false;
-    if (s > 1 && level[s - 2] - 2.0f * level[s - 1] + level[s] < -allowed) return false;
-  }
-  // And it falls as a decay does, by a good part of the whole in the first step (an exponential
-  // over five of its lengths, nearly half): a wave's flank down to its trough, bending up too,
-  // falls nearly evenly.
-  return level[0] - level[1] >= kDecayShare * (level[0] - level[kSteps]);
 }
 
 bool CPeakProcess::standsOnRise(int k, int apex, float clear) const {

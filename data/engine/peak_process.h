@@ -797,9 +797,9 @@ class CPeakProcess {
   int anchorReach(int k) const;
   // The level a run's line takes at its end i (peak k's bound, `lowest` as above): the resting
   // baseline's where the end is a valley on it (see baseline_model.h), the middle of the noise
-  // there where the valley lies just below it, the resting level where it lies further below
-  // beside a crest of the noise (see valleyWithCrest), the bottom of a valley beside a
-  // neighbour whose sides climb on both hands (see valleyBottom), anchorLevel's elsewhere.
+  // there where the valley lies just below it, the middle of the ripple beside a crest of the
+  // baseline's own ripple (see levelPastRipple), the bottom of a valley beside a neighbour
+  // whose sides climb on both hands (see valleyBottom), anchorLevel's elsewhere.
   float runAnchor(int i, int k, float lowest) const;
   // The level of the valley's bottom at peak k's end i, a few samples from its neighbour's, where
   // the signal climbs clear of the noise and the wander on both hands within `reach` samples;
@@ -836,10 +836,6 @@ class CPeakProcess {
   // Whether the signal rests close beside end i of p, outside it, where the model knows the level
   // at i as the line between two stretches.
   bool restsBeside(int i, bool endSide, const PeakResult& p) const;
-  // Whether the valley at i between peak k and its neighbour there lies where the signal rests,
-  // between a peak that stands out of the baseline's wander and one that does not (a crest of an
-  // interference or a slow noise): its bottom is a trough of that noise, not the peak's foot.
-  bool valleyWithCrest(int i, int k) const;
   // Whether end i of peak k, standing out of the wander and `lowest` clear of it, meets a crest of
   // the baseline's own ripple there (a neighbour that does not stand out of the wander).
   bool rippleCrestBeside(int i, int k, float lowest) const;
@@ -1042,9 +1038,6 @@ class CPeakProcess {
   // span of its own width on a rise; on a hump it is not skimmed off, its feet moved in where the
   // hump bends away from it (narrowOnBentRise over its own width).
   bool standsOnHump(int k, int apex) const;
-  // Whether peak k's longer side decays as a tail (or a front) does, bending up all the way out
-  // to its end, and that end rests on the baseline: its reach is its own, not a hump's.
-  bool decaysToRest(int k, int apex) const;
   bool standsOnRise(int k, int apex, float clear) const;
   bool skimIfOnHump(int k, int apex, bool hump, bool besideBefore, bool besideAfter,
                     const BaseLine& chord);
