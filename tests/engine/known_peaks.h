@@ -96,12 +96,20 @@ struct KnownRun {
     return std::exp(0.5 * (s / t) * (s / t) - x / t) * std::erfc(z) / 2.0;
   }
   // The largest value of a peak's unscaled curve (found on a fine grid near its mode).
-  static double shapeMax(const TruePeak& p) {
-    double best = 0;
+  static double shapeMax(const TruePeak& p) { return shape(p, shapeMode(p)); }
+  // Where the curve is highest: its centre, or past it on the side of a tail or a front.
+  static double shapeMode(const TruePeak& p) {
+    double best = -1, at = p.centre;
     const double lo = p.centre - 2 * p.sigma - 2 * front(p),
                  hi = p.centre + 3 * p.sigma + 2 * tail(p);
-    for (int k = 0; k <= 4000; ++k) best = std::max(best, shape(p, lo + (hi - lo) * k / 4000.0));
-    return best;
+    for (int k = 0; k <= 4000; ++k) {
+      const double i = lo + (hi - lo) * k / 4000.0, y = shape(p, i);
+      if (y > best) {
+        best = y;
+        at = i;
+      }
+    }
+    return at;
   }
   // How far a peak reaches beyond its Gaussian part after and before its centre, in units of its
   // exponential.
@@ -259,8 +267,10 @@ struct KnownRun {
     Truth t{std::vector<double>(n), std::vector<int>(n), std::vector<bool>(n, false)};
     std::vector<int> mode(n);
     for (int k = 0; k < n; ++k) {
-      int m = static_cast<int>(std::lround(peaks[k].centre));
-      // Climb to the local maximum of the sum nearest the peak's centre.
+      // Climb to the local maximum of the sum nearest the peak's own highest point: a tailing
+      // peak's centre may lie where a much taller neighbour's flank still falls, though its own
+      // top stands clear past a valley.
+      int m = static_cast<int>(std::lround(shapeMode(peaks[k])));
       while (m + 1 < count && y[m + 1] > y[m]) ++m;
       while (m > 0 && y[m - 1] > y[m]) --m;
       mode[k] = m;

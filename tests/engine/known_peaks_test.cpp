@@ -433,5 +433,27 @@ TEST(KnownPeaks, TwoTopsWithAShallowValleyAreTwoPeaks) {
     }
 }
 
+// The truth of a run: a 0.2 mV peak with a tail (deviation 30, tau 40 samples) centred 120 samples
+// after a 100 mV Gaussian (deviation 30). At its centre the tall one's flank still falls faster
+// than the small one rises, but past it the sum dips to 0.190 mV at sample 1124 and climbs to the
+// small peak's own top, 0.201 mV at 1144 (worked out from the two curves): that top is its apex,
+// and no valley-less neighbour merges with it. The engine reports a peak of its own there.
+TEST(KnownPeaks, ATailingPeaksTopPastATallerPeaksFallingFlankIsItsOwn) {
+  KnownRun r;
+  r.period = 100;
+  r.count = 2000;
+  r.peaks = {{1000, 30, 0, 100}, {1120, 30, 40, 0.2}};
+  const KnownRun::Truth truth = r.truth();
+  EXPECT_EQ(truth.apex[0], 1000);
+  EXPECT_NEAR(truth.apex[1], 1144, 1);
+  EXPECT_FALSE(truth.merged[0]);
+  EXPECT_FALSE(truth.merged[1]);
+  test::Engine t(r.samples(), r.period, test::Engine::AsOpened{});
+  const CPeakProcess& e = t.run();
+  const PeakResult* small = peakHolding(e, truth.apex[1]);
+  ASSERT_NE(small, nullptr);
+  EXPECT_NE(small, peakHolding(e, truth.apex[0]));
+}
+
 }  // namespace
 }  // namespace kv
