@@ -373,11 +373,13 @@ bool wentIntoDip(const engine::BaselineModel& model, int apex, int to) {
   return model.signalAt(to) < model.lineAt(to) - 0.25f * model.aboveAt(apex);
 }
 
-// The samples a..b summed, less the line from `first` at a to `last` at b (a line sums to the mean
-// of its ends times the count): each sample is read once. 0 for an empty range.
+// The samples a..b (clipped to v) summed, less the line from `first` at a to `last` at b (a line
+// sums to the mean of its ends times the count): each sample is read once. 0 for an empty range.
 double sumAboveLine(const std::vector<float>& v, int a, int b, double first, double last) {
+  a = std::max(a, 0);
+  b = std::min(b, static_cast<int>(v.size()) - 1);
   if (b < a) return 0.0;
-  return (meanOver(v, a, b) - 0.5 * (first + last)) * (b - a + 1);
+  return sumOver(v, a, b) - 0.5 * (first + last) * (b - a + 1);
 }
 
 // Peaks this many times higher than the noise deviation have their ends placed by the area they
